@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Quillmere: set-up, build and run in one script.
+#
+#   ./make.sh          install what is missing, build, run the main job
+#   ./make.sh test     install what is missing, build, run every test
+#   ./make.sh build    install what is missing and build only
+#   ./make.sh bench    build and run the benchmarks
+#
+# Safe to run again: packages are installed only when dpkg does not know them.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# ccache: hits across checkouts in different folders (CI clones afresh).
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+BUILD="${QM_BUILD_DIR:-$ROOT/build}"
+
+# Tools that run on the build machine itself.
+HOST_PACKAGES=(
+  gcc-multilib g++-multilib cmake ninja-build ccache pkg-config
+  binutils file xxd sox unzip qemu-user-static
+)
+
+# Libraries the 32-bit library links or its tests use.
+I386_PACKAGES=(
+  libboost-dev
+  ruby3.1-dev libruby3.1
+  zlib1g-dev libminizip-dev
+  libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev librsvg2-dev
+  libmpg123-dev libopencv-dev libvlc-dev
+  portaudio19-dev libjack-jackd2-dev libasound2-dev
+  libcurl4-openssl-dev libhidapi-dev libftdi1-dev libevdev-dev
+  libx11-dev libsndfile1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+setup() {
+  local missing=()
+  local p
+  for p in "${HOST_PACKAGES[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    as_root dpkg --add-architecture i386
+    NEED_UPDATE=1
+  fi
+  for p in "${I386_PACKAGES[@]}"; do
+    dpkg -s "$p:i386" >/dev/null 2>&1 || missing+=("$p:i386")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "make.sh: installing ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+# Some virtual machines' kernels refuse 32-bit x86 programs ("Exec format
+# error") although the processor runs them. There the i386 ELF format is
+# handed to qemu's user-mode emulator through binfmt_misc, so that the tests,
+# the tools and the code the assembler generates run unchanged.
+ensure_i386_exec() {
+  local probe="${TMPDIR:-/tmp}/qm-i386-probe.$$"
+  printf 'int main(void){return 0;}\n' | gcc -m32 -x c - -o "$probe"
+  if "$probe" 2>/dev/null; then rm -f "$probe"; return; fi
+  local misc=/proc/sys/fs/binfmt_misc
+  [ -f "$misc/register" ] || as_root mount -t binfmt_misc binfmt_misc "$misc"
+  if [ ! -e "$misc/qemu-i386" ]; then
+    echo "make.sh: this kernel does not run 32-bit x86 programs; running them under qemu-i386"
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+      | as_root tee "$misc/register" >/dev/null
+  fi
+  "$probe" || { echo "make.sh: cannot run 32-bit x86 programs" >&2; rm -f "$probe"; exit 1; }
+  rm -f "$probe"
+}
+
+configure() {
+  if [ ! -f "$BUILD/build.ninja" ]; then
+    local werror=OFF
+    [ -n "${CI:-}" ] && werror=ON
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/i386-linux.cmake" \
+      -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-RelWithDebInfo}" \
+      -DQM_WARNINGS_AS_ERRORS="$werror"
+  fi
+}
+
+build() {
+  setup
+  ensure_i386_exec
+  configure
+  cmake --build "$BUILD"
+}
+
+case "${1:-run}" in
+  setup) setup ;;
+  build) build ;;
+  test)
+    build
+    ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
+    ;;
+  bench)
+    build
+    for b in "$BUILD"/bench/qm_bench*; do "$b"; done
+    ;;
+  run)
+    build
+    "$BUILD/tools/qm_demo"
+    ;;
+  *)
+    echo "usage: ./make.sh [run|test|build|setup|bench]" >&2
+    exit 2
+    ;;
+esac

@@ -29,7 +29,8 @@ I386_PACKAGES=(
   libmpg123-dev libopencv-dev libvlc-dev
   portaudio19-dev libjack-jackd2-dev libasound2-dev
   libcurl4-openssl-dev libhidapi-dev libftdi1-dev libevdev-dev
-  libx11-dev libsndfile1-dev
+  libx11-dev libsndfile1-dev libsmf-dev
+  dpf-plugins-vst
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

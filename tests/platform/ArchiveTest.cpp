@@ -251,6 +251,15 @@ TEST(Archive, RefusesTheWrongDirection)
     }
     EXPECT_TRUE(ar.IsLoading());
     EXPECT_EQ(ar.GetFile(), &file);
+
+    ar.Close(); // a closed archive has no file to read
+    BYTE b;
+    try {
+        ar >> b;
+        ADD_FAILURE() << "read from a closed archive";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::genericException);
+    }
 }
 
 TEST(Archive, CrossesBufferBoundariesAndBigBlocks)

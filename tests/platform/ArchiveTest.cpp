@@ -218,6 +218,24 @@ TEST(Archive, RefusesAHugeLengthPrefixBeforeAllocating)
     }
 }
 
+TEST(Archive, ReadsAStringOfUnknownRemainingSizeInBoundedSteps)
+{
+    // A stream that cannot tell its length, as a pipe: the string grows as
+    // its bytes arrive, so a false prefix costs one step at most.
+    struct StreamOfUnknownLength : CMemFile {
+        ULONGLONG GetLength() const override { throw CFileException(CFileException::badSeek, 0, CString()); }
+    };
+    StreamOfUnknownLength stream;
+    const Bytes bytes = Concat({{0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x10}, Bytes(100000, 'a')});
+    stream.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    stream.SeekToBegin();
+    CArchive ar(&stream, CArchive::load);
+    CString s;
+    AllocationProbe probe;
+    EXPECT_EQ(CauseOf<CArchiveException>([&] { ar >> s; }), CArchiveException::endOfFile);
+    EXPECT_LT(probe.Largest(), 300000u);
+}
+
 TEST(Archive, RefusesTheWrongDirection)
 {
     CMemFile file;

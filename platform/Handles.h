@@ -10,3 +10,6 @@ using HWND = HWND__*;
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
 using HMODULE = HINSTANCE;
+
+using HANDLE = void*;
+using HGLOBAL = HANDLE;

@@ -21,7 +21,10 @@ const EmbeddedResource* FindEmbeddedResource(int id, const char* type) {
 
 HRSRC FindResource(HMODULE, int id, const char* type) { return qm::FindEmbeddedResource(id, type); }
 
-HGLOBAL LoadResource(HMODULE, HRSRC resource) { return resource ? resource->data : nullptr; }
+// The handle is the address of the bytes; LockResource gives them back const.
+HGLOBAL LoadResource(HMODULE, HRSRC resource) {
+    return resource ? const_cast<unsigned char*>(resource->data) : nullptr;
+}
 
 const void* LockResource(HGLOBAL data) { return data; }
 

@@ -23,11 +23,11 @@ const EmbeddedResource* FindEmbeddedResource(int id, const char* type);
 // The steps by which the system's code loads a resource: find, load, lock,
 // size. The module handle is ignored: the library has one resource table.
 using HRSRC = const qm::EmbeddedResource*;
-using HGLOBAL = const void*;
 
 HRSRC FindResource(HMODULE module, int id, const char* type);
 // Null for a null resource.
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+// The bytes of a loaded resource; they must not be written to.
 const void* LockResource(HGLOBAL data);
 // 0 for a null resource.
 DWORD SizeofResource(HMODULE module, HRSRC resource);

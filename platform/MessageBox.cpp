@@ -19,8 +19,17 @@ constexpr struct {
     {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, 2},
 };
 
-std::mutex handlerMutex;
-qm::MessageBoxHandler installedHandler;
+struct InstalledHandler {
+    std::mutex mutex;
+    qm::MessageBoxHandler handler;
+};
+
+// Never destroyed, so that boxes asked for while the process exits still
+// find a handler (or its absence).
+InstalledHandler& Installed() {
+    static InstalledHandler* installed = new InstalledHandler;
+    return *installed;
+}
 
 int WriteToStderr(const qm::MessageBoxRequest& request) {
     std::fprintf(stderr, "[message box] %s%s%s\n", request.caption.c_str(),
@@ -31,8 +40,8 @@ int WriteToStderr(const qm::MessageBoxRequest& request) {
 int Show(qm::MessageBoxRequest request) {
     qm::MessageBoxHandler handler;
     {
-        std::lock_guard<std::mutex> guard(handlerMutex);
-        handler = installedHandler;
+        std::lock_guard<std::mutex> guard(Installed().mutex);
+        handler = Installed().handler;
     }
     // The handler runs unlocked: a box may stay open while another thread
     // asks for one, or while the handler's own code asks again.
@@ -52,8 +61,8 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
 namespace qm {
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
-    std::lock_guard<std::mutex> guard(handlerMutex);
-    std::swap(handler, installedHandler);
+    std::lock_guard<std::mutex> guard(Installed().mutex);
+    std::swap(handler, Installed().handler);
     return handler;
 }
 

@@ -51,7 +51,10 @@ constexpr struct {
 } // namespace
 
 Thread::~Thread() {
-    if (m_thread.joinable()) m_thread.join();
+    if (!m_thread.joinable()) return;
+    // A thread that destroys its own Thread object cannot wait for itself.
+    if (m_thread.get_id() == std::this_thread::get_id()) m_thread.detach();
+    else m_thread.join();
 }
 
 bool Thread::Start(std::function<void()> body) {
@@ -77,6 +80,7 @@ bool Thread::Start(std::function<void()> body) {
 
 bool Thread::Wait(DWORD timeoutMs) {
     if (!m_thread.joinable()) return true;
+    if (m_thread.get_id() == std::this_thread::get_id()) return false;
     if (!m_state->ended.Lock(timeoutMs)) return false;
     m_thread.join();
     return true;

@@ -29,6 +29,7 @@ public:
     Thread() = default;
     // A thread that still runs is waited for without limit: its function
     // may use objects that die with the owner. Detach first to leave it.
+    // Destroyed on its own thread, the object lets the thread run out.
     ~Thread();
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
@@ -40,7 +41,8 @@ public:
     bool Start(std::function<void()> body);
 
     // Waits at most timeoutMs (INFINITE: without limit) for the thread to
-    // end; true when it has ended or there is none.
+    // end; true when it has ended or there is none. The thread itself gets
+    // false at once.
     bool Wait(DWORD timeoutMs = INFINITE);
     // Gives up a thread that does not end; it runs on unowned.
     void Detach();

@@ -71,6 +71,26 @@ TEST(RecursiveMutex, TimedLockSucceedsOnceTheOwnerReleases)
     other.join();
 }
 
+TEST(CMutex, ExcludesOtherThreads)
+{
+    // Unguarded read-modify-write steps would lose increments.
+    CMutex mutex;
+    long counter = 0;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([&] {
+            for (int i = 0; i < 5000; ++i) {
+                CSingleLock outer(&mutex, TRUE);
+                CSingleLock inner(&mutex, TRUE);
+                const long seen = counter;
+                std::this_thread::yield();
+                counter = seen + 1;
+            }
+        });
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(counter, 20000);
+}
+
 TEST(CMutex, InitiallyOwnedByItsCreator)
 {
     CMutex mutex(TRUE);

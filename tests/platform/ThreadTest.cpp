@@ -80,6 +80,25 @@ TEST(Thread, ADetachedThreadRunsOnUnowned)
     EXPECT_TRUE(finished->Lock(60000));
 }
 
+TEST(Thread, MayDestroyItsOwnObject)
+{
+    auto finished = std::make_shared<CEvent>(FALSE, TRUE);
+    auto thread = std::make_unique<qm::Thread>();
+    CEvent started(FALSE, TRUE);
+    qm::Thread* self = thread.get();
+    bool waitedForItself = true;
+    ASSERT_TRUE(thread->Start([&, finished, self] {
+        started.Lock();
+        waitedForItself = self->Wait(0);
+        delete self;
+        finished->SetEvent();
+    }));
+    thread.release();
+    started.SetEvent();
+    ASSERT_TRUE(finished->Lock(60000));
+    EXPECT_FALSE(waitedForItself);
+}
+
 TEST(Thread, PriorityCanBeLowered)
 {
     CEvent release(FALSE, TRUE);

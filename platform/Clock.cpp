@@ -97,8 +97,9 @@ std::unique_ptr<IPeriodicTimer> CSystemClock::StartPeriodicTimer(UINT periodMs,
 
 CSystemClock& GetSystemClock()
 {
-    static CSystemClock clock;
-    return clock;
+    // Never freed, like the GUI loop that reads it.
+    static CSystemClock* clock = new CSystemClock;
+    return *clock;
 }
 
 struct CManualClock::Timer {

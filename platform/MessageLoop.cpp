@@ -246,8 +246,10 @@ std::size_t CMessageLoop::TimerCount() const
 
 CMessageLoop& GetGuiLoop()
 {
-    static CMessageLoop loop(GetSystemClock());
-    return loop;
+    // Never freed: objects torn down at process exit (tickers, the sync
+    // queue, the GUI thread) kill their timers on it in any order.
+    static CMessageLoop* loop = new CMessageLoop(GetSystemClock());
+    return *loop;
 }
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR idEvent, UINT elapse, TIMERPROC proc)

@@ -1,10 +1,12 @@
 #include "engine/EngineMutex.h"
 
+#include "platform/Sync.h"
+
 namespace {
 
-std::recursive_mutex& EngineMutex()
+qm::RecursiveMutex& EngineMutex()
 {
-    static std::recursive_mutex mutex;
+    static qm::RecursiveMutex mutex;
     return mutex;
 }
 
@@ -12,10 +14,10 @@ std::recursive_mutex& EngineMutex()
 
 void LockEngine()
 {
-    EngineMutex().lock();
+    EngineMutex().Lock();
 }
 
 void UnlockEngine()
 {
-    EngineMutex().unlock();
+    EngineMutex().Unlock();
 }

@@ -17,8 +17,6 @@
 // the engine timer firing events) must not wait for the view mutex: view
 // invalidation on those paths may only try it, or queue dirty rectangles.
 
-#include <mutex>
-
 void LockEngine();
 void UnlockEngine();
 

@@ -10,6 +10,7 @@
 // pumps, never inside the calls that queue them.
 
 #include "platform/Clock.h"
+#include "platform/Handles.h"
 #include "platform/WinTypes.h"
 
 #include <condition_variable>
@@ -18,8 +19,6 @@
 #include <map>
 #include <mutex>
 
-struct HWND__;
-using HWND = HWND__*;
 using WPARAM = UINT_PTR;
 using LPARAM = INT_PTR;
 using LRESULT = INT_PTR;

@@ -11,6 +11,9 @@ public:
     // Renders count samples from offset into the host's buffers (CSynth::RenderSamples).
     virtual void RenderSamples(float** outputs, int offset, int count, bool replacing) = 0;
     virtual void AdvanceVoices() = 0;
+    // Tell every stream end point that an ASIO block starts or has ended.
+    virtual void BroadcastBlockStart(int count) = 0;
+    virtual void BroadcastBlockEnd(int count) = 0;
     // Redraws the queued view updates; the end of every GUI run.
     virtual void FlushViewUpdates() = 0;
 

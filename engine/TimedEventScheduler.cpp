@@ -72,16 +72,17 @@ void CTimedEventScheduler::FireOne(std::unique_ptr<CTimedEventBase> event, Pass&
     ReleaseTimedEvent(std::move(event), false);
 }
 
-void CTimedEventScheduler::RunVstBlock(float** outputs, int offset, int count, bool replacing)
+// Renders count samples interleaved with the due events: an event fires just
+// before the first sample whose time is at or after its time, one at the
+// block's end after the last sample. render(first, n) renders n samples.
+template <class Render>
+void CTimedEventScheduler::RunBlockEvents(int count, Render render)
 {
-    if (m_stopping)
-        return;
-    m_lastAudioTime = Now();
     const float rate = m_engine.GetSampleRate();
     if (!(rate > 0.0f)) {
         // No time to place events at: render plainly and leave the clock.
-        if (count > 0 && !m_engine.IsBusy())
-            m_engine.RenderSamples(outputs, offset, count, replacing);
+        if (count > 0)
+            render(0, count);
         return;
     }
     const double dt = 1.0 / rate;
@@ -95,17 +96,58 @@ void CTimedEventScheduler::RunVstBlock(float** outputs, int offset, int count, b
     auto due = [end, tolerance](const CTimedEventBase& e) { return e.m_time <= end + tolerance; };
     while (auto event = PopDue(m_engineEvents, pass, due)) {
         while (i < count && event->m_time > t + tolerance) {
-            if (!m_engine.IsBusy())
-                m_engine.RenderSamples(outputs, offset + i, 1, replacing);
+            render(i, 1);
             t += dt;
             ++i;
         }
         FireOne(std::move(event), pass);
     }
-    if (i < count && !m_engine.IsBusy())
-        m_engine.RenderSamples(outputs, offset + i, count - i, replacing);
+    if (i < count)
+        render(i, count - i);
     m_clock = end;
+}
+
+void CTimedEventScheduler::RunVstBlock(float** outputs, int offset, int count, bool replacing)
+{
+    if (m_stopping)
+        return;
+    m_lastAudioTime = Now();
+    RunBlockEvents(count, [&](int first, int n) {
+        if (!m_engine.IsBusy())
+            m_engine.RenderSamples(outputs, offset + first, n, replacing);
+    });
     m_engine.AdvanceVoices();
+}
+
+void CTimedEventScheduler::RunDriverBlock(IDriverBlockOutput& output, int count, bool blockNotices)
+{
+    if (m_stopping)
+        return;
+    m_lastAudioTime = Now();
+    const bool silent = m_engine.IsBusy() || !output.IsCompiled();
+    if (silent)
+        output.WriteSilence(count);
+    if (blockNotices)
+        m_engine.BroadcastBlockStart(count);
+    RunBlockEvents(count, [&](int first, int n) {
+        if (!silent)
+            output.RenderSamples(first, n);
+    });
+    if (blockNotices)
+        m_engine.BroadcastBlockEnd(count);
+    m_engine.AdvanceVoices();
+    if (!silent)
+        output.CopyToDriver(count);
+}
+
+void CTimedEventScheduler::RunAsioBlock(IDriverBlockOutput& output, int count)
+{
+    RunDriverBlock(output, count, true);
+}
+
+void CTimedEventScheduler::RunDirectSoundBlock(IDriverBlockOutput& output, int count)
+{
+    RunDriverBlock(output, count, false);
 }
 
 void CTimedEventScheduler::Tick()

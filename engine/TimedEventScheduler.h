@@ -7,6 +7,7 @@
 // a 10 ms timer advances it instead, so events keep flowing while the host
 // is stopped.
 
+#include "engine/DriverBlockOutput.h"
 #include "engine/SchedulerEngine.h"
 #include "engine/TimedEventHeap.h"
 #include "platform/Clock.h"
@@ -34,6 +35,10 @@ public:
 
     // A host block, under EngineMutex: samples interleaved with due events.
     void RunVstBlock(float** outputs, int offset, int count, bool replacing);
+    // Driver blocks, under EngineMutex. Silent while the engine is busy or
+    // the output is not compiled; the events fire all the same.
+    void RunAsioBlock(IDriverBlockOutput& output, int count);
+    void RunDirectSoundBlock(IDriverBlockOutput& output, int count);
     // The 10 ms engine timer; takes EngineMutex while it fires, which keeps
     // it apart from the block runs.
     void Tick();
@@ -59,6 +64,9 @@ public:
 private:
     struct Pass;
     DWORD Now() const { return static_cast<DWORD>(m_timeSource.NowMs()); }
+    template <class Render>
+    void RunBlockEvents(int count, Render render);
+    void RunDriverBlock(IDriverBlockOutput& output, int count, bool blockNotices);
     template <class Due>
     std::unique_ptr<CTimedEventBase> PopDue(CTimedEventHeap& heap, const Pass& pass, Due isDue);
     void FireOne(std::unique_ptr<CTimedEventBase> event, Pass& pass);

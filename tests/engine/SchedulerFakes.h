@@ -30,6 +30,8 @@ struct FakeEngine : ISchedulerEngine {
         rendered += count;
     }
     void AdvanceVoices() override { ++voicesAdvanced; }
+    void BroadcastBlockStart(int count) override { log.push_back("start:" + std::to_string(count)); }
+    void BroadcastBlockEnd(int count) override { log.push_back("end:" + std::to_string(count)); }
     void FlushViewUpdates() override { ++flushes; }
 };
 
@@ -64,6 +66,22 @@ struct FakeOutput : ITimedEventOutput {
     ITimedEventTarget& receiver;
     ITimedEventTarget* GetEventOwner() const override { return &owner; }
     void SendTimedEvent(CTimedEventBase* event) override { receiver.T_Event(event, 5); }
+};
+
+// A driver's output component and buffers; renders count into the engine
+// so that deliveries show the sample they fire before.
+struct FakeDriverOutput : IDriverBlockOutput {
+    explicit FakeDriverOutput(FakeEngine& e) : engine(e) {}
+    FakeEngine& engine;
+    bool compiled = true;
+    bool IsCompiled() const override { return compiled; }
+    void WriteSilence(int count) override { engine.log.push_back("silence:" + std::to_string(count)); }
+    void RenderSamples(int first, int count) override
+    {
+        engine.log.push_back("render:" + std::to_string(first) + "+" + std::to_string(count));
+        engine.rendered += count;
+    }
+    void CopyToDriver(int count) override { engine.log.push_back("copy:" + std::to_string(count)); }
 };
 
 class SchedulerTestBase {

@@ -49,6 +49,45 @@ TEST_F(SchedulerTest, RenderedSamplesGoToTheirPlaceInTheHostBuffer)
     EXPECT_EQ(engine.voicesAdvanced, 1);
 }
 
+TEST_F(SchedulerTest, DriverBlocksInterleaveEventsAndAreSilentWhenBusyOrNotCompiled)
+{
+    using Log = std::vector<std::string>;
+    // Up to an event the block renders one sample at a time.
+    const Log upToEvent = {"render:0+1", "render:1+1", "render:2+1", "render:3+1", "c@4", "render:4+12"};
+    auto with = [&](Log head, Log tail) {
+        head.insert(head.end(), upToEvent.begin(), upToEvent.end());
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const struct {
+        bool asio, busy, compiled;
+        Log expected;
+    } cases[] = {
+        {true, false, true, with({"start:16"}, {"end:16", "copy:16"})},
+        {true, true, true, {"silence:16", "start:16", "c@0", "end:16"}},
+        {true, false, false, {"silence:16", "start:16", "c@0", "end:16"}},
+        {false, false, true, with({}, {"copy:16"})},
+        {false, true, true, {"silence:16", "c@0"}},
+    };
+    FakeComponent c(engine, "c");
+    FakeDriverOutput output(engine);
+    for (const auto& row : cases) {
+        engine.log.clear();
+        engine.rendered = 0;
+        engine.busy = row.busy;
+        output.compiled = row.compiled;
+        const double start = scheduler.GetClock();
+        At(c, start + 4 * kDt);
+        if (row.asio)
+            scheduler.RunAsioBlock(output, 16);
+        else
+            scheduler.RunDirectSoundBlock(output, 16);
+        EXPECT_EQ(engine.log, row.expected) << row.asio << row.busy << row.compiled;
+        EXPECT_DOUBLE_EQ(scheduler.GetClock(), start + 16 * kDt);
+    }
+    EXPECT_EQ(engine.voicesAdvanced, 5);
+}
+
 TEST_F(SchedulerTest, EqualTimesFireInConstructionOrderInEveryRun)
 {
     FakeComponent a(engine, "a"), b(engine, "b"), c(engine, "c");

@@ -4,6 +4,7 @@
 // one Windows thread timer, which exists exactly while tickers are
 // registered. Registered objects are called in registration order on every
 // tick, on the GUI thread; an object registered twice is called twice.
+// Registration is done on the GUI thread too.
 
 #include "engine/TickerEngine.h"
 #include "engine/WindowsTimer.h"

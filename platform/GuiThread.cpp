@@ -5,7 +5,9 @@
 #include <future>
 #include <stdexcept>
 
-CGuiThread::CGuiThread(CMessageLoop& loop) : m_loop(loop), m_thread([this] { Main(); }) {}
+// The thread reaches only the loop, so it may outlive a CGuiThread that is
+// destroyed on the thread itself.
+CGuiThread::CGuiThread(CMessageLoop& loop) : m_loop(loop), m_thread([target = &loop] { Main(*target); }) {}
 
 CGuiThread::~CGuiThread()
 {
@@ -20,13 +22,13 @@ CGuiThread::~CGuiThread()
         m_thread.join();
 }
 
-void CGuiThread::Main()
+void CGuiThread::Main(CMessageLoop& loop)
 {
     // No exception leaves the thread: a failing timer or message is
     // reported and the loop goes on.
     for (;;) {
         try {
-            m_loop.Run();
+            loop.Run();
             return;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "GUI thread: %s\n", e.what());

@@ -28,7 +28,7 @@ public:
     void RunSync(const std::function<void()>& call);
 
 private:
-    void Main();
+    static void Main(CMessageLoop& loop);
 
     CMessageLoop& m_loop;  // borrowed; outlives the thread
     std::mutex m_stateMutex;  // orders posted calls before the final quit; a leaf lock

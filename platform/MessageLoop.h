@@ -61,6 +61,7 @@ public:
     // or without proc sends WM_TIMER (wParam = id) to its window.
     UINT_PTR SetTimer(HWND hWnd, UINT_PTR idEvent, UINT elapse, TIMERPROC proc);
     BOOL KillTimer(HWND hWnd, UINT_PTR idEvent);
+    // Queues a message for an attached window; FALSE for any other handle.
     BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     void PostCall(std::function<void()> call);
     void PostQuitMessage();

@@ -2,6 +2,10 @@
 #include "engine/SyncEventQueue.h"
 #include "engine/SyncTarget.h"
 #include "engine/WindowsTimer.h"
+#include "platform/GuiThread.h"
+
+#include <condition_variable>
+#include <mutex>
 
 #include <stdexcept>
 #include <string>
@@ -173,6 +177,50 @@ TEST_F(SyncEventQueueTest, ManyPostersAndADrainAtOnce)
     for (const std::string& h : r.handled) {
         const int poster = h[0] - '0';
         EXPECT_EQ(h.substr(2), std::to_string(next[poster]++));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// End to end: a worker thread posts, the library's GUI loop running on a GUI
+// thread of its own drains on its 10 ms timer, on the system clock.
+TEST(SyncEventGuiThreadTest, WorkerValuesReachTheComponentOnTheGuiThreadInOrder)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    struct GuiReceiver : CSyncTarget {
+        std::mutex* m;
+        std::condition_variable* cv;
+        std::vector<int> values;
+        std::vector<std::thread::id> threads;
+        void HandleSyncEvent(SyncEvent* event) override
+        {
+            std::lock_guard lock(*m);
+            values.push_back(*event->AsInt());
+            threads.push_back(std::this_thread::get_id());
+            cv->notify_all();
+        }
+    } r;
+    r.m = &m;
+    r.cv = &cv;
+    {
+        CGuiThread gui(GetGuiLoop());
+        std::thread worker([&] {
+            for (int k = 0; k < 10; ++k)
+                r.PostSyncEvent(std::make_unique<SyncEventInt>(k, 0));
+        });
+        worker.join();
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return r.values.size() == 10; });
+        std::thread::id guiId;
+        lock.unlock();
+        gui.RunSync([&] { guiId = std::this_thread::get_id(); });
+        lock.lock();
+        EXPECT_EQ(r.values, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        for (std::thread::id id : r.threads)
+            EXPECT_EQ(id, guiId);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -189,6 +190,51 @@ int CMessageLoop::Pump()
         if (FireTimer(serial, now))
             ++dispatched;
     return dispatched;
+}
+
+ULONGLONG CMessageLoop::EarliestDueTimer(ULONGLONG now) const
+{
+    const Timer* best = nullptr;
+    ULONGLONG bestSerial = 0;
+    for (const auto& [serial, timer] : m_timers)
+        if (timer.due <= now && (!best || timer.due < best->due)) {
+            best = &timer;
+            bestSerial = serial;
+        }
+    return bestSerial;
+}
+
+bool CMessageLoop::HasPending(UINT maxMessage) const
+{
+    std::lock_guard lock(m_mutex);
+    if (std::any_of(m_posted.begin(), m_posted.end(),
+                    [maxMessage](const Posted& p) { return !p.call && p.message <= maxMessage; }))
+        return true;
+    return maxMessage >= WM_TIMER && EarliestDueTimer(m_clock->NowMs()) != 0;
+}
+
+bool CMessageLoop::PumpOne(UINT maxMessage)
+{
+    std::optional<Posted> posted;
+    ULONGLONG serial = 0;
+    ULONGLONG now = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = std::find_if(m_posted.begin(), m_posted.end(),
+                               [maxMessage](const Posted& p) { return !p.call && p.message <= maxMessage; });
+        if (it != m_posted.end()) {
+            posted = std::move(*it);
+            m_posted.erase(it);
+        } else if (maxMessage >= WM_TIMER) {
+            now = m_clock->NowMs();
+            serial = EarliestDueTimer(now);
+        }
+    }
+    if (posted) {
+        Dispatch(*posted);
+        return true;
+    }
+    return serial != 0 && FireTimer(serial, now);
 }
 
 void CMessageLoop::Run()

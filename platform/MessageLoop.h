@@ -71,6 +71,12 @@ public:
     // time (equal times in creation order). A timer that fell behind by
     // several periods ticks once. Returns the number of dispatches.
     int Pump();
+    // Whether a posted message or a due timer (WM_TIMER) with an id of at
+    // most maxMessage waits; nothing is removed.
+    bool HasPending(UINT maxMessage) const;
+    // Dispatches the first of those: posted messages first, then the timer
+    // due earliest. False when none waits.
+    bool PumpOne(UINT maxMessage);
     // Pumps and waits for work until PostQuitMessage; the quit is consumed,
     // and calls posted before it still run.
     void Run();
@@ -101,6 +107,8 @@ private:
     UINT_PTR NewThreadTimerId();
     void Dispatch(Posted& posted);
     bool FireTimer(ULONGLONG serial, ULONGLONG now);
+    // Under m_mutex: the serial of the timer due earliest, 0 for none.
+    ULONGLONG EarliestDueTimer(ULONGLONG now) const;
 
     mutable std::mutex m_mutex;  // guards everything below; a leaf lock
     std::condition_variable m_wake;

@@ -249,3 +249,32 @@ TEST(ManualClockTest, ATimerMayEndItselfInItsCallback)
 }
 
 }  // namespace
+
+namespace {
+
+// Pumping one message at a time up to a message id, as a close that waits
+// for busy components does.
+TEST(MessageLoopPumpOneTest, PumpsPostedMessagesThenDueTimersUpToTheId)
+{
+    CManualClock clock;
+    CMessageLoop loop(clock);
+    std::vector<std::string> log;
+    RecordingWindow w(&log, 1);
+    loop.AttachWindow(w.Handle(), &w);
+    loop.SetTimer(w.Handle(), 4, 10, nullptr);
+    loop.PostMessage(w.Handle(), WM_USER, 0, 0);
+    loop.PostMessage(w.Handle(), 0x0100, 1, 0);
+    EXPECT_TRUE(loop.HasPending(WM_TIMER));
+
+    EXPECT_TRUE(loop.PumpOne(WM_TIMER));
+    EXPECT_FALSE(loop.HasPending(WM_TIMER)) << "the timer is not due, WM_USER is above the id";
+    EXPECT_FALSE(loop.PumpOne(WM_TIMER));
+    clock.Advance(10);
+    EXPECT_TRUE(loop.PumpOne(WM_TIMER));
+    EXPECT_FALSE(loop.PumpOne(WM_TIMER));
+    EXPECT_EQ(log, (std::vector<std::string>{"w1:256:1", "w1:275:4"}));
+    loop.Pump();
+    EXPECT_EQ(log.back(), "w1:1024:0");
+}
+
+}  // namespace

@@ -28,7 +28,8 @@ TEST(QmhostCommandLine, RenderOptionsSetTheirValues)
 
 TEST(QmhostCommandLine, DefaultsAndOtherCommands)
 {
-    const CHostOptions render = CCommandLine::Parse({"render", "fx.so", "--in", "a.wav", "--out", "b.wav"});
+    const CHostOptions render =
+        CCommandLine::Parse({"render", "fx.so", "--in", "a.wav", "--out", "b.wav"});
     EXPECT_EQ(render.blockSize, 512);
     EXPECT_FALSE(render.sampleRate.has_value());
     EXPECT_EQ(render.tempo, 120.0);

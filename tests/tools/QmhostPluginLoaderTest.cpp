@@ -21,7 +21,8 @@ TEST(QmhostPluginLoader, LoadsOurTestEffectThroughEitherEntry)
     for (const char* path : {QM_TEST_GAIN, QM_TEST_GAIN_MAIN}) {
         SCOPED_TRACE(path);
         CPluginLoader plugin(path, CHostCallback::Callback());
-        EXPECT_EQ(plugin.EntryName(), path == std::string(QM_TEST_GAIN) ? "VSTPluginMain" : "main");
+        const bool main = path == std::string(QM_TEST_GAIN_MAIN);
+        EXPECT_EQ(plugin.EntryName(), main ? "main" : "VSTPluginMain");
         EXPECT_EQ(plugin.Effect()->uniqueID, VstFourCC('a', 'b', 'c', 'd'));
         EXPECT_EQ(plugin.Dispatch(effGetVstVersion), 2400);
         EXPECT_EQ(plugin.Dispatch(effGetPlugCategory), kPlugCategEffect);
@@ -75,7 +76,10 @@ public:
         isSynth();
     }
     void processReplacing(float**, float**, VstInt32) override {}
-    void getProgramName(char* name) override { std::snprintf(name, kVstMaxProgNameLen, "Patch %d", curProgram); }
+    void getProgramName(char* name) override
+    {
+        std::snprintf(name, kVstMaxProgNameLen, "Patch %d", curProgram);
+    }
 };
 
 TEST(QmhostPluginInfo, ProgramsByCurrentNameAndNoParameters)

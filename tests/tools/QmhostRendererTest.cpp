@@ -35,7 +35,10 @@ public:
         setNumOutputs(outputs);
         canProcessReplacing(replacing);
     }
-    void setSampleRate(float rate) override { log.push_back("rate " + std::to_string(static_cast<int>(rate))); }
+    void setSampleRate(float rate) override
+    {
+        log.push_back("rate " + std::to_string(static_cast<int>(rate)));
+    }
     void setBlockSize(VstInt32 n) override { log.push_back("block " + std::to_string(n)); }
     void resume() override { log.push_back("resume"); }
     void suspend() override { log.push_back("suspend"); }
@@ -49,8 +52,14 @@ public:
         }
         return 1;
     }
-    void processReplacing(float** in, float** out, VstInt32 frames) override { Run(in, out, frames, true); }
-    void process(float** in, float** out, VstInt32 frames) override { Run(in, out, frames, false); }
+    void processReplacing(float** in, float** out, VstInt32 frames) override
+    {
+        Run(in, out, frames, true);
+    }
+    void process(float** in, float** out, VstInt32 frames) override
+    {
+        Run(in, out, frames, false);
+    }
 
     std::vector<std::string> log;
     std::vector<Block> blocks;
@@ -78,8 +87,8 @@ protected:
                                            CWavFile* input = nullptr)
     {
         {
-            CWavFile out = CWavFile::CreateForWriting(folder / "out.wav", effect.getAeffect()->numOutputs,
-                                                      host.SampleRate());
+            CWavFile out = CWavFile::CreateForWriting(
+                folder / "out.wav", effect.getAeffect()->numOutputs, host.SampleRate());
             CRenderer(*effect.getAeffect(), host).Render(frames, input, midi, out);
             out.Close();
         }
@@ -107,7 +116,8 @@ TEST_F(QmhostRenderer, EventsReachTheBlockThatHoldsTheirSample)
     };
     // Samples 10 and 100 in the first block, 300 in the second, 512 and 513
     // at the start of the third; 700 lies beyond the rendering.
-    Render(effect, host, 600, {at(10, 1), at(100, 2), at(300, 3), at(512, 4), at(513, 5), at(700, 6)});
+    Render(effect, host, 600,
+           {at(10, 1), at(100, 2), at(300, 3), at(512, 4), at(513, 5), at(700, 6)});
 
     EXPECT_EQ(effect.log, (std::vector<std::string>{"rate 48000", "block 256", "resume", "suspend"}));
     ASSERT_EQ(effect.blocks.size(), 3u);

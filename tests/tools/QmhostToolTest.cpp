@@ -140,8 +140,8 @@ TEST_F(QmhostTool, RendersOurTestEffectWithMidiAtItsSamples)
     // blocks of 256.
     const std::string midi = NoteFile("note.mid", 100, 200, 127);
     const std::string out = folder / "out.wav";
-    const Result r = Qmhost(std::string("render ") + QM_TEST_GAIN + " --midi " + midi + " --out " + out +
-                            " --rate 48000 --block 256 --seconds 0.25");
+    const Result r = Qmhost(std::string("render ") + QM_TEST_GAIN + " --midi " + midi +
+                            " --out " + out + " --rate 48000 --block 256 --seconds 0.25");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(SoxInfo(out, 'c'), "2");
     EXPECT_EQ(SoxInfo(out, 'r'), "48000");
@@ -175,7 +175,8 @@ TEST_F(QmhostTool, RendersAudioThroughOurTestEffectAndAThirdPartyOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plugin);
         const std::string out = folder / "out.wav";
-        const Result r = Qmhost("render " + c.plugin + " --in " + in + " --out " + out + " --block 100");
+        const Result r =
+            Qmhost("render " + c.plugin + " --in " + in + " --out " + out + " --block 100");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(SoxInfo(out, 'c'), "2");
         EXPECT_EQ(SoxInfo(out, 'r'), "44100");
@@ -218,7 +219,8 @@ TEST_F(QmhostTool, BadInputGivesAClearErrorAndNonZeroExit)
         {"render " + gain + out + " --block 0", 2,
          "qmhost: --block wants a whole number from 1 to 65536, not \"0\""},
         {"render " + gain + out, 2, "qmhost: render needs --seconds when there is no --in"},
-        {"info " + folder / "missing.so", 1, "qmhost: cannot load " + folder / "missing.so" + ": no such file"},
+        {"info " + folder / "missing.so", 1,
+         "qmhost: cannot load " + folder / "missing.so" + ": no such file"},
         {"info " + folder / "text.so", 1, "qmhost: cannot load " + folder / "text.so" + ": "},
         {std::string("info ") + QM_TEST_NOT_A_PLUGIN, 1,
          std::string("qmhost: ") + QM_TEST_NOT_A_PLUGIN +

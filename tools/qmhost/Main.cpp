@@ -33,8 +33,9 @@ void Render(const CHostOptions& options)
         input.emplace(CWavFile::OpenForReading(options.inPath));
     double rate = options.sampleRate.value_or(input ? input->SampleRate() : 44100.0);
     if (input && input->SampleRate() != rate)
-        throw CHostError(options.inPath + " is at " + std::to_string(std::lround(input->SampleRate())) +
-                         " Hz, not the " + std::to_string(std::lround(rate)) +
+        throw CHostError(options.inPath + " is at " +
+                         std::to_string(std::lround(input->SampleRate())) + " Hz, not the " +
+                         std::to_string(std::lround(rate)) +
                          " Hz asked for (qmhost does not resample)");
     std::vector<CMidiFileEvent> midi;
     if (!options.midiPath.empty())
@@ -64,7 +65,8 @@ void Render(const CHostOptions& options)
 int main(int argc, char** argv)
 {
     try {
-        const CHostOptions options = CCommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
+        const CHostOptions options =
+            CCommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
         switch (options.command) {
         case CHostOptions::Command::Help:
             std::cout << CCommandLine::Usage();

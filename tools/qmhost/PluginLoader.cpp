@@ -56,7 +56,8 @@ CPluginLoader::CPluginLoader(const std::string& path, audioMasterCallback host)
     }
     if (entry == nullptr) {
         dlclose(m_library);
-        throw CHostError(path + " is not a VST 2 plug-in: it exports neither VSTPluginMain nor main");
+        throw CHostError(path +
+                         " is not a VST 2 plug-in: it exports neither VSTPluginMain nor main");
     }
 
     m_effect = reinterpret_cast<VstPluginMainProc>(entry)(host);

@@ -99,8 +99,8 @@ void CRenderer::Render(std::int64_t frames, CWavFile* input,
             const std::int64_t at = SampleOf(e.seconds, rate);
             if (at >= done + n)
                 break;
-            events.Add(VstEventBlock::MakeMidiEvent(static_cast<VstInt32>(std::max(at - done, std::int64_t{0})),
-                                                    e.bytes[0], e.bytes[1], e.bytes[2]));
+            const auto offset = static_cast<VstInt32>(std::max(at - done, std::int64_t{0}));
+            events.Add(VstEventBlock::MakeMidiEvent(offset, e.bytes[0], e.bytes[1], e.bytes[2]));
         }
         if (!events.Empty())
             Dispatch(effProcessEvents, 0, 0, events.Events());

@@ -33,8 +33,14 @@ public:
             m_gain = value;
     }
     float getParameter(VstInt32 index) override { return index == 0 ? m_gain : 0.0f; }
-    void getParameterName(VstInt32, char* text) override { VstCopyText(text, "Gain", kVstMaxParamStrLen); }
-    void getParameterLabel(VstInt32, char* text) override { VstCopyText(text, "x", kVstMaxParamStrLen); }
+    void getParameterName(VstInt32, char* text) override
+    {
+        VstCopyText(text, "Gain", kVstMaxParamStrLen);
+    }
+    void getParameterLabel(VstInt32, char* text) override
+    {
+        VstCopyText(text, "x", kVstMaxParamStrLen);
+    }
     void getParameterDisplay(VstInt32, char* text) override
     {
         std::snprintf(text, kVstMaxParamStrLen, "%.3f", m_gain);

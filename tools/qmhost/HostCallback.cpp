@@ -1,6 +1,7 @@
 #include "tools/qmhost/HostCallback.h"
 
 #include "platform/vst/AudioEffect.h"
+#include "platform/vst/DispatchTable.h"
 
 #include <cmath>
 #include <cstring>
@@ -35,15 +36,7 @@ constexpr CanDoRow kCanDo[] = {
     {"shellCategory", -1},
 };
 
-struct Call
-{
-    AEffect* effect;
-    VstInt32 index;
-    VstIntPtr value;
-    void* ptr;
-    float opt;
-};
-
+using Call = VstDispatchCall;
 using Handler = VstIntPtr (*)(CHostCallback&, const Call&);
 
 struct HostRow
@@ -148,22 +141,22 @@ VstInt32 CHostCallback::CanDo(const char* text)
     return 0;
 }
 
-VstIntPtr CHostCallback::Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                void* ptr, float opt)
+VstIntPtr CHostCallback::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                float opt)
 {
     for (const HostRow& row : kHostOpcodes)
         if (row.opcode == opcode)
-            return row.handler(*this, Call{effect, index, value, ptr, opt});
+            return row.handler(*this, Call{index, value, ptr, opt});
     return 0;
 }
 
-VstIntPtr CHostCallback::Dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index,
+VstIntPtr CHostCallback::Dispatch(AEffect* /*effect*/, VstInt32 opcode, VstInt32 index,
                                   VstIntPtr value, void* ptr, float opt)
 {
     // A plug-in asking before or after the host's life learns the version only.
     if (g_host == nullptr)
         return opcode == audioMasterVersion ? kVstVersion : 0;
-    return g_host->Answer(effect, opcode, index, value, ptr, opt);
+    return g_host->Answer(opcode, index, value, ptr, opt);
 }
 
 void CHostCallback::ReceiveEvents(const VstEvents* events)

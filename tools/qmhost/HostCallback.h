@@ -54,8 +54,8 @@ public:
     // The host's answer to canDo: 1 yes, -1 no, 0 not known.
     static VstInt32 CanDo(const char* text);
 
-    VstIntPtr Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                     float opt);
+    // The answer to one call of a plug-in; every plug-in gets the same ones.
+    VstIntPtr Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
 
 private:
     static VstIntPtr Dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,

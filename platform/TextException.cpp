@@ -1,0 +1,3 @@
+#include "platform/TextException.h"
+
+const char* CTextException::what() const noexcept { return m_text; }

@@ -1,10 +1,13 @@
 #include "platform/vst/AudioEffect.h"
 
+#include "platform/DebugOutput.h"
 #include "platform/vst/AEffEditor.h"
 #include "platform/vst/DispatchTable.h"
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <string>
 
 void VstCopyText(char* dst, const char* src, std::size_t limit)
 {
@@ -114,6 +117,20 @@ AudioEffect* Owner(AEffect* effect)
     return effect == nullptr ? nullptr : static_cast<AudioEffect*>(effect->object);
 }
 
+// Leaves a line in the debug output for an error stopped at a record entry;
+// called from inside the catch block.
+void ReportError(const std::string& where)
+{
+    std::string what = "unknown error";
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    OutputDebugStringA(("VST 2 " + where + " failed: " + what + "\n").c_str());
+}
+
 // The record's entries: the host's only ways in, so nothing is thrown past them.
 VstIntPtr DispatcherEntry(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                           void* ptr, float opt)
@@ -124,6 +141,7 @@ VstIntPtr DispatcherEntry(AEffect* effect, VstInt32 opcode, VstInt32 index, VstI
     try {
         return self->dispatcher(opcode, index, value, ptr, opt);
     } catch (...) {
+        ReportError("dispatcher opcode " + std::to_string(opcode));
         return 0;
     }
 }
@@ -134,6 +152,7 @@ void ProcessEntry(AEffect* effect, float** inputs, float** outputs, VstInt32 fra
         try {
             self->process(inputs, outputs, frames);
         } catch (...) {
+            ReportError("process");
         }
     }
 }
@@ -146,6 +165,7 @@ void ProcessReplacingEntry(AEffect* effect, float** inputs, float** outputs, Vst
     try {
         self->processReplacing(inputs, outputs, frames);
     } catch (...) {
+        ReportError("processReplacing");
         // Replacing promises every output sample: a failed block is silent.
         for (VstInt32 ch = 0; outputs != nullptr && ch < effect->numOutputs; ++ch)
             if (outputs[ch] != nullptr && frames > 0)
@@ -159,6 +179,7 @@ void SetParameterEntry(AEffect* effect, VstInt32 index, float value)
         try {
             self->setParameter(index, value);
         } catch (...) {
+            ReportError("setParameter");
         }
     }
 }
@@ -171,6 +192,7 @@ float GetParameterEntry(AEffect* effect, VstInt32 index)
     try {
         return self->getParameter(index);
     } catch (...) {
+        ReportError("getParameter");
         return 0.0f;
     }
 }

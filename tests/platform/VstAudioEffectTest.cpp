@@ -1,5 +1,6 @@
 // The plug-in base as a host sees it: the AEffect record's entries, the
 // dispatcher table's rows and the calls the base makes to the host.
+#include "platform/DebugOutput.h"
 #include "platform/vst/AEffEditor.h"
 #include "platform/vst/AudioEffectX.h"
 
@@ -284,6 +285,7 @@ TEST_F(VstAudioEffect, CloseCallsCloseAndDeletesTheEffect)
 
 TEST_F(VstAudioEffect, NoExceptionReachesTheHost)
 {
+    qm::ClearDebugOutput();
     AEffect* e = effect->getAeffect();
     effect->throwFromParameter = true;
     EXPECT_NO_THROW(e->setParameter(e, 0, 0.5f));
@@ -299,9 +301,13 @@ TEST_F(VstAudioEffect, NoExceptionReachesTheHost)
         EXPECT_EQ(left[i], 0.0f);
         EXPECT_EQ(right[i], 0.0f);
     }
+    EXPECT_EQ(qm::GetDebugOutput(),
+              (std::vector<std::string>{"VST 2 setParameter failed: parameter\n",
+                                        "VST 2 processReplacing failed: process\n"}));
 }
 
-// A dispatcher operation that throws answers 0.
+// A dispatcher operation that throws answers 0 and leaves its reason in the
+// debug output.
 class ThrowingEffect : public AudioEffectX
 {
 public:
@@ -312,9 +318,12 @@ public:
 
 TEST_F(VstAudioEffect, ThrowingDispatcherOperationAnswersZero)
 {
+    qm::ClearDebugOutput();
     auto* thrower = new ThrowingEffect;
     AEffect* e = thrower->getAeffect();
     EXPECT_EQ(e->dispatcher(e, effGetVendorVersion, 0, 0, nullptr, 0.0f), 0);
+    EXPECT_EQ(qm::GetDebugOutput(),
+              std::vector<std::string>{"VST 2 dispatcher opcode 49 failed: vendor\n"});
     e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
 }
 

@@ -22,8 +22,8 @@ public:
 
     // Renders frames samples in the host's block size at its sample rate.
     // Input channel c comes from channel c of input (null: silence), events
-    // reach the effect in the block that holds their sample, output gets
-    // one channel per effect output.
+    // (in time order) reach the effect in the block that holds their sample,
+    // output gets one channel per effect output.
     void Render(std::int64_t frames, CWavFile* input, const std::vector<CMidiFileEvent>& midi,
                 CWavFile& output);
 

@@ -217,6 +217,7 @@ TEST_F(Wavetables, EditorModeFillsTheTableOnAWorker)
     SetRunMode(0);
     const auto* saw = static_cast<const double*>(GetWavetable("dsawtooth"));
     ASSERT_NE(saw, nullptr) << "the address comes at once";
+    EXPECT_EQ(GetWavetable("dsawtooth"), saw) << "a second request while the worker runs";
     WaitForWavetableWorkers();
     EXPECT_NEAR(Peak(saw, 1023), 1.0, 1e-11);
     EXPECT_EQ(fs::file_size(CacheFile("qm_1024x2048_d_saw.dat")), 16777216u);

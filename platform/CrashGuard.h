@@ -13,7 +13,9 @@
 
 #include "platform/WinTypes.h"
 
-// Calls body(context). Returns true when it returned normally, false when
+// Calls body(context). A caught fault leaves body's frames without
+// unwinding them, so body must own nothing that needs a destructor (machine
+// code and plain C functions are fine). Returns true when it returned normally, false when
 // a processor exception was caught; faultAddress then holds the address of
 // the faulting instruction.
 bool CallWithCrashGuard(void (*body)(void*), void* context, DWORD& faultAddress);

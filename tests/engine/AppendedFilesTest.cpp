@@ -3,6 +3,7 @@
 #include "platform/Process.h"
 #include "platform/TextException.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScopedXdgFolders.h"
 
 #include <cstring>
@@ -16,19 +17,6 @@ namespace {
 const std::string kBinaryDir = QM_BINARY_DIR;
 const std::string kRuntime = kBinaryDir + "/quillmere.so";
 const std::string kFixture = kBinaryDir + "/fixtures/libmemory_image.so";
-
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteWholeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string Int32(int32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
 

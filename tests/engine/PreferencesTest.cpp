@@ -4,6 +4,7 @@
 #include "engine/RegistryKey.h"
 #include "engine/RunMode.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScopedXdgFolders.h"
 
 #include <cstring>
@@ -26,13 +27,7 @@ protected:
         return key;
     }
 
-    std::string StoreText()
-    {
-        std::ifstream in(folders.Path("config/quillmere/registry.reg"), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string StoreText() { return ReadWholeFile(folders.Path("config/quillmere/registry.reg")); }
 
     ScopedXdgFolders folders;
 };

@@ -1,20 +1,14 @@
 #include "platform/MemoryModule.h"
 #include "platform/WinError.h"
 
+#include "tests/support/FileBytes.h"
+
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 
 namespace {
-
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 std::string Fixture(const char* name) { return ReadWholeFile(std::string(QM_BINARY_DIR) + "/fixtures/lib" + name + ".so"); }
 

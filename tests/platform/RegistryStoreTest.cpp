@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScopedXdgFolders.h"
 
 #include <fstream>
@@ -10,11 +11,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-void WriteWholeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 class RegistryStoreTest : public ::testing::Test {
 protected:

@@ -13,7 +13,7 @@ namespace {
 
 using enum PreferenceGroup;
 
-CString ExeFolderDefault() { return IsEditorlessRunMode() ? CString() : GetDocumentsFolder(); }
+CString ExeFolderDefault() { return IsPluginOrExportRunMode() ? CString() : GetDocumentsFolder(); }
 CString Vst2Folder32() { return GetProgramFilesFolder(false) + "/Steinberg/VstPlugins"; }
 CString Vst2Folder64() { return GetProgramFilesFolder(true) + "/Steinberg/VstPlugins"; }
 CString Vst3Folder32() { return GetProgramFilesFolder(false) + "/Common Files/VST3"; }

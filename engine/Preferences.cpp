@@ -116,7 +116,7 @@ void CPreferences::CopySharedExportMembers()
 
 void CPreferences::Load()
 {
-    if (IsEditorlessRunMode())
+    if (IsPluginOrExportRunMode())
         return;
     CRegistryKey key;
     if (OpenKey(key, false))
@@ -132,7 +132,7 @@ void CPreferences::Load()
 
 void CPreferences::Save()
 {
-    if (IsEditorlessRunMode())
+    if (IsPluginOrExportRunMode())
         return;
     CRegistryKey key;
     if (OpenKey(key, true))

@@ -3,21 +3,27 @@
 #include <atomic>
 
 namespace {
-std::atomic<int> g_runMode{0};
+std::atomic<int> runMode{0};
 }
 
-int GetRunMode() { return g_runMode.load(std::memory_order_relaxed); }
+int GetRunMode()
+{
+    return runMode.load(std::memory_order_relaxed);
+}
 
-void SetRunMode(int mode) { g_runMode.store(mode, std::memory_order_relaxed); }
+void SetRunMode(int mode)
+{
+    runMode.store(mode, std::memory_order_relaxed);
+}
+
+bool IsPluginOrExportRunMode()
+{
+    const int mode = GetRunMode();
+    return mode >= 1 && mode <= 3;
+}
 
 bool IsPluginRunMode()
 {
-    int mode = GetRunMode();
+    const int mode = GetRunMode();
     return mode == 2 || mode == 3;
-}
-
-bool IsEditorlessRunMode()
-{
-    int mode = GetRunMode();
-    return mode >= 1 && mode <= 3;
 }

@@ -1,15 +1,17 @@
 #pragma once
 
-// The process-wide run mode: 0 the editor, 1 an exported program, 2 a
-// plug-in, 3 a plug-in of the other kind. Set once at start-up, read from
-// any thread.
+// RunMode: how the library runs, process-wide. 0 the editor application,
+// 1 an exported program, 2 a plug-in, 3 a plug-in being exported or
+// checked. The plug-in entry sets it before the schematic loads.
+//
+// Minimal form: the value and the tests the component model makes. The
+// library entry completes it.
 
 int GetRunMode();
 void SetRunMode(int mode);
 
-// True in the plug-in modes, 2 and 3.
-bool IsPluginRunMode();
+// Run modes 1 to 3: no editor, no registry, no bend points kept.
+bool IsPluginOrExportRunMode();
 
-// True in the modes without the editor (1 to 3), in which nothing reads or
-// writes the user's settings.
-bool IsEditorlessRunMode();
+// Run modes 2 and 3: a plug-in.
+bool IsPluginRunMode();

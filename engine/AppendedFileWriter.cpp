@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <stdexcept>
@@ -13,16 +14,27 @@ namespace {
 constexpr LPCSTR kTemporaryName = "tempdll.dll";
 
 // Copies up to size bytes from source to the file and answers the number
-// copied; memory entries are scrambled on the way.
+// copied; memory entries are scrambled on the way. The pieces are a whole
+// number of scramble periods long, so each piece starts at position 0 of
+// the scramble table.
 LONG CopyBlock(CFile& source, CFile& file, LONG size, bool scrambled)
 {
-    std::vector<BYTE> buffer(static_cast<std::size_t>(size));
-    UINT got = ReadUpTo(source, buffer.data(), static_cast<UINT>(size));
-    if (scrambled)
-        WriteScrambledEntry(file, buffer.data(), got);
-    else
-        file.Write(buffer.data(), got);
-    return static_cast<LONG>(got);
+    constexpr UINT kPiece = 1 << 16;
+    static_assert(kPiece % 4 == 0);
+    std::vector<BYTE> buffer(std::min<UINT>(kPiece, static_cast<UINT>(size)));
+    UINT total = 0;
+    while (total < static_cast<UINT>(size)) {
+        UINT wanted = std::min<UINT>(kPiece, static_cast<UINT>(size) - total);
+        UINT got = ReadUpTo(source, buffer.data(), wanted);
+        if (scrambled)
+            WriteScrambledEntry(file, buffer.data(), got);
+        else
+            file.Write(buffer.data(), got);
+        total += got;
+        if (got < wanted)
+            break;
+    }
+    return static_cast<LONG>(total);
 }
 
 LONG CurrentOffset(CFile& file)

@@ -202,6 +202,25 @@ TEST_F(AppendedFilesTest, TheDirectoryRecordsWhatWasWritten)
     EXPECT_EQ(StreamBytes(*table.GetSchematicStreams()[1]), "ef");
 }
 
+TEST_F(AppendedFilesTest, LargeEntriesAreScrambledAsOneBlock)
+{
+    std::string bytes(200003, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 131 + (i >> 9));
+    CMemFile stream;
+    stream.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    stream.SeekToBegin();
+    CAppendedFileWriter writer(kRuntime.c_str(), folders.Root().c_str());
+    writer.AddMemoryFile(&stream, "mod.qms");
+    ASSERT_EQ(writer.WriteAll(Path("p.so").c_str()), CAppendedFileWriter::kWritten);
+
+    const std::size_t start = std::filesystem::file_size(kRuntime);
+    EXPECT_EQ(ReadWholeFile(Path("p.so")).substr(start, bytes.size()), Scrambled(bytes));
+    CEmbeddedFileTable table(Path("p.so").c_str());
+    ASSERT_EQ(table.GetSchematicStreams().size(), 1u);
+    EXPECT_EQ(StreamBytes(*table.GetSchematicStreams()[0]), bytes);
+}
+
 // A library file of 64 bytes followed by a hand-made table.
 class DamagedTableTest : public AppendedFilesTest {
 protected:

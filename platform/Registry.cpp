@@ -83,6 +83,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
         return ERROR_INVALID_HANDLE;
     std::string path = JoinPath(base->path, subKey);
     std::string file = RegistryStore::FilePath();
+    RegistryStoreLock fileLock(file);
     RegistryStore store = RegistryStore::LoadFile(file);
     bool exists = IsRootPath(path) || store.FindKey(path);
     if (!exists) {
@@ -160,6 +161,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
     std::string file = RegistryStore::FilePath();
     if (file.empty())
         return ERROR_ACCESS_DENIED;
+    RegistryStoreLock fileLock(file);
     RegistryStore store = RegistryStore::LoadFile(file);
     RegistryValueRecord value{valueName ? valueName : "", type, {}};
     if (size > 0)

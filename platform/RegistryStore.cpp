@@ -3,7 +3,11 @@
 #include "platform/AtomicFile.h"
 #include "platform/KnownFolders.h"
 
+#include <cerrno>
 #include <charconv>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -263,4 +267,22 @@ bool RegistryStore::SaveFile(const std::string& path) const
         return false;
     std::string text = Format();
     return WriteFileReplacing(path, text.data(), text.size());
+}
+
+RegistryStoreLock::RegistryStoreLock(const std::string& storeFile)
+{
+    std::size_t slash = storeFile.rfind('/');
+    if (storeFile.empty() || (slash != std::string::npos && slash > 0 && !CreateOsFolderPath(storeFile.substr(0, slash))))
+        return;
+    m_fd = open((storeFile + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Without a lock the change still happens, as it would on a file system
+    // that cannot lock.
+    while (m_fd >= 0 && flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+RegistryStoreLock::~RegistryStoreLock()
+{
+    if (m_fd >= 0)
+        close(m_fd); // releases the lock
 }

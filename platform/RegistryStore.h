@@ -52,4 +52,19 @@ public:
     bool SaveFile(const std::string& path) const;
 };
 
+// Holds an exclusive lock on the store file's lock file ("<file>.lock")
+// while one process reads, changes and replaces the store, so that changes
+// of two processes never overwrite each other. Readers need no lock: the
+// store is replaced by a rename.
+class RegistryStoreLock {
+public:
+    explicit RegistryStoreLock(const std::string& storeFile);
+    ~RegistryStoreLock();
+    RegistryStoreLock(const RegistryStoreLock&) = delete;
+    RegistryStoreLock& operator=(const RegistryStoreLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 bool EqualNoCase(std::string_view a, std::string_view b);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +18,15 @@ class RegistryStoreTest : public ::testing::Test {
 protected:
     ScopedXdgFolders folders;
     std::string storeFile = folders.Path("config/quillmere/registry.reg");
+
+    // HKEY_CURRENT_USER\Software\Test, created when missing; null on failure.
+    static HKEY CreateTestKey()
+    {
+        HKEY key = nullptr;
+        LONG result = RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                      &key, nullptr);
+        return result == ERROR_SUCCESS ? key : nullptr;
+    }
 };
 
 TEST_F(RegistryStoreTest, StoreLivesInTheConfigFolder)
@@ -109,10 +120,8 @@ TEST_F(RegistryStoreTest, KeysMustBeCreatedBeforeTheyOpen)
 
 TEST_F(RegistryStoreTest, ValuesKeepTheirTypeAndBytes)
 {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
-              ERROR_SUCCESS);
+    HKEY key = CreateTestKey();
+    ASSERT_NE(key, nullptr);
     const BYTE four[] = {1, 2, 3, 4};
     ASSERT_EQ(RegSetValueExA(key, "Four", 0, REG_BINARY, four, 4), ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(key, "four", 0, REG_DWORD, four, 2), ERROR_SUCCESS); // replaces
@@ -140,10 +149,8 @@ TEST_F(RegistryStoreTest, ValuesKeepTheirTypeAndBytes)
 
 TEST_F(RegistryStoreTest, EveryChangeReplacesTheWholeFile)
 {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
-              ERROR_SUCCESS);
+    HKEY key = CreateTestKey();
+    ASSERT_NE(key, nullptr);
     const BYTE one[] = {1, 0, 0, 0};
     ASSERT_EQ(RegSetValueExA(key, "A", 0, REG_BINARY, one, 4), ERROR_SUCCESS);
     struct stat before {};
@@ -153,12 +160,40 @@ TEST_F(RegistryStoreTest, EveryChangeReplacesTheWholeFile)
     ASSERT_EQ(stat(storeFile.c_str(), &after), 0);
     // A rename puts a new file in place; no temporary file stays behind.
     EXPECT_NE(before.st_ino, after.st_ino);
-    int entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folders.Path("config/quillmere"))) {
-        (void)entry;
-        ++entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folders.Path("config/quillmere")))
+        EXPECT_TRUE(entry.path().filename() == "registry.reg" || entry.path().filename() == "registry.reg.lock")
+            << entry.path();
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryStoreTest, ChangesOfTwoProcessesAreAllKept)
+{
+    HKEY key = CreateTestKey();
+    ASSERT_NE(key, nullptr);
+    constexpr int kValuesEach = 20;
+    pid_t children[2];
+    for (int child = 0; child < 2; ++child) {
+        children[child] = fork();
+        ASSERT_GE(children[child], 0);
+        if (children[child] == 0) {
+            for (int i = 0; i < kValuesEach; ++i) {
+                std::string name = "v" + std::to_string(child) + "_" + std::to_string(i);
+                BYTE byte = static_cast<BYTE>(i);
+                if (RegSetValueExA(key, name.c_str(), 0, REG_BINARY, &byte, 1) != ERROR_SUCCESS)
+                    _exit(1);
+            }
+            _exit(0);
+        }
     }
-    EXPECT_EQ(entries, 1);
+    for (pid_t child : children) {
+        int status = -1;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    RegistryStore store = RegistryStore::LoadFile(storeFile);
+    RegistryKeyRecord* record = store.FindKey("HKEY_CURRENT_USER\\Software\\Test");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->values.size(), 2u * kValuesEach);
     RegCloseKey(key);
 }
 

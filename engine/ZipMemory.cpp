@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <zlib.h>
@@ -90,17 +91,23 @@ bool ExtractCurrentEntry(unzFile zip, CMemFile& out, std::size_t chunkSize)
 {
     if (unzOpenCurrentFile(zip) != UNZ_OK)
         return false;
-    std::vector<BYTE> chunk(chunkSize);
     bool ok = true;
-    for (;;) {
-        int got = unzReadCurrentFile(zip, chunk.data(), static_cast<unsigned>(chunk.size()));
-        if (got < 0) {
-            ok = false;
-            break;
+    try {
+        std::vector<BYTE> chunk(chunkSize);
+        for (;;) {
+            int got = unzReadCurrentFile(zip, chunk.data(), static_cast<unsigned>(chunk.size()));
+            if (got < 0) {
+                ok = false;
+                break;
+            }
+            if (got == 0)
+                break;
+            out.Write(chunk.data(), static_cast<UINT>(got));
         }
-        if (got == 0)
-            break;
-        out.Write(chunk.data(), static_cast<UINT>(got));
+    } catch (const std::exception&) {
+        // An entry that unpacks to more than memory can hold (a memory file
+        // stays below 4 GiB) is treated like a damaged one.
+        ok = false;
     }
     // Closing compares the check sum of what was read.
     return unzCloseCurrentFile(zip) == UNZ_OK && ok;

@@ -132,6 +132,18 @@ constexpr PreferenceRow kPreferenceTable[] = {
 #undef QM_FIELD
 #undef QM_TEXT
 
+// Every row's default is of its member's kind: bool, int, double (for a
+// float), a text function, or none (the null GUID).
+constexpr bool DefaultsMatchTheirMembers()
+{
+    constexpr std::size_t kDefaultOfField[] = {1, 2, 3, 4, 0};
+    for (const PreferenceRow& row : kPreferenceTable)
+        if (kDefaultOfField[row.field.index()] != row.defaultValue.index())
+            return false;
+    return true;
+}
+static_assert(DefaultsMatchTheirMembers());
+
 } // namespace
 
 std::span<const PreferenceRow> GetPreferenceTable() { return kPreferenceTable; }

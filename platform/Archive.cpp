@@ -116,12 +116,6 @@ UINT CArchive::Read(void* buffer, UINT count)
     return done;
 }
 
-void CArchive::ReadExactly(void* buffer, UINT count)
-{
-    if (Read(buffer, count) != count)
-        Throw(CArchiveException::endOfFile);
-}
-
 void CArchive::Write(const void* buffer, UINT count)
 {
     RequireMode(false);
@@ -214,7 +208,8 @@ CArchive& CArchive::operator>>(CString& text)
     const ULONGLONG byteCount = length.units * (length.wide ? 2 : 1);
     // A length read from the file is checked against the bytes that are
     // really there before any memory is taken for it.
-    RequireRemaining(byteCount);
+    if (byteCount > m_end - m_current)
+        RequireRemaining(byteCount);
     if (byteCount > kMaxStringBytes)
         Throw(CArchiveException::endOfFile);
 

@@ -87,9 +87,9 @@ public:
         static_assert(std::endian::native == std::endian::little);
         if constexpr (std::same_as<T, bool>) {
             const BYTE byte = value ? 1 : 0;
-            Write(&byte, 1);
+            WriteValue(&byte, 1);
         } else {
-            Write(&value, sizeof value);
+            WriteValue(&value, sizeof value);
         }
         return *this;
     }
@@ -118,7 +118,25 @@ private:
         bool wide;
     };
 
-    void ReadExactly(void* buffer, UINT count);
+    // Values that lie wholly in the buffer take the short path.
+    void ReadExactly(void* buffer, UINT count)
+    {
+        if (m_loading && m_file && m_end - m_current >= count) {
+            std::memcpy(buffer, m_buffer.data() + m_current, count);
+            m_current += count;
+        } else if (Read(buffer, count) != count) {
+            Throw(CArchiveException::endOfFile);
+        }
+    }
+    void WriteValue(const void* buffer, UINT count)
+    {
+        if (!m_loading && m_file && m_buffer.size() - m_current > count) {
+            std::memcpy(m_buffer.data() + m_current, buffer, count);
+            m_current += count;
+        } else {
+            Write(buffer, count);
+        }
+    }
     void FillBuffer();
     void WriteLength(ULONGLONG length);
     StringLength ReadLength();

@@ -37,8 +37,10 @@ void ReadRow(CRegistryKey& key, CPreferences& prefs, const PreferenceRow& row)
                    },
                    [&](StringField field) { field(prefs) = key.ReadString(row.name, field(prefs)); },
                    [&](GuidField field) {
-                       CString text = key.ReadString(row.name, GuidToString(field(prefs)));
-                       StringToGuid(text, field(prefs));
+                       // A text that is no GUID leaves the member as it was.
+                       GUID guid{};
+                       if (StringToGuid(key.ReadString(row.name, GuidToString(field(prefs))), guid))
+                           field(prefs) = guid;
                    },
                },
                row.field);

@@ -82,6 +82,11 @@ TEST_F(PreferencesTest, DefaultsWithAnEmptyStore)
     EXPECT_EQ(prefs.m_vst2[0].m_pluginName, CString("Quillmere VST"));
     EXPECT_EQ(prefs.m_vst3[1].m_vendorName, CString("Quillmere"));
     EXPECT_EQ(prefs.m_vst3[0].m_guid, GUID{});
+    // Loading again reads every value over the members; a bad GUID text
+    // leaves the member as it is.
+    prefs.m_vst3[0].m_guid.Data1 = 77;
+    prefs.Load();
+    EXPECT_EQ(prefs.m_vst3[0].m_guid.Data1, 77u);
     EXPECT_FALSE(prefs.m_windowPlacementRead);
     // Nothing was written by loading.
     EXPECT_TRUE(StoreText().empty());
@@ -127,6 +132,7 @@ TEST_F(PreferencesTest, StoredKindsAreReadStrictly)
     key.WriteString("Auto Link Proximity", "1234"); // 5 bytes: too large for an int
     key.WriteString("Complete Delay", "8");             // 2 bytes: read as they are
     key.WriteDouble("Default Zoom", 2.5);
+    key.WriteString("Last VST3 GUID", "not a GUID");
     HKEY raw = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, CPreferences::GetRegistryKeyPath(), 0, KEY_ALL_ACCESS, &raw),
               ERROR_SUCCESS);
@@ -141,6 +147,7 @@ TEST_F(PreferencesTest, StoredKindsAreReadStrictly)
     EXPECT_EQ(prefs.m_autoLinkProximity, 8);
     EXPECT_EQ(prefs.m_completeDelay, '8');
     EXPECT_FLOAT_EQ(prefs.m_defaultZoom, 2.5f);
+    EXPECT_EQ(prefs.m_vst3[0].m_guid, GUID{});
     EXPECT_TRUE(prefs.m_lastSchematicFolder.IsEmpty());
 
     // A 300-character text is never written; the stored value stays.

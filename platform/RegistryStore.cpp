@@ -272,7 +272,8 @@ bool RegistryStore::SaveFile(const std::string& path) const
 RegistryStoreLock::RegistryStoreLock(const std::string& storeFile)
 {
     std::size_t slash = storeFile.rfind('/');
-    if (storeFile.empty() || (slash != std::string::npos && slash > 0 && !CreateOsFolderPath(storeFile.substr(0, slash))))
+    bool hasFolder = slash != std::string::npos && slash > 0;
+    if (storeFile.empty() || (hasFolder && !CreateOsFolderPath(storeFile.substr(0, slash))))
         return;
     m_fd = open((storeFile + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     // Without a lock the change still happens, as it would on a file system

@@ -10,7 +10,10 @@
 
 namespace {
 
-std::string Fixture(const char* name) { return ReadWholeFile(std::string(QM_BINARY_DIR) + "/fixtures/lib" + name + ".so"); }
+std::string Fixture(const char* name)
+{
+    return ReadWholeFile(std::string(QM_BINARY_DIR) + "/fixtures/lib" + name + ".so");
+}
 
 int MemoryImageMappings()
 {

@@ -12,8 +12,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <system_error>
+#include <utility>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -94,35 +96,75 @@ bool CreateFolderPath(const CString& path)
     return false;
 }
 
-void CopyFolderTree(const CString& source, const CString& destination, bool overwrite)
+namespace {
+
+// The folders on the path of a recursive walk, by device and inode: a link
+// back to one of them is listed but not followed again, so a loop of links
+// ends.
+using FolderIds = std::vector<std::pair<dev_t, ino_t>>;
+
+bool EnterFolder(FolderIds& onPath, const CString& folder)
 {
+    struct stat info {};
+    if (stat(Cp1252ToUtf8(folder).c_str(), &info) != 0)
+        return false;
+    for (const auto& [device, inode] : onPath)
+        if (device == info.st_dev && inode == info.st_ino)
+            return false;
+    onPath.emplace_back(info.st_dev, info.st_ino);
+    return true;
+}
+
+void CopyFolderTreeWalk(const CString& source, const CString& destination, bool overwrite, FolderIds& onPath)
+{
+    if (!EnterFolder(onPath, source))
+        return;
     for (const fs::directory_entry& entry : SortedEntries(source)) {
         CString name = EntryName(entry);
         std::error_code error;
         if (IsFolderEntry(entry)) {
             fs::create_directory(OsPath(Join(destination, name)), error);
-            CopyFolderTree(Join(source, name), Join(destination, name), overwrite);
+            CopyFolderTreeWalk(Join(source, name), Join(destination, name), overwrite, onPath);
         } else {
             fs::copy_file(entry.path(), OsPath(Join(destination, name)),
                           overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::skip_existing,
                           error);
         }
     }
+    onPath.pop_back();
 }
 
-void ListSubfoldersRecursive(const CString& folder, std::vector<CString>& paths, std::vector<int>& depths,
-                             int& depth)
+void ListSubfoldersWalk(const CString& folder, std::vector<CString>& paths, std::vector<int>& depths, int& depth,
+                        FolderIds& onPath)
 {
-    for (const fs::directory_entry& entry : SortedEntries(folder)) {
+    bool entered = EnterFolder(onPath, folder);
+    for (const fs::directory_entry& entry : entered ? SortedEntries(folder) : std::vector<fs::directory_entry>()) {
         if (!IsFolderEntry(entry))
             continue;
         ++depth;
         CString path = Join(folder, EntryName(entry));
         paths.push_back(path);
         depths.push_back(depth);
-        ListSubfoldersRecursive(path, paths, depths, depth);
+        ListSubfoldersWalk(path, paths, depths, depth, onPath);
     }
+    if (entered)
+        onPath.pop_back();
     --depth;
+}
+
+} // namespace
+
+void CopyFolderTree(const CString& source, const CString& destination, bool overwrite)
+{
+    FolderIds onPath;
+    CopyFolderTreeWalk(source, destination, overwrite, onPath);
+}
+
+void ListSubfoldersRecursive(const CString& folder, std::vector<CString>& paths, std::vector<int>& depths,
+                             int& depth)
+{
+    FolderIds onPath;
+    ListSubfoldersWalk(folder, paths, depths, depth, onPath);
 }
 
 void ReadFileIntoBuffer(const CString& path, void* buffer, LONG& length)

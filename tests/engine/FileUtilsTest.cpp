@@ -77,6 +77,23 @@ TEST_F(FileUtilsTest, FolderTreesAreCreatedListedAndCopied)
     EXPECT_EQ(text, CString("new"));
 }
 
+TEST_F(FileUtilsTest, LinksBackUpTheTreeAreNotFollowedAgain)
+{
+    CreateFolderPath(Path("tree/a"));
+    std::filesystem::create_directory_symlink(folders.Path("tree"), folders.Path("tree/a/up"));
+    std::vector<CString> paths;
+    std::vector<int> depths;
+    int depth = 0;
+    ListSubfoldersRecursive(Path("tree"), paths, depths, depth);
+    EXPECT_EQ(paths, (std::vector<CString>{Path("tree/a"), Path("tree/a/up")}));
+    EXPECT_EQ(depths, (std::vector<int>{1, 2}));
+
+    CreateFolderPath(Path("copy"));
+    CopyFolderTree(Path("tree"), Path("copy"), false);
+    EXPECT_TRUE(FolderExists(Path("copy/a/up")));
+    EXPECT_FALSE(FolderExists(Path("copy/a/up/a")));
+}
+
 TEST_F(FileUtilsTest, WholeFileReads)
 {
     std::string bytes(250, 'a');

@@ -1,4 +1,5 @@
 #include "engine/FileUtils.h"
+#include "engine/Folders.h"
 #include "engine/ModuleLibrary.h"
 #include "platform/Process.h"
 #include "platform/TextException.h"
@@ -243,6 +244,25 @@ TEST_F(FileUtilsTest, ModuleLibraryGroupsAreSortedByOrderThenName)
     EXPECT_EQ(groups[1].subGroups[0].name, CString("Low"));
     EXPECT_EQ(groups[1].subGroups[1].name, CString("Band"));
     EXPECT_EQ(groups[1].subGroups[2].folder, Path("lib/(2) Filters/High"));
+}
+
+TEST_F(FileUtilsTest, ModuleFileNamesFollowTheirGroup)
+{
+    const CString modules = GetModulesFolder();
+    const CString user = GetUserModulesFolder();
+    struct Case {
+        const char* module;
+        const char* group;
+        CString path;
+    };
+    const Case cases[] = {
+        {"Osc", "System", modules + "/System/Osc.hom"},
+        {"Osc", "No Such Group", modules + "/Osc.hom"},
+        {"", "User", user + "/User/noname.hom"},
+        {"a:b", "Deleted Modules", user + "/Deleted Modules/ab.hom"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BuildModuleFileName(c.module, c.group), c.path) << c.group;
 }
 
 } // namespace

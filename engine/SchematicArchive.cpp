@@ -51,6 +51,7 @@ SchematicArchive::~SchematicArchive()
 
 void SchematicArchive::Open(CFile* target, bool loading)
 {
+    Close(); // an archive still open ends as Close() would end it
     m_target = target;
     m_loading = loading;
     m_memory.SetLength(0);
@@ -62,6 +63,7 @@ void SchematicArchive::Open(CFile* target, bool loading)
 
 void SchematicArchive::OpenPath(const CString& path)
 {
+    Close();
     m_path = path;
     m_target = nullptr;
     m_loading = true;

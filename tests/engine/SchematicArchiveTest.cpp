@@ -121,6 +121,19 @@ TEST_F(SchematicArchiveTest, ASmallSchematicStaysPlain)
     ExpectValues(archive, 1);
 }
 
+TEST_F(SchematicArchiveTest, OpeningAgainEndsTheArchiveStillOpen)
+{
+    CMemFile first, second;
+    SchematicArchive schematic;
+    schematic.Open(&first, false);
+    WriteValues(schematic.Archive(), 1);
+    schematic.Open(&second, false);
+    WriteValues(schematic.Archive(), 2);
+    schematic.Close();
+    EXPECT_EQ(Bytes(first), PlainBytes(1));
+    EXPECT_EQ(Bytes(second), PlainBytes(2));
+}
+
 TEST_F(SchematicArchiveTest, AnEmptySchematicGivesAnEmptyTarget)
 {
     CMemFile target;

@@ -81,6 +81,11 @@ protected:
     // The owner's symbol pin of this connector's index (input or output
     // pins by IsInput), or null.
     const CSymbolPin* GetSymbolPin();
+    // Deletes every link still listed; the subclass destructors call it
+    // while the connector can still take links off its list.
+    void DeleteLinks();
+    // "%g", or "%.8g" when exact floats are displayed.
+    static CString FormatFloat(float value);
     // The link list stays in the order that AddLink, SortLinks, MoveLink and
     // RemoveLink give it; the connector borrows the links.
     std::vector<CLink*> m_links;

@@ -118,8 +118,6 @@ public:
 
 private:
     void Renumber();
-    // "%g", or "%.8g" when exact floats are displayed.
-    static CString FormatFloat(float value);
 
 public:
     // Per-generation marks of the stream data (-1: none yet).

@@ -257,8 +257,9 @@ public:
 
     // ---- Non-virtual services of the base ------------------------------------
 
-    // The component type id: the one stored in the symbol, 0 without a symbol.
-    short GetTypeId() const;
+    // The component type id: the one the constructor was given, which is
+    // also the id stored in the symbol when there is one.
+    short GetTypeId() const { return m_typeId; }
     CPrimitiveSymbol* GetSymbol() const { return m_symbol; }
     CInstCustom* GetParent() const { return m_parent; }
     void SetParent(CInstCustom* parent) { m_parent = parent; }
@@ -305,6 +306,7 @@ protected:
     int DeclaredOutputPinType(int j) const;
 
     CInstCustom* m_parent; // not owned; null for a root module
+    short m_typeId;
     short m_index = -1;    // position in the parent's component list
     CString m_label;
     CPrimitiveSymbol* m_symbol = nullptr; // not owned; shared by all components of the type

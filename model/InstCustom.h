@@ -34,10 +34,22 @@ public:
     // component reports an error, then lets the parent re-evaluate.
     void UpdateErrorState();
 
+    // The version the module's own record was read with (older link forms
+    // depend on it); the current version for a module made in memory.
+    WORD GetRecordVersion() const { return m_recordVersion; }
+    void SetRecordVersion(WORD version) { m_recordVersion = version; }
+
+    // Children that asked to hear of the module's removal and insertion.
+    void AddRegisteredChild(CInst* child);
+    void RemoveRegisteredChild(CInst* child);
+    const InstList& GetRegisteredChildren() const { return m_registeredChildren; }
+
     bool m_exportExcluded = false; // left out of exports
 
 private:
     CSynth* m_synth; // the engine of a root module; null below the root
     bool m_errorMark = false;
+    WORD m_recordVersion = 160;
+    InstList m_registeredChildren; // borrowed; each is in the contents
     CModuleContents m_contents;
 };

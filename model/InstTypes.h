@@ -28,7 +28,7 @@ class IPolyStreamEndPoint;    // sound streams: takes a poly process's mixed out
 class IVoices;                // sound streams: owner of polyphonic voices
 class CMidiMessage;           // sound streams: one MIDI message
 class CTimedEventBase;        // engine: a timed event
-class CViewMouseEvent;        // editor: a mouse event handed to components
+class CViewMouseEvent;        // a mouse event handed to components (ViewMouseEvent.h)
 class CHitRecord;             // editor: item index, cursor kind and hint of a hit test
 class CStateData;             // editor: undoable state of a component
 class CPropertyLink;          // component model: link to a properties module

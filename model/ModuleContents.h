@@ -18,8 +18,10 @@ public:
     CModuleContents() = default;
     CModuleContents(const CModuleContents&) = delete;
     CModuleContents& operator=(const CModuleContents&) = delete;
+    ~CModuleContents() { Clear(); }
+
     // Deletes the links, then the components.
-    ~CModuleContents();
+    void Clear();
 
     int GetComponentCount() const { return static_cast<int>(m_components.size()); }
     // Null for an empty slot or an index outside the list.

@@ -1,0 +1,23 @@
+#include "engine/RunMode.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<int> runMode{0};
+}
+
+int GetRunMode()
+{
+    return runMode.load(std::memory_order_relaxed);
+}
+
+void SetRunMode(int mode)
+{
+    runMode.store(mode, std::memory_order_relaxed);
+}
+
+bool IsPluginOrExportRunMode()
+{
+    const int mode = GetRunMode();
+    return mode >= 1 && mode <= 3;
+}

@@ -32,7 +32,7 @@ struct Answer {
     int i = 0;
     float f = 0.0f;
     bool b = false;
-    CString s;
+    CString s{};
     IntArray* intArray = nullptr;
     FloatArray* floatArray = nullptr;
     StringArray* stringArray = nullptr;

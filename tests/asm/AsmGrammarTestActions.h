@@ -41,7 +41,13 @@ struct AsmGrammarTestActions {
             state.declaredNames.add(name);
     }
 
-    static void EncodeInstruction(const AsmEncoding& row) { encoder.Encode(row); }
+    static inline const AsmEncoding* lastRow = nullptr;  // the row the last instruction took
+
+    static void EncodeInstruction(const AsmEncoding& row)
+    {
+        lastRow = &row;
+        encoder.Encode(row);
+    }
     static void ResetStatement(It, It) { encoder.ResetStatement(); }
     static void SetRegister1(It f, It l) { encoder.SetRegister1({f, l}); }
     static void SetRegister2(It f, It l) { encoder.SetRegister2({f, l}); }
@@ -99,6 +105,7 @@ struct AsmGrammarTestActions {
         sink = AsmTestSink();
         sink.elementSizes = {{"x", 4}, {"d", 8}};
         log.clear();
+        lastRow = nullptr;
         encoder.ResetStatement();
         const char* stop = nullptr;
         const bool parsed = ParseAsmText(grammar, skip, text.c_str(), text.c_str() + text.size(), stop);

@@ -23,6 +23,8 @@ struct AsmGrammarTokens {
 
     // A keyword matches only as a whole word.
     const boost::spirit::classic::distinct_parser<> keyword{"a-zA-Z0-9_"};
+    // Register names as tables: one look instead of a keyword per name.
+    boost::spirit::classic::symbols<> reg32Names, reg64Names;
 
     rule_t identifier;
     rule_t reg32, reg64, xmm_register, cl_register, register_word;
@@ -39,8 +41,10 @@ struct AsmGrammarTokens {
         identifier = lexeme_d[(alpha_p | '_') >> *(alnum_p | '_')];
         const auto word_end = ~eps_p(alnum_p | '_');
 
-        reg32 = k("eax") | k("ebx") | k("ecx") | k("edx") | k("ebp") | k("edi") | k("esi") | k("esp");
-        reg64 = k("rax") | k("rbx") | k("rcx") | k("rdx") | k("rbp") | k("rdi") | k("rsi") | k("rsp");
+        reg32Names = "eax", "ebx", "ecx", "edx", "ebp", "edi", "esi", "esp";
+        reg64Names = "rax", "rbx", "rcx", "rdx", "rbp", "rdi", "rsi", "rsp";
+        reg32 = lexeme_d[reg32Names >> word_end];
+        reg64 = lexeme_d[reg64Names >> word_end];
         // One token with no whole-word test: "xmm0a" leaves the "a".
         xmm_register = lexeme_d[str_p("xmm") >> range_p('0', '7')];
         cl_register = k("cl");

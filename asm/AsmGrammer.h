@@ -57,6 +57,7 @@ struct AsmGrammer : boost::spirit::classic::grammar<AsmGrammer<Actions>> {
         using A = Actions;
 
         AsmGrammarTokens<ScannerT, Actions> t;
+        boost::spirit::classic::symbols<> declarationKeywords;
         rule_t program, compat_directive, section_statement, declaration, item;
         rule_t decl_name, decl_array_name, array_size;
         rule_t float_item, double_item, int_item, bool_item;
@@ -104,8 +105,16 @@ struct AsmGrammer : boost::spirit::classic::grammar<AsmGrammer<Actions>> {
                                     k("polydoubleout") | k("monodoubleout") | k("polyboolout") |
                                     k("streamboolout") | k("polyintout");
             const auto array_in = k("memin") | k("floatarrayin") | k("intarrayin");
-            declaration =
-                (stream_in[&A::SetDeclKeyword] >> list_p(decl_name[&A::DeclareStreamInput], ',') >> ';') |
+            // One look at the table of keywords spares trying each in turn.
+            for (const char* word : {"streamin", "polyin", "monoin", "streamdoublein", "polydoublein",
+                                     "monodoublein", "polyboolin", "streamboolin", "polyintin", "memin",
+                                     "floatarrayin", "intarrayin", "memrefin", "memarrayrefin", "streamout",
+                                     "polyout", "monoout", "streamdoubleout", "polydoubleout", "monodoubleout",
+                                     "polyboolout", "streamboolout", "polyintout", "float", "double", "int",
+                                     "bool", "__const"})
+                declarationKeywords.add(word);
+            declaration = eps_p(lexeme_d[declarationKeywords >> ~eps_p(alnum_p | '_')]) >>
+                ((stream_in[&A::SetDeclKeyword] >> list_p(decl_name[&A::DeclareStreamInput], ',') >> ';') |
                 (array_in[&A::SetDeclKeyword] >> list_p((decl_array_name >> array_size)[&A::DeclareArrayInput], ',') >>
                  ';') |
                 (k("memrefin")[&A::SetDeclKeyword] >> list_p(decl_name[&A::DeclareMemRefInput], ',') >> ';') |
@@ -117,11 +126,11 @@ struct AsmGrammer : boost::spirit::classic::grammar<AsmGrammer<Actions>> {
                 (k("int")[&A::SetDeclKeyword] >> list_p(int_item, ',') >> ';') |
                 (k("bool")[&A::SetDeclKeyword] >> list_p(bool_item, ',') >> ';') |
                 (k("__const")[&A::SetDeclKeyword] >>
-                 list_p(t.new_name[AsmAddName{&state.constantSymbols}][&A::NoOp], ',') >> ';');
+                 list_p(t.new_name[AsmAddName{&state.constantSymbols}][&A::NoOp], ',') >> ';'));
 
             // A statement in a section for the other target must still
             // match, but encodes nothing.
-            item = section_statement | declaration |
+            item = (eps_p(str_p("x86")) >> section_statement) | declaration |
                    if_p(&A::SectionApplies)[self.statements].else_p[no_actions_d[self.statements]];
             program = *compat_directive >> eps_p[&A::InstallConstantNames] >> *item;
         }

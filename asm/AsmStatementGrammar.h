@@ -25,6 +25,7 @@ struct AsmStatementGrammar : boost::spirit::classic::grammar<AsmStatementGrammar
         using A = Actions;
 
         AsmGrammarTokens<ScannerT, Actions> t;
+        boost::spirit::classic::symbols<> baseNames, indexNames;
         rule_t r32_1, r32_2, r64_1, r64_2, xmm_1, xmm_2, cl_1, cl_2, st_digit, st_register, st_0;
         rule_t imm32, imm64, imm8, imm3, label_ref;
         rule_t base_register, index_register, scale_factor, scaled_index, index_term;
@@ -71,13 +72,13 @@ struct AsmStatementGrammar : boost::spirit::classic::grammar<AsmStatementGrammar
 
             // Memory operands. "rsp" is no base and neither "esp" nor "rsp"
             // an index; a register followed by "*" is a scaled index.
-            base_register = ((k("eax") | k("ebx") | k("ecx") | k("edx") | k("ebp") | k("edi") | k("esi") |
-                              k("rax") | k("rbx") | k("rcx") | k("rdx") | k("rbp") | k("rdi") | k("rsi") |
-                              k("esp")) >>
-                             ~eps_p('*'))[&A::SetBase];
-            index_register = (k("eax") | k("ebx") | k("ecx") | k("edx") | k("ebp") | k("edi") | k("esi") |
-                              k("rax") | k("rbx") | k("rcx") | k("rdx") | k("rbp") | k("rdi") |
-                              k("rsi"))[&A::SetIndex];
+            indexNames = "eax", "ebx", "ecx", "edx", "ebp", "edi", "esi", "rax", "rbx", "rcx", "rdx", "rbp", "rdi",
+            "rsi";
+            baseNames = indexNames;
+            baseNames.add("esp");
+            const auto word_end = ~eps_p(alnum_p | '_');
+            base_register = (lexeme_d[baseNames >> word_end] >> ~eps_p('*'))[&A::SetBase];
+            index_register = lexeme_d[indexNames >> word_end][&A::SetIndex];
             scale_factor = lexeme_d[!str_p("0x") >> chset_p("1248")][&A::SetScale];
             scaled_index = (index_register >> '*' >> scale_factor) | (scale_factor >> '*' >> index_register);
             index_term = scaled_index | index_register;

@@ -42,6 +42,9 @@ struct AsmGrammarTestActions {
     }
 
     static inline const AsmEncoding* lastRow = nullptr;  // the row the last instruction took
+    static inline std::vector<std::pair<std::string, size_t>> labels;  // name, offset in the bytes
+    static inline std::string declaring;  // the name being declared
+    static inline std::string labelName;
 
     static void EncodeInstruction(const AsmEncoding& row)
     {
@@ -64,13 +67,25 @@ struct AsmGrammarTestActions {
     static void SetDisplacement(It f, It l) { encoder.SetDisplacement({f, l}); }
     static void SetMemorySymbol(It f, It l) { encoder.SetMemorySymbol({f, l}); }
 
-    static void SetLabelName(It f, It l) { Log("SetLabelName", f, l); }
-    static void DefineLabel(It f, It l) { Log("DefineLabel", f, l); }
+    static void SetLabelName(It f, It l)
+    {
+        Log("SetLabelName", f, l);
+        labelName.assign(f, l);
+    }
+    static void DefineLabel(It f, It l)
+    {
+        Log("DefineLabel", f, l);
+        labels.push_back({labelName, sink.bytes.size()});
+    }
     static void SetStageNumber(It f, It l) { Log("SetStageNumber", f, l); }
     static void SetStageAction(It f, It l) { Log("SetStageAction", f, l); }
 
     static void SetDeclKeyword(It f, It l) { Log("SetDeclKeyword", f, l); }
-    static void BeginDeclaration(It f, It l) { Log("BeginDeclaration", f, l); }
+    static void BeginDeclaration(It f, It l)
+    {
+        Log("BeginDeclaration", f, l);
+        declaring.assign(f, l);
+    }
     static void SetArraySize(It f, It l) { Log("SetArraySize", f, l); }
     static void SetAllLanes(It f, It l) { Log("SetAllLanes", f, l); }
     static void SetLane(int lane, It f, It l) { Log(("SetLane" + std::to_string(lane)).c_str(), f, l); }
@@ -79,8 +94,16 @@ struct AsmGrammarTestActions {
     static void SetRandomMode(It f, It l) { Log("SetRandomMode", f, l); }
     static void DeclareFloat(It f, It l) { Log("DeclareFloat", f, l); }
     static void DeclareFloatArray(It f, It l) { Log("DeclareFloatArray", f, l); }
-    static void DeclareDouble(It f, It l) { Log("DeclareDouble", f, l); }
-    static void DeclareDoubleArray(It f, It l) { Log("DeclareDoubleArray", f, l); }
+    static void DeclareDouble(It f, It l)
+    {
+        Log("DeclareDouble", f, l);
+        sink.elementSizes[declaring] = 8;
+    }
+    static void DeclareDoubleArray(It f, It l)
+    {
+        Log("DeclareDoubleArray", f, l);
+        sink.elementSizes[declaring] = 8;
+    }
     static void DeclareInt(It f, It l) { Log("DeclareInt", f, l); }
     static void DeclareIntArray(It f, It l) { Log("DeclareIntArray", f, l); }
     static void DeclareBool(It f, It l) { Log("DeclareBool", f, l); }
@@ -106,6 +129,7 @@ struct AsmGrammarTestActions {
         sink.elementSizes = {{"x", 4}, {"d", 8}};
         log.clear();
         lastRow = nullptr;
+        labels.clear();
         encoder.ResetStatement();
         const char* stop = nullptr;
         const bool parsed = ParseAsmText(grammar, skip, text.c_str(), text.c_str() + text.size(), stop);

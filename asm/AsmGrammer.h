@@ -98,34 +98,32 @@ struct AsmGrammer : boost::spirit::classic::grammar<AsmGrammer<Actions>> {
             bool_item = (decl_name >> !('=' >> int_lanes))[&A::DeclareBool] |
                         (decl_array_name >> array_size >> !('=' >> int_lanes))[&A::DeclareBoolArray];
 
-            const auto stream_in = k("streamin") | k("polyin") | k("monoin") | k("streamdoublein") |
-                                   k("polydoublein") | k("monodoublein") | k("polyboolin") | k("streamboolin") |
-                                   k("polyintin");
-            const auto stream_out = k("streamout") | k("polyout") | k("monoout") | k("streamdoubleout") |
-                                    k("polydoubleout") | k("monodoubleout") | k("polyboolout") |
-                                    k("streamboolout") | k("polyintout");
-            const auto array_in = k("memin") | k("floatarrayin") | k("intarrayin");
-            // One look at the table of keywords spares trying each in turn.
-            for (const char* word : {"streamin", "polyin", "monoin", "streamdoublein", "polydoublein",
-                                     "monodoublein", "polyboolin", "streamboolin", "polyintin", "memin",
-                                     "floatarrayin", "intarrayin", "memrefin", "memarrayrefin", "streamout",
-                                     "polyout", "monoout", "streamdoubleout", "polydoubleout", "monodoubleout",
-                                     "polyboolout", "streamboolout", "polyintout", "float", "double", "int",
-                                     "bool", "__const"})
+            // Every declaration keyword also enters one table, so that a
+            // statement is told from a declaration with one look.
+            const auto kw = [&](const char* word) {
                 declarationKeywords.add(word);
+                return k(word);
+            };
+            const auto stream_in = kw("streamin") | kw("polyin") | kw("monoin") | kw("streamdoublein") |
+                                   kw("polydoublein") | kw("monodoublein") | kw("polyboolin") | kw("streamboolin") |
+                                   kw("polyintin");
+            const auto stream_out = kw("streamout") | kw("polyout") | kw("monoout") | kw("streamdoubleout") |
+                                    kw("polydoubleout") | kw("monodoubleout") | kw("polyboolout") |
+                                    kw("streamboolout") | kw("polyintout");
+            const auto array_in = kw("memin") | kw("floatarrayin") | kw("intarrayin");
             declaration = eps_p(lexeme_d[declarationKeywords >> ~eps_p(alnum_p | '_')]) >>
                 ((stream_in[&A::SetDeclKeyword] >> list_p(decl_name[&A::DeclareStreamInput], ',') >> ';') |
                 (array_in[&A::SetDeclKeyword] >> list_p((decl_array_name >> array_size)[&A::DeclareArrayInput], ',') >>
                  ';') |
-                (k("memrefin")[&A::SetDeclKeyword] >> list_p(decl_name[&A::DeclareMemRefInput], ',') >> ';') |
-                (k("memarrayrefin")[&A::SetDeclKeyword] >> list_p(decl_name[&A::DeclareMemArrayRefInput], ',') >>
+                (kw("memrefin")[&A::SetDeclKeyword] >> list_p(decl_name[&A::DeclareMemRefInput], ',') >> ';') |
+                (kw("memarrayrefin")[&A::SetDeclKeyword] >> list_p(decl_name[&A::DeclareMemArrayRefInput], ',') >>
                  ';') |
                 (stream_out[&A::SetDeclKeyword] >> list_p(decl_name[&A::DeclareStreamOutput], ',') >> ';') |
-                (k("float")[&A::SetDeclKeyword] >> list_p(float_item, ',') >> ';') |
-                (k("double")[&A::SetDeclKeyword] >> list_p(double_item, ',') >> ';') |
-                (k("int")[&A::SetDeclKeyword] >> list_p(int_item, ',') >> ';') |
-                (k("bool")[&A::SetDeclKeyword] >> list_p(bool_item, ',') >> ';') |
-                (k("__const")[&A::SetDeclKeyword] >>
+                (kw("float")[&A::SetDeclKeyword] >> list_p(float_item, ',') >> ';') |
+                (kw("double")[&A::SetDeclKeyword] >> list_p(double_item, ',') >> ';') |
+                (kw("int")[&A::SetDeclKeyword] >> list_p(int_item, ',') >> ';') |
+                (kw("bool")[&A::SetDeclKeyword] >> list_p(bool_item, ',') >> ';') |
+                (kw("__const")[&A::SetDeclKeyword] >>
                  list_p(t.new_name[AsmAddName{&state.constantSymbols}][&A::NoOp], ',') >> ';'));
 
             // A statement in a section for the other target must still

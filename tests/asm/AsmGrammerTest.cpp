@@ -21,9 +21,9 @@ void PrintTo(const ParseCase& c, std::ostream* os)
     *os << c.text;
 }
 
-class ParsesAsSpecified : public ::testing::TestWithParam<ParseCase> {};
+class AsmTextParse : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(ParsesAsSpecified, AcceptsOrRejects)
+TEST_P(AsmTextParse, AcceptsOrRejects)
 {
     const ParseCase& c = GetParam();
     EXPECT_EQ(T::Parse(c.text, c.target), c.accepted) << c.text;
@@ -80,7 +80,7 @@ const ParseCase kProgramCases[] = {
     {"xmm1: ret;", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Programs, ParsesAsSpecified, ::testing::ValuesIn(kProgramCases),
+INSTANTIATE_TEST_SUITE_P(Programs, AsmTextParse, ::testing::ValuesIn(kProgramCases),
                          [](const auto& info) { return CaseName(info.param.text, info.index); });
 
 // Instructions: the form each text selects, shown by its bytes (unbound
@@ -176,7 +176,7 @@ const ParseCase kInstructionCases[] = {
     {"movaps xmm0a, xmm1;", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Instructions, ParsesAsSpecified, ::testing::ValuesIn(kInstructionCases),
+INSTANTIATE_TEST_SUITE_P(Instructions, AsmTextParse, ::testing::ValuesIn(kInstructionCases),
                          [](const auto& info) { return CaseName(info.param.text, info.index); });
 
 TEST(AsmGrammer, StopsAtTheFirstItemThatMatchesNothing)

@@ -10,6 +10,7 @@
 #include <boost/spirit/include/classic_loops.hpp>
 
 #include "asm/AsmParseState.h"
+#include "asm/AsmRegisters.h"
 
 // Enters the matched name into a name table.
 struct AsmAddName {
@@ -41,8 +42,11 @@ struct AsmGrammarTokens {
         identifier = lexeme_d[(alpha_p | '_') >> *(alnum_p | '_')];
         const auto word_end = ~eps_p(alnum_p | '_');
 
-        reg32Names = "eax", "ebx", "ecx", "edx", "ebp", "edi", "esi", "esp";
-        reg64Names = "rax", "rbx", "rcx", "rdx", "rbp", "rdi", "rsi", "rsp";
+        for (const AsmRegisterName& reg : AsmRegisterNames()) {
+            if (reg.kind == AsmRegisterKind::Gp32 || reg.kind == AsmRegisterKind::Gp64)
+                (reg.kind == AsmRegisterKind::Gp32 ? reg32Names : reg64Names)
+                    .add(reg.name.data(), reg.name.data() + reg.name.size());
+        }
         reg32 = lexeme_d[reg32Names >> word_end];
         reg64 = lexeme_d[reg64Names >> word_end];
         // One token with no whole-word test: "xmm0a" leaves the "a".

@@ -72,10 +72,14 @@ struct AsmStatementGrammar : boost::spirit::classic::grammar<AsmStatementGrammar
 
             // Memory operands. "rsp" is no base and neither "esp" nor "rsp"
             // an index; a register followed by "*" is a scaled index.
-            indexNames = "eax", "ebx", "ecx", "edx", "ebp", "edi", "esi", "rax", "rbx", "rcx", "rdx", "rbp", "rdi",
-            "rsi";
-            baseNames = indexNames;
-            baseNames.add("esp");
+            for (const AsmRegisterName& reg : AsmRegisterNames()) {
+                const bool general = reg.kind == AsmRegisterKind::Gp32 || reg.kind == AsmRegisterKind::Gp64;
+                const char* name = reg.name.data();
+                if (general && reg.number != 4)
+                    indexNames.add(name, name + reg.name.size());
+                if (general && reg.name != "rsp")
+                    baseNames.add(name, name + reg.name.size());
+            }
             const auto word_end = ~eps_p(alnum_p | '_');
             base_register = (lexeme_d[baseNames >> word_end] >> ~eps_p('*'))[&A::SetBase];
             index_register = lexeme_d[indexNames >> word_end][&A::SetIndex];

@@ -196,7 +196,10 @@ public:
 
     // The registry that I's Register and Unregister reach.
     template <class I>
-    const CListenerRegistry<I>& GetListeners() const;
+    const CListenerRegistry<I>& GetListeners() const
+    {
+        return RegistryOf(static_cast<I*>(nullptr));
+    }
 
     // ---- State the component model reads and writes -------------------------
     bool IsClosing() const { return m_closing.load(); }
@@ -273,6 +276,17 @@ public:
     std::array<BYTE, 256> m_keyStates{}; // 1 while the virtual key is held
 
 private:
+    const auto& RegistryOf(IAboutToCloseListener*) const { return m_aboutToClose; }
+    const auto& RegistryOf(IAfterLoadListener*) const { return m_afterLoad; }
+    const auto& RegistryOf(IAudioDeviceListener*) const { return m_audioDevice; }
+    const auto& RegistryOf(ISampleRateListener*) const { return m_sampleRateListeners; }
+    const auto& RegistryOf(IMidiInputListener*) const { return m_midiInput; }
+    const auto& RegistryOf(IMidiOutputListener*) const { return m_midiOutput; }
+    const auto& RegistryOf(IPreCompileListener*) const { return m_preCompile; }
+    const auto& RegistryOf(IStreamEndPoint*) const { return m_streamEndPoints; }
+    const auto& RegistryOf(IBufferedInput*) const { return m_bufferedInputs; }
+    const auto& RegistryOf(IMainSoundProcessListener*) const { return m_mainSoundProcess; }
+
     template <class Call>
     void WithPluginInterface(Call call)
     {

@@ -66,27 +66,6 @@ template class CSynthListener<IStreamEndPoint>;
 template class CSynthListener<IBufferedInput>;
 template class CSynthListener<IMainSoundProcessListener>;
 
-template <>
-const CListenerRegistry<IAboutToCloseListener>& CSynth::GetListeners() const { return m_aboutToClose; }
-template <>
-const CListenerRegistry<IAfterLoadListener>& CSynth::GetListeners() const { return m_afterLoad; }
-template <>
-const CListenerRegistry<IAudioDeviceListener>& CSynth::GetListeners() const { return m_audioDevice; }
-template <>
-const CListenerRegistry<ISampleRateListener>& CSynth::GetListeners() const { return m_sampleRateListeners; }
-template <>
-const CListenerRegistry<IMidiInputListener>& CSynth::GetListeners() const { return m_midiInput; }
-template <>
-const CListenerRegistry<IMidiOutputListener>& CSynth::GetListeners() const { return m_midiOutput; }
-template <>
-const CListenerRegistry<IPreCompileListener>& CSynth::GetListeners() const { return m_preCompile; }
-template <>
-const CListenerRegistry<IStreamEndPoint>& CSynth::GetListeners() const { return m_streamEndPoints; }
-template <>
-const CListenerRegistry<IBufferedInput>& CSynth::GetListeners() const { return m_bufferedInputs; }
-template <>
-const CListenerRegistry<IMainSoundProcessListener>& CSynth::GetListeners() const { return m_mainSoundProcess; }
-
 // ---- Loading and closing -----------------------------------------------------------
 
 void CSynth::NotifyAboutToClose()

@@ -264,7 +264,8 @@ public:
     const std::array<CMidiDeviceEntry, kMidiTableSize>& GetMidiInputTable() const { return m_midiInputs; }
     const std::array<CMidiDeviceEntry, kMidiTableSize>& GetMidiOutputTable() const { return m_midiOutputs; }
 
-    // Plain flags, read and written by their Parts' owners.
+    // Flags that the plug-in object, the editor and components set; read
+    // on any thread.
     std::atomic<bool> m_dropStreamCodeSource{false};
     std::atomic<bool> m_redrawsOff{false};
     std::atomic<bool> m_editorOpen{true};

@@ -363,3 +363,22 @@ TEST(SynthLifetime, TheRootModuleIsTheViewedModuleAndLeavesWithTheEngine)
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(clock.PeriodicTimerCount(), 0u);
 }
+
+TEST_F(SynthTest, ComponentsQueuedWhileLoadingAreInitialisedInQueueOrderAfterwards)
+{
+    struct Queued : CInst {
+        Queued(CInstCustom* parent, CallLog& l, std::string n) : CInst(9999, nullptr, parent, 0, 0), log(l), name(std::move(n)) {}
+        CallLog& log;
+        std::string name;
+        void Initialise() override { log.push_back("init:" + name); }
+    };
+    CInstCustom* root = synth.GetRootModule();
+    synth.SetLoading(true);
+    for (const char* name : {"b", "a"})
+        root->GetContents().AddComponent(std::make_unique<Queued>(root, log, name))->QueueForInit();
+    synth.SetLoading(false);
+    root->GetContents().AddComponent(std::make_unique<Queued>(root, log, "late"))->QueueForInit();
+    synth.InitialiseLoadedComponents();
+    EXPECT_EQ(log, (CallLog{"init:b", "init:a"}));
+    EXPECT_EQ(synth.GetInitQueue().size(), 2u); // the plug-in object empties it
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+// CAsmCode: the compiled form of one piece of stream code. Machine code in
+// four stage buffers, the variables that live in a sound process's data
+// block, the declared inputs and outputs, and the places in the code that
+// still need an address: symbol fix-ups and variable references. It is a
+// plain container: it runs nothing and owns no executable memory; binding
+// patches its own buffers, which take effect when they are linked again.
+//
+// Stage buffers: language stage 0 -> buffer 0 (initialisation), 1 -> 2,
+// 2 -> 1 (the default), 3 -> 3. The code object itself only knows buffers.
+
+#include "asm/Var.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+#include <array>
+#include <memory>
+#include <set>
+#include <vector>
+
+class CMonoSoundProcess;
+
+// One declared input or output of the code.
+struct CodePortDecl {
+    CString name;
+    int type; // connector type id
+};
+
+// A field in a stage buffer that holds the address of a named symbol
+// outside the data block: 4 bytes, or 8 when wide.
+struct SymbolFixup {
+    CString symbol;
+    bool wide;
+    int stage;
+    DWORD offset;
+    LONG addend;
+};
+
+// What a code object needs of a poly process list, whose voice groups hold
+// its variables. The list itself comes with the poly sound processes.
+class IAsmCodeProcessList {
+public:
+    virtual void DetachCode(CAsmCode* code) = 0;
+    virtual void InitVariable(int runtimeId, CVar& variable) = 0;
+
+protected:
+    ~IAsmCodeProcessList() = default;
+};
+
+class CAsmCode {
+public:
+    static constexpr int kStageCount = 4;
+    static constexpr int kTargetX86 = 1;
+    static constexpr int kTargetX64 = 2;
+
+    CAsmCode();
+    ~CAsmCode();
+    CAsmCode(const CAsmCode&) = delete;
+    CAsmCode& operator=(const CAsmCode&) = delete;
+
+    void Reset();
+    // An independent copy: buffers, ports, variables and fix-ups; attached
+    // to nothing, with the target and flag of a new object.
+    std::unique_ptr<CAsmCode> Clone() const;
+
+    // Emission, appended to the current stage buffer.
+    void EmitByte(BYTE b);
+    void EmitDword(DWORD v);
+    void EmitQword(DWORD low, DWORD high);
+    void EmitVariableRef(const CString& name, LONG addend);
+    void EmitSymbolRef32(const CString& symbol, LONG addend);
+    void EmitSymbolRef64(const CString& symbol, LONG addend);
+    void SetStage(int n);
+    int GetStage() const { return m_stage; }
+
+    const BYTE* GetStageCode(int n) const;
+    DWORD GetStageSize(int n) const;
+    // The caller guarantees room for GetStageSize(n) bytes.
+    DWORD CopyStageCode(BYTE* destination, int n) const;
+
+    CVar* FindVariable(const CString& name) const;
+    void BindVariable(const CString& name, DWORD dataOffset);
+    void BindSymbol(const CString& symbol, DWORD low, DWORD high);
+    void InitVariableData(const CString& name, int runtimeId);
+
+    // Loaded records are checked with this before anything is patched:
+    // every reference and fix-up must name a buffer 0..3 and lie inside
+    // it. Throws CArchiveException otherwise.
+    void CheckLoadedLayout() const;
+
+    // Processes and process lists are borrowed; each side knows the other.
+    void AttachProcess(CMonoSoundProcess* process);
+    void DetachProcess(CMonoSoundProcess* process);
+    void AttachProcessList(IAsmCodeProcessList* list);
+    void DetachProcessList(IAsmCodeProcessList* list);
+    void DetachAll();
+    bool IsAttachedTo(const CMonoSoundProcess* process) const;
+
+    CVar* AddVariable(std::unique_ptr<CVar> variable);
+    int GetVariableCount() const { return static_cast<int>(m_variables.size()); }
+    CVar* GetVariable(int i) const { return m_variables.at(static_cast<size_t>(i)).get(); }
+
+    void AddInput(const CString& name, int type) { m_inputs.push_back({name, type}); }
+    void AddOutput(const CString& name, int type) { m_outputs.push_back({name, type}); }
+    const std::vector<CodePortDecl>& GetInputs() const { return m_inputs; }
+    const std::vector<CodePortDecl>& GetOutputs() const { return m_outputs; }
+
+    void AddFixup(const SymbolFixup& fixup) { m_fixups.push_back(fixup); }
+    const std::vector<SymbolFixup>& GetFixups() const { return m_fixups; }
+
+    int GetTarget() const { return m_target; }
+    void SetTarget(int target) { m_target = target; }
+    bool IsCompileFailed() const { return m_compileFailed; }
+    void SetCompileFailed(bool failed) { m_compileFailed = failed; }
+
+private:
+    std::vector<BYTE>& CurrentBuffer() { return m_buffers[static_cast<size_t>(m_stage)]; }
+    // The field's bytes, or null when [offset, offset + width) is not
+    // inside buffer stage; patching skips such fields.
+    BYTE* FieldAt(int stage, DWORD offset, DWORD width);
+    bool FieldFits(int stage, DWORD offset, DWORD width) const;
+
+    std::vector<std::unique_ptr<CVar>> m_variables; // in order of creation
+    std::vector<CodePortDecl> m_inputs;
+    std::vector<CodePortDecl> m_outputs;
+    std::vector<SymbolFixup> m_fixups; // in order of emission
+    int m_stage = 1;
+    std::array<std::vector<BYTE>, kStageCount> m_buffers;
+    std::set<CMonoSoundProcess*> m_processes;       // borrowed
+    std::set<IAsmCodeProcessList*> m_processLists;  // borrowed
+    int m_target = kTargetX86;
+    bool m_compileFailed = false;
+};

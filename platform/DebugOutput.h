@@ -1,0 +1,26 @@
+#pragma once
+
+// The debugger output of the system: diagnostics such as the assembler's
+// "ASM Code Error near: ..." lines. Every text goes to a ring of the last
+// kDebugOutputCapacity texts, which tests read; it is also written to stderr
+// when QM_DEBUG_OUTPUT=1 is set in the environment or
+// SetDebugOutputToStderr(true) was called. Thread-safe.
+
+#include <string>
+#include <vector>
+
+// Records text as it is, line ends included; null is ignored.
+void OutputDebugStringA(const char* text);
+
+namespace qm {
+
+constexpr unsigned kDebugOutputCapacity = 256;
+
+// One entry per OutputDebugStringA call, oldest first, byte for byte.
+std::vector<std::string> GetDebugOutput();
+void ClearDebugOutput();
+
+void SetDebugOutputToStderr(bool on);
+bool IsDebugOutputToStderr();
+
+} // namespace qm

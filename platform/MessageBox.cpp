@@ -1,0 +1,79 @@
+#include "platform/MessageBox.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+// The buttons of each button set, left to right.
+constexpr struct {
+    UINT buttons;
+    int answers[3];
+    unsigned count;
+} kButtonSets[] = {
+    {MB_OK, {IDOK}, 1},
+    {MB_OKCANCEL, {IDOK, IDCANCEL}, 2},
+    {MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}, 3},
+    {MB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL}, 3},
+    {MB_YESNO, {IDYES, IDNO}, 2},
+    {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, 2},
+};
+
+struct InstalledHandler {
+    std::mutex mutex;
+    qm::MessageBoxHandler handler;
+};
+
+// Never destroyed, so that boxes asked for while the process exits still
+// find a handler (or its absence).
+InstalledHandler& Installed() {
+    static InstalledHandler* installed = new InstalledHandler;
+    return *installed;
+}
+
+int WriteToStderr(const qm::MessageBoxRequest& request) {
+    std::fprintf(stderr, "[message box] %s%s%s\n", request.caption.c_str(),
+                 request.caption.empty() ? "" : ": ", request.text.c_str());
+    return qm::DefaultMessageBoxAnswer(request.type);
+}
+
+int Show(qm::MessageBoxRequest request) {
+    qm::MessageBoxHandler handler;
+    {
+        std::lock_guard<std::mutex> guard(Installed().mutex);
+        handler = Installed().handler;
+    }
+    // The handler runs unlocked: a box may stay open while another thread
+    // asks for one, or while the handler's own code asks again.
+    return handler ? handler(request) : WriteToStderr(request);
+}
+
+} // namespace
+
+int AfxMessageBox(const char* text, UINT type, UINT /*helpId*/) {
+    return Show({nullptr, text ? text : "", "", type});
+}
+
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
+    return Show({owner, text ? text : "", caption ? caption : "", type});
+}
+
+namespace qm {
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+    std::lock_guard<std::mutex> guard(Installed().mutex);
+    std::swap(handler, Installed().handler);
+    return handler;
+}
+
+int DefaultMessageBoxAnswer(UINT type) {
+    const auto& set = [type]() -> const auto& {
+        for (const auto& row : kButtonSets)
+            if (row.buttons == (type & MB_TYPEMASK)) return row;
+        return kButtonSets[0];
+    }();
+    const unsigned index = (type & MB_DEFMASK) >> 8;
+    return set.answers[index < set.count ? index : 0];
+}
+
+} // namespace qm

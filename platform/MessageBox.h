@@ -1,0 +1,88 @@
+#pragma once
+
+// Every message box of the system goes through one handler: the window
+// layer installs one that shows a modal box, tests install one that answers.
+// Without a handler the box is written to stderr and answered with its
+// default button, so that nothing ever waits for a user who is not there.
+
+#include "platform/Handles.h"
+#include "platform/WinTypes.h"
+
+#include <functional>
+#include <string>
+
+// Buttons (the low four bits of the type).
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_OKCANCEL = 0x1;
+constexpr UINT MB_ABORTRETRYIGNORE = 0x2;
+constexpr UINT MB_YESNOCANCEL = 0x3;
+constexpr UINT MB_YESNO = 0x4;
+constexpr UINT MB_RETRYCANCEL = 0x5;
+constexpr UINT MB_TYPEMASK = 0xF;
+
+// Icons.
+constexpr UINT MB_ICONHAND = 0x10;
+constexpr UINT MB_ICONSTOP = MB_ICONHAND;
+constexpr UINT MB_ICONERROR = MB_ICONHAND;
+constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONEXCLAMATION = 0x30;
+constexpr UINT MB_ICONWARNING = MB_ICONEXCLAMATION;
+constexpr UINT MB_ICONASTERISK = 0x40;
+constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
+constexpr UINT MB_ICONMASK = 0xF0;
+
+// The button that Enter presses, counted from the left.
+constexpr UINT MB_DEFBUTTON1 = 0x000;
+constexpr UINT MB_DEFBUTTON2 = 0x100;
+constexpr UINT MB_DEFBUTTON3 = 0x200;
+constexpr UINT MB_DEFBUTTON4 = 0x300;
+constexpr UINT MB_DEFMASK = 0xF00;
+
+// Answers.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// Shows a box owned by the application; the caption is left to the handler.
+int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
+// Shows a box owned by a window (null: none). Null texts count as empty.
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+
+namespace qm {
+
+struct MessageBoxRequest {
+    HWND owner = nullptr;
+    std::string text;
+    std::string caption;
+    UINT type = MB_OK;
+};
+
+// Answers a request with one of the ID* values of its buttons. Called on
+// the thread that asks (GUI, Ruby or a worker); several may run at once.
+using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
+
+// Installs handler (empty: the stderr default) and returns the one before.
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+// The answer of the default button of a box of this type. An unknown button
+// set counts as MB_OK; a default button beyond the last is the first.
+int DefaultMessageBoxAnswer(UINT type);
+
+// Installs a handler for one scope and puts the previous one back.
+class ScopedMessageBoxHandler {
+public:
+    explicit ScopedMessageBoxHandler(MessageBoxHandler handler)
+        : m_previous(SetMessageBoxHandler(std::move(handler))) {}
+    ~ScopedMessageBoxHandler() { SetMessageBoxHandler(std::move(m_previous)); }
+    ScopedMessageBoxHandler(const ScopedMessageBoxHandler&) = delete;
+    ScopedMessageBoxHandler& operator=(const ScopedMessageBoxHandler&) = delete;
+
+private:
+    MessageBoxHandler m_previous;
+};
+
+} // namespace qm

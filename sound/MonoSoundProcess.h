@@ -1,0 +1,47 @@
+#pragma once
+
+// The sound process of the active audio output: its data block together
+// with the code objects whose variables live in it and the output
+// connectors that write values into it. The routines themselves belong to
+// the audio output.
+
+#include "sound/RemoveListener.h"
+#include "sound/SoundProcessData.h"
+
+#include <set>
+#include <vector>
+
+class CAsmCode;
+class CSynth;
+
+class CMonoSoundProcess {
+public:
+    // Allocates the block (at least the fixed layout), with gate and trigger
+    // lanes 0 and the global-id lanes all bits set. The engine is borrowed.
+    CMonoSoundProcess(CSynth* synth, int size);
+    virtual ~CMonoSoundProcess();
+    CMonoSoundProcess(const CMonoSoundProcess&) = delete;
+    CMonoSoundProcess& operator=(const CMonoSoundProcess&) = delete;
+
+    CSoundProcessData& GetData() { return m_data; }
+    const CSoundProcessData& GetData() const { return m_data; }
+    CSynth* GetSynth() const { return m_synth; }
+
+    // Only CAsmCode::AttachProcess calls this, keeping both sides paired.
+    void AttachCode(CAsmCode* code);
+    // Called by CAsmCode::DetachAll; no call back.
+    void DetachCode(CAsmCode* code);
+    bool HasCode(const CAsmCode* code) const;
+
+    void AddRemoveListener(IRemoveListener<CMonoSoundProcess>* listener);
+
+    // Tells the remove listeners (unless the engine is closing) and
+    // forgets them, then detaches every code object.
+    void DetachAll();
+
+private:
+    CSynth* m_synth; // borrowed
+    CSoundProcessData m_data{false};
+    std::vector<IRemoveListener<CMonoSoundProcess>*> m_removeListeners; // borrowed, each once
+    std::set<CAsmCode*> m_attachedCode;                                 // borrowed
+};

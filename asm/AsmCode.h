@@ -7,8 +7,8 @@
 // plain container: it runs nothing and owns no executable memory; binding
 // patches its own buffers, which take effect when they are linked again.
 //
-// Stage buffers: language stage 0 -> buffer 0 (initialisation), 1 -> 2,
-// 2 -> 1 (the default), 3 -> 3. The code object itself only knows buffers.
+// The code object itself only knows buffers; the assembly language's
+// stages map onto them as kBufferOfStage says.
 
 #include "asm/Var.h"
 #include "platform/CString.h"
@@ -53,6 +53,13 @@ public:
     static constexpr int kStageCount = 4;
     static constexpr int kTargetX86 = 1;
     static constexpr int kTargetX64 = 2;
+
+    // Language stage s is kept in buffer kBufferOfStage[s]: stage 0 is the
+    // initialisation code, stage 2 the default.
+    static constexpr int kBufferOfStage[kStageCount] = {0, 2, 1, 3};
+    // A per-sample routine is these buffers of every component in turn;
+    // buffer 0 of every component forms the initialisation routine.
+    static constexpr int kPerSampleBuffers[3] = {2, 1, 3};
 
     CAsmCode();
     ~CAsmCode();

@@ -1,10 +1,7 @@
 #include "asm/Var.h"
 
+#include "asm/AsmCode.h"
 #include "sound/SoundProcessData.h"
-
-namespace {
-constexpr int kStageCount = 4;
-}
 
 CVar::CVar(CAsmCode* owner, const CString& name, int kind) : m_owner(owner), m_name(name), m_kind(kind) {}
 
@@ -73,7 +70,7 @@ void CVar::LoadReferences(CArchive& ar, int version)
             ar >> stage >> quarterAddend;
             ref.addend = static_cast<LONG>(quarterAddend) * 4;
         }
-        if (stage >= kStageCount)
+        if (stage >= CAsmCode::kStageCount)
             throw CArchiveException(CArchiveException::badIndex);
         ref.stage = stage;
         m_references.push_back(ref);

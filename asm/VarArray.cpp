@@ -52,6 +52,13 @@ double AsPrintable(typename Traits::Bits bits)
         return std::bit_cast<double>(bits);
 }
 
+// One draw of the C library's generator in 0..32767, the range the
+// random initialisers are defined over, whatever RAND_MAX is here.
+int Rand15()
+{
+    return static_cast<int>(static_cast<LONGLONG>(std::rand()) * 32768 / (static_cast<LONGLONG>(RAND_MAX) + 1));
+}
+
 // The text of string resource 19229.
 void ShowLargeArrayWarning()
 {
@@ -167,7 +174,7 @@ void CVarArray<Traits>::InitLane(int runtimeId, CSoundProcessData& data, int lan
     case InitRandom:
         // Lane by lane, so each lane continues the process's sequence.
         for (DWORD i = 0; i < m_count; ++i)
-            SetElement(storage, i, lane, RandomElement(std::rand()));
+            SetElement(storage, i, lane, RandomElement(Rand15()));
         break;
     case InitFromInput:
         InitLaneFromInput(runtimeId, storage, lane);

@@ -73,7 +73,7 @@ public:
     CString GetDeclarationText() const override;
 
 private:
-    // One draw of the C library's rand (0..32767) mapped into the range.
+    // One draw in 0..32767 mapped into the random range.
     Bits RandomElement(int r) const;
     void SetElement(BYTE* storage, DWORD i, int lane, Bits value) const;
     void FillLane(BYTE* storage, int lane, Bits value) const;

@@ -1,31 +1,37 @@
 #include "asm/Wavetables.h"
 
-#include <cmath>
+#include "asm/EngineServices.h"
+#include "asm/WavetableBuild.h"
+#include "asm/WavetableCache.h"
+#include "platform/Thread.h"
+
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <numbers>
 
 namespace {
 
-constexpr int kSineEntries = 131072; // two cycles of 65,536 points
-constexpr int kQuarterCycle = 16384;
+enum class Shape { Sine, Sawtooth, Triangle };
 
-template <class T>
-T* BuildSine()
-{
-    T* table = static_cast<T*>(std::calloc(kSineEntries, sizeof(T)));
-    for (int i = 0; i < kSineEntries; ++i)
-        table[i] = static_cast<T>(std::sin(i * 2.0 * std::numbers::pi / 65536.0));
-    return table;
-}
+struct WavetableRow {
+    const char* name;
+    Shape shape;
+    bool doublePrecision;
+    int firstEntry;          // sine tables: cosine starts a quarter cycle later
+    const char* cacheSuffix; // large tables only
+};
 
-template <class T>
-const T* SineTable()
-{
-    static const T* table = BuildSine<T>();
-    return table;
-}
+constexpr WavetableRow kWavetables[] = {
+    {"sine", Shape::Sine, false, 0, nullptr},
+    {"dsine", Shape::Sine, true, 0, nullptr},
+    {"cosine", Shape::Sine, false, Wavetable::kQuarterCycle, nullptr},
+    {"dcosine", Shape::Sine, true, Wavetable::kQuarterCycle, nullptr},
+    {"sawtooth", Shape::Sawtooth, false, 0, "_saw.dat"},
+    {"dsawtooth", Shape::Sawtooth, true, 0, "_saw.dat"},
+    {"triangle", Shape::Triangle, false, 0, "_tri.dat"},
+    {"dtriangle", Shape::Triangle, true, 0, "_tri.dat"},
+};
 
 struct WaveShape {
     int id;
@@ -34,24 +40,113 @@ struct WaveShape {
 
 constexpr WaveShape kWaveShapes[] = {{1, "sine"}, {2, "sawtooth"}, {3, "triangle"}};
 
+// Storage comes zeroed from calloc, which on this platform aligns to 16
+// bytes (large blocks are whole pages), as SSE loads of the tables need.
+template <class T>
+T* AllocateZeroed(size_t entries)
+{
+    return static_cast<T*>(std::calloc(entries, sizeof(T)));
+}
+
+template <class T>
+const T* SineTable()
+{
+    // Built once, whichever thread asks first; the others wait for it.
+    static const T* const table = [] {
+        T* storage = AllocateZeroed<T>(Wavetable::kSineEntries);
+        if (storage)
+            Wavetable::BuildSine(storage);
+        return storage;
+    }();
+    return table;
+}
+
+// The state of one large table: created once, filled once, never freed.
+struct LargeTable {
+    std::once_flag created;
+    void* storage = nullptr;
+    std::atomic<qm::Thread*> worker{nullptr}; // editor run mode only; kept for the process's life
+};
+
+LargeTable g_largeTables[std::size(kWavetables)];
+
+template <class T>
+void FillLargeTable(const WavetableRow& row, T* storage, const std::string& path, bool cacheOff)
+{
+    const size_t bytes = Wavetable::kSetEntries * sizeof(T);
+    if (!cacheOff && ReadWavetableCache(path, storage, bytes))
+        return;
+    const T* sine = SineTable<T>();
+    if (!sine)
+        return;
+    if (row.shape == Shape::Sawtooth)
+        Wavetable::BuildSawtooth(storage, sine);
+    else
+        Wavetable::BuildTriangle(storage, sine);
+    if (!cacheOff)
+        WriteWavetableCache(path, storage, bytes);
+}
+
+template <class T>
+void CreateLargeTable(const WavetableRow& row, LargeTable& table)
+{
+    T* storage = AllocateZeroed<T>(Wavetable::kSetEntries);
+    if (!storage)
+        return;
+    table.storage = storage;
+    const std::string path = GetWavetableCachePath(row.doublePrecision, row.cacheSuffix);
+    const bool cacheOff = EngineWavetableCacheOff();
+    if (EngineIsEditorRunMode()) {
+        auto* worker = new qm::Thread;
+        if (worker->Start([&row, storage, path, cacheOff] { FillLargeTable(row, storage, path, cacheOff); })) {
+            table.worker.store(worker);
+            return;
+        }
+        delete worker;
+    }
+    FillLargeTable(row, storage, path, cacheOff);
+}
+
+const void* LargeTableAddress(const WavetableRow& row)
+{
+    LargeTable& table = g_largeTables[&row - kWavetables];
+    std::call_once(table.created, [&] {
+        if (row.doublePrecision)
+            CreateLargeTable<double>(row, table);
+        else
+            CreateLargeTable<float>(row, table);
+    });
+    return table.storage;
+}
+
+const WavetableRow* FindWavetable(const char* name)
+{
+    for (const WavetableRow& row : kWavetables)
+        if (std::strcmp(row.name, name) == 0)
+            return &row;
+    return nullptr;
+}
+
 } // namespace
 
 const void* GetWavetable(const char* name)
 {
-    if (std::strcmp(name, "sine") == 0)
-        return SineTable<float>();
-    if (std::strcmp(name, "dsine") == 0)
-        return SineTable<double>();
-    if (std::strcmp(name, "cosine") == 0)
-        return SineTable<float>() + kQuarterCycle;
-    if (std::strcmp(name, "dcosine") == 0)
-        return SineTable<double>() + kQuarterCycle;
-    return nullptr;
+    const WavetableRow* row = FindWavetable(name);
+    if (!row)
+        return nullptr;
+    if (row->shape != Shape::Sine)
+        return LargeTableAddress(*row);
+    if (row->doublePrecision) {
+        const double* sine = SineTable<double>();
+        return sine ? sine + row->firstEntry : nullptr;
+    }
+    const float* sine = SineTable<float>();
+    return sine ? sine + row->firstEntry : nullptr;
 }
 
 bool IsWavetableName(const char* name)
 {
-    return GetWavetable(name) != nullptr;
+    return FindWavetable(name) != nullptr;
 }
 
 const char* GetWaveShapeName(int id)
@@ -62,4 +157,9 @@ const char* GetWaveShapeName(int id)
     return "";
 }
 
-void WaitForWavetableWorkers() {}
+void WaitForWavetableWorkers()
+{
+    for (LargeTable& table : g_largeTables)
+        if (qm::Thread* worker = table.worker.load())
+            worker->Wait();
+}

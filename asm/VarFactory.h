@@ -1,0 +1,11 @@
+#pragma once
+
+// Variables made from the kind byte of a stored record, before their Load.
+
+#include "asm/Var.h"
+
+#include <memory>
+
+// A variable of that kind (1 to 8) with a placeholder name and default
+// contents, or null for any other kind.
+std::unique_ptr<CVar> CreateVariableOfKind(CAsmCode* owner, int kind);

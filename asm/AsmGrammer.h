@@ -570,6 +570,35 @@ AsmGrammer<Actions>::definition<ScannerT>::definition(const AsmGrammer& self)
     form(RM3264_R3264) = reset >> (reg32_1 | reg64_1 | m) >> ',' >> (reg32_2 | reg64_2) >> ';';
 }
 
+namespace asmgrammar {
+
+// Skipping with skip_grammar, remembering the last position where nothing
+// is left to skip: every token, keyword and action skips before it starts,
+// so the alternatives of one statement would otherwise scan the same
+// blanks again and again.
+struct SkipPolicy : sp::skip_parser_iteration_policy<skip_grammar> {
+    using base_t = sp::skip_parser_iteration_policy<skip_grammar>;
+
+    explicit SkipPolicy(const skip_grammar& skipper) : base_t(skipper) {}
+    template <class PolicyT>
+    SkipPolicy(const PolicyT& other) : base_t(other)
+    {
+    }
+
+    template <class ScannerT>
+    void skip(const ScannerT& scan) const
+    {
+        if (scan.first == m_clean)
+            return;
+        base_t::skip(scan);
+        m_clean = scan.first;
+    }
+
+    mutable const char* m_clean = nullptr;  // skipping here removes nothing
+};
+
+}  // namespace asmgrammar
+
 // Runs the grammar over [first, last) with the skip grammar between tokens
 // and returns where it stopped: last when the whole text matched,
 // otherwise the first character of the first item that matched nothing.
@@ -578,11 +607,13 @@ template <class Actions>
 const char* ParseAssembly(Actions& actions, const char* first, const char* last)
 {
     namespace sp = boost::spirit::classic;
+    using Policies = sp::scanner_policies<asmgrammar::SkipPolicy>;
     static const AsmGrammer<Actions> grammar;
     static const skip_grammar skipper;
     grammar.SetActions(&actions);
-    sp::parse_info<const char*> info = sp::parse(first, last, grammar, skipper);
+    const char* cursor = first;
+    sp::scanner<const char*, Policies> scan(cursor, last, Policies(asmgrammar::SkipPolicy(skipper)));
     // The program always matches; what stands after it must be blanks.
-    const char* stop = info.hit ? info.stop : first;
+    const char* stop = grammar.parse(scan) ? cursor : first;
     return sp::parse(stop, last, *skipper).stop;
 }

@@ -28,9 +28,6 @@ public:
     // CAsmCode::kTargetX86 or kTargetX64.
     static std::unique_ptr<CAsmCode> Compile(const CString& source, int targetMask);
 
-    // Runs the grammar over the whole text; true when it matched to the end.
-    bool Parse(const char* text);
-
     // Predicates of the grammar.
     bool IsWideForm() const;
     bool SectionApplies() const;
@@ -110,6 +107,8 @@ private:
 
     CAsmCompiler();
     static CAsmCompiler& Instance();
+    // Runs the grammar over the whole text; true when it matched to the end.
+    bool Parse(const char* text);
     static std::string_view Text(const char* first, const char* last)
     {
         return std::string_view(first, static_cast<std::size_t>(last - first));

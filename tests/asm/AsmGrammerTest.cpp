@@ -3,6 +3,9 @@
 // tokens. Each case is compiled on its own; "accepted" means the code
 // object's compile-failed flag stays clear.
 
+#include <random>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "tests/asm/AsmCompileUtil.h"
@@ -188,6 +191,63 @@ TEST(AsmGrammer, Operands)
     };
     for (const AcceptCase& c : cases)
         ExpectAccepts(c);
+}
+
+}  // namespace
+
+namespace {
+
+// Texts cut, spliced and with bytes changed at random (fixed seed) from a
+// source that uses every kind of statement: each compiles to a code object
+// or fails cleanly, and nothing reads outside the text.
+TEST(AsmGrammer, MangledTextsCompileOrFailCleanly)
+{
+    const std::string source =
+        "# COMPATIBILITY_3_0_8\n"
+        "streamin in0; streamout out0; floatarrayin t[16]; memrefin mr;\n"
+        "float a = 1.5, b[4] = rand(-1, 1), c = {1, 2, 3, 0x3f800000}; double d = 1e-3; int i = 0x10;\n"
+        "bool f[2] = {true, 0, 1, false}; __const p_x;\n"
+        "x86_32; stage 0; movaps xmm0, in0; x86_64; mov rax, 0x0123456789ABCDEF; x86;\n"
+        "stage 2; l: addps xmm0, [eax+ebx*4+p_x-8]; mulps xmm0, b[ecx*4+2]; /* c */ jnz l;\n"
+        "fld st(3); fadd st(0), st(1); dfld d; cmpps xmm1, xmm2, 0x7; shufps xmm0, xmm0, 0x1B;\n"
+        "mov eax, p_x+4; call esi; jmp l; // end\n";
+    std::mt19937 random(20261215);
+    const std::string alphabet = "abcdefxmrst0123456789_[]{}(),;:=+-*#/ \n\"x";
+    for (int round = 0; round < 400; ++round) {
+        std::string text = source;
+        int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            size_t at = random() % text.size();
+            switch (random() % 4) {
+            case 0: text.resize(at); break;
+            case 1: text[at] = alphabet[random() % alphabet.size()]; break;
+            case 2: text.erase(at, 1 + random() % 12); break;
+            default: text.insert(at, source.substr(random() % source.size(), 1 + random() % 20)); break;
+            }
+        }
+        std::unique_ptr<CAsmCode> code = Assemble(text.c_str(), 1 + static_cast<int>(random() % 2));
+        if (code->IsCompileFailed()) {
+            EXPECT_EQ(code->GetStageSize(1), 0u) << text;
+            EXPECT_EQ(code->GetVariableCount(), 0) << text;
+        }
+    }
+}
+
+// Long runs that a careless reader would scan quadratically or recurse on.
+TEST(AsmGrammer, LongRunsFinish)
+{
+    const std::string longName(200000, 'a');
+    const std::pair<std::string, bool> cases[] = {
+        {"float " + longName + "; movaps xmm0, " + longName + ";", true},
+        {"mov eax, " + std::string(200000, '9') + ";", false},
+        {"mov eax, " + std::string(100000, '[') + ";", false},
+        {std::string(100000, '{'), false},
+        {"float x = {" + std::string(100000, '1') + ";", false},
+        {"ret; /*" + std::string(200000, '*'), false},
+        {std::string(50000, '\n') + "ret;" + std::string(50000, ' '), true},
+    };
+    for (const auto& [text, accepted] : cases)
+        EXPECT_EQ(!Assemble(text.c_str())->IsCompileFailed(), accepted) << text.substr(0, 40);
 }
 
 }  // namespace

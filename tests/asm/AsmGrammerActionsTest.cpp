@@ -15,6 +15,7 @@ class Recorder : public CAsmBase<Recorder> {
 public:
     std::vector<std::string> calls;
     int target = 1;
+    const AsmEncoding* lastRow = nullptr;  // the row of the last instruction
 
     bool IsWideForm() const
     {
@@ -28,6 +29,7 @@ public:
     }
     void Encode(const AsmEncoding& row)
     {
+        lastRow = &row;
         calls.push_back("Encode " + std::string(row.mnemonic) + " " + std::to_string(static_cast<int>(row.form)));
     }
 
@@ -53,15 +55,19 @@ private:
     }
 };
 
+// Parses the text; true when the grammar matched all of it.
+bool Parse(Recorder& recorder, const std::string& text)
+{
+    recorder.ResetParseState();
+    return ParseAssembly(recorder, text.data(), text.data() + text.size()) == text.data() + text.size();
+}
+
 // The calls of one parse of a text that the grammar accepts.
 std::vector<std::string> Record(const char* text, int target = 1)
 {
     Recorder recorder;
     recorder.target = target;
-    recorder.ResetParseState();
-    std::string copy(text);
-    const char* stop = ParseAssembly(recorder, copy.data(), copy.data() + copy.size());
-    EXPECT_EQ(stop, copy.data() + copy.size()) << text;
+    EXPECT_TRUE(Parse(recorder, text)) << text;
     return recorder.calls;
 }
 
@@ -110,6 +116,72 @@ TEST(AsmGrammerActions, StatementsOfAnotherTargetRunNoActions)
                      "SetStageNumber '1'", "SetStageAction 'stage 1;'", "ResetStatement ''", "Encode ret 0"}));
     Calls calls = Record("x86_64; l: ret;", 2);
     EXPECT_EQ(calls.front(), "SetLabelName 'l'");
+}
+
+// Operand texts of each form, tried in turn: a form that an earlier form
+// of the same mnemonic shadows for registers is reached with memory first.
+std::vector<std::string> OperandTexts(AsmForm form)
+{
+    using enum AsmForm;
+    switch (form) {
+    case NoOperands: return {""};
+    case RM32: return {"ecx", "[ebx+8]"};
+    case M: return {"[ebx+8]", "v"};
+    case Imm32: return {"0x12345"};
+    case Label: return {"target"};
+    case St: return {"st(3)"};
+    case R32_RM32: return {"ecx, edx", "ecx, [ebx+8]"};
+    case RM32_R32: return {"[ebx+8], edx", "ecx, edx"};
+    case RM32_CL: return {"ecx, cl", "[ebx+8], cl"};
+    case CL_RM32: return {"cl, ecx", "cl, [ebx+8]"};
+    case R32_Imm32: return {"ecx, 0x12345"};
+    case RM32_Imm8: return {"ecx, 3", "[ebx+8], 3"};
+    case RM32_Imm32: return {"ecx, 0x12345", "[ebx+8], 0x12345"};
+    case R32_RM32_Imm32: return {"ecx, edx, 0x12345"};
+    case Xmm_Xmm: return {"xmm1, xmm2"};
+    case Xmm_M: return {"xmm1, [ebx+8]"};
+    case Xmm_XmmM: return {"xmm1, xmm2", "xmm1, [ebx+8]"};
+    case M_Xmm: return {"[ebx+8], xmm2"};
+    case XmmM_Xmm: return {"[ebx+8], xmm2", "xmm1, xmm2"};
+    case Xmm_RM32: return {"xmm1, ecx", "xmm1, [ebx+8]"};
+    case RM32_Xmm: return {"ecx, xmm2", "[ebx+8], xmm2"};
+    case R32_XmmM: return {"ecx, xmm2", "ecx, [ebx+8]"};
+    case Xmm_Imm8: return {"xmm1, 3"};
+    case Xmm_XmmM_Imm3: return {"xmm1, xmm2, 3"};
+    case Xmm_XmmM_Imm8: return {"xmm1, xmm2, 0x1B"};
+    case St0_St: return {"st(0), st(3)"};
+    case St_St0: return {"st(3), st(0)"};
+    case RM3264: return {"ecx", "rcx", "[ebx+8]"};
+    case R64_RM64: return {"rcx, rdx", "rcx, [ebx+8]"};
+    case RM64_R64: return {"[ebx+8], rdx", "rcx, rdx"};
+    case R64_Imm64: return {"rcx, 0x0123456789ABCDEF"};
+    case RM64_Imm32: return {"rcx, 0x12345", "[ebx+8], 0x12345"};
+    case R64_RM32: return {"rcx, edx", "rcx, [ebx+8]"};
+    case RM3264_Imm32: return {"ecx, 0x12345", "rcx, 1", "[ebx+8], 1"};
+    case R3264_RM3264: return {"ecx, edx", "rcx, rdx", "ecx, [ebx+8]"};
+    case RM3264_R3264: return {"[ebx+8], edx", "[ebx+8], rdx"};
+    }
+    return {};
+}
+
+TEST(AsmGrammerActions, EveryRowIsReachedFromAStatement)
+{
+    for (const AsmEncoding& row : AsmEncodingTable()) {
+        bool reached = false;
+        std::vector<std::string> tried;
+        for (const std::string& operands : OperandTexts(row.form)) {
+            Recorder recorder;
+            // The 64-bit rows are tried while compiling for x86-64.
+            recorder.target = row.mode == AsmFormMode::Mode64 ? 2 : 1;
+            std::string text = std::string(row.mnemonic) + " " + operands + ";";
+            if (Parse(recorder, text) && recorder.lastRow == &row) {
+                reached = true;
+                break;
+            }
+            tried.push_back(text);
+        }
+        EXPECT_TRUE(reached) << "row " << (&row - AsmEncodingTable().data()) << ": " << tried.front();
+    }
 }
 
 }  // namespace

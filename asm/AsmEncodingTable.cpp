@@ -1,6 +1,8 @@
 #include "asm/AsmEncodingTable.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -446,12 +448,22 @@ std::span<const AsmEncoding> AsmEncodingTable()
 
 std::span<const AsmEncoding> FindMnemonicForms(std::string_view mnemonic)
 {
-    std::span<const AsmEncoding> rows = kEncodings;
-    size_t first = 0;
-    while (first < rows.size() && rows[first].mnemonic != mnemonic)
-        ++first;
-    size_t last = first;
-    while (last < rows.size() && rows[last].mnemonic == mnemonic)
-        ++last;
-    return rows.subspan(first, last - first);
+    // Every statement looks up its mnemonic: the runs of rows of each
+    // mnemonic, sorted by name, searched by halves.
+    static const std::vector<std::span<const AsmEncoding>> runs = [] {
+        std::vector<std::span<const AsmEncoding>> sorted;
+        std::span<const AsmEncoding> rows = kEncodings;
+        for (size_t first = 0, last; first < rows.size(); first = last) {
+            for (last = first + 1; last < rows.size() && rows[last].mnemonic == rows[first].mnemonic; ++last) {
+            }
+            sorted.push_back(rows.subspan(first, last - first));
+        }
+        std::sort(sorted.begin(), sorted.end(), [](auto a, auto b) { return a[0].mnemonic < b[0].mnemonic; });
+        return sorted;
+    }();
+    auto it = std::lower_bound(runs.begin(), runs.end(), mnemonic,
+                               [](std::span<const AsmEncoding> run, std::string_view m) { return run[0].mnemonic < m; });
+    if (it == runs.end() || (*it)[0].mnemonic != mnemonic)
+        return {};
+    return *it;
 }

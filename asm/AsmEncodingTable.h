@@ -5,6 +5,7 @@
 // mnemonic stand together. The grammar reads the forms from it and the
 // encoder writes each row's bytes.
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -51,6 +52,8 @@ enum class AsmForm : BYTE {
     R3264_RM3264,
     RM3264_R3264,
 };
+
+inline constexpr size_t kAsmFormCount = static_cast<size_t>(AsmForm::RM3264_R3264) + 1;
 
 // The operand mode in which the grammar tries a form ("cmp" and "mov" have
 // other forms for 64-bit code).

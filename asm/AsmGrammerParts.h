@@ -114,7 +114,7 @@ inline const std::unordered_map<std::string_view, std::span<const AsmEncoding>>&
     return table;
 }
 
-inline constexpr std::size_t kFormCount = static_cast<std::size_t>(AsmForm::RM3264_R3264) + 1;
+inline constexpr std::size_t kFormCount = kAsmFormCount;
 
 // Skipping with skip_grammar, remembering the last position where nothing
 // is left to skip: every token, keyword and action skips before it starts,

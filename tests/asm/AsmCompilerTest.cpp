@@ -65,6 +65,12 @@ TEST(AsmCompiler, TextsBecomeTheBytesOfTheirForms)
         {"x86_64; mov rax, 1; x86; ret;", "C3"},
         {"x86_32; nop: ret; x86_64; ret; x86; ret;", "C3 C3"},
         {"x86_32; ret; x86_64; ret; x86; ret;", "C3 C3", CAsmCode::kTargetX64},
+        {"x86_32; ret; x86_64; cdq;", "99", CAsmCode::kTargetX64},
+        {"mov eax, [eax + ebx * 2 -8];", "8B 84 58 F8 FF FF FF"},
+        {"float x; fst x[ecx*8+4];", "D9 94 CD 10 00 00 00"},
+        {"cmp rax, 1; cmp eax, 1; cmp rax, [rbx];", "48 81 F8 01 00 00 00 81 F8 01 00 00 00 48 3B 03",
+         CAsmCode::kTargetX64},
+        {"mov rax, [rbx+rcx*8-8];", "48 8B 84 CB F8 FF FF FF", CAsmCode::kTargetX64},
     };
     for (const BytesCase& c : cases) {
         std::unique_ptr<CAsmCode> code = Assemble(c.text, c.target);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 #include <xmmintrin.h>
 
@@ -247,6 +248,21 @@ TEST_F(GeneratedCode, CrashAtAddressZeroStillStopsCalls)
     EXPECT_TRUE(IsGeneratedCodeCrashRecorded());
     ExecutableRoutine counter(kStoreIndex);
     EXPECT_FALSE(counter.Run(block.GetBuffer(), 9));
+}
+
+TEST_F(GeneratedCode, GuardHoldsOnEveryThread)
+{
+    // The audio thread is never the main thread; each thread gets its own
+    // guard frame and signal stack.
+    ExecutableRoutine wrecker(Framed({0xBC, 0, 0, 0, 0, 0x50})); // mov esp,0; push eax
+    for (int round = 0; round < 3; ++round) {
+        ClearGeneratedCodeCrashRecord();
+        bool ran = true;
+        std::thread audio([&] { ran = wrecker.Run(block.GetBuffer()); });
+        audio.join();
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(GetGeneratedCodeCrashRecord().crashAddress, wrecker.Address(8));
+    }
 }
 
 TEST(ExecutableMemory, ReallocationKeepsTheCodeThatFits)

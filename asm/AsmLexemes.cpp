@@ -43,6 +43,17 @@ unsigned long long HexValue(const char* first, const char* last)
     return value;
 }
 
+// An optional "0x" prefix and one character of the set.
+std::size_t PrefixedDigit(const char* first, const char* last, std::string_view set)
+{
+    const char* p = first;
+    if (last - p >= 2 && p[0] == '0' && p[1] == 'x')
+        p += 2;
+    if (p == last || set.find(*p) == std::string_view::npos)
+        return 0;
+    return static_cast<std::size_t>(p + 1 - first);
+}
+
 }  // namespace
 
 std::size_t Name(const char* first, const char* last)
@@ -205,17 +216,6 @@ std::size_t Imm8(const char* first, const char* last)
     if (first == last || IsSign(*first))
         return 0;
     return Decimal(first, last, 0, 255);
-}
-
-// An optional "0x" prefix and one character of the set.
-static std::size_t PrefixedDigit(const char* first, const char* last, std::string_view set)
-{
-    const char* p = first;
-    if (last - p >= 2 && p[0] == '0' && p[1] == 'x')
-        p += 2;
-    if (p == last || set.find(*p) == std::string_view::npos)
-        return 0;
-    return static_cast<std::size_t>(p + 1 - first);
 }
 
 std::size_t Imm3(const char* first, const char* last)

@@ -109,6 +109,15 @@ TEST(AsmGrammerActions, OperandPartsFireInOrderWithTheirText)
                      "Encode fld 2"}));
 }
 
+TEST(AsmGrammerActions, ArraySizesReachTheLargestInteger)
+{
+    // Only the grammar: an array of this size would be created otherwise.
+    EXPECT_EQ(Record("float t[0x7FFFFFFF], u[2147483647];"),
+              (Calls{"SetDeclKeyword 'float'", "BeginDeclaration 't'", "SetArraySize '0x7FFFFFFF'",
+                     "DeclareFloatArray 't[0x7FFFFFFF]'", "BeginDeclaration 'u'", "SetArraySize '2147483647'",
+                     "DeclareFloatArray 'u[2147483647]'"}));
+}
+
 TEST(AsmGrammerActions, StatementsOfAnotherTargetRunNoActions)
 {
     EXPECT_EQ(Record("x86_64; l: stage 0; mov rax, 1; float v; x86; stage 1; ret;"),

@@ -57,8 +57,7 @@ TEST(AsmGrammer, StatementsDeclarationsSectionsAndStages)
         {"bool b[4] = rand(1);", false},
         {"int t[8] = rand(), u[8] = rand(10), v[8] = rand(-5, 5);", true},
         {"float t[0];", false},
-        {"float t[0x7FFFFFFF];", true},
-        {"float t[0x80000000];", false},
+        {"float t[0x80000000];", false},  // 0x7FFFFFFF: AsmGrammerActions
         {"float t[4 byte];", false},
         {"streamin in0, in1; streamout out0;", true},
         {"streamin a[4];", false},

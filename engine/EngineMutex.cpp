@@ -1,0 +1,23 @@
+#include "engine/EngineMutex.h"
+
+#include "platform/Sync.h"
+
+namespace {
+
+qm::RecursiveMutex& EngineMutex()
+{
+    static qm::RecursiveMutex mutex;
+    return mutex;
+}
+
+}  // namespace
+
+void LockEngine()
+{
+    EngineMutex().Lock();
+}
+
+void UnlockEngine()
+{
+    EngineMutex().Unlock();
+}

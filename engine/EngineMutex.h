@@ -1,0 +1,29 @@
+#pragma once
+
+// EngineMutex: one recursive mutex for every engine of the process. The
+// audio paths hold it for a block, the 10 ms engine timer while it fires,
+// and every change of what the audio side reads takes it.
+//
+// Lock order, outermost first; a thread that holds a lock takes only locks
+// further down the list:
+//   1. CSynth::m_mutex (pausing and resuming the audio drivers)
+//   2. CSynth::m_viewMutex (drawing, the central tickers)
+//   3. EngineMutex
+//   4. leaf locks, which are never held while anything else is taken or
+//      any callback runs: the scheduler's queue mutex, the sync-event
+//      queue's mutex, the run state's mutexes, the message loop's mutex.
+// So the GUI thread may take EngineMutex inside the view mutex (a tick that
+// edits the schematic), but a thread that holds EngineMutex (an audio block,
+// the engine timer firing events) must not wait for the view mutex: view
+// invalidation on those paths may only try it, or queue dirty rectangles.
+
+void LockEngine();
+void UnlockEngine();
+
+class CEngineLock {
+public:
+    CEngineLock() { LockEngine(); }
+    ~CEngineLock() { UnlockEngine(); }
+    CEngineLock(const CEngineLock&) = delete;
+    CEngineLock& operator=(const CEngineLock&) = delete;
+};

@@ -1,0 +1,51 @@
+#include "engine/ExportSettings.h"
+
+#include "engine/Folders.h"
+#include "engine/TextUtils.h"
+
+namespace {
+
+CString MakeExportName(const CString& folder, const CString& name, const CString& suffix, LPCSTR extension)
+{
+    CString cleanName = name;
+    RemoveChars(cleanName, kFileNameForbiddenChars);
+    if (cleanName.IsEmpty())
+        cleanName = "noname";
+    CString cleanSuffix = suffix;
+    RemoveChars(cleanSuffix, kFileNameForbiddenChars);
+    return folder + kPathSeparator + cleanName + cleanSuffix + extension;
+}
+
+} // namespace
+
+CString CExeExportSettings::MakeExeName(const CString& suffix) const
+{
+    return MakeExportName(m_exeFolder, m_exeName, suffix, ".exe");
+}
+
+void CExeExportSettings::CopySharedFrom(const CExeExportSettings& other)
+{
+    CExeExportSettings copy = other;
+    copy.m_export = m_export;
+    copy.m_exeFolder = m_exeFolder;
+    copy.m_iconPath = m_iconPath;
+    *this = copy;
+}
+
+CString CVstExportSettings::MakeVst2Name(const CString& suffix) const
+{
+    return MakeExportName(m_pluginsFolder, m_pluginName, suffix, ".dll");
+}
+
+CString CVstExportSettings::MakeVst3Name(const CString& suffix) const
+{
+    return MakeExportName(m_pluginsFolder, m_pluginName, suffix, ".vst3");
+}
+
+void CVstExportSettings::CopySharedFrom(const CVstExportSettings& other)
+{
+    CVstExportSettings copy = other;
+    copy.m_export = m_export;
+    copy.m_pluginsFolder = m_pluginsFolder;
+    *this = copy;
+}

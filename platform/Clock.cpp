@@ -1,0 +1,168 @@
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+#include <time.h>
+
+namespace {
+
+ULONGLONG MonotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<ULONGLONG>(ts.tv_sec) * 1000u + static_cast<ULONGLONG>(ts.tv_nsec / 1000000);
+}
+
+void AddMs(timespec& t, UINT ms)
+{
+    t.tv_sec += ms / 1000;
+    t.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+    if (t.tv_nsec >= 1000000000L) {
+        t.tv_nsec -= 1000000000L;
+        t.tv_sec += 1;
+    }
+}
+
+bool Before(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// The thread and the handle share this, so a thread that outlives its handle
+// (a callback that destroyed its own timer) touches no freed memory.
+struct ThreadTimerState {
+    std::atomic<bool> stop{false};
+    UINT periodMs;
+    std::function<void()> callback;
+};
+
+class ThreadTimer final : public IPeriodicTimer {
+public:
+    ThreadTimer(UINT periodMs, std::function<void()> callback)
+        : m_state(std::make_shared<ThreadTimerState>())
+    {
+        m_state->periodMs = std::max(periodMs, 1u);
+        m_state->callback = std::move(callback);
+        m_thread = std::thread([state = m_state] { Run(*state); });
+    }
+
+    ~ThreadTimer() override
+    {
+        m_state->stop = true;
+        // A callback that ends its own timer cannot wait for itself.
+        if (m_thread.get_id() == std::this_thread::get_id())
+            m_thread.detach();
+        else
+            m_thread.join();
+    }
+
+private:
+    static void Run(ThreadTimerState& state)
+    {
+        timespec next{};
+        clock_gettime(CLOCK_MONOTONIC, &next);
+        while (!state.stop) {
+            AddMs(next, state.periodMs);
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
+            }
+            if (state.stop)
+                break;
+            state.callback();
+            // After a stall longer than a period, start afresh rather than
+            // running the missed periods back to back.
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            if (Before(next, now))
+                next = now;
+        }
+    }
+
+    std::shared_ptr<ThreadTimerState> m_state;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+ULONGLONG CSystemClock::NowMs() const
+{
+    return MonotonicMs();
+}
+
+std::unique_ptr<IPeriodicTimer> CSystemClock::StartPeriodicTimer(UINT periodMs,
+                                                                 std::function<void()> callback)
+{
+    return std::make_unique<ThreadTimer>(periodMs, std::move(callback));
+}
+
+CSystemClock& GetSystemClock()
+{
+    // Never freed, like the GUI loop that reads it.
+    static CSystemClock* clock = new CSystemClock;
+    return *clock;
+}
+
+struct CManualClock::Timer {
+    UINT periodMs;
+    ULONGLONG due;
+    std::function<void()> callback;
+};
+
+class CManualClock::Handle final : public IPeriodicTimer {
+public:
+    Handle(CManualClock& clock, const Timer* timer) : m_clock(clock), m_timer(timer) {}
+    ~Handle() override { m_clock.Remove(m_timer); }
+
+private:
+    CManualClock& m_clock;  // borrowed: a clock outlives its timers
+    const Timer* m_timer;
+};
+
+CManualClock::~CManualClock() = default;
+
+std::unique_ptr<IPeriodicTimer> CManualClock::StartPeriodicTimer(UINT periodMs,
+                                                                 std::function<void()> callback)
+{
+    auto timer = std::make_shared<Timer>();
+    timer->periodMs = std::max(periodMs, 1u);
+    timer->due = m_now.load() + timer->periodMs;
+    timer->callback = std::move(callback);
+    std::lock_guard lock(m_mutex);
+    m_timers.push_back(timer);
+    return std::make_unique<Handle>(*this, timer.get());
+}
+
+void CManualClock::Remove(const Timer* timer)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = std::find_if(m_timers.begin(), m_timers.end(),
+                           [timer](const auto& t) { return t.get() == timer; });
+    if (it != m_timers.end())
+        m_timers.erase(it);
+}
+
+void CManualClock::Advance(ULONGLONG ms)
+{
+    const ULONGLONG target = m_now.load() + ms;
+    for (;;) {
+        std::shared_ptr<Timer> next;
+        {
+            std::lock_guard lock(m_mutex);
+            for (const auto& t : m_timers)
+                if (t->due <= target && (!next || t->due < next->due))
+                    next = t;
+            if (!next)
+                break;
+            m_now = next->due;
+            next->due += next->periodMs;
+        }
+        next->callback();
+    }
+    m_now = target;
+}
+
+std::size_t CManualClock::PeriodicTimerCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_timers.size();
+}

@@ -1,0 +1,314 @@
+#include "platform/MessageLoop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <utility>
+#include <vector>
+
+CMessageLoop::CMessageLoop(IClock& clock) : m_clock(&clock) {}
+
+IClock& CMessageLoop::GetClock() const
+{
+    std::lock_guard lock(m_mutex);
+    return *m_clock;
+}
+
+void CMessageLoop::SetClock(IClock& clock)
+{
+    std::lock_guard lock(m_mutex);
+    m_clock = &clock;
+    const ULONGLONG now = clock.NowMs();
+    for (auto& [serial, timer] : m_timers)
+        timer.due = now + timer.elapse;
+}
+
+void CMessageLoop::AttachWindow(HWND hWnd, IWindowProc* proc)
+{
+    std::lock_guard lock(m_mutex);
+    if (hWnd && proc)
+        m_windows[hWnd] = proc;
+}
+
+void CMessageLoop::DetachWindow(HWND hWnd)
+{
+    std::lock_guard lock(m_mutex);
+    m_windows.erase(hWnd);
+    std::erase_if(m_timers, [hWnd](const auto& entry) { return entry.second.window == hWnd; });
+    std::erase_if(m_posted, [hWnd](const Posted& p) { return p.window == hWnd && !p.call; });
+}
+
+CMessageLoop::TimerMap::iterator CMessageLoop::FindTimer(HWND hWnd, UINT_PTR idEvent)
+{
+    return std::find_if(m_timers.begin(), m_timers.end(), [&](const auto& entry) {
+        return entry.second.window == hWnd && entry.second.id == idEvent;
+    });
+}
+
+UINT_PTR CMessageLoop::NewThreadTimerId()
+{
+    for (;;) {
+        const UINT_PTR id = m_nextThreadTimerId++;
+        if (id != 0 && FindTimer(nullptr, id) == m_timers.end())
+            return id;
+    }
+}
+
+UINT_PTR CMessageLoop::SetTimer(HWND hWnd, UINT_PTR idEvent, UINT elapse, TIMERPROC proc)
+{
+    std::lock_guard lock(m_mutex);
+    if (hWnd && !m_windows.contains(hWnd))
+        return 0;
+    elapse = std::max(elapse, USER_TIMER_MINIMUM);
+    const ULONGLONG due = m_clock->NowMs() + elapse;
+    auto it = FindTimer(hWnd, idEvent);
+    if (it != m_timers.end() && (hWnd || idEvent != 0)) {
+        it->second.elapse = elapse;
+        it->second.proc = proc;
+        it->second.due = due;
+        return idEvent;
+    }
+    const UINT_PTR id = hWnd ? idEvent : NewThreadTimerId();
+    m_timers.emplace(m_nextSerial++, Timer{hWnd, id, elapse, proc, due});
+    m_wake.notify_all();
+    return id;
+}
+
+BOOL CMessageLoop::KillTimer(HWND hWnd, UINT_PTR idEvent)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = FindTimer(hWnd, idEvent);
+    if (it == m_timers.end())
+        return FALSE;
+    m_timers.erase(it);
+    return TRUE;
+}
+
+BOOL CMessageLoop::PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    std::lock_guard lock(m_mutex);
+    if (!hWnd || !m_windows.contains(hWnd))
+        return FALSE;
+    m_posted.push_back(Posted{hWnd, message, wParam, lParam, {}});
+    m_wake.notify_all();
+    return TRUE;
+}
+
+void CMessageLoop::PostCall(std::function<void()> call)
+{
+    std::lock_guard lock(m_mutex);
+    m_posted.push_back(Posted{nullptr, 0, 0, 0, std::move(call)});
+    m_wake.notify_all();
+}
+
+void CMessageLoop::PostQuitMessage()
+{
+    std::lock_guard lock(m_mutex);
+    m_quit = true;
+    m_wake.notify_all();
+}
+
+void CMessageLoop::Dispatch(Posted& posted)
+{
+    if (posted.call) {
+        posted.call();
+        return;
+    }
+    IWindowProc* proc = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_windows.find(posted.window);
+        if (it != m_windows.end())
+            proc = it->second;
+    }
+    if (proc)
+        proc->WindowProc(posted.window, posted.message, posted.wParam, posted.lParam);
+}
+
+bool CMessageLoop::FireTimer(ULONGLONG serial, ULONGLONG now)
+{
+    Timer timer;
+    IWindowProc* windowProc = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_timers.find(serial);
+        // Killed or restarted by an earlier dispatch of this pump.
+        if (it == m_timers.end() || it->second.due > now)
+            return false;
+        timer = it->second;
+        it->second.due += timer.elapse;
+        if (it->second.due <= now)
+            it->second.due = now + timer.elapse;
+        if (!timer.proc) {
+            auto w = m_windows.find(timer.window);
+            if (w != m_windows.end())
+                windowProc = w->second;
+        }
+    }
+    if (timer.proc)
+        timer.proc(timer.window, WM_TIMER, timer.id, static_cast<DWORD>(now));
+    else if (windowProc)
+        windowProc->WindowProc(timer.window, WM_TIMER, timer.id, 0);
+    return true;
+}
+
+int CMessageLoop::Pump()
+{
+    int dispatched = 0;
+    std::deque<Posted> posted;
+    {
+        std::lock_guard lock(m_mutex);
+        posted.swap(m_posted);
+    }
+    // What a dispatch posts waits for the next pump.
+    while (!posted.empty()) {
+        Posted next = std::move(posted.front());
+        posted.pop_front();
+        try {
+            Dispatch(next);
+        } catch (...) {
+            // The rest stays queued, ahead of what was posted meanwhile.
+            std::lock_guard lock(m_mutex);
+            m_posted.insert(m_posted.begin(), std::make_move_iterator(posted.begin()),
+                            std::make_move_iterator(posted.end()));
+            throw;
+        }
+        ++dispatched;
+    }
+
+    ULONGLONG now;
+    std::vector<std::pair<ULONGLONG, ULONGLONG>> due;  // (due time, serial)
+    {
+        std::lock_guard lock(m_mutex);
+        now = m_clock->NowMs();
+        for (const auto& [serial, timer] : m_timers)
+            if (timer.due <= now)
+                due.emplace_back(timer.due, serial);
+    }
+    std::sort(due.begin(), due.end());
+    for (const auto& [time, serial] : due)
+        if (FireTimer(serial, now))
+            ++dispatched;
+    return dispatched;
+}
+
+ULONGLONG CMessageLoop::EarliestDueTimer(ULONGLONG now) const
+{
+    const Timer* best = nullptr;
+    ULONGLONG bestSerial = 0;
+    for (const auto& [serial, timer] : m_timers)
+        if (timer.due <= now && (!best || timer.due < best->due)) {
+            best = &timer;
+            bestSerial = serial;
+        }
+    return bestSerial;
+}
+
+bool CMessageLoop::HasPending(UINT maxMessage) const
+{
+    std::lock_guard lock(m_mutex);
+    if (std::any_of(m_posted.begin(), m_posted.end(),
+                    [maxMessage](const Posted& p) { return !p.call && p.message <= maxMessage; }))
+        return true;
+    return maxMessage >= WM_TIMER && EarliestDueTimer(m_clock->NowMs()) != 0;
+}
+
+bool CMessageLoop::PumpOne(UINT maxMessage)
+{
+    std::optional<Posted> posted;
+    ULONGLONG serial = 0;
+    ULONGLONG now = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = std::find_if(m_posted.begin(), m_posted.end(),
+                               [maxMessage](const Posted& p) { return !p.call && p.message <= maxMessage; });
+        if (it != m_posted.end()) {
+            posted = std::move(*it);
+            m_posted.erase(it);
+        } else if (maxMessage >= WM_TIMER) {
+            now = m_clock->NowMs();
+            serial = EarliestDueTimer(now);
+        }
+    }
+    if (posted) {
+        Dispatch(*posted);
+        return true;
+    }
+    return serial != 0 && FireTimer(serial, now);
+}
+
+void CMessageLoop::Run()
+{
+    bool quitting = false;
+    for (;;) {
+        Pump();
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_quit) {
+                m_quit = false;
+                quitting = true;
+            }
+            if (quitting && m_posted.empty())
+                return;
+        }
+        if (!quitting)
+            WaitForWork();
+    }
+}
+
+void CMessageLoop::WaitForWork()
+{
+    std::unique_lock lock(m_mutex);
+    if (m_woken || m_quit || !m_posted.empty()) {
+        m_woken = false;
+        return;
+    }
+    ULONGLONG next = ~0ULL;
+    for (const auto& [serial, timer] : m_timers)
+        next = std::min(next, timer.due);
+    auto ready = [this] { return m_woken || m_quit || !m_posted.empty(); };
+    if (next == ~0ULL) {
+        m_wake.wait(lock, ready);
+    } else {
+        const ULONGLONG now = m_clock->NowMs();
+        if (next > now)
+            m_wake.wait_for(lock, std::chrono::milliseconds(next - now), ready);
+    }
+    m_woken = false;
+}
+
+void CMessageLoop::Wake()
+{
+    std::lock_guard lock(m_mutex);
+    m_woken = true;
+    m_wake.notify_all();
+}
+
+std::size_t CMessageLoop::TimerCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_timers.size();
+}
+
+CMessageLoop& GetGuiLoop()
+{
+    // Never freed: objects torn down at process exit (tickers, the sync
+    // queue, the GUI thread) kill their timers on it in any order.
+    static CMessageLoop* loop = new CMessageLoop(GetSystemClock());
+    return *loop;
+}
+
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR idEvent, UINT elapse, TIMERPROC proc)
+{
+    return GetGuiLoop().SetTimer(hWnd, idEvent, elapse, proc);
+}
+
+BOOL KillTimer(HWND hWnd, UINT_PTR idEvent)
+{
+    return GetGuiLoop().KillTimer(hWnd, idEvent);
+}
+
+BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return GetGuiLoop().PostMessage(hWnd, message, wParam, lParam);
+}

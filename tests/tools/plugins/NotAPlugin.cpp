@@ -1,0 +1,2 @@
+// A shared library that is no plug-in: it exports neither VSTPluginMain nor main.
+extern "C" __attribute__((visibility("default"))) int QmNotAPlugin() { return 42; }

@@ -1,0 +1,71 @@
+#pragma once
+
+// The host side of the VST 2 interface: the callback a plug-in calls, with
+// the host's answers (version 2400, sample rate and block size, time
+// information, capabilities, names) and the events the plug-in sends back.
+//
+// One host per process: a plug-in's first calls come from its entry point,
+// before there is an effect record to tell hosts apart, so the callback
+// answers for the one live CHostCallback.
+
+#include "platform/vst/AEffect.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct CHostTransport
+{
+    double tempo = 120.0;  // beats per minute
+    bool playing = true;
+    VstInt32 timeSigNumerator = 4;
+    VstInt32 timeSigDenominator = 4;
+};
+
+class CHostCallback
+{
+public:
+    static constexpr VstInt32 kVendorVersion = 1;
+
+    CHostCallback(double sampleRate, VstInt32 blockSize, const CHostTransport& transport);
+    ~CHostCallback();
+
+    CHostCallback(const CHostCallback&) = delete;
+    CHostCallback& operator=(const CHostCallback&) = delete;
+
+    static audioMasterCallback Callback() { return &Dispatch; }
+
+    double SampleRate() const { return m_sampleRate; }
+    VstInt32 BlockSize() const { return m_blockSize; }
+
+    // The time information of the block that starts samplesRendered samples
+    // into the rendering. The first block reports a changed transport.
+    void BeginBlock(std::int64_t samplesRendered);
+    const VstTimeInfo& TimeInfo() const { return m_timeInfo; }
+
+    void SetProcessLevel(VstInt32 level) { m_processLevel = level; }
+    VstInt32 ProcessLevel() const { return m_processLevel; }
+
+    // Counts the MIDI events of a list the plug-in hands to the host.
+    void ReceiveEvents(const VstEvents* events);
+
+    // MIDI events the plug-in has handed to the host so far.
+    std::size_t MidiEventsReceived() const { return m_midiEventsReceived; }
+
+    // The host's answer to canDo: 1 yes, -1 no, 0 not known.
+    static VstInt32 CanDo(const char* text);
+
+    // The answer to one call of a plug-in; every plug-in gets the same ones.
+    VstIntPtr Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+
+private:
+    static VstIntPtr Dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                              void* ptr, float opt);
+
+    double m_sampleRate;
+    VstInt32 m_blockSize;
+    CHostTransport m_transport;
+    VstInt32 m_processLevel = kVstProcessLevelUser;
+    VstTimeInfo m_timeInfo{};
+    bool m_firstBlock = true;
+    std::size_t m_midiEventsReceived = 0;
+};

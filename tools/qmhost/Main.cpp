@@ -1,0 +1,89 @@
+// qmhost: the project's own VST 2 host. Prints what a plug-in is, or renders
+// it from audio and MIDI files into a WAV file. See CCommandLine::Usage.
+
+#include "tools/qmhost/CommandLine.h"
+#include "tools/qmhost/HostCallback.h"
+#include "tools/qmhost/HostError.h"
+#include "tools/qmhost/MidiFile.h"
+#include "tools/qmhost/PluginInfo.h"
+#include "tools/qmhost/PluginLoader.h"
+#include "tools/qmhost/Renderer.h"
+#include "tools/qmhost/WavFile.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+namespace {
+
+void Info(const CHostOptions& options)
+{
+    CHostCallback host(44100.0, options.blockSize, CHostTransport{});
+    CPluginLoader plugin(options.plugin, CHostCallback::Callback());
+    CPluginInfo::Print(*plugin.Effect(), std::cout);
+    plugin.Close();
+}
+
+void Render(const CHostOptions& options)
+{
+    // Everything the command line names is checked before the plug-in loads.
+    std::optional<CWavFile> input;
+    if (!options.inPath.empty())
+        input.emplace(CWavFile::OpenForReading(options.inPath));
+    double rate = options.sampleRate.value_or(input ? input->SampleRate() : 44100.0);
+    if (input && input->SampleRate() != rate)
+        throw CHostError(options.inPath + " is at " +
+                         std::to_string(std::lround(input->SampleRate())) + " Hz, not the " +
+                         std::to_string(std::lround(rate)) +
+                         " Hz asked for (qmhost does not resample)");
+    std::vector<CMidiFileEvent> midi;
+    if (!options.midiPath.empty())
+        midi = CMidiFile::Read(options.midiPath);
+    const std::int64_t frames =
+        options.seconds ? CRenderer::SampleOf(*options.seconds, rate) : input->Frames();
+    if (frames <= 0)
+        throw CHostError("nothing to render: the length is 0 samples");
+
+    CHostTransport transport;
+    transport.tempo = options.tempo;
+    transport.playing = options.playing;
+    CHostCallback host(rate, options.blockSize, transport);
+    CPluginLoader plugin(options.plugin, CHostCallback::Callback());
+    AEffect& effect = *plugin.Effect();
+    if (effect.numOutputs <= 0)
+        throw CHostError(options.plugin + " has no audio outputs to render");
+
+    CWavFile output = CWavFile::CreateForWriting(options.outPath, effect.numOutputs, rate);
+    CRenderer(effect, host).Render(frames, input ? &*input : nullptr, midi, output);
+    output.Close();
+    plugin.Close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        const CHostOptions options =
+            CCommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
+        switch (options.command) {
+        case CHostOptions::Command::Help:
+            std::cout << CCommandLine::Usage();
+            return 0;
+        case CHostOptions::Command::Info:
+            Info(options);
+            return 0;
+        case CHostOptions::Command::Render:
+            Render(options);
+            return 0;
+        }
+    } catch (const CUsageError& e) {
+        std::cerr << "qmhost: " << e.what() << "\n" << CCommandLine::Usage();
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "qmhost: " << e.what() << "\n";
+        return 1;
+    }
+    return 1;
+}

@@ -6,7 +6,8 @@
 // from the declarations, select stages and record labels; afterwards every
 // jump to a label is patched. A text that does not parse gives an empty
 // code object with its compile-failed flag set, and "ASM Code Error near:"
-// with the rest of the text on the debugger output.
+// with the rest of the text on the debugger output; so does a jump to a
+// label that its stage does not define, with a message naming the label.
 //
 // There is one assembler per process; compiles from several threads wait
 // for each other.

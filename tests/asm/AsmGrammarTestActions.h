@@ -13,6 +13,10 @@
 #include "asm/CAsmEncoder.h"
 #include "tests/asm/AsmTestSink.h"
 
+class AsmGrammarTestActions;
+// Instantiated once, in AsmGrammarTestActions.cpp: the grammar compiles slowly.
+extern template const char* ParseAssembly<AsmGrammarTestActions>(AsmGrammarTestActions&, const char*, const char*);
+
 class AsmGrammarTestActions : public CAsmBase<AsmGrammarTestActions> {
 public:
     using It = const char*;

@@ -1,0 +1,3 @@
+#include "tests/asm/AsmGrammarTestActions.h"
+
+template const char* ParseAssembly<AsmGrammarTestActions>(AsmGrammarTestActions&, const char*, const char*);

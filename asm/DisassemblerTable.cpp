@@ -6,8 +6,14 @@ using F = DisasmForm;
 using M = DisasmModRM;
 
 // One-byte opcodes.
-constexpr DisasmRow Plain(BYTE op, const char* mnemonic, F form) { return {0, false, op, M::None, -1, 0, 0, mnemonic, form}; }
-constexpr DisasmRow Rm(BYTE op, const char* mnemonic, F form) { return {0, false, op, M::Any, -1, 0, 0, mnemonic, form}; }
+constexpr DisasmRow Plain(BYTE op, const char* mnemonic, F form)
+{
+    return {0, false, op, M::None, -1, 0, 0, mnemonic, form};
+}
+constexpr DisasmRow Rm(BYTE op, const char* mnemonic, F form)
+{
+    return {0, false, op, M::Any, -1, 0, 0, mnemonic, form};
+}
 constexpr DisasmRow Ext(BYTE op, int reg, const char* mnemonic, F form)
 {
     return {0, false, op, M::Any, static_cast<signed char>(reg), 0, 0, mnemonic, form};
@@ -27,7 +33,10 @@ constexpr DisasmRow Esc(BYTE prefix, BYTE op, const char* mnemonic, F form, M mo
 {
     return {prefix, true, op, modrm, -1, 0, 0, mnemonic, form};
 }
-constexpr DisasmRow EscPlain(BYTE op, const char* mnemonic, F form) { return {0, true, op, M::None, -1, 0, 0, mnemonic, form}; }
+constexpr DisasmRow EscPlain(BYTE op, const char* mnemonic, F form)
+{
+    return {0, true, op, M::None, -1, 0, 0, mnemonic, form};
+}
 constexpr DisasmRow EscExt(BYTE prefix, BYTE op, int reg, const char* mnemonic, F form)
 {
     return {prefix, true, op, M::Register, static_cast<signed char>(reg), 0, 0, mnemonic, form};
@@ -51,6 +60,8 @@ constexpr DisasmRow kRows[] = {
     Rm(0x3B, "cmp", F::R32_RM32),
     Rm(0x87, "xchg", F::R32_RM32),
     Rm(0x8B, "mov", F::R32_RM32),
+    Rm(0x8A, "mov", F::R8_RM8),
+    Rm(0x88, "mov", F::RM8_R8),
     Plain(0x50, "push", F::PlusReg),
     Plain(0x58, "pop", F::PlusReg),
     Plain(0x68, "push", F::Imm32),

@@ -392,8 +392,9 @@ TEST(CodeObjectFile, EveryTruncationOfARecordThrows)
     const Bytes saved = Save(code);
     for (size_t length = 0; length < saved.size(); ++length) {
         CAsmCode loaded;
-        LoadFromBytes(Bytes(saved.begin(), saved.begin() + static_cast<long>(length)),
-                      [&](CArchive& ar) { EXPECT_THROW(loaded.Load(ar, kCurrentVersion), CArchiveException) << length; });
+        LoadFromBytes(Bytes(saved.begin(), saved.begin() + static_cast<long>(length)), [&](CArchive& ar) {
+            EXPECT_THROW(loaded.Load(ar, kCurrentVersion), CArchiveException) << length;
+        });
     }
 }
 

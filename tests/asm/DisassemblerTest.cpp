@@ -39,6 +39,8 @@ const DecodeCase kDecodeCases[] = {
     {{0x8B, 0x45, 0xF0}, "mov eax,[ebp+-16];"},
     {{0xC7, 0xC0, 0x05, 0x00, 0x00, 0x00}, "mov eax,5;"},
     {{0x87, 0xD1}, "xchg edx,ecx;"},
+    {{0x8A, 0xCE}, "mov cl,dh;"},
+    {{0x88, 0x8D, 0x40, 0x31, 0x00, 0x00}, "mov [ebp+12608],cl;"},
     {{0x85, 0xD8}, "test eax,ebx;"},
     {{0xF7, 0xC1, 0x10, 0x00, 0x00, 0x00}, "test ecx,16;"},
     {{0x69, 0xC0, 0x05, 0x00, 0x00, 0x00}, "imul eax,eax,5;"},
@@ -160,7 +162,8 @@ public:
     GuardedBytes()
     {
         m_page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        m_base = static_cast<BYTE*>(mmap(nullptr, 2 * m_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        void* pages = mmap(nullptr, 2 * m_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        m_base = static_cast<BYTE*>(pages);
         mprotect(m_base + m_page, m_page, PROT_NONE);
     }
     ~GuardedBytes() { munmap(m_base, 2 * m_page); }
@@ -204,7 +207,8 @@ TEST(Disassembler, Listing)
     EXPECT_EQ(listing(0, 100), push + mov + pop + ret);
     EXPECT_EQ(listing(0, 4), push + mov + pop + ret);
     EXPECT_EQ(listing(1, 1), mov + "// there are 2 more machine codes\r\n");
-    EXPECT_EQ(listing(2, 1), pop + "// there are 1 more machine codes\r\n") << "an instruction that starts before the offset is skipped";
+    // The instruction that starts before the offset is skipped too.
+    EXPECT_EQ(listing(2, 1), pop + "// there are 1 more machine codes\r\n");
     EXPECT_EQ(listing(0, 0), "// there are 5 more machine codes\r\n");
     EXPECT_EQ(listing(9, 3), "");
     EXPECT_EQ(FormatMachineCodeListing(routine.data(), 0, 0, 10), "");

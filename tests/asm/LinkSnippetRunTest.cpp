@@ -116,9 +116,11 @@ TEST(LinkSnippetRun, LoadAndStoreConvertBetweenEveryPairOfKinds)
             CSoundProcessData data;
             ASSERT_TRUE(data.Allocate(kBlockSize));
             WriteValue(data, kSource, from, kFirst);
-            RunRoutine(Concatenate({StageBytes(*GetLinkLoadCode(kTypeOfKind[from], kTypeOfKind[to], kSource, kScratch), 1),
-                             StageBytes(*GetLinkStoreCode(kTypeOfKind[to], kDestination), 1)}),
-                data);
+            const int source = kTypeOfKind[from];
+            const int destination = kTypeOfKind[to];
+            RunRoutine(Concatenate({StageBytes(*GetLinkLoadCode(source, destination, kSource, kScratch), 1),
+                                    StageBytes(*GetLinkStoreCode(destination, kDestination), 1)}),
+                       data);
             EXPECT_EQ(ReadValue(data, kDestination, to), Converted(kFirst, from, to));
         }
     }

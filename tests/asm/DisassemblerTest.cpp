@@ -1,4 +1,5 @@
 #include "ArchiveBytes.h"
+#include "asm/BuiltinSnippets.h"
 #include "asm/Disassembler.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,23 @@ TEST(Disassembler, ListingOfCodeOutsideTheSubsetEndsWithTheError)
     const Bytes cut = {0x55, 0x8B, 0x85};
     EXPECT_EQ(FormatMachineCodeListing(cut.data(), 3, 0, 10),
               std::string("push ebp;") + std::string(21, ' ') + "\t// 55\r\n" + "<-ERROR->\r\n");
+}
+
+} // namespace
+
+namespace {
+
+// The snippets are real generated code: their listings decode every byte.
+TEST(Disassembler, ListingsOfTheBuiltinSnippetsDecodeEveryByte)
+{
+    for (int id = 0; id < 33; ++id) {
+        const CAsmCode* code = GetBuiltinSnippet(id);
+        if (!code)
+            continue;
+        const CString listing = FormatMachineCodeListing(code->GetStageCode(1), code->GetStageSize(1), 0, 1000);
+        EXPECT_EQ(listing.Find("ERROR"), -1) << id << "\n" << listing.GetString();
+        EXPECT_EQ(listing.Find("more machine codes"), -1) << id;
+    }
 }
 
 } // namespace

@@ -94,6 +94,15 @@ public:
     void BindSymbol(const CString& symbol, DWORD low, DWORD high);
     void InitVariableData(const CString& name, int runtimeId);
 
+    // The archive record of a code object (AsmCodeFile.cpp). Save writes
+    // the newest form. Load resets, reads the form that the file version
+    // selects and binds the wavetable symbols; a damaged record throws
+    // CArchiveException and leaves the object partly filled.
+    void Save(CArchive& ar) const;
+    void Load(CArchive& ar, int version);
+    // Ports, variable declarations and the bytes of each language stage.
+    CString GetDumpText() const;
+
     // Loaded records are checked with this before anything is patched:
     // every reference and fix-up must name a buffer 0..3 and lie inside
     // it. Throws CArchiveException otherwise.

@@ -2,7 +2,7 @@
 #include "asm/VarScalar.h"
 #include "asm/Wavetables.h"
 #include "asm/EngineServices.h"
-#include "ArchiveBytes.h"
+#include "CodeBytes.h"
 #include "sound/MonoSoundProcess.h"
 
 #include <gtest/gtest.h>
@@ -12,24 +12,6 @@
 #include <functional>
 
 namespace {
-
-Bytes StageBytes(const CAsmCode& code, int n)
-{
-    const BYTE* start = code.GetStageCode(n);
-    return Bytes(start, start + code.GetStageSize(n));
-}
-
-DWORD DwordAt(const CAsmCode& code, int n, DWORD offset)
-{
-    DWORD v;
-    std::memcpy(&v, code.GetStageCode(n) + offset, sizeof v);
-    return v;
-}
-
-DWORD AddressOf(const void* p)
-{
-    return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(p));
-}
 
 TEST(AsmCode, EmitsLittleEndianIntoTheCurrentStage)
 {

@@ -1,0 +1,228 @@
+#include "asm/BuiltinSnippets.h"
+
+#include "asm/TemplateCache.h"
+#include "platform/TextException.h"
+#include "sound/DataBlockLayout.h"
+
+#include <algorithm>
+
+namespace {
+
+// Connector types of double and boolean streams (StreamDouble, PolyDouble,
+// MonoDouble, Mono4Double; PolyBoolean, MonoBoolean, StreamBoolean).
+constexpr int kDoubleStreamTypes[] = {45, 46, 47, 48};
+constexpr int kBooleanStreamTypes[] = {25, 31, 44};
+
+struct Snippet {
+    int id;
+    const char* text;
+};
+
+// In the link snippets "io" is the value in the data block and "tmp" a
+// 32-byte scratch area; neither is declared, so both become float
+// variables, and io[4] or tmp[2] count 4-byte units. Booleans are 16 bytes
+// of lane masks: a boolean becomes four doubles by widening the compare
+// masks of its four lanes (17, 27).
+constexpr Snippet kFixedSnippets[] = {
+    {0, "push rbp;mov rbp,rdx;"},
+    {1, "pop rbp;ret;"},
+    {10, "movaps xmm0,io;"},
+    {11, "fld io[0];dfstp tmp[0];fld io[1];dfstp tmp[2];fld io[2];dfstp tmp[4];fld io[3];dfstp tmp[6];movapd xmm0,tmp[0];movapd xmm1,tmp[4];"},
+    {12, "xorps xmm0,xmm0; cmpps xmm0,io,4;"},
+    {13, "dfld io[0];fstp tmp[0];dfld io[2];fstp tmp[1];dfld io[4];fstp tmp[2];dfld io[6];fstp tmp[3];movaps xmm0,tmp[0];"},
+    {14, "movapd xmm0,io[0];movapd xmm1,io[4];"},
+    {15, "xorpd xmm0,xmm0; xorpd xmm1,xmm1;cmppd xmm0,io[0],4; cmppd xmm1,io[4],4;shufps xmm0,xmm1,136;"},
+    {16, "fld1;fst tmp[0];fst tmp[1];fst tmp[2];fstp tmp[3];xorps xmm0,xmm0;cmpps xmm0,io,4;andps xmm0,tmp;"},
+    {17, "fld1;dfst tmp[0];dfstp tmp[2];xorps xmm0,xmm0;cmpps xmm0,io,4;movaps xmm1,xmm0;unpcklps xmm0,xmm0;unpckhps xmm1,xmm1;andpd xmm0,tmp;andpd xmm1,tmp;"},
+    {18, "movaps xmm0,io;"},
+    {20, "addps xmm0,io;"},
+    {21, "fld io[0];dfstp tmp[0];fld io[1];dfstp tmp[2];fld io[2];dfstp tmp[4];fld io[3];dfstp tmp[6];addpd xmm0,tmp[0];addpd xmm1,tmp[4];"},
+    {22, "xorps xmm1,xmm1; cmpps xmm1,io,4;orps xmm0,xmm1;"},
+    {23, "dfld io[0];fstp tmp[0];dfld io[2];fstp tmp[1];dfld io[4];fstp tmp[2];dfld io[6];fstp tmp[3];addps xmm0,tmp[0];"},
+    {24, "addpd xmm0,io[0];addpd xmm1,io[4];"},
+    {25, "xorpd xmm1,xmm1; xorpd xmm2,xmm2;cmppd xmm1,io[0],4; cmppd xmm2,io[4],4;shufps xmm1,xmm2,136;orps xmm0,xmm1;"},
+    {26, "fld1;fst tmp[0];fst tmp[1];fst tmp[2];fstp tmp[3];xorps xmm1,xmm1;cmpps xmm1,io,4;andps xmm1,tmp;addps xmm0,xmm1;"},
+    {27, "fld1;dfst tmp[0];dfstp tmp[2];xorps xmm2,xmm2;cmpps xmm2,io,4;movaps xmm3,xmm2;unpcklps xmm2,xmm2;unpckhps xmm3,xmm3;andpd xmm2,tmp;andpd xmm3,tmp;addpd xmm0,xmm2;addpd xmm1,xmm3;"},
+    {28, "orps xmm0,io;"},
+    {30, "movaps io,xmm0;"},
+    {31, "movapd io[0],xmm0;movapd io[4],xmm1;"},
+    {32, "movaps io,xmm0;"},
+};
+
+constexpr int kPolyPrologueId = 2;
+constexpr int kProbeId = 3;
+constexpr int kProbeRingMask = 255;
+
+struct ProbePiece {
+    const char* format; // formatted with value when it holds "%d"
+    int value;
+};
+
+// The probe: running minimum and maximum and a ring of the last 256 values
+// of the probed stream, in the probe area of the data block. A negative
+// ring position makes the next value the first. "doubleprecission" is the
+// label's name.
+constexpr ProbePiece kProbePieces[] = {
+    {"cmp [rbp+%d],1;", DataBlock::ProbePrecision},
+    {"je doubleprecission;", 0},
+    {"mov eax,[rbp+%d];", DataBlock::ProbeOffset},
+    {"movaps xmm0,[rbp+rax];movaps xmm2,xmm0;movaps xmm4,xmm0;", 0},
+    {"mov eax,[rbp+%d];", DataBlock::ProbeIndex},
+    {"cmp eax,0;jl bypassfirst1;", 0},
+    {"minps xmm2,[rbp+%d];", DataBlock::ProbeMinimum},
+    {"maxps xmm4,[rbp+%d];", DataBlock::ProbeMaximum},
+    {"bypassfirst1:", 0},
+    {"movaps [rbp+%d],xmm2;", DataBlock::ProbeMinimum},
+    {"movaps [rbp+%d],xmm4;", DataBlock::ProbeMaximum},
+    {"inc eax;", 0},
+    {"and eax,%d;", kProbeRingMask},
+    {"mov [rbp+%d],eax;", DataBlock::ProbeIndex},
+    {"shl eax,4;", 0},
+    {"movaps [rbp+rax+%d],xmm0;", DataBlock::ProbeHistory},
+    {"jmp done;doubleprecission:", 0},
+    {"mov eax,[rbp+%d];", DataBlock::ProbeOffset},
+    {"movapd xmm0,[rbp+rax];movapd xmm1,[rbp+rax+16];movapd xmm2,xmm0;movapd xmm3,xmm1;movapd xmm4,xmm0;movapd xmm5,xmm1;", 0},
+    {"mov eax,[rbp+%d];", DataBlock::ProbeIndex},
+    {"cmp eax,0;jl bypassfirst2;", 0},
+    {"minpd xmm2,[rbp+%d];", DataBlock::ProbeMinimum},
+    {"minpd xmm3,[rbp+%d];", DataBlock::ProbeMinimum + 16},
+    {"maxpd xmm4,[rbp+%d];", DataBlock::ProbeMaximum},
+    {"maxpd xmm5,[rbp+%d];", DataBlock::ProbeMaximum + 16},
+    {"bypassfirst2:", 0},
+    {"movapd [rbp+%d],xmm2;", DataBlock::ProbeMinimum},
+    {"movapd [rbp+%d],xmm3;", DataBlock::ProbeMinimum + 16},
+    {"movapd [rbp+%d],xmm4;", DataBlock::ProbeMaximum},
+    {"movapd [rbp+%d],xmm5;", DataBlock::ProbeMaximum + 16},
+    {"inc eax;", 0},
+    {"and eax,%d;", kProbeRingMask},
+    {"mov [rbp+%d],eax;", DataBlock::ProbeIndex},
+    {"shl eax,5;", 0},
+    {"movapd [rbp+rax+%d],xmm0;", DataBlock::ProbeHistory},
+    {"movapd [rbp+rax+%d],xmm1;", DataBlock::ProbeHistory + 16},
+    {"done:", 0},
+};
+
+CString FormatPiece(const char* format, int value)
+{
+    CString piece;
+    piece.Format(format, value);
+    return piece;
+}
+
+const CString& PolyPrologueText()
+{
+    static const CString text =
+        CString("push rcx;") + FormatPiece("mov eax,[rbp+%d];", DataBlock::SamplePosition) + "sub ecx,eax;";
+    return text;
+}
+
+const CString& ProbeText()
+{
+    static const CString text = [] {
+        CString probe;
+        for (const ProbePiece& piece : kProbePieces)
+            probe += FormatPiece(piece.format, piece.value);
+        return probe;
+    }();
+    return text;
+}
+
+template <size_t N>
+bool Contains(const int (&types)[N], int type)
+{
+    return std::find(std::begin(types), std::end(types), type) != std::end(types);
+}
+
+enum class LinkStep { Load, Merge, Store };
+
+constexpr int kLoadBase = 10;
+constexpr int kMergeBase = 20;
+constexpr int kStoreBase = 30;
+
+std::unique_ptr<CAsmCode> LinkSnippet(LinkStep step, int id)
+{
+    std::unique_ptr<CAsmCode> code = CloneBuiltinSnippet(id);
+    if (!code) {
+        static constexpr const char* kMissing[] = {"Missing type conversion load code %d",
+                                                   "Missing type conversion merge code %d",
+                                                   "Missing type conversion store code %d"};
+        throw CTextException(FormatPiece(kMissing[static_cast<int>(step)], id));
+    }
+    return code;
+}
+
+std::unique_ptr<CAsmCode> LinkReadCode(LinkStep step, int sourceType, int destinationType, int sourceOffset,
+                                       int scratchOffset)
+{
+    const int sourceKind = GetStreamValueKind(sourceType);
+    const int destinationKind = GetStreamValueKind(destinationType);
+    const int base = step == LinkStep::Load ? kLoadBase : kMergeBase;
+    std::unique_ptr<CAsmCode> code = LinkSnippet(step, base + 3 * sourceKind + destinationKind);
+    code->BindVariable("io", static_cast<DWORD>(sourceOffset));
+    if (sourceKind != destinationKind) {
+        if (scratchOffset < 0)
+            throw CTextException("Unexpected stream type difference");
+        code->BindVariable("tmp", static_cast<DWORD>(scratchOffset));
+    }
+    return code;
+}
+
+} // namespace
+
+int GetStreamValueKind(int connectorType)
+{
+    if (Contains(kDoubleStreamTypes, connectorType))
+        return StreamValueDouble;
+    if (Contains(kBooleanStreamTypes, connectorType))
+        return StreamValueBoolean;
+    return StreamValueFloat;
+}
+
+const char* GetBuiltinSnippetText(int id)
+{
+    if (id == kPolyPrologueId)
+        return PolyPrologueText();
+    if (id == kProbeId)
+        return ProbeText();
+    const auto found = std::find_if(std::begin(kFixedSnippets), std::end(kFixedSnippets),
+                                    [id](const Snippet& s) { return s.id == id; });
+    return found != std::end(kFixedSnippets) ? found->text : nullptr;
+}
+
+const CAsmCode* GetBuiltinSnippet(int id)
+{
+    const char* text = GetBuiltinSnippetText(id);
+    if (!text)
+        return nullptr;
+    const CAsmCode* code = FindCodeTemplate(text);
+    return code ? code : CompileCodeTemplate(text, text);
+}
+
+std::unique_ptr<CAsmCode> CloneBuiltinSnippet(int id)
+{
+    const CAsmCode* code = GetBuiltinSnippet(id);
+    return code ? code->Clone() : nullptr;
+}
+
+DWORD CopyBuiltinSnippet(int id, BYTE* destination, int n)
+{
+    const CAsmCode* code = GetBuiltinSnippet(id);
+    return code ? code->CopyStageCode(destination, n) : 0;
+}
+
+std::unique_ptr<CAsmCode> GetLinkLoadCode(int sourceType, int destinationType, int sourceOffset, int scratchOffset)
+{
+    return LinkReadCode(LinkStep::Load, sourceType, destinationType, sourceOffset, scratchOffset);
+}
+
+std::unique_ptr<CAsmCode> GetLinkMergeCode(int sourceType, int destinationType, int sourceOffset, int scratchOffset)
+{
+    return LinkReadCode(LinkStep::Merge, sourceType, destinationType, sourceOffset, scratchOffset);
+}
+
+std::unique_ptr<CAsmCode> GetLinkStoreCode(int destinationType, int destinationOffset)
+{
+    std::unique_ptr<CAsmCode> code = LinkSnippet(LinkStep::Store, kStoreBase + GetStreamValueKind(destinationType));
+    code->BindVariable("io", static_cast<DWORD>(destinationOffset));
+    return code;
+}

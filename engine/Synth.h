@@ -5,7 +5,7 @@
 // Minimal form: only the state that the component model reads and writes
 // (run-time ids, trigger-limit mode, multi-link trigger depth, the loading
 // mark and its init queue, the redraw-suspend count, the array mutex, the
-// viewed module). The engine work completes the class.
+// viewed module, the export filter). The engine work completes the class.
 
 #include "model/InstTypes.h"
 #include "platform/Sync.h"
@@ -50,6 +50,11 @@ public:
     CInstCustom* GetViewedModule() const { return m_viewedModule; }
     void SetViewedModule(CInstCustom* module) { m_viewedModule = module; }
 
+    // Raised by the exporters: modules marked as left out of exports are
+    // written as empty slots.
+    bool IsExportFilterRaised() const { return m_exportFilter; }
+    void SetExportFilter(bool raised) { m_exportFilter = raised; }
+
     // A component left the schematic: drop it from the redraw bookkeeping.
     void ForgetDirtyModule(CInst* /*component*/) {}
 
@@ -63,4 +68,5 @@ private:
     int m_redrawSuspendCount = 0;
     CMutex m_arrayMutex;
     CInstCustom* m_viewedModule = nullptr; // borrowed
+    bool m_exportFilter = false;
 };

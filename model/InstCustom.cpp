@@ -262,12 +262,14 @@ void CInstCustom::AppendInputPort(CInstAllIn* port, std::unique_ptr<CConnectorIn
 {
     m_inputs.push_back(std::move(connector));
     m_inPorts.push_back(port);
+    SortPorts(); // keeps the height at what the ports need
 }
 
 void CInstCustom::AppendOutputPort(CInstAllOut* port, std::unique_ptr<CConnectorOut> connector)
 {
     m_outputs.push_back(std::move(connector));
     m_outPorts.push_back(port);
+    SortPorts();
 }
 
 std::unique_ptr<CConnectorIn> CInstCustom::TakeInputPort(CInstAllIn* port)

@@ -18,6 +18,8 @@
 
 class CInstAllIn;
 class CInstAllOut;
+class CInstWirelessIn;
+class CInstWirelessOut;
 
 class CInstCustom : public TPushRelay<TPullRelay<CInst>> {
 public:
@@ -138,6 +140,27 @@ public:
     bool IsSyncedWith(CInstCustom* tree);
     bool HasSyncedCopies();
     int CountSyncedCopies();
+
+    // ---- Wireless searches (InstCustomWireless.cpp) -------------------------------------
+    // Offers the transmitter to the receivers on its channel in this module
+    // and below, where no closer transmitter on the channel shadows it.
+    void MatchWireless(CInstWirelessOut* transmitter);
+    // From this module upward until a level finds any: the transmitters on
+    // the transmitter's channel or, with type >= 0, on (type, label).
+    void FindWirelessOuts(CInstWirelessOut* transmitter, InstList& list, int type, const CString& label);
+    // From this module up to the root: the transmitters the receiver (or,
+    // without one, the channel (type, label)) matches.
+    void FindOutsForReceiver(CInstWirelessIn* receiver, InstList& list, int type, const CString& label);
+    void CollectUnlinkedWirelessIns(InstList& list);
+    // The type-419 transmitters among the children.
+    void CollectWirelessOuts(InstList& list);
+    bool HasWirelessOutComponent();
+    bool HoldsSameChannelOut(CInstWirelessOut* transmitter);
+    bool HoldsModuleOutInChild(CInstWirelessOut* transmitter);
+    void RefreshWirelessOuts();
+    void RefreshPropertiesWirelessOuts();
+    // After the editor changed a wireless component, a module or a label.
+    void LinkWirelessByLabel(CInst* component, int type, const CString& label);
 
     // ---- Plain data --------------------------------------------------------------------
     // The version the module was made with; older link forms depend on it.

@@ -21,3 +21,9 @@ bool IsPluginOrExportRunMode()
     const int mode = GetRunMode();
     return mode >= 1 && mode <= 3;
 }
+
+bool IsPluginRunMode()
+{
+    const int mode = GetRunMode();
+    return mode == 2 || mode == 3;
+}

@@ -12,3 +12,6 @@ void SetRunMode(int mode);
 
 // Run modes 1 to 3: no editor, no registry, no bend points kept.
 bool IsPluginOrExportRunMode();
+
+// Run modes 2 and 3: a plug-in.
+bool IsPluginRunMode();

@@ -6,6 +6,8 @@
 #include "model/ModelPreferences.h"
 #include "model/PrimitiveSymbol.h"
 
+#include <algorithm>
+
 namespace {
 
 // Value texts show at most this many array elements and string characters.
@@ -105,6 +107,63 @@ DWORD CConnectorBase::GetColour(float intensity)
 CLink* CConnectorBase::GetLink(int position) const
 {
     return position >= 0 && position < GetLinkCount() ? m_links[position] : nullptr;
+}
+
+BYTE CConnectorBase::GetLinkOrder(const CLink* link)
+{
+    return IsInput() ? link->GetTargetOrder() : link->GetSourceOrder();
+}
+
+void CConnectorBase::SetLinkOrder(CLink* link, BYTE order)
+{
+    if (IsInput())
+        link->SetTargetOrder(order);
+    else
+        link->SetSourceOrder(order);
+}
+
+void CConnectorBase::RenumberLinks()
+{
+    for (std::size_t l = 0; l < m_links.size(); ++l)
+        SetLinkOrder(m_links[l], static_cast<BYTE>(l));
+}
+
+int CConnectorBase::AppendLink(CLink* link, bool renumber, bool sort)
+{
+    m_links.push_back(link);
+    if (renumber)
+        RenumberLinks();
+    else if (sort)
+        SortLinksByOrder();
+    else
+        SetLinkOrder(link, static_cast<BYTE>(m_links.size() - 1));
+    return GetLinkCount() - 1;
+}
+
+void CConnectorBase::SortLinksByOrder()
+{
+    std::stable_sort(m_links.begin(), m_links.end(),
+                     [this](const CLink* a, const CLink* b) { return GetLinkOrder(a) < GetLinkOrder(b); });
+}
+
+bool CConnectorBase::UnlistLink(CLink* link)
+{
+    const auto found = std::find(m_links.begin(), m_links.end(), link);
+    if (found == m_links.end())
+        return false;
+    m_links.erase(found);
+    RenumberLinks();
+    return true;
+}
+
+int CConnectorBase::ListLinkAtOrder(CLink* link)
+{
+    if (std::find(m_links.begin(), m_links.end(), link) == m_links.end()) {
+        const std::size_t at = GetLinkOrder(link);
+        m_links.insert(at < m_links.size() ? m_links.begin() + at : m_links.end(), link);
+    }
+    RenumberLinks();
+    return GetLinkCount();
 }
 
 const CSymbolPin* CConnectorBase::GetSymbolPin()

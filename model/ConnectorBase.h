@@ -81,6 +81,21 @@ protected:
     // The owner's symbol pin of this connector's index (input or output
     // pins by IsInput), or null.
     const CSymbolPin* GetSymbolPin();
+    // Link order. Each link has an order index at each end; this end's is
+    // the target order of an input and the source order of an output.
+    BYTE GetLinkOrder(const CLink* link);
+    void SetLinkOrder(CLink* link, BYTE order);
+    // Sets every link's order index to its position.
+    void RenumberLinks();
+    // Appends the link; renumbers all, or sorts, or numbers only the new one.
+    int AppendLink(CLink* link, bool renumber, bool sort);
+    // Stable sort by stored order index.
+    void SortLinksByOrder();
+    // Takes the link off the list (first occurrence) and renumbers; true when found.
+    bool UnlistLink(CLink* link);
+    // Puts the link back at its stored order index (appended at or past the end).
+    int ListLinkAtOrder(CLink* link);
+
     // Deletes every link still listed; the subclass destructors call it
     // while the connector can still take links off its list.
     void DeleteLinks();

@@ -226,48 +226,25 @@ CCombineState& CConnectorIn::EnsureCombineState()
 
 // ---- Link order ------------------------------------------------------------------------
 
-void CConnectorIn::Renumber()
-{
-    for (std::size_t l = 0; l < m_links.size(); ++l)
-        m_links[l]->SetTargetOrder(static_cast<BYTE>(l));
-}
-
 int CConnectorIn::AddLink(CLink* link, bool renumber, bool sort)
 {
-    m_links.push_back(link);
-    if (renumber)
-        Renumber();
-    else if (sort)
-        SortLinks();
-    else
-        link->SetTargetOrder(static_cast<BYTE>(m_links.size() - 1));
-    return GetLinkCount() - 1;
+    return AppendLink(link, renumber, sort);
 }
 
 void CConnectorIn::SortLinks()
 {
-    std::stable_sort(m_links.begin(), m_links.end(),
-                     [](const CLink* a, const CLink* b) { return a->GetTargetOrder() < b->GetTargetOrder(); });
+    SortLinksByOrder();
 }
 
 int CConnectorIn::RemoveLink(CLink* link)
 {
-    const auto found = std::find(m_links.begin(), m_links.end(), link);
-    if (found != m_links.end()) {
-        m_links.erase(found);
-        Renumber();
-    }
+    UnlistLink(link);
     return GetLinkCount();
 }
 
 int CConnectorIn::InsertLinkAt(CLink* link)
 {
-    if (std::find(m_links.begin(), m_links.end(), link) == m_links.end()) {
-        const std::size_t at = link->GetTargetOrder();
-        m_links.insert(at < m_links.size() ? m_links.begin() + at : m_links.end(), link);
-    }
-    Renumber();
-    return GetLinkCount();
+    return ListLinkAtOrder(link);
 }
 
 bool CConnectorIn::MoveLink(int from, int to)
@@ -287,7 +264,7 @@ bool CConnectorIn::MoveLink(int from, int to)
         m_links.push_back(link);
     else
         m_links.insert(m_links.begin() + to, link);
-    Renumber();
+    RenumberLinks();
     return true;
 }
 

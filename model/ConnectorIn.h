@@ -128,7 +128,6 @@ public:
 
 private:
     CCombineState& EnsureCombineState();
-    void Renumber();
 
     std::unique_ptr<CCombineState> m_combine;    // made when first needed
 

@@ -258,50 +258,27 @@ StringArray* CConnectorOut::GetStringArray(int id)
 
 // ---- Link order ----------------------------------------------------------------------------
 
-void CConnectorOut::Renumber()
-{
-    for (std::size_t l = 0; l < m_links.size(); ++l)
-        m_links[l]->SetSourceOrder(static_cast<BYTE>(l));
-}
-
 int CConnectorOut::AddLink(CLink* link, bool renumber, bool sort)
 {
-    m_links.push_back(link);
-    if (renumber)
-        Renumber();
-    else if (sort)
-        SortLinks();
-    else
-        link->SetSourceOrder(static_cast<BYTE>(m_links.size() - 1));
-    return GetLinkCount() - 1;
+    return AppendLink(link, renumber, sort);
 }
 
 void CConnectorOut::SortLinks()
 {
-    std::stable_sort(m_links.begin(), m_links.end(),
-                     [](const CLink* a, const CLink* b) { return a->GetSourceOrder() < b->GetSourceOrder(); });
+    SortLinksByOrder();
 }
 
 int CConnectorOut::RemoveLink(CLink* link)
 {
-    const auto found = std::find(m_links.begin(), m_links.end(), link);
-    if (found != m_links.end()) {
-        m_links.erase(found);
-        Renumber();
-        // The stream value slot is dropped here once it exists; the next
-        // offset allocation makes it again.
-    }
+    // When it was listed, the stream value slot is dropped here once it
+    // exists; the next offset allocation makes it again.
+    UnlistLink(link);
     return GetLinkCount();
 }
 
 int CConnectorOut::InsertLinkAt(CLink* link)
 {
-    if (std::find(m_links.begin(), m_links.end(), link) == m_links.end()) {
-        const std::size_t at = link->GetSourceOrder();
-        m_links.insert(at < m_links.size() ? m_links.begin() + at : m_links.end(), link);
-    }
-    Renumber();
-    return GetLinkCount();
+    return ListLinkAtOrder(link);
 }
 
 void CConnectorOut::DetachLinks()

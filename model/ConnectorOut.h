@@ -116,9 +116,6 @@ public:
     // exists an output that feeds stream code has nothing to refresh.
     void UpdateStreamValue(int /*id*/) {}
 
-private:
-    void Renumber();
-
 public:
     // Per-generation marks of the stream data (-1: none yet).
     int m_lastAllocationId = -1;

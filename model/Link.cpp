@@ -45,10 +45,7 @@ void CLink::Detach(bool notify)
     m_flags |= lfDetachedFromInput | lfDetachedFromOutput;
     if (!notify)
         return;
-    if (m_source)
-        m_source->OnLinksChanged();
-    if (m_target)
-        m_target->OnLinksChanged();
+    NotifyEnds();
     if ((m_flags & kLimitFlags) && m_module) {
         // Let both ends settle now that the loop through this link is open.
         const int id = m_module->NewTriggerId();
@@ -67,10 +64,7 @@ void CLink::DetachInput()
     if (m_module)
         m_module->GetContents().RemoveLink(this);
     m_flags |= lfDetachedFromInput;
-    if (m_source)
-        m_source->OnLinksChanged();
-    if (m_target)
-        m_target->OnLinksChanged();
+    NotifyEnds();
 }
 
 void CLink::DetachOutput()
@@ -80,10 +74,7 @@ void CLink::DetachOutput()
     if (m_module)
         m_module->GetContents().RemoveLink(this);
     m_flags |= lfDetachedFromOutput;
-    if (m_source)
-        m_source->OnLinksChanged();
-    if (m_target)
-        m_target->OnLinksChanged();
+    NotifyEnds();
 }
 
 void CLink::Reattach()
@@ -95,10 +86,7 @@ void CLink::Reattach()
     if (m_module)
         m_module->GetContents().AddLink(this);
     m_flags &= ~(lfDetachedFromInput | lfDetachedFromOutput);
-    if (m_source)
-        m_source->OnLinksChanged();
-    if (m_target)
-        m_target->OnLinksChanged();
+    NotifyEnds();
     if ((m_flags & kLimitFlags) && m_module)
         m_module->SetErrorState();
 }
@@ -110,10 +98,7 @@ void CLink::ReattachInput()
     if ((m_flags & (lfDetachedFromInput | lfDetachedFromOutput)) && m_module)
         m_module->GetContents().AddLink(this);
     m_flags &= ~(lfDetachedFromInput | lfDetachedFromOutput);
-    if (m_source)
-        m_source->OnLinksChanged();
-    if (m_target)
-        m_target->OnLinksChanged();
+    NotifyEnds();
 }
 
 void CLink::ReattachOutput()
@@ -123,6 +108,11 @@ void CLink::ReattachOutput()
     if ((m_flags & (lfDetachedFromInput | lfDetachedFromOutput)) && m_module)
         m_module->GetContents().AddLink(this);
     m_flags &= ~(lfDetachedFromInput | lfDetachedFromOutput);
+    NotifyEnds();
+}
+
+void CLink::NotifyEnds()
+{
     if (m_source)
         m_source->OnLinksChanged();
     if (m_target)

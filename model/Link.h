@@ -160,6 +160,8 @@ public:
 
 private:
     ~CLink();
+    // Both connectors' link-change calls, source first.
+    void NotifyEnds();
     // Sets or clears one limit flag and keeps the module's error mark in step.
     void SetLimitFlag(BYTE flag, bool reached);
     template <class T, class Pull>

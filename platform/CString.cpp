@@ -216,7 +216,7 @@ void CString::AppendFormatV(LPCSTR format, va_list args)
     const int length = std::vsnprintf(nullptr, 0, format, measure);
     va_end(measure);
     if (length < 0)
-        throw std::invalid_argument("CString::Format: bad format");
+        throw std::invalid_argument("CString::Format: bad format or text too long");
     std::string formatted(static_cast<size_t>(length), '\0');
     // vsnprintf writes the terminating zero into the string's own terminator slot.
     std::vsnprintf(formatted.data(), formatted.size() + 1, format, args);

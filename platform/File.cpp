@@ -144,6 +144,8 @@ void CFile::Write(const void* buffer, UINT count)
             continue;
         if (n < 0)
             ThrowErrno(errno);
+        if (n == 0)
+            ThrowErrno(ENOSPC); // the system took nothing and reported no error
         done += static_cast<UINT>(n);
     }
 }

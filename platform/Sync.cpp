@@ -53,11 +53,11 @@ BOOL CMutex::Unlock() { return m_mutex.Unlock(); }
 CEvent::CEvent(BOOL initiallyOwn, BOOL manualReset)
     : m_signalled(initiallyOwn != FALSE), m_manualReset(manualReset != FALSE) {}
 
+// Notifies while holding the mutex: a waiter that sees the event signalled
+// may destroy it at once, and must not do so while this call still uses it.
 BOOL CEvent::SetEvent() {
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        m_signalled = true;
-    }
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_signalled = true;
     if (m_manualReset) m_changed.notify_all();
     else m_changed.notify_one();
     return TRUE;

@@ -100,6 +100,15 @@ TEST_F(LinkRecordTest, RecordsOfEachVersionForm)
             EXPECT_EQ(link->GetPoints()->GetX(i), c.points[i].first);
             EXPECT_EQ(link->GetPoints()->GetY(i), c.points[i].second);
         }
+
+        // Saved again it is a current record that reads back the same.
+        root->SetRecordVersion(160);
+        const Bytes saved = SavedBytes([&](CArchive& ar) { link->Save(ar); });
+        CLink* again = LoadLink(saved, 160);
+        EXPECT_EQ(again->GetSource(), link->GetSource());
+        EXPECT_EQ(again->GetTarget(), link->GetTarget());
+        EXPECT_EQ(again->IsStraight(), link->IsStraight());
+        EXPECT_EQ(SavedBytes([&](CArchive& ar) { again->Save(ar); }), saved);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "AllocationProbe.h"
+#include "CauseOf.h"
 #include "platform/Archive.h"
 
 #include <gtest/gtest.h>
@@ -193,12 +194,7 @@ TEST(Archive, ThrowsAtTheEndOfTheData)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Loaded in(c.bytes);
-        try {
-            c.read(in.ar);
-            ADD_FAILURE() << "no exception";
-        } catch (const CArchiveException& e) {
-            EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
-        }
+        EXPECT_EQ(CauseOf<CArchiveException>([&] { c.read(in.ar); }), CArchiveException::endOfFile);
     }
 }
 
@@ -217,14 +213,27 @@ TEST(Archive, RefusesAHugeLengthPrefixBeforeAllocating)
         Loaded in(bytes);
         CString s;
         AllocationProbe probe;
-        try {
-            in.ar >> s;
-            ADD_FAILURE() << "read a string longer than its data";
-        } catch (const CArchiveException& e) {
-            EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
-        }
+        EXPECT_EQ(CauseOf<CArchiveException>([&] { in.ar >> s; }), CArchiveException::endOfFile);
         EXPECT_LT(probe.Largest(), 4096u);
     }
+}
+
+TEST(Archive, ReadsAStringOfUnknownRemainingSizeInBoundedSteps)
+{
+    // A stream that cannot tell its length, as a pipe: the string grows as
+    // its bytes arrive, so a false prefix costs one step at most.
+    struct StreamOfUnknownLength : CMemFile {
+        ULONGLONG GetLength() const override { throw CFileException(CFileException::badSeek, 0, CString()); }
+    };
+    StreamOfUnknownLength stream;
+    const Bytes bytes = Concat({{0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x10}, Bytes(100000, 'a')});
+    stream.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    stream.SeekToBegin();
+    CArchive ar(&stream, CArchive::load);
+    CString s;
+    AllocationProbe probe;
+    EXPECT_EQ(CauseOf<CArchiveException>([&] { ar >> s; }), CArchiveException::endOfFile);
+    EXPECT_LT(probe.Largest(), 300000u);
 }
 
 TEST(Archive, RefusesTheWrongDirection)
@@ -233,24 +242,18 @@ TEST(Archive, RefusesTheWrongDirection)
     {
         CArchive ar(&file, CArchive::store);
         BYTE b;
-        try {
-            ar >> b;
-            ADD_FAILURE() << "read from a storing archive";
-        } catch (const CArchiveException& e) {
-            EXPECT_EQ(e.m_cause, CArchiveException::writeOnly);
-        }
+        EXPECT_EQ(CauseOf<CArchiveException>([&] { ar >> b; }), CArchiveException::writeOnly);
         ar << BYTE(1);
     }
     file.SeekToBegin();
     CArchive ar(&file, CArchive::load);
-    try {
-        ar << BYTE(1);
-        ADD_FAILURE() << "wrote into a loading archive";
-    } catch (const CArchiveException& e) {
-        EXPECT_EQ(e.m_cause, CArchiveException::readOnly);
-    }
+    EXPECT_EQ(CauseOf<CArchiveException>([&] { ar << BYTE(1); }), CArchiveException::readOnly);
     EXPECT_TRUE(ar.IsLoading());
     EXPECT_EQ(ar.GetFile(), &file);
+
+    ar.Close(); // a closed archive has no file to read
+    BYTE b;
+    EXPECT_EQ(CauseOf<CArchiveException>([&] { ar >> b; }), CArchiveException::genericException);
 }
 
 TEST(Archive, CrossesBufferBoundariesAndBigBlocks)

@@ -2,7 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
 #include <string>
+
+namespace {
+
+// The C library's converter, as an independent reference; empty when it
+// rejects the input.
+std::string Iconv(const char* to, const char* from, std::string in)
+{
+    const iconv_t cd = ::iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return "no converter";
+    std::string out(in.size() * 4 + 4, '\0');
+    char* inPtr = in.data();
+    char* outPtr = out.data();
+    size_t inLeft = in.size(), outLeft = out.size();
+    const size_t done = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    ::iconv_close(cd);
+    if (done == static_cast<size_t>(-1))
+        return std::string();
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+} // namespace
 
 TEST(Cp1252, ConvertsToUtf8)
 {
@@ -35,6 +59,19 @@ TEST(Cp1252, EveryByteSurvivesTheRoundTrip)
     EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(text)), text);
     for (int b = 0; b < 256; ++b)
         EXPECT_EQ(static_cast<BYTE>(Cp1252FromCodePoint(Cp1252ToCodePoint(static_cast<BYTE>(b)))), b);
+}
+
+TEST(Cp1252, AgreesWithTheCLibraryOnEveryDefinedByte)
+{
+    for (int b = 0; b < 256; ++b) {
+        if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+            continue; // undefined in Windows-1252; the C library rejects them
+        SCOPED_TRACE(b);
+        const std::string byte(1, static_cast<char>(b));
+        const std::string utf8 = Iconv("UTF-8", "CP1252", byte);
+        EXPECT_EQ(Cp1252ToUtf8(CString(byte)), utf8);
+        EXPECT_EQ(Utf8ToCp1252(utf8), CString(byte));
+    }
 }
 
 TEST(Cp1252, MarksWhatItCannotHold)

@@ -1,5 +1,6 @@
 #include "platform/File.h"
 
+#include "CauseOf.h"
 #include "platform/Archive.h"
 
 #include <gtest/gtest.h>
@@ -114,12 +115,7 @@ TEST_F(FileTest, ReportsOpenFailures)
         EXPECT_EQ(error.m_cause, c.cause);
         EXPECT_EQ(error.m_strFileName, c.name);
         EXPECT_FALSE(file.Open(c.name, c.flags)); // no exception object: just false
-        try {
-            CFile thrown(c.name, c.flags);
-            ADD_FAILURE() << "opened";
-        } catch (const CFileException& e) {
-            EXPECT_EQ(e.m_cause, c.cause);
-        }
+        EXPECT_EQ(CauseOf<CFileException>([&] { CFile thrown(c.name, c.flags); }), c.cause);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/File.h"
 
+#include "CauseOf.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -68,12 +70,7 @@ TEST(MemFile, AttachWithoutGrowthWrapsTheCallersBytes)
     file.Write("Q", 1);
     EXPECT_EQ(bytes[1], 'Q');
     file.Seek(0, CFile::end);
-    try {
-        file.Write("!", 1);
-        ADD_FAILURE() << "a fixed buffer grew";
-    } catch (const CFileException& e) {
-        EXPECT_EQ(e.m_cause, CFileException::diskFull);
-    }
+    EXPECT_EQ(CauseOf<CFileException>([&] { file.Write("!", 1); }), CFileException::diskFull);
     EXPECT_EQ(file.Detach(), bytes); // never freed by the file
 }
 

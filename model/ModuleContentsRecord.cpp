@@ -67,10 +67,16 @@ void CModuleContents::Load(CArchive& ar, WORD version)
             text.Format(kTypeNotFoundText, typeId);
             throw CTextException(text);
         }
-        // Listed before it reads, so that a failing record is destroyed with
-        // the module rather than leaving the module with a dangling port.
+        // Listed while it reads; a record that fails takes the component
+        // out again (a port its module connector with it) and frees it, so
+        // no half-read component stays in the tree.
         CInst* added = AddComponent(std::move(component));
-        added->Load(ar, version);
+        try {
+            added->Load(ar, version);
+        } catch (...) {
+            RemoveComponent(added).reset();
+            throw;
+        }
     }
 
     int links;

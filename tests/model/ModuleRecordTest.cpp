@@ -302,3 +302,28 @@ TEST_F(ModuleRecordTest, SaveRefusesMoreComponentsThanAFileCanHold)
     ar.Close();
     EXPECT_EQ(file.GetLength(), 0u);
 }
+
+TEST_F(ModuleRecordTest, FailedRecordLeavesNoHalfReadComponentBehind)
+{
+    const Bytes record = SavedBytes([&](CArchive& ar) {
+        ar << BYTE{3};
+        ar << kProbeType << short{1} << short{1} << CString("kept") << 1;
+        ar << short{138} << short{2} << short{4} << CString("port") << 2 << BYTE{1} << CString(); // a whole port
+        ar << short{1} << 8.0f << 0.0f;                                                           // a module, cut short
+    });
+    CInstCustom* into = AddModule(root.get());
+    LoadingArchive ar(record);
+    EXPECT_THROW(into->GetContents().Load(*ar, 160), CArchiveException);
+    EXPECT_EQ(into->GetContents().GetComponentCount(), 2);
+    EXPECT_EQ(into->GetContents().GetComponent(0)->GetLabel(), "kept");
+    EXPECT_EQ(into->GetInputCount(), 1);
+
+    const Bytes port = SavedBytes([&](CArchive& ar) {
+        ar << BYTE{1} << short{138} << short{2} << short{4}; // a port cut short
+    });
+    CInstCustom* other = AddModule(root.get());
+    LoadingArchive portAr(port);
+    EXPECT_THROW(other->GetContents().Load(*portAr, 160), CArchiveException);
+    EXPECT_EQ(other->GetContents().GetComponentCount(), 0);
+    EXPECT_EQ(other->GetInputCount(), 0); // its module connector went with it
+}

@@ -260,3 +260,24 @@ TEST_F(ModuleTest, CreateComponentAtRoundsToTheGrid)
     EXPECT_EQ(root->CreateComponentAt(-1.0f, 0.0f, kProbeType, 8.0f), nullptr);
     EXPECT_EQ(root->CreateLink(created, created, 9, 0), nullptr);
 }
+
+TEST_F(ModuleTest, FixedMonoInputTurnsAStreamWaveBackUpstreamOncePerWave)
+{
+    CInstCustom* module = AddModule(root.get());
+    CInstAllIn* port = AddIn(module);
+    port->SetOutputType(0, ctMono);
+    EXPECT_TRUE(port->IsPolyOrMonoStreamPort());
+    auto* source = static_cast<CProbe*>(root->GetContents().AddComponent(
+        std::make_unique<CProbe>(kStreamProbeType, &synth, root.get(), 0, 0)));
+    root->CreateLink(source, module, 0, 0);
+    module->GetInput(0)->SetType(ctMono);
+
+    const int wave = synth.NewRunTimeId();
+    module->L2R_UpdateStreamType(wave, 0);
+    EXPECT_EQ(source->GetInput(0)->GetType(), ctMono); // the source adopted the port's type
+    source->GetInput(0)->SetType(ctStream);
+    module->L2R_UpdateStreamType(wave, 0); // the same wave again: nothing
+    EXPECT_EQ(source->GetInput(0)->GetType(), ctStream);
+    module->L2R_UpdateStreamType(synth.NewRunTimeId(), 0);
+    EXPECT_EQ(source->GetInput(0)->GetType(), ctMono);
+}

@@ -81,6 +81,7 @@ public:
 
 private:
     void Renumber();
+    bool CollectNeighbours(CInst* component, InstList& output, int gap, bool left);
 
     CInstCustom* m_module; // not owned
     std::vector<CLink*> m_links; // owned: freed with CLink::Delete

@@ -41,21 +41,17 @@ void InsertNeighbour(InstList& output, CInst* neighbour, bool left)
 
 bool CModuleContents::CollectLeftNeighbours(CInst* component, InstList& output, int gap)
 {
-    if (!component)
-        return false;
-    const RectF r = component->GetRect(1.0f);
-    for (const std::unique_ptr<CInst>& slot : m_components) {
-        CInst* s = slot.get();
-        if (!s || s == component)
-            continue;
-        const RectF o = s->GetRect(1.0f);
-        if (r.X >= Right(o) && OverlapVertically(r, o) && static_cast<float>(gap) > r.X - Right(o))
-            InsertNeighbour(output, s, true);
-    }
-    return !output.empty();
+    return CollectNeighbours(component, output, gap, true);
 }
 
 bool CModuleContents::CollectRightNeighbours(CInst* component, InstList& output, int gap)
+{
+    return CollectNeighbours(component, output, gap, false);
+}
+
+// A neighbour lies wholly on that side, overlaps vertically and is nearer
+// than gap grid units.
+bool CModuleContents::CollectNeighbours(CInst* component, InstList& output, int gap, bool left)
 {
     if (!component)
         return false;
@@ -65,8 +61,9 @@ bool CModuleContents::CollectRightNeighbours(CInst* component, InstList& output,
         if (!s || s == component)
             continue;
         const RectF o = s->GetRect(1.0f);
-        if (o.X >= Right(r) && OverlapVertically(r, o) && static_cast<float>(gap) > o.X - Right(r))
-            InsertNeighbour(output, s, false);
+        const float distance = left ? r.X - Right(o) : o.X - Right(r);
+        if (distance >= 0.0f && OverlapVertically(r, o) && static_cast<float>(gap) > distance)
+            InsertNeighbour(output, s, left);
     }
     return !output.empty();
 }

@@ -34,7 +34,7 @@ constexpr LegacyPortRow kLegacyInputPorts[] = {
 REGISTER_COMPONENT_CLASS(CInstAllIn, CInstAllIn::Create);
 
 CInstAllIn::CInstAllIn(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : TPullRelay<CInst>(kTypeId, synth, parent, x, y), m_createdTypeId(typeId)
+    : TPullRelay<CInst>(kTypeId, synth, parent, x, y), CModulePortState(typeId)
 {
     for (const LegacyPortRow& row : kLegacyInputPorts) {
         if (row.typeId != typeId)
@@ -151,22 +151,22 @@ RectF CInstAllIn::GetLabelRect(const PointF& position)
 
 bool CInstAllIn::IsOutputTemplate(short index)
 {
-    return index == 0 && (GetPortType() == ctTemplate || !(m_portFlags & pfFixed));
+    return index == 0 && FollowsLinks(GetPortType());
 }
 
 bool CInstAllIn::IsOutputStream(short index)
 {
-    return index == 0 && (GetPortType() == ctStream || (m_portFlags & pfStream));
+    return index == 0 && IsStreamPort(GetPortType());
 }
 
 bool CInstAllIn::IsOutputStreamBool(short index)
 {
-    return index == 0 && (GetPortType() == ctStreamBoolean || (m_portFlags & pfStreamBoolean));
+    return index == 0 && IsStreamBooleanPort(GetPortType());
 }
 
 bool CInstAllIn::IsOutputStreamDouble(short index)
 {
-    return index == 0 && (GetPortType() == ctStreamDouble || (m_portFlags & pfStreamDouble));
+    return index == 0 && IsStreamDoublePort(GetPortType());
 }
 
 std::vector<int> CInstAllIn::GetAllowedOutputTypes(short index)
@@ -225,14 +225,14 @@ void CInstAllIn::SetOutputType(short index, int type)
 void CInstAllIn::R2L_SetInOutType(int id, int type, short /*index*/)
 {
     int adopted;
-    if (GetPortType() == ctStream || (m_portFlags & pfStream)) {
+    if (IsStreamPort(GetPortType())) {
         adopted = type;
-    } else if (GetPortType() == ctStreamBoolean || (m_portFlags & pfStreamBoolean)) {
+    } else if (IsStreamBooleanPort(GetPortType())) {
         adopted = type == ctPoly ? ctPolyBoolean
                   : type == ctMono ? ctMonoBoolean
                   : (type == ctPolyBoolean || type == ctMonoBoolean) ? type
                                                                      : ctStreamBoolean;
-    } else if (GetPortType() == ctStreamDouble || (m_portFlags & pfStreamDouble)) {
+    } else if (IsStreamDoublePort(GetPortType())) {
         adopted = type == ctPoly ? ctPolyDouble
                   : type == ctMono ? ctMonoDouble
                   : (type == ctPolyDouble || type == ctMonoDouble || type == ctMono4Double) ? type

@@ -6,9 +6,10 @@
 // outer links. Its type is chosen by the user or follows the links on
 // either side; the module connector always carries the port's type.
 
+#include "components/data/ports/PortFlags.h"
 #include "model/InstRelays.h"
 
-class CInstAllIn : public TPullRelay<CInst> {
+class CInstAllIn : public TPullRelay<CInst>, public CModulePortState {
 public:
     static constexpr short kTypeId = 138;
 
@@ -41,12 +42,6 @@ public:
     virtual bool IsPropertyPort() { return false; }
 
     int GetInIndex() const { return m_inIndex; }
-    short GetCreatedTypeId() const { return m_createdTypeId; }
-    BYTE GetPortFlags() const { return m_portFlags; }
-    void SetPortFlags(BYTE flags) { m_portFlags = flags; }
-    void AddPortFlags(BYTE flags) { m_portFlags |= flags; }
-    const CString& GetPortText() const { return m_portText; }
-    void SetPortText(const CString& text) { m_portText = text; }
     int GetPortType();
     // A port set explicitly to a mono or poly stream type.
     bool IsPolyOrMonoStreamPort();
@@ -56,9 +51,6 @@ private:
     // while the port is not bound.
     CConnectorIn* ModuleInput(LPCSTR operation, bool report = true);
 
-    short m_createdTypeId;
-    CString m_portText;
     std::unique_ptr<CConnectorIn> m_detachedConnector; // the module input while the port is removed
     int m_inIndex = -1;
-    BYTE m_portFlags = 0;
 };

@@ -36,7 +36,7 @@ constexpr LegacyPortRow kLegacyOutputPorts[] = {
 REGISTER_COMPONENT_CLASS(CInstAllOut, CInstAllOut::Create);
 
 CInstAllOut::CInstAllOut(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : TPushRelay<CInst>(kTypeId, synth, parent, x, y), m_createdTypeId(typeId)
+    : TPushRelay<CInst>(kTypeId, synth, parent, x, y), CModulePortState(typeId)
 {
     for (const LegacyPortRow& row : kLegacyOutputPorts) {
         if (row.typeId != typeId)
@@ -153,22 +153,22 @@ void CInstAllOut::Initialise()
 
 bool CInstAllOut::IsInputTemplate(short index)
 {
-    return index == 0 && (GetPortType() == ctTemplate || !(m_portFlags & pfFixed));
+    return index == 0 && FollowsLinks(GetPortType());
 }
 
 bool CInstAllOut::IsInputStream(short index)
 {
-    return index == 0 && (GetPortType() == ctStream || (m_portFlags & pfStream));
+    return index == 0 && IsStreamPort(GetPortType());
 }
 
 bool CInstAllOut::IsInputStreamBool(short index)
 {
-    return index == 0 && (GetPortType() == ctStreamBoolean || (m_portFlags & pfStreamBoolean));
+    return index == 0 && IsStreamBooleanPort(GetPortType());
 }
 
 bool CInstAllOut::IsInputStreamDouble(short index)
 {
-    return index == 0 && (GetPortType() == ctStreamDouble || (m_portFlags & pfStreamDouble));
+    return index == 0 && IsStreamDoublePort(GetPortType());
 }
 
 std::vector<int> CInstAllOut::GetAllowedInputTypes(short index)
@@ -246,9 +246,8 @@ void CInstAllOut::R2L_SetInOutType(int id, int type, short /*index*/)
 {
     if (!UpdateIfChanged(id, m_lastTypeRequestId))
         return;
-    const bool streamPort = GetPortType() == ctStream || GetPortType() == ctStreamBoolean ||
-                            GetPortType() == ctStreamDouble || GenericStreamTypeForFlags(m_portFlags);
-    if (!streamPort)
+    const int own = GetPortType();
+    if (!IsStreamPort(own) && !IsStreamBooleanPort(own) && !IsStreamDoublePort(own))
         return;
     CConnectorIn* input = GetInput(0);
     if (CConnectorOut* moduleOutput = ModuleOutput("R2L_SetInOutType", false))

@@ -5,9 +5,10 @@
 // input from inside are sent on over the module's outer links through that
 // connector. Types follow the same rules as the input port's.
 
+#include "components/data/ports/PortFlags.h"
 #include "model/InstRelays.h"
 
-class CInstAllOut : public TPushRelay<CInst> {
+class CInstAllOut : public TPushRelay<CInst>, public CModulePortState {
 public:
     static constexpr short kTypeId = 139;
 
@@ -43,11 +44,6 @@ public:
     void SetPortType(short index, int type, bool setFlags);
 
     int GetOutIndex() const { return m_outIndex; }
-    short GetCreatedTypeId() const { return m_createdTypeId; }
-    BYTE GetPortFlags() const { return m_portFlags; }
-    void SetPortFlags(BYTE flags) { m_portFlags = flags; }
-    void AddPortFlags(BYTE flags) { m_portFlags |= flags; }
-    const CString& GetPortText() const { return m_portText; }
     int GetPortType();
     bool IsPolyOrMonoStreamPort();
 
@@ -56,12 +52,9 @@ private:
     // while the port is not bound.
     CConnectorOut* ModuleOutput(LPCSTR operation, bool report = true);
 
-    short m_createdTypeId;
     int m_lastActivityId = -1;
     bool m_activity = false;
     int m_lastTypeRequestId = -1;
-    CString m_portText;
-    BYTE m_portFlags = 0;
     std::unique_ptr<CConnectorOut> m_detachedConnector; // the module output while the port is removed
     int m_outIndex = -1;
 };

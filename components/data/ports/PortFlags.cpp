@@ -65,3 +65,23 @@ bool IsPolyOrMonoStreamPort(BYTE flags, int type)
     return IsFixedFloatStreamPort(flags, type) || IsFixedBooleanStreamPort(flags, type) ||
            IsFixedDoubleStreamPort(flags, type);
 }
+
+bool CModulePortState::FollowsLinks(int type) const
+{
+    return type == ctTemplate || !(m_portFlags & pfFixed);
+}
+
+bool CModulePortState::IsStreamPort(int type) const
+{
+    return type == ctStream || (m_portFlags & pfStream);
+}
+
+bool CModulePortState::IsStreamBooleanPort(int type) const
+{
+    return type == ctStreamBoolean || (m_portFlags & pfStreamBoolean);
+}
+
+bool CModulePortState::IsStreamDoublePort(int type) const
+{
+    return type == ctStreamDouble || (m_portFlags & pfStreamDouble);
+}

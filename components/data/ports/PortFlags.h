@@ -3,6 +3,7 @@
 // The flags byte of module ports (CInstAllIn, CInstAllOut) and the type
 // rules both port classes share.
 
+#include "platform/CString.h"
 #include "platform/WinTypes.h"
 
 enum PortFlags : BYTE {
@@ -27,3 +28,29 @@ bool IsFixedFloatStreamPort(BYTE flags, int type);
 bool IsFixedBooleanStreamPort(BYTE flags, int type);
 bool IsFixedDoubleStreamPort(BYTE flags, int type);
 bool IsPolyOrMonoStreamPort(BYTE flags, int type);
+
+// What both port classes keep besides their connector: the id they were
+// created with, their flags and their port text, and the type tests on
+// their one connector's type.
+class CModulePortState {
+public:
+    explicit CModulePortState(short createdTypeId) : m_createdTypeId(createdTypeId) {}
+
+    short GetCreatedTypeId() const { return m_createdTypeId; }
+    BYTE GetPortFlags() const { return m_portFlags; }
+    void SetPortFlags(BYTE flags) { m_portFlags = flags; }
+    void AddPortFlags(BYTE flags) { m_portFlags |= flags; }
+    const CString& GetPortText() const { return m_portText; }
+    void SetPortText(const CString& text) { m_portText = text; }
+
+protected:
+    // Template, or a type adopted from a link (the fixed bit clear).
+    bool FollowsLinks(int type) const;
+    bool IsStreamPort(int type) const;
+    bool IsStreamBooleanPort(int type) const;
+    bool IsStreamDoublePort(int type) const;
+
+    short m_createdTypeId;
+    CString m_portText;
+    BYTE m_portFlags = 0;
+};

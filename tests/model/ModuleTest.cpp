@@ -281,3 +281,36 @@ TEST_F(ModuleTest, FixedMonoInputTurnsAStreamWaveBackUpstreamOncePerWave)
     module->L2R_UpdateStreamType(synth.NewRunTimeId(), 0);
     EXPECT_EQ(source->GetInput(0)->GetType(), ctMono);
 }
+
+TEST_F(ModuleTest, StandaloneInstancesAndStreamShapes)
+{
+    std::unique_ptr<CInst> display = CInstCustom::CreateStandaloneComponent(CInstCustom::kTypeId);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->GetParent(), nullptr);
+    EXPECT_EQ(display->GetSynth(), nullptr);
+    EXPECT_EQ(CInstCustom::CreateStandaloneComponent(kProbeType), nullptr); // its symbol offers none
+
+    const struct {
+        std::vector<int> inputs;
+        std::vector<int> outputs;
+        bool streamOnly;
+        bool midiToStereo;
+    } cases[] = {
+        {{ctMidi}, {ctMono, ctStream}, true, true},
+        {{ctMono}, {ctStream}, true, false},
+        {{ctMidi}, {ctMono}, true, false},
+        {{ctFloat}, {ctMono}, false, false},
+        {{}, {ctMono}, false, false},
+    };
+    for (const auto& c : cases) {
+        CInstCustom* module = AddModule(root.get());
+        for (std::size_t i = 0; i < c.inputs.size(); ++i)
+            AddIn(module, 4 + 4 * static_cast<int>(i))->SetOutputType(0, c.inputs[i]);
+        for (std::size_t i = 0; i < c.outputs.size(); ++i)
+            AddOut(module, 4 + 4 * static_cast<int>(i))->SetInputType(0, c.outputs[i]);
+        module->UpdateInputTypes();
+        module->UpdateOutputTypes();
+        EXPECT_EQ(module->IsStreamOnlyModule(), c.streamOnly) << c.inputs.size() << c.outputs.size();
+        EXPECT_EQ(module->IsMidiToStereoModule(), c.midiToStereo);
+    }
+}

@@ -47,7 +47,13 @@ CInstAllIn::CInstAllIn(short typeId, CSynth* synth, CInstCustom* parent, int x, 
     }
 }
 
-CInstAllIn::~CInstAllIn() = default;
+CInstAllIn::~CInstAllIn()
+{
+    // A port that is freed while its module still lists it (one that was
+    // created and never added) takes its module connector with it.
+    if (m_parent && !m_detachedConnector)
+        m_parent->TakeInputPort(this);
+}
 
 std::unique_ptr<CInst> CInstAllIn::Create(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
 {

@@ -50,7 +50,13 @@ CInstAllOut::CInstAllOut(short typeId, CSynth* synth, CInstCustom* parent, int x
     QueueForInit();
 }
 
-CInstAllOut::~CInstAllOut() = default;
+CInstAllOut::~CInstAllOut()
+{
+    // A port that is freed while its module still lists it (one that was
+    // created and never added) takes its module connector with it.
+    if (m_parent && !m_detachedConnector)
+        m_parent->TakeOutputPort(this);
+}
 
 std::unique_ptr<CInst> CInstAllOut::Create(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
 {

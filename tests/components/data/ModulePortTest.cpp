@@ -164,3 +164,13 @@ TEST_F(PortTest, AllowedTypesAndWhatDoesNotCross)
     EXPECT_EQ(port->R2L_GetMat(synth.NewRunTimeId(), 0), nullptr);
     EXPECT_TRUE(port->CanChangeOutputType(0));
 }
+
+TEST_F(PortTest, PortDroppedBeforeItJoinsTheModuleTakesItsConnectorAlong)
+{
+    std::unique_ptr<CInst> port = module->CreateComponent(CInstAllIn::kTypeId, &synth, 0, 0);
+    EXPECT_EQ(module->GetInputCount(), 1);
+    port.reset();
+    EXPECT_EQ(module->GetInputCount(), 0);
+    EXPECT_EQ(module->GetInputPortCount(), 0);
+    EXPECT_EQ(module->R2L_GetFloat(synth.NewRunTimeId(), 0), 0.0f);
+}

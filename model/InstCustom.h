@@ -128,8 +128,12 @@ public:
     // Depth first in contents order; a component is tested before its inside.
     CInst* FindComponentByType(int typeId);
     void CollectByType(int typeId, InstList& list);
-    // The first child of type 170, and its text.
+    // The first child of type 170.
     CInst* FindHelpComponent();
+    // This module's preset manager, else the first one set in a module below.
+    CInst* FindPresetManager();
+    // Set by the plug-in object on its root module; borrowed from the contents.
+    void SetPresetManager(CInst* manager) { m_presetManager = manager; }
     // The children in contents order; a child module labelled with "(T)"
     // stands for its own flattened children.
     void CollectFlattened(InstList& list);
@@ -203,6 +207,7 @@ private:
     std::vector<CInstAllIn*> m_inPorts;   // borrowed from the contents; entry i owns input i
     float m_viewX = 0.0f;
     float m_viewY = 0.0f;
+    CInst* m_presetManager = nullptr; // borrowed; null below a plug-in's root
     CModuleContents m_contents;
     float m_zoom;
     WORD m_version = kCurrentFileVersion;

@@ -56,6 +56,19 @@ CInst* CInstCustom::FindHelpComponent()
     return nullptr;
 }
 
+CInst* CInstCustom::FindPresetManager()
+{
+    if (m_presetManager)
+        return m_presetManager;
+    for (int i = 0; i < m_contents.GetComponentCount(); ++i) {
+        CInst* c = m_contents.GetComponent(i);
+        if (c && c->IsCustom())
+            if (CInst* found = static_cast<CInstCustom*>(c)->FindPresetManager())
+                return found;
+    }
+    return nullptr;
+}
+
 void CInstCustom::CollectFlattened(InstList& list)
 {
     for (int i = 0; i < m_contents.GetComponentCount(); ++i) {

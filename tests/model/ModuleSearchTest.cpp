@@ -71,3 +71,18 @@ TEST_F(SearchTest, SyncedCopiesAcrossTheTree)
     EXPECT_EQ(loose.CountSyncedCopies(), 1); // no engine
     EXPECT_FALSE(loose.HasSyncedCopies());
 }
+
+TEST_F(SearchTest, PresetManagerOfTheModuleOrTheFirstBelow)
+{
+    CInstCustom* first = Module(root.get());
+    CInstCustom* second = Module(root.get());
+    CInstCustom* deep = Module(first);
+    CProbe* a = AddProbe(0, 0, deep);
+    CProbe* b = AddProbe(0, 0, second);
+    deep->SetPresetManager(a);
+    second->SetPresetManager(b);
+    EXPECT_EQ(root->FindPresetManager(), a); // depth first
+    root->SetPresetManager(b);
+    EXPECT_EQ(root->FindPresetManager(), b);
+    EXPECT_EQ(Module(root.get())->FindPresetManager(), nullptr);
+}

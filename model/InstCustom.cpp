@@ -222,7 +222,9 @@ RectF CInstCustom::GetLabelRect(const PointF& position)
 void CInstCustom::SetSize(float width, float height)
 {
     const int needed = std::max(GetInputPortCount(), GetOutputPortCount()) * 2 + 2;
-    const int w = static_cast<int>(std::ceil(width)) - 2;
+    // Sizes come from files too: keep the conversion to int defined.
+    const float limit = 1.0e9f;
+    const int w = static_cast<int>(std::clamp(std::ceil(width), -limit, limit)) - 2;
     (void)height; // without a panel the height follows the ports
     const int h = 3;
     m_width = std::max(w, 2);

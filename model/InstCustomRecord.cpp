@@ -115,7 +115,7 @@ void CInstCustom::Load(CArchive& ar, WORD version)
         UpdateInputTypes();
         UpdateOutputTypes();
     }
-    Resize(static_cast<float>(m_width + 2), static_cast<float>(m_height));
+    Resize(static_cast<float>(m_width) + 2.0f, static_cast<float>(m_height));
 
     if (version >= kInitialiseFlagVersion) {
         BYTE initialise;

@@ -327,3 +327,16 @@ TEST_F(ModuleRecordTest, FailedRecordLeavesNoHalfReadComponentBehind)
     EXPECT_EQ(other->GetContents().GetComponentCount(), 0);
     EXPECT_EQ(other->GetInputCount(), 0); // its module connector went with it
 }
+
+TEST_F(ModuleRecordTest, ExtremeSizesInARecordStayDefined)
+{
+    for (const int width : {0x7FFFFFFF, -0x7FFFFFFF - 1}) {
+        Bytes fields = HandWrittenRecord({});
+        const std::size_t at = 24; // zoom, view, "hand", x, y, empty contents
+        for (int b = 0; b < 4; ++b)
+            fields[at + static_cast<std::size_t>(b)] = static_cast<BYTE>(static_cast<unsigned>(width) >> (8 * b));
+        std::unique_ptr<CInstCustom> module = ReadFields(fields, 160);
+        EXPECT_GE(module->GetGuiWidth(), 2) << width;
+        EXPECT_EQ(module->GetGuiHeight(), 3);
+    }
+}

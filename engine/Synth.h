@@ -225,6 +225,12 @@ public:
     CInstCustom* GetRootModule() const { return m_rootModule.get(); }
     CInstCustom* GetViewedModule() const { return m_viewedModule; }
     void SetViewedModule(CInstCustom* module) { m_viewedModule = module; }
+
+    // Raised by the exporters: modules marked as left out of exports are
+    // written as empty slots.
+    bool IsExportFilterRaised() const { return m_exportFilter; }
+    void SetExportFilter(bool raised) { m_exportFilter = raised; }
+
     // A component left the schematic: drop it from the redraw bookkeeping.
     void ForgetDirtyModule(CInst* component);
     void SetFeedbackSeen() { m_feedbackSeen = true; }

@@ -1,5 +1,7 @@
 #include "model/ConnectorType.h"
 
+#include "drawing/Colour.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -330,19 +332,6 @@ std::unique_ptr<const CConnectorType> BuildRecord(const ConnectorTypeRow& row)
     return type;
 }
 
-// a + (b - a) * t per channel, clamped and truncated, as the drawing layer blends.
-DWORD BlendArgb(DWORD a, DWORD b, float t)
-{
-    DWORD result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const float from = static_cast<float>((a >> shift) & 0xFF);
-        const float to = static_cast<float>((b >> shift) & 0xFF);
-        const float channel = std::clamp(from + (to - from) * t, 0.0f, 255.0f);
-        result |= static_cast<DWORD>(channel) << shift;
-    }
-    return result;
-}
-
 } // namespace
 
 DWORD CConnectorType::GetColour(float intensity) const
@@ -352,7 +341,7 @@ DWORD CConnectorType::GetColour(float intensity) const
     const float t = std::min(intensity, 1.0f);
     const DWORD red = (m_colour >> 16) & 0xFF, green = (m_colour >> 8) & 0xFF, blue = m_colour & 0xFF;
     const bool light = red == 255 && green == 255 && (blue == 255 || blue == 128);
-    return light ? BlendArgb(m_colour, 0xFFFFFFFF, t) : BlendArgb(m_colour, 0xFF000000, 0.75f * t);
+    return light ? BlendColor(m_colour, 0xFFFFFFFF, t) : BlendColor(m_colour, 0xFF000000, 0.75f * t);
 }
 
 void AddConnectorTypeFrameIcon(CConnectorType& type, DWORD fill, DWORD outline)

@@ -302,6 +302,13 @@ public:
     int m_lastId = -1; // id of the last wave handled; wave handlers test it with UpdateIfChanged
 
 protected:
+    // The grid position as a record holds it: bytes before file version
+    // 121, else 16 bits; values above 1020 fold back onto the grid.
+    void LoadPosition(CArchive& ar, WORD version);
+    void SavePosition(CArchive& ar, bool bytes);
+    // Type id, position, label and the subclass's data.
+    void SaveRecord(CArchive& ar, bool bytePositions);
+
     // Input j's and output j's declared pin types, or -1 without such a pin.
     int DeclaredInputPinType(int j) const;
     int DeclaredOutputPinType(int j) const;

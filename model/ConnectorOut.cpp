@@ -4,6 +4,7 @@
 #include "model/ConnectorOut.h"
 
 #include "engine/Synth.h"
+#include "engine/TimedEventBase.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorType.h"
 #include "model/Inst.h"
@@ -156,9 +157,17 @@ ITimedEventTarget* CConnectorOut::GetEventOwner() const
 
 void CConnectorOut::SendTimedEvent(CTimedEventBase* event)
 {
-    // Several receivers each see the value the event carried when it fired:
-    // restoring it before each delivery comes with the timed events.
-    ForEachLink(m_links, [&](CLink* link) { link->SendTimedEvent(event); });
+    if (m_links.size() == 1) {
+        m_links[0]->SendTimedEvent(event);
+    } else {
+        // A receiver may change the event's value; every receiver sees the
+        // value the event carried when it fired.
+        event->StashValue();
+        ForEachLink(m_links, [&](CLink* link) {
+            event->UnstashValue();
+            link->SendTimedEvent(event);
+        });
+    }
     if (GetType() == ctValue && GetOwner())
         UpdateStreamValue(GetOwner()->NewTriggerId());
 }

@@ -1,0 +1,24 @@
+// The symbols of type ids 1 to 295, in id order. Titles, labels and hints
+// that are string resources are empty in this library.
+
+#include "model/ConnectorTypeId.h"
+#include "model/PrimitiveSymbol.h"
+
+void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, ITextMeasurer* /*measurer*/)
+{
+    // 1 module: a half-transparent box; its connectors come from its ports.
+    CPrimitiveSymbol& module = CreatePrimitiveSymbol(table, 1);
+    module.SetTitleText(CString());
+    module.SetGeometry(-1.0f, -2.0f, 9.0f, 4.0f);
+    module.AddFilledRect(RectF(0.0f, 0.0f, 7.0f, 3.0f), 0x80000000);
+    module.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 138 module input port, 139 module output port.
+    CPrimitiveSymbol& in = CreatePrimitiveSymbol(table, 138);
+    in.InitOutputTag(ctTemplate, "In");
+    in.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    CPrimitiveSymbol& out = CreatePrimitiveSymbol(table, 139);
+    out.InitInputTag(ctTemplate, "Out");
+    out.SetFlags(CPrimitiveSymbol::tfToolbox);
+}

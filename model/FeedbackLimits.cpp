@@ -1,0 +1,22 @@
+#include "model/FeedbackLimits.h"
+
+namespace {
+std::atomic<int> feedbackLimit{kInitialFeedbackLimits.limit};
+std::atomic<int> feedbackExtra{kInitialFeedbackLimits.extra};
+} // namespace
+
+FeedbackLimits GetFeedbackLimits()
+{
+    return {feedbackLimit.load(std::memory_order_relaxed), feedbackExtra.load(std::memory_order_relaxed)};
+}
+
+void SetFeedbackLimits(FeedbackLimits limits)
+{
+    feedbackLimit.store(limits.limit, std::memory_order_relaxed);
+    feedbackExtra.store(limits.extra, std::memory_order_relaxed);
+}
+
+FeedbackLimits FeedbackLimitsForMode(int triggerLimitMode)
+{
+    return triggerLimitMode == 1 ? kHighFeedbackLimits : kNormalFeedbackLimits;
+}

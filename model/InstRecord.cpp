@@ -1,0 +1,93 @@
+// The component record of schematic files (little-endian):
+//   type id      16-bit signed (written here, read by the module contents loader)
+//   x, y         one unsigned byte each before file version 121, else 16 bits each
+//   label        archive string
+//   data         the subclass's own (SaveData / LoadData)
+
+#include "model/Inst.h"
+#include "model/InstCustom.h"
+#include "model/ModelPreferences.h"
+#include "platform/Archive.h"
+#include "platform/File.h"
+
+namespace {
+
+constexpr WORD kFirstWordPositionVersion = 121;
+constexpr WORD kCurrentFileVersion = 160;
+constexpr WORD kPositionFold = 1020;
+
+// Duplication goes through memory: the file grows in steps of 100,000 bytes.
+constexpr UINT kDuplicateGrowBytes = 100000;
+
+WORD FoldPosition(WORD position)
+{
+    while (position > kPositionFold)
+        position -= kPositionFold;
+    return position;
+}
+
+void SaveRecord(CInst& component, CArchive& ar, bool bytePositions)
+{
+    // Every record starts with its type id, also for a type without a
+    // symbol: a record without it could not be read back.
+    ar << component.GetTypeId();
+    if (bytePositions)
+        ar << static_cast<BYTE>(component.GetX()) << static_cast<BYTE>(component.GetY());
+    else
+        ar << static_cast<short>(component.GetX()) << static_cast<short>(component.GetY());
+    ar << component.GetLabel();
+    component.SaveData(ar);
+}
+
+} // namespace
+
+void CInst::Save(CArchive& ar)
+{
+    SaveRecord(*this, ar, GetModelPreferences().savePositionsAsBytes);
+}
+
+void CInst::Load(CArchive& ar, WORD version)
+{
+    WORD x, y;
+    if (version < kFirstWordPositionVersion) {
+        BYTE bx, by;
+        ar >> bx >> by;
+        x = bx;
+        y = by;
+    } else {
+        ar >> x >> y;
+    }
+    m_x = FoldPosition(x);
+    m_y = FoldPosition(y);
+    ar >> m_label;
+    LoadData(ar, version);
+}
+
+CInst* CInst::Duplicate(CInstCustom* target)
+{
+    if (!target || !m_symbol)
+        return nullptr;
+
+    CMemFile file(kDuplicateGrowBytes);
+    {
+        CArchive store(&file, CArchive::store);
+        // 16-bit positions whatever the preference, since the copy is read
+        // back as the current file version.
+        SaveRecord(*this, store, false);
+        store.Close();
+    }
+
+    std::unique_ptr<CInst> created = target->CreateComponent(GetTypeId(), target->GetSynth(), m_x, m_y);
+    if (!created)
+        return nullptr;
+    created->SetIndex(static_cast<short>(target->GetContents().GetComponentCount()));
+    CInst* copy = target->GetContents().AddComponent(std::move(created));
+
+    file.SeekToBegin();
+    CArchive load(&file, CArchive::load);
+    short typeId;
+    load >> typeId;
+    copy->Load(load, kCurrentFileVersion);
+    copy->SetLabel(m_label);
+    return copy;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// The preferences that the component model reads, as process-wide values.
+// The preferences object writes them when it loads or changes them; until
+// then they hold the preference defaults.
+
+struct ModelPreferences {
+    bool displayExactFloats = false;    // "Display exact floats": "%.8g" in place of "%g"
+    bool savePositionsAsBytes = false;  // "Save Positions as Bytes for conversion to V1"
+    int triggerLimitMode = 1000;        // "Trigger Limit": only 1 selects the high feedback limits
+};
+
+ModelPreferences GetModelPreferences();
+void SetModelPreferences(const ModelPreferences& preferences);

@@ -1,0 +1,20 @@
+#include "platform/ModuleFile.h"
+
+#include "platform/Cp1252.h"
+
+#include <dlfcn.h>
+
+CString GetThisModuleFileName()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&GetThisModuleFileName), &info) == 0 || info.dli_fname == nullptr)
+        return CString();
+    return Utf8ToCp1252(info.dli_fname);
+}
+
+bool LoadLibraryA(const char* path)
+{
+    if (path == nullptr || *path == 0)
+        return false;
+    return dlopen(Cp1252ToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL) != nullptr;
+}

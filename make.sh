@@ -108,7 +108,8 @@ case "${1:-run}" in
     ;;
   run)
     build
-    "$BUILD/tools/qm_demo"
+    "$BUILD/tools/qmexport" "$ROOT/examples/example.qms" "$BUILD/example.so"
+    "$BUILD/tools/qmhost" info "$BUILD/example.so"
     ;;
   *)
     echo "usage: ./make.sh [run|test|build|setup|bench]" >&2

@@ -20,27 +20,11 @@
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = ShellResult;
 
 class Qmexport : public ::testing::Test {
 protected:
-    static std::string Slurp(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    Result Shell(const std::string& command)
-    {
-        const std::string out = folder / "stdout", err = folder / "stderr";
-        const int raw = std::system((command + " >" + out + " 2>" + err).c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
-    }
+    Result Shell(const std::string& command) { return RunShell(command, folder); }
     // The example schematic exported as a plug-in into the test's folder.
     std::string ExportExample()
     {

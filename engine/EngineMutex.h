@@ -16,6 +16,10 @@
 // edits the schematic), but a thread that holds EngineMutex (an audio block,
 // the engine timer firing events) must not wait for the view mutex: view
 // invalidation on those paths may only try it, or queue dirty rectangles.
+// One exception to "leaf": the run state's deferred-items mutex is held
+// across its polls, which may redraw (view mutex). Its polls run only on the
+// GUI thread with no other lock held, and other threads hold it for one
+// append or removal, so it cannot close a cycle.
 
 void LockEngine();
 void UnlockEngine();

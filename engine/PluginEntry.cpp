@@ -6,10 +6,11 @@
 #include "engine/RunMode.h"
 #include "engine/Vst2Synth.h"
 #include "platform/Archive.h"
+#include "platform/Cp1252.h"
 #include "platform/DebugOutput.h"
 #include "platform/GuiThread.h"
 #include "platform/MessageBox.h"
-#include "platform/ModuleFile.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/TextException.h"
 
 #include <exception>
@@ -77,7 +78,7 @@ void LoadEmbeddedFiles()
 
     // Keeps the library mapped until the process ends: its GUI thread and
     // the appended images outlive the host's unloading.
-    LoadLibraryA(path);
+    LoadLibraryA(Cp1252ToUtf8(path).c_str());
 }
 
 CMemFile* GetEmbeddedSchematicStream() { return embeddedSchematicStream.get(); }

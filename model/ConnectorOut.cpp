@@ -148,6 +148,12 @@ void CConnectorOut::Trigger(int id)
     }
 }
 
+ITimedEventTarget* CConnectorOut::GetEventOwner() const
+{
+    // GetOwner only reads; it is not const for its overrides' sake.
+    return const_cast<CConnectorOut*>(this)->GetOwner();
+}
+
 void CConnectorOut::SendTimedEvent(CTimedEventBase* event)
 {
     // Several receivers each see the value the event carried when it fired:

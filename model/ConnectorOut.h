@@ -5,10 +5,11 @@
 // asked for; pushes started here go to every link in list order (mouse
 // queries and events last to first).
 
+#include "engine/TimedEventTarget.h"
 #include "model/ConnectorBase.h"
 #include "model/RemoveListener.h"
 
-class CConnectorOut : public CConnectorBase, public IRemoveListener<CMonoSoundProcess> {
+class CConnectorOut : public CConnectorBase, public IRemoveListener<CMonoSoundProcess>, public ITimedEventOutput {
 public:
     CConnectorOut(CInst* owner, int index, short xOffset, short yOffset);
     ~CConnectorOut() override;
@@ -110,7 +111,8 @@ public:
     bool StreamIsActive(int id);
     void GetPolyStreamEndPoints(int id, PolyStreamEndPointSet& set);
     void BusGetPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set);
-    void SendTimedEvent(CTimedEventBase* event);
+    ITimedEventTarget* GetEventOwner() const override;
+    void SendTimedEvent(CTimedEventBase* event) override;
 
     // The stream value slot belongs to the connector stream data; until it
     // exists an output that feeds stream code has nothing to refresh.

@@ -16,12 +16,13 @@
 // - id is a run-time id (RunTimeId.h). Object results are owned by the
 //   answering component and valid until its next answer; null is no value.
 
+#include "engine/TimedEventTarget.h"
 #include "model/InstTypes.h"
 
 #include <memory>
 #include <vector>
 
-class CInst {
+class CInst : public ITimedEventTarget {
 public:
     // Every component constructor takes these five arguments. The engine is
     // not stored: a component finds its engine through its parent chain.
@@ -245,7 +246,7 @@ public:
     virtual void R2L_BusGetNames(int /*id*/, StringArray& /*names*/, short /*index*/) {}
     virtual int L2R_BusGetInputType(const CString& /*name*/, int /*id*/, short /*index*/) { return 0; }
     virtual CInstModuleGui* R2L_GetModuleGui(int /*id*/, short /*index*/) { return nullptr; }
-    virtual void T_Event(CTimedEventBase* event, short index);
+    void T_Event(CTimedEventBase* event, short index) override;
     virtual bool L2R_StreamIsActive(int /*id*/, short /*index*/) { return false; }
     virtual void L2R_GetPolyStreamEndPoints(int /*id*/, PolyStreamEndPointSet& /*set*/, short /*index*/) {}
     virtual void L2R_BusGetPolyStreamEndPoints(const CString& /*name*/, int /*id*/, PolyStreamEndPointSet& /*set*/,
@@ -301,6 +302,13 @@ public:
     int m_lastId = -1; // id of the last wave handled; wave handlers test it with UpdateIfChanged
 
 protected:
+    // The grid position as a record holds it: bytes before file version
+    // 121, else 16 bits; values above 1020 fold back onto the grid.
+    void LoadPosition(CArchive& ar, WORD version);
+    void SavePosition(CArchive& ar, bool bytes);
+    // Type id, position, label and the subclass's data.
+    void SaveRecord(CArchive& ar, bool bytePositions);
+
     // Input j's and output j's declared pin types, or -1 without such a pin.
     int DeclaredInputPinType(int j) const;
     int DeclaredOutputPinType(int j) const;

@@ -2,54 +2,212 @@
 
 // CInstCustom: a module, the component that holds a schematic of its own.
 //
-// Minimal form: what components and links need of their module (contents,
-// engine of a root module, component creation, error mark). Ports,
-// forwarding, drawing, the module record and the tree searches come with
-// the module work.
+// A module has no connectors of its own design: input connector i belongs
+// to the input port component m_inPorts[i] inside it (CInstAllIn), output
+// connector i to the output port m_outPorts[i] (CInstAllOut). Pulls that
+// arrive at output i are answered by the inside through output port i;
+// pushes that arrive at input i leave through input port i. Out-of-range
+// indexes and missing ports give the neutral answer.
+//
+// InstCustom.cpp: life, ports and sizes; InstCustomTypes.cpp: port types
+// and stream waves; InstCustomRecord.cpp: the module record and built-in
+// modules; InstCustomSearch.cpp: searches over the module tree.
 
-#include "model/Inst.h"
+#include "model/InstRelays.h"
 #include "model/ModuleContents.h"
 
-class CInstCustom : public CInst {
+class CInstAllIn;
+class CInstAllOut;
+class CInstWirelessIn;
+class CInstWirelessOut;
+
+class CInstCustom : public TPushRelay<TPullRelay<CInst>> {
 public:
     static constexpr short kTypeId = 1;
+    static constexpr WORD kCurrentFileVersion = 160;
 
-    // A module without a parent is a root module and keeps the engine.
+    // Ids 542 and 543 make a plain module; classes derived from the module
+    // pass their own ids, the engine's root module 0.
     CInstCustom(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
     ~CInstCustom() override;
 
-    CSynth* GetSynth() override;
+    // ---- Operations of the component table ---------------------------------------
+    void Load(CArchive& ar, WORD version) override;
+    void Save(CArchive& ar) override;
+    CInst* Duplicate(CInstCustom* target) override;
+    void DetachLinks() override;
+    void AttachLinks() override;
+    void OnRemoved() override;
+    void OnInserted() override;
+    void Initialise() override;
+    void InitialiseNoRedraw() override;
+    CSynth* GetSynth() override { return m_synth; }
+    RectF GetRect(float zoom) override;
+    RectF GetLabelRect(const PointF& position) override;
     bool IsCustom() override { return true; }
     bool IsModule() override { return true; }
-    bool HasError() override { return m_errorMark; }
+    bool HasError() override { return m_hasError; }
+    void OnInputLinksChanged(short index) override;
+    void OnOutputLinksChanged(short index) override;
+    bool IsInputTemplate(short index) override;
+    bool IsInputStream(short index) override;
+    bool IsOutputTemplate(short index) override;
+    bool IsOutputStream(short index) override;
+    bool IsInputInProcess(CMonoSoundProcess* process, short index) override;
+    bool IsOutputInProcess(CMonoSoundProcess* process, short index) override;
+    void Resize(float width, float height) override { SetSize(width, height); }
+    bool CanResize() override { return true; }
+    void Refresh() override;
+    void RefreshAll() override;
+    void R2L_InitData(int id, CMonoSoundProcess* process, short index) override;
+    void R2L_SetInOutType(int id, int type, short index) override;
+    void L2R_UpdateStreamType(int id, short index) override;
+    CConnectorIn* GetPullTarget(short index, LPCSTR operation) override;
+    CConnectorOut* GetPushTarget(short index, LPCSTR operation) override;
+    // The module's own slot: orders the ports by their position inside.
+    virtual void SortPorts();
+
+    // ---- Creation ---------------------------------------------------------------
+    // A new component of the type with this module as parent (not yet in the
+    // contents), through the factory; null for an id without a creator.
+    std::unique_ptr<CInst> CreateComponent(short typeId, CSynth* synth, int x, int y);
+    // At the grid point nearest to a pixel position, added to the contents;
+    // null for a negative position or an unknown type.
+    CInst* CreateComponentAt(float px, float py, short typeId, float zoom);
+    // A link from output o of source to input i of target, both inside this
+    // module; null when an index is out of range.
+    CLink* CreateLink(CInst* source, CInst* target, int output, int input);
+    // A display instance without engine or parent, for types whose symbol
+    // offers one (type flag 1 or 16); null otherwise.
+    static std::unique_ptr<CInst> CreateStandaloneComponent(short typeId);
 
     CModuleContents& GetContents() { return m_contents; }
-    // A new component of that type inside this module (not yet added to the
-    // contents), through the component factory; null for an unknown type.
-    std::unique_ptr<CInst> CreateComponent(short typeId, CSynth* synth, int x, int y);
 
+    // ---- Ports (called by the port components) -----------------------------------
+    int GetInputPortCount() const { return static_cast<int>(m_inPorts.size()); }
+    int GetOutputPortCount() const { return static_cast<int>(m_outPorts.size()); }
+    CInstAllIn* GetInputPort(int index) const;
+    CInstAllOut* GetOutputPort(int index) const;
+    CConnectorIn* GetInputForPort(const CInst* port) const;
+    CConnectorOut* GetOutputForPort(const CInst* port) const;
+    void AppendInputPort(CInstAllIn* port, std::unique_ptr<CConnectorIn> connector);
+    void AppendOutputPort(CInstAllOut* port, std::unique_ptr<CConnectorOut> connector);
+    // Takes a port and its connector out of the lists (the port keeps the
+    // connector while it is removed); re-sorts.
+    std::unique_ptr<CConnectorIn> TakeInputPort(CInstAllIn* port);
+    std::unique_ptr<CConnectorOut> TakeOutputPort(CInstAllOut* port);
+    // Puts them back at index (appended beyond the end); re-sorts.
+    void PutBackInputPort(CInstAllIn* port, std::unique_ptr<CConnectorIn> connector, int index);
+    void PutBackOutputPort(CInstAllOut* port, std::unique_ptr<CConnectorOut> connector, int index);
+
+    // ---- Size (grid units) -------------------------------------------------------
+    int GetGuiWidth() const { return m_width; }
+    int GetGuiHeight() const { return m_height; }
+    void SetSize(float width, float height);
+    bool HasTitleFrame() const { return true; }
+
+    // ---- Types of ports ------------------------------------------------------------
+    void UpdateInputTypes();
+    void UpdateOutputTypes();
+    bool IsStreamOnlyModule();
+    bool IsMidiToStereoModule();
+
+    // ---- Error mark ------------------------------------------------------------------
     // Marks this module and all its parents as holding an error.
     void SetErrorState();
     // Clears the mark when no link of the module carries a limit flag and no
     // component reports an error, then lets the parent re-evaluate.
     void UpdateErrorState();
 
-    // The version the module's own record was read with (older link forms
-    // depend on it); the current version for a module made in memory.
-    WORD GetRecordVersion() const { return m_recordVersion; }
-    void SetRecordVersion(WORD version) { m_recordVersion = version; }
+    // ---- Built-in modules ------------------------------------------------------------
+    // Fills the module from the MODULE resource with this id; throws a
+    // CTextException when there is none.
+    void LoadModuleResource(int resourceId);
+
+    // ---- Tree searches -----------------------------------------------------------------
+    // Depth first in contents order; a component is tested before its inside.
+    CInst* FindComponentByType(int typeId);
+    void CollectByType(int typeId, InstList& list);
+    // The first child of type 170, and its text.
+    CInst* FindHelpComponent();
+    // The children in contents order; a child module labelled with "(T)"
+    // stands for its own flattened children.
+    void CollectFlattened(InstList& list);
+    void ClearSyncIds();
+    // Whether module M or a module below it (E and its inside excluded) has the id.
+    static bool ContainsSyncId(int id, CInst* module, CInst* excluded);
+    static void CountSyncIds(int id, CInst* module, CInst* excluded, int& counter);
+    bool IsSyncedWith(CInstCustom* tree);
+    bool HasSyncedCopies();
+    int CountSyncedCopies();
+
+    // ---- Wireless searches (InstCustomWireless.cpp) -------------------------------------
+    // Offers the transmitter to the receivers on its channel in this module
+    // and below, where no closer transmitter on the channel shadows it.
+    void MatchWireless(CInstWirelessOut* transmitter);
+    // From this module upward until a level finds any: the transmitters on
+    // the transmitter's channel or, with type >= 0, on (type, label).
+    void FindWirelessOuts(CInstWirelessOut* transmitter, InstList& list, int type, const CString& label);
+    // From this module up to the root: the transmitters the receiver (or,
+    // without one, the channel (type, label)) matches.
+    void FindOutsForReceiver(CInstWirelessIn* receiver, InstList& list, int type, const CString& label);
+    void CollectUnlinkedWirelessIns(InstList& list);
+    // The type-419 transmitters among the children.
+    void CollectWirelessOuts(InstList& list);
+    bool HasWirelessOutComponent();
+    bool HoldsSameChannelOut(CInstWirelessOut* transmitter);
+    bool HoldsModuleOutInChild(CInstWirelessOut* transmitter);
+    void RefreshWirelessOuts();
+    void RefreshPropertiesWirelessOuts();
+    // After the editor changed a wireless component, a module or a label.
+    void LinkWirelessByLabel(CInst* component, int type, const CString& label);
+
+    // ---- Plain data --------------------------------------------------------------------
+    // The version the module was made with; older link forms depend on it.
+    WORD GetRecordVersion() const { return m_version; }
+    void SetRecordVersion(WORD version) { m_version = version; }
+    float GetZoom() const { return m_zoom; }
+    void SetZoom(float zoom) { m_zoom = zoom; }
+    PointF GetViewOffset() const { return PointF(m_viewX, m_viewY); }
+    void SetViewOffset(float x, float y) { m_viewX = x; m_viewY = y; }
+    short GetSyncId() const { return m_syncId; }
+    void SetSyncId(short id) { m_syncId = id; }
 
     // Children that asked to hear of the module's removal and insertion.
     void AddRegisteredChild(CInst* child);
     void RemoveRegisteredChild(CInst* child);
-    const InstList& GetRegisteredChildren() const { return m_registeredChildren; }
+    const InstList& GetRegisteredChildren() const { return m_children; }
 
-    bool m_exportExcluded = false; // left out of exports
+    // Raised only while the module record's reader settles port types: ports
+    // that follow no link keep the type they were loaded with.
+    static bool IsAdoptingTypes();
 
 private:
-    CSynth* m_synth; // the engine of a root module; null below the root
-    bool m_errorMark = false;
-    WORD m_recordVersion = 160;
-    InstList m_registeredChildren; // borrowed; each is in the contents
+    static void SetAdoptingTypes(bool adopting);
+
+public:
+
+    bool m_exportExcluded = false;     // written as an empty slot under the export filter
+    bool m_syncMarkSuppressed = false; // set by the editor around its own work
+    bool m_propertiesPinned = false;
+
+private:
+    void RenumberPorts();
+
+    InstList m_children; // borrowed; registered children of the contents
+    int m_width = 6;
+    int m_height = 3;
+    CSynth* m_synth; // not owned; may be null
+    int m_lastStreamTypeId = -1;
+    std::vector<CInstAllOut*> m_outPorts; // borrowed from the contents; entry i owns output i
+    std::vector<CInstAllIn*> m_inPorts;   // borrowed from the contents; entry i owns input i
+    float m_viewX = 0.0f;
+    float m_viewY = 0.0f;
     CModuleContents m_contents;
+    float m_zoom;
+    WORD m_version = kCurrentFileVersion;
+    BYTE m_propertiesShiftX = 0;
+    BYTE m_propertiesShiftY = 0;
+    short m_syncId = 0;
+    bool m_hasError = false;
 };

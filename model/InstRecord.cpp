@@ -26,27 +26,27 @@ WORD FoldPosition(WORD position)
     return position;
 }
 
-void SaveRecord(CInst& component, CArchive& ar, bool bytePositions)
+} // namespace
+
+void CInst::SaveRecord(CArchive& ar, bool bytePositions)
 {
     // Every record starts with its type id, also for a type without a
     // symbol: a record without it could not be read back.
-    ar << component.GetTypeId();
-    if (bytePositions)
-        ar << static_cast<BYTE>(component.GetX()) << static_cast<BYTE>(component.GetY());
-    else
-        ar << static_cast<short>(component.GetX()) << static_cast<short>(component.GetY());
-    ar << component.GetLabel();
-    component.SaveData(ar);
+    ar << GetTypeId();
+    SavePosition(ar, bytePositions);
+    ar << GetLabel();
+    SaveData(ar);
 }
 
-} // namespace
-
-void CInst::Save(CArchive& ar)
+void CInst::SavePosition(CArchive& ar, bool bytes)
 {
-    SaveRecord(*this, ar, GetModelPreferences().savePositionsAsBytes);
+    if (bytes)
+        ar << static_cast<BYTE>(GetX()) << static_cast<BYTE>(GetY());
+    else
+        ar << static_cast<short>(GetX()) << static_cast<short>(GetY());
 }
 
-void CInst::Load(CArchive& ar, WORD version)
+void CInst::LoadPosition(CArchive& ar, WORD version)
 {
     WORD x, y;
     if (version < kFirstWordPositionVersion) {
@@ -59,6 +59,16 @@ void CInst::Load(CArchive& ar, WORD version)
     }
     m_x = FoldPosition(x);
     m_y = FoldPosition(y);
+}
+
+void CInst::Save(CArchive& ar)
+{
+    SaveRecord(ar, GetModelPreferences().savePositionsAsBytes);
+}
+
+void CInst::Load(CArchive& ar, WORD version)
+{
+    LoadPosition(ar, version);
     ar >> m_label;
     LoadData(ar, version);
 }
@@ -73,7 +83,7 @@ CInst* CInst::Duplicate(CInstCustom* target)
         CArchive store(&file, CArchive::store);
         // 16-bit positions whatever the preference, since the copy is read
         // back as the current file version.
-        SaveRecord(*this, store, false);
+        SaveRecord(store, false);
         store.Close();
     }
 

@@ -37,6 +37,19 @@ class CRule;                  // data components: a run-time parser rule
 class CWndArea;               // GUI components: a window area answered to views
 class CGuiItemList;           // GUI components: GUI items gathered over view links
 
+// Listener interfaces through which components hear of the engine; each is
+// declared with the engine. (IRemoveListener: RemoveListener.h.)
+class IAfterLoadListener;
+class IAudioDeviceListener;
+class IBufferedInput;
+class IMainSoundProcessListener;
+class IMidiInputListener;
+class IMidiOutputListener;
+class IPlaybackInfoListener;
+class IPreCompileListener;
+class ISampleRateListener;
+class IStreamEndPoint;
+
 namespace Gdiplus {
 class Graphics;
 class Pen;

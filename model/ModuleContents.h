@@ -1,21 +1,40 @@
 #pragma once
 
 // CModuleContents: the components and links of one module. The module owns
-// its components (a slot may be empty) and its links; a component's index
-// equals its slot.
+// its components (a slot may be empty while a load runs) and its links;
+// outside a load component i has index i. Components are saved, drawn and
+// searched in list order.
 //
-// Minimal form: the lists and the operations that components and links
-// call. The contents record, loading and the editor's insert and remove
-// operations come with the module work.
+// ModuleContents.cpp: the lists and the editor's removal and re-insertion;
+// ModuleContentsRecord.cpp: the contents record; ModuleContentsSearch.cpp:
+// neighbours, tab order, searches and statistics.
 
 #include "model/InstTypes.h"
 
 #include <memory>
 #include <vector>
 
+// Counts of CSynth::CollectStatistics, in record order (zeroed by the engine).
+struct CStatistics {
+    int links = 0;                 // outside property modules
+    int modules = 0;
+    int others = 0;
+    int mostContentsVisited = 0;   // the largest value contentsVisited reached
+    int contentsVisited = 0;
+    int wirelessTransmitters = 0;  // added by the engine
+    int propertyLinks = 0;         // inside property modules
+    int propertyModules = 0;
+    int propertyOthers = 0;
+    int propertyDepth = 0;         // 0 before and after a walk
+    int syncedModules = 0;
+};
+
 class CModuleContents {
 public:
-    CModuleContents() = default;
+    // The largest component and link count the record reads back.
+    static constexpr int kMaxRecordCount = 32767;
+
+    explicit CModuleContents(CInstCustom* module);
     CModuleContents(const CModuleContents&) = delete;
     CModuleContents& operator=(const CModuleContents&) = delete;
     ~CModuleContents() { Clear(); }
@@ -23,12 +42,20 @@ public:
     // Deletes the links, then the components.
     void Clear();
 
+    CInstCustom* GetModule() const { return m_module; }
     int GetComponentCount() const { return static_cast<int>(m_components.size()); }
     // Null for an empty slot or an index outside the list.
     CInst* GetComponent(int index) const;
     bool Contains(const CInst* component) const;
+    bool ContainsComponent(const CInst* component) const { return Contains(component); }
     // Appends the component; its index becomes its slot.
     CInst* AddComponent(std::unique_ptr<CInst> component);
+    // Takes the component out (the caller keeps it; it keeps its index),
+    // detaches its links and renumbers the rest; null when it is not listed.
+    std::unique_ptr<CInst> RemoveComponent(CInst* component);
+    // Puts a component back at its index (appended when that is out of
+    // range), reattaches its links and renumbers.
+    CInst* InsertComponent(std::unique_ptr<CInst> component);
 
     const std::vector<CLink*>& GetLinks() const { return m_links; }
     // Appends the link unless it is listed already.
@@ -36,7 +63,27 @@ public:
     // Takes the link off the list (first occurrence); the caller keeps it.
     void RemoveLink(CLink* link);
 
+    // The contents record. Load throws on a bad or short record and leaves
+    // what it read to be destroyed with the module.
+    void Load(CArchive& ar, WORD version);
+    void Save(CArchive& ar);
+
+    // ---- Searches and counts (grid units, rectangles at zoom 1) ---------------------
+    bool CollectLeftNeighbours(CInst* component, InstList& output, int gap);
+    bool CollectRightNeighbours(CInst* component, InstList& output, int gap);
+    void CollectTabOrder(InstList& output, bool editOnly);
+    CInst* FindNext(CInst* current, bool editOnly);
+    CInst* FindPrevious(CInst* current, bool editOnly);
+    // Depth first: a matching module is listed and not searched.
+    void CollectByType(InstList& list, int typeId);
+    PointF GetExtent();
+    void CountStatistics(CStatistics& record, bool modules, bool others, bool links, bool synced);
+
 private:
-    std::vector<std::unique_ptr<CInst>> m_components;
+    void Renumber();
+    bool CollectNeighbours(CInst* component, InstList& output, int gap, bool left);
+
+    CInstCustom* m_module; // not owned
     std::vector<CLink*> m_links; // owned: freed with CLink::Delete
+    std::vector<std::unique_ptr<CInst>> m_components;
 };

@@ -29,32 +29,22 @@ void MoveLabelToHint(CString& label, CString& hint)
     }
 }
 
-struct SymbolTableState {
-    PrimitiveSymbolTable table;
-    bool built = false;
-    bool building = false;
-};
-
-SymbolTableState& TableState()
+PrimitiveSymbolTable& Table()
 {
-    static SymbolTableState state;
-    return state;
+    static PrimitiveSymbolTable table;
+    return table;
 }
 
+// Built once, by the first lookup. A function-local static is initialised
+// by one thread while others wait, and a build that throws leaves it
+// uninitialised, so the next lookup builds again.
 void EnsureBuilt()
 {
-    SymbolTableState& state = TableState();
-    if (state.built || state.building)
-        return;
-    state.building = true;
-    try {
-        BuildPrimitiveSymbolTable(state.table);
-    } catch (...) {
-        state.building = false; // stays unbuilt: the next lookup tries again
-        throw;
-    }
-    state.building = false;
-    state.built = true;
+    static const bool built = [] {
+        BuildPrimitiveSymbolTable(Table());
+        return true;
+    }();
+    (void)built;
 }
 
 } // namespace
@@ -237,7 +227,7 @@ CPrimitiveSymbol* GetPrimitiveSymbol(unsigned int typeId)
     if (typeId < 1 || typeId >= static_cast<unsigned int>(kPrimitiveSymbolSlots))
         return nullptr;
     EnsureBuilt();
-    return TableState().table[typeId].get();
+    return Table()[typeId].get();
 }
 
 void BuildPrimitiveSymbolTable(PrimitiveSymbolTable& table)
@@ -261,5 +251,5 @@ CPrimitiveSymbol& CreatePrimitiveSymbol(PrimitiveSymbolTable& table, int typeId)
 CPrimitiveSymbol& CreatePrimitiveSymbol(int typeId)
 {
     EnsureBuilt();
-    return CreatePrimitiveSymbol(TableState().table, typeId);
+    return CreatePrimitiveSymbol(Table(), typeId);
 }

@@ -11,10 +11,3 @@ CString GetThisModuleFileName()
         return CString();
     return Utf8ToCp1252(info.dli_fname);
 }
-
-bool LoadLibraryA(const char* path)
-{
-    if (path == nullptr || *path == 0)
-        return false;
-    return dlopen(Cp1252ToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL) != nullptr;
-}

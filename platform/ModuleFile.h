@@ -8,7 +8,3 @@
 // The full path of the shared object (or program) that holds this code;
 // empty when the loader cannot tell.
 CString GetThisModuleFileName();
-
-// Adds one reference to the library at path that is never released, so that
-// it stays mapped until the process ends. False when it cannot be loaded.
-bool LoadLibraryA(const char* path);

@@ -219,7 +219,7 @@ TEST_F(ModelTest, RectanglesInGridUnits)
     EXPECT_FLOAT_EQ(label.Y, 5.5f);
     EXPECT_FLOAT_EQ(label.Width, 8.0f);
 
-    CInstCustom noSymbol(777, nullptr, nullptr, 5, 7);
+    CProbe noSymbol(777, nullptr, nullptr, 5, 7);
     EXPECT_FLOAT_EQ(noSymbol.GetRect(2.0f).X, -999.0f);
     EXPECT_FLOAT_EQ(noSymbol.GetLabelRect(PointF(0, 0)).Width, 6.0f);
 }

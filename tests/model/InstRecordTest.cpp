@@ -22,8 +22,9 @@ TEST_F(ModelTest, ComponentRecordBytes)
 TEST_F(ModelTest, ComponentRecordWithoutSymbolKeepsItsTypeId)
 {
     // Type 777 has no symbol; its record still leads with its type id.
-    CInstCustom unknown(777, nullptr, nullptr, 1, 2);
-    EXPECT_EQ(SavedBytes([&](CArchive& ar) { unknown.Save(ar); }), (Bytes{0x09, 0x03, 0x01, 0x00, 0x02, 0x00, 0x00}));
+    CProbe unknown(777, nullptr, nullptr, 1, 2);
+    EXPECT_EQ(SavedBytes([&](CArchive& ar) { unknown.Save(ar); }),
+              (Bytes{0x09, 0x03, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00})); // the probe's data last
 }
 
 TEST_F(ModelTest, ComponentRecordPositionsByVersion)
@@ -95,7 +96,7 @@ TEST_F(ModelTest, DuplicateCopiesTypePositionLabelAndData)
     EXPECT_EQ(copy->data, 99);
 
     EXPECT_EQ(original->Duplicate(nullptr), nullptr);
-    CInstCustom noSymbol(777, nullptr, nullptr, 0, 0);
+    CProbe noSymbol(777, nullptr, nullptr, 0, 0);
     EXPECT_EQ(noSymbol.Duplicate(target), nullptr);
     EXPECT_EQ(target->GetContents().GetComponentCount(), 1);
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+// CInstWirelessIn: a wireless receiver. Its channel is the type of its
+// output 0 and its label; the transmitters on its channel above it list it
+// and it lists them.
+//
+// The channel and the transmitter list; the values it passes on, its bus
+// state, ordering key and record come with the wireless components.
+
+#include "model/Inst.h"
+
+class CInstWirelessOut;
+
+class CInstWirelessIn : public CInst {
+public:
+    static constexpr short kTypeId = 402;
+
+    CInstWirelessIn(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    ~CInstWirelessIn() override;
+
+    bool IsWirelessIn() override { return true; }
+
+    int GetChannelType();
+    bool Matches(CInstWirelessOut* transmitter);
+    void AddTransmitter(CInstWirelessOut* transmitter);
+    void RemoveTransmitter(CInstWirelessOut* transmitter);
+    void AppendTransmitters(InstList& list);
+    bool HasTransmitter() const { return !m_transmitters.empty(); }
+
+private:
+    short m_createdTypeId;
+    std::vector<CInstWirelessOut*> m_transmitters; // borrowed; each lists this receiver
+};

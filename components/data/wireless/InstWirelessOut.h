@@ -1,0 +1,44 @@
+#pragma once
+
+// CInstWirelessOut: a wireless transmitter. Its channel is the type of its
+// input 0 and its label; it reaches the receivers on its channel in the
+// modules below its own (type 419: below the module above its own) through
+// the module tree searches, without a visible link.
+//
+// The channel, the receiver list and its rebuilding; passing values to the
+// receivers, the record and the engine's registry come with the wireless
+// components.
+
+#include "model/Inst.h"
+
+class CInstWirelessIn;
+
+class CInstWirelessOut : public CInst {
+public:
+    static constexpr short kTypeId = 401;
+    static constexpr short kUpwardTypeId = 419; // serves the module around its own module
+
+    CInstWirelessOut(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    ~CInstWirelessOut() override;
+
+    bool IsWirelessOut() override { return true; }
+
+    int GetChannelType();
+    bool MatchesChannel(int type, const CString& label);
+    bool SameChannelAs(CInstWirelessOut* other);
+    bool Matches(CInstWirelessIn* receiver);
+    // Appends the receiver when it is on the channel; true when it was taken.
+    bool AddReceiverIfMatching(CInstWirelessIn* receiver);
+    // Rebuilds the receiver list from the module tree and tells the
+    // receivers that joined or left it.
+    void FindReceivers();
+    void UnlinkAllReceivers();
+    // A receiver that goes away leaves the list.
+    void RemoveReceiver(CInstWirelessIn* receiver);
+    void AppendReceivers(InstList& list);
+    int CountReceivers() const { return static_cast<int>(m_receivers.size()); }
+
+private:
+    short m_createdTypeId;
+    std::vector<CInstWirelessIn*> m_receivers; // borrowed; each lists this transmitter
+};

@@ -1,0 +1,219 @@
+#include "engine/Synth.h"
+
+#include "engine/CpuMeter.h"
+#include "engine/EngineMutex.h"
+#include "engine/ExportSettings.h"
+#include "engine/Folders.h"
+#include "engine/Preferences.h"
+#include "engine/RunMode.h"
+#include "engine/SynthRunState.h"
+#include "model/InstCustom.h"
+#include "platform/DebugOutput.h"
+
+CSynth::CSynth(SynthOwnerInterface* owner, IClock& clock)
+    : m_owner(owner), m_cpuMeter(std::make_unique<CCpuMeter>())
+{
+    // The scheduler starts its 10 ms timer at once; the run state sets the
+    // links' feedback limits from the "Trigger Limit" preference.
+    m_scheduler = std::make_unique<CTimedEventScheduler>(*this, clock);
+    m_runState = std::make_unique<CSynthRunState>(CPreferences::Get().m_triggerLimit);
+    // The MIDI device tables are filled from the system's devices by the
+    // MIDI device layer; until it exists they stay empty.
+    m_rootModule = std::make_unique<CInstCustom>(0, this, nullptr, 10, 10);
+    m_viewedModule = m_rootModule.get();
+    Rebuild();
+}
+
+CSynth::~CSynth()
+{
+    // 1. From now on the scheduler's ticks and blocks return at once.
+    m_scheduler->SetStopping();
+    m_closing = true;
+    // 2. and 3. Wireless transmitters unlink their receivers, the MIDI input
+    // slots forget this engine and its audio drivers close, once those exist.
+    // 4. The components go, and with them their listeners and links.
+    {
+        CEngineLock lock;
+        ClearPolyCode();
+        m_viewedModule = nullptr;
+        m_rootModule.reset();
+    }
+    // 5. Outside EngineMutex: a running tick may be waiting for it.
+    m_runState.reset();
+    m_scheduler->Shutdown();
+    m_scheduler.reset();
+}
+
+// ---- Ids ----------------------------------------------------------------------
+
+WORD CSynth::NextUniqueId()
+{
+    // A module's synchronisation id comes with the module tree searches;
+    // until then no module carries one.
+    const WORD id = m_syncIds.Next([](WORD) { return false; });
+    if (id == 0)
+        OutputDebugStringA("Every synchronisation id is in use: the new copy is not synchronised\n");
+    return id;
+}
+
+// ---- Sample rate ------------------------------------------------------------------
+
+bool CSynth::SetSampleRate(float rate, bool force)
+{
+    if (!force && rate == m_sampleRate.load())
+        return false;
+    m_sampleRate = rate;
+    // A running ASIO driver is asked for the rate and DirectSound restarted
+    // at it here once the drivers exist; a refusal restores the old rate
+    // and answers false after the listeners heard of it.
+    m_sampleRateListeners.Notify([](ISampleRateListener* listener) { listener->OnSampleRateChanged(); });
+    return true;
+}
+
+void CSynth::RefreshSampleRate(bool force)
+{
+    // The running driver's rate, once the drivers exist.
+    float rate = m_sampleRate.load();
+    if (rate == 0.0f)
+        rate = kDefaultSampleRate;
+    SetSampleRate(rate, force);
+}
+
+// ---- Relays to the plug-in ------------------------------------------------------------
+
+void CSynth::SetInitialDelay(int samples)
+{
+    WithPluginInterface([&](IVstPlugin& plugin) { plugin.SetInitialDelay(samples); });
+}
+
+void CSynth::BeginEndParameterEdit(int index, bool begin)
+{
+    WithPluginInterface([&](IVstPlugin& plugin) { plugin.BeginEndParameterEdit(index, begin); });
+}
+
+void CSynth::SetParameterAutomated(int index, float value)
+{
+    WithPluginInterface([&](IVstPlugin& plugin) { plugin.SetParameterAutomated(index, value); });
+}
+
+void CSynth::SendMidiToHost(const CMidiMessage& message)
+{
+    WithPluginInterface([&](IVstPlugin& plugin) { plugin.SendMidi(message); });
+}
+
+void CSynth::SetModified(bool modified)
+{
+    m_modified = modified;
+    if (m_owner)
+        m_owner->OnModifiedChanged(modified);
+}
+
+// ---- Scheduling ---------------------------------------------------------------------
+
+void CSynth::ScheduleEvent(std::unique_ptr<CTimedEventBase> event)
+{
+    if (event)
+        m_scheduler->Schedule(std::move(event));
+}
+
+void CSynth::ScheduleGuiEvent(std::unique_ptr<CTimedEventBase> event)
+{
+    if (event)
+        m_scheduler->ScheduleOnGuiThread(std::move(event));
+}
+
+void CSynth::CancelEventsOf(const ITimedEventTarget* component, bool discard)
+{
+    m_scheduler->CancelEventsOf(component, discard);
+}
+
+// ---- State the component model reads ---------------------------------------------------
+
+int CSynth::GetTriggerLimitMode() const
+{
+    return m_runState->GetTriggerLimitMode();
+}
+
+void CSynth::SetTriggerLimitMode(int mode)
+{
+    m_runState->SetTriggerLimitMode(mode);
+}
+
+void CSynth::ForgetDirtyModule(CInst* component)
+{
+    CSingleLock lock(&m_runState->m_mutex, TRUE);
+    m_dirtyModules.erase(component);
+    m_runState->m_dirtyRects.erase(component);
+}
+
+// ---- View and rendering --------------------------------------------------------------------
+
+void CSynth::InvalidateView()
+{
+    // Redraws go to the schematic window, which comes with the editor;
+    // without one there is nothing to redraw. When it comes: nothing while
+    // redraws are off or suspended, and never wait for m_viewMutex while
+    // this thread holds EngineMutex (EngineMutex.h).
+}
+
+void CSynth::FlushViewUpdates()
+{
+    // Taken out under the run state's lock and redrawn outside it, in the
+    // schematic window once it exists.
+    std::set<CInst*> modules;
+    std::map<CInst*, std::vector<RectF>> rects;
+    {
+        CSingleLock lock(&m_runState->m_mutex, TRUE);
+        modules.swap(m_dirtyModules);
+        rects.swap(m_runState->m_dirtyRects);
+    }
+}
+
+void CSynth::RenderSamples(float** /*outputs*/, int /*offset*/, int /*count*/, bool /*replacing*/)
+{
+    // The active output's processing renders here; the plug-in's audio
+    // paths write silence while nothing is compiled.
+}
+
+// ---- Other stores --------------------------------------------------------------------------
+
+CExeExportSettings* CSynth::FindExeExportSettings(CInst* module)
+{
+    const auto found = m_exeExportSettings.find(module);
+    return found == m_exeExportSettings.end() ? nullptr : found->second.get();
+}
+
+void CSynth::SetExeExportSettings(CInst* module, const CExeExportSettings& settings)
+{
+    m_exeExportSettings[module] = std::make_unique<CExeExportSettings>(settings);
+}
+
+void CSynth::EraseExeExportSettings(CInst* module)
+{
+    m_exeExportSettings.erase(module);
+}
+
+CVstExportSettings* CSynth::FindVstExportSettings(CInst* module)
+{
+    const auto found = m_vstExportSettings.find(module);
+    return found == m_vstExportSettings.end() ? nullptr : found->second.get();
+}
+
+void CSynth::SetVstExportSettings(CInst* module, const CVstExportSettings& settings)
+{
+    m_vstExportSettings[module] = std::make_unique<CVstExportSettings>(settings);
+}
+
+void CSynth::EraseVstExportSettings(CInst* module)
+{
+    m_vstExportSettings.erase(module);
+}
+
+CString CSynth::GetDefaultFileFolder() const
+{
+    if (IsPluginOrExportRunMode())
+        return GetPluginFolder();
+    if (!m_schematicLocation.IsEmpty())
+        return GetPathFolder(m_schematicLocation);
+    return GetExeFolder();
+}

@@ -1,0 +1,153 @@
+// The contents record of a module (little-endian):
+//   component count   BYTE; 255 and then a 16-bit count from file version 107
+//   component slots   each a 16-bit type id and that component's record;
+//                     the id 0xFFFF is an empty slot without a record
+//   link count        BYTE before file version 78, else 16 bits
+//   link records      resolved against the slots as read, empty ones included
+// Counts are signed: the reader takes at most 32,767 of each.
+
+#include "engine/Synth.h"
+#include "model/Inst.h"
+#include "model/InstCustom.h"
+#include "model/Link.h"
+#include "model/ModuleContents.h"
+#include "platform/Archive.h"
+#include "platform/TextException.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr WORD kCountEscapeVersion = 107;
+constexpr WORD kWordLinkCountVersion = 78;
+constexpr BYTE kCountEscape = 255;
+constexpr short kEmptySlot = -1; // 0xFFFF
+
+constexpr LPCSTR kTypeNotFoundText = "Schematic Load: Type (%d) not found";
+constexpr LPCSTR kCountTooLargeText = "Schematic Load: a module holds %u %s, more than the 32767 a file can hold";
+constexpr LPCSTR kSaveTooLargeText =
+    "Schematic Save: module \"%s\" holds %d %s; a file can hold at most 32767, so it cannot be saved";
+
+int CheckedCount(WORD count, LPCSTR what)
+{
+    if (count > CModuleContents::kMaxRecordCount) {
+        CString text;
+        text.Format(kCountTooLargeText, static_cast<unsigned>(count), what);
+        throw CTextException(text);
+    }
+    return count;
+}
+
+} // namespace
+
+void CModuleContents::Load(CArchive& ar, WORD version)
+{
+    BYTE countByte;
+    ar >> countByte;
+    int count = countByte;
+    if (countByte == kCountEscape && version >= kCountEscapeVersion) {
+        WORD wide;
+        ar >> wide;
+        count = CheckedCount(wide, "components");
+    }
+
+    CSynth* synth = m_module ? m_module->GetSynth() : nullptr;
+    bool emptySlots = false;
+    for (int i = 0; i < count; ++i) {
+        short typeId;
+        ar >> typeId;
+        if (typeId == kEmptySlot) {
+            m_components.emplace_back();
+            emptySlots = true;
+            continue;
+        }
+        std::unique_ptr<CInst> component = m_module ? m_module->CreateComponent(typeId, synth, 0, 0) : nullptr;
+        if (!component) {
+            CString text;
+            text.Format(kTypeNotFoundText, typeId);
+            throw CTextException(text);
+        }
+        // Listed while it reads; a record that fails takes the component
+        // out again (a port its module connector with it) and frees it, so
+        // no half-read component stays in the tree.
+        CInst* added = AddComponent(std::move(component));
+        try {
+            added->Load(ar, version);
+        } catch (...) {
+            RemoveComponent(added).reset();
+            throw;
+        }
+    }
+
+    int links;
+    if (version < kWordLinkCountVersion) {
+        BYTE n;
+        ar >> n;
+        links = n;
+    } else {
+        WORD n;
+        ar >> n;
+        links = CheckedCount(n, "links");
+    }
+    for (int l = 0; l < links; ++l) {
+        auto* link = new CLink(m_module);
+        try {
+            link->Load(ar, version);
+        } catch (...) {
+            link->Delete();
+            throw;
+        }
+        if (link->GetSource() && link->GetTarget()) {
+            AddLink(link);
+        } else {
+            link->DeletePoints();
+            link->Delete();
+        }
+    }
+
+    if (emptySlots) {
+        m_components.erase(std::remove(m_components.begin(), m_components.end(), nullptr), m_components.end());
+        Renumber();
+    }
+}
+
+void CModuleContents::Save(CArchive& ar)
+{
+    CSynth* synth = m_module ? m_module->GetSynth() : nullptr;
+    const bool filter = synth && synth->IsExportFilterRaised();
+    const auto leftOut = [filter](CInst* component) {
+        return filter && component && component->IsCustom() && static_cast<CInstCustom*>(component)->m_exportExcluded;
+    };
+    const bool anyLeftOut = std::any_of(m_components.begin(), m_components.end(),
+                                        [&](const std::unique_ptr<CInst>& slot) { return leftOut(slot.get()); });
+    std::vector<CLink*> written;
+    for (CLink* link : m_links)
+        if (!anyLeftOut || !link->TouchesExcludedModule())
+            written.push_back(link);
+
+    // Refused before anything is written: a larger count could not be read back.
+    const int count = GetComponentCount();
+    const auto refuse = [this](int n, LPCSTR what) {
+        CString text;
+        text.Format(kSaveTooLargeText, m_module ? m_module->GetLabel().GetString() : "", n, what);
+        throw CTextException(text);
+    };
+    if (count > kMaxRecordCount)
+        refuse(count, "components");
+    if (static_cast<int>(written.size()) > kMaxRecordCount)
+        refuse(static_cast<int>(written.size()), "links");
+
+    if (count < kCountEscape)
+        ar << static_cast<BYTE>(count);
+    else
+        ar << kCountEscape << static_cast<short>(count);
+    for (const std::unique_ptr<CInst>& slot : m_components) {
+        if (!slot || leftOut(slot.get()))
+            ar << kEmptySlot;
+        else
+            slot->Save(ar);
+    }
+    ar << static_cast<short>(written.size());
+    for (CLink* link : written)
+        link->Save(ar);
+}

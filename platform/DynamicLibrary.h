@@ -1,0 +1,15 @@
+#pragma once
+
+// Shared libraries by file name, behind the Win32 names: the dynamic loader
+// opens them (a name without a folder goes through its search order) and
+// resolves their exports.
+
+#include "platform/Handles.h"
+#include "platform/WinTypes.h"
+
+// Null when the library or one it needs cannot be loaded.
+HMODULE LoadLibraryA(const char* fileName);
+// Null when the library exports no such name.
+void* GetProcAddress(HMODULE module, const char* name);
+// Null is ignored.
+BOOL FreeLibrary(HMODULE module);

@@ -1,0 +1,73 @@
+// Searches over the module tree: by type, flattened children and
+// synchronisation ids.
+
+#include "ModelFixture.h"
+
+namespace {
+
+using namespace qmtest;
+
+class SearchTest : public ModelTest {
+protected:
+    CInstCustom* Module(CInstCustom* into, const char* label = "")
+    {
+        auto* module = static_cast<CInstCustom*>(
+            into->GetContents().AddComponent(into->CreateComponent(CInstCustom::kTypeId, &synth, 0, 0)));
+        module->SetLabel(label);
+        return module;
+    }
+};
+
+} // namespace
+
+TEST_F(SearchTest, FindComponentByTypeTestsAComponentBeforeItsInside)
+{
+    CInstCustom* outer = Module(root.get());
+    CProbe* deep = AddProbe(0, 0, outer);
+    CProbe* later = AddProbe();
+    EXPECT_EQ(root->FindComponentByType(kProbeType), deep);
+    EXPECT_EQ(root->FindComponentByType(CInstCustom::kTypeId), outer);
+    EXPECT_EQ(outer->FindComponentByType(kStreamProbeType), nullptr);
+    (void)later;
+}
+
+TEST_F(SearchTest, FlattenedChildrenReplaceMarkedModules)
+{
+    CProbe* a = AddProbe();
+    CInstCustom* marked = Module(root.get(), "group (T)");
+    CProbe* inside = AddProbe(0, 0, marked);
+    CInstCustom* plain = Module(root.get(), "plain");
+    AddProbe(0, 0, plain);
+    InstList list;
+    root->CollectFlattened(list);
+    EXPECT_EQ(list, (InstList{a, inside, plain}));
+}
+
+TEST_F(SearchTest, SyncedCopiesAcrossTheTree)
+{
+    CInstCustom* first = Module(root.get());
+    CInstCustom* second = Module(root.get());
+    CInstCustom* nested = Module(first);
+    first->SetSyncId(7);
+    second->SetSyncId(7);
+    nested->SetSyncId(7);
+    EXPECT_TRUE(first->HasSyncedCopies());
+    EXPECT_EQ(first->CountSyncedCopies(), 2);  // itself and second; its own inside is not searched
+    EXPECT_EQ(second->CountSyncedCopies(), 3);
+    EXPECT_TRUE(second->IsSyncedWith(first));
+    EXPECT_FALSE(CInstCustom::ContainsSyncId(0, root.get(), nullptr));
+    EXPECT_FALSE(CInstCustom::ContainsSyncId(7, root.get(), root.get()));
+
+    first->m_syncMarkSuppressed = true;
+    EXPECT_FALSE(first->HasSyncedCopies());
+    EXPECT_EQ(first->CountSyncedCopies(), 1);
+
+    root->ClearSyncIds();
+    EXPECT_EQ(nested->GetSyncId(), 0);
+    EXPECT_EQ(second->CountSyncedCopies(), 0);
+
+    CInstCustom loose(CInstCustom::kTypeId, nullptr, nullptr, 0, 0);
+    loose.SetSyncId(3);
+    EXPECT_EQ(loose.CountSyncedCopies(), 1); // no engine
+    EXPECT_FALSE(loose.HasSyncedCopies());
+}

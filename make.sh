@@ -110,6 +110,7 @@ case "${1:-run}" in
     build
     "$BUILD/tools/qmexport" "$ROOT/examples/example.qms" "$BUILD/example.so"
     "$BUILD/tools/qmhost" info "$BUILD/example.so"
+    "$BUILD/tools/qmhost" render "$BUILD/example.so" --out "$BUILD/example.wav" --seconds 1
     ;;
   *)
     echo "usage: ./make.sh [run|test|build|setup|bench]" >&2

@@ -9,6 +9,8 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
+#include "components/data/ports/InstAllIn.h"
+#include "components/data/ports/InstAllOut.h"
 #include "model/InstCustom.h"
 #include "platform/DebugOutput.h"
 #include "platform/GuiThread.h"
@@ -125,10 +127,13 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
     BindHostPins();
 
     // Components that queued their initialisation while loading.
-    for (CInst* component : m_engine->GetInitQueue())
-        component->Initialise();
+    m_engine->InitialiseLoadedComponents();
+    m_engine->ClearInitQueue();
     m_engine->SetLoading(false);
 
+    m_engine->ResumeRebuilds();
+    m_engine->Rebuild();
+    m_engine->NotifyAfterLoad();
     canProcessReplacing(true);
 
     char product[kVstMaxProductStrLen] = {};
@@ -139,8 +144,10 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
     char receiveMidi[] = "receiveVstMidiEvent";
     m_hostReceivesMidi = canHostDo(receiveMidi);
     programsAreChunks(true);
-    if (sampleRate != m_lastSampleRate)
+    if (sampleRate != m_lastSampleRate) {
+        m_engine->SetSampleRate(sampleRate, false);
         m_lastSampleRate = sampleRate;
+    }
     setInitialDelay(m_initialDelay);
 
     m_resumePending = true;
@@ -150,15 +157,12 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
 CVst2Synth::~CVst2Synth()
 {
     std::unique_ptr<CSynth> engine;
-    std::unique_ptr<CInstCustom> root;
     {
         CEngineLock lock;
         engine = std::move(m_engine);
-        root = std::move(m_rootModule);
     }
+    engine.reset(); // with its root module and the schematic module in it
     m_schematicModule = nullptr;
-    root.reset(); // the modules go before the engine they point at
-    engine.reset();
 }
 
 void CVst2Synth::ReadPluginHeader(CArchive& ar)
@@ -188,10 +192,11 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
     if (uniqueIdText.GetLength() >= 4)
         setUniqueID(UniqueIdOf(uniqueIdText));
 
-    m_engine = std::make_unique<CSynth>();
-    m_rootModule = std::make_unique<CInstCustom>(0, m_engine.get(), nullptr, 0, 0);
-    m_engine->SetViewedModule(m_rootModule.get());
+    m_engine = std::make_unique<CSynth>(this);
+    m_engine->SetPluginInterface(this);
+    m_engine->SuspendRebuilds();
     m_engine->SuspendRedraws();
+    CInstCustom& root = *m_engine->GetRootModule();
 
     SkipBitmapTable(ar);
 
@@ -200,10 +205,10 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
 
     short moduleTypeId = 0;
     ar >> moduleTypeId; // the record's own type id; the module is always type 0
-    auto module = std::make_unique<CInstCustom>(kSchematicModuleTypeId, m_engine.get(), m_rootModule.get(),
+    auto module = std::make_unique<CInstCustom>(kSchematicModuleTypeId, m_engine.get(), &root,
                                                 kSchematicModulePosition, kSchematicModulePosition);
     module->Load(ar, kHeaderFileVersion);
-    m_schematicModule = static_cast<CInstCustom*>(m_rootModule->GetContents().AddComponent(std::move(module)));
+    m_schematicModule = static_cast<CInstCustom*>(root.GetContents().AddComponent(std::move(module)));
 
     ReadComponentPath(ar); // preset manager
     ReadComponentPath(ar); // delay compensation
@@ -265,8 +270,10 @@ void CVst2Synth::resume()
     AudioEffectX::resume();
     if (m_resumePending) {
         m_resumePending = false;
-        if (sampleRate != m_lastSampleRate)
+        if (sampleRate != m_lastSampleRate) {
+            m_engine->SetSampleRate(sampleRate, false);
             m_lastSampleRate = sampleRate;
+        }
     }
 }
 
@@ -323,6 +330,29 @@ bool CVst2Synth::getProgramNameIndexed(VstInt32, VstInt32, char* text)
     return false;
 }
 
+void CVst2Synth::BeginEndParameterEdit(int index, bool begin)
+{
+    if (begin)
+        beginEdit(index);
+    else
+        endEdit(index);
+}
+
+void CVst2Synth::SetParameterAutomated(int index, float value)
+{
+    if (m_parameterGuard)
+        return;
+    m_parameterGuard = true;
+    setParameterAutomated(index, value);
+    m_parameterGuard = false;
+}
+
+void CVst2Synth::SetInitialDelay(int samples)
+{
+    m_initialDelay = samples;
+    setInitialDelay(samples);
+}
+
 // --- Pins, speakers, names, capabilities ------------------------------------
 
 bool CVst2Synth::GetPinProperties(VstInt32 index, VstPinProperties* properties, bool input)
@@ -330,9 +360,10 @@ bool CVst2Synth::GetPinProperties(VstInt32 index, VstPinProperties* properties, 
     const auto count = static_cast<VstInt32>(input ? m_vstInputs.size() : m_vstOutputs.size());
     if (properties == nullptr || index < 0 || index >= count)
         return false;
-    // The connector's own label stands for the module's inner port label
-    // until modules have ports.
-    const CString label = input ? m_vstInputs[index]->GetName() : m_vstOutputs[index]->GetName();
+    // The label of the module's inner port that owns the connector.
+    const CInst* port = input ? static_cast<const CInst*>(m_schematicModule->GetInputPort(m_vstInputs[index]->GetIndex()))
+                              : static_cast<const CInst*>(m_schematicModule->GetOutputPort(m_vstOutputs[index]->GetIndex()));
+    const CString label = port ? port->GetLabel() : CString();
     VstCopyText(properties->label, label, kVstMaxLabelLen);
     properties->flags = kVstPinIsActive | (count > 1 ? kVstPinIsStereo : 0);
     return true;

@@ -16,6 +16,7 @@
 // its compiled sound come with their own work. Until the engine has a VST
 // audio output component every block renders silence on the output pins.
 
+#include "engine/PluginInterface.h"
 #include "platform/Archive.h"
 #include "platform/CString.h"
 #include "platform/vst/AudioEffectX.h"
@@ -32,7 +33,7 @@ class CInstCustom;
 class CConnectorIn;
 class CConnectorOut;
 
-class CVst2Synth : public AudioEffectX {
+class CVst2Synth : public AudioEffectX, public IVstPlugin, public SynthOwnerInterface {
 public:
     static constexpr WORD kHeaderFileVersion = 160;
     // The plug-in's schematic module: type id 0, at 10, 10 in the root module.
@@ -93,11 +94,22 @@ public:
     // Renders count samples from sample start of the block.
     virtual void RenderRange(float** inputs, float** outputs, int start, int count, bool replacing);
     void UpdateTimeInfo();
-    // Queues one message for the host; sent at the end of the block.
-    void SendMidi(const CMidiMessage& message);
     void FlushMidiToHost();
-    void MuteOutput() { m_outputMuted = true; }
-    void UnmuteOutput() { m_outputMuted = false; }
+
+    // --- IVstPlugin: the engine's calls ---------------------------------------
+    // Queues one message for the host; sent at the end of the block.
+    void SendMidi(const CMidiMessage& message) override;
+    void MuteOutput() override { m_outputMuted = true; }
+    void UnmuteOutput() override { m_outputMuted = false; }
+    void UpdateDisplay() override { updateDisplay(); }
+    // The editor comes with the editor work; without one nothing changes.
+    void ResizeEditor(int /*width*/, int /*height*/) override {}
+    void BeginEndParameterEdit(int index, bool begin) override;
+    void SetParameterAutomated(int index, float value) override;
+    void SetInitialDelay(int samples) override;
+
+    // --- SynthOwnerInterface --------------------------------------------------
+    void OnModifiedChanged(bool /*modified*/) override {}
 
     // --- What tests and the engine read ----------------------------------------
     CSynth* GetEngine() const { return m_engine.get(); }
@@ -146,10 +158,7 @@ private:
     int m_triggerLimitMode = 0;
 
     std::unique_ptr<CSynth> m_engine;
-    // Stands in for the engine's own root module (type id 0, no symbol)
-    // until the engine carries one; destroyed before the engine.
-    std::unique_ptr<CInstCustom> m_rootModule;
-    CInstCustom* m_schematicModule = nullptr; // borrowed: lives in the root module
+    CInstCustom* m_schematicModule = nullptr; // borrowed: lives in the engine's root module
     std::vector<CConnectorIn*> m_vstInputs;   // borrowed: the schematic module's
     std::vector<CConnectorOut*> m_vstOutputs;
 

@@ -4,6 +4,7 @@
 
 #include "engine/EngineMutex.h"
 #include "engine/Synth.h"
+#include "engine/SynthRunState.h"
 #include "engine/Vst2Synth.h"
 
 #include <algorithm>
@@ -107,9 +108,12 @@ void CVst2Synth::ZeroOutputs(float** outputs, int start, int count)
             std::fill(outputs[channel] + start, outputs[channel] + start + count, 0.0f);
 }
 
-void CVst2Synth::ReceiveMidi(const CMidiMessage& /*message*/)
+void CVst2Synth::ReceiveMidi(const CMidiMessage& message)
 {
-    // The engine's VST MIDI input component takes the message once it exists.
+    // All sound off; the engine's VST MIDI input component takes every
+    // message once it exists.
+    if (m_engine && message.m_status == 0xB0 && message.m_data1 == 120 && !message.HasSysEx())
+        m_engine->AllSoundOff();
 }
 
 void CVst2Synth::UpdateTimeInfo()
@@ -132,11 +136,18 @@ void CVst2Synth::UpdateTimeInfo()
 
     if (m_engine) {
         m_hostSamplePosition = static_cast<int>(info.samplePos);
-        if (playing == m_lastPlaying && !playing && m_allSoundOffPending)
+        m_engine->m_hostSamplePosition = m_hostSamplePosition;
+        if (info.sampleRate != m_lastSampleRate)
+            m_engine->SetSampleRate(static_cast<float>(info.sampleRate), false);
+        if (playing != m_lastPlaying)
+            m_engine->GetRunState().SetPlaying(playing);
+        else if (!playing && m_allSoundOffPending)
             ReceiveMidi(CMidiMessage(0xB0, 1, 120, 0));
         m_allSoundOffPending = false;
-        if (tempo != m_lastTempo || info.sampleRate != m_lastSampleRate)
+        if (tempo != m_lastTempo || info.sampleRate != m_lastSampleRate) {
             m_tempoFactor = info.sampleRate > 0.0 ? tempo / (info.sampleRate * 60.0) : 0.0;
+            m_engine->SetTempoFactor(m_tempoFactor);
+        }
     }
 
     m_lastSampleRate = info.sampleRate;

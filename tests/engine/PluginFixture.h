@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -95,12 +96,14 @@ protected:
         std::filesystem::remove_all(m_folder, ignored);
     }
 
-    // The bytes of a plug-in stream for header.
-    static std::vector<BYTE> StreamOf(const CPluginHeader& header)
+    // The bytes of a plug-in stream for header; fill adds the module's contents.
+    static std::vector<BYTE> StreamOf(const CPluginHeader& header,
+                                      const std::function<void(CSynth&, CInstCustom&)>& fill = {})
     {
         CSynth engine;
-        CInstCustom root(0, &engine, nullptr, 0, 0);
-        CInstCustom module(0, &engine, &root, 10, 10);
+        CInstCustom module(0, &engine, engine.GetRootModule(), 10, 10);
+        if (fill)
+            fill(engine, module);
         CMemFile stream;
         WritePluginStream(stream, header, module);
         const auto length = static_cast<std::size_t>(stream.GetLength());

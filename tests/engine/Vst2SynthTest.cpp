@@ -4,7 +4,10 @@
 
 #include "PluginFixture.h"
 
+#include "components/data/ports/InstAllIn.h"
+#include "components/data/ports/InstAllOut.h"
 #include "engine/Vst2Synth.h"
+#include "model/ConnectorTypeId.h"
 
 namespace {
 
@@ -174,6 +177,72 @@ TEST_F(Vst2Synth, PinsAndSpeakersWithoutBoundPins)
     EXPECT_EQ(gotOut, nullptr);
     EXPECT_EQ(effect->numOutputs, 0);
     Dispatch(effect, effClose);
+}
+
+// Module ports of these types, labelled by their names.
+struct Ports {
+    std::vector<std::pair<std::string, int>> inputs, outputs;
+    void operator()(CSynth& engine, CInstCustom& module) const
+    {
+        int y = 10;
+        for (const auto& [label, type] : inputs) {
+            auto* port = static_cast<CInstAllIn*>(
+                module.GetContents().AddComponent(module.CreateComponent(CInstAllIn::kTypeId, &engine, 2, y += 10)));
+            port->SetLabel(label.c_str());
+            port->SetOutputType(0, type);
+        }
+        for (const auto& [label, type] : outputs) {
+            auto* port = static_cast<CInstAllOut*>(
+                module.GetContents().AddComponent(module.CreateComponent(CInstAllOut::kTypeId, &engine, 40, y += 10)));
+            port->SetLabel(label.c_str());
+            port->SetInputType(0, type);
+        }
+    }
+};
+
+TEST_F(Vst2Synth, HostPinsAreTheModulesMonoConnectorsLabelledByTheirPorts)
+{
+    const struct {
+        const char* what;
+        Ports ports;
+        std::vector<std::string> inputLabels, outputLabels;
+    } cases[] = {
+        {"one in, one out", {{{"In", ctMono}}, {{"Out", ctMono}}}, {"In"}, {"Out"}},
+        {"stereo out, a float input unbound",
+         {{{"Gain", ctFloat}}, {{"L", ctMono}, {"R", ctMono}}}, {}, {"L", "R"}},
+        {"stream ports become mono", {{{"S", ctStream}}, {{"T", ctStream}}}, {"S"}, {"T"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakePluginFile(StreamOf(ExampleHeader(), c.ports));
+        AEffect* effect = CreatePluginInstance(&FakeHost::Callback);
+        ASSERT_NE(effect, nullptr);
+        ASSERT_EQ(effect->numInputs, static_cast<VstInt32>(c.inputLabels.size()));
+        ASSERT_EQ(effect->numOutputs, static_cast<VstInt32>(c.outputLabels.size()));
+        for (const auto& [opcode, labels] : {std::pair{effGetInputProperties, c.inputLabels},
+                                             std::pair{effGetOutputProperties, c.outputLabels}}) {
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                VstPinProperties pin{};
+                EXPECT_EQ(Dispatch(effect, opcode, static_cast<VstInt32>(i), 0, &pin), 1);
+                EXPECT_STREQ(pin.label, labels[i].c_str());
+                EXPECT_EQ(pin.flags, kVstPinIsActive | (labels.size() > 1 ? kVstPinIsStereo : 0));
+            }
+            VstPinProperties beyond{};
+            EXPECT_EQ(Dispatch(effect, opcode, static_cast<VstInt32>(labels.size()), 0, &beyond), 0);
+        }
+
+        // The output pins carry silence, in exactly the block.
+        std::vector<std::vector<float>> buffers(c.outputLabels.size(), std::vector<float>(64, 1.0f));
+        std::vector<float*> outputs;
+        for (auto& buffer : buffers)
+            outputs.push_back(buffer.data());
+        effect->processReplacing(effect, nullptr, outputs.data(), 48);
+        for (const auto& buffer : buffers) {
+            EXPECT_EQ(std::vector<float>(buffer.begin(), buffer.begin() + 48), std::vector<float>(48, 0.0f));
+            EXPECT_EQ(std::vector<float>(buffer.begin() + 48, buffer.end()), std::vector<float>(16, 1.0f));
+        }
+        Dispatch(effect, effClose);
+    }
 }
 
 } // namespace

@@ -64,12 +64,27 @@ TEST_F(Qmexport, QmhostReadsTheExportedExample)
                      "vendor: Ostrelworks\n"
                      "unique id: 'abcd' (0x61626364)\n"
                      "category: effect (1)\n"
-                     "inputs: 0\n"
-                     "outputs: 0\n"
+                     "inputs: 1\n"
+                     "outputs: 1\n"
                      "programs: 1\n"
                      "  0: <no programs>\n"
                      "parameters: 1\n"
                      "  0: <no parameters> = 0.0 <no parameters>\n");
+}
+
+TEST_F(Qmexport, QmhostRendersTheExportedExampleAsSilenceOfTheWholeLength)
+{
+    const std::string plugin = ExportExample();
+    const std::string in = folder / "in.wav", out = folder / "out.wav";
+    ASSERT_EQ(Shell("sox -n -r 48000 -c 1 " + in + " synth 0.5 sine 440").status, 0);
+    const Result r = Shell(std::string(QMHOST) + " render " + plugin + " --in " + in + " --out " + out +
+                           " --block 100");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Shell("sox --i -c " + out).out, "1\n");
+    EXPECT_EQ(Shell("sox --i -r " + out).out, "48000\n");
+    EXPECT_EQ(Shell("sox --i -s " + out).out, "24000\n");
+    const std::string stat = Shell("sox " + out + " -n stat").err;
+    EXPECT_NE(stat.find("Maximum amplitude:     0.000000"), std::string::npos) << stat;
 }
 
 TEST_F(Qmexport, ExampleWrittenAgainExportsTheSamePlugin)

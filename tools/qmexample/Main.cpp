@@ -1,9 +1,13 @@
 // qmexample OUT.qms: writes the example plug-in schematic through the
-// component model: a schematic module in an engine, saved as a plug-in
-// stream with the example's plug-in header. qmexport turns it into a plug-in.
+// component model: a schematic module with one mono input port wired to one
+// mono output port, saved as a plug-in stream with the example's plug-in
+// header. qmexport turns it into a plug-in with one audio input and output.
 
 #include "engine/PluginHeader.h"
+#include "components/data/ports/InstAllIn.h"
+#include "components/data/ports/InstAllOut.h"
 #include "engine/Synth.h"
+#include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
 #include "platform/File.h"
 
@@ -18,9 +22,17 @@ int main(int argc, char** argv)
         return 2;
     }
     CSynth engine;
-    CInstCustom root(0, &engine, nullptr, 0, 0);
-    CInstCustom module(0, &engine, &root, 10, 10);
+    CInstCustom module(0, &engine, engine.GetRootModule(), 10, 10);
     module.SetLabel("Example");
+    auto* in = static_cast<CInstAllIn*>(
+        module.GetContents().AddComponent(module.CreateComponent(CInstAllIn::kTypeId, &engine, 2, 10)));
+    auto* out = static_cast<CInstAllOut*>(
+        module.GetContents().AddComponent(module.CreateComponent(CInstAllOut::kTypeId, &engine, 40, 10)));
+    in->SetLabel("In");
+    out->SetLabel("Out");
+    in->SetOutputType(0, ctMono);
+    out->SetInputType(0, ctMono);
+    module.CreateLink(in, out, 0, 0);
 
     CPluginHeader header;
     header.uniqueId = "abcd";

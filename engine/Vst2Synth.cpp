@@ -5,6 +5,7 @@
 #include "engine/PluginStream.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
+#include "engine/SynthListeners.h"
 #include "engine/WindowsTimer.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -14,6 +15,8 @@
 #include "model/InstCustom.h"
 #include "platform/DebugOutput.h"
 #include "platform/GuiThread.h"
+#include "platform/MessageLoop.h"
+#include "platform/Time.h"
 #include "platform/TextException.h"
 
 #include <algorithm>
@@ -255,8 +258,29 @@ VstIntPtr CVst2Synth::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr valu
 
 void CVst2Synth::close()
 {
-    // The engine's about-to-close listeners are told here once the engine
-    // keeps them.
+    if (!m_engine)
+        return;
+    const auto& listeners = m_engine->GetListeners<IAboutToCloseListener>().Items();
+    for (IAboutToCloseListener* listener : listeners)
+        listener->OnAboutToClose();
+    const auto anyBusy = [&] {
+        return std::any_of(listeners.begin(), listeners.end(),
+                           [](IAboutToCloseListener* listener) { return listener->IsBusy(); });
+    };
+    // Busy listeners get the queued timer messages pumped, up to a time
+    // limit: a listener that never finishes must not hang the host's close.
+    CMessageLoop& loop = GetGuiLoop();
+    const DWORD start = GetTickCount();
+    while (anyBusy() && GetTickCount() - start < kCloseTimeLimitMs) {
+        if (!loop.HasPending(WM_TIMER)) {
+            Sleep(1);
+            continue;
+        }
+        for (int i = 0; i < kCloseMessagesPerRound && loop.HasPending(WM_TIMER); ++i)
+            loop.PumpOne(WM_TIMER);
+    }
+    if (anyBusy())
+        OutputDebugStringA("Plug-in closed while a component was still busy");
 }
 
 void CVst2Synth::suspend()

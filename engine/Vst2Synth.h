@@ -42,6 +42,10 @@ public:
     // The time information asked of the host: time signature, bars, tempo,
     // PPQ position and the two low bits.
     static constexpr VstInt32 kTimeInfoFilter = 0x2E03;
+    // close waits at most this long for busy about-to-close listeners,
+    // pumping up to this many queued timer messages per round.
+    static constexpr DWORD kCloseTimeLimitMs = 5000;
+    static constexpr int kCloseMessagesPerRound = 10;
 
     // Reads the waiting schematic stream; counts of 0 become 1 for the host.
     CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32 parameterCount);

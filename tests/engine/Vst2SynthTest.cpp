@@ -6,7 +6,9 @@
 
 #include "components/data/ports/InstAllIn.h"
 #include "components/data/ports/InstAllOut.h"
+#include "engine/SynthListeners.h"
 #include "engine/Vst2Synth.h"
+#include "platform/Time.h"
 #include "model/ConnectorTypeId.h"
 
 namespace {
@@ -242,6 +244,45 @@ TEST_F(Vst2Synth, HostPinsAreTheModulesMonoConnectorsLabelledByTheirPorts)
             EXPECT_EQ(std::vector<float>(buffer.begin() + 48, buffer.end()), std::vector<float>(16, 1.0f));
         }
         Dispatch(effect, effClose);
+    }
+}
+
+// An about-to-close listener that stays busy for a number of questions
+// (-1: for ever).
+struct BusyListener : IAboutToCloseListener {
+    using IAboutToCloseListener::IAboutToCloseListener;
+    void OnAboutToClose() override { ++told; }
+    bool IsBusy() override
+    {
+        ++asked;
+        return busyFor < 0 || asked <= busyFor;
+    }
+    int told = 0;
+    int asked = 0;
+    int busyFor = 0;
+};
+
+TEST_F(Vst2Synth, CloseWaitsForBusyListenersAndGivesUpAfterItsTimeLimit)
+{
+    for (const int busyFor : {0, 3, -1}) {
+        SCOPED_TRACE(busyFor);
+        MakePluginFile(ExampleHeader());
+        LoadEmbeddedFiles();
+        CVst2Synth plugin(&FakeHost::Callback, 0, 0);
+        BusyListener listener(plugin.GetEngine());
+        listener.busyFor = busyFor;
+        listener.Register();
+        const DWORD start = GetTickCount();
+        plugin.close();
+        const DWORD took = GetTickCount() - start;
+        EXPECT_EQ(listener.told, 1);
+        if (busyFor >= 0) {
+            EXPECT_GE(listener.asked, busyFor + 1); // asked until it was no longer busy
+            EXPECT_LT(took, CVst2Synth::kCloseTimeLimitMs);
+        } else {
+            EXPECT_GE(took, CVst2Synth::kCloseTimeLimitMs);
+        }
+        listener.Unregister();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "engine/SynthListeners.h"
+#include "engine/SynthRunState.h"
 #include "engine/WindowsTimer.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -202,6 +203,11 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
     CInstCustom& root = *m_engine->GetRootModule();
 
     SkipBitmapTable(ar);
+
+    // The DLLs appended to the library, found by name before any disk load.
+    for (const auto& [name, image] : GetEmbeddedDllMap())
+        if (image != nullptr)
+            m_engine->GetRunState().GetDllCache().AddMemoryModule(name, image);
 
     m_engine->SetTriggerLimitMode(m_triggerLimitMode);
     m_engine->SetLoading(true);

@@ -80,6 +80,20 @@ TEST_F(PluginEntry, BadFilesSayFileCorruptedAndGiveNull)
     }
 }
 
+TEST_F(PluginEntry, EveryCutOfTheStreamGivesFileCorruptedAndNoCrash)
+{
+    const std::vector<BYTE> whole = StreamOf(ExampleHeader());
+    ASSERT_NE(std::string(whole.begin(), whole.begin() + 2), "PK");
+    for (std::size_t length = 0; length < whole.size(); ++length) {
+        SCOPED_TRACE(length);
+        m_messages.clear();
+        TakeEmbeddedSchematicStream();
+        MakePluginFile(std::vector<BYTE>(whole.begin(), whole.begin() + static_cast<long>(length)));
+        EXPECT_EQ(CreatePluginInstance(&FakeHost::Callback), nullptr);
+        EXPECT_EQ(m_messages, std::vector<std::string>{"File corrupted!"});
+    }
+}
+
 TEST_F(PluginEntry, ReadsThePlainArchiveAsWellAsTheZip)
 {
     // A long repetitive name makes the zip smaller than the plain archive.

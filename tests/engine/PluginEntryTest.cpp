@@ -6,6 +6,9 @@
 
 #include "engine/Vst2Synth.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 class PluginEntry : public PluginFileTest {};
@@ -114,6 +117,26 @@ TEST_F(PluginEntry, ReadsThePlainArchiveAsWellAsTheZip)
         EXPECT_EQ(text, name);
         Dispatch(effect, effClose);
     }
+}
+
+TEST_F(PluginEntry, HostsCreatingInstancesOnSeveralThreadsAtOnceGetThemAll)
+{
+    MakePluginFile(ExampleHeader());
+    std::atomic<int> made{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 10; ++i) {
+                if (AEffect* effect = CreatePluginInstance(&FakeHost::Callback)) {
+                    ++made;
+                    Dispatch(effect, effClose);
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(made.load(), 40);
+    EXPECT_TRUE(m_messages.empty());
 }
 
 TEST_F(PluginEntry, NullHostGetsNull)

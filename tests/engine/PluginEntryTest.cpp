@@ -139,6 +139,21 @@ TEST_F(PluginEntry, HostsCreatingInstancesOnSeveralThreadsAtOnceGetThemAll)
     EXPECT_TRUE(m_messages.empty());
 }
 
+TEST_F(PluginEntry, ConstructionAndGuiSideCallsRunOnTheGuiThreadEventsOnTheCallersThread)
+{
+    MakePluginFile(ExampleHeader());
+    AEffect* effect = CreatePluginInstance(&FakeHost::Callback);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(FakeHost::Get().canDoOnGuiThread); // asked while constructing
+
+    VstEvents none{};
+    Dispatch(effect, effProcessEvents, 0, 0, &none);
+    EXPECT_FALSE(FakeHost::Get().timeOnGuiThread);
+    effect->processReplacing(effect, nullptr, nullptr, 16);
+    EXPECT_FALSE(FakeHost::Get().timeOnGuiThread);
+    Dispatch(effect, effClose);
+}
+
 TEST_F(PluginEntry, NullHostGetsNull)
 {
     MakePluginFile(ExampleHeader());

@@ -13,6 +13,7 @@
 #include "model/InstCustom.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
+#include "platform/GuiThread.h"
 #include "platform/MessageBox.h"
 #include "platform/vst/AEffect.h"
 
@@ -36,6 +37,9 @@ struct FakeHost {
     VstTimeInfo time{};
     VstIntPtr processLevel = 0;
     std::vector<std::vector<VstMidiEvent>> eventCalls; // one list per audioMasterProcessEvents
+    // Whether the latest calls of these opcodes came on the library's GUI thread.
+    bool canDoOnGuiThread = false;
+    bool timeOnGuiThread = false;
 
     static FakeHost& Get()
     {
@@ -49,6 +53,7 @@ struct FakeHost {
         case audioMasterVersion:
             return host.version;
         case audioMasterGetTime:
+            host.timeOnGuiThread = GetGuiThread().IsCurrent();
             return host.hasTime ? reinterpret_cast<VstIntPtr>(&host.time) : 0;
         case audioMasterProcessEvents: {
             auto* events = static_cast<VstEvents*>(ptr);
@@ -64,6 +69,7 @@ struct FakeHost {
             std::strncpy(static_cast<char*>(ptr), host.product.c_str(), kVstMaxProductStrLen - 1);
             return 1;
         case audioMasterCanDo:
+            host.canDoOnGuiThread = GetGuiThread().IsCurrent();
             return std::strcmp(static_cast<char*>(ptr), "receiveVstMidiEvent") == 0 ? host.receivesMidi : 0;
         default:
             return 0;

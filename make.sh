@@ -108,7 +108,9 @@ case "${1:-run}" in
     ;;
   run)
     build
-    "$BUILD/tools/qm_demo"
+    "$BUILD/tools/qmexport" "$ROOT/examples/example.qms" "$BUILD/example.so"
+    "$BUILD/tools/qmhost" info "$BUILD/example.so"
+    "$BUILD/tools/qmhost" render "$BUILD/example.so" --out "$BUILD/example.wav" --seconds 1
     ;;
   *)
     echo "usage: ./make.sh [run|test|build|setup|bench]" >&2

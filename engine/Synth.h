@@ -228,7 +228,7 @@ public:
 
     // Raised by the exporters: modules marked as left out of exports are
     // written as empty slots.
-    bool IsExportFilterRaised() const { return m_exportFilter; }
+    bool IsExportFilterRaised() const { return m_exportFilter.load(); }
     void SetExportFilter(bool raised) { m_exportFilter = raised; }
 
     // A component left the schematic: drop it from the redraw bookkeeping.

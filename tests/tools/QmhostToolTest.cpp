@@ -20,30 +20,14 @@ namespace {
 const std::string kEq = "/usr/lib/vst/3BandEQ-vst.so";
 const std::string kKars = "/usr/lib/vst/Kars-vst.so";
 
-struct Result
-{
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = ShellResult;
 
 class QmhostTool : public ::testing::Test
 {
 protected:
-    std::string Slurp(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Slurp(const std::string& path) { return ReadWholeFile(path); }
 
-    Result Shell(const std::string& command)
-    {
-        const std::string out = folder / "stdout", err = folder / "stderr";
-        int raw = std::system((command + " >" + out + " 2>" + err).c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
-    }
+    Result Shell(const std::string& command) { return RunShell(command, folder); }
 
     Result Qmhost(const std::string& args) { return Shell(std::string(QMHOST) + " " + args); }
 

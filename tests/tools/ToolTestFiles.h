@@ -5,12 +5,16 @@
 // temporary folder per test.
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include <sstream>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
 class SmfTrack
@@ -87,3 +91,27 @@ private:
         return n;
     }
 };
+
+// The whole file as bytes; empty when it cannot be read.
+inline std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct ShellResult
+{
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs command in a shell; its output and errors pass through files in folder.
+inline ShellResult RunShell(const std::string& command, const TempFolder& folder)
+{
+    const std::string out = folder / "stdout", err = folder / "stderr";
+    const int raw = std::system((command + " >" + out + " 2>" + err).c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out), ReadWholeFile(err)};
+}

@@ -1,0 +1,31 @@
+#include "engine/PluginHeader.h"
+
+#include "engine/SchematicArchive.h"
+#include "model/InstCustom.h"
+
+#include <ctime>
+
+void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& module)
+{
+    SchematicArchive archive;
+    archive.Open(&target, false);
+    CArchive& ar = archive.Archive();
+
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    const short day = static_cast<short>(utc.tm_mday);
+    const short month = static_cast<short>(utc.tm_mon + 1);
+    const short year = static_cast<short>(utc.tm_year + 1900);
+
+    ar << header.programCount << header.parameterCount << header.uniqueId
+       << static_cast<BYTE>(header.synth ? 1 : 0) << header.panelZoom << CPluginHeader::kReservedZoom;
+    ar << header.name << header.vendor << header.vendorVersion << static_cast<BYTE>(0);
+    ar << day << month << year << CPluginHeader::kWriterFileVersion;
+    ar << static_cast<BYTE>(header.wavetablesWithoutCacheFiles ? 1 : 0) << header.codeSizeLimit
+       << header.rubyTimeout << header.triggerLimitMode;
+    ar << 0;    // bitmap table: no entries
+    module.Save(ar); // its type id, then its record
+    ar << 0 << 0; // no preset manager, no delay compensation
+    archive.Close();
+}

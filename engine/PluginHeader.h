@@ -1,0 +1,35 @@
+#pragma once
+
+// The plug-in header at the head of an exported plug-in's schematic stream
+// (read back by CVst2Synth::ReadPluginHeader), and the writer of a whole
+// plug-in stream: header, bitmap table, the schematic module's record and
+// the two component paths.
+
+#include "platform/CString.h"
+#include "platform/File.h"
+#include "platform/WinTypes.h"
+
+class CInstCustom;
+
+struct CPluginHeader {
+    static constexpr float kReservedZoom = 8.0f;
+    static constexpr short kWriterFileVersion = 160;
+
+    short programCount = 0;
+    short parameterCount = 0;
+    CString uniqueId; // its first four bytes give the VST unique id
+    bool synth = false;
+    float panelZoom = 1.0f;
+    CString name;
+    CString vendor;
+    int vendorVersion = 0;
+    bool wavetablesWithoutCacheFiles = false;
+    int codeSizeLimit = 0;
+    int rubyTimeout = 8000; // milliseconds
+    int triggerLimitMode = 0;
+};
+
+// Writes the plug-in stream of module into target, which then holds the zip
+// form when that is smaller, else the plain archive. The bitmap table is
+// written empty and both component paths as none.
+void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& module);

@@ -1,0 +1,484 @@
+#include "engine/Vst2Synth.h"
+
+#include "engine/EngineMutex.h"
+#include "engine/PluginEntry.h"
+#include "engine/PluginStream.h"
+#include "engine/Preferences.h"
+#include "engine/Synth.h"
+#include "engine/SynthListeners.h"
+#include "engine/SynthRunState.h"
+#include "engine/WindowsTimer.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
+#include "model/ConnectorTypeId.h"
+#include "components/data/ports/InstAllIn.h"
+#include "components/data/ports/InstAllOut.h"
+#include "model/InstCustom.h"
+#include "platform/DebugOutput.h"
+#include "platform/GuiThread.h"
+#include "platform/MessageLoop.h"
+#include "platform/Time.h"
+#include "platform/TextException.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kNoPrograms = "<no programs>";
+constexpr const char* kNoParameters = "<no parameters>";
+constexpr const char* kNoDisplay = "0.0";
+
+// Opcodes a host sends from its audio thread; they stay on the calling thread.
+constexpr VstInt32 kAudioThreadOpcodes[] = {
+    effProcessEvents, effGetTailSize, effStartProcess, effStopProcess, effSetProcessPrecision,
+};
+
+bool IsAudioThreadOpcode(VstInt32 opcode)
+{
+    return std::find(std::begin(kAudioThreadOpcodes), std::end(kAudioThreadOpcodes), opcode) !=
+           std::end(kAudioThreadOpcodes);
+}
+
+// The canDo table: the answer, or the engine component it depends on.
+enum class CanDoAnswer { Yes, IfMidiIn, IfMidiOut };
+struct CanDoRow {
+    std::string_view text;
+    CanDoAnswer answer;
+};
+constexpr CanDoRow kCanDoTable[] = {
+    {"receiveVstEvents", CanDoAnswer::Yes},
+    {"receiveVstMidiEvent", CanDoAnswer::IfMidiIn},
+    {"sendVstMidiEvent", CanDoAnswer::IfMidiOut},
+    {"sendVstEvents", CanDoAnswer::Yes},
+    {"receiveVstTimeInfo", CanDoAnswer::Yes},
+};
+
+// The VST unique id of the first four bytes of text. Each byte counts as
+// unsigned: widening a byte of 0x80 or above with its sign would fill the
+// bytes above it with ones.
+VstInt32 UniqueIdOf(const CString& text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.GetString());
+    return VstFourCC(bytes[0], bytes[1], bytes[2], bytes[3]);
+}
+
+// Saves WindowsTimersSuspended, sets it, and puts the saved value back.
+class CTimersSuspendedScope {
+public:
+    CTimersSuspendedScope() : m_saved(WindowsTimersSuspended.exchange(1)) {}
+    ~CTimersSuspendedScope() { WindowsTimersSuspended = m_saved; }
+    CTimersSuspendedScope(const CTimersSuspendedScope&) = delete;
+    CTimersSuspendedScope& operator=(const CTimersSuspendedScope&) = delete;
+
+private:
+    BYTE m_saved;
+};
+
+// The bitmap table record: a count, then per slot a length and that many
+// bytes of image. The images are skipped until the engine keeps a bitmap
+// table; nothing of this library refers to them yet.
+void SkipBitmapTable(CArchive& ar)
+{
+    int count = 0;
+    ar >> count;
+    BYTE buffer[4096];
+    for (int slot = 0; slot < count; ++slot) {
+        int length = 0;
+        ar >> length;
+        if (length < 0)
+            throw CArchiveException(CArchiveException::badSchema);
+        while (length > 0) {
+            const UINT piece = static_cast<UINT>(std::min<int>(length, sizeof buffer));
+            if (ar.Read(buffer, piece) != piece)
+                throw CArchiveException(CArchiveException::endOfFile);
+            length -= static_cast<int>(piece);
+        }
+    }
+}
+
+// A path of component indexes from the schematic module (header fields 20
+// and 21): a count n, then n indexes. The components such a path leads to
+// (preset manager, delay compensation) come with the presets and host
+// components; until then the path is read and left unresolved.
+std::vector<int> ReadComponentPath(CArchive& ar)
+{
+    int count = 0;
+    ar >> count;
+    std::vector<int> path;
+    for (int i = 0; i < count; ++i) {
+        int index = 0;
+        ar >> index;
+        path.push_back(index);
+    }
+    return path;
+}
+
+} // namespace
+
+CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32 parameterCount)
+    : AudioEffectX(host, programCount == 0 ? 1 : programCount, parameterCount == 0 ? 1 : parameterCount)
+{
+    CMemFile* stream = GetEmbeddedSchematicStream();
+    if (stream == nullptr)
+        throw CTextException("File corrupted!");
+    ReadPluginStream(*stream, [this](CArchive& ar) { ReadPluginHeader(ar); });
+    TakeEmbeddedSchematicStream(); // consumed; the next instance reads the file again
+
+    BindHostPins();
+
+    // Components that queued their initialisation while loading.
+    m_engine->InitialiseLoadedComponents();
+    m_engine->ClearInitQueue();
+    m_engine->SetLoading(false);
+
+    m_engine->ResumeRebuilds();
+    m_engine->Rebuild();
+    m_engine->NotifyAfterLoad();
+    canProcessReplacing(true);
+
+    char product[kVstMaxProductStrLen] = {};
+    getHostProductString(product);
+    m_hostProduct = product;
+
+    m_engine->ResumeRedraws();
+    char receiveMidi[] = "receiveVstMidiEvent";
+    m_hostReceivesMidi = canHostDo(receiveMidi);
+    programsAreChunks(true);
+    if (sampleRate != m_lastSampleRate) {
+        m_engine->SetSampleRate(sampleRate, false);
+        m_lastSampleRate = sampleRate;
+    }
+    setInitialDelay(m_initialDelay);
+
+    m_resumePending = true;
+    m_allSoundOffPending = true;
+}
+
+CVst2Synth::~CVst2Synth()
+{
+    std::unique_ptr<CSynth> engine;
+    {
+        CEngineLock lock;
+        engine = std::move(m_engine);
+    }
+    engine.reset(); // with its root module and the schematic module in it
+    m_schematicModule = nullptr;
+}
+
+void CVst2Synth::ReadPluginHeader(CArchive& ar)
+{
+    CTimersSuspendedScope timersSuspended;
+
+    CString uniqueIdText;
+    BYTE synthFlag = 0, reservedByte = 0, noCacheFiles = 0;
+    float panelZoom = 1.0f, reservedZoom = 0.0f;
+    short exportDate[3] = {};
+    short writerVersion = 0;
+    int rubyTimeout = 0;
+    ar >> m_programCount >> m_parameterCount >> uniqueIdText >> synthFlag >> panelZoom >> reservedZoom;
+    ar >> m_name >> m_vendor >> m_vendorVersion >> reservedByte;
+    ar >> exportDate[0] >> exportDate[1] >> exportDate[2] >> writerVersion;
+    ar >> noCacheFiles >> m_codeSizeLimit >> rubyTimeout >> m_triggerLimitMode;
+    m_wavetablesWithoutCacheFiles = noCacheFiles != 0;
+    m_panelZoom = panelZoom;
+    CPreferences::Get().m_rubyTimeout = rubyTimeout;
+
+    if (synthFlag != 0) {
+        isSynth(true);
+        m_plugCategory = kPlugCategSynth;
+    } else {
+        m_plugCategory = kPlugCategEffect;
+    }
+    if (uniqueIdText.GetLength() >= 4)
+        setUniqueID(UniqueIdOf(uniqueIdText));
+
+    m_engine = std::make_unique<CSynth>(this);
+    m_engine->SetPluginInterface(this);
+    m_engine->SuspendRebuilds();
+    m_engine->SuspendRedraws();
+    CInstCustom& root = *m_engine->GetRootModule();
+
+    SkipBitmapTable(ar);
+
+    // The DLLs appended to the library, found by name before any disk load.
+    for (const auto& [name, image] : GetEmbeddedDllMap())
+        if (image != nullptr)
+            m_engine->GetRunState().GetDllCache().AddMemoryModule(name, image);
+
+    m_engine->SetTriggerLimitMode(m_triggerLimitMode);
+    m_engine->SetLoading(true);
+
+    short moduleTypeId = 0;
+    ar >> moduleTypeId; // the record's own type id; the module is always type 0
+    auto module = std::make_unique<CInstCustom>(kSchematicModuleTypeId, m_engine.get(), &root,
+                                                kSchematicModulePosition, kSchematicModulePosition);
+    module->Load(ar, kHeaderFileVersion);
+    m_schematicModule = static_cast<CInstCustom*>(root.GetContents().AddComponent(std::move(module)));
+
+    ReadComponentPath(ar); // preset manager
+    ReadComponentPath(ar); // delay compensation
+}
+
+// Host pins by connector type: Stream inputs and outputs become Mono, Mono
+// connectors are audio pins, Midi connectors the host's MIDI; other types
+// stay unbound.
+void CVst2Synth::BindHostPins()
+{
+    CInstCustom& module = *m_schematicModule;
+    for (int i = 0; i < module.GetInputCount(); ++i) {
+        if (module.GetInput(i)->GetType() == ctStream)
+            module.SetInputType(static_cast<short>(i), ctMono);
+        if (module.GetInput(i)->GetType() == ctMono)
+            m_vstInputs.push_back(module.GetInput(i));
+    }
+    for (int i = 0; i < module.GetOutputCount(); ++i) {
+        if (module.GetOutput(i)->GetType() == ctStream)
+            module.SetOutputType(static_cast<short>(i), ctMono);
+        if (module.GetOutput(i)->GetType() == ctMono)
+            m_vstOutputs.push_back(module.GetOutput(i));
+    }
+    setNumInputs(static_cast<VstInt32>(m_vstInputs.size()));
+    setNumOutputs(static_cast<VstInt32>(m_vstOutputs.size()));
+}
+
+VstIntPtr CVst2Synth::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    if (IsAudioThreadOpcode(opcode))
+        return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    VstIntPtr result = 0;
+    try {
+        GetGuiThread().RunSync([&] { result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt); });
+    } catch (const std::exception& error) {
+        OutputDebugStringA((std::string("Dispatcher call failed: ") + error.what()).c_str());
+        result = 0;
+    } catch (...) {
+        OutputDebugStringA("Dispatcher call failed");
+        result = 0;
+    }
+    return result;
+}
+
+void CVst2Synth::close()
+{
+    if (!m_engine)
+        return;
+    const auto& listeners = m_engine->GetListeners<IAboutToCloseListener>().Items();
+    for (IAboutToCloseListener* listener : listeners)
+        listener->OnAboutToClose();
+    const auto anyBusy = [&] {
+        return std::any_of(listeners.begin(), listeners.end(),
+                           [](IAboutToCloseListener* listener) { return listener->IsBusy(); });
+    };
+    // Busy listeners get the queued timer messages pumped, up to a time
+    // limit: a listener that never finishes must not hang the host's close.
+    CMessageLoop& loop = GetGuiLoop();
+    const DWORD start = GetTickCount();
+    while (anyBusy() && GetTickCount() - start < kCloseTimeLimitMs) {
+        if (!loop.HasPending(WM_TIMER)) {
+            Sleep(1);
+            continue;
+        }
+        for (int i = 0; i < kCloseMessagesPerRound && loop.HasPending(WM_TIMER); ++i)
+            loop.PumpOne(WM_TIMER);
+    }
+    if (anyBusy())
+        OutputDebugStringA("Plug-in closed while a component was still busy");
+}
+
+void CVst2Synth::suspend()
+{
+    m_resumePending = true;
+    m_allSoundOffPending = true;
+}
+
+void CVst2Synth::resume()
+{
+    AudioEffectX::resume();
+    if (m_resumePending) {
+        m_resumePending = false;
+        if (sampleRate != m_lastSampleRate) {
+            m_engine->SetSampleRate(sampleRate, false);
+            m_lastSampleRate = sampleRate;
+        }
+    }
+}
+
+// --- Programs and parameters: a schematic without a preset manager ----------
+
+void CVst2Synth::setParameter(VstInt32, float)
+{
+    if (m_schematicModule == nullptr || m_parameterGuard)
+        return;
+    m_parameterGuard = true;
+    m_parameterGuard = false;
+}
+
+float CVst2Synth::getParameter(VstInt32) { return 0.0f; }
+VstInt32 CVst2Synth::getProgram() { return 0; }
+void CVst2Synth::setProgram(VstInt32) {}
+void CVst2Synth::setProgramName(char*) {}
+void CVst2Synth::getProgramName(char* name) { VstCopyText(name, kNoPrograms, kVstMaxProgNameLen); }
+void CVst2Synth::getParameterLabel(VstInt32, char* label) { VstCopyText(label, kNoParameters, kVstMaxProgNameLen); }
+void CVst2Synth::getParameterDisplay(VstInt32, char* text) { VstCopyText(text, kNoDisplay, kVstMaxProgNameLen); }
+void CVst2Synth::getParameterName(VstInt32, char* text) { VstCopyText(text, kNoParameters, kVstMaxProgNameLen); }
+VstInt32 CVst2Synth::getChunk(void**, bool) { return 0; }
+VstInt32 CVst2Synth::setChunk(void*, VstInt32, bool) { return 0; }
+bool CVst2Synth::canParameterBeAutomated(VstInt32) { return false; }
+
+bool CVst2Synth::string2parameter(VstInt32 index, char* text)
+{
+    if (text != nullptr)
+        setParameter(index, static_cast<float>(std::strtod(text, nullptr)));
+    return true;
+}
+
+bool CVst2Synth::getParameterProperties(VstInt32 index, VstParameterProperties* properties)
+{
+    if (properties == nullptr)
+        return false;
+    std::memset(properties, 0, sizeof *properties);
+    properties->stepFloat = 0.01f;
+    properties->smallStepFloat = 0.001f;
+    properties->largeStepFloat = 0.01f;
+    properties->flags = kVstParameterUsesFloatStep;
+    char name[kVstMaxProgNameLen] = {};
+    getParameterName(index, name);
+    VstCopyText(properties->label, name, kVstMaxLabelLen);
+    VstCopyText(properties->shortLabel, name, kVstMaxShortLabelLen);
+    return true;
+}
+
+bool CVst2Synth::getProgramNameIndexed(VstInt32, VstInt32, char* text)
+{
+    if (text == nullptr)
+        return false;
+    VstCopyText(text, kNoPrograms, kVstMaxProgNameLen);
+    return false;
+}
+
+void CVst2Synth::BeginEndParameterEdit(int index, bool begin)
+{
+    if (begin)
+        beginEdit(index);
+    else
+        endEdit(index);
+}
+
+void CVst2Synth::SetParameterAutomated(int index, float value)
+{
+    if (m_parameterGuard)
+        return;
+    m_parameterGuard = true;
+    setParameterAutomated(index, value);
+    m_parameterGuard = false;
+}
+
+void CVst2Synth::SetInitialDelay(int samples)
+{
+    m_initialDelay = samples;
+    setInitialDelay(samples);
+}
+
+// --- Pins, speakers, names, capabilities ------------------------------------
+
+bool CVst2Synth::GetPinProperties(VstInt32 index, VstPinProperties* properties, bool input)
+{
+    const auto count = static_cast<VstInt32>(input ? m_vstInputs.size() : m_vstOutputs.size());
+    if (properties == nullptr || index < 0 || index >= count)
+        return false;
+    // The label of the module's inner port that owns the connector.
+    const CInst* port = input ? static_cast<const CInst*>(m_schematicModule->GetInputPort(m_vstInputs[index]->GetIndex()))
+                              : static_cast<const CInst*>(m_schematicModule->GetOutputPort(m_vstOutputs[index]->GetIndex()));
+    const CString label = port ? port->GetLabel() : CString();
+    VstCopyText(properties->label, label, kVstMaxLabelLen);
+    properties->flags = kVstPinIsActive | (count > 1 ? kVstPinIsStereo : 0);
+    return true;
+}
+
+bool CVst2Synth::getInputProperties(VstInt32 index, VstPinProperties* properties)
+{
+    return GetPinProperties(index, properties, true);
+}
+
+bool CVst2Synth::getOutputProperties(VstInt32 index, VstPinProperties* properties)
+{
+    return GetPinProperties(index, properties, false);
+}
+
+bool CVst2Synth::setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output)
+{
+    if (m_hostProduct.Find("WaveLab") < 0 || input == nullptr || output == nullptr)
+        return false;
+    if (!(input->numChannels < cEffect.numInputs || output->numChannels < cEffect.numOutputs))
+        return false;
+    if (input->numChannels != 2 || output->numChannels != 2)
+        return false;
+    CEngineLock lock;
+    setNumInputs(input->numChannels);
+    setNumOutputs(output->numChannels);
+    m_inputArrangement = *input;
+    m_outputArrangement = *output;
+    ioChanged();
+    return true;
+}
+
+bool CVst2Synth::getSpeakerArrangement(VstSpeakerArrangement** input, VstSpeakerArrangement** output)
+{
+    if (input == nullptr || output == nullptr)
+        return false;
+    if (m_inputArrangement.numChannels >= 1 && m_outputArrangement.numChannels >= 1) {
+        *input = &m_inputArrangement;
+        *output = &m_outputArrangement;
+        return true;
+    }
+    *input = nullptr;
+    *output = nullptr;
+    return false;
+}
+
+bool CVst2Synth::getEffectName(char* name)
+{
+    if (m_name.IsEmpty())
+        return false;
+    VstCopyText(name, m_name, kVstMaxEffectNameLen);
+    return true;
+}
+
+bool CVst2Synth::getVendorString(char* text)
+{
+    if (m_vendor.IsEmpty())
+        return false;
+    VstCopyText(text, m_vendor, kVstMaxVendorStrLen);
+    return true;
+}
+
+bool CVst2Synth::getProductString(char* text)
+{
+    if (m_name.IsEmpty())
+        return false;
+    VstCopyText(text, m_name, kVstMaxProductStrLen);
+    return true;
+}
+
+VstInt32 CVst2Synth::canDo(char* text)
+{
+    if (text == nullptr)
+        return -1;
+    for (const CanDoRow& row : kCanDoTable) {
+        if (row.text != text)
+            continue;
+        switch (row.answer) {
+        case CanDoAnswer::Yes:
+            return 1;
+        case CanDoAnswer::IfMidiIn:
+            return HasVstMidiInput() ? 1 : -1;
+        case CanDoAnswer::IfMidiOut:
+            return HasVstMidiOutput() ? 1 : -1;
+        }
+    }
+    return -1;
+}

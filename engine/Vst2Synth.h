@@ -1,0 +1,179 @@
+#pragma once
+
+// CVst2Synth: the VST 2 plug-in. It reads the plug-in header and the
+// schematic from the stream the library entry left waiting, owns the engine
+// that runs the schematic, binds the schematic module's connectors to the
+// host's audio and MIDI pins by connector type, and answers the host's
+// dispatcher. Its audio side (events, blocks, host time, MIDI to the host)
+// is in Vst2SynthAudio.cpp.
+//
+// Threads: construction and the dispatcher's GUI-side opcodes run on the
+// library's GUI thread (dispatcher() moves them there); processReplacing,
+// process and effProcessEvents stay on the host's audio thread.
+//
+// Minimal form: programs, parameters and chunks answer as for a schematic
+// without a preset manager; the editor, the engine's port components and
+// its compiled sound come with their own work. Until the engine has a VST
+// audio output component every block renders silence on the output pins.
+
+#include "engine/PluginInterface.h"
+#include "platform/Archive.h"
+#include "platform/CString.h"
+#include "platform/vst/AudioEffectX.h"
+#include "platform/vst/VstEventBlock.h"
+#include "sound/MidiMessage.h"
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class CSynth;
+class CInstCustom;
+class CConnectorIn;
+class CConnectorOut;
+
+class CVst2Synth : public AudioEffectX, public IVstPlugin, public SynthOwnerInterface {
+public:
+    static constexpr WORD kHeaderFileVersion = 160;
+    // The plug-in's schematic module: type id 0, at 10, 10 in the root module.
+    static constexpr short kSchematicModuleTypeId = 0;
+    static constexpr int kSchematicModulePosition = 10;
+    // The time information asked of the host: time signature, bars, tempo,
+    // PPQ position and the two low bits.
+    static constexpr VstInt32 kTimeInfoFilter = 0x2E03;
+    // close waits at most this long for busy about-to-close listeners,
+    // pumping up to this many queued timer messages per round.
+    static constexpr DWORD kCloseTimeLimitMs = 5000;
+    static constexpr int kCloseMessagesPerRound = 10;
+
+    // Reads the waiting schematic stream; counts of 0 become 1 for the host.
+    CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32 parameterCount);
+    ~CVst2Synth() override;
+
+    // Runs the GUI-side opcodes on the library's GUI thread. No exception
+    // leaves it.
+    VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                         float opt) override;
+
+    // Header fields 1 to 21 and the schematic module (field 19).
+    void ReadPluginHeader(CArchive& ar);
+
+    // --- Dispatcher operations ------------------------------------------------
+    void close() override;
+    void suspend() override;
+    void resume() override;
+    void setParameter(VstInt32 index, float value) override;
+    float getParameter(VstInt32 index) override;
+    VstInt32 getProgram() override;
+    void setProgram(VstInt32 program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(VstInt32 index, char* label) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void getParameterName(VstInt32 index, char* text) override;
+    VstInt32 getChunk(void** data, bool isPreset) override;
+    VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+    bool canParameterBeAutomated(VstInt32 index) override;
+    bool string2parameter(VstInt32 index, char* text) override;
+    bool getParameterProperties(VstInt32 index, VstParameterProperties* properties) override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+    bool getInputProperties(VstInt32 index, VstPinProperties* properties) override;
+    bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
+    bool setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output) override;
+    bool getSpeakerArrangement(VstSpeakerArrangement** input, VstSpeakerArrangement** output) override;
+    VstInt32 getAutomationState() override { return 4; }
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    VstInt32 getVendorVersion() override { return m_vendorVersion; }
+    VstInt32 canDo(char* text) override;
+    VstInt32 getPlugCategory() override { return m_plugCategory; }
+    VstInt32 getVstVersion() override { return kVstVersion; }
+
+    // --- Audio side (Vst2SynthAudio.cpp) ------------------------------------
+    VstInt32 processEvents(VstEvents* events) override;
+    void processReplacing(float** inputs, float** outputs, VstInt32 frames) override;
+    void process(float** inputs, float** outputs, VstInt32 frames) override;
+    // Renders count samples from sample start of the block.
+    virtual void RenderRange(float** inputs, float** outputs, int start, int count, bool replacing);
+    void UpdateTimeInfo();
+    void FlushMidiToHost();
+
+    // --- IVstPlugin: the engine's calls ---------------------------------------
+    // Queues one message for the host; sent at the end of the block.
+    void SendMidi(const CMidiMessage& message) override;
+    void MuteOutput() override { m_outputMuted = true; }
+    void UnmuteOutput() override { m_outputMuted = false; }
+    void UpdateDisplay() override { updateDisplay(); }
+    // The editor comes with the editor work; without one nothing changes.
+    void ResizeEditor(int /*width*/, int /*height*/) override {}
+    void BeginEndParameterEdit(int index, bool begin) override;
+    void SetParameterAutomated(int index, float value) override;
+    void SetInitialDelay(int samples) override;
+
+    // --- SynthOwnerInterface --------------------------------------------------
+    void OnModifiedChanged(bool /*modified*/) override {}
+
+    // --- What tests and the engine read ----------------------------------------
+    CSynth* GetEngine() const { return m_engine.get(); }
+    CInstCustom* GetSchematicModule() const { return m_schematicModule; }
+    const CString& GetName() const { return m_name; }
+    const CString& GetVendor() const { return m_vendor; }
+    int GetInitialDelay() const { return m_initialDelay; }
+    float GetPanelZoom() const { return m_panelZoom; }
+    // The host's tempo in beats per sample, from the last time update.
+    double GetTempoFactor() const { return m_tempoFactor; }
+    int GetHostSamplePosition() const { return m_hostSamplePosition; }
+    bool IsPlaying() const { return m_lastPlaying; }
+    // The engine's VST MIDI components; none until they exist.
+    bool HasVstMidiInput() const { return false; }
+    bool HasVstMidiOutput() const { return false; }
+
+protected:
+    // One message from the host into the schematic.
+    virtual void ReceiveMidi(const CMidiMessage& message);
+
+private:
+    void Block(float** inputs, float** outputs, VstInt32 frames, bool replacing);
+    void BindHostPins();
+    void ZeroOutputs(float** outputs, int start, int count);
+    bool GetPinProperties(VstInt32 index, VstPinProperties* properties, bool input);
+
+    bool m_resumePending = false;
+    bool m_allSoundOffPending = false;
+    bool m_parameterGuard = false; // stops echoes, not concurrent use
+    bool m_lastPlaying = false;
+    double m_lastSampleRate = 0.0;
+    double m_lastTempo = 0.0;
+    VstInt32 m_hostReceivesMidi = 0; // the host's canHostDo answer: 1, 0 or -1
+    std::atomic<bool> m_outputMuted{false}; // written by the GUI thread
+    short m_programCount = 0;
+    short m_parameterCount = 0;
+    CString m_name;
+    CString m_vendor;
+    CString m_hostProduct; // the host's product string, asked at construction
+    float m_panelZoom = 1.0f;
+    VstInt32 m_plugCategory = kPlugCategEffect;
+    int m_initialDelay = 0;
+    VstInt32 m_vendorVersion = 0;
+    bool m_wavetablesWithoutCacheFiles = false;
+    int m_codeSizeLimit = 0;
+    int m_triggerLimitMode = 0;
+
+    std::unique_ptr<CSynth> m_engine;
+    CInstCustom* m_schematicModule = nullptr; // borrowed: lives in the engine's root module
+    std::vector<CConnectorIn*> m_vstInputs;   // borrowed: the schematic module's
+    std::vector<CConnectorOut*> m_vstOutputs;
+
+    // Host time as the engine will read it.
+    double m_tempoFactor = 0.0;
+    int m_hostSamplePosition = 0;
+
+    std::deque<VstMidiEvent> m_hostMidiInQueue;  // audio thread only
+    std::vector<VstMidiEvent> m_hostMidiOutQueue;
+    VstEventBlock m_lastEventBlock; // handed to the host; valid until the next flush
+
+    VstSpeakerArrangement m_inputArrangement{};
+    VstSpeakerArrangement m_outputArrangement{};
+};

@@ -1,0 +1,174 @@
+// The audio side of the plug-in: host events applied at their sample
+// offsets, blocks rendered in pieces between them, host time read before
+// every block and event delivery, MIDI to the host sent once per block.
+
+#include "engine/EngineMutex.h"
+#include "engine/Synth.h"
+#include "engine/SynthRunState.h"
+#include "engine/Vst2Synth.h"
+
+#include <algorithm>
+
+namespace {
+
+// The engine's message for a host event: status and channel 1 to 16 from the
+// first byte, 7-bit data bytes.
+CMidiMessage MessageOf(const VstMidiEvent& event)
+{
+    const auto byte = [&](int i) { return static_cast<BYTE>(event.midiData[i]); };
+    return CMidiMessage(byte(0) & 0xF0, static_cast<BYTE>((byte(0) & 0x0F) + 1), byte(1) & 0x7F, byte(2) & 0x7F);
+}
+
+// The host's event for an engine message; channel 0 leaves the status alone.
+VstMidiEvent EventOf(const CMidiMessage& message)
+{
+    const BYTE status = message.m_channel != 0
+                            ? static_cast<BYTE>(message.m_status | ((message.m_channel - 1) & 0x0F))
+                            : message.m_status;
+    return VstEventBlock::MakeMidiEvent(0, status, message.m_data1, message.m_data2);
+}
+
+} // namespace
+
+VstInt32 CVst2Synth::processEvents(VstEvents* events)
+{
+    UpdateTimeInfo();
+    if (events == nullptr)
+        return 1;
+    for (VstInt32 i = 0; i < events->numEvents; ++i) {
+        const VstEvent* event = events->events[i];
+        if (event == nullptr || event->type != kVstMidiType)
+            continue;
+        const auto& midi = *reinterpret_cast<const VstMidiEvent*>(event);
+        if (midi.deltaFrames <= 0)
+            ReceiveMidi(MessageOf(midi));
+        else
+            m_hostMidiInQueue.push_back(midi);
+    }
+    return 1;
+}
+
+void CVst2Synth::processReplacing(float** inputs, float** outputs, VstInt32 frames)
+{
+    Block(inputs, outputs, frames, true);
+}
+
+void CVst2Synth::process(float** inputs, float** outputs, VstInt32 frames)
+{
+    Block(inputs, outputs, frames, false);
+}
+
+void CVst2Synth::Block(float** inputs, float** outputs, VstInt32 frames, bool replacing)
+{
+    UpdateTimeInfo();
+    VstInt32 position = 0;
+    while (position < frames) {
+        if (m_hostMidiInQueue.empty()) {
+            RenderRange(inputs, outputs, position, frames - position, replacing);
+            break;
+        }
+        VstMidiEvent& event = m_hostMidiInQueue.front();
+        if (event.deltaFrames >= frames) {
+            RenderRange(inputs, outputs, position, frames - position, replacing);
+            // Every queued event waits for a later block; later ones lie at
+            // or beyond this one, as hosts deliver them in time order.
+            for (VstMidiEvent& waiting : m_hostMidiInQueue)
+                waiting.deltaFrames -= frames;
+            break;
+        }
+        // An offset below the current position (out-of-order input) fires
+        // at once rather than moving the block back.
+        const VstInt32 offset = std::max(event.deltaFrames, position);
+        if (offset > position)
+            RenderRange(inputs, outputs, position, offset - position, replacing);
+        position = offset;
+        event.deltaFrames = 0;
+        const CMidiMessage message = MessageOf(event);
+        m_hostMidiInQueue.pop_front();
+        ReceiveMidi(message);
+    }
+    FlushMidiToHost();
+}
+
+void CVst2Synth::RenderRange(float** /*inputs*/, float** outputs, int start, int count, bool replacing)
+{
+    // Until the engine has a VST audio output component there is nothing
+    // that renders: the output pins carry silence. An accumulating block adds
+    // silence, which leaves the buffers as they are.
+    if (replacing || m_outputMuted)
+        ZeroOutputs(outputs, start, count);
+}
+
+void CVst2Synth::ZeroOutputs(float** outputs, int start, int count)
+{
+    if (outputs == nullptr || count <= 0)
+        return;
+    for (VstInt32 channel = 0; channel < cEffect.numOutputs; ++channel)
+        if (outputs[channel] != nullptr)
+            std::fill(outputs[channel] + start, outputs[channel] + start + count, 0.0f);
+}
+
+void CVst2Synth::ReceiveMidi(const CMidiMessage& message)
+{
+    // All sound off; the engine's VST MIDI input component takes every
+    // message once it exists.
+    if (m_engine && message.m_status == 0xB0 && message.m_data1 == 120 && !message.HasSysEx())
+        m_engine->AllSoundOff();
+}
+
+void CVst2Synth::UpdateTimeInfo()
+{
+    VstTimeInfo info{};
+    {
+        CEngineLock lock;
+        const VstTimeInfo* record = getTimeInfo(kTimeInfoFilter);
+        if (record == nullptr)
+            return;
+        info = *record;
+    }
+
+    bool playing = m_lastPlaying;
+    if (info.flags & kVstTransportChanged)
+        playing = (info.flags & kVstTransportPlaying) != 0;
+    double tempo = m_lastTempo;
+    if (info.flags & kVstTempoValid)
+        tempo = info.tempo;
+
+    if (m_engine) {
+        m_hostSamplePosition = static_cast<int>(info.samplePos);
+        m_engine->m_hostSamplePosition = m_hostSamplePosition;
+        if (info.sampleRate != m_lastSampleRate)
+            m_engine->SetSampleRate(static_cast<float>(info.sampleRate), false);
+        if (playing != m_lastPlaying)
+            m_engine->GetRunState().SetPlaying(playing);
+        else if (!playing && m_allSoundOffPending)
+            ReceiveMidi(CMidiMessage(0xB0, 1, 120, 0));
+        m_allSoundOffPending = false;
+        if (tempo != m_lastTempo || info.sampleRate != m_lastSampleRate) {
+            m_tempoFactor = info.sampleRate > 0.0 ? tempo / (info.sampleRate * 60.0) : 0.0;
+            m_engine->SetTempoFactor(m_tempoFactor);
+        }
+    }
+
+    m_lastSampleRate = info.sampleRate;
+    m_lastTempo = tempo;
+    m_lastPlaying = playing;
+}
+
+void CVst2Synth::SendMidi(const CMidiMessage& message)
+{
+    if (m_hostReceivesMidi == -1)
+        return;
+    m_hostMidiOutQueue.push_back(EventOf(message));
+}
+
+void CVst2Synth::FlushMidiToHost()
+{
+    if (m_hostMidiOutQueue.empty())
+        return;
+    m_lastEventBlock.Clear();
+    for (const VstMidiEvent& event : m_hostMidiOutQueue)
+        m_lastEventBlock.Add(event);
+    m_hostMidiOutQueue.clear();
+    sendVstEventsToHost(m_lastEventBlock.Events());
+}

@@ -1,0 +1,13 @@
+#include "platform/ModuleFile.h"
+
+#include "platform/Cp1252.h"
+
+#include <dlfcn.h>
+
+CString GetThisModuleFileName()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&GetThisModuleFileName), &info) == 0 || info.dli_fname == nullptr)
+        return CString();
+    return Utf8ToCp1252(info.dli_fname);
+}

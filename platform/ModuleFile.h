@@ -1,0 +1,10 @@
+#pragma once
+
+// The library's own file. A plug-in reads the table appended to the file it
+// was loaded from, so it asks the dynamic loader which object holds its code.
+
+#include "platform/CString.h"
+
+// The full path of the shared object (or program) that holds this code;
+// empty when the loader cannot tell.
+CString GetThisModuleFileName();

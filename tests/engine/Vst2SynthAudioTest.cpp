@@ -1,0 +1,187 @@
+// The plug-in's audio side: host MIDI applied at its sample offsets, events
+// held across blocks, host time, all-sound-off after a stop, MIDI back to
+// the host once per block, silence in exactly the block's range.
+
+#include "PluginFixture.h"
+
+#include "engine/Vst2Synth.h"
+
+#include <memory>
+
+namespace {
+
+// Records the pieces rendered and the messages handed to the engine, in
+// one list so that their order shows.
+class RecordingSynth : public CVst2Synth {
+public:
+    using CVst2Synth::CVst2Synth;
+
+    void RenderRange(float** inputs, float** outputs, int start, int count, bool replacing) override
+    {
+        log.push_back("render " + std::to_string(start) + "-" + std::to_string(start + count - 1));
+        CVst2Synth::RenderRange(inputs, outputs, start, count, replacing);
+    }
+    void ReceiveMidi(const CMidiMessage& message) override
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "midi %02X %d %d %d", message.m_status, message.m_channel,
+                      message.m_data1, message.m_data2);
+        log.push_back(text);
+    }
+    std::vector<std::string> log;
+};
+
+VstMidiEvent Midi(VstInt32 delta, unsigned char status, unsigned char data1, unsigned char data2)
+{
+    return VstEventBlock::MakeMidiEvent(delta, status, data1, data2);
+}
+
+class Vst2SynthAudio : public PluginFileTest {
+protected:
+    Vst2SynthAudio()
+    {
+        MakePluginFile(ExampleHeader());
+        LoadEmbeddedFiles();
+        synth = std::make_unique<RecordingSynth>(&FakeHost::Callback, 0, 0);
+        // The first block after construction finds the host stopped and
+        // sends all-sound-off once; later blocks do not.
+        synth->processReplacing(nullptr, nullptr, 0);
+        EXPECT_EQ(synth->log, std::vector<std::string>{"midi B0 1 120 0"});
+        synth->log.clear();
+    }
+
+    void Events(std::vector<VstMidiEvent> events)
+    {
+        VstEventBlock block;
+        for (const VstMidiEvent& event : events)
+            block.Add(event);
+        synth->processEvents(block.Events());
+    }
+
+    std::unique_ptr<RecordingSynth> synth;
+};
+
+TEST_F(Vst2SynthAudio, EventsSplitTheBlockAtTheirOffsets)
+{
+    Events({Midi(10, 0x90, 60, 100), Midi(100, 0x80, 60, 0)});
+    synth->processReplacing(nullptr, nullptr, 256);
+    EXPECT_EQ(synth->log, (std::vector<std::string>{"render 0-9", "midi 90 1 60 100", "render 10-99",
+                                                    "midi 80 1 60 0", "render 100-255"}));
+}
+
+TEST_F(Vst2SynthAudio, EventsAtOrBeyondTheBlockWaitForTheBlockTheyFallIn)
+{
+    // 256 is the next block's 0; 600 lies in the third block at 88; 300 in
+    // the second at 44. Offsets 0 and below go to the engine at once.
+    Events({Midi(0, 0x91, 1, 2), Midi(-5, 0x92, 3, 4), Midi(256, 0x93, 5, 6), Midi(300, 0x94, 7, 8),
+            Midi(600, 0x95, 9, 10)});
+    EXPECT_EQ(synth->log, (std::vector<std::string>{"midi 90 2 1 2", "midi 90 3 3 4"}));
+    synth->log.clear();
+    for (int block = 0; block < 3; ++block)
+        synth->processReplacing(nullptr, nullptr, 256);
+    EXPECT_EQ(synth->log, (std::vector<std::string>{"render 0-255", "midi 90 4 5 6", "render 0-43",
+                                                    "midi 90 5 7 8", "render 44-255", "render 0-87",
+                                                    "midi 90 6 9 10", "render 88-255"}));
+}
+
+TEST_F(Vst2SynthAudio, MessagesOfTheHostAreMaskedToChannelAndSevenBitData)
+{
+    Events({Midi(0, 0xEF, 0xFF, 0x80), Midi(0, 0xB3, 121, 0)});
+    VstEvent sysEx{};
+    sysEx.type = kVstSysExType;
+    VstEvents list{};
+    list.numEvents = 1;
+    list.events[0] = &sysEx;
+    EXPECT_EQ(synth->processEvents(&list), 1); // skipped: not MIDI
+    EXPECT_EQ(synth->log, (std::vector<std::string>{"midi E0 16 127 0", "midi B0 4 121 0"}));
+}
+
+TEST_F(Vst2SynthAudio, AllSoundOffOnceAfterSuspendWhileTheHostIsStopped)
+{
+    synth->suspend();
+    synth->processReplacing(nullptr, nullptr, 0);
+    synth->processReplacing(nullptr, nullptr, 0);
+    EXPECT_EQ(synth->log, std::vector<std::string>{"midi B0 1 120 0"});
+
+    // A host that starts playing sends none.
+    synth->log.clear();
+    synth->suspend();
+    FakeHost::Get().time.flags = kVstTransportChanged | kVstTransportPlaying;
+    synth->processReplacing(nullptr, nullptr, 0);
+    EXPECT_TRUE(synth->log.empty());
+    EXPECT_TRUE(synth->IsPlaying());
+}
+
+TEST_F(Vst2SynthAudio, HostTimeGivesTempoInBeatsPerSampleAndThePosition)
+{
+    VstTimeInfo& time = FakeHost::Get().time;
+    time.flags = kVstTempoValid;
+    time.tempo = 120.0;
+    time.sampleRate = 48000.0;
+    time.samplePos = 12345.9;
+    synth->processReplacing(nullptr, nullptr, 0);
+    EXPECT_DOUBLE_EQ(synth->GetTempoFactor(), 120.0 / (48000.0 * 60.0));
+    EXPECT_EQ(synth->GetHostSamplePosition(), 12345);
+
+    // Without the tempo bit the last tempo stays.
+    time.flags = 0;
+    time.sampleRate = 44100.0;
+    synth->processReplacing(nullptr, nullptr, 0);
+    EXPECT_DOUBLE_EQ(synth->GetTempoFactor(), 120.0 / (44100.0 * 60.0));
+}
+
+TEST_F(Vst2SynthAudio, MidiToTheHostGoesAsOneListAtTheEndOfTheBlock)
+{
+    synth->SendMidi(CMidiMessage(0x90, 2, 64, 100));
+    synth->SendMidi(CMidiMessage(0xF8, 0, 0, 0)); // no channel: the status alone
+    EXPECT_TRUE(FakeHost::Get().eventCalls.empty());
+    synth->processReplacing(nullptr, nullptr, 64);
+    ASSERT_EQ(FakeHost::Get().eventCalls.size(), 1u);
+    const std::vector<VstMidiEvent>& sent = FakeHost::Get().eventCalls[0];
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].type, kVstMidiType);
+    EXPECT_EQ(sent[0].byteSize, 24);
+    EXPECT_EQ(sent[0].deltaFrames, 0);
+    EXPECT_EQ(static_cast<unsigned char>(sent[0].midiData[0]), 0x91);
+    EXPECT_EQ(sent[0].midiData[1], 64);
+    EXPECT_EQ(sent[0].midiData[2], 100);
+    EXPECT_EQ(static_cast<unsigned char>(sent[1].midiData[0]), 0xF8);
+
+    // Nothing queued, nothing sent.
+    synth->processReplacing(nullptr, nullptr, 64);
+    EXPECT_EQ(FakeHost::Get().eventCalls.size(), 1u);
+}
+
+TEST_F(Vst2SynthAudio, HostThatReceivesNoMidiGetsNone)
+{
+    FakeHost::Get().receivesMidi = -1;
+    TakeEmbeddedSchematicStream();
+    LoadEmbeddedFiles();
+    RecordingSynth deaf(&FakeHost::Callback, 0, 0);
+    deaf.SendMidi(CMidiMessage(0x90, 1, 60, 1));
+    deaf.processReplacing(nullptr, nullptr, 32);
+    EXPECT_TRUE(FakeHost::Get().eventCalls.empty());
+}
+
+TEST_F(Vst2SynthAudio, OutputPinsCarrySilenceInExactlyTheBlocksRange)
+{
+    synth->setNumOutputs(2);
+    std::vector<float> left(16, 1.0f), right(16, 1.0f);
+    float* outputs[] = {left.data(), right.data()};
+    const std::vector<float> expected = {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1};
+
+    synth->CVst2Synth::RenderRange(nullptr, outputs, 4, 8, true);
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(right, expected);
+
+    // The accumulating form adds silence: the buffers keep what they hold,
+    // unless the output is muted.
+    std::fill(left.begin(), left.end(), 1.0f);
+    synth->CVst2Synth::RenderRange(nullptr, outputs, 4, 8, false);
+    EXPECT_EQ(left, std::vector<float>(16, 1.0f));
+    synth->MuteOutput();
+    synth->CVst2Synth::RenderRange(nullptr, outputs, 4, 8, false);
+    EXPECT_EQ(left, expected);
+}
+
+} // namespace

@@ -1,0 +1,289 @@
+// The plug-in object as a host sees it through the dispatcher: the header's
+// fields, the unique id, names and their limits, the default answers of a
+// schematic without a preset manager, the canDo table, pins and speakers.
+
+#include "PluginFixture.h"
+
+#include "components/data/ports/InstAllIn.h"
+#include "components/data/ports/InstAllOut.h"
+#include "engine/SynthListeners.h"
+#include "engine/Vst2Synth.h"
+#include "platform/Time.h"
+#include "model/ConnectorTypeId.h"
+
+namespace {
+
+class Vst2Synth : public PluginFileTest {
+protected:
+    AEffect* Load(const CPluginHeader& header)
+    {
+        MakePluginFile(header);
+        AEffect* effect = CreatePluginInstance(&FakeHost::Callback);
+        EXPECT_NE(effect, nullptr);
+        return effect;
+    }
+    std::string Text(AEffect* effect, VstInt32 opcode, VstInt32 index = 0)
+    {
+        char text[256];
+        std::memset(text, '#', sizeof text);
+        text[255] = 0;
+        Dispatch(effect, opcode, index, 0, text);
+        return text;
+    }
+};
+
+TEST_F(Vst2Synth, UniqueIdFromTheFirstFourBytes)
+{
+    const struct {
+        const char* text;
+        VstInt32 id;
+    } cases[] = {
+        {"abcd", 0x61626364},
+        {"abcdef", 0x61626364},
+        {"ab", VstFourCC('N', 'o', 'E', 'f')},               // too short: the base's id stays
+        {"\xFF\x80" "ab", static_cast<VstInt32>(0xFF806162)}, // bytes of 0x80 and above stay bytes
+        {"a\xE9\xFF" "d", static_cast<VstInt32>(0x61E9FF64)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CPluginHeader header = ExampleHeader();
+        header.uniqueId = c.text;
+        AEffect* effect = Load(header);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->uniqueID, c.id);
+        Dispatch(effect, effClose);
+    }
+}
+
+TEST_F(Vst2Synth, HeaderFieldsReachTheHost)
+{
+    CPluginHeader header = ExampleHeader();
+    header.synth = true;
+    header.vendorVersion = 0x01020304;
+    AEffect* effect = Load(header);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(Dispatch(effect, effGetPlugCategory), kPlugCategSynth);
+    EXPECT_NE(effect->flags & effFlagsIsSynth, 0);
+    EXPECT_NE(effect->flags & effFlagsCanReplacing, 0);
+    EXPECT_NE(effect->flags & effFlagsProgramChunks, 0);
+    EXPECT_EQ(Dispatch(effect, effGetVendorVersion), 0x01020304);
+    EXPECT_EQ(Dispatch(effect, effGetVstVersion), 2400);
+    EXPECT_EQ(Text(effect, effGetVendorString), "Ostrelworks");
+    EXPECT_EQ(effect->numInputs, 0);
+    EXPECT_EQ(effect->numOutputs, 0);
+    Dispatch(effect, effClose);
+
+    header.synth = false;
+    effect = Load(header);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(Dispatch(effect, effGetPlugCategory), kPlugCategEffect);
+    EXPECT_EQ(effect->flags & effFlagsIsSynth, 0);
+    Dispatch(effect, effClose);
+}
+
+TEST_F(Vst2Synth, NamesAreCutToTheHostsLimits)
+{
+    CPluginHeader header = ExampleHeader();
+    const std::string forty = "0123456789012345678901234567890123456789";
+    const std::string seventy = std::string(70, 'v');
+    header.name = forty.c_str();
+    header.vendor = seventy.c_str();
+    AEffect* effect = Load(header);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(Text(effect, effGetEffectName), forty.substr(0, 31));
+    EXPECT_EQ(Text(effect, effGetProductString), forty);
+    EXPECT_EQ(Text(effect, effGetVendorString), seventy.substr(0, 63));
+    Dispatch(effect, effClose);
+
+    // Empty texts answer false and leave the buffer alone.
+    header.name = "";
+    header.vendor = "";
+    effect = Load(header);
+    ASSERT_NE(effect, nullptr);
+    for (VstInt32 opcode : {effGetEffectName, effGetProductString, effGetVendorString}) {
+        char text[8] = "keep";
+        EXPECT_EQ(Dispatch(effect, opcode, 0, 0, text), 0);
+        EXPECT_STREQ(text, "keep");
+    }
+    Dispatch(effect, effClose);
+}
+
+TEST_F(Vst2Synth, WithoutPresetManagerTheHostSeesOneProgramAndOneParameterWithDefaultTexts)
+{
+    AEffect* effect = Load(ExampleHeader());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->numPrograms, 1);
+    EXPECT_EQ(effect->numParams, 1);
+    EXPECT_EQ(Text(effect, effGetProgramName), "<no programs>");
+    EXPECT_EQ(Text(effect, effGetParamName), "<no parameters>");
+    EXPECT_EQ(Text(effect, effGetParamLabel), "<no parameters>");
+    EXPECT_EQ(Text(effect, effGetParamDisplay), "0.0");
+    EXPECT_EQ(effect->getParameter(effect, 0), 0.0f);
+    void* chunk = nullptr;
+    EXPECT_EQ(Dispatch(effect, effGetChunk, 0, 0, &chunk), 0);
+    EXPECT_EQ(Dispatch(effect, effGetProgram), 0);
+    EXPECT_EQ(Dispatch(effect, effCanBeAutomated, 0), 0);
+    EXPECT_EQ(Dispatch(effect, effString2Parameter, 0, 0, nullptr), 1);
+    char text[kVstMaxProgNameLen] = {};
+    EXPECT_EQ(Dispatch(effect, effGetProgramNameIndexed, 0, 0, text), 0);
+    EXPECT_STREQ(text, "<no programs>");
+
+    VstParameterProperties properties{};
+    EXPECT_EQ(Dispatch(effect, effGetParameterProperties, 0, 0, &properties), 1);
+    EXPECT_STREQ(properties.label, "<no parameters>");
+    EXPECT_STREQ(properties.shortLabel, "<no par");
+    EXPECT_EQ(properties.flags, kVstParameterUsesFloatStep);
+    EXPECT_FLOAT_EQ(properties.stepFloat, 0.01f);
+    EXPECT_FLOAT_EQ(properties.smallStepFloat, 0.001f);
+    EXPECT_FLOAT_EQ(properties.largeStepFloat, 0.01f);
+    Dispatch(effect, effClose);
+}
+
+TEST_F(Vst2Synth, CanDoTable)
+{
+    AEffect* effect = Load(ExampleHeader());
+    ASSERT_NE(effect, nullptr);
+    const struct {
+        const char* text;
+        VstIntPtr answer;
+    } cases[] = {
+        {"receiveVstEvents", 1},     {"sendVstEvents", 1},       {"receiveVstTimeInfo", 1},
+        {"receiveVstMidiEvent", -1}, {"sendVstMidiEvent", -1}, // no VST MIDI components
+        {"ReceiveVstEvents", -1},    {"offline", -1},          {"", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Dispatch(effect, effCanDo, 0, 0, const_cast<char*>(c.text)), c.answer);
+    }
+    Dispatch(effect, effClose);
+}
+
+TEST_F(Vst2Synth, PinsAndSpeakersWithoutBoundPins)
+{
+    FakeHost::Get().product = "WaveLab 12";
+    AEffect* effect = Load(ExampleHeader());
+    ASSERT_NE(effect, nullptr);
+    VstPinProperties pin{};
+    EXPECT_EQ(Dispatch(effect, effGetInputProperties, 0, 0, &pin), 0);
+    EXPECT_EQ(Dispatch(effect, effGetOutputProperties, 0, 0, &pin), 0);
+    EXPECT_EQ(Dispatch(effect, effGetOutputProperties, -1, 0, &pin), 0);
+
+    // A stereo offer needs more pins than the offer has channels.
+    VstSpeakerArrangement in{}, out{};
+    in.numChannels = out.numChannels = 2;
+    EXPECT_EQ(Dispatch(effect, effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out), 0);
+    VstSpeakerArrangement* gotIn = &in;
+    VstSpeakerArrangement* gotOut = &out;
+    EXPECT_EQ(Dispatch(effect, effGetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&gotIn), &gotOut), 0);
+    EXPECT_EQ(gotIn, nullptr);
+    EXPECT_EQ(gotOut, nullptr);
+    EXPECT_EQ(effect->numOutputs, 0);
+    Dispatch(effect, effClose);
+}
+
+// Module ports of these types, labelled by their names.
+struct Ports {
+    std::vector<std::pair<std::string, int>> inputs, outputs;
+    void operator()(CSynth& engine, CInstCustom& module) const
+    {
+        int y = 10;
+        for (const auto& [label, type] : inputs) {
+            auto* port = static_cast<CInstAllIn*>(
+                module.GetContents().AddComponent(module.CreateComponent(CInstAllIn::kTypeId, &engine, 2, y += 10)));
+            port->SetLabel(label.c_str());
+            port->SetOutputType(0, type);
+        }
+        for (const auto& [label, type] : outputs) {
+            auto* port = static_cast<CInstAllOut*>(
+                module.GetContents().AddComponent(module.CreateComponent(CInstAllOut::kTypeId, &engine, 40, y += 10)));
+            port->SetLabel(label.c_str());
+            port->SetInputType(0, type);
+        }
+    }
+};
+
+TEST_F(Vst2Synth, HostPinsAreTheModulesMonoConnectorsLabelledByTheirPorts)
+{
+    const struct {
+        const char* what;
+        Ports ports;
+        std::vector<std::string> inputLabels, outputLabels;
+    } cases[] = {
+        {"one in, one out", {{{"In", ctMono}}, {{"Out", ctMono}}}, {"In"}, {"Out"}},
+        {"stereo out, a float input unbound",
+         {{{"Gain", ctFloat}}, {{"L", ctMono}, {"R", ctMono}}}, {}, {"L", "R"}},
+        {"stream ports become mono", {{{"S", ctStream}}, {{"T", ctStream}}}, {"S"}, {"T"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakePluginFile(StreamOf(ExampleHeader(), c.ports));
+        AEffect* effect = CreatePluginInstance(&FakeHost::Callback);
+        ASSERT_NE(effect, nullptr);
+        ASSERT_EQ(effect->numInputs, static_cast<VstInt32>(c.inputLabels.size()));
+        ASSERT_EQ(effect->numOutputs, static_cast<VstInt32>(c.outputLabels.size()));
+        for (const auto& [opcode, labels] : {std::pair{effGetInputProperties, c.inputLabels},
+                                             std::pair{effGetOutputProperties, c.outputLabels}}) {
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                VstPinProperties pin{};
+                EXPECT_EQ(Dispatch(effect, opcode, static_cast<VstInt32>(i), 0, &pin), 1);
+                EXPECT_STREQ(pin.label, labels[i].c_str());
+                EXPECT_EQ(pin.flags, kVstPinIsActive | (labels.size() > 1 ? kVstPinIsStereo : 0));
+            }
+            VstPinProperties beyond{};
+            EXPECT_EQ(Dispatch(effect, opcode, static_cast<VstInt32>(labels.size()), 0, &beyond), 0);
+        }
+
+        // The output pins carry silence, in exactly the block.
+        std::vector<std::vector<float>> buffers(c.outputLabels.size(), std::vector<float>(64, 1.0f));
+        std::vector<float*> outputs;
+        for (auto& buffer : buffers)
+            outputs.push_back(buffer.data());
+        effect->processReplacing(effect, nullptr, outputs.data(), 48);
+        for (const auto& buffer : buffers) {
+            EXPECT_EQ(std::vector<float>(buffer.begin(), buffer.begin() + 48), std::vector<float>(48, 0.0f));
+            EXPECT_EQ(std::vector<float>(buffer.begin() + 48, buffer.end()), std::vector<float>(16, 1.0f));
+        }
+        Dispatch(effect, effClose);
+    }
+}
+
+// An about-to-close listener that stays busy for a number of questions
+// (-1: for ever).
+struct BusyListener : IAboutToCloseListener {
+    using IAboutToCloseListener::IAboutToCloseListener;
+    void OnAboutToClose() override { ++told; }
+    bool IsBusy() override
+    {
+        ++asked;
+        return busyFor < 0 || asked <= busyFor;
+    }
+    int told = 0;
+    int asked = 0;
+    int busyFor = 0;
+};
+
+TEST_F(Vst2Synth, CloseWaitsForBusyListenersAndGivesUpAfterItsTimeLimit)
+{
+    for (const int busyFor : {0, 3, -1}) {
+        SCOPED_TRACE(busyFor);
+        MakePluginFile(ExampleHeader());
+        LoadEmbeddedFiles();
+        CVst2Synth plugin(&FakeHost::Callback, 0, 0);
+        BusyListener listener(plugin.GetEngine());
+        listener.busyFor = busyFor;
+        listener.Register();
+        const DWORD start = GetTickCount();
+        plugin.close();
+        const DWORD took = GetTickCount() - start;
+        EXPECT_EQ(listener.told, 1);
+        if (busyFor >= 0) {
+            EXPECT_GE(listener.asked, busyFor + 1); // asked until it was no longer busy
+            EXPECT_LT(took, CVst2Synth::kCloseTimeLimitMs);
+        } else {
+            EXPECT_GE(took, CVst2Synth::kCloseTimeLimitMs);
+        }
+        listener.Unregister();
+    }
+}
+
+} // namespace

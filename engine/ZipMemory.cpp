@@ -89,9 +89,13 @@ constexpr const char* kMemoryName = "memory";
 
 bool ExtractCurrentEntry(unzFile zip, CMemFile& out, std::size_t chunkSize)
 {
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
     if (unzOpenCurrentFile(zip) != UNZ_OK)
         return false;
     bool ok = true;
+    ZPOS64_T total = 0;
     try {
         std::vector<BYTE> chunk(chunkSize);
         for (;;) {
@@ -103,13 +107,17 @@ bool ExtractCurrentEntry(unzFile zip, CMemFile& out, std::size_t chunkSize)
             if (got == 0)
                 break;
             out.Write(chunk.data(), static_cast<UINT>(got));
+            total += static_cast<ZPOS64_T>(got);
         }
     } catch (const std::exception&) {
         // An entry that unpacks to more than memory can hold (a memory file
         // stays below 4 GiB) is treated like a damaged one.
         ok = false;
     }
-    // Closing compares the check sum of what was read.
+    // Closing compares the check sum of what was read, but only when the
+    // entry gave all the bytes its directory records: a deflated stream that
+    // ends early is caught by its size alone.
+    ok = ok && total == info.uncompressed_size;
     return unzCloseCurrentFile(zip) == UNZ_OK && ok;
 }
 

@@ -171,6 +171,14 @@ BYTE* CAsmCode::FieldAt(int stage, DWORD offset, DWORD width)
     return m_buffers[static_cast<size_t>(stage)].data() + offset;
 }
 
+bool CAsmCode::PatchDword(int n, DWORD offset, DWORD value)
+{
+    BYTE* field = FieldAt(n, offset, 4);
+    if (field)
+        PutDword(field, value);
+    return field != nullptr;
+}
+
 void CAsmCode::BindVariable(const CString& name, DWORD dataOffset)
 {
     CVar* variable = FindVariable(name);

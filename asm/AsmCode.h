@@ -85,6 +85,9 @@ public:
     DWORD GetStageSize(int n) const;
     // The caller guarantees room for GetStageSize(n) bytes.
     DWORD CopyStageCode(BYTE* destination, int n) const;
+    // Overwrites the 32-bit field at offset in buffer n (a jump's rel32,
+    // patched once its label is known); false when it lies outside.
+    bool PatchDword(int n, DWORD offset, DWORD value);
 
     CVar* FindVariable(const CString& name) const;
     void BindVariable(const CString& name, DWORD dataOffset);

@@ -1,24 +1,29 @@
 #pragma once
 
-// What the parsers of the system's text languages skip between tokens:
-// white space, "//" comments to the end of the line or of the text, and
-// "/*" to the first "*/" (no nesting; a "/*" that is never closed is no
-// comment and stays in the text).
+// What the assembly and DSP code grammars skip between any two tokens:
+// white space (space, tab, line feed, carriage return, vertical tab, form
+// feed), a line comment from "//" up to and including the line end (CR LF,
+// CR or LF) or the end of the text, and a block comment from "/*" to the
+// first following "*/". Block comments do not nest; a "/*" without a
+// closing "*/" is not a comment, so the token after it fails.
 
-#include <boost/spirit/include/classic_core.hpp>
-#include <boost/spirit/include/classic_confix.hpp>
+#include <boost/spirit/include/classic.hpp>
 
 struct skip_grammar : boost::spirit::classic::grammar<skip_grammar> {
-    template <typename ScannerT>
+    template <class ScannerT>
     struct definition {
-        boost::spirit::classic::rule<ScannerT> blank;
-
         explicit definition(const skip_grammar&)
         {
             using namespace boost::spirit::classic;
-            blank = space_p | comment_p("//") | comment_p("/*", "*/");
+            // One character class of isspace in the C locale, spelt out so
+            // that no locale can widen it.
+            blank = chset_p(" \t\n\r\v\f")
+                | (str_p("//") >> *(anychar_p - eol_p) >> (eol_p | end_p))
+                | (str_p("/*") >> *(anychar_p - str_p("*/")) >> str_p("*/"));
         }
 
         const boost::spirit::classic::rule<ScannerT>& start() const { return blank; }
+
+        boost::spirit::classic::rule<ScannerT> blank;
     };
 };

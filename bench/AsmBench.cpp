@@ -1,86 +1,97 @@
-// Assembling a 10,000-line source: the grammar and the encoder together,
-// against GNU as on the same instructions (a whole process per run).
+// Assembling: a source of 10,000 lines of typical stream code, through the
+// whole assembler (grammar, declarations, encoding, label patching), and
+// the same instructions through GNU as as a whole process.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <unistd.h>
 
-#include "tests/asm/AsmGrammarTestActions.h"
+#include "asm/CAsmCompiler.h"
 
 namespace {
 
-// Typical stream code, in our language and in GNU's Intel syntax.
-const std::pair<const char*, const char*> kLines[] = {
-    {"movaps xmm0, in0;", "movaps xmm0, [ebp+0x3140]"},
-    {"addps xmm0, [ebx+ecx*4+16];", "addps xmm0, [ebx+ecx*4+16]"},
-    {"mulps xmm1, xmm0;", "mulps xmm1, xmm0"},
-    {"movaps out0, xmm1;", "movaps [ebp+0x3150], xmm1"},
-    {"fld x[2];", "fld DWORD PTR [ebp+0x3168]"},
-    {"fmul st(0), st(1);", "fmul st, st(1)"},
-    {"fstp x[3];", "fstp DWORD PTR [ebp+0x316c]"},
+struct LinePair {
+    const char* ours;
+    const char* gnu;  // the same instruction in GNU's Intel syntax
+};
+
+// Register operands and [base+displacement] addresses, which both spell
+// alike; a jump back to a label every few lines.
+const LinePair kLines[] = {
+    {"movaps xmm0, [ebp+12608];", "movaps xmm0, [ebp+12608]"},
+    {"mulps xmm0, xmm1;", "mulps xmm0, xmm1"},
+    {"addps xmm0, [ebp+12624];", "addps xmm0, [ebp+12624]"},
+    {"cmpltps xmm2, xmm0;", "cmpltps xmm2, xmm0"},
+    {"andps xmm0, xmm2;", "andps xmm0, xmm2"},
     {"mov eax, [ebp+4144];", "mov eax, [ebp+4144]"},
-    {"add eax, 0x12345678;", "add eax, 0x12345678"},
-    {"cmpps xmm2, xmm3, 5;", "cmpps xmm2, xmm3, 5"},
-    {"andps xmm2, x;", "andps xmm2, [ebp+0x3160]"},
-    {"shufps xmm0, xmm0, 0;", "shufps xmm0, xmm0, 0"},
-    {"cvtps2dq xmm4, xmm0;", "cvtps2dq xmm4, xmm0"},
-    {"push ebp;", "push ebp"},
-    {"pop ebp;", "pop ebp"},
-    {"jz next;", "jz next"},
+    {"add eax, 16;", "add eax, 16"},
+    {"shufps xmm1, xmm1, 0x1B;", "shufps xmm1, xmm1, 0x1B"},
+    {"cvttps2dq xmm3, xmm0;", "cvttps2dq xmm3, xmm0"},
+    {"movaps [ebp+12640], xmm0;", "movaps [ebp+12640], xmm0"},
 };
 
 constexpr int kLineCount = 10000;
 
 std::string Source(bool gnu)
 {
-    std::string text = gnu ? ".intel_syntax noprefix\n" : "streamin in0; streamout out0; float x;\n";
+    std::string text = gnu ? ".intel_syntax noprefix\n" : "";
     for (int i = 0; i < kLineCount; ++i) {
-        const auto& [ours, theirs] = kLines[i % std::size(kLines)];
-        text += gnu ? theirs : ours;
+        const LinePair& line = kLines[i % std::size(kLines)];
+        text += gnu ? line.gnu : line.ours;
         text += "\n";
+        if (i % 50 == 49) {
+            std::string label = "l" + std::to_string(i);
+            text += label + ":\n" + (gnu ? "jnz " + label + "\n" : "jnz " + label + ";\n");
+            ++i;
+        }
     }
-    text += gnu ? "next:\n" : "next:\n";
     return text;
 }
 
-void BM_AssembleSource(benchmark::State& state)
+void BM_AsmCompile10000Lines(benchmark::State& state)
 {
-    const std::string source = Source(false);
+    const CString source(Source(false));
     size_t bytes = 0;
     for (auto _ : state) {
-        if (!AsmGrammarTestActions::Parse(source)) {
-            state.SkipWithError("the source does not parse");
-            return;
-        }
-        bytes = AsmGrammarTestActions::sink.bytes.size();
+        std::unique_ptr<CAsmCode> code = CAsmCompiler::Compile(source, CAsmCode::kTargetX86);
+        if (code->IsCompileFailed())
+            state.SkipWithError("the source does not assemble");
+        bytes = code->GetStageSize(1);
+        benchmark::DoNotOptimize(code.get());
     }
-    state.counters["lines/s"] = benchmark::Counter(double(kLineCount), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["bytes/s"] = benchmark::Counter(double(bytes), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["lines/s"] = benchmark::Counter(kLineCount, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bytes/s"] =
+        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_AssembleSource)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AsmCompile10000Lines)->Unit(benchmark::kMillisecond);
 
-void BM_GnuAs(benchmark::State& state)
+// GNU as on the same instructions, as a whole process (start-up included).
+void BM_GnuAs10000Lines(benchmark::State& state)
 {
-    namespace fs = std::filesystem;
-    const fs::path s = fs::temp_directory_path() / "qm_bench_as.s", o = fs::temp_directory_path() / "qm_bench_as.o";
-    std::ofstream(s) << Source(true);
-    const std::string command = "as --32 -msyntax=intel -mnaked-reg -o " + o.string() + " " + s.string();
+    char folder[] = "/tmp/qm_asm_bench_XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string input = std::string(folder) + "/in.s";
+    if (FILE* file = std::fopen(input.c_str(), "wb")) {
+        const std::string text = Source(true);
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+    const std::string command = "as --32 -o " + std::string(folder) + "/out.o " + input + " 2>/dev/null";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("GNU as is not available");
             break;
         }
     }
-    state.counters["lines/s"] = benchmark::Counter(double(kLineCount), benchmark::Counter::kIsIterationInvariantRate);
-    std::error_code ignored;
-    fs::remove(s, ignored);
-    fs::remove(o, ignored);
+    state.counters["lines/s"] = benchmark::Counter(kLineCount, benchmark::Counter::kIsIterationInvariantRate);
+    std::system(("rm -rf " + std::string(folder)).c_str());
 }
-BENCHMARK(BM_GnuAs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GnuAs10000Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

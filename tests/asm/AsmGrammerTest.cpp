@@ -1,227 +1,253 @@
-#include "asm/AsmGrammer.h"
+// Which texts the assembly language accepts: statements, declarations,
+// sections and stages, operands, and the blanks and comments between
+// tokens. Each case is compiled on its own; "accepted" means the code
+// object's compile-failed flag stays clear.
+
+#include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include "tests/asm/AsmEncoderTestUtil.h"
-#include "tests/asm/AsmGrammarTestActions.h"
+#include "tests/asm/AsmCompileUtil.h"
 
 namespace {
 
-using T = AsmGrammarTestActions;
-
-struct ParseCase {
+struct AcceptCase {
     const char* text;
     bool accepted;
-    const char* bytes = nullptr;  // when given: the encoded bytes
-    int target = 1;
+    int target = CAsmCode::kTargetX86;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os)
+void ExpectAccepts(const AcceptCase& c)
 {
-    *os << c.text;
+    std::unique_ptr<CAsmCode> code = Assemble(c.text, c.target);
+    EXPECT_EQ(!code->IsCompileFailed(), c.accepted) << c.text << " (target " << c.target << ")";
 }
 
-class AsmTextParse : public ::testing::TestWithParam<ParseCase> {};
-
-TEST_P(AsmTextParse, AcceptsOrRejects)
+TEST(AsmGrammer, StatementsDeclarationsSectionsAndStages)
 {
-    const ParseCase& c = GetParam();
-    EXPECT_EQ(T::Parse(c.text, c.target), c.accepted) << c.text;
-    if (c.bytes) {
-        EXPECT_EQ(HexBytes(T::sink.bytes), c.bytes) << c.text;
+    const AcceptCase cases[] = {
+        {"", true},
+        {"  \r\n\t // only a comment", true},
+        {"/* block */ ret; /* another */", true},
+        {"ret; // a line comment at the end without a line break", true},
+        {"ret; /* never closed", false},
+        {"ret; /* a */ */", false},
+        {"float a; float a;", false},
+        {"float a, b = 1, c[4] = rand(0, 2);", true},
+        {"float _PI;", false},
+        {"# COMPATIBILITY_3_0_8\r\nfloat _PI;", true},
+        {"#/* between */COMPATIBILITY_3_0_8 float sine;", true},
+        {"float sine;", false},
+        {"__const sine;", false},
+        {"# COMPATIBILITY_3_0_8 __const sine;", false},
+        {"ret; # COMPATIBILITY_3_0_8", false},
+        {"# COMPATIBILITY_3_0_8x", false},
+        {"int x = 1.5;", false},
+        {"float x = 0x3f800000;", true},
+        {"float x = 0x3f8000001;", false},
+        {"float x = {1, 2, 3};", false},
+        {"float x = {1, 2, 3, 4};", true},
+        {"float x = {1, 2, 3, 4, 5};", false},
+        {"double d = 0x3FF0000000000000, e = -1.5e-3, f = .5, g = 3.;", true},
+        {"int i = 2147483647, j = -2147483648, k = 0xFFFFFFFF;", true},
+        {"int i = 2147483648;", false},
+        {"int i = - 1;", false},
+        {"bool b = true, c = false, d = {1, 0, true, 2};", true},
+        {"bool b[4] = rand(1);", false},
+        {"int t[8] = rand(), u[8] = rand(10), v[8] = rand(-5, 5);", true},
+        {"float t[0];", false},
+        {"float t[0x7FFFFFFF];", true},
+        {"float t[0x80000000];", false},
+        {"float t[4 byte];", false},
+        {"streamin in0, in1; streamout out0;", true},
+        {"streamin a[4];", false},
+        {"floatarrayin t;", false},
+        {"floatarrayin t[16]; intarrayin u[2]; memin m[8];", true},
+        {"memrefin m; memarrayrefin n; polyintin p; polyboolout q;", true},
+        {"float eax;", false},
+        {"float xmm3;", false},
+        {"float xmm8, eaxy, xmm0a, sinewave, st, int2, add, float_x;", true},
+        {"float integer;", true},
+        {"floatx;", false},
+        {"__const p_x, p_y; mov eax, p_x;", true},
+        {"__const p_x; float p_x;", false},
+        {"float v; __const v;", false},
+        {"stage 0; stage2; stage 3; stage\t1;", true},
+        {"stage4;", false},
+        {"stage 2", false},
+        {"loop: jmp loop;", true},
+        {"float loop; loop:", false},
+        {"eax: ret;", false},
+        {"sine: ret;", false},
+        {"ret: jmp ret;", true},
+        {"a: a: ret;", true},
+        {"a ret;", false},
+        {"RET;", false},
+        {"ret", false},
+        {"x86_32; ret; x86_64; ret; x86; ret; x86_32_64; x86_64_32; ret;", true},
+        {"x86_32 ret;", false},
+        {"x86_64; mov rax, 1; x86; ret;", true},
+        {"x86_64; add rax, 1;", false},
+        {"x86_64; add rax, 1;", false, CAsmCode::kTargetX64},
+        {"x86_64; float v; stage 0; l: jmp l;", true},
+    };
+    for (const AcceptCase& c : cases)
+        ExpectAccepts(c);
+}
+
+TEST(AsmGrammer, Operands)
+{
+    const AcceptCase cases[] = {
+        {"movaps xmm0, xmm7;", true},
+        {"movaps xmm0, xmm8;", true},  // xmm8 is a name: a memory operand
+        {"movaps xmm8, xmm0;", true},
+        {"addps xmm0, xmm8;", true},
+        {"addps xmm8, xmm0;", false},
+        {"movaps xmm1, xmm0a;", false},
+        {"fld st(7);", true},
+        {"fld st ( 3 );", true},
+        {"fld st(8);", false},
+        {"fadd;", true},
+        {"fadd st(1);", true},
+        {"fadd st(0), st(1);", true},
+        {"fadd st(1), st(0);", true},
+        {"fadd x;", true},
+        {"faddp st(0), st(1);", false},
+        {"mov eax, [ebx*4+eax];", true},
+        {"mov eax, [ebx*3];", false},
+        {"mov eax, [ebx*0x8];", true},
+        {"mov eax, [4*ebx];", true},
+        {"mov eax, [esp];", true},
+        {"mov eax, [esp*2];", false},
+        {"mov eax, [eax+esp];", false},
+        {"mov eax, [rsp];", false},
+        {"mov eax, [rax+rbx*2];", true},
+        {"mov eax, [eax+0x10];", false},
+        {"mov eax, [0x10+eax];", true},
+        {"mov eax, [eax+8];", true},
+        {"mov eax, [eax-8];", true},
+        {"mov eax, [eax+ 8];", false},
+        {"mov eax, [eax+8+ebx];", true},
+        {"mov eax, [8+ebx*2+eax];", true},
+        {"mov eax, [eax][ebx];", false},
+        {"mov eax, [eax+ebx+ecx];", false},
+        {"mov eax, [2147483647];", true},
+        {"mov eax, [2147483648];", false},
+        {"mov eax, [0xFFFFFFFF];", true},
+        {"__const p_buffer; fld [rax*4+p_buffer+4];", true},
+        {"__const p_dataMems; mov edx, [p_dataMems+ebx*4];", true},
+        {"__const p_x; mov eax, [p_x+eax+8];", true},
+        {"__const p_x; mov eax, [p_x+eax+8];", false, CAsmCode::kTargetX64},
+        {"__const p_counter; movaps xmm0, [p_counter];", true},
+        {"__const p_counter; x86_64; movaps xmm0, [p_counter];", false},
+        {"mov eax, tmp[1];", true},
+        {"movapd out0[2], xmm1;", true},
+        {"mov eax, x[4 byte];", true},
+        {"mov eax, x[esp];", false},
+        {"mov eax, x[ecx*8+4];", true},
+        {"mov eax, x[4+ecx];", true},
+        {"mov eax, x[eax+ecx];", false},
+        {"mov eax, x[ecx] [4];", false},
+        {"movaps xmm0, x, y;", false},
+        {"mov [eax], [ebx];", false},
+        {"mov EAX, 1;", true},
+        {"mov eax, 1", false},
+        {"__const p_x; mov eax, p_x+4;", true},
+        {"__const p_x; mov eax, 4+p_x;", true},
+        {"__const p_x; mov eax, p_x-4;", true},
+        {"__const p_x; mov eax, p_x + 4;", false},
+        {"__const p_x; x86_64; mov eax, p_x+4;", false},
+        {"__const p_x; x86_64; mov eax, 4+p_x;", false},
+        {"x86_64; mov rax, 0x0123456789ABCDEF;", true},
+        {"x86_64; mov rax, 0x0123456789ABCDEF0;", false},
+        {"x86_64; mov rax, -9223372036854775808;", true},
+        {"mov rbp, rdx; mov ebp, edx;", true},
+        {"shl eax, 255;", true},
+        {"shl eax, 256;", false},
+        {"shl eax, -1;", false},
+        {"shl eax, 0xFF;", true},
+        {"shl eax, 0x100;", false},
+        {"shl eax, cl;", true},
+        {"shl rax, 1;", false},
+        {"cmpps xmm0, xmm1, 7;", true},
+        {"cmpps xmm0, xmm1, 8;", false},
+        {"cmpps xmm0, xmm1, 0x7;", true},
+        {"cmpps xmm2, stageOn, 5;", true},
+        {"shufps xmm0, xmm0, 0;", true},
+        {"add eax, true;", true},
+        {"call esi; call rsi;", true},
+        {"jmp rsi;", false},
+        {"jz end; end:", true},
+        {"push 1; push rbp; push x; pop rbp;", true},
+        {"movzx rax, 1; movsxd rax, ecx; xchg rax, rbx;", true},
+        {"xchg eax, rbx;", false},
+        {"imul eax, ebx, 4;", true},
+        {"mov cl, [eax]; mov [eax], cl;", true},
+        {"rdtsc; cdq;", true},
+        {"fsin; f2xm1; fyl2xp1;", true},
+        {"movd xmm0, eax; movd eax, xmm0;", true},
+        {"movhlps xmm0, [eax];", false},
+    };
+    for (const AcceptCase& c : cases)
+        ExpectAccepts(c);
+}
+
+}  // namespace
+
+namespace {
+
+// Texts cut, spliced and with bytes changed at random (fixed seed) from a
+// source that uses every kind of statement: each compiles to a code object
+// or fails cleanly, and nothing reads outside the text.
+TEST(AsmGrammer, MangledTextsCompileOrFailCleanly)
+{
+    const std::string source =
+        "# COMPATIBILITY_3_0_8\n"
+        "streamin in0; streamout out0; floatarrayin t[16]; memrefin mr;\n"
+        "float a = 1.5, b[4] = rand(-1, 1), c = {1, 2, 3, 0x3f800000}; double d = 1e-3; int i = 0x10;\n"
+        "bool f[2] = {true, 0, 1, false}; __const p_x;\n"
+        "x86_32; stage 0; movaps xmm0, in0; x86_64; mov rax, 0x0123456789ABCDEF; x86;\n"
+        "stage 2; l: addps xmm0, [eax+ebx*4+p_x-8]; mulps xmm0, b[ecx*4+2]; /* c */ jnz l;\n"
+        "fld st(3); fadd st(0), st(1); dfld d; cmpps xmm1, xmm2, 0x7; shufps xmm0, xmm0, 0x1B;\n"
+        "mov eax, p_x+4; call esi; jmp l; // end\n";
+    std::mt19937 random(20261215);
+    const std::string alphabet = "abcdefxmrst0123456789_[]{}(),;:=+-*#/ \n\"x";
+    for (int round = 0; round < 400; ++round) {
+        std::string text = source;
+        int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            size_t at = random() % text.size();
+            switch (random() % 4) {
+            case 0: text.resize(at); break;
+            case 1: text[at] = alphabet[random() % alphabet.size()]; break;
+            case 2: text.erase(at, 1 + random() % 12); break;
+            default: text.insert(at, source.substr(random() % source.size(), 1 + random() % 20)); break;
+            }
+        }
+        std::unique_ptr<CAsmCode> code = Assemble(text.c_str(), 1 + static_cast<int>(random() % 2));
+        if (code->IsCompileFailed()) {
+            EXPECT_EQ(code->GetStageSize(1), 0u) << text;
+            EXPECT_EQ(code->GetVariableCount(), 0) << text;
+        }
     }
 }
 
-// Programs, declarations, sections, stages and labels.
-const ParseCase kProgramCases[] = {
-    {"", true, ""},
-    {"  // only a comment\n /* and a block */ ", true, ""},
-    {"ret; // a comment on the last line", true, "C3"},
-    {"/* before */ ret; /* after */", true, "C3"},
-    {"ret; /* never closed", false},
-    {"ret", false},
-    {"RET;", false},
-    {"float a; float a;", false},
-    {"float a, b = 1, c[4] = rand(0, 2);", true},
-    {"float _PI;", false},
-    {"#COMPATIBILITY_3_0_8\nfloat _PI;", true},
-    {"# /* blank */ COMPATIBILITY_3_0_8 float _PI;", true},
-    {"ret; #COMPATIBILITY_3_0_8", false},
-    {"float sine;", false},
-    {"#COMPATIBILITY_3_0_8 float sine;", true},
-    {"__const sine;", false},
-    {"#COMPATIBILITY_3_0_8 __const sine;", false},
-    {"int x = 1.5;", false},
-    {"int x = 2147483647;", true},
-    {"int x = 2147483648;", false},
-    {"float x = 0x3F800000;", true},
-    {"float x = {1, 2, 3};", false},
-    {"float x = {1, 2, 3, 4};", true},
-    {"double d = {1.5, .5, 3., -2e3};", true},
-    {"float a[0];", false},
-    {"float a[0x7FFFFFFF];", true},
-    {"bool b[4] = rand(0, 1);", false},
-    {"int i[4] = rand();", true},
-    {"memin buf;", false},
-    {"memin buf[16]; floatarrayin f[2], g[3];", true},
-    {"streamin in0[2];", false},
-    {"float eax;", false},
-    {"float xmm0;", false},
-    {"float xmm0a, eaxy, sinewave, int, add, st;", true},
-    {"x86_64; mov rax, 1; x86; ret;", true, "C3"},
-    {"x86_64; add rax, 1;", false},
-    {"x86_64; add rax, 1;", false, nullptr, 2},
-    {"x86_32; ret; x86_64; cdq;", true, "99", 2},
-    {"stage 0; stage2; stage 3;", true},
-    {"stage4;", false},
-    {"loop: jmp loop;", true, "E9 00 00 00 00"},
-    {"float loop; loop:", false},
-    {"eax: ret;", false},
-    {"xmm1: ret;", false},
-};
-
-INSTANTIATE_TEST_SUITE_P(Programs, AsmTextParse, ::testing::ValuesIn(kProgramCases),
-                         [](const auto& info) { return CaseName(info.param.text, info.index); });
-
-// Instructions: the form each text selects, shown by its bytes (unbound
-// fields are zeros, symbol fields hold their addend).
-const ParseCase kInstructionCases[] = {
-    {"add eax, ebx;", true, "03 C3"},
-    {"add [ebp+8], eax;", true, "01 85 08 00 00 00"},
-    {"add eax, 1;", true, "81 C0 01 00 00 00"},
-    {"mov EAX, 1;", true, "C7 85 00 00 00 00 01 00 00 00"},
-    {"jmp x;", true, "E9 00 00 00 00"},
-    {"float x; jmp x;", true, "FF A5 00 00 00 00"},
-    {"__const p_x; mov eax, p_x+4;", true, "C7 C0 04 00 00 00"},
-    {"__const p_x; mov eax, 4+p_x;", true, "C7 C0 04 00 00 00"},
-    {"__const p_x; mov eax, p_x-4;", true, "C7 C0 FC FF FF FF"},
-    {"__const p_x; mov eax, p_x + 4;", false},
-    {"__const p_x; x86_64; mov eax, p_x+4;", false},
-    {"__const p_x; x86_64; mov eax, 4+p_x;", false},
-    {"mov eax, [eax+0x10];", false},
-    {"mov eax, [0x10+eax];", true, "8B 80 10 00 00 00"},
-    {"mov eax, [ebx*4+eax];", true, "8B 04 98"},
-    {"mov eax, [eax+ebx];", true, "8B 04 18"},
-    {"mov eax, [4*ebx];", true, "8B 04 9D 00 00 00 00"},
-    {"mov eax, [eax+8+ebx];", true, "8B 84 18 08 00 00 00"},
-    {"mov eax, [eax + ebx * 2 -8];", true, "8B 84 58 F8 FF FF FF"},
-    {"mov eax, [eax+ 8];", false},
-    {"float x; mov eax, x[4 byte];", true, "8B 85 00 00 00 00"},
-    {"float x; mov eax, x[esp];", false},
-    {"float x; fst x[ecx*8+4];", true, "D9 94 CD 00 00 00 00"},
-    {"mov rax, 0x0123456789ABCDEF;", true, "48 B8 EF CD AB 89 67 45 23 01", 2},
-    {"mov rax, 5;", true, "48 B8 05 00 00 00 00 00 00 00", 2},
-    {"mov rax, 5;", true, "C7 C0 05 00 00 00"},
-    {"x86_64; mov rax, 0x0123456789ABCDEF;", true, ""},
-    {"__const p_counter; movaps xmm0, [p_counter];", false, nullptr, 2},
-    {"__const p_counter; movaps xmm0, [p_counter];", true, "0F 28 05 00 00 00 00"},
-    {"mov rbp, rdx;", true, "8B EA"},
-    {"mov ebp, edx;", true, "8B EA"},
-    {"mov rbp, rdx;", true, "48 8B EA", 2},
-    {"cmp rax, [rbx];", true, "48 3B 03", 2},
-    {"cmp rax, 1;", true, "48 81 F8 01 00 00 00", 2},
-    {"cmp eax, 1;", true, "81 F8 01 00 00 00", 2},
-    // 64-bit code: six address orders, no constant symbols.
-    {"mov rax, [rbx+rcx*8-8];", true, "48 8B 84 CB F8 FF FF FF", 2},
-    {"mov rax, [rbx-8+rcx];", true, "48 8B 84 0B F8 FF FF FF", 2},
-    {"mov rax, [rcx*2+rbx+16];", true, "48 8B 84 4B 10 00 00 00", 2},
-    {"mov rax, [2*rcx-16+rbx];", true, "48 8B 84 4B F0 FF FF FF", 2},
-    {"mov rax, [0x10+rbx+rcx];", true, "48 8B 84 0B 10 00 00 00", 2},
-    {"mov rax, [0x10+rcx*4+rbx];", true, "48 8B 84 8B 10 00 00 00", 2},
-    {"__const p; mov rax, [rbx+p];", false, nullptr, 2},
-    {"cmpps xmm0, xmm1, 8;", false},
-    {"cmpps xmm0, xmm1, 0x7;", true, "0F C2 C1 07"},
-    {"fadd;", true, "DE C1"},
-    {"fadd st(1);", true, "D8 C1"},
-    {"fadd st(0), st(1);", true, "D8 C1"},
-    {"fadd st(1), st(0);", true, "DC C1"},
-    {"float x; fadd x;", true, "D8 85 00 00 00 00"},
-    {"double d; dfadd d[1];", true, "DC 85 00 00 00 00"},
-    {"fld st ( 3 );", true, "D9 C3"},
-    {"push ebp; push rbp; pop rbp;", true, "55 55 5D"},
-    {"float x; push x;", true, "FF B5 00 00 00 00"},
-    {"shl eax, cl; shl eax, 3; sar [eax], 0xFF;", true, "D3 E0 C1 E0 03 C1 38 FF"},
-    {"mov cl, esi; mov [eax], cl;", true, "8A CE 88 08"},
-    {"movsd [eax], xmm1; movsd xmm1, xmm2;", true, "F2 0F 11 08 F2 0F 10 CA"},
-    {"pslld xmm2, 4; pslld xmm2, xmm3;", true, "66 0F 72 F2 04 66 0F F2 D3"},
-    {"cmpgtps xmm0, xmm1;", true, "0F C2 C1 06"},
-    {"cmppd xmm1, [eax], 3;", true, "66 0F C2 08 03"},
-    {"movzx rax, 7;", true, "48 C7 C0 07 00 00 00", 2},
-    {"mov eax, true; mov eax, false;", true, "C7 C0 FF FF FF FF C7 C0 00 00 00 00"},
-    // Accepted operands from the language's own examples.
-    {"streamin in0; movaps xmm0, in0;", true, "0F 28 85 00 00 00 00"},
-    {"streamout out0; movapd out0[2], xmm1;", true, "66 0F 29 8D 00 00 00 00"},
-    {"mov eax, tmp[1];", true, "8B 85 00 00 00 00"},
-    {"__const p_buffer; fld [rax*4+p_buffer+4];", true, "D9 04 85 04 00 00 00"},
-    {"__const p_dataMems; mov edx, [p_dataMems+ebx*4];", true, "8B 14 9D 00 00 00 00"},
-    {"__const p_delayBytes; add eax, [p_delayBytes];", true, "03 05 00 00 00 00"},
-    {"__const p_buffers; mov rax, [p_buffers];", true, "8B 05 00 00 00 00"},
-    {"cmpps xmm2, stageOn, 5;", true, "0F C2 95 00 00 00 00 05"},
-    {"shufps xmm0, xmm0, 0;", true, "0F C6 C0 00"},
-    {"call esi;", true, "FF D6"},
-    {"jz end;", true, "0F 84 00 00 00 00"},
-    {"fld [sine+eax*4];", true, "D9 04 85 00 00 00 00"},
-    // Operands that fit no form.
-    {"movhlps xmm0, xmm8;", false},
-    {"movaps xmm8, xmm0;", true, "0F 29 85 00 00 00 00"},  // xmm8 is a variable name
-    {"fld st(8);", false},
-    {"mov eax, [ebx*3];", false},
-    {"mov eax, [esp*2];", false},
-    {"mov eax, [rsp];", false},
-    {"shl eax, 256;", false},
-    {"shl eax, -1;", false},
-    {"mov [eax], [ebx];", false},
-    {"add rax, 1;", false},
-    {"add eax, ebx", false},
-    {"movaps xmm0a, xmm1;", false},
-};
-
-INSTANTIATE_TEST_SUITE_P(Instructions, AsmTextParse, ::testing::ValuesIn(kInstructionCases),
-                         [](const auto& info) { return CaseName(info.param.text, info.index); });
-
-TEST(AsmGrammer, StopsAtTheFirstItemThatMatchesNothing)
+// Long runs that a careless reader would scan quadratically or recurse on.
+TEST(AsmGrammer, LongRunsFinish)
 {
-    EXPECT_FALSE(T::Parse("ret;\n /* c */ foo bar;\nret;"));
-    EXPECT_EQ(T::rest, "foo bar;\nret;");
-    EXPECT_EQ(HexBytes(T::sink.bytes), "C3");
-    EXPECT_TRUE(T::Parse("ret; \n// done"));
-    EXPECT_EQ(T::rest, "");
-}
-
-TEST(AsmGrammer, DeclarationActionsRunInOrder)
-{
-    ASSERT_TRUE(T::Parse("streamin in0, in1; streamout out0; float a, c[4] = rand(0, 2); int k = {1, 2, 3, 4};"));
-    const std::vector<std::string> expected = {
-        "SetDeclKeyword(streamin)", "BeginDeclaration(in0)", "DeclareStreamInput(in0)",
-        "BeginDeclaration(in1)", "DeclareStreamInput(in1)",
-        "SetDeclKeyword(streamout)", "BeginDeclaration(out0)", "DeclareStreamOutput(out0)",
-        "SetDeclKeyword(float)", "BeginDeclaration(a)", "DeclareFloat(a)",
-        "BeginDeclaration(c)", "SetArraySize(4)", "SetRandomLow(0)", "SetRandomHigh(2)",
-        "SetRandomMode(rand(0, 2))", "DeclareFloatArray(c[4] = rand(0, 2))",
-        "SetDeclKeyword(int)", "BeginDeclaration(k)", "SetLane0(1)", "SetLane1(2)", "SetLane2(3)", "SetLane3(4)",
-        "DeclareInt(k = {1, 2, 3, 4})",
+    const std::string longName(200000, 'a');
+    const std::pair<std::string, bool> cases[] = {
+        {"float " + longName + "; movaps xmm0, " + longName + ";", true},
+        {"mov eax, " + std::string(200000, '9') + ";", false},
+        {"mov eax, " + std::string(100000, '[') + ";", false},
+        {std::string(100000, '{'), false},
+        {"float x = {" + std::string(100000, '1') + ";", false},
+        {"ret; /*" + std::string(200000, '*'), false},
+        {std::string(50000, '\n') + "ret;" + std::string(50000, ' '), true},
     };
-    EXPECT_EQ(T::log, expected);
-}
-
-TEST(AsmGrammer, StagesAndLabelsRunTheirActions)
-{
-    ASSERT_TRUE(T::Parse("stage 1; top: jmp top; stage3;"));
-    const std::vector<std::string> expected = {
-        "SetStageNumber(1)", "SetStageAction(stage 1;)", "SetLabelName(top)", "DefineLabel(top:)",
-        "SetStageNumber(3)", "SetStageAction(stage3;)",
-    };
-    EXPECT_EQ(T::log, expected);
-    ASSERT_EQ(T::sink.fields.size(), 1u);
-    EXPECT_EQ(T::sink.fields[0], (AsmTestField{AsmTestField::Label, "top", 1, 0}));
-}
-
-TEST(AsmGrammer, StatementsOfTheOtherTargetRunNoActions)
-{
-    ASSERT_TRUE(T::Parse("x86_64; stage 0; here: mov rax, 1; float v; x86_32; ret;"));
-    const std::vector<std::string> expected = {"SetDeclKeyword(float)", "BeginDeclaration(v)", "DeclareFloat(v)"};
-    EXPECT_EQ(T::log, expected);
-    EXPECT_EQ(HexBytes(T::sink.bytes), "C3");
+    for (const auto& [text, accepted] : cases)
+        EXPECT_EQ(!Assemble(text.c_str())->IsCompileFailed(), accepted) << text.substr(0, 40);
 }
 
 }  // namespace

@@ -77,10 +77,12 @@ GnuAssembly GnuAssemble(const std::string& source, bool x64)
     std::ifstream in(bin, std::ios::binary);
     result.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 
-    std::istringstream symbols(Run("nm " + o.string()));
+    // nm reports an object without symbols on stderr; 64-bit addresses
+    // have sixteen digits.
+    std::istringstream symbols(Run("(nm " + o.string() + " 2>/dev/null)"));
     std::string address, type, name;
     while (symbols >> address >> type >> name)
-        result.labels[name] = std::stoul(address, nullptr, 16);
+        result.labels[name] = static_cast<size_t>(std::stoull(address, nullptr, 16));
     return result;
 }
 

@@ -19,6 +19,7 @@ class IStreamEndPoint;
 class IStreamEngine {
 public:
     virtual int GetCompileGeneration() = 0;
+    virtual float GetSampleRate() = 0;
     // Set while the engine compiles a poly sound process.
     virtual bool IsCompilingPolyProcess() = 0;
     // Byte limit of a linked routine.

@@ -6,6 +6,7 @@
 #include "sound/devices/InstStreamVstOutput.h"
 #include "sound/streams/InstStreamMath.h"
 #include "sound/streams/InstStreamPack.h"
+#include "sound/streams/InstStreamPitchToFreq.h"
 
 #include <initializer_list>
 #include <memory>
@@ -41,6 +42,7 @@ const bool g_registered = [] {
     RegisterAll<CInstStreamUnpackDouble>({1131});
     RegisterAll<CInstStreamToDouble>({520});
     RegisterAll<CInstStreamDoubleToStream>({521});
+    RegisterAll<CInstStreamPitchToFreq>({35});
     return true;
 }();
 

@@ -6,6 +6,7 @@
 
 #include "model/ComponentFactory.h"
 #include "sound/streams/InstStreamMath.h"
+#include "sound/streams/InstStreamPitchToFreq.h"
 
 #include <cmath>
 #include <limits>
@@ -220,6 +221,47 @@ TEST_F(StreamArithmeticTest, PackingAndPrecision)
     ExpectLanes(As<double>(Run(520, {Lanes<float>({0.1f, -2, 1e30f, kNaN})})),
                 {static_cast<double>(0.1f), -2, static_cast<double>(1e30f), kNaND});
     ExpectLanes(As<float>(Run(521, {Lanes<double>({0.1, -2, 1e300, 1.0 / 3})})), {0.1f, -2, kInf, 1.0f / 3});
+}
+
+} // namespace
+} // namespace qmtest
+
+namespace qmtest {
+namespace {
+
+TEST_F(StreamArithmeticTest, PitchToFrequencyHoldsOverTheWholePitchRange)
+{
+    engine.sampleRate = 48000.0f;
+    double worst = 0.0;
+    float worstPitch = 0.0f;
+    for (int step = -128 * 4; step <= 256 * 4; step += 13) { // quarter pitches as well
+        const float p[4] = {step / 4.0f, step / 4.0f + 1.0f, step / 4.0f + 2.0f, step / 4.0f + 3.0f};
+        const std::vector<float> out = As<float>(Run(35, {Lanes<float>({p[0], p[1], p[2], p[3]})}));
+        for (int l = 0; l < 4; ++l) {
+            if (p[l] > 256.0f)
+                continue;
+            const double expected = 440.0 / 48000.0 * std::exp2((static_cast<double>(p[l]) - 57.0) / 12.0);
+            const double error = std::fabs(out[l] - expected) / expected;
+            if (error > worst) {
+                worst = error;
+                worstPitch = p[l];
+            }
+        }
+    }
+    EXPECT_LT(worst, 1e-6) << "at pitch " << worstPitch;
+    EXPECT_EQ(As<float>(Run(35, {Lanes<float>({57, 57, 57, 57})}))[0], 440.0f / 48000.0f);
+}
+
+TEST_F(StreamArithmeticTest, PitchBaseBlockOutlivesTheLastInstance)
+{
+    const int before = CInstStreamPitchToFreq::GetInstanceCount();
+    {
+        std::unique_ptr<CInst> made = CreateComponentById(35, &synth, root.get(), 0, 0);
+        EXPECT_EQ(CInstStreamPitchToFreq::GetInstanceCount(), before + 1);
+    }
+    EXPECT_EQ(CInstStreamPitchToFreq::GetInstanceCount(), before);
+    EXPECT_EQ(CInstStreamPitchToFreq::GetBaseNoteFreqs()[3], 440.0f / 48000.0f)
+        << "code linked earlier still reads a valid block";
 }
 
 } // namespace

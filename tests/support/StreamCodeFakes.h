@@ -26,6 +26,7 @@ public:
     FakeStreamEngine& operator=(const FakeStreamEngine&) = delete;
 
     int GetCompileGeneration() override { return generation; }
+    float GetSampleRate() override { return sampleRate; }
     bool IsCompilingPolyProcess() override { return compilingPoly; }
     DWORD GetCodeSizeLimit() override { return codeSizeLimit; }
     bool IsHostPlaying() override { return playing; }
@@ -49,6 +50,7 @@ public:
     }
 
     int generation = 1000;
+    float sampleRate = 48000.0f;
     bool compilingPoly = false;
     DWORD codeSizeLimit = 500000;
     bool playing = false;

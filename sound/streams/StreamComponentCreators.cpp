@@ -2,6 +2,7 @@
 // registered with the component factory at start-up.
 
 #include "model/ComponentFactory.h"
+#include "sound/InstStreamEnvelope.h"
 #include "sound/devices/InstStreamVstInput.h"
 #include "sound/devices/InstStreamVstOutput.h"
 #include "sound/streams/InstStreamMath.h"
@@ -43,6 +44,7 @@ const bool g_registered = [] {
     RegisterAll<CInstStreamToDouble>({520});
     RegisterAll<CInstStreamDoubleToStream>({521});
     RegisterAll<CInstStreamPitchToFreq>({35});
+    RegisterAll<CInstStreamEnvelope>({481});
     return true;
 }();
 

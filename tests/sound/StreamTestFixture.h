@@ -59,6 +59,12 @@ protected:
         return static_cast<T*>(
             root->GetContents().AddComponent(std::make_unique<T>(root.get(), std::forward<Args>(args)...)));
     }
+    template <class T>
+    T* Add(short typeId, CSynth* engineSynth, int x, int y)
+    {
+        return static_cast<T*>(
+            root->GetContents().AddComponent(std::make_unique<T>(typeId, engineSynth, root.get(), x, y)));
+    }
     CTextStream* AddText(const char* key, const char* text, std::vector<int> inputs, std::vector<int> outputs)
     {
         return Add<CTextStream>(CString(key), CString(text), std::move(inputs), std::move(outputs));

@@ -17,11 +17,6 @@ protected:
         input = Add<CInstStreamVstInput>(CInstStreamVstInput::kTypeId, &synth, 1, 10);
         output = Add<CInstStreamVstOutput>(CInstStreamVstOutput::kTypeId, &synth, 200, 10);
     }
-    template <class T>
-    T* Add(short typeId, CSynth*, int x, int y)
-    {
-        return static_cast<T*>(root->GetContents().AddComponent(std::make_unique<T>(typeId, &synth, root.get(), x, y)));
-    }
     // Host buffers of n channels of count samples (plus one sentinel sample).
     void MakeHost(int channels, int count)
     {

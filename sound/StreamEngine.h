@@ -31,8 +31,10 @@ public:
     virtual void AdvanceSongPositionOneSample() = 0;
     // Between BeginChange and EndChange.
     virtual bool IsChangeInProgress() = 0;
-    // Registered stream end points, in registration order.
+    // Registered stream end points, in registration order; each is held once.
     virtual std::vector<IStreamEndPoint*> GetStreamEndPoints() = 0;
+    virtual void RegisterStreamEndPoint(IStreamEndPoint* endPoint) = 0;
+    virtual void UnregisterStreamEndPoint(IStreamEndPoint* endPoint) = 0;
     // Tells the main-sound-process listeners that the main process changed.
     virtual void OnMainSoundProcessChanged(CMonoSoundProcess* process) = 0;
     // The engine's VST input and output slots; forgetting clears a slot only

@@ -8,6 +8,7 @@
 #include "sound/streams/InstStreamMath.h"
 #include "sound/streams/InstStreamPack.h"
 #include "sound/streams/InstStreamPitchToFreq.h"
+#include "sound/streams/InstStreamToFloat.h"
 
 #include <initializer_list>
 #include <memory>
@@ -45,6 +46,7 @@ const bool g_registered = [] {
     RegisterAll<CInstStreamDoubleToStream>({521});
     RegisterAll<CInstStreamPitchToFreq>({35});
     RegisterAll<CInstStreamEnvelope>({481});
+    RegisterAll<CInstStreamToFloat>({227});
     return true;
 }();
 

@@ -11,6 +11,7 @@
 #include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,15 @@ public:
     void AdvanceSongPositionOneSample() override { ++songSamples; }
     bool IsChangeInProgress() override { return changing; }
     std::vector<IStreamEndPoint*> GetStreamEndPoints() override { return endPoints; }
+    void RegisterStreamEndPoint(IStreamEndPoint* endPoint) override
+    {
+        if (std::find(endPoints.begin(), endPoints.end(), endPoint) == endPoints.end())
+            endPoints.push_back(endPoint);
+    }
+    void UnregisterStreamEndPoint(IStreamEndPoint* endPoint) override
+    {
+        endPoints.erase(std::remove(endPoints.begin(), endPoints.end(), endPoint), endPoints.end());
+    }
     void OnMainSoundProcessChanged(CMonoSoundProcess* process) override { mainProcesses.push_back(process); }
     void SetVstInput(CInstStreamVstInput* input) override { vstInput = input; }
     void ForgetVstInput(CInstStreamVstInput* input) override

@@ -9,6 +9,7 @@
 #include "sound/streams/InstStreamPack.h"
 #include "sound/streams/InstStreamPitchToFreq.h"
 #include "sound/streams/InstStreamToFloat.h"
+#include "sound/streams/InstStreamTrig.h"
 
 #include <initializer_list>
 #include <memory>
@@ -47,6 +48,12 @@ const bool g_registered = [] {
     RegisterAll<CInstStreamPitchToFreq>({35});
     RegisterAll<CInstStreamEnvelope>({481});
     RegisterAll<CInstStreamToFloat>({227});
+    RegisterAll<CInstStreamSin1>({42});
+    RegisterAll<CInstStreamCos1>({43});
+    RegisterAll<CInstStreamTan1>({44});
+    RegisterAll<CInstStreamSin1Double>({1145});
+    RegisterAll<CInstStreamCos1Double>({1146});
+    RegisterAll<CInstStreamTan1Double>({1147});
     return true;
 }();
 

@@ -266,3 +266,42 @@ TEST_F(StreamArithmeticTest, PitchBaseBlockOutlivesTheLastInstance)
 
 } // namespace
 } // namespace qmtest
+
+namespace qmtest {
+namespace {
+
+TEST_F(StreamArithmeticTest, TableSineCosineAndTangentOfAPhase)
+{
+    const std::vector<float> sine = As<float>(Run(42, {Lanes<float>({0.25f, 1.25f, -0.75f, 32768.0f})}));
+    ExpectLanes(sine, {1.0f, 1.0f, 1.0f, 0.0f});
+    const std::vector<float> cosine = As<float>(Run(43, {Lanes<float>({0.25f, 0.0f, 0.5f, kNaN})}));
+    EXPECT_NE(cosine[0], 0.0f) << "the table's float of cos(pi/2)";
+    EXPECT_LT(std::fabs(cosine[0]), 1e-7f);
+    EXPECT_EQ(cosine[1], 1.0f);
+    EXPECT_EQ(cosine[2], -1.0f);
+    EXPECT_EQ(cosine[3], 1.0f) << "NaN reads index 0";
+    const std::vector<float> tangent = As<float>(Run(44, {Lanes<float>({0.125f, 0.25f, 0.0f, -0.125f})}));
+    EXPECT_NEAR(tangent[0], 1.0f, 1e-6f);
+    EXPECT_TRUE(std::isfinite(tangent[1]) && std::fabs(tangent[1]) > 1e6f);
+    EXPECT_EQ(tangent[2], 0.0f);
+    EXPECT_NEAR(tangent[3], -1.0f, 1e-6f);
+
+    const std::vector<double> dsine = As<double>(Run(1145, {Lanes<double>({0.25, 1.25, -0.75, 1.0 / 12})}));
+    EXPECT_EQ(dsine[0], 1.0);
+    EXPECT_EQ(dsine[1], 1.0);
+    EXPECT_EQ(dsine[2], 1.0);
+    EXPECT_NEAR(dsine[3], std::sin(2 * M_PI * 5461 / 65536), 1e-15) << "entry round(65536 / 12), no interpolation";
+    const std::vector<double> dcosine = As<double>(Run(1146, {Lanes<double>({0.0, 0.5, 0.25, 1.0 / 6})}));
+    EXPECT_EQ(dcosine[0], 1.0);
+    EXPECT_EQ(dcosine[1], -1.0);
+    EXPECT_LT(std::fabs(dcosine[2]), 1e-15);
+    EXPECT_NEAR(dcosine[3], std::cos(2 * M_PI * 10923 / 65536), 1e-15);
+    const std::vector<double> dtangent = As<double>(Run(1147, {Lanes<double>({0.125, 0.0, -0.125, 0.5})}));
+    EXPECT_NEAR(dtangent[0], 1.0, 1e-12);
+    EXPECT_EQ(dtangent[1], 0.0);
+    EXPECT_NEAR(dtangent[2], -1.0, 1e-12);
+    EXPECT_NEAR(dtangent[3], 0.0, 1e-12);
+}
+
+} // namespace
+} // namespace qmtest

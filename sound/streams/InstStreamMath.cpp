@@ -83,6 +83,15 @@ constexpr const char* kSelect = "float mask=0xffffffff;xorps xmm2,xmm2;cmpps xmm
                                 "xorps xmm0,xmm2;andps xmm0,in0; movaps xmm1,xmm2;andps xmm1,in1;orps xmm1,xmm0;"
                                 "movaps out0,xmm1;";
 
+// Per half: lanes of in2 widened to doubles, compared with 0.0 for
+// inequality, blend in1 where true and in0 where false.
+constexpr const char* kSelectDouble =
+    "streamdoublein in0;streamdoublein in1;streamboolin in2;streamdoubleout out0;float mask=0xffffffff;"
+    "xorpd xmm3,xmm3;movaps xmm2,in2;cvtps2pd xmm2,xmm2;cmppd xmm2,xmm3,4;movapd xmm1,xmm2;andpd xmm1,in1[0];"
+    "movaps xmm0,mask;xorps xmm0,xmm2;andpd xmm0,in0[0];orpd xmm1,xmm0;movapd out0[0],xmm1;"
+    "movaps xmm2,in2;shufps xmm2,xmm2,14;cvtps2pd xmm2,xmm2;cmppd xmm2,xmm3,4;movapd xmm1,xmm2;andpd xmm1,in1[2];"
+    "movaps xmm0,mask;xorps xmm0,xmm2;andpd xmm0,in0[2];orpd xmm1,xmm0;movapd out0[2],xmm1;";
+
 template <std::size_t N>
 const Mode& FindMode(const Mode (&modes)[N], short typeId)
 {
@@ -168,4 +177,11 @@ CInstStreamSelect::CInstStreamSelect(short typeId, CSynth* synth, CInstCustom* p
 {
     EnsureStreamPins(*this, {ctStream, ctStream, ctStreamBoolean}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamSelect", [] { return CString(kSelect); });
+}
+
+CInstStreamSelectDouble::CInstStreamSelectDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, synth, parent, x, y)
+{
+    EnsureStreamPins(*this, {ctStreamDouble, ctStreamDouble, ctStreamBoolean}, {ctStreamDouble});
+    TakeCodeTemplate(*this, "CInstStreamSelectDouble", [] { return CString(kSelectDouble); });
 }

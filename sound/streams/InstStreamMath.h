@@ -46,3 +46,8 @@ class CInstStreamSelect : public CInstStreamBase {
 public:
     CInstStreamSelect(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 };
+
+class CInstStreamSelectDouble : public CInstStreamBase {
+public:
+    CInstStreamSelectDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+};

@@ -39,6 +39,7 @@ const bool g_registered = [] {
     RegisterAll<CInstStreamRound>({1121, 1122});
     RegisterAll<CInstStreamRoundDouble>({523, 1120});
     RegisterAll<CInstStreamSelect>({1139});
+    RegisterAll<CInstStreamSelectDouble>({1140});
     RegisterAll<CInstStreamPack>({205});
     RegisterAll<CInstStreamPackDouble>({1130});
     RegisterAll<CInstStreamUnpack>({206});

@@ -205,6 +205,14 @@ TEST_F(StreamArithmeticTest, DoubleComparisonsGiveFloatMasks)
     }
 }
 
+TEST_F(StreamArithmeticTest, DoubleSelectionPerHalf)
+{
+    const float t = Bits(0xFFFFFFFFu);
+    ExpectLanes(As<double>(Run(1140, {Lanes<double>({1, 2, 3, 4}), Lanes<double>({10, 20, 30, 40}),
+                                      Lanes<float>({t, 0.0f, 1.0f, -0.0f})})),
+                {10, 2, 30, 4});
+}
+
 TEST_F(StreamArithmeticTest, PackingAndPrecision)
 {
     ExpectLanes(As<float>(Run(205, {Lanes<float>({1, 9, 9, 9}), Lanes<float>({2, 9, 9, 9}),

@@ -6,6 +6,7 @@
 #include "engine/RunMode.h"
 #include "model/ConnectorIn.h"
 #include "model/Inst.h"
+#include "platform/DebugOutput.h"
 #include "platform/ExecutableMemory.h"
 #include "platform/MessageBox.h"
 #include "sound/DataBlockLayout.h"
@@ -39,10 +40,15 @@ std::vector<IStreamEndPoint*> EndPointsOf(CInst* component)
     return engine ? engine->GetStreamEndPoints() : std::vector<IStreamEndPoint*>{};
 }
 
-void AppendSnippet(int n, BYTE* code, int& position)
+const CAsmCode* Snippet(int n)
 {
     IStreamCodeTemplates* templates = GetStreamCodeTemplates();
-    if (const CAsmCode* snippet = templates ? templates->GetBuiltinSnippet(n) : nullptr)
+    return templates ? templates->GetBuiltinSnippet(n) : nullptr;
+}
+
+void AppendSnippet(int n, BYTE* code, int& position)
+{
+    if (const CAsmCode* snippet = Snippet(n))
         AppendStageCode(*snippet, 1, code, position);
 }
 
@@ -107,6 +113,11 @@ bool IAudioOutputProcessing::LinkRoutine(int generation, BYTE*& buffer, DWORD& c
                                          int stageCount, const char* tooLarge)
 {
     CInst* component = GetComponent();
+    // Without the prologue and epilogue no routine can be called.
+    if (!Snippet(0) || !Snippet(1)) {
+        OutputDebugStringA("Audio output: the routine snippets are missing; nothing is linked\n");
+        return false;
+    }
     IStreamEngine* engine = EngineOf(component);
     const DWORD limit = engine ? engine->GetCodeSizeLimit() : kDefaultCodeSizeLimit;
     if (!AllocateExecutableBuffer(buffer, capacity, limit) || !buffer) {

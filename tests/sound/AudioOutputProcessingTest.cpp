@@ -184,6 +184,17 @@ TEST_F(AudioOutputProcessingTest, RoutineOverTheCodeSizeLimitIsReportedAndStaysS
     EXPECT_TRUE(output->IsCompiled());
 }
 
+TEST_F(AudioOutputProcessingTest, WithoutTheRoutineSnippetsNothingIsLinkedOrRun)
+{
+    CTestOutput* output = AddOutput(0);
+    SetStreamCodeTemplates(nullptr);
+    output->Compile();
+    SetStreamCodeTemplates(&templates);
+    EXPECT_FALSE(output->IsCompiled());
+    output->Process(0, 4, 0);
+    EXPECT_TRUE(output->frames.empty());
+}
+
 TEST_F(AudioOutputProcessingTest, WithoutAnEngineNothingHappens)
 {
     CTestOutput loose(nullptr, 1);

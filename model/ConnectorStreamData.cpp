@@ -5,6 +5,8 @@
 #include "model/ConnectorStreamData.h"
 
 #include "asm/AsmCode.h"
+#include "engine/EngineMutex.h"
+#include "sound/DataBlockLayout.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
@@ -306,4 +308,71 @@ void CConnectorOut::OnRemove(CMonoSoundProcess* process)
 {
     if (m_valueSlot && m_valueSlot->process == process)
         m_valueSlot->process = nullptr;
+}
+
+// ---- Probes -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kProbeEntries = 256;
+
+// The probe record of the process when it watches this connector's value
+// with this precision and has been written; otherwise re-arms it and
+// answers null.
+BYTE* ProbeRecordFor(CConnectorBase& connector, CMonoSoundProcess& process, bool isDouble)
+{
+    if (!connector.IsPartOfProcess(&process))
+        return nullptr;
+    CSoundProcessData& data = process.GetData();
+    BYTE* block = data.GetBuffer();
+    CInst* owner = connector.GetOwner();
+    const int offset = connector.GetOffset(owner->NewTriggerId());
+    if (!block || offset < 0 || offset >= data.GetSize())
+        return nullptr;
+    int* record = reinterpret_cast<int*>(block + DataBlock::ProbeOffset);
+    if (record[0] == offset && record[1] == (isDouble ? 1 : 0) && record[2] >= 0)
+        return block + DataBlock::ProbeOffset;
+    record[0] = offset;
+    record[1] = isDouble ? 1 : 0;
+    record[2] = -1;
+    return nullptr;
+}
+
+template <class T>
+bool CopyProbe(CConnectorBase& connector, T* samples, T* summaryA, T* summaryB)
+{
+    CInst* owner = connector.GetOwner();
+    IStreamEngine* engine = owner ? GetStreamEngine(owner->GetSynth()) : nullptr;
+    if (!engine)
+        return false;
+    CEngineLock lock;
+    CMonoSoundProcess* process = engine->GetActiveSoundProcess();
+    BYTE* record = process ? ProbeRecordFor(connector, *process, sizeof(T) == 8) : nullptr;
+    if (!record)
+        return false;
+    constexpr int kEntryBytes = 4 * sizeof(T);
+    const int written = *reinterpret_cast<const int*>(record + 8) % kProbeEntries;
+    const BYTE* ring = record + (DataBlock::ProbeHistory - DataBlock::ProbeOffset);
+    for (int i = 0; i < kProbeEntries; ++i) {
+        const T* entry = reinterpret_cast<const T*>(ring + ((written + 1 + i) % kProbeEntries) * kEntryBytes);
+        for (int lane = 0; lane < 4; ++lane)
+            samples[lane * kProbeEntries + i] = entry[lane];
+    }
+    if (summaryA)
+        std::memcpy(summaryA, record + (DataBlock::ProbeMinimum - DataBlock::ProbeOffset), kEntryBytes);
+    if (summaryB)
+        std::memcpy(summaryB, record + (DataBlock::ProbeMaximum - DataBlock::ProbeOffset), kEntryBytes);
+    return true;
+}
+
+} // namespace
+
+bool CConnectorBase::GetProbeSamples(float* samples, float* summaryA, float* summaryB)
+{
+    return samples && CopyProbe(*this, samples, summaryA, summaryB);
+}
+
+bool CConnectorBase::GetProbeSamplesDouble(double* samples, double* summaryA, double* summaryB)
+{
+    return samples && CopyProbe(*this, samples, summaryA, summaryB);
 }

@@ -19,6 +19,8 @@ class IStreamEndPoint;
 class IStreamEngine {
 public:
     virtual int GetCompileGeneration() = 0;
+    // The active output's main sound process, or null.
+    virtual CMonoSoundProcess* GetActiveSoundProcess() = 0;
     virtual float GetSampleRate() = 0;
     // Set while the engine compiles a poly sound process.
     virtual bool IsCompilingPolyProcess() = 0;

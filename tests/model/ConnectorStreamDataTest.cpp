@@ -211,5 +211,47 @@ TEST_F(ConnectorStreamDataTest, MissingSnippetThrowsItsNumberAndNothingIsWritten
     EXPECT_TRUE(scope.Overflowed());
 }
 
+TEST_F(ConnectorStreamDataTest, ProbeAnswersOnceTheAudioSideHasWrittenASample)
+{
+    auto* source = Add<CStreamSource>(ctStream);
+    auto* sink = Add<CStreamSink>();
+    Connect(source, 0, sink, 0);
+    int offset = DataBlock::ComponentData;
+    sink->In()->AllocateOffsets(1, offset);
+    CMonoSoundProcess process(&synth, offset);
+    std::vector<float> samples(4 * 256, -1.0f);
+    float a[4] = {}, b[4] = {};
+    EXPECT_FALSE(source->GetOutput(0)->GetProbeSamples(samples.data(), a, b)) << "no active process";
+
+    engine.activeProcess = &process;
+    EXPECT_FALSE(source->GetOutput(0)->GetProbeSamples(samples.data(), a, b)) << "not part of the process";
+    source->SetSoundProcess(&process);
+    EXPECT_FALSE(source->GetOutput(0)->GetProbeSamples(samples.data(), a, b)) << "armed, nothing written yet";
+    BYTE* block = process.GetData().GetBuffer();
+    const int* record = reinterpret_cast<const int*>(block + DataBlock::ProbeOffset);
+    EXPECT_EQ(record[0], source->myOffset);
+    EXPECT_EQ(record[1], 0);
+    EXPECT_EQ(record[2], -1);
+
+    // The audio side writes entry 0 and both summaries.
+    const int writePosition = 0;
+    const float entry[4] = {1, 2, 3, 4}, low[4] = {-1, -2, -3, -4}, high[4] = {5, 6, 7, 8};
+    std::memcpy(block + DataBlock::ProbeIndex, &writePosition, 4);
+    std::memcpy(block + DataBlock::ProbeHistory, entry, 16);
+    std::memcpy(block + DataBlock::ProbeMinimum, low, 16);
+    std::memcpy(block + DataBlock::ProbeMaximum, high, 16);
+    ASSERT_TRUE(source->GetOutput(0)->GetProbeSamples(samples.data(), a, b));
+    for (int lane = 0; lane < 4; ++lane) {
+        EXPECT_EQ(samples[static_cast<std::size_t>(lane * 256 + 255)], entry[lane]) << "newest last";
+        EXPECT_EQ(samples[static_cast<std::size_t>(lane * 256)], 0.0f);
+        EXPECT_EQ(a[lane], low[lane]);
+        EXPECT_EQ(b[lane], high[lane]);
+    }
+    std::vector<double> doubles(4 * 256);
+    EXPECT_FALSE(source->GetOutput(0)->GetProbeSamplesDouble(doubles.data(), nullptr, nullptr))
+        << "another precision re-arms the probe";
+    EXPECT_EQ(record[1], 1);
+}
+
 } // namespace
 } // namespace qmtest

@@ -27,6 +27,7 @@ public:
     FakeStreamEngine& operator=(const FakeStreamEngine&) = delete;
 
     int GetCompileGeneration() override { return generation; }
+    CMonoSoundProcess* GetActiveSoundProcess() override { return activeProcess; }
     float GetSampleRate() override { return sampleRate; }
     bool IsCompilingPolyProcess() override { return compilingPoly; }
     DWORD GetCodeSizeLimit() override { return codeSizeLimit; }
@@ -60,6 +61,7 @@ public:
     }
 
     int generation = 1000;
+    CMonoSoundProcess* activeProcess = nullptr;
     float sampleRate = 48000.0f;
     bool compilingPoly = false;
     DWORD codeSizeLimit = 500000;

@@ -26,3 +26,21 @@ public:
     static const float* GetBaseNoteFreqs();
     static int GetInstanceCount();
 };
+
+// CInstStreamPitchToFreqDouble (type 1151): the same per double half, with
+// its own block of two doubles; the octaves are applied with the x87 scale.
+class CInstStreamPitchToFreqDouble : public CInstStreamBase {
+public:
+    static constexpr short kTypeId = 1151;
+
+    CInstStreamPitchToFreqDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    ~CInstStreamPitchToFreqDouble() override;
+
+    void DetachLinks() override;
+    void AttachLinks() override;
+    void OnInserted() override;
+
+    void UpdateBaseNoteFreqs();
+    static CString BuildTemplateText();
+    static const double* GetBaseNoteFreqs();
+};

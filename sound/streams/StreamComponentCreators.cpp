@@ -47,6 +47,7 @@ const bool g_registered = [] {
     RegisterAll<CInstStreamToDouble>({520});
     RegisterAll<CInstStreamDoubleToStream>({521});
     RegisterAll<CInstStreamPitchToFreq>({35});
+    RegisterAll<CInstStreamPitchToFreqDouble>({1151});
     RegisterAll<CInstStreamEnvelope>({481});
     RegisterAll<CInstStreamToFloat>({227});
     RegisterAll<CInstStreamSin1>({42});

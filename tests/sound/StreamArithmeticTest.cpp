@@ -260,6 +260,26 @@ TEST_F(StreamArithmeticTest, PitchToFrequencyHoldsOverTheWholePitchRange)
     EXPECT_EQ(As<float>(Run(35, {Lanes<float>({57, 57, 57, 57})}))[0], 440.0f / 48000.0f);
 }
 
+TEST_F(StreamArithmeticTest, DoublePitchToFrequencyHoldsOverTheWholePitchRange)
+{
+    engine.sampleRate = 44100.0f;
+    double worst = 0.0;
+    double worstPitch = 0.0;
+    for (int step = -128 * 4; step <= 256 * 4; step += 13) {
+        const double p[4] = {step / 4.0, step / 4.0 + 1.0, step / 4.0 + 2.0, step / 4.0 + 3.0};
+        const std::vector<double> out = As<double>(Run(1151, {Lanes<double>({p[0], p[1], p[2], p[3]})}));
+        for (int l = 0; l < 4; ++l) {
+            const double expected = 440.0 / 44100.0 * std::exp2((p[l] - 57.0) / 12.0);
+            const double error = std::fabs(out[l] - expected) / expected;
+            if (error > worst) {
+                worst = error;
+                worstPitch = p[l];
+            }
+        }
+    }
+    EXPECT_LT(worst, 1e-8) << "at pitch " << worstPitch;
+}
+
 TEST_F(StreamArithmeticTest, PitchBaseBlockOutlivesTheLastInstance)
 {
     const int before = CInstStreamPitchToFreq::GetInstanceCount();

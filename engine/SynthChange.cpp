@@ -119,8 +119,8 @@ void CSynth::PrepareOutput(int generation)
 {
     if (!m_compiled)
         return;
-    // The output components are components as well as outputs.
-    if (auto* component = dynamic_cast<CInst*>(GetActiveOutput()))
+    IAudioOutputProcessing* output = GetActiveOutput();
+    if (CInst* component = output ? output->GetComponent() : nullptr)
         component->L2R_ReLink(generation, 0);
 }
 

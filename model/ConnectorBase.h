@@ -47,12 +47,12 @@ public:
     virtual DWORD GetColour(float intensity);
     virtual ULONGLONG GetTriggerCount() { return m_triggerCount; }
     virtual CString GetValueText();
-    // Probe samples belong to the connector stream data.
-    virtual bool GetProbeSamples(float* /*samples*/, float* /*summaryA*/, float* /*summaryB*/) { return false; }
-    virtual bool GetProbeSamplesDouble(double* /*samples*/, double* /*summaryA*/, double* /*summaryB*/)
-    {
-        return false;
-    }
+    // The last 256 samples of the stream at this connector as four lane
+    // arrays of 256 (oldest first), and the probe's two summaries (four
+    // lanes each) where asked for; false until the audio side has written
+    // one (ConnectorStreamData.cpp).
+    virtual bool GetProbeSamples(float* samples, float* summaryA, float* summaryB);
+    virtual bool GetProbeSamplesDouble(double* samples, double* summaryA, double* summaryB);
     virtual bool IsPartOfProcess(CMonoSoundProcess* process) = 0;
     virtual void Trigger(int /*id*/) { ++m_triggerCount; }
     virtual int GetInt(int id) = 0;

@@ -211,12 +211,6 @@ StringArray* CConnectorIn::BusGetStringArray(const CString& name, int id)
                         [&name, id](CLink* link) { return link->BusGetStringArray(name, id); });
 }
 
-int CConnectorIn::GetOffset(int /*id*/)
-{
-    // Data offsets belong to the connector stream data.
-    return 0;
-}
-
 CCombineState& CConnectorIn::EnsureCombineState()
 {
     if (!m_combine)

@@ -126,8 +126,23 @@ public:
     void CollectPolyStreamEndPoints(int id, PolyStreamEndPointSet& set);
     void CollectBusPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set);
 
+    // ---- Stream data (ConnectorStreamData.cpp) -----------------------------------
+    // Data offsets, code and initial data of the stream reaching this input;
+    // each id is handled once.
+    void AllocateOffsets(int id, int& offset);
+    void Compile(int id, int stage, BYTE* code, int& position);
+    void InitData(int id, CMonoSoundProcess* process);
+    void InitSound(int id, CPolyInitInfo* info);
+    // Two or more links, or one whose source has another precision.
+    bool NeedsCombineBuffer();
+    // Stream types, Template and 0 take part in stream code.
+    bool TakesPartInStreams();
+
 private:
     CCombineState& EnsureCombineState();
+    // The sources an initialisation pass of id reaches: the first link's
+    // without a summing slot; with one, every link's, once per id.
+    std::vector<CConnectorOut*> SourcesOfInitPass(int id);
 
     std::unique_ptr<CCombineState> m_combine;    // made when first needed
 

@@ -114,17 +114,6 @@ bool CConnectorOut::IsPartOfProcess(CMonoSoundProcess* process)
     return owner && owner->IsOutputInProcess(process, static_cast<short>(GetIndex()));
 }
 
-void CConnectorOut::OnRemove(CMonoSoundProcess* /*process*/)
-{
-    // The stream value slot that remembers a process comes with the
-    // connector stream data.
-}
-
-int CConnectorOut::GetOffset(int /*id*/)
-{
-    // Data offsets belong to the connector stream data.
-    return 0;
-}
 
 // ---- Triggers ----------------------------------------------------------------------------
 
@@ -285,9 +274,9 @@ void CConnectorOut::SortLinks()
 
 int CConnectorOut::RemoveLink(CLink* link)
 {
-    // When it was listed, the stream value slot is dropped here once it
-    // exists; the next offset allocation makes it again.
-    UnlistLink(link);
+    // The stream value slot is dropped; the next offset allocation makes it again.
+    if (UnlistLink(link))
+        m_valueSlot.reset();
     return GetLinkCount();
 }
 

@@ -7,7 +7,10 @@
 
 #include "engine/TimedEventTarget.h"
 #include "model/ConnectorBase.h"
+#include "model/ConnectorStreamData.h"
 #include "model/RemoveListener.h"
+
+#include <memory>
 
 class CConnectorOut : public CConnectorBase, public IRemoveListener<CMonoSoundProcess>, public ITimedEventOutput {
 public:
@@ -114,9 +117,22 @@ public:
     ITimedEventTarget* GetEventOwner() const override;
     void SendTimedEvent(CTimedEventBase* event) override;
 
-    // The stream value slot belongs to the connector stream data; until it
-    // exists an output that feeds stream code has nothing to refresh.
-    void UpdateStreamValue(int /*id*/) {}
+    // ---- Stream data (ConnectorStreamData.cpp) -----------------------------------
+    void AllocateOffsets(int id, int& offset);
+    void Compile(int id, int stage, BYTE* code, int& position);
+    void InitData(int id, CMonoSoundProcess* process);
+    void InitSound(int id, CPolyInitInfo* info);
+    // Value outputs (String, Float, Int, Boolean, Value) feed stream code
+    // through a 16-byte slot of four equal floats.
+    bool FeedsStreamValue();
+    CStreamValueSlot& EnsureStreamValueSlot();
+    CStreamValueSlot* GetStreamValueSlot() const { return m_valueSlot.get(); }
+    void WriteStreamValue(BYTE* dataBlock, bool poly);
+    // A new value: rewrites the slot's lanes in its process's data block.
+    void UpdateStreamValue(int id);
+
+private:
+    std::unique_ptr<CStreamValueSlot> m_valueSlot; // made when first needed
 
 public:
     // Per-generation marks of the stream data (-1: none yet).

@@ -1,24 +1,70 @@
 #pragma once
 
-// What the engine calls on the audio output component that drives its main
-// sound process (the VST, ASIO and DirectSound outputs implement it).
+// IAudioOutputProcessing: the work of the active audio output. It owns the
+// mono sound process and both routines: it allocates the data block from
+// the output's inputs and the stream end points, links the per-sample
+// routine (prologue; stage buffers 2, 1 and 3 of everything upstream; the
+// probe in the editor; epilogue) and the initialisation routine (buffer 0),
+// initialises the data and runs the per-sample routine once per sample.
+//
+// A second base of the output components, which supply GetComponent and
+// CopyOutputs.
 
+#include "platform/WinTypes.h"
+
+#include <memory>
+
+class CInst;
 class CMonoSoundProcess;
 
 class IAudioOutputProcessing {
 public:
-    virtual ~IAudioOutputProcessing() = default;
+    IAudioOutputProcessing() = default;
+    IAudioOutputProcessing(const IAudioOutputProcessing&) = delete;
+    IAudioOutputProcessing& operator=(const IAudioOutputProcessing&) = delete;
 
-    // The main sound process, or null.
-    virtual CMonoSoundProcess* GetSoundProcess() = 0;
-    virtual bool IsCompiled() = 0;
-    // Allocates the data offsets, replaces the main sound process, links its
-    // routines and runs the init routine.
-    virtual void Compile() = 0;
-    // Hands the main process to the inputs and end points for generation id.
-    virtual void BindProcess(int id) = 0;
-    virtual int GetSampleIndex() = 0;
-    virtual void RunInitCode() = 0;
-    // Renders count samples from sample first into channels.
-    virtual void Process(int first, int count, float** channels) = 0;
+    virtual ~IAudioOutputProcessing();
+    virtual CInst* GetComponent() = 0;
+    virtual CMonoSoundProcess* CreateSoundProcess(int size);
+    virtual CMonoSoundProcess* GetSoundProcess() { return m_mainProcess.get(); }
+    virtual void EnableAllChannels();
+    virtual bool IsCompiled() { return m_compiled; }
+    virtual void BuildCode(int generation);
+    virtual void Compile();
+    virtual void BindProcess(int generation);
+    virtual int GetSampleIndex() { return m_sampleIndex; }
+    virtual void RunInitCode();
+    virtual void Process(int start, int count, int channels);
+    virtual void CopyOutputs(int position, int channels) = 0;
+
+    // Deletes the main process and frees both routines.
+    void Release();
+
+    const BYTE* GetRoutine() const { return m_routine; }
+    DWORD GetRoutineSize() const { return m_routineCapacity; }
+    const BYTE* GetInitRoutine() const { return m_initRoutine; }
+    DWORD GetInitRoutineSize() const { return m_initCapacity; }
+
+    // Texts of the messages for a routine that does not fit the code size limit.
+    static const char* const kRoutineTooLarge;
+    static const char* const kInitRoutineTooLarge;
+    // Where the sample index wraps between blocks.
+    static constexpr int kSampleIndexWrap = 1000000000;
+
+private:
+    // Links one routine from the given stage buffers into buffer; false
+    // (with the message shown) when it does not fit the limit.
+    bool LinkRoutine(int generation, BYTE*& buffer, DWORD& capacity, const int* stages, int stageCount,
+                     const char* tooLarge);
+
+protected:
+    int m_sampleIndex = 0;
+
+private:
+    std::unique_ptr<CMonoSoundProcess> m_mainProcess;
+    BYTE* m_routine = nullptr;
+    BYTE* m_initRoutine = nullptr;
+    DWORD m_routineCapacity = 0;
+    DWORD m_initCapacity = 0;
+    bool m_compiled = false;
 };

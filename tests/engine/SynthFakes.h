@@ -6,6 +6,7 @@
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 #include "sound/AudioOutputProcessing.h"
+#include "sound/MonoSoundProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +35,15 @@ struct RecordingPlugin : IVstPlugin, SynthOwnerInterface {
 struct RecordingOutput : IAudioOutputProcessing {
     explicit RecordingOutput(CallLog& l) : log(l) {}
     CallLog& log;
+    CInst* GetComponent() override { return nullptr; }
+    void CopyOutputs(int, int) override {}
     CMonoSoundProcess* GetSoundProcess() override { return nullptr; }
     bool IsCompiled() override { return true; }
     void Compile() override { log.push_back("compile"); }
     void BindProcess(int id) override { log.push_back("bind:" + std::to_string(id)); }
     int GetSampleIndex() override { return 0; }
     void RunInitCode() override { log.push_back("init"); }
-    void Process(int, int, float**) override {}
+    void Process(int, int, int) override {}
 };
 
 struct PreCompileProbe : IPreCompileListener {

@@ -1,0 +1,113 @@
+// Per-sample cost of a linked chain of 100 stream multipliers, against the
+// same arithmetic written as plain C++ on four lanes. Reported as time and
+// time-stamp-counter cycles per sample.
+
+#include "../tests/support/StreamCodeFakes.h"
+
+#include "model/ComponentFactory.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
+#include "model/ConnectorTypeId.h"
+#include "model/InstCustom.h"
+#include "model/Link.h"
+#include "model/ModuleContents.h"
+#include "sound/AudioOutputProcessing.h"
+#include "sound/InstStreamBase.h"
+#include "sound/MonoSoundProcess.h"
+
+#include <benchmark/benchmark.h>
+#include <x86intrin.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kChain = 100;
+constexpr int kBlock = 512;
+
+class CConstStream : public CInstStreamBase {
+public:
+    CConstStream(CInstCustom* parent) : CInstStreamBase(965, nullptr, parent, 0, 0)
+    {
+        AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0))->SetType(ctStream);
+        if (!ReloadCodeTemplate("bench:k"))
+            LoadCodeTemplate("bench:k", "float k=0.999;movaps xmm0,k;movaps out0,xmm0;");
+    }
+};
+
+class CBenchOutput : public CInst, public IAudioOutputProcessing {
+public:
+    explicit CBenchOutput(CInstCustom* parent) : CInst(966, nullptr, parent, 0, 0)
+    {
+        AddInput(std::make_unique<CConnectorIn>(this, 0, 0, 0))->SetType(ctMono);
+    }
+    CInst* GetComponent() override { return this; }
+    void CopyOutputs(int, int) override {}
+};
+
+void Connect(CInstCustom* module, CInst* from, int output, CInst* to, int input)
+{
+    auto* link = new CLink(module);
+    link->SetFrom(from->GetOutput(output));
+    link->SetTo(to->GetInput(input));
+    module->GetContents().AddLink(link);
+}
+
+void BM_LinkedChainOf100Multipliers(benchmark::State& state)
+{
+    CSynth synth;
+    qmtest::FakeStreamEngine engine(&synth);
+    qmtest::FakeCodeTemplates templates;
+    auto root = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+    CInst* k = root->GetContents().AddComponent(std::make_unique<CConstStream>(root.get()));
+    CInst* previous = k;
+    for (int c = 0; c < kChain; ++c) {
+        CInst* mul = root->GetContents().AddComponent(CreateComponentById(20, &synth, root.get(), 0, 0));
+        Connect(root.get(), previous, 0, mul, 0);
+        Connect(root.get(), k, 0, mul, 1);
+        previous = mul;
+    }
+    auto* output = static_cast<CBenchOutput*>(
+        root->GetContents().AddComponent(std::make_unique<CBenchOutput>(root.get())));
+    Connect(root.get(), previous, 0, output, 0);
+    output->Compile();
+    if (!output->IsCompiled()) {
+        state.SkipWithError("not compiled");
+        return;
+    }
+    unsigned long long cycles = 0;
+    for (auto _ : state) {
+        const unsigned long long start = __rdtsc();
+        output->Process(0, kBlock, 1);
+        cycles += __rdtsc() - start;
+    }
+    const double samples = static_cast<double>(state.iterations()) * kBlock;
+    state.counters["cycles/sample"] = static_cast<double>(cycles) / samples;
+    state.SetItemsProcessed(static_cast<long long>(samples));
+}
+BENCHMARK(BM_LinkedChainOf100Multipliers);
+
+void BM_PlainCppChainOf100Multipliers(benchmark::State& state)
+{
+    alignas(16) float lanes[kChain + 1][4] = {};
+    alignas(16) float constant[4] = {0.999f, 0.999f, 0.999f, 0.999f};
+    unsigned long long cycles = 0;
+    for (auto _ : state) {
+        const unsigned long long start = __rdtsc();
+        for (int s = 0; s < kBlock; ++s) {
+            std::memcpy(lanes[0], constant, sizeof constant);
+            for (int c = 0; c < kChain; ++c)
+                for (int l = 0; l < 4; ++l)
+                    lanes[c + 1][l] = lanes[c][l] * constant[l];
+            benchmark::DoNotOptimize(lanes);
+            benchmark::ClobberMemory();
+        }
+        cycles += __rdtsc() - start;
+    }
+    const double samples = static_cast<double>(state.iterations()) * kBlock;
+    state.counters["cycles/sample"] = static_cast<double>(cycles) / samples;
+    state.SetItemsProcessed(static_cast<long long>(samples));
+}
+BENCHMARK(BM_PlainCppChainOf100Multipliers);
+
+} // namespace

@@ -1,0 +1,378 @@
+// Connectors' part in stream code: data offsets, the code that combines
+// several links into one input, initial data, and the value slots of data
+// outputs that feed stream code.
+
+#include "model/ConnectorStreamData.h"
+
+#include "asm/AsmCode.h"
+#include "engine/EngineMutex.h"
+#include "sound/DataBlockLayout.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
+#include "model/ConnectorType.h"
+#include "model/Inst.h"
+#include "model/Link.h"
+#include "model/RunTimeId.h"
+#include "platform/TextException.h"
+#include "sound/MonoSoundProcess.h"
+#include "sound/RoutineLinker.h"
+#include "sound/StreamCodeTemplates.h"
+#include "sound/StreamEngine.h"
+
+#include <cstring>
+#include <vector>
+
+bool WriteFourLanes(BYTE* block, int size, int offset, float value)
+{
+    if (!block || offset < 0 || offset > size - 16)
+        return false;
+    const float lanes[4] = {value, value, value, value};
+    std::memcpy(block + offset, lanes, sizeof lanes);
+    return true;
+}
+
+int StreamPrecision(int type)
+{
+    if (IsConnectorTypeOfClass(type, ctcDoubleStream))
+        return 1;
+    if (IsConnectorTypeOfClass(type, ctcBooleanStream))
+        return 2;
+    return 0;
+}
+
+namespace {
+
+CConnectorOut* SourceOf(CLink* link)
+{
+    return link ? link->GetSource() : nullptr;
+}
+
+bool IsCompilingPoly(CInst* owner)
+{
+    IStreamEngine* engine = owner ? GetStreamEngine(owner->GetSynth()) : nullptr;
+    return engine && engine->IsCompilingPolyProcess();
+}
+
+// Appends link snippet number to stage buffer stage, with "io" at io and,
+// when tmp is 0 or more, "tmp" at tmp.
+void AppendLinkCode(int number, LPCSTR missingText, int io, int tmp, int stage, BYTE* code, int& position)
+{
+    IStreamCodeTemplates* templates = GetStreamCodeTemplates();
+    const CAsmCode* snippet = templates ? templates->GetLinkCode(number) : nullptr;
+    if (!snippet) {
+        CString text;
+        text.Format(missingText, number);
+        throw CTextException(text);
+    }
+    std::unique_ptr<CAsmCode> bound = snippet->Clone();
+    bound->BindVariable("io", static_cast<DWORD>(io));
+    if (tmp >= 0)
+        bound->BindVariable("tmp", static_cast<DWORD>(tmp));
+    AppendStageCode(*bound, stage, code, position);
+}
+
+} // namespace
+
+// ---- Inputs -----------------------------------------------------------------------------
+
+bool CConnectorIn::TakesPartInStreams()
+{
+    const int type = GetType();
+    return type == ctNone || type == ctTemplate || IsConnectorTypeOfClass(type, ctcAnyStream);
+}
+
+bool CConnectorIn::NeedsCombineBuffer()
+{
+    if (m_links.size() >= 2)
+        return true;
+    return m_links.size() == 1 && StreamPrecision(m_links[0]->GetSourceType()) != StreamPrecision(GetType());
+}
+
+void CConnectorIn::AllocateOffsets(int id, int& offset)
+{
+    if (!TakesPartInStreams() || !UpdateIfChanged(id, m_lastAllocationId))
+        return;
+    if (NeedsCombineBuffer()) {
+        EnsureCombineState().combinedOffset = offset;
+        offset += 64;
+        for (CLink* link : m_links)
+            if (CConnectorOut* source = SourceOf(link))
+                source->AllocateOffsets(id, offset);
+    } else if (CConnectorOut* source = m_links.empty() ? nullptr : SourceOf(m_links[0])) {
+        source->AllocateOffsets(id, offset);
+    }
+}
+
+int CConnectorIn::GetOffset(int id)
+{
+    if (!TakesPartInStreams())
+        return 0;
+    if (id == m_lastOffsetId)
+        return m_cachedOffset;
+    int offset = 0;
+    if (NeedsCombineBuffer())
+        offset = EnsureCombineState().combinedOffset;
+    else if (CConnectorOut* source = m_links.empty() ? nullptr : SourceOf(m_links[0]))
+        offset = source->GetOffset(id);
+    m_lastOffsetId = id;
+    m_cachedOffset = offset;
+    return offset;
+}
+
+void CConnectorIn::Compile(int id, int stage, BYTE* code, int& position)
+{
+    if (!TakesPartInStreams() || stage < 0 || stage >= 4 || !UpdateIfChanged(id, m_lastCompileIds[stage]))
+        return;
+    if (!NeedsCombineBuffer()) {
+        if (CConnectorOut* source = m_links.empty() ? nullptr : SourceOf(m_links[0]))
+            source->Compile(id, stage, code, position);
+        return;
+    }
+    for (CLink* link : m_links)
+        if (CConnectorOut* source = SourceOf(link))
+            source->Compile(id, stage, code, position);
+    if (!m_combine)
+        throw CTextException("Unexpected stream type difference");
+    const int combined = m_combine->combinedOffset;
+    const int target = StreamPrecision(GetType());
+    bool first = true;
+    for (CLink* link : m_links) {
+        CConnectorOut* source = SourceOf(link);
+        const int from = StreamPrecision(link->GetSourceType());
+        const int io = source ? source->GetOffset(id) : 0;
+        const int tmp = from != target ? combined + 32 : -1;
+        if (first)
+            AppendLinkCode(LinkLoadCodeNumber(from, target), "Missing type conversion load code %d", io, tmp, stage,
+                           code, position);
+        else
+            AppendLinkCode(LinkMergeCodeNumber(from, target), "Missing type conversion merge code %d", io, tmp, stage,
+                           code, position);
+        first = false;
+    }
+    AppendLinkCode(LinkStoreCodeNumber(target), "Missing type conversion store code %d", combined, -1, stage, code,
+                   position);
+}
+
+std::vector<CConnectorOut*> CConnectorIn::SourcesOfInitPass(int id)
+{
+    std::vector<CConnectorOut*> sources;
+    if (!NeedsCombineBuffer()) {
+        if (CConnectorOut* source = m_links.empty() ? nullptr : SourceOf(m_links[0]))
+            sources.push_back(source);
+    } else if (UpdateIfChanged(id, EnsureCombineState().lastId)) {
+        for (CLink* link : m_links)
+            if (CConnectorOut* source = SourceOf(link))
+                sources.push_back(source);
+    }
+    return sources;
+}
+
+void CConnectorIn::InitData(int id, CMonoSoundProcess* process)
+{
+    for (CConnectorOut* source : SourcesOfInitPass(id))
+        source->InitData(id, process);
+}
+
+void CConnectorIn::InitSound(int id, CPolyInitInfo* info)
+{
+    for (CConnectorOut* source : SourcesOfInitPass(id))
+        source->InitSound(id, info);
+}
+
+// ---- Outputs ----------------------------------------------------------------------------
+
+bool CConnectorOut::FeedsStreamValue()
+{
+    switch (GetType()) {
+    case ctString:
+    case ctFloat:
+    case ctInt:
+    case ctBoolean:
+    case ctValue: return true;
+    default: return false;
+    }
+}
+
+CStreamValueSlot& CConnectorOut::EnsureStreamValueSlot()
+{
+    if (!m_valueSlot) {
+        m_valueSlot = std::make_unique<CStreamValueSlot>();
+        if (CInst* owner = GetOwner())
+            m_valueSlot->value = GetFloat(owner->NewTriggerId());
+    }
+    return *m_valueSlot;
+}
+
+void CConnectorOut::AllocateOffsets(int id, int& offset)
+{
+    if (!UpdateIfChanged(id, m_lastAllocationId))
+        return;
+    CInst* owner = GetOwner();
+    if (!FeedsStreamValue()) {
+        if (owner)
+            owner->R2L_AllocateOffsets(id, offset, static_cast<short>(GetIndex()));
+        return;
+    }
+    CStreamValueSlot& slot = EnsureStreamValueSlot();
+    slot.monoOffset = offset;
+    if (IsCompilingPoly(owner))
+        slot.polyOffset = offset;
+    offset += 16;
+}
+
+int CConnectorOut::GetOffset(int id)
+{
+    CInst* owner = GetOwner();
+    if (!owner)
+        return 0;
+    if (id == m_lastOffsetId)
+        return m_cachedOffset;
+    int offset;
+    if (FeedsStreamValue()) {
+        CStreamValueSlot& slot = EnsureStreamValueSlot();
+        offset = IsCompilingPoly(owner) ? slot.polyOffset : slot.monoOffset;
+    } else {
+        offset = owner->R2L_GetOffset(id, static_cast<short>(GetIndex()));
+    }
+    m_lastOffsetId = id;
+    m_cachedOffset = offset;
+    return offset;
+}
+
+void CConnectorOut::Compile(int id, int stage, BYTE* code, int& position)
+{
+    if (stage < 0 || stage >= 4 || !UpdateIfChanged(id, m_lastCompileIds[stage]) || FeedsStreamValue())
+        return;
+    if (CInst* owner = GetOwner())
+        owner->R2L_Compile(id, stage, code, position, static_cast<short>(GetIndex()));
+}
+
+void CConnectorOut::InitData(int id, CMonoSoundProcess* process)
+{
+    CInst* owner = GetOwner();
+    if (!FeedsStreamValue()) {
+        if (owner)
+            owner->R2L_InitData(id, process, static_cast<short>(GetIndex()));
+        return;
+    }
+    if (!m_valueSlot || !UpdateIfChanged(id, m_valueSlot->lastId))
+        return;
+    m_valueSlot->value = GetFloat(id);
+    if (process && process != m_valueSlot->process) {
+        m_valueSlot->process = process;
+        process->AddRemoveListener(this);
+        CSoundProcessData& data = process->GetData();
+        WriteFourLanes(data.GetBuffer(), data.GetSize(), m_valueSlot->monoOffset, m_valueSlot->value);
+    }
+}
+
+void CConnectorOut::InitSound(int id, CPolyInitInfo* info)
+{
+    CInst* owner = GetOwner();
+    if (!FeedsStreamValue()) {
+        if (owner)
+            owner->R2L_InitSound(id, info, static_cast<short>(GetIndex()));
+        return;
+    }
+    // The voices' copies of the value come with the poly sound processes.
+    EnsureStreamValueSlot();
+}
+
+void CConnectorOut::UpdateStreamValue(int id)
+{
+    CInst* owner = GetOwner();
+    if (!m_valueSlot || !owner || !owner->GetSynth())
+        return;
+    m_valueSlot->value = GetFloat(id);
+    if (CMonoSoundProcess* process = m_valueSlot->process) {
+        CSoundProcessData& data = process->GetData();
+        WriteFourLanes(data.GetBuffer(), data.GetSize(), m_valueSlot->monoOffset, m_valueSlot->value);
+    }
+}
+
+void CConnectorOut::WriteStreamValue(BYTE* dataBlock, bool poly)
+{
+    // The caller's block is the size of the process it belongs to; the slot's
+    // offset came from that process's allocation.
+    if (!m_valueSlot || !dataBlock)
+        return;
+    const int offset = poly ? m_valueSlot->polyOffset : m_valueSlot->monoOffset;
+    if (offset < 0)
+        return;
+    const float v = m_valueSlot->value;
+    const float lanes[4] = {v, v, v, v};
+    std::memcpy(dataBlock + offset, lanes, sizeof lanes);
+}
+
+void CConnectorOut::OnRemove(CMonoSoundProcess* process)
+{
+    if (m_valueSlot && m_valueSlot->process == process)
+        m_valueSlot->process = nullptr;
+}
+
+// ---- Probes -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kProbeEntries = 256;
+
+// The probe record of the process when it watches this connector's value
+// with this precision and has been written; otherwise re-arms it and
+// answers null.
+BYTE* ProbeRecordFor(CConnectorBase& connector, CMonoSoundProcess& process, bool isDouble)
+{
+    if (!connector.IsPartOfProcess(&process))
+        return nullptr;
+    CSoundProcessData& data = process.GetData();
+    BYTE* block = data.GetBuffer();
+    CInst* owner = connector.GetOwner();
+    const int offset = connector.GetOffset(owner->NewTriggerId());
+    if (!block || offset < 0 || offset >= data.GetSize())
+        return nullptr;
+    int* record = reinterpret_cast<int*>(block + DataBlock::ProbeOffset);
+    if (record[0] == offset && record[1] == (isDouble ? 1 : 0) && record[2] >= 0)
+        return block + DataBlock::ProbeOffset;
+    record[0] = offset;
+    record[1] = isDouble ? 1 : 0;
+    record[2] = -1;
+    return nullptr;
+}
+
+template <class T>
+bool CopyProbe(CConnectorBase& connector, T* samples, T* summaryA, T* summaryB)
+{
+    CInst* owner = connector.GetOwner();
+    IStreamEngine* engine = owner ? GetStreamEngine(owner->GetSynth()) : nullptr;
+    if (!engine)
+        return false;
+    CEngineLock lock;
+    CMonoSoundProcess* process = engine->GetActiveSoundProcess();
+    BYTE* record = process ? ProbeRecordFor(connector, *process, sizeof(T) == 8) : nullptr;
+    if (!record)
+        return false;
+    constexpr int kEntryBytes = 4 * sizeof(T);
+    const int written = *reinterpret_cast<const int*>(record + 8) % kProbeEntries;
+    const BYTE* ring = record + (DataBlock::ProbeHistory - DataBlock::ProbeOffset);
+    for (int i = 0; i < kProbeEntries; ++i) {
+        const T* entry = reinterpret_cast<const T*>(ring + ((written + 1 + i) % kProbeEntries) * kEntryBytes);
+        for (int lane = 0; lane < 4; ++lane)
+            samples[lane * kProbeEntries + i] = entry[lane];
+    }
+    if (summaryA)
+        std::memcpy(summaryA, record + (DataBlock::ProbeMinimum - DataBlock::ProbeOffset), kEntryBytes);
+    if (summaryB)
+        std::memcpy(summaryB, record + (DataBlock::ProbeMaximum - DataBlock::ProbeOffset), kEntryBytes);
+    return true;
+}
+
+} // namespace
+
+bool CConnectorBase::GetProbeSamples(float* samples, float* summaryA, float* summaryB)
+{
+    return samples && CopyProbe(*this, samples, summaryA, summaryB);
+}
+
+bool CConnectorBase::GetProbeSamplesDouble(double* samples, double* summaryA, double* summaryB)
+{
+    return samples && CopyProbe(*this, samples, summaryA, summaryB);
+}

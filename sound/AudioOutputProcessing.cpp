@@ -1,0 +1,219 @@
+#include "sound/AudioOutputProcessing.h"
+
+#include "asm/AsmCode.h"
+#include "engine/EngineMutex.h"
+#include "engine/Synth.h"
+#include "engine/RunMode.h"
+#include "model/ConnectorIn.h"
+#include "model/Inst.h"
+#include "platform/DebugOutput.h"
+#include "platform/ExecutableMemory.h"
+#include "platform/MessageBox.h"
+#include "sound/DataBlockLayout.h"
+#include "sound/GeneratedCode.h"
+#include "sound/MonoSoundProcess.h"
+#include "sound/RoutineLinker.h"
+#include "sound/StreamCodeTemplates.h"
+#include "sound/StreamEndPoint.h"
+#include "sound/StreamEngine.h"
+
+#include <cstring>
+#include <vector>
+
+const char* const IAudioOutputProcessing::kRoutineTooLarge =
+    "The sound code is larger than the code size limit; the audio output stays silent.";
+const char* const IAudioOutputProcessing::kInitRoutineTooLarge =
+    "The sound initialisation code is larger than the code size limit; the audio output stays silent.";
+
+namespace {
+
+constexpr DWORD kDefaultCodeSizeLimit = 500000;
+
+IStreamEngine* EngineOf(CInst* component)
+{
+    return component ? GetStreamEngine(component->GetSynth()) : nullptr;
+}
+
+std::vector<IStreamEndPoint*> EndPointsOf(CInst* component)
+{
+    IStreamEngine* engine = EngineOf(component);
+    return engine ? engine->GetStreamEndPoints() : std::vector<IStreamEndPoint*>{};
+}
+
+const CAsmCode* Snippet(int n)
+{
+    IStreamCodeTemplates* templates = GetStreamCodeTemplates();
+    return templates ? templates->GetBuiltinSnippet(n) : nullptr;
+}
+
+void AppendSnippet(int n, BYTE* code, int& position)
+{
+    if (const CAsmCode* snippet = Snippet(n))
+        AppendStageCode(*snippet, 1, code, position);
+}
+
+} // namespace
+
+IAudioOutputProcessing::~IAudioOutputProcessing()
+{
+    Release();
+}
+
+void IAudioOutputProcessing::Release()
+{
+    m_compiled = false;
+    m_mainProcess.reset();
+    FreeExecutableBuffer(m_routine, m_routineCapacity);
+    FreeExecutableBuffer(m_initRoutine, m_initCapacity);
+}
+
+CMonoSoundProcess* IAudioOutputProcessing::CreateSoundProcess(int size)
+{
+    CInst* component = GetComponent();
+    m_mainProcess.reset();
+    CSynth* synth = component ? component->GetSynth() : nullptr;
+    if (synth) {
+        m_mainProcess = std::make_unique<CMonoSoundProcess>(synth, size);
+        if (IStreamEngine* engine = GetStreamEngine(synth))
+            engine->OnMainSoundProcessChanged(m_mainProcess.get());
+    }
+    if (component)
+        component->SetSoundProcess(m_mainProcess.get());
+    return m_mainProcess.get();
+}
+
+void IAudioOutputProcessing::EnableAllChannels()
+{
+    if (m_mainProcess && m_mainProcess->GetData().GetBuffer())
+        std::memset(m_mainProcess->GetData().GetBuffer() + DataBlock::ChannelMask, 0xFF, 16);
+}
+
+void IAudioOutputProcessing::Compile()
+{
+    CInst* component = GetComponent();
+    CSynth* synth = component ? component->GetSynth() : nullptr;
+    if (!synth)
+        return;
+    IStreamEngine* engine = GetStreamEngine(synth);
+    const int generation = engine ? engine->GetCompileGeneration() : synth->NewRunTimeId();
+    int offset = DataBlock::ComponentData;
+    for (int i = 0; i < component->GetInputCount(); ++i)
+        component->GetInput(i)->AllocateOffsets(generation, offset);
+    for (IStreamEndPoint* endPoint : EndPointsOf(component))
+        endPoint->AllocateOffsets(generation, offset);
+    CreateSoundProcess(offset);
+    m_sampleIndex = 0;
+    EnableAllChannels();
+    BuildCode(generation);
+    BindProcess(generation);
+    RunInitCode();
+}
+
+bool IAudioOutputProcessing::LinkRoutine(int generation, BYTE*& buffer, DWORD& capacity, const int* stages,
+                                         int stageCount, const char* tooLarge)
+{
+    CInst* component = GetComponent();
+    // Without the prologue and epilogue no routine can be called.
+    if (!Snippet(0) || !Snippet(1)) {
+        OutputDebugStringA("Audio output: the routine snippets are missing; nothing is linked\n");
+        return false;
+    }
+    IStreamEngine* engine = EngineOf(component);
+    const DWORD limit = engine ? engine->GetCodeSizeLimit() : kDefaultCodeSizeLimit;
+    if (!AllocateExecutableBuffer(buffer, capacity, limit) || !buffer) {
+        AfxMessageBox(tooLarge);
+        return false;
+    }
+    buffer[0] = 0xC3;
+    int position = 0;
+    bool fits;
+    {
+        CRoutineLinkScope scope(buffer, static_cast<int>(capacity));
+        AppendSnippet(0, buffer, position);
+        const std::vector<IStreamEndPoint*> endPoints = EndPointsOf(component);
+        for (int s = 0; s < stageCount; ++s) {
+            for (int i = 0; i < component->GetInputCount(); ++i)
+                component->GetInput(i)->Compile(generation, stages[s], buffer, position);
+            for (IStreamEndPoint* endPoint : endPoints)
+                endPoint->Compile(generation, stages[s], buffer, position);
+        }
+        if (GetRunMode() == 0)
+            AppendSnippet(3, buffer, position);
+        AppendSnippet(1, buffer, position);
+        fits = !scope.Overflowed();
+    }
+    if (!fits) {
+        // What was linked is incomplete: the routine only returns.
+        buffer[0] = 0xC3;
+        AfxMessageBox(tooLarge);
+        return false;
+    }
+    AllocateExecutableBuffer(buffer, capacity, static_cast<DWORD>(position));
+    return true;
+}
+
+void IAudioOutputProcessing::BuildCode(int generation)
+{
+    m_compiled = false;
+    if (!m_mainProcess || !GetComponent())
+        return;
+    static constexpr int kInitStages[] = {0};
+    if (!LinkRoutine(generation, m_routine, m_routineCapacity, CAsmCode::kPerSampleBuffers, 3, kRoutineTooLarge))
+        return;
+    if (!LinkRoutine(generation, m_initRoutine, m_initCapacity, kInitStages, 1, kInitRoutineTooLarge))
+        return;
+    m_compiled = true;
+}
+
+void IAudioOutputProcessing::BindProcess(int generation)
+{
+    CInst* component = GetComponent();
+    if (!m_mainProcess || !component)
+        return;
+    for (int i = 0; i < component->GetInputCount(); ++i)
+        component->GetInput(i)->InitData(generation, m_mainProcess.get());
+    for (IStreamEndPoint* endPoint : EndPointsOf(component))
+        endPoint->InitData(generation, m_mainProcess.get());
+}
+
+void IAudioOutputProcessing::RunInitCode()
+{
+    if (!m_compiled || !m_initRoutine || !m_mainProcess || !m_mainProcess->GetData().GetBuffer())
+        return;
+    RunGeneratedCodeGuarded(m_initRoutine, m_initCapacity, m_sampleIndex, m_mainProcess->GetData().GetBuffer());
+}
+
+void IAudioOutputProcessing::Process(int start, int count, int channels)
+{
+    CInst* component = GetComponent();
+    CSynth* synth = component ? component->GetSynth() : nullptr;
+    if (!synth)
+        return;
+    CEngineLock lock;
+    IStreamEngine* engine = GetStreamEngine(synth);
+    const bool playing = engine && engine->IsHostPlaying();
+    BYTE* block = m_mainProcess ? m_mainProcess->GetData().GetBuffer() : nullptr;
+    if (!m_compiled || !block)
+        return;
+    int i = m_sampleIndex;
+    int f = engine ? engine->GetFramePosition() : 0;
+    float frame = static_cast<float>(f);
+    std::memcpy(block + DataBlock::FramePosition, &frame, sizeof frame);
+    for (int n = 0; n < count; ++n) {
+        RunGeneratedCodeGuarded(m_routine, m_routineCapacity, i, block);
+        CopyOutputs(start, channels);
+        if (playing) {
+            engine->AdvanceSongPositionOneSample();
+            ++f;
+            frame = static_cast<float>(f);
+            std::memcpy(block + DataBlock::FramePosition, &frame, sizeof frame);
+        }
+        ++i;
+        ++start;
+    }
+    if (i > kSampleIndexWrap)
+        i -= kSampleIndexWrap;
+    m_sampleIndex = i;
+    if (playing)
+        engine->SetFramePosition(f);
+}

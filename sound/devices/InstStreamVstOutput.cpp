@@ -1,0 +1,105 @@
+#include "sound/devices/InstStreamVstOutput.h"
+
+#include "engine/EngineMutex.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorTypeId.h"
+#include "sound/MonoSoundProcess.h"
+#include "sound/StreamEngine.h"
+
+#include <algorithm>
+
+CInstStreamVstOutput::CInstStreamVstOutput(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInst(typeId, synth, parent, x, y)
+{
+    if (IStreamEngine* engine = GetStreamEngine(GetSynth())) {
+        CEngineLock lock;
+        engine->SetVstOutput(this);
+    }
+}
+
+CInstStreamVstOutput::~CInstStreamVstOutput()
+{
+    if (IStreamEngine* engine = GetStreamEngine(GetSynth())) {
+        CEngineLock lock;
+        engine->ForgetVstOutput(this);
+        Release();
+    } else {
+        Release();
+    }
+}
+
+void CInstStreamVstOutput::DetachLinks()
+{
+    CInst::DetachLinks();
+    if (IStreamEngine* engine = GetStreamEngine(GetSynth())) {
+        CEngineLock lock;
+        engine->ForgetVstOutput(this);
+    }
+}
+
+void CInstStreamVstOutput::AttachLinks()
+{
+    if (IStreamEngine* engine = GetStreamEngine(GetSynth())) {
+        CEngineLock lock;
+        engine->SetVstOutput(this);
+    }
+    CInst::AttachLinks();
+}
+
+CConnectorIn* CInstStreamVstOutput::AddInputChannel()
+{
+    if (!GetSynth())
+        return nullptr;
+    CConnectorIn* input = AddInput(std::make_unique<CConnectorIn>(this, GetInputCount(), 0, 0));
+    input->SetType(ctMono);
+    return input;
+}
+
+void CInstStreamVstOutput::BuildCode(int generation)
+{
+    IAudioOutputProcessing::BuildCode(generation);
+    CMonoSoundProcess* process = GetSoundProcess();
+    if (!process)
+        return;
+    const CSoundProcessData& data = process->GetData();
+    m_lanePointers.assign(static_cast<std::size_t>(GetInputCount()), nullptr);
+    for (int i = 0; i < GetInputCount(); ++i) {
+        const int offset = GetInput(i)->GetOffset(generation);
+        if (offset >= 0 && data.Contains(static_cast<DWORD>(offset), 4))
+            m_lanePointers[static_cast<std::size_t>(i)] = reinterpret_cast<const float*>(data.GetBuffer() + offset);
+    }
+}
+
+void CInstStreamVstOutput::CopyOutputs(int position, int channels)
+{
+    if (!m_hostOutputs)
+        return;
+    const int n = std::min(channels, static_cast<int>(m_lanePointers.size()));
+    for (int i = 0; i < n; ++i) {
+        const float* lane = m_lanePointers[static_cast<std::size_t>(i)];
+        float* host = m_hostOutputs[i];
+        if (!lane || !host)
+            continue;
+        if (m_replace)
+            host[position] = *lane;
+        else
+            host[position] += *lane;
+    }
+}
+
+void CInstStreamVstOutput::L2R_ReLink(int id, short /*index*/)
+{
+    IStreamEngine* engine = GetStreamEngine(GetSynth());
+    if (!GetSynth() || (engine && engine->IsChangeInProgress()) || id == m_lastRelinkGeneration)
+        return;
+    m_lastRelinkGeneration = id;
+    CEngineLock lock;
+    BuildCode(id);
+    RunInitCode();
+}
+
+void CInstStreamVstOutput::L2R_UpdateStreamType(int /*id*/, short index)
+{
+    if (CConnectorIn* input = GetInput(index))
+        input->SetInOutType(NewTriggerId(), ctMono);
+}

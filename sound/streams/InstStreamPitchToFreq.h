@@ -1,0 +1,46 @@
+#pragma once
+
+// CInstStreamPitchToFreq (type 35): note pitch to frequency as a fraction
+// of the sample rate, 440 / sample rate x 2^((pitch - 57) / 12). The
+// template reduces the pitch to whole octaves and a remainder of at most
+// half an octave, evaluates e^x on the remainder with a 12-term series and
+// scales by the octaves through the exponent bits. 440 / sample rate lives
+// in a class-wide block that the code reads by address.
+
+#include "sound/InstStreamBase.h"
+
+class CInstStreamPitchToFreq : public CInstStreamBase {
+public:
+    static constexpr short kTypeId = 35;
+
+    CInstStreamPitchToFreq(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    ~CInstStreamPitchToFreq() override;
+
+    void DetachLinks() override;
+    void AttachLinks() override;
+    void OnInserted() override;
+
+    // Writes 440 / sample rate (44100 without an engine) into the four lanes.
+    void UpdateBaseNoteFreqs();
+    static CString BuildTemplateText();
+    static const float* GetBaseNoteFreqs();
+    static int GetInstanceCount();
+};
+
+// CInstStreamPitchToFreqDouble (type 1151): the same per double half, with
+// its own block of two doubles; the octaves are applied with the x87 scale.
+class CInstStreamPitchToFreqDouble : public CInstStreamBase {
+public:
+    static constexpr short kTypeId = 1151;
+
+    CInstStreamPitchToFreqDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    ~CInstStreamPitchToFreqDouble() override;
+
+    void DetachLinks() override;
+    void AttachLinks() override;
+    void OnInserted() override;
+
+    void UpdateBaseNoteFreqs();
+    static CString BuildTemplateText();
+    static const double* GetBaseNoteFreqs();
+};

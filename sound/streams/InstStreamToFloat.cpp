@@ -1,0 +1,88 @@
+#include "sound/streams/InstStreamToFloat.h"
+
+#include "model/ConnectorOut.h"
+#include "model/ConnectorTypeId.h"
+#include "sound/StreamEngine.h"
+#include "sound/streams/StreamComponentSupport.h"
+
+#include <atomic>
+#include <cstdint>
+
+CInstStreamToFloat::CInstStreamToFloat(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, synth, parent, x, y), IStreamEndPoint(synth)
+{
+    EnsureStreamPins(*this, {ctMono, ctTrigger}, {ctFloat});
+    TakeCodeTemplate(*this, "CInstStreamToFloat",
+                     [] { return CString("__const p_floatOut;fld in0[0];fstp [p_floatOut];"); });
+    if (m_code)
+        m_code->BindSymbol("p_floatOut", static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(&m_value)), 0);
+    SetRegistered(true);
+    RegisterWithParent();
+}
+
+CInstStreamToFloat::~CInstStreamToFloat()
+{
+    SetRegistered(false);
+    UnregisterFromParent();
+}
+
+void CInstStreamToFloat::SetRegistered(bool registered)
+{
+    IStreamEngine* engine = GetStreamEngine(GetSynth());
+    if (!engine)
+        return;
+    if (registered)
+        engine->RegisterStreamEndPoint(this);
+    else
+        engine->UnregisterStreamEndPoint(this);
+}
+
+void CInstStreamToFloat::OnInserted()
+{
+    CInstStreamBase::OnInserted();
+    SetRegistered(true);
+}
+
+void CInstStreamToFloat::OnRemoved()
+{
+    SetRegistered(false);
+    CInstStreamBase::OnRemoved();
+}
+
+void CInstStreamToFloat::DetachLinks()
+{
+    CInstStreamBase::DetachLinks();
+    UnregisterFromParent();
+}
+
+float CInstStreamToFloat::GetSampledValue() const
+{
+    return std::atomic_ref<float>(const_cast<float&>(m_value)).load(std::memory_order_relaxed);
+}
+
+void CInstStreamToFloat::L2R_TriggerId(int /*id*/, short /*index*/)
+{
+    const int id = NewTriggerId();
+    const float value = GetSampledValue();
+    if (value != m_sentValue || m_nothingSent) {
+        m_sentValue = value;
+        m_nothingSent = false;
+        if (CConnectorOut* output = GetOutput(0))
+            output->Trigger(id);
+    }
+}
+
+void CInstStreamToFloat::Compile(int generation, int stage, BYTE* code, int& position)
+{
+    R2L_Compile(generation, stage, code, position, 0);
+}
+
+void CInstStreamToFloat::AllocateOffsets(int generation, int& offset)
+{
+    R2L_AllocateOffsets(generation, offset, 0);
+}
+
+void CInstStreamToFloat::InitData(int generation, CMonoSoundProcess* process)
+{
+    R2L_InitData(generation, process, 0);
+}

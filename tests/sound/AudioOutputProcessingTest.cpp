@@ -1,0 +1,209 @@
+// The audio output's routines: their exact bytes, the code order, the
+// sample index and frame position per sample, relinking over the kept data,
+// and routines that do not fit the code size limit.
+
+#include "StreamTestFixture.h"
+
+#include "engine/RunMode.h"
+#include "platform/MessageBox.h"
+#include "sound/AudioOutputProcessing.h"
+
+#include <string>
+
+namespace qmtest {
+namespace {
+
+// An output with Mono inputs that records, per sample, lane 0 of input 0
+// and of the frame position as the routine left them.
+class CTestOutput : public CInst, public IAudioOutputProcessing {
+public:
+    CTestOutput(CInstCustom* parent, int inputs) : CInst(963, nullptr, parent, 0, 0)
+    {
+        for (int i = 0; i < inputs; ++i)
+            AddInput(std::make_unique<CConnectorIn>(this, i, 0, 0))->SetType(ctMono);
+    }
+    using IAudioOutputProcessing::GetSoundProcess;
+    CInst* GetComponent() override { return this; }
+    void CopyOutputs(int position, int channels) override
+    {
+        const BYTE* block = GetSoundProcess()->GetData().GetBuffer();
+        const int offset = GetInputCount() > 0 ? GetInput(0)->GetOffset(GetSoundProcessGeneration()) : 0;
+        positions.push_back(position);
+        values.push_back(*reinterpret_cast<const float*>(block + offset));
+        frames.push_back(*reinterpret_cast<const float*>(block + DataBlock::FramePosition));
+        lastChannels = channels;
+    }
+    int GetSoundProcessGeneration() { return generation; }
+    void SetSampleIndex(int index) { m_sampleIndex = index; }
+
+    int generation = 0;
+    std::vector<int> positions;
+    std::vector<float> values;
+    std::vector<float> frames;
+    int lastChannels = -1;
+};
+
+class ScopedRunMode {
+public:
+    explicit ScopedRunMode(int mode) : m_previous(GetRunMode()) { SetRunMode(mode); }
+    ~ScopedRunMode() { SetRunMode(m_previous); }
+
+private:
+    int m_previous;
+};
+
+class AudioOutputProcessingTest : public StreamTest {
+protected:
+    CTestOutput* AddOutput(int inputs = 1)
+    {
+        CTestOutput* output = Add<CTestOutput>(inputs);
+        output->generation = engine.generation;
+        return output;
+    }
+    static std::vector<BYTE> Bytes(const BYTE* code, DWORD size) { return std::vector<BYTE>(code, code + size); }
+};
+
+TEST_F(AudioOutputProcessingTest, OutputWithoutInputsLinksPrologueAndEpilogueOnly)
+{
+    struct Case {
+        int runMode;
+        std::vector<BYTE> routine;
+    };
+    const Case cases[] = {
+        {2, {0x55, 0x8B, 0xEA, 0x5D, 0xC3}},
+        {0, {0x55, 0x8B, 0xEA, 0x90, 0x5D, 0xC3}}, // the editor adds the probe
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.runMode);
+        ScopedRunMode mode(c.runMode);
+        CTestOutput* output = AddOutput(0);
+        output->Compile();
+        ASSERT_TRUE(output->IsCompiled());
+        EXPECT_EQ(Bytes(output->GetRoutine(), output->GetRoutineSize()), c.routine);
+        EXPECT_EQ(Bytes(output->GetInitRoutine(), output->GetInitRoutineSize()), c.routine);
+        EXPECT_EQ(output->GetSoundProcess()->GetData().GetSize(), 12608);
+        EXPECT_EQ(*reinterpret_cast<const DWORD*>(output->GetSoundProcess()->GetData().GetBuffer() + 4188),
+                  0xFFFFFFFFu)
+            << "all channels enabled";
+    }
+}
+
+TEST_F(AudioOutputProcessingTest, StagesAreLinkedTwoThenOneThenThreeAndInitCodeRunsOnce)
+{
+    ScopedRunMode mode(2);
+    // Stage 1 (buffer 2) doubles, stage 2 (buffer 1) adds one, stage 3 (buffer 3)
+    // squares: ((v x 2) + 1)^2 in that order only. Stage 0 sets v = 3.
+    CTextStream* s = AddText("stages", "float v=0;float one=1.0;stage0;movaps xmm0,one;addps xmm0,one;addps xmm0,one;"
+                                       "movaps v,xmm0;stage1;movaps xmm0,v;addps xmm0,xmm0;movaps out0,xmm0;"
+                                       "stage2;movaps xmm0,out0;addps xmm0,one;movaps out0,xmm0;"
+                                       "stage3;movaps xmm0,out0;mulps xmm0,xmm0;movaps out0,xmm0;",
+                             {}, {ctStream});
+    CTestOutput* output = AddOutput();
+    Connect(s, 0, output, 0);
+    output->Compile();
+    output->Process(0, 2, 1);
+    EXPECT_EQ(output->values, (std::vector<float>{49.0f, 49.0f}));
+    EXPECT_EQ(output->positions, (std::vector<int>{0, 1}));
+    EXPECT_EQ(output->lastChannels, 1);
+}
+
+TEST_F(AudioOutputProcessingTest, SampleIndexRunsOnAcrossBlocksAndWrapsAfterTheBlock)
+{
+    CTextStream* s = AddText("index", "cvtsi2ss xmm0,ecx;shufps xmm0,xmm0,0;movaps out0,xmm0;", {}, {ctStream});
+    CTestOutput* output = AddOutput();
+    Connect(s, 0, output, 0);
+    output->Compile();
+    output->Process(0, 512, 1);
+    output->Process(0, 512, 1);
+    ASSERT_EQ(output->values.size(), 1024u);
+    EXPECT_EQ(output->values[0], 0.0f);
+    EXPECT_EQ(output->values[511], 511.0f);
+    EXPECT_EQ(output->values[512], 512.0f);
+    EXPECT_EQ(output->values[1023], 1023.0f);
+
+    output->SetSampleIndex(999999998);
+    output->values.clear();
+    output->Process(0, 4, 1);
+    EXPECT_EQ(output->values, (std::vector<float>{999999998.0f, 999999999.0f, 1000000000.0f, 1000000001.0f}));
+    EXPECT_EQ(output->GetSampleIndex(), 2);
+}
+
+TEST_F(AudioOutputProcessingTest, FramePositionAdvancesOnlyWhileTheHostPlays)
+{
+    CTestOutput* output = AddOutput(0);
+    output->Compile();
+    engine.framePosition = 100;
+    output->Process(5, 3, 0);
+    EXPECT_EQ(output->frames, (std::vector<float>{100.0f, 100.0f, 100.0f}));
+    EXPECT_EQ(output->positions, (std::vector<int>{5, 6, 7}));
+    EXPECT_EQ(engine.framePosition, 100);
+
+    engine.playing = true;
+    output->frames.clear();
+    output->Process(0, 3, 0);
+    EXPECT_EQ(output->frames, (std::vector<float>{100.0f, 101.0f, 102.0f}));
+    EXPECT_EQ(engine.framePosition, 103);
+    EXPECT_EQ(engine.songSamples, 3);
+}
+
+TEST_F(AudioOutputProcessingTest, RelinkKeepsTheDataAndRunsTheInitCodeAgain)
+{
+    // A counter: stage 0 resets "step" to 1, every sample adds step to out0.
+    CTextStream* s = AddText("count", "float step=0;float one=1.0;stage0;movaps xmm0,one;movaps step,xmm0;"
+                                      "stage2;movaps xmm0,out0;addps xmm0,step;movaps out0,xmm0;",
+                             {}, {ctStream});
+    CTestOutput* output = AddOutput();
+    Connect(s, 0, output, 0);
+    output->Compile();
+    output->Process(0, 3, 1);
+    output->BuildCode(engine.generation + 1);
+    output->RunInitCode();
+    output->Process(0, 2, 1);
+    EXPECT_EQ(output->values, (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f, 5.0f}));
+}
+
+TEST_F(AudioOutputProcessingTest, RoutineOverTheCodeSizeLimitIsReportedAndStaysSilent)
+{
+    std::vector<std::string> shown;
+    qm::ScopedMessageBoxHandler handler([&](const qm::MessageBoxRequest& r) {
+        shown.push_back(r.text);
+        return IDOK;
+    });
+    CTextStream* s = AddText("k25", "float k=2.5;movaps xmm0,k;movaps out0,xmm0;", {}, {ctStream});
+    CTestOutput* output = AddOutput();
+    Connect(s, 0, output, 0);
+    engine.codeSizeLimit = 8;
+    output->Compile();
+    EXPECT_FALSE(output->IsCompiled());
+    EXPECT_EQ(shown, std::vector<std::string>{IAudioOutputProcessing::kRoutineTooLarge});
+    output->Process(0, 4, 1);
+    EXPECT_TRUE(output->values.empty());
+
+    engine.codeSizeLimit = 500000;
+    output->BuildCode(engine.generation + 1);
+    EXPECT_TRUE(output->IsCompiled());
+}
+
+TEST_F(AudioOutputProcessingTest, WithoutTheRoutineSnippetsNothingIsLinkedOrRun)
+{
+    CTestOutput* output = AddOutput(0);
+    SetStreamCodeTemplates(nullptr);
+    output->Compile();
+    SetStreamCodeTemplates(&templates);
+    EXPECT_FALSE(output->IsCompiled());
+    output->Process(0, 4, 0);
+    EXPECT_TRUE(output->frames.empty());
+}
+
+TEST_F(AudioOutputProcessingTest, WithoutAnEngineNothingHappens)
+{
+    CTestOutput loose(nullptr, 1);
+    loose.Compile();
+    loose.Process(0, 16, 1);
+    EXPECT_EQ(loose.GetSoundProcess(), nullptr);
+    EXPECT_FALSE(loose.IsCompiled());
+    EXPECT_TRUE(loose.values.empty());
+}
+
+} // namespace
+} // namespace qmtest

@@ -1,0 +1,139 @@
+#pragma once
+
+// Stand-ins for the engine's stream side and the template cache in stream
+// code tests: a fake engine with settable transport and end points, and a
+// template source that compiles with the assembler and supplies float link
+// snippets and the prologue, epilogue and probe snippets.
+
+#include "asm/AsmCode.h"
+#include "asm/CAsmCompiler.h"
+#include "engine/Synth.h"
+#include "sound/StreamCodeTemplates.h"
+#include "sound/StreamEngine.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qmtest {
+
+class FakeStreamEngine : public IStreamEngine {
+public:
+    explicit FakeStreamEngine(CSynth* synth) : m_synth(synth) { RegisterStreamEngine(synth, this); }
+    ~FakeStreamEngine() { RegisterStreamEngine(m_synth, nullptr); }
+    FakeStreamEngine(const FakeStreamEngine&) = delete;
+    FakeStreamEngine& operator=(const FakeStreamEngine&) = delete;
+
+    int GetCompileGeneration() override { return generation; }
+    CMonoSoundProcess* GetActiveSoundProcess() override { return activeProcess; }
+    float GetSampleRate() override { return sampleRate; }
+    bool IsCompilingPolyProcess() override { return compilingPoly; }
+    DWORD GetCodeSizeLimit() override { return codeSizeLimit; }
+    bool IsHostPlaying() override { return playing; }
+    int GetFramePosition() override { return framePosition; }
+    void SetFramePosition(int position) override { framePosition = position; }
+    void AdvanceSongPositionOneSample() override { ++songSamples; }
+    bool IsChangeInProgress() override { return changing; }
+    std::vector<IStreamEndPoint*> GetStreamEndPoints() override { return endPoints; }
+    void RegisterStreamEndPoint(IStreamEndPoint* endPoint) override
+    {
+        if (std::find(endPoints.begin(), endPoints.end(), endPoint) == endPoints.end())
+            endPoints.push_back(endPoint);
+    }
+    void UnregisterStreamEndPoint(IStreamEndPoint* endPoint) override
+    {
+        endPoints.erase(std::remove(endPoints.begin(), endPoints.end(), endPoint), endPoints.end());
+    }
+    void OnMainSoundProcessChanged(CMonoSoundProcess* process) override { mainProcesses.push_back(process); }
+    void SetVstInput(CInstStreamVstInput* input) override { vstInput = input; }
+    void ForgetVstInput(CInstStreamVstInput* input) override
+    {
+        if (vstInput == input)
+            vstInput = nullptr;
+    }
+    void SetVstOutput(CInstStreamVstOutput* output) override { vstOutput = output; }
+    void ForgetVstOutput(CInstStreamVstOutput* output) override
+    {
+        if (vstOutput == output)
+            vstOutput = nullptr;
+    }
+
+    int generation = 1000;
+    CMonoSoundProcess* activeProcess = nullptr;
+    float sampleRate = 48000.0f;
+    bool compilingPoly = false;
+    DWORD codeSizeLimit = 500000;
+    bool playing = false;
+    int framePosition = 0;
+    int songSamples = 0;
+    bool changing = false;
+    std::vector<IStreamEndPoint*> endPoints;
+    std::vector<CMonoSoundProcess*> mainProcesses;
+    CInstStreamVstInput* vstInput = nullptr;
+    CInstStreamVstOutput* vstOutput = nullptr;
+
+private:
+    CSynth* m_synth;
+};
+
+class FakeCodeTemplates : public IStreamCodeTemplates {
+public:
+    FakeCodeTemplates()
+    {
+        // Float links only: load, merge and store of float into float.
+        AddLink(10, "movaps xmm0,io;");
+        AddLink(20, "addps xmm0,io;");
+        AddLink(30, "movaps io,xmm0;");
+        m_snippets[0] = Bytes({0x55, 0x8B, 0xEA});
+        m_snippets[1] = Bytes({0x5D, 0xC3});
+        m_snippets[3] = Bytes({0x90}); // stands for the probe
+        SetStreamCodeTemplates(this);
+    }
+    ~FakeCodeTemplates() { SetStreamCodeTemplates(nullptr); }
+    FakeCodeTemplates(const FakeCodeTemplates&) = delete;
+    FakeCodeTemplates& operator=(const FakeCodeTemplates&) = delete;
+
+    const CAsmCode* FindCodeTemplate(const CString& key) override
+    {
+        auto found = m_cache.find(std::string(key.GetString()));
+        return found == m_cache.end() ? nullptr : found->second.get();
+    }
+    const CAsmCode* CompileCodeTemplate(const CString& key, const CString& source) override
+    {
+        ++compiles;
+        auto& slot = m_cache[std::string(key.GetString())];
+        slot = CAsmCompiler::Compile(source, CAsmCode::kTargetX86);
+        return slot.get();
+    }
+    const CAsmCode* GetLinkCode(int number) override
+    {
+        auto found = m_links.find(number);
+        return found == m_links.end() ? nullptr : found->second.get();
+    }
+    const CAsmCode* GetBuiltinSnippet(int n) override
+    {
+        auto found = m_snippets.find(n);
+        return found == m_snippets.end() ? nullptr : found->second.get();
+    }
+
+    int compiles = 0;
+
+private:
+    void AddLink(int number, const char* text) { m_links[number] = CAsmCompiler::Compile(text, CAsmCode::kTargetX86); }
+    static std::unique_ptr<CAsmCode> Bytes(std::initializer_list<BYTE> bytes)
+    {
+        auto code = std::make_unique<CAsmCode>();
+        code->SetStage(1);
+        for (BYTE b : bytes)
+            code->EmitByte(b);
+        return code;
+    }
+
+    std::map<std::string, std::unique_ptr<CAsmCode>> m_cache;
+    std::map<int, std::unique_ptr<CAsmCode>> m_links;
+    std::map<int, std::unique_ptr<CAsmCode>> m_snippets;
+};
+
+} // namespace qmtest

@@ -18,6 +18,7 @@ BUILD="${QM_BUILD_DIR:-$ROOT/build}"
 HOST_PACKAGES=(
   gcc-multilib g++-multilib cmake ninja-build ccache pkg-config
   binutils file xxd sox unzip qemu-user-static
+  libxbyak-dev
 )
 
 # Libraries the 32-bit library links or its tests use.
@@ -31,7 +32,7 @@ I386_PACKAGES=(
   libcurl4-openssl-dev libhidapi-dev libftdi1-dev libevdev-dev
   libx11-dev libsndfile1-dev libsmf-dev
   dpf-plugins-vst
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libasmjit-dev
 )
 
 as_root() {

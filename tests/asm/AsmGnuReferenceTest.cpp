@@ -18,38 +18,6 @@ namespace {
 
 using namespace asm_rows;
 
-// GNU picks shorter encodings that no pseudo-prefix can turn off for these;
-// their decoding must still agree.
-bool DecodeOnly(const Instance& inst)
-{
-    std::string_view m = inst.row->mnemonic;
-    if (inst.memory)
-        return false;
-    return m == "inc" || m == "dec" || (m == "mov" && inst.row->imm == AsmImm::Id);
-}
-
-std::string GnuLine(const Instance& inst, size_t ourLength)
-{
-    const AsmEncoding& row = *inst.row;
-    if (!inst.line.empty())
-        return inst.line;
-    std::string prefix;
-    const bool twoRegisters = !inst.memory && (row.modrm == AsmModRM::R || row.modrm == AsmModRM::RSecond) &&
-                              row.imm != AsmImm::Id && HasRegisterOrMemorySlot(row.form);
-    if (twoRegisters)
-        prefix = row.modrm == AsmModRM::R ? "{load} " : "{store} ";
-    if (row.imm == AsmImm::Rel32)
-        return "{disp32} " + GnuMnemonic(row) + " " + inst.label;
-    // A jump or call to an immediate carries it as the displacement.
-    if ((row.opcode == 0xE8 || row.opcode == 0xE9 || (row.opcode & 0xFFF0) == 0x0F80) && row.imm == AsmImm::Id)
-        return "{disp32} " + GnuMnemonic(row) + " .+" + std::to_string(ourLength) + "+0x12345678";
-    if (row.form == R64_Imm64)
-        return "movabs " + inst.gnu;
-    if (row.mnemonic == "movzx")
-        return "mov " + inst.gnu;
-    return prefix + GnuMnemonic(row) + (inst.gnu.empty() ? "" : " " + inst.gnu);
-}
-
 struct Batch {
     std::vector<Instance> instances;
     std::vector<size_t> ourOffsets;

@@ -3,8 +3,6 @@
 // mode the row is tried in) and gives the bytes the encoder gives for the
 // same operand actions, which the GNU reference test checks.
 
-#include <span>
-
 #include <gtest/gtest.h>
 
 #include "tests/asm/AsmGrammarTestActions.h"
@@ -14,26 +12,6 @@ namespace {
 
 using namespace asm_rows;
 using T = AsmGrammarTestActions;
-
-// Two registers in a "r/m, r" form are taken by the "r, r/m" form that the
-// grammar tries first; in 64-bit code "cmp m, imm32" is the 32-bit compare,
-// so its 64-bit form is reached with a register only.
-bool ShadowedByEarlierForm(const Instance& inst)
-{
-    static const std::pair<AsmForm, AsmForm> registerMirrors[] = {
-        {RM32_R32, R32_RM32}, {RM64_R64, R64_RM64}, {RM3264_R3264, R3264_RM3264}, {XmmM_Xmm, Xmm_XmmM}};
-    static const std::pair<AsmForm, AsmForm> memoryMirrors[] = {{RM64_Imm32, RM32_Imm32}};
-    using Mirrors = std::span<const std::pair<AsmForm, AsmForm>>;
-    for (auto [form, earlier] : inst.memory ? Mirrors(memoryMirrors) : Mirrors(registerMirrors)) {
-        if (inst.row->form != form)
-            continue;
-        for (const AsmEncoding& row : FindMnemonicForms(inst.row->mnemonic)) {
-            if (row.form == earlier)
-                return true;
-        }
-    }
-    return false;
-}
 
 TEST(AsmGrammarForms, EveryRowIsSelectedByItsStatement)
 {

@@ -5,6 +5,7 @@
 // [ebx+edi*4+256], 0x12345678), as operand actions, as a statement of our
 // assembly language and as GNU Intel syntax.
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,61 @@ inline bool HasRegisterOrMemorySlot(AsmForm form)
     for (Slot s : ShapeOf(form).slots) {
         if (s == Slot::RM || s == Slot::XM)
             return true;
+    }
+    return false;
+}
+
+// GNU picks shorter encodings that no pseudo-prefix can turn off for these;
+// their decoding must still agree.
+inline bool DecodeOnly(const Instance& inst)
+{
+    std::string_view m = inst.row->mnemonic;
+    if (inst.memory)
+        return false;
+    return m == "inc" || m == "dec" || (m == "mov" && inst.row->imm == AsmImm::Id);
+}
+
+// The instance's line in GNU's Intel syntax, forced to our encoding where a
+// pseudo-prefix can do it. A jump or call to an immediate is written
+// relative to the instance's start, so GNU needs our length.
+inline std::string GnuLine(const Instance& inst, size_t ourLength)
+{
+    const AsmEncoding& row = *inst.row;
+    if (!inst.line.empty())
+        return inst.line;
+    std::string prefix;
+    const bool twoRegisters = !inst.memory && (row.modrm == AsmModRM::R || row.modrm == AsmModRM::RSecond) &&
+                              row.imm != AsmImm::Id && HasRegisterOrMemorySlot(row.form);
+    if (twoRegisters)
+        prefix = row.modrm == AsmModRM::R ? "{load} " : "{store} ";
+    if (row.imm == AsmImm::Rel32)
+        return "{disp32} " + GnuMnemonic(row) + " " + inst.label;
+    // A jump or call to an immediate carries it as the displacement.
+    if ((row.opcode == 0xE8 || row.opcode == 0xE9 || (row.opcode & 0xFFF0) == 0x0F80) && row.imm == AsmImm::Id)
+        return "{disp32} " + GnuMnemonic(row) + " .+" + std::to_string(ourLength) + "+0x12345678";
+    if (row.form == R64_Imm64)
+        return "movabs " + inst.gnu;
+    if (row.mnemonic == "movzx")
+        return "mov " + inst.gnu;
+    return prefix + GnuMnemonic(row) + (inst.gnu.empty() ? "" : " " + inst.gnu);
+}
+
+// Two registers in a "r/m, r" form are taken by the "r, r/m" form that the
+// grammar tries first; in 64-bit code "cmp m, imm32" is the 32-bit compare,
+// so its 64-bit form is reached with a register only.
+inline bool ShadowedByEarlierForm(const Instance& inst)
+{
+    static const std::pair<AsmForm, AsmForm> registerMirrors[] = {
+        {RM32_R32, R32_RM32}, {RM64_R64, R64_RM64}, {RM3264_R3264, R3264_RM3264}, {XmmM_Xmm, Xmm_XmmM}};
+    static const std::pair<AsmForm, AsmForm> memoryMirrors[] = {{RM64_Imm32, RM32_Imm32}};
+    using Mirrors = std::span<const std::pair<AsmForm, AsmForm>>;
+    for (auto [form, earlier] : inst.memory ? Mirrors(memoryMirrors) : Mirrors(registerMirrors)) {
+        if (inst.row->form != form)
+            continue;
+        for (const AsmEncoding& row : FindMnemonicForms(inst.row->mnemonic)) {
+            if (row.form == earlier)
+                return true;
+        }
     }
     return false;
 }

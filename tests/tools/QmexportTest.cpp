@@ -11,11 +11,13 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -161,6 +163,11 @@ TEST_F(Qmexport, LoadRunCloseManyTimesLeavesNoThreadBehind)
     const int threads = ThreadCount();
     for (int i = 0; i < 200; ++i)
         cycle();
+    // A thread that has been told to stop may still be on its way out of the
+    // kernel's task list (the emulator running these tests adds its own
+    // delay); give it a bounded moment before counting it as left behind.
+    for (int wait = 0; wait < 500 && ThreadCount() > threads; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ThreadCount(), threads);
 }
 

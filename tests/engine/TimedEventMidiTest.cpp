@@ -1,5 +1,6 @@
 #include "engine/Synth.h"
 #include "engine/TimedEventMIDI.h"
+#include "engine/TimedEventScheduler.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
@@ -102,4 +103,62 @@ TEST_F(TimedEventMidiTest, WithoutAConnectorTheTargetReceivesIt)
     event.m_message = CMidiMessage(0xB0, 1, 7, 90);
     event.Fire();
     EXPECT_EQ(target->seen, std::vector<CMidiMessage>{CMidiMessage(0xB0, 1, 7, 90)});
+}
+
+// ---- Components that receive MIDI events ----------------------------------------------
+
+namespace {
+
+struct MidiUser : CInst {
+    MidiUser(CSynth* synth, CInstCustom* parent, bool timed)
+        : CInst(kTestTypeId, synth, parent, 0, 0), timedMidi(timed)
+    {
+    }
+    bool timedMidi;
+    std::vector<std::string> log;
+    bool UsesTimedMidi() override { return timedMidi; }
+    void L2R_Midi(int, const CMidiMessage& message, short index) override
+    {
+        log.push_back("midi " + std::to_string(message.m_data1) + " #" + std::to_string(index));
+    }
+};
+
+} // namespace
+
+TEST_F(TimedEventMidiTest, AMidiEventReachesTheComponentsMidiAtOnceOrThroughTheGuiHeap)
+{
+    MidiUser direct(&synth, root, false);
+    MidiUser timed(&synth, root, true);
+    MidiUser timedWithoutEngine(nullptr, nullptr, true);
+    for (MidiUser* user : {&direct, &timed, &timedWithoutEngine}) {
+        CTimedEventMIDI event(user);
+        event.m_index = 2;
+        event.m_message = CMidiMessage(0x90, 1, 60, 100);
+        event.Fire();
+    }
+    EXPECT_EQ(direct.log, std::vector<std::string>{"midi 60 #2"});
+    EXPECT_EQ(timedWithoutEngine.log, std::vector<std::string>{"midi 60 #2"});
+    EXPECT_TRUE(timed.log.empty());
+    ASSERT_EQ(synth.GetScheduler().GuiEventCount(), 1u);
+
+    // The engine timer moves the clock on once audio has been silent for a
+    // second; the GUI run then delivers the message on index 99.
+    clock.Advance(CTimedEventScheduler::kAudioTimeoutMs + 20);
+    synth.GetScheduler().Tick();
+    synth.GetScheduler().RunGuiEvents();
+    EXPECT_EQ(timed.log, std::vector<std::string>{"midi 60 #99"});
+    EXPECT_EQ(synth.GetScheduler().GuiEventCount(), 0u);
+}
+
+TEST_F(TimedEventMidiTest, OnIndex99OnlyMidiEventsAreDelivered)
+{
+    MidiUser user(&synth, root, false);
+    CTimedEventBase other(&user, 0.0);
+    other.m_index = CInst::kTimedMidiIndex;
+    other.Fire();
+    CTimedEventMIDI midi(&user);
+    midi.m_index = CInst::kTimedMidiIndex;
+    midi.m_message.m_data1 = 5;
+    midi.Fire();
+    EXPECT_EQ(user.log, std::vector<std::string>{"midi 5 #99"});
 }

@@ -9,6 +9,7 @@
 #include "engine/TimedEventBase.h"
 #include "platform/CString.h"
 #include "platform/Geometry.h"
+#include "platform/MessageBox.h"
 
 #include <memory>
 #include <vector>
@@ -60,7 +61,7 @@ public:
     int m_id = 0;
     CString m_text;
     CString m_title;
-    UINT m_flags = 0; // MB_OK
+    UINT m_flags = MB_OK;
     IRubyGuiActions* m_component = nullptr; // borrowed; nothing is shown without one
 };
 

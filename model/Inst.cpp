@@ -2,6 +2,7 @@
 
 #include "engine/RunMode.h"
 #include "engine/Synth.h"
+#include "engine/TimedEventMIDI.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
@@ -342,14 +343,35 @@ void CInst::MoveBy(int dx, int dy, int /*value*/)
 
 void CInst::ScheduleMidi(const CMidiMessage& message, short index)
 {
-    // Timed delivery through the GUI event heap comes with the engine's
-    // timed events; until then every message is delivered at once.
+    // A component that uses timed MIDI gets the message back from the GUI
+    // event heap on index 99. Without an engine there is no heap and no
+    // time stamp: the message is delivered at once, as for the others.
+    CSynth* synth = GetSynth();
+    if (UsesTimedMidi() && synth) {
+        auto event = std::make_unique<CTimedEventMIDI>(this, synth->GetEngineTime());
+        event->m_index = kTimedMidiIndex;
+        event->m_message = message;
+        synth->ScheduleGuiEvent(std::move(event));
+        return;
+    }
     L2R_Midi(NewTriggerId(), message, index);
 }
 
-void CInst::T_Event(CTimedEventBase* /*event*/, short /*index*/)
+void CInst::T_Event(CTimedEventBase* event, short index)
 {
-    // MIDI and Ruby-value events are unpacked here once timed events exist.
+    // Ruby-value events that wrap a MIDI message are unpacked here once the
+    // Ruby host exists.
+    if (!event || event->GetKind() != TimedEventKind::Midi)
+        return;
+    auto* midi = dynamic_cast<CTimedEventMIDI*>(event);
+    if (!midi)
+        return;
+    if (index == kTimedMidiIndex) {
+        const CMidiMessage copy = midi->m_message;
+        L2R_Midi(NewTriggerId(), copy, kTimedMidiIndex);
+    } else {
+        ScheduleMidi(midi->m_message, index);
+    }
 }
 
 int KindToResourceId(int kind)

@@ -130,6 +130,8 @@ public:
     virtual void RefreshAll() {}
 
     // ---- MIDI ----------------------------------------------------------------
+    // The index on which timed MIDI comes back to the component that queued it.
+    static constexpr short kTimedMidiIndex = 99;
     virtual bool UsesTimedMidi() { return false; }
     virtual void ScheduleMidi(const CMidiMessage& message, short index);
 

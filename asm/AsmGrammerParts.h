@@ -13,7 +13,7 @@
 
 #include "asm/AsmEncodingTable.h"
 #include "asm/AsmRegisters.h"
-#include "asm/AsmWordLists.h"
+#include "asm/Wavetables.h"
 #include "asm/SkipGrammar.h"
 
 namespace asmgrammar {
@@ -88,7 +88,7 @@ inline bool IsRegisterName(std::string_view name)
 
 inline bool IsWavetableWord(std::string_view name)
 {
-    for (std::string_view wave : kAsmWavetableNames) {
+    for (std::string_view wave : WavetableNames()) {
         if (wave == name)
             return true;
     }

@@ -3,6 +3,7 @@
 #include "asm/Var.h"
 #include "sound/DataBlockLayout.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -32,7 +33,22 @@ constexpr NumericConstant kNumericConstants[] = {
     {"_DSQRT2", CVar::KindDouble, std::bit_cast<ULONGLONG>(1.4142135623730951)},
 };
 
+constexpr auto kBuiltinConstantNames = [] {
+    std::array<std::string_view, std::size(kChannelConstants) + std::size(kNumericConstants)> names{};
+    std::size_t next = 0;
+    for (const ChannelConstant& constant : kChannelConstants)
+        names[next++] = constant.name;
+    for (const NumericConstant& constant : kNumericConstants)
+        names[next++] = constant.name;
+    return names;
+}();
+
 } // namespace
+
+std::span<const std::string_view> BuiltinConstantNames()
+{
+    return kBuiltinConstantNames;
+}
 
 int GetChannelConstantOffset(const char* name)
 {

@@ -6,6 +6,12 @@
 
 #include "platform/WinTypes.h"
 
+#include <span>
+#include <string_view>
+
+// Every built-in name: the channel-layout constants, then the numeric ones.
+std::span<const std::string_view> BuiltinConstantNames();
+
 // The data-block offset that a channel-layout constant stands for, or -1.
 int GetChannelConstantOffset(const char* name);
 

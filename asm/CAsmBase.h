@@ -7,7 +7,8 @@
 // from CAsmBase over itself, so each keeps its own state.
 
 #include "asm/AsmNameTable.h"
-#include "asm/AsmWordLists.h"
+#include "asm/BuiltinConstants.h"
+#include "asm/Wavetables.h"
 
 template <class Actions>
 class CAsmBase {
@@ -32,7 +33,7 @@ public:
         m_actionsOn = true;
         m_declaredNames.Clear();
         m_constantSymbols.Clear();
-        for (std::string_view name : kAsmWavetableNames)
+        for (std::string_view name : WavetableNames())
             m_constantSymbols.Add(name);
     }
 
@@ -42,7 +43,7 @@ public:
     void InstallConstantNames(const char*, const char*)
     {
         if (m_compatibility == CompatibilityOff) {
-            for (std::string_view name : kAsmBuiltinConstantNames)
+            for (std::string_view name : BuiltinConstantNames())
                 m_declaredNames.Add(name);
         }
     }

@@ -5,6 +5,7 @@
 #include "asm/WavetableCache.h"
 #include "platform/Thread.h"
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,13 @@ constexpr WavetableRow kWavetables[] = {
     {"triangle", Shape::Triangle, false, 0, "_tri.dat"},
     {"dtriangle", Shape::Triangle, true, 0, "_tri.dat"},
 };
+
+constexpr auto kWavetableNames = [] {
+    std::array<std::string_view, std::size(kWavetables)> names{};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = kWavetables[i].name;
+    return names;
+}();
 
 struct WaveShape {
     int id;
@@ -147,6 +155,11 @@ const void* GetWavetable(const char* name)
 bool IsWavetableName(const char* name)
 {
     return FindWavetable(name) != nullptr;
+}
+
+std::span<const std::string_view> WavetableNames()
+{
+    return kWavetableNames;
 }
 
 const char* GetWaveShapeName(int id)

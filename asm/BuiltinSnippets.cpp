@@ -1,6 +1,8 @@
 #include "asm/BuiltinSnippets.h"
 
 #include "asm/TemplateCache.h"
+#include "model/ConnectorType.h"
+#include "model/ConnectorTypeId.h"
 #include "platform/TextException.h"
 #include "sound/DataBlockLayout.h"
 
@@ -10,8 +12,6 @@ namespace {
 
 // Connector types of double and boolean streams (StreamDouble, PolyDouble,
 // MonoDouble, Mono4Double; PolyBoolean, MonoBoolean, StreamBoolean).
-constexpr int kDoubleStreamTypes[] = {45, 46, 47, 48};
-constexpr int kBooleanStreamTypes[] = {25, 31, 44};
 
 struct Snippet {
     int id;
@@ -127,12 +127,6 @@ const CString& ProbeText()
     return text;
 }
 
-template <size_t N>
-bool Contains(const int (&types)[N], int type)
-{
-    return std::find(std::begin(types), std::end(types), type) != std::end(types);
-}
-
 enum class LinkStep { Load, Merge, Store };
 
 constexpr int kLoadBase = 10;
@@ -171,9 +165,9 @@ std::unique_ptr<CAsmCode> LinkReadCode(LinkStep step, int sourceType, int destin
 
 int GetStreamValueKind(int connectorType)
 {
-    if (Contains(kDoubleStreamTypes, connectorType))
+    if (IsConnectorTypeOfClass(connectorType, ctcDoubleStream))
         return StreamValueDouble;
-    if (Contains(kBooleanStreamTypes, connectorType))
+    if (IsConnectorTypeOfClass(connectorType, ctcBooleanStream))
         return StreamValueBoolean;
     return StreamValueFloat;
 }

@@ -5,6 +5,7 @@
 #include "model/ConnectorStreamData.h"
 
 #include "asm/AsmCode.h"
+#include "asm/BuiltinSnippets.h"
 #include "engine/EngineMutex.h"
 #include "sound/DataBlockLayout.h"
 #include "model/ConnectorIn.h"
@@ -33,11 +34,7 @@ bool WriteFourLanes(BYTE* block, int size, int offset, float value)
 
 int StreamPrecision(int type)
 {
-    if (IsConnectorTypeOfClass(type, ctcDoubleStream))
-        return 1;
-    if (IsConnectorTypeOfClass(type, ctcBooleanStream))
-        return 2;
-    return 0;
+    return GetStreamValueKind(type);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -160,12 +161,17 @@ TEST_F(Qmexport, LoadRunCloseManyTimesLeavesNoThreadBehind)
         loader.Close();
     };
     cycle(); // the library's GUI thread starts with the first instance
-    const int threads = ThreadCount();
+    // Threads told to stop may still be on their way out of the kernel's task
+    // list (the emulator running these tests adds its own delay): the steady
+    // count is the lowest one seen over a moment.
+    int threads = ThreadCount();
+    for (int wait = 0; wait < 100; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        threads = std::min(threads, ThreadCount());
+    }
     for (int i = 0; i < 200; ++i)
         cycle();
-    // A thread that has been told to stop may still be on its way out of the
-    // kernel's task list (the emulator running these tests adds its own
-    // delay); give it a bounded moment before counting it as left behind.
+    // The same moment for the threads of the last cycle.
     for (int wait = 0; wait < 500 && ThreadCount() > threads; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ThreadCount(), threads);

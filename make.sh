@@ -113,7 +113,10 @@ case "${1:-run}" in
     build
     "$BUILD/tools/qmexport" "$ROOT/examples/example.qms" "$BUILD/example.so"
     "$BUILD/tools/qmhost" info "$BUILD/example.so"
-    "$BUILD/tools/qmhost" render "$BUILD/example.so" --out "$BUILD/example.wav" --seconds 1
+    sox -n -r 44100 -c 1 -b 32 -e floating-point "$BUILD/example-in.wav" synth 1 sine 440 vol 0.8
+    "$BUILD/tools/qmhost" render "$BUILD/example.so" --in "$BUILD/example-in.wav" --out "$BUILD/example.wav"
+    echo "input  $BUILD/example-in.wav: $(sox "$BUILD/example-in.wav" -n stat 2>&1 | grep 'Maximum amplitude')"
+    echo "output $BUILD/example.wav: $(sox "$BUILD/example.wav" -n stat 2>&1 | grep 'Maximum amplitude')"
     ;;
   *)
     echo "usage: ./make.sh [run|test|build|setup|bench]" >&2

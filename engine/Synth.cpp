@@ -7,6 +7,7 @@
 #include "engine/Preferences.h"
 #include "engine/RunMode.h"
 #include "engine/SynthRunState.h"
+#include "engine/SynthStreamSide.h"
 #include "model/InstCustom.h"
 #include "platform/DebugOutput.h"
 
@@ -17,6 +18,7 @@ CSynth::CSynth(SynthOwnerInterface* owner, IClock& clock)
     // links' feedback limits from the "Trigger Limit" preference.
     m_scheduler = std::make_unique<CTimedEventScheduler>(*this, clock);
     m_runState = std::make_unique<CSynthRunState>(CPreferences::Get().m_triggerLimit);
+    m_streamSide = std::make_unique<CSynthStreamSide>(*this);
     // The MIDI device tables are filled from the system's devices by the
     // MIDI device layer; until it exists they stay empty.
     m_rootModule = std::make_unique<CInstCustom>(0, this, nullptr, 10, 10);
@@ -167,12 +169,6 @@ void CSynth::FlushViewUpdates()
         modules.swap(m_dirtyModules);
         rects.swap(m_runState->m_dirtyRects);
     }
-}
-
-void CSynth::RenderSamples(float** /*outputs*/, int /*offset*/, int /*count*/, bool /*replacing*/)
-{
-    // The active output's processing renders here; the plug-in's audio
-    // paths write silence while nothing is compiled.
 }
 
 // ---- Other stores --------------------------------------------------------------------------

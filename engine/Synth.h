@@ -44,6 +44,12 @@ class CInstGoalProgress;
 class CInstOptionSelector;
 class CSchematicWnd;
 class CProgressCounter;
+class CConnectorIn;
+class CConnectorOut;
+class CInstStreamVstInput;
+class CInstStreamVstOutput;
+class CSynthStreamSide;
+class IStreamEngine;
 
 // One entry of the engine's MIDI input or output table.
 struct CMidiDeviceEntry {
@@ -96,9 +102,41 @@ public:
 
     // The VST output, else a running driver's output (with the drivers).
     IAudioOutputProcessing* GetActiveOutput() const { return m_vstAudioOutput; }
+    bool IsCompiled() const { return m_compiled.load(); }
+    // Set while a poly sound process is compiled: value outputs then take
+    // poly offsets.
+    void SetCompilingPolyProcess(bool compiling) { m_compilingPoly = compiling; }
+    bool IsCompilingPolyProcess() const { return m_compilingPoly.load(); }
+    // Byte limit of a linked routine: the plug-in's own when set, else the
+    // "Last max code size" preference.
+    void SetCodeSizeLimit(int bytes) { m_codeSizeLimit = bytes; }
+    DWORD GetCodeSizeLimit() const;
+    // What stream code generation asks of this engine (the test stand-in
+    // registered for it takes precedence, see GetStreamEngine).
+    IStreamEngine& GetStreamSide();
+
+    // ---- Host audio ports ----------------------------------------------------
+    // The VST audio components register themselves; forgetting clears a
+    // slot only when it holds the given component. Both under EngineMutex.
+    void SetVstInput(CInstStreamVstInput* input);
+    void ForgetVstInput(CInstStreamVstInput* input);
+    void SetVstOutput(CInstStreamVstOutput* output);
+    void ForgetVstOutput(CInstStreamVstOutput* output);
+    // An output processing that takes no host buffers (engine tests).
     void SetVstOutput(IAudioOutputProcessing* output) { m_vstAudioOutput = output; }
     void ForgetVstOutput(IAudioOutputProcessing* output);
-    bool IsCompiled() const { return m_compiled.load(); }
+    // One host input (output) pin: creates the VST audio input (output)
+    // component in the root module on first use, adds a mono channel with
+    // the label and links it to target (from source). False when no
+    // component or channel could be made.
+    bool ConnectVstAudioInput(CConnectorIn* target, const CString& label);
+    bool ConnectVstAudioOutput(CConnectorOut* source, const CString& label);
+    int GetVstOutputChannelCount() const;
+    // Stops the active output's routines until the next compile or relink:
+    // a component whose memory they reach is leaving.
+    void InvalidateSoundCode();
+    // The host's input channel count after a speaker arrangement.
+    void SetVstInputChannelLimit(int channels);
 
     // ---- Ids -------------------------------------------------------------
     // The next run-time id; the counter also serves as the compile
@@ -254,7 +292,12 @@ public:
     void UnlockView() override { m_viewMutex.Unlock(); }
 
     // ---- Rendering (the plug-in's audio paths) --------------------------------
+    // One host block: without a VST output component the buffers stay as
+    // they are; while busy or not compiled the block's range is silence.
+    void Render(float** inputs, float** outputs, int offset, int count, bool replacing);
     void RenderSamples(float** outputs, int offset, int count, bool replacing) override;
+    // One sample's worth of quarter notes onto the host's song position.
+    void AdvanceSongPositionOneSample();
 
     // ---- Other stores ----------------------------------------------------------
     CExeExportSettings* FindExeExportSettings(CInst* module);
@@ -346,7 +389,10 @@ private:
     CString m_schematicLocation;
     CProgressCounter* m_progressCounter = nullptr;
     IAudioOutputProcessing* m_vstAudioOutput = nullptr;   // borrowed
-    CInst* m_vstAudioInput = nullptr;
+    CInstStreamVstOutput* m_vstOutputComponent = nullptr; // borrowed; takes the host's buffers
+    CInstStreamVstInput* m_vstAudioInput = nullptr;       // borrowed
+    std::atomic<bool> m_compilingPoly{false};
+    std::atomic<int> m_codeSizeLimit{0};
     CInst* m_vstMidiInput = nullptr;
     CInst* m_vstMidiOutput = nullptr;
     CInstGoalProgress* m_goalProgress = nullptr;
@@ -377,6 +423,7 @@ private:
 
     // Created before the root module and destroyed after it; the scheduler
     // last of all, since the run state's users may still schedule.
+    std::unique_ptr<CSynthStreamSide> m_streamSide;
     std::unique_ptr<CTimedEventScheduler> m_scheduler;
     std::unique_ptr<CSynthRunState> m_runState;
     std::unique_ptr<CInstCustom> m_rootModule;

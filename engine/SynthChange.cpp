@@ -9,8 +9,20 @@
 #include "model/InstCustom.h"
 #include "sound/AudioOutputProcessing.h"
 #include "sound/MonoSoundProcess.h"
+#include "platform/MessageBox.h"
 
 namespace {
+
+// A link the sound code could not make is shown once the engine's locks are
+// released, so that the audio paths never wait for the message.
+void ReportLinkError(IAudioOutputProcessing* output)
+{
+    if (output == nullptr)
+        return;
+    const CString text = output->TakeLinkError();
+    if (!text.IsEmpty())
+        AfxMessageBox(text);
+}
 
 // Unbalanced ends leave a count at 0 rather than below it, so that the next
 // bracket still silences and suspends.
@@ -72,9 +84,12 @@ void CSynth::EndChange(bool rebuildAtEnd, bool stopAudio, bool redraw, bool noti
             Rebuild();
         } else {
             const int generation = NewRunTimeId();
-            CEngineLock lock;
-            RestartVoices(generation);
-            PrepareOutput(generation);
+            {
+                CEngineLock lock;
+                RestartVoices(generation);
+                PrepareOutput(generation);
+            }
+            ReportLinkError(GetActiveOutput());
         }
         if (redraw)
             InvalidateView();
@@ -107,6 +122,7 @@ void CSynth::Rebuild()
     }
     NewRunTimeId();
     m_compiled = true;
+    ReportLinkError(output);
 }
 
 void CSynth::RebuildAfterBusChange()

@@ -139,6 +139,9 @@ void CSynth::AddStreamEndPoint(IStreamEndPoint* endPoint)
 void CSynth::RemoveStreamEndPoint(IStreamEndPoint* endPoint)
 {
     CEngineLock lock;
+    // Its code is in the routine, which may write into it by address.
+    if (m_streamEndPoints.Contains(endPoint))
+        InvalidateSoundCode();
     m_streamEndPoints.Remove(endPoint);
 }
 

@@ -210,6 +210,7 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
             m_engine->GetRunState().GetDllCache().AddMemoryModule(name, image);
 
     m_engine->SetTriggerLimitMode(m_triggerLimitMode);
+    m_engine->SetCodeSizeLimit(m_codeSizeLimit);
     m_engine->SetLoading(true);
 
     short moduleTypeId = 0;
@@ -224,22 +225,28 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
 }
 
 // Host pins by connector type: Stream inputs and outputs become Mono, Mono
-// connectors are audio pins, Midi connectors the host's MIDI; other types
+// connectors are audio pins, each linked to a channel of the engine's VST
+// audio input or output component; Midi connectors the host's MIDI; other types
 // stay unbound.
 void CVst2Synth::BindHostPins()
 {
     CInstCustom& module = *m_schematicModule;
+    const auto labelOf = [](const CInst* port) { return port ? port->GetLabel() : CString(); };
     for (int i = 0; i < module.GetInputCount(); ++i) {
         if (module.GetInput(i)->GetType() == ctStream)
             module.SetInputType(static_cast<short>(i), ctMono);
-        if (module.GetInput(i)->GetType() == ctMono)
+        if (module.GetInput(i)->GetType() == ctMono) {
             m_vstInputs.push_back(module.GetInput(i));
+            m_engine->ConnectVstAudioInput(module.GetInput(i), labelOf(module.GetInputPort(i)));
+        }
     }
     for (int i = 0; i < module.GetOutputCount(); ++i) {
         if (module.GetOutput(i)->GetType() == ctStream)
             module.SetOutputType(static_cast<short>(i), ctMono);
-        if (module.GetOutput(i)->GetType() == ctMono)
+        if (module.GetOutput(i)->GetType() == ctMono) {
             m_vstOutputs.push_back(module.GetOutput(i));
+            m_engine->ConnectVstAudioOutput(module.GetOutput(i), labelOf(module.GetOutputPort(i)));
+        }
     }
     setNumInputs(static_cast<VstInt32>(m_vstInputs.size()));
     setNumOutputs(static_cast<VstInt32>(m_vstOutputs.size()));

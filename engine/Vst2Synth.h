@@ -137,7 +137,8 @@ protected:
 private:
     void Block(float** inputs, float** outputs, VstInt32 frames, bool replacing);
     void BindHostPins();
-    void ZeroOutputs(float** outputs, int start, int count);
+    // Zeros the block range of the host channels from firstChannel on.
+    void ZeroOutputs(float** outputs, int start, int count, int firstChannel = 0);
     bool GetPinProperties(VstInt32 index, VstPinProperties* properties, bool input);
 
     bool m_resumePending = false;

@@ -90,20 +90,28 @@ void CVst2Synth::Block(float** inputs, float** outputs, VstInt32 frames, bool re
     FlushMidiToHost();
 }
 
-void CVst2Synth::RenderRange(float** /*inputs*/, float** outputs, int start, int count, bool replacing)
+void CVst2Synth::RenderRange(float** inputs, float** outputs, int start, int count, bool replacing)
 {
-    // Until the engine has a VST audio output component there is nothing
-    // that renders: the output pins carry silence. An accumulating block adds
-    // silence, which leaves the buffers as they are.
-    if (replacing || m_outputMuted)
-        ZeroOutputs(outputs, start, count);
+    // Muted, the output pins carry zeros. Without a VST output component
+    // nothing renders: replacing buffers get zeros, accumulating ones have
+    // silence added, which leaves them as they are.
+    if (m_outputMuted || m_engine == nullptr || m_engine->GetVstOutputChannelCount() == 0) {
+        if (replacing || m_outputMuted)
+            ZeroOutputs(outputs, start, count);
+        return;
+    }
+    m_engine->Render(inputs, outputs, start, count, replacing);
+    // Host pins beyond the engine's channels (none in a well-formed
+    // schematic) are never written by it.
+    if (replacing && m_engine->GetVstOutputChannelCount() < cEffect.numOutputs)
+        ZeroOutputs(outputs, start, count, m_engine->GetVstOutputChannelCount());
 }
 
-void CVst2Synth::ZeroOutputs(float** outputs, int start, int count)
+void CVst2Synth::ZeroOutputs(float** outputs, int start, int count, int firstChannel)
 {
     if (outputs == nullptr || count <= 0)
         return;
-    for (VstInt32 channel = 0; channel < cEffect.numOutputs; ++channel)
+    for (VstInt32 channel = firstChannel; channel < cEffect.numOutputs; ++channel)
         if (outputs[channel] != nullptr)
             std::fill(outputs[channel] + start, outputs[channel] + start + count, 0.0f);
 }

@@ -35,6 +35,30 @@ auto TPushRelay<Base>::Push(short index, LPCSTR operation, Call call) -> decltyp
 }
 
 template <class Base>
+void TPullRelay<Base>::R2L_AllocateOffsets(int id, int& offset, short index)
+{
+    Pull(index, "R2L_AllocateOffsets", [&](CConnectorIn& in) { in.AllocateOffsets(id, offset); });
+}
+
+template <class Base>
+void TPullRelay<Base>::R2L_Compile(int id, int stage, BYTE* code, int& position, short index)
+{
+    Pull(index, "R2L_Compile", [&](CConnectorIn& in) { in.Compile(id, stage, code, position); });
+}
+
+template <class Base>
+void TPullRelay<Base>::R2L_InitSound(int id, CPolyInitInfo* info, short index)
+{
+    Pull(index, "R2L_InitSound", [&](CConnectorIn& in) { in.InitSound(id, info); });
+}
+
+template <class Base>
+void TPullRelay<Base>::R2L_InitData(int id, CMonoSoundProcess* process, short index)
+{
+    Pull(index, "R2L_InitData", [&](CConnectorIn& in) { in.InitData(id, process); });
+}
+
+template <class Base>
 int TPullRelay<Base>::R2L_GetOffset(int id, short index)
 {
     return Pull(index, "R2L_GetOffset", [&](CConnectorIn& in) { return in.GetOffset(id); });

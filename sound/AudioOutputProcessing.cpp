@@ -9,6 +9,8 @@
 #include "platform/DebugOutput.h"
 #include "platform/ExecutableMemory.h"
 #include "platform/MessageBox.h"
+#include "platform/Sync.h"
+#include "platform/TextException.h"
 #include "sound/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
 #include "sound/MonoSoundProcess.h"
@@ -158,11 +160,33 @@ void IAudioOutputProcessing::BuildCode(int generation)
     if (!m_mainProcess || !GetComponent())
         return;
     static constexpr int kInitStages[] = {0};
-    if (!LinkRoutine(generation, m_routine, m_routineCapacity, CAsmCode::kPerSampleBuffers, 3, kRoutineTooLarge))
+    // A link that the snippets cannot convert throws its text out of the
+    // walk; the scopes and locks on the way release themselves, and the
+    // output stays silent until the next compile.
+    try {
+        if (!LinkRoutine(generation, m_routine, m_routineCapacity, CAsmCode::kPerSampleBuffers, 3,
+                         kRoutineTooLarge))
+            return;
+        if (!LinkRoutine(generation, m_initRoutine, m_initCapacity, kInitStages, 1, kInitRoutineTooLarge))
+            return;
+    } catch (const CTextException& error) {
+        CSingleLock lock(&m_linkErrorLock, TRUE);
+        m_linkError = error.GetText();
+        CString message("Sound code not linked: ");
+        message += error.GetText();
+        message += "\n";
+        OutputDebugStringA(message.GetString());
         return;
-    if (!LinkRoutine(generation, m_initRoutine, m_initCapacity, kInitStages, 1, kInitRoutineTooLarge))
-        return;
+    }
     m_compiled = true;
+}
+
+CString IAudioOutputProcessing::TakeLinkError()
+{
+    CSingleLock lock(&m_linkErrorLock, TRUE);
+    CString text = m_linkError;
+    m_linkError.Empty();
+    return text;
 }
 
 void IAudioOutputProcessing::BindProcess(int generation)

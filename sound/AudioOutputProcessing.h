@@ -10,6 +10,8 @@
 // A second base of the output components, which supply GetComponent and
 // CopyOutputs.
 
+#include "platform/CString.h"
+#include "platform/Sync.h"
 #include "platform/WinTypes.h"
 
 #include <memory>
@@ -39,6 +41,13 @@ public:
 
     // Deletes the main process and frees both routines.
     void Release();
+    // The routines are no longer run (until the next compile or relink):
+    // they may read memory of a component that is going away.
+    void Invalidate() { m_compiled = false; }
+    // The text of the last link that failed (a conversion the snippets do
+    // not have), once; empty when none failed since the last call. The
+    // engine shows it after it has released its locks.
+    CString TakeLinkError();
 
     const BYTE* GetRoutine() const { return m_routine; }
     DWORD GetRoutineSize() const { return m_routineCapacity; }
@@ -67,4 +76,6 @@ private:
     DWORD m_routineCapacity = 0;
     DWORD m_initCapacity = 0;
     bool m_compiled = false;
+    CCriticalSection m_linkErrorLock;
+    CString m_linkError;
 };

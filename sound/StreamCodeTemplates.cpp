@@ -1,5 +1,7 @@
 #include "sound/StreamCodeTemplates.h"
 
+#include "asm/TemplateCacheSource.h"
+
 #include <atomic>
 
 namespace {
@@ -8,7 +10,8 @@ std::atomic<IStreamCodeTemplates*> g_templates{nullptr};
 
 IStreamCodeTemplates* GetStreamCodeTemplates()
 {
-    return g_templates.load();
+    IStreamCodeTemplates* installed = g_templates.load();
+    return installed ? installed : &GetTemplateCacheSource();
 }
 
 void SetStreamCodeTemplates(IStreamCodeTemplates* templates)

@@ -3,8 +3,8 @@
 // Where stream components and connectors take compiled code from: the
 // template cache (by key), the numbered link snippets that combine links
 // into one input, and the built-in snippets of a routine (0 prologue,
-// 1 epilogue, 3 probe). The assembler's template cache implements it and
-// installs itself; tests install their own.
+// 1 epilogue, 3 probe). The assembler's template cache answers unless a
+// test installed its own.
 
 #include "platform/CString.h"
 
@@ -25,8 +25,9 @@ protected:
     ~IStreamCodeTemplates() = default;
 };
 
+// The installed source, else the process's template cache.
 IStreamCodeTemplates* GetStreamCodeTemplates();
-// Installs the process's template source; null removes it.
+// Installs a source in place of the template cache; null removes it.
 void SetStreamCodeTemplates(IStreamCodeTemplates* templates);
 
 // Numbers of the link snippets for a source and target precision

@@ -1,5 +1,6 @@
 #include "sound/StreamEngine.h"
 
+#include "engine/Synth.h"
 #include "platform/Sync.h"
 
 #include <map>
@@ -24,9 +25,13 @@ IStreamEngine* GetStreamEngine(CSynth* synth)
 {
     if (!synth)
         return nullptr;
-    CSingleLock lock(&EnginesLock(), TRUE);
-    auto found = Engines().find(synth);
-    return found == Engines().end() ? nullptr : found->second;
+    {
+        CSingleLock lock(&EnginesLock(), TRUE);
+        auto found = Engines().find(synth);
+        if (found != Engines().end())
+            return found->second;
+    }
+    return &synth->GetStreamSide();
 }
 
 void RegisterStreamEngine(CSynth* synth, IStreamEngine* engine)

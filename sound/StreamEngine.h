@@ -3,8 +3,7 @@
 // What stream code generation needs of its engine: the compile generation,
 // the poly-compile mark, the code size limit, the host's transport, the
 // change bracket, the stream end points and the main-process listeners.
-// The engine implements it and registers itself for its CSynth; tests
-// register fakes.
+// Every engine has its own (CSynthStreamSide); tests register stand-ins.
 
 #include "platform/WinTypes.h"
 
@@ -50,7 +49,9 @@ protected:
     ~IStreamEngine() = default;
 };
 
-// The engine's stream side, or null when none is registered for it.
+// The stream side registered for the engine, else the engine's own; null
+// without an engine.
 IStreamEngine* GetStreamEngine(CSynth* synth);
-// Registers (or, with null, forgets) the stream side of an engine.
+// Registers a stand-in for the stream side of an engine (tests); null
+// forgets it, so the engine's own answers again.
 void RegisterStreamEngine(CSynth* synth, IStreamEngine* engine);

@@ -186,8 +186,15 @@ TEST_F(AudioOutputProcessingTest, RoutineOverTheCodeSizeLimitIsReportedAndStaysS
 
 TEST_F(AudioOutputProcessingTest, WithoutTheRoutineSnippetsNothingIsLinkedOrRun)
 {
+    // A template source that has no code at all.
+    struct NoTemplates : IStreamCodeTemplates {
+        const CAsmCode* FindCodeTemplate(const CString&) override { return nullptr; }
+        const CAsmCode* CompileCodeTemplate(const CString&, const CString&) override { return nullptr; }
+        const CAsmCode* GetLinkCode(int) override { return nullptr; }
+        const CAsmCode* GetBuiltinSnippet(int) override { return nullptr; }
+    } none;
     CTestOutput* output = AddOutput(0);
-    SetStreamCodeTemplates(nullptr);
+    SetStreamCodeTemplates(&none);
     output->Compile();
     SetStreamCodeTemplates(&templates);
     EXPECT_FALSE(output->IsCompiled());

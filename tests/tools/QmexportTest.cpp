@@ -6,6 +6,7 @@
 
 #include "tools/qmhost/HostCallback.h"
 #include "tools/qmhost/PluginLoader.h"
+#include "tools/qmhost/WavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +37,17 @@ protected:
         const Result r = Shell(std::string(QMEXPORT) + " " + QM_EXAMPLE_SCHEMATIC + " " + plugin);
         EXPECT_EQ(r.status, 0) << r.err;
         return plugin;
+    }
+    // The samples of a mono file, read with libsndfile: sox passes samples
+    // through 32-bit integers, which changes the last bit of some floats.
+    static std::vector<float> MonoSamples(const std::string& file)
+    {
+        CWavFile wav = CWavFile::OpenForReading(file);
+        EXPECT_EQ(wav.Channels(), 1);
+        std::vector<float> samples(static_cast<std::size_t>(wav.Frames()));
+        float* channels[] = {samples.data()};
+        wav.Read(channels, static_cast<int>(samples.size()));
+        return samples;
     }
     static int ThreadCount()
     {
@@ -75,19 +88,57 @@ TEST_F(Qmexport, QmhostReadsTheExportedExample)
                      "  0: <no parameters> = 0.0 <no parameters>\n");
 }
 
-TEST_F(Qmexport, QmhostRendersTheExportedExampleAsSilenceOfTheWholeLength)
+// The plug-in's sound as a host hears it: each kind of example schematic,
+// exported and rendered by qmhost over a float WAV that sox made, compared
+// sample by sample with the same arithmetic done here, and the peak level
+// as sox measures it. Block sizes that do not divide the length make the
+// last block short.
+TEST_F(Qmexport, ExportedSchematicsRenderTheirArithmeticOnTheHostInput)
 {
-    const std::string plugin = ExportExample();
-    const std::string in = folder / "in.wav", out = folder / "out.wav";
-    ASSERT_EQ(Shell("sox -n -r 48000 -c 1 " + in + " synth 0.5 sine 440").status, 0);
-    const Result r = Shell(std::string(QMHOST) + " render " + plugin + " --in " + in + " --out " + out +
-                           " --block 100");
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Shell("sox --i -c " + out).out, "1\n");
-    EXPECT_EQ(Shell("sox --i -r " + out).out, "48000\n");
-    EXPECT_EQ(Shell("sox --i -s " + out).out, "24000\n");
-    const std::string stat = Shell("sox " + out + " -n stat").err;
-    EXPECT_NE(stat.find("Maximum amplitude:     0.000000"), std::string::npos) << stat;
+    const std::string in = folder / "in.wav";
+    ASSERT_EQ(Shell("sox -n -r 48000 -c 1 -b 32 -e floating-point " + in + " synth 0.25 sine 440 vol 0.45").status,
+              0);
+    const std::vector<float> input = MonoSamples(in);
+    ASSERT_EQ(input.size(), 12000u);
+    const struct {
+        const char* kind;
+        const char* block;
+        float (*expected)(float);
+        const char* peak; // of the 0.45 sine, as sox prints it
+    } cases[] = {
+        {"through", "512", [](float x) { return x; }, "0.450"},
+        {"half", "100", [](float x) { return x * 0.5f; }, "0.225"},
+        {"half", "37", [](float x) { return x * 0.5f; }, "0.225"},
+        {"square", "512", [](float x) { return x * x; }, "0.202"},
+        {"sum", "64", [](float x) { return x + x; }, "0.900"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " in blocks of " + c.block);
+        const std::string schematic = folder / "kind.qms", plugin = folder / "kind.so", out = folder / "out.wav";
+        ASSERT_EQ(Shell(std::string(QMEXAMPLE) + " --kind " + c.kind + " " + schematic).status, 0);
+        ASSERT_EQ(Shell(std::string(QMEXPORT) + " " + schematic + " " + plugin).status, 0);
+        const Result r = Shell(std::string(QMHOST) + " render " + plugin + " --in " + in + " --out " + out +
+                               " --block " + c.block);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Shell("sox --i -r " + out).out, "48000\n");
+        const std::vector<float> output = MonoSamples(out);
+        ASSERT_EQ(output.size(), input.size());
+        int wrong = 0;
+        for (std::size_t i = 0; i < input.size(); ++i)
+            if (output[i] != c.expected(input[i]) && ++wrong <= 3)
+                ADD_FAILURE() << "sample " << i << ": " << output[i] << " for " << input[i];
+        EXPECT_EQ(wrong, 0);
+        const std::string stat = Shell("sox " + out + " -n stat").err;
+        EXPECT_NE(stat.find(std::string("Maximum amplitude:     ") + c.peak), std::string::npos) << stat;
+    }
+}
+
+TEST_F(Qmexport, AnUnknownExampleKindIsRefused)
+{
+    const Result r = Shell(std::string(QMEXAMPLE) + " --kind cube " + folder / "x.qms");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("unknown kind \"cube\""), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.qms"));
 }
 
 TEST_F(Qmexport, ExampleWrittenAgainExportsTheSamePlugin)

@@ -1,11 +1,19 @@
-// qmexample OUT.qms: writes the example plug-in schematic through the
-// component model: a schematic module with one mono input port wired to one
-// mono output port, saved as a plug-in stream with the example's plug-in
-// header. qmexport turns it into a plug-in with one audio input and output.
+// qmexample [--kind KIND] OUT.qms: writes an example plug-in schematic
+// through the component model and saves it as a plug-in stream with the
+// example's plug-in header; qmexport turns it into a plug-in with one audio
+// input and one audio output. The schematic module's mono input port feeds
+// its mono output port through the kind's stream components:
+//   through  the input unchanged
+//   half     the input multiplied by a constant 0.5
+//   square   the input multiplied by itself
+//   sum      the input twice, two links into the output port: summed
+// The constant of "half" is made of stream components too: a comparison of
+// two unlinked inputs (0 == 0) is true, which a float input reads as 1.0;
+// two links of it into one input sum to 2.0, and 1.0 / 2.0 is 0.5 exactly.
 
-#include "engine/PluginHeader.h"
 #include "components/data/ports/InstAllIn.h"
 #include "components/data/ports/InstAllOut.h"
+#include "engine/PluginHeader.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
@@ -13,26 +21,84 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <string>
+
+namespace {
+
+constexpr short kStreamMultiply = 20;
+constexpr short kStreamDivide = 294;
+constexpr short kStreamEqual = 1123;
+
+const char* const kUsage = "usage: qmexample [--kind through|half|square|sum] OUT.qms\n";
+
+CInst* Add(CInstCustom& module, CSynth& engine, short typeId, int x, int y)
+{
+    return module.GetContents().AddComponent(module.CreateComponent(typeId, &engine, x, y));
+}
+
+// Wires the kind between the input and output ports; false for an unknown kind.
+bool WireKind(const std::string& kind, CInstCustom& module, CSynth& engine, CInst* in, CInst* out)
+{
+    if (kind == "through") {
+        module.CreateLink(in, out, 0, 0);
+    } else if (kind == "sum") {
+        module.CreateLink(in, out, 0, 0);
+        module.CreateLink(in, out, 0, 0);
+    } else if (kind == "square") {
+        CInst* multiply = Add(module, engine, kStreamMultiply, 20, 10);
+        module.CreateLink(in, multiply, 0, 0);
+        module.CreateLink(in, multiply, 0, 1);
+        module.CreateLink(multiply, out, 0, 0);
+    } else if (kind == "half") {
+        CInst* one = Add(module, engine, kStreamEqual, 10, 30);
+        CInst* half = Add(module, engine, kStreamDivide, 20, 30);
+        CInst* multiply = Add(module, engine, kStreamMultiply, 30, 10);
+        module.CreateLink(one, half, 0, 0);
+        module.CreateLink(one, half, 0, 1);
+        module.CreateLink(one, half, 0, 1);
+        module.CreateLink(in, multiply, 0, 0);
+        module.CreateLink(half, multiply, 0, 1);
+        module.CreateLink(multiply, out, 0, 0);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: qmexample OUT.qms\n", stderr);
+    std::string kind = "through";
+    const char* path = nullptr;
+    bool wrongArguments = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc)
+            kind = argv[++i];
+        else if (path == nullptr && argv[i][0] != '-')
+            path = argv[i];
+        else
+            wrongArguments = true;
+    }
+    if (wrongArguments || path == nullptr) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     CSynth engine;
     CInstCustom module(0, &engine, engine.GetRootModule(), 10, 10);
     module.SetLabel("Example");
-    auto* in = static_cast<CInstAllIn*>(
-        module.GetContents().AddComponent(module.CreateComponent(CInstAllIn::kTypeId, &engine, 2, 10)));
-    auto* out = static_cast<CInstAllOut*>(
-        module.GetContents().AddComponent(module.CreateComponent(CInstAllOut::kTypeId, &engine, 40, 10)));
+    auto* in = static_cast<CInstAllIn*>(Add(module, engine, CInstAllIn::kTypeId, 2, 10));
+    auto* out = static_cast<CInstAllOut*>(Add(module, engine, CInstAllOut::kTypeId, 40, 10));
     in->SetLabel("In");
     out->SetLabel("Out");
     in->SetOutputType(0, ctMono);
     out->SetInputType(0, ctMono);
-    module.CreateLink(in, out, 0, 0);
+    if (!WireKind(kind, module, engine, in, out)) {
+        std::fprintf(stderr, "qmexample: unknown kind \"%s\"\n%s", kind.c_str(), kUsage);
+        return 2;
+    }
 
     CPluginHeader header;
     header.uniqueId = "abcd";
@@ -41,7 +107,7 @@ int main(int argc, char** argv)
     header.vendorVersion = 1;
 
     try {
-        CFile file(argv[1], CFile::modeCreate | CFile::modeWrite);
+        CFile file(path, CFile::modeCreate | CFile::modeWrite);
         CMemFile stream;
         WritePluginStream(stream, header, module);
         const auto length = static_cast<UINT>(stream.GetLength());
@@ -50,7 +116,7 @@ int main(int argc, char** argv)
         std::free(bytes);
         file.Close();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "qmexample: %s: %s\n", argv[1], error.what());
+        std::fprintf(stderr, "qmexample: %s: %s\n", path, error.what());
         return 1;
     }
     return 0;

@@ -1,0 +1,198 @@
+// The engine's host audio: the VST audio components that stand for the
+// host's pins, and one host block rendered through the VST output's
+// compiled routine with the scheduler's events at their samples.
+
+#include "engine/Synth.h"
+
+#include "engine/EngineMutex.h"
+#include "engine/Preferences.h"
+#include "engine/SynthStreamSide.h"
+#include "model/ComponentFactory.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
+#include "model/InstCustom.h"
+#include "model/Link.h"
+#include "model/ModuleContents.h"
+#include "sound/devices/InstStreamVstInput.h"
+#include "sound/devices/InstStreamVstOutput.h"
+
+#include <algorithm>
+
+namespace {
+
+// Where the engine puts the components of the host's pins in the root module.
+constexpr int kVstInputX = 1;
+constexpr int kVstOutputX = 200;
+constexpr int kVstPortY = 10;
+
+// Silence for the block's range of each channel of the VST output; the
+// accumulating form is zeroed as well, as the plug-in does while muted.
+void WriteSilence(float** outputs, int channels, int offset, int count)
+{
+    if (outputs == nullptr || count <= 0)
+        return;
+    for (int channel = 0; channel < channels; ++channel)
+        if (outputs[channel] != nullptr)
+            std::fill(outputs[channel] + offset, outputs[channel] + offset + count, 0.0f);
+}
+
+// Links source to target inside the root module.
+void LinkInRoot(CInstCustom& root, CConnectorOut* source, CConnectorIn* target)
+{
+    auto* link = new CLink(&root);
+    link->SetFrom(source);
+    link->SetTo(target);
+    root.GetContents().AddLink(link);
+}
+
+} // namespace
+
+IStreamEngine& CSynth::GetStreamSide()
+{
+    return *m_streamSide;
+}
+
+DWORD CSynth::GetCodeSizeLimit() const
+{
+    const int own = m_codeSizeLimit.load();
+    if (own > 0)
+        return static_cast<DWORD>(own);
+    const int preference = CPreferences::Get().m_lastMaxCodeSize;
+    return preference > 0 ? static_cast<DWORD>(preference) : 500000u;
+}
+
+// ---- Host ports ----------------------------------------------------------------------
+
+void CSynth::SetVstInput(CInstStreamVstInput* input)
+{
+    CEngineLock lock;
+    m_vstAudioInput = input;
+}
+
+void CSynth::ForgetVstInput(CInstStreamVstInput* input)
+{
+    CEngineLock lock;
+    if (m_vstAudioInput != input)
+        return;
+    m_vstAudioInput = nullptr;
+    // The routine reads the component's channel table by address.
+    InvalidateSoundCode();
+}
+
+void CSynth::InvalidateSoundCode()
+{
+    CEngineLock lock;
+    if (m_vstAudioOutput)
+        m_vstAudioOutput->Invalidate();
+}
+
+void CSynth::SetVstOutput(CInstStreamVstOutput* output)
+{
+    CEngineLock lock;
+    m_vstOutputComponent = output;
+    m_vstAudioOutput = output;
+}
+
+void CSynth::ForgetVstOutput(CInstStreamVstOutput* output)
+{
+    CEngineLock lock;
+    if (m_vstOutputComponent != output)
+        return;
+    m_vstOutputComponent = nullptr;
+    m_vstAudioOutput = nullptr;
+}
+
+bool CSynth::ConnectVstAudioInput(CConnectorIn* target, const CString& label)
+{
+    if (target == nullptr)
+        return false;
+    CInstCustom& root = *m_rootModule;
+    if (m_vstAudioInput == nullptr)
+        root.GetContents().AddComponent(
+            CreateComponentById(CInstStreamVstInput::kTypeId, this, &root, kVstInputX, kVstPortY));
+    if (m_vstAudioInput == nullptr)
+        return false;
+    CConnectorOut* channel = m_vstAudioInput->AddOutputChannel();
+    if (channel == nullptr)
+        return false;
+    channel->SetName(label);
+    LinkInRoot(root, channel, target);
+    return true;
+}
+
+bool CSynth::ConnectVstAudioOutput(CConnectorOut* source, const CString& label)
+{
+    if (source == nullptr)
+        return false;
+    CInstCustom& root = *m_rootModule;
+    if (m_vstOutputComponent == nullptr)
+        root.GetContents().AddComponent(
+            CreateComponentById(CInstStreamVstOutput::kTypeId, this, &root, kVstOutputX, kVstPortY));
+    if (m_vstOutputComponent == nullptr)
+        return false;
+    CConnectorIn* channel = m_vstOutputComponent->AddInputChannel();
+    if (channel == nullptr)
+        return false;
+    channel->SetName(label);
+    LinkInRoot(root, source, channel);
+    return true;
+}
+
+int CSynth::GetVstOutputChannelCount() const
+{
+    return m_vstOutputComponent ? m_vstOutputComponent->GetInputCount() : 0;
+}
+
+void CSynth::SetVstInputChannelLimit(int channels)
+{
+    CEngineLock lock;
+    if (m_vstAudioInput)
+        m_vstAudioInput->SetChannelLimit(channels);
+}
+
+// ---- Rendering -------------------------------------------------------------------------
+
+void CSynth::Render(float** inputs, float** outputs, int offset, int count, bool replacing)
+{
+    int channels = 0;
+    {
+        CEngineLock lock;
+        if (m_vstOutputComponent == nullptr)
+            return;
+        channels = m_vstOutputComponent->GetInputCount();
+        if (IsBusy()) {
+            WriteSilence(outputs, channels, offset, count);
+            return;
+        }
+        if (m_vstAudioInput)
+            m_vstAudioInput->SetHostBuffers(inputs, offset, count);
+    }
+    NotifyBufferedInputs(count);
+    bool rendered = false;
+    {
+        CEngineLock lock;
+        if (m_vstOutputComponent && m_vstOutputComponent->IsCompiled()) {
+            m_scheduler->SetAudioDrivesClock(true);
+            m_scheduler->RunVstBlock(outputs, offset, count, replacing);
+            rendered = true;
+        }
+    }
+    BroadcastBlockRendered(count);
+    if (IsBusy() || !rendered)
+        WriteSilence(outputs, channels, offset, count);
+}
+
+void CSynth::RenderSamples(float** outputs, int offset, int count, bool replacing)
+{
+    CEngineLock lock;
+    if (m_vstOutputComponent == nullptr)
+        return;
+    m_vstOutputComponent->SetHostOutputs(outputs, replacing);
+    m_vstOutputComponent->Process(offset, count, m_vstOutputComponent->GetInputCount());
+}
+
+void CSynth::AdvanceSongPositionOneSample()
+{
+    // The host's song position in quarter notes moves with the tempo
+    // factor; its store comes with the host's playback values.
+}

@@ -1,0 +1,96 @@
+#include "engine/SynthStreamSide.h"
+
+#include "engine/Synth.h"
+#include "engine/SynthRunState.h"
+#include "sound/AudioOutputProcessing.h"
+
+int CSynthStreamSide::GetCompileGeneration()
+{
+    return m_synth.GetRunTimeIdCounter();
+}
+
+CMonoSoundProcess* CSynthStreamSide::GetActiveSoundProcess()
+{
+    IAudioOutputProcessing* output = m_synth.GetActiveOutput();
+    return output ? output->GetSoundProcess() : nullptr;
+}
+
+float CSynthStreamSide::GetSampleRate()
+{
+    return m_synth.GetSampleRate();
+}
+
+bool CSynthStreamSide::IsCompilingPolyProcess()
+{
+    return m_synth.IsCompilingPolyProcess();
+}
+
+DWORD CSynthStreamSide::GetCodeSizeLimit()
+{
+    return m_synth.GetCodeSizeLimit();
+}
+
+bool CSynthStreamSide::IsHostPlaying()
+{
+    return m_synth.GetRunState().IsPlaying();
+}
+
+int CSynthStreamSide::GetFramePosition()
+{
+    return m_synth.m_hostSamplePosition.load();
+}
+
+void CSynthStreamSide::SetFramePosition(int position)
+{
+    m_synth.m_hostSamplePosition = position;
+}
+
+void CSynthStreamSide::AdvanceSongPositionOneSample()
+{
+    m_synth.AdvanceSongPositionOneSample();
+}
+
+bool CSynthStreamSide::IsChangeInProgress()
+{
+    return m_synth.IsRebuildSuspended();
+}
+
+std::vector<IStreamEndPoint*> CSynthStreamSide::GetStreamEndPoints()
+{
+    return m_synth.GetListeners<IStreamEndPoint>().Items();
+}
+
+void CSynthStreamSide::RegisterStreamEndPoint(IStreamEndPoint* endPoint)
+{
+    m_synth.AddStreamEndPoint(endPoint);
+}
+
+void CSynthStreamSide::UnregisterStreamEndPoint(IStreamEndPoint* endPoint)
+{
+    m_synth.RemoveStreamEndPoint(endPoint);
+}
+
+void CSynthStreamSide::OnMainSoundProcessChanged(CMonoSoundProcess* /*process*/)
+{
+    m_synth.NotifyMainSoundProcessListeners();
+}
+
+void CSynthStreamSide::SetVstInput(CInstStreamVstInput* input)
+{
+    m_synth.SetVstInput(input);
+}
+
+void CSynthStreamSide::ForgetVstInput(CInstStreamVstInput* input)
+{
+    m_synth.ForgetVstInput(input);
+}
+
+void CSynthStreamSide::SetVstOutput(CInstStreamVstOutput* output)
+{
+    m_synth.SetVstOutput(output);
+}
+
+void CSynthStreamSide::ForgetVstOutput(CInstStreamVstOutput* output)
+{
+    m_synth.ForgetVstOutput(output);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// The engine's side of stream code generation: what the stream components
+// and the audio output ask of their CSynth (compile generation, transport,
+// code size limit, end points, the VST port slots). Every engine owns one;
+// GetStreamEngine answers it for the engine unless a test registered a
+// stand-in.
+
+#include "sound/StreamEngine.h"
+
+class CSynth;
+
+class CSynthStreamSide final : public IStreamEngine {
+public:
+    explicit CSynthStreamSide(CSynth& synth) : m_synth(synth) {}
+    CSynthStreamSide(const CSynthStreamSide&) = delete;
+    CSynthStreamSide& operator=(const CSynthStreamSide&) = delete;
+
+    int GetCompileGeneration() override;
+    CMonoSoundProcess* GetActiveSoundProcess() override;
+    float GetSampleRate() override;
+    bool IsCompilingPolyProcess() override;
+    DWORD GetCodeSizeLimit() override;
+    bool IsHostPlaying() override;
+    int GetFramePosition() override;
+    void SetFramePosition(int position) override;
+    void AdvanceSongPositionOneSample() override;
+    bool IsChangeInProgress() override;
+    std::vector<IStreamEndPoint*> GetStreamEndPoints() override;
+    void RegisterStreamEndPoint(IStreamEndPoint* endPoint) override;
+    void UnregisterStreamEndPoint(IStreamEndPoint* endPoint) override;
+    void OnMainSoundProcessChanged(CMonoSoundProcess* process) override;
+    void SetVstInput(CInstStreamVstInput* input) override;
+    void ForgetVstInput(CInstStreamVstInput* input) override;
+    void SetVstOutput(CInstStreamVstOutput* output) override;
+    void ForgetVstOutput(CInstStreamVstOutput* output) override;
+
+private:
+    CSynth& m_synth;
+};

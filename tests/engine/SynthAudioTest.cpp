@@ -1,0 +1,198 @@
+// The engine's host audio: the VST audio components made for the host's
+// pins, one host block through the compiled routine (product of two host
+// inputs), silence in exactly the block's range while busy or not compiled,
+// buffers left alone without an output component, and a link that the
+// sound code cannot make caught by the compile with the engine unlocked.
+
+#include "engine/EngineMutex.h"
+#include "engine/Synth.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
+#include "model/InstCustom.h"
+#include "model/Link.h"
+#include "model/ModuleContents.h"
+#include "platform/MessageBox.h"
+#include "sound/devices/InstStreamVstInput.h"
+#include "sound/devices/InstStreamVstOutput.h"
+
+#include "../support/StreamCodeFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr short kStreamMultiply = 20;
+constexpr short kStreamToDouble = 520;
+constexpr int kSamples = 16;
+
+class SynthAudio : public ::testing::Test {
+protected:
+    // Host input channels L and R multiplied into the one output channel.
+    void BuildProduct()
+    {
+        CInstCustom& root = *synth.GetRootModule();
+        multiply = root.GetContents().AddComponent(root.CreateComponent(kStreamMultiply, &synth, 100, 10));
+        ASSERT_NE(multiply, nullptr);
+        ASSERT_TRUE(synth.ConnectVstAudioInput(multiply->GetInput(0), "L"));
+        ASSERT_TRUE(synth.ConnectVstAudioInput(multiply->GetInput(1), "R"));
+        ASSERT_TRUE(synth.ConnectVstAudioOutput(multiply->GetOutput(0), "Out"));
+    }
+    CInstStreamVstInput* VstInput() { return Find<CInstStreamVstInput>(); }
+    CInstStreamVstOutput* VstOutput() { return Find<CInstStreamVstOutput>(); }
+    template <class T>
+    T* Find()
+    {
+        const CModuleContents& contents = synth.GetRootModule()->GetContents();
+        for (int i = 0; i < contents.GetComponentCount(); ++i)
+            if (auto* found = dynamic_cast<T*>(contents.GetComponent(i)))
+                return found;
+        return nullptr;
+    }
+    void Render(int offset, int count)
+    {
+        float* in[] = {left.data(), right.data()};
+        float* out[] = {output.data()};
+        synth.Render(in, out, offset, count, true);
+    }
+
+    CSynth synth;
+    CInst* multiply = nullptr;
+    std::vector<float> left = Ramp(1.0f), right = Ramp(-0.25f);
+    std::vector<float> output = std::vector<float>(kSamples, 7.0f);
+
+    static std::vector<float> Ramp(float step)
+    {
+        std::vector<float> samples(kSamples);
+        for (int i = 0; i < kSamples; ++i)
+            samples[i] = step * static_cast<float>(i + 1);
+        return samples;
+    }
+};
+
+TEST_F(SynthAudio, HostPinsGetOneComponentEachWithLabelledChannels)
+{
+    BuildProduct();
+    CInstStreamVstInput* input = VstInput();
+    CInstStreamVstOutput* out = VstOutput();
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(synth.GetRootModule()->GetContents().GetComponentCount(), 3);
+    ASSERT_EQ(input->GetOutputCount(), 2);
+    EXPECT_EQ(input->GetOutput(0)->GetLabel(), "L");
+    EXPECT_EQ(input->GetOutput(1)->GetLabel(), "R");
+    EXPECT_EQ(input->GetOutput(1)->GetLink(0)->GetTarget(), multiply->GetInput(1));
+    ASSERT_EQ(out->GetInputCount(), 1);
+    EXPECT_EQ(out->GetInput(0)->GetLabel(), "Out");
+    EXPECT_EQ(synth.GetVstOutputChannelCount(), 1);
+    EXPECT_EQ(synth.GetActiveOutput(), static_cast<IAudioOutputProcessing*>(out));
+    EXPECT_FALSE(synth.ConnectVstAudioInput(nullptr, "none"));
+}
+
+TEST_F(SynthAudio, HostBlockRendersTheCompiledProductInItsRangeOnly)
+{
+    BuildProduct();
+    synth.Rebuild();
+    ASSERT_TRUE(VstOutput()->IsCompiled());
+    Render(4, 8);
+    for (int i = 0; i < kSamples; ++i) {
+        const bool inBlock = i >= 4 && i < 12;
+        EXPECT_EQ(output[i], inBlock ? left[i] * right[i] : 7.0f) << i;
+    }
+}
+
+TEST_F(SynthAudio, BusyOrUncompiledBlocksAreSilentInExactlyTheirRange)
+{
+    BuildProduct();
+    synth.BeginChange(true, true, false);
+    Render(2, 5);
+    for (int i = 0; i < kSamples; ++i)
+        EXPECT_EQ(output[i], i >= 2 && i < 7 ? 0.0f : 7.0f) << i;
+    synth.EndChange(true, true, false, true);
+    Render(0, kSamples);
+    EXPECT_EQ(output[3], left[3] * right[3]);
+
+    CSynth uncompiled;
+    CInstCustom& root = *uncompiled.GetRootModule();
+    CInst* op = root.GetContents().AddComponent(root.CreateComponent(kStreamMultiply, &uncompiled, 100, 10));
+    ASSERT_TRUE(uncompiled.ConnectVstAudioOutput(op->GetOutput(0), "Out"));
+    std::fill(output.begin(), output.end(), 7.0f);
+    float* out[] = {output.data()};
+    uncompiled.Render(nullptr, out, 1, 3, true);
+    EXPECT_EQ(output, (std::vector<float>{7, 0, 0, 0, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
+}
+
+// The compiled routine reads the VST input's channel table by address: once
+// the component is taken out (and freed), the routine is not run again
+// before the next compile.
+TEST_F(SynthAudio, TakingOutTheVstInputStopsTheRoutineUntilTheNextCompile)
+{
+    BuildProduct();
+    synth.Rebuild();
+    ASSERT_TRUE(VstOutput()->IsCompiled());
+    std::unique_ptr<CInst> removed = synth.GetRootModule()->GetContents().RemoveComponent(VstInput());
+    ASSERT_NE(removed, nullptr);
+    EXPECT_FALSE(VstOutput()->IsCompiled());
+    removed.reset();
+    Render(0, kSamples);
+    EXPECT_EQ(output, std::vector<float>(kSamples, 0.0f));
+    synth.Rebuild();
+    EXPECT_TRUE(VstOutput()->IsCompiled());
+}
+
+TEST_F(SynthAudio, WithoutAVstOutputTheBuffersStayAsTheHostFilledThem)
+{
+    Render(0, kSamples);
+    EXPECT_EQ(output, std::vector<float>(kSamples, 7.0f));
+    EXPECT_EQ(synth.GetVstOutputChannelCount(), 0);
+}
+
+// A double stream into a float input needs a conversion that this template
+// source lacks: the compile reports the text once, after the engine lock is
+// released (another thread can take it while the message is up), and the
+// output stays silent.
+TEST_F(SynthAudio, ALinkWithoutItsConversionIsReportedUnlockedAndLeavesSilence)
+{
+    qmtest::FakeCodeTemplates floatLinksOnly;
+    std::vector<std::string> messages;
+    bool engineFree = false;
+    qm::ScopedMessageBoxHandler handler([&](const qm::MessageBoxRequest& request) {
+        messages.push_back(request.text);
+        auto other = std::async(std::launch::async, [] {
+            CEngineLock lock;
+            return true;
+        });
+        engineFree = other.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        return IDOK;
+    });
+    CInstCustom& root = *synth.GetRootModule();
+    CInst* toDouble = root.GetContents().AddComponent(root.CreateComponent(kStreamToDouble, &synth, 50, 10));
+    ASSERT_NE(toDouble, nullptr);
+    ASSERT_TRUE(synth.ConnectVstAudioInput(toDouble->GetInput(0), "In"));
+    ASSERT_TRUE(synth.ConnectVstAudioOutput(toDouble->GetOutput(0), "Out"));
+
+    synth.Rebuild();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Missing type conversion load code 13");
+    EXPECT_TRUE(engineFree);
+    EXPECT_FALSE(VstOutput()->IsCompiled());
+    float* in[] = {left.data()};
+    float* out[] = {output.data()};
+    synth.Render(in, out, 0, kSamples, true);
+    EXPECT_EQ(output, std::vector<float>(kSamples, 0.0f));
+
+    // A relink that meets the same link reports it the same way.
+    engineFree = false;
+    synth.BeginChange(true, true, false);
+    synth.EndChange(true, true, false, false);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], messages[0]);
+    EXPECT_TRUE(engineFree);
+    EXPECT_FALSE(VstOutput()->IsCompiled());
+}
+
+} // namespace

@@ -95,9 +95,12 @@ public:
     void InitVariableData(const CString& name, int runtimeId);
 
     // The archive record of a code object (AsmCodeFile.cpp). Save writes
-    // the newest form. Load resets, reads the form that the file version
-    // selects and binds the wavetable symbols; a damaged record throws
-    // CArchiveException and leaves the object partly filled.
+    // the newest form; an object that the record cannot hold (more than
+    // 255 inputs or outputs, 32,767 variables, 65,535 references to one
+    // variable, ...) throws CTextException before anything is written.
+    // Load resets, reads the form that the file version selects and binds
+    // the wavetable symbols; a damaged record throws CArchiveException and
+    // leaves the object partly filled.
     void Save(CArchive& ar) const;
     void Load(CArchive& ar, int version);
     // Ports, variable declarations and the bytes of each language stage.
@@ -134,6 +137,10 @@ public:
     void SetCompileFailed(bool failed) { m_compileFailed = failed; }
 
 private:
+    // Throws CTextException when the record could not hold this object:
+    // a count or value wider than its field, an array larger than loading
+    // accepts, or a reference or fix-up outside its buffer.
+    void CheckRecordFits() const;
     std::vector<BYTE>& CurrentBuffer() { return m_buffers[static_cast<size_t>(m_stage)]; }
     // The field's bytes, or null when [offset, offset + width) is not
     // inside buffer stage; patching skips such fields.

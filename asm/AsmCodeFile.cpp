@@ -5,8 +5,10 @@
 
 #include "asm/VarFactory.h"
 #include "asm/Wavetables.h"
+#include "platform/TextException.h"
 
 #include <algorithm>
+#include <cstdarg>
 
 namespace {
 
@@ -27,6 +29,45 @@ constexpr int kShapesPerStage = 50;
 // Stage buffers are read in pieces, so that a damaged size asks for no
 // more memory than the file actually holds.
 constexpr size_t kReadPiece = 65536;
+
+// The largest counts and values that the record's fields hold.
+constexpr ULONGLONG kMaxPortCount = 255;          // count byte
+constexpr int kMaxByteValue = 255;                // target and connector type bytes
+constexpr ULONGLONG kMaxVariableCount = 32767;    // signed 16-bit count
+constexpr ULONGLONG kMaxReferenceCount = 65535;   // 16-bit count
+constexpr ULONGLONG kMaxBufferSize = 0xFFFFFFFF;  // 32-bit size
+constexpr ULONGLONG kMaxFixupCount = 0x7FFFFFFF;  // signed 32-bit count
+
+// A code object that its record cannot hold is refused before a byte is
+// written: a truncated count would leave a file that reads back wrong or
+// not at all. The text is of the kind that the rest of saving shows.
+[[noreturn]] __attribute__((format(printf, 1, 2))) void RefuseSave(LPCSTR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    CString what;
+    what.FormatV(format, args);
+    va_end(args);
+    CString text("Schematic Save: the code ");
+    text += what;
+    text += ", so it cannot be saved";
+    throw CTextException(text);
+}
+
+void CheckCount(ULONGLONG count, ULONGLONG limit, LPCSTR what)
+{
+    if (count > limit)
+        RefuseSave("has %llu %s; a file can hold at most %llu", count, what, limit);
+}
+
+void CheckPortsFit(const std::vector<CodePortDecl>& ports, LPCSTR what, LPCSTR one)
+{
+    CheckCount(ports.size(), kMaxPortCount, what);
+    for (const CodePortDecl& port : ports)
+        if (port.type < 0 || port.type > kMaxByteValue)
+            RefuseSave("has connector type %d for %s \"%s\"; a file can hold only types 0 to %d", port.type, one,
+                       port.name.GetString(), kMaxByteValue);
+}
 
 // A kind byte without a variable class: the record cannot be read on.
 class CMissingVarLoaderException : public CArchiveException {
@@ -124,8 +165,36 @@ void LoadOldFixups(CArchive& ar, int version, std::vector<SymbolFixup>& fixups)
 
 } // namespace
 
+void CAsmCode::CheckRecordFits() const
+{
+    if (m_target < 0 || m_target > kMaxByteValue)
+        RefuseSave("has target %d; a file can hold only targets 0 to %d", m_target, kMaxByteValue);
+    CheckPortsFit(m_inputs, "inputs", "input");
+    CheckPortsFit(m_outputs, "outputs", "output");
+    CheckCount(m_variables.size(), kMaxVariableCount, "variables");
+    for (const std::unique_ptr<CVar>& variable : m_variables) {
+        const ULONGLONG references = variable->GetReferences().size();
+        if (references > kMaxReferenceCount)
+            RefuseSave("has %llu references to \"%s\"; a file can hold at most %llu", references,
+                       variable->GetName().GetString(), kMaxReferenceCount);
+        // An array beyond this is refused when it is read back.
+        if (variable->GetByteSize() > CVar::kMaxByteSize)
+            RefuseSave("has \"%s\" with more than the %llu bytes a file can hold", variable->GetName().GetString(),
+                       CVar::kMaxByteSize);
+    }
+    for (const std::vector<BYTE>& buffer : m_buffers)
+        CheckCount(buffer.size(), kMaxBufferSize, "bytes in a stage buffer");
+    CheckCount(m_fixups.size(), kMaxFixupCount, "fix-ups");
+    try {
+        CheckLoadedLayout();
+    } catch (const CArchiveException&) {
+        RefuseSave("refers to a place outside its stage buffers");
+    }
+}
+
 void CAsmCode::Save(CArchive& ar) const
 {
+    CheckRecordFits();
     ar << static_cast<BYTE>(m_target);
     SavePorts(ar, m_inputs);
     SavePorts(ar, m_outputs);

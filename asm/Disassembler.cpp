@@ -17,7 +17,7 @@ constexpr DWORD kErrorDumpBytesPerLine = 10;
 // this holds an error text rather than an instruction.
 constexpr long long kListingSlack = 4;
 
-enum class Operand : BYTE { Imm32, Imm8, R8, RM8, R32, RM32, CL, Xmm, RMXmm, RMSt, St0 };
+enum class Operand : BYTE { Imm32, Imm8, R32, RM32, CL, Xmm, RMXmm, RMSt, St0 };
 
 struct FormLayout {
     DisasmForm form;
@@ -44,8 +44,7 @@ constexpr FormLayout kForms[] = {
     {DisasmForm::RM32_Xmm, 2, {Operand::RM32, Operand::Xmm}},
     {DisasmForm::RMSt, 1, {Operand::RMSt}},
     {DisasmForm::RMSt_St0, 2, {Operand::RMSt, Operand::St0}},
-    {DisasmForm::R8_RM8, 2, {Operand::R8, Operand::RM8}},
-    {DisasmForm::RM8_R8, 2, {Operand::RM8, Operand::R8}},
+    {DisasmForm::CL_RM32, 2, {Operand::CL, Operand::RM32}},
 };
 
 const FormLayout& LayoutOf(DisasmForm form)
@@ -176,8 +175,6 @@ CString OperandText(Operand operand, const ModRM& m, LONG immediate)
     case Operand::Imm8:
         text.Format("%d", static_cast<int>(immediate));
         return text;
-    case Operand::R8:
-        return GetRegisterName(m.reg, RegisterKind8);
     case Operand::R32:
         return GetRegisterName(m.reg, RegisterKind32);
     case Operand::Xmm:
@@ -186,7 +183,6 @@ CString OperandText(Operand operand, const ModRM& m, LONG immediate)
         return CString("cl");
     case Operand::St0:
         return GetRegisterName(0, RegisterKindX87);
-    case Operand::RM8:
     case Operand::RM32:
     case Operand::RMXmm:
     case Operand::RMSt:
@@ -194,8 +190,7 @@ CString OperandText(Operand operand, const ModRM& m, LONG immediate)
     }
     if (m.mod != 3)
         return FormatMemoryOperand(m.memory);
-    const int kind = operand == Operand::RM8    ? RegisterKind8
-                     : operand == Operand::RM32  ? RegisterKind32
+    const int kind = operand == Operand::RM32    ? RegisterKind32
                      : operand == Operand::RMXmm ? RegisterKindSse
                                                  : RegisterKindX87;
     return GetRegisterName(m.rm, kind);

@@ -9,7 +9,8 @@
 
 // Decodes the instruction at code[cursor] (size bytes in all) and moves the
 // cursor past it. The text is in the assembler's syntax ("mov
-// eax,[ebp+4144];", "cdq;"). A field that would run past the end gives
+// eax,[ebp+4144];", "cdq;", "comis xmm0,xmm1;", "mov cl,esi;"), so a
+// listing assembles again to the same instructions. A field that would run past the end gives
 // "<-ERROR->" and moves the cursor 10 bytes on; an opcode that the encoder
 // never writes gives "\r\n<-ERROR->\r\n" and up to 5 lines of 10 bytes from
 // the instruction on, and moves the cursor 10 bytes beyond the last byte,

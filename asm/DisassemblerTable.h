@@ -28,8 +28,7 @@ enum class DisasmForm : BYTE {
     RM32_Xmm = 19,        // r/m32,xmm
     RMSt = 20,            // r/m-st
     RMSt_St0 = 21,        // r/m-st,st(0)
-    R8_RM8,               // reg8,r/m8: the encoder's byte moves of "cl"
-    RM8_R8,               // r/m8,reg8
+    CL_RM32,              // cl,r/m32: the encoder's 8-bit move into cl
     Fixed,                // no operands: the mnemonic is the whole text ("cdq;")
     PlusReg,              // register in the opcode's low three bits ("push ebp;")
 };

@@ -191,7 +191,10 @@ void CVarArray<Traits>::Save(CArchive& ar) const
     SaveKindAndName(ar);
     ar << m_count << GetDataOffset();
     SaveReferences(ar);
-    ar << static_cast<BYTE>(m_mode);
+    // Any mode but these three initialises to zero and is stored as Zero,
+    // so that its byte can never read back as a mode with fields.
+    const bool known = m_mode == InitValues || m_mode == InitRandom || m_mode == InitFromInput;
+    ar << static_cast<BYTE>(known ? m_mode : InitZero);
     if (m_mode == InitValues) {
         for (Bits value : m_initial)
             ar << value;

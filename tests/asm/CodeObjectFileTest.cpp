@@ -1,11 +1,16 @@
 #include "CodeBytes.h"
 #include "asm/AsmCode.h"
+#include "asm/VarArray.h"
 #include "asm/VarScalar.h"
 #include "asm/Wavetables.h"
+#include "platform/MessageBox.h"
+#include "platform/TextException.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -403,6 +408,141 @@ TEST(CodeObjectFile, WrongArchiveDirectionThrows)
     CAsmCode code;
     LoadFromBytes(Bytes(64, 0), [&](CArchive& ar) { EXPECT_THROW(code.Save(ar), CArchiveException); });
     EXPECT_THROW(StoreToBytes([&](CArchive& ar) { code.Load(ar, kCurrentVersion); }), CArchiveException);
+}
+
+// Saves into a fresh archive; a refused save must leave the file empty.
+// Returns the exception's text, or "" with the bytes when it was saved.
+std::string SaveOrRefuse(const CAsmCode& code, Bytes& saved)
+{
+    CMemFile file;
+    std::string refusal;
+    {
+        CArchive ar(&file, CArchive::store);
+        try {
+            code.Save(ar);
+        } catch (const CTextException& e) {
+            refusal = e.GetText().GetString();
+        }
+        ar.Close();
+    }
+    const auto length = static_cast<size_t>(file.GetLength());
+    BYTE* data = file.Detach();
+    saved.assign(data, data + length);
+    std::free(data);
+    return refusal;
+}
+
+// Every count and value that the record keeps in a narrower field than the
+// object: at its limit the object saves and reads back byte for byte, one
+// beyond it the save is refused before anything is written.
+struct LimitCase {
+    const char* what;
+    ULONGLONG limit;
+    std::function<void(CAsmCode&, ULONGLONG)> build; // an object with n of it
+    const char* refusal;                             // the text at limit + 1
+};
+
+CString Numbered(const char* prefix, ULONGLONG i)
+{
+    CString name;
+    name.Format("%s%u", prefix, static_cast<unsigned>(i));
+    return name;
+}
+
+template <class Array>
+void AddArray(CAsmCode& code, ULONGLONG count)
+{
+    code.AddVariable(std::make_unique<Array>(&code, "big", static_cast<DWORD>(count)));
+}
+
+std::vector<LimitCase> LimitCases()
+{
+    return {
+        {"inputs", 255,
+         [](CAsmCode& code, ULONGLONG n) {
+             for (ULONGLONG i = 0; i < n; ++i)
+                 code.AddInput(Numbered("in", i), 39);
+         },
+         "Schematic Save: the code has 256 inputs; a file can hold at most 255, so it cannot be saved"},
+        {"outputs", 255,
+         [](CAsmCode& code, ULONGLONG n) {
+             for (ULONGLONG i = 0; i < n; ++i)
+                 code.AddOutput(Numbered("out", i), 46);
+         },
+         "Schematic Save: the code has 256 outputs; a file can hold at most 255, so it cannot be saved"},
+        {"connector type", 255, [](CAsmCode& code, ULONGLONG n) { code.AddOutput("out", static_cast<int>(n)); },
+         "Schematic Save: the code has connector type 256 for output \"out\"; a file can hold only types 0 to 255, "
+         "so it cannot be saved"},
+        {"target", 255, [](CAsmCode& code, ULONGLONG n) { code.SetTarget(static_cast<int>(n)); },
+         "Schematic Save: the code has target 256; a file can hold only targets 0 to 255, so it cannot be saved"},
+        {"variables", 32767,
+         [](CAsmCode& code, ULONGLONG n) {
+             for (ULONGLONG i = 0; i < n; ++i)
+                 code.AddVariable(std::make_unique<CVarInt>(&code, Numbered("v", i), CVarInt::Lanes{1, 2, 3, 4}));
+         },
+         "Schematic Save: the code has 32768 variables; a file can hold at most 32767, so it cannot be saved"},
+        {"references to one variable", 65535,
+         [](CAsmCode& code, ULONGLONG n) {
+             code.EmitVariableRef("x", 0);
+             CVar* x = code.FindVariable("x");
+             for (ULONGLONG i = 1; i < n; ++i)
+                 x->AddReference(0, static_cast<LONG>(i), 1);
+         },
+         "Schematic Save: the code has 65536 references to \"x\"; a file can hold at most 65535, so it cannot be "
+         "saved"},
+        // Loading refuses arrays of more than 2,147,483,632 bytes.
+        {"float array elements", 0x7FFFFFF0 / 16, AddArray<CVarFloatArray>,
+         "Schematic Save: the code has \"big\" with more than the 2147483632 bytes a file can hold, so it cannot be "
+         "saved"},
+        {"int array elements", 0x7FFFFFF0 / 16, AddArray<CVarIntArray>,
+         "Schematic Save: the code has \"big\" with more than the 2147483632 bytes a file can hold, so it cannot be "
+         "saved"},
+        {"double array elements", 0x7FFFFFF0 / 32, AddArray<CVarDoubleArray>,
+         "Schematic Save: the code has \"big\" with more than the 2147483632 bytes a file can hold, so it cannot be "
+         "saved"},
+    };
+}
+
+TEST(CodeObjectFile, SaveRefusesWhatTheRecordCannotHold)
+{
+    qm::ScopedMessageBoxHandler boxes([](const qm::MessageBoxRequest&) { return IDOK; }); // large arrays warn
+    for (const LimitCase& c : LimitCases()) {
+        SCOPED_TRACE(c.what);
+        CAsmCode atLimit;
+        c.build(atLimit, c.limit);
+        Bytes saved;
+        ASSERT_EQ(SaveOrRefuse(atLimit, saved), "");
+        CAsmCode loaded;
+        Load(loaded, saved, kCurrentVersion);
+        EXPECT_EQ(Save(loaded), saved);
+
+        CAsmCode beyond;
+        c.build(beyond, c.limit + 1);
+        EXPECT_EQ(SaveOrRefuse(beyond, saved), c.refusal);
+        EXPECT_TRUE(saved.empty()) << saved.size() << " bytes written";
+    }
+}
+
+TEST(CodeObjectFile, SaveRefusesReferencesThatLoadingWouldRefuse)
+{
+    const std::pair<const char*, std::function<void(CAsmCode&)>> cases[] = {
+        {"fix-up past its buffer", [](CAsmCode& code) { code.AddFixup({"sine", false, 1, 0, 0}); }},
+        {"fix-up in buffer 4", [](CAsmCode& code) { code.AddFixup({"sine", false, 4, 0, 0}); }},
+        {"reference in buffer 256",
+         [](CAsmCode& code) {
+             code.EmitVariableRef("x", 0);
+             code.FindVariable("x")->AddReference(0, 0, 256);
+         }},
+    };
+    for (const auto& [what, build] : cases) {
+        SCOPED_TRACE(what);
+        CAsmCode code;
+        build(code);
+        Bytes saved;
+        EXPECT_EQ(SaveOrRefuse(code, saved),
+                  "Schematic Save: the code refers to a place outside its stage buffers, so it cannot be saved");
+        EXPECT_TRUE(saved.empty());
+    }
 }
 
 TEST(CodeObjectFile, DumpText)

@@ -8,7 +8,7 @@
 // one name.
 
 #include "asm/Disassembler.h"
-#include "tests/asm/AsmEncoderTestUtil.h"
+#include "tests/asm/EncoderFormInstances.h"
 #include "tests/asm/GnuBinutils.h"
 
 #include <gtest/gtest.h>
@@ -25,96 +25,7 @@
 namespace {
 
 using A = AsmAction;
-
-enum class Slot { R, RM, Mem, X, XM, Cl, Imm32, Imm8, Imm3, Label, St };
-
-// The operand slots of the 32-bit forms; nothing for the 64-bit ones.
-std::optional<std::vector<Slot>> SlotsOf(AsmForm form)
-{
-    using enum Slot;
-    switch (form) {
-    case AsmForm::NoOperands: return std::vector<Slot>{};
-    case AsmForm::RM32:
-    case AsmForm::RM3264: return std::vector{RM};
-    case AsmForm::M: return std::vector{Mem};
-    case AsmForm::Imm32: return std::vector{Slot::Imm32};
-    case AsmForm::Label: return std::vector{Slot::Label};
-    case AsmForm::St:
-    case AsmForm::St0_St:
-    case AsmForm::St_St0: return std::vector{St};
-    case AsmForm::R32_RM32:
-    case AsmForm::R3264_RM3264: return std::vector{R, RM};
-    case AsmForm::RM32_R32:
-    case AsmForm::RM3264_R3264: return std::vector{RM, R};
-    case AsmForm::RM32_CL: return std::vector{RM, Cl};
-    case AsmForm::CL_RM32: return std::vector{Cl, RM};
-    case AsmForm::R32_Imm32: return std::vector{R, Slot::Imm32};
-    case AsmForm::RM32_Imm8: return std::vector{RM, Imm8};
-    case AsmForm::RM32_Imm32:
-    case AsmForm::RM3264_Imm32: return std::vector{RM, Slot::Imm32};
-    case AsmForm::R32_RM32_Imm32: return std::vector{R, RM, Slot::Imm32};
-    case AsmForm::Xmm_Xmm: return std::vector{X, X};
-    case AsmForm::Xmm_M: return std::vector{X, Mem};
-    case AsmForm::Xmm_XmmM: return std::vector{X, XM};
-    case AsmForm::M_Xmm: return std::vector{Mem, X};
-    case AsmForm::XmmM_Xmm: return std::vector{XM, X};
-    case AsmForm::Xmm_RM32: return std::vector{X, RM};
-    case AsmForm::RM32_Xmm: return std::vector{RM, X};
-    case AsmForm::R32_XmmM: return std::vector{R, XM};
-    case AsmForm::Xmm_Imm8: return std::vector{X, Imm8};
-    case AsmForm::Xmm_XmmM_Imm3: return std::vector{X, XM, Imm3};
-    case AsmForm::Xmm_XmmM_Imm8: return std::vector{X, XM, Imm8};
-    default: return std::nullopt;
-    }
-}
-
-const std::vector<AsmAction> kMemory = {
-    {A::Begin, ""}, {A::Base, "ebx"}, {A::Index, "edi"}, {A::Scale, "4"}, {A::Disp, "+256"}};
-
-std::vector<AsmAction> ActionsFor(const std::vector<Slot>& slots, bool memory)
-{
-    std::vector<AsmAction> actions;
-    int registers = 0;
-    auto reg = [&](const std::string& name32, const std::string& xmm, bool isXmm) {
-        const A::Kind kind = registers == 0 ? A::Reg1 : A::Reg2;
-        const int number = registers == 0 ? 1 : 6;
-        actions.push_back({kind, isXmm ? xmm + std::to_string(number) : name32});
-        ++registers;
-    };
-    for (Slot slot : slots) {
-        switch (slot) {
-        case Slot::RM:
-        case Slot::XM:
-        case Slot::Mem:
-            if (memory || slot == Slot::Mem) {
-                actions.insert(actions.end(), kMemory.begin(), kMemory.end());
-                ++registers;
-                break;
-            }
-            [[fallthrough]];
-        case Slot::R:
-        case Slot::X:
-            reg(registers == 0 ? "ecx" : "esi", "xmm", slot == Slot::X || slot == Slot::XM);
-            break;
-        case Slot::Cl:
-            actions.push_back({registers == 0 ? A::Reg1 : A::Reg2, "cl"});
-            ++registers;
-            break;
-        case Slot::Imm32: actions.push_back({A::Imm, "0x12345678"}); break;
-        case Slot::Imm8: actions.push_back({A::Imm, "0x25"}); break;
-        case Slot::Imm3: actions.push_back({A::Imm, "5"}); break;
-        case Slot::Label: actions.push_back({A::Jump, "next"}); break;
-        case Slot::St: actions.push_back({A::St, "3"}); break;
-        }
-    }
-    return actions;
-}
-
-bool HasRegisterOrMemory(const std::vector<Slot>& slots)
-{
-    return std::find_if(slots.begin(), slots.end(), [](Slot s) { return s == Slot::RM || s == Slot::XM; }) !=
-           slots.end();
-}
+using encoder_forms::Instance;
 
 std::string Lower(std::string text)
 {
@@ -179,8 +90,21 @@ const std::map<std::string, std::string> kAliases = {
     {"jc", "jb"},        {"cmovna", "cmovbe"}, {"cmovpo", "cmovnp"}, {"cmovnl", "cmovge"},
     {"dfadd", "fadd"},   {"dfmul", "fmul"},    {"dfsub", "fsub"},    {"dfsubr", "fsubr"},
     {"dfdiv", "fdiv"},   {"dfdivr", "fdivr"},  {"dfld", "fld"},      {"dfst", "fst"},
-    {"dfstp", "fstp"},
+    {"dfstp", "fstp"},   {"comis", "comiss"},  {"comid", "comisd"},  {"ucomis", "ucomiss"},
+    {"ucomid", "ucomisd"},
 };
+
+// The 8-bit moves of cl: our text names the other register by its 32-bit
+// name, objdump by its 8-bit one.
+std::string EightBitName(const std::string& operand)
+{
+    static const char* const k32[] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
+    static const char* const k8[] = {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"};
+    for (int i = 0; i < 8; ++i)
+        if (operand == k32[i])
+            return k8[i];
+    return operand;
+}
 
 // Our texts without operands for what objdump writes with them.
 const std::map<std::string, std::string> kImplicitOperands = {
@@ -225,6 +149,9 @@ Canonical Canonicalise(std::string text, size_t address, size_t length, bool gnu
             break;
         start = comma + 1;
     }
+    if (!gnu && c.mnemonic == "mov" && std::count(c.operands.begin(), c.operands.end(), "cl") > 0)
+        for (std::string& operand : c.operands)
+            operand = EightBitName(operand);
     if (!gnu && kAliases.count(c.mnemonic))
         c.mnemonic = kAliases.at(c.mnemonic);
     if (gnu) {
@@ -249,12 +176,6 @@ Canonical Canonicalise(std::string text, size_t address, size_t length, bool gnu
         std::sort(c.operands.begin(), c.operands.end());
     return c;
 }
-
-struct Instance {
-    std::string what;
-    std::vector<AsmAction> actions;
-    const AsmEncoding* row;
-};
 
 void CheckRoundTrip(const std::vector<Instance>& instances)
 {
@@ -288,18 +209,7 @@ TEST(DisassemblerGnu, EveryEncoderFormDecodesAsObjdumpDecodesIt)
 {
     if (!GnuBinutilsAvailable())
         GTEST_SKIP() << "GNU binutils are not installed";
-    std::vector<Instance> instances;
-    for (const AsmEncoding& row : AsmEncodingTable()) {
-        const std::optional<std::vector<Slot>> slots = SlotsOf(row.form);
-        if (!slots || row.mode == AsmFormMode::Mode64 || row.prefix == 0x48)
-            continue;
-        for (bool memory : {false, true}) {
-            if (memory && !HasRegisterOrMemory(*slots))
-                continue;
-            const std::string what = std::string(row.mnemonic) + (memory ? " (memory)" : "");
-            instances.push_back({what, ActionsFor(*slots, memory), &row});
-        }
-    }
+    const std::vector<Instance> instances = encoder_forms::EncoderFormInstances();
     ASSERT_GT(instances.size(), 300u);
     CheckRoundTrip(instances);
 }

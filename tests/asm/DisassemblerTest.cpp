@@ -1,6 +1,8 @@
-#include "ArchiveBytes.h"
+#include "CodeBytes.h"
 #include "asm/BuiltinSnippets.h"
+#include "asm/CAsmCompiler.h"
 #include "asm/Disassembler.h"
+#include "tests/asm/EncoderFormInstances.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +42,9 @@ const DecodeCase kDecodeCases[] = {
     {{0x8B, 0x45, 0xF0}, "mov eax,[ebp+-16];"},
     {{0xC7, 0xC0, 0x05, 0x00, 0x00, 0x00}, "mov eax,5;"},
     {{0x87, 0xD1}, "xchg edx,ecx;"},
-    {{0x8A, 0xCE}, "mov cl,dh;"},
+    {{0x8A, 0xCE}, "mov cl,esi;"},
     {{0x88, 0x8D, 0x40, 0x31, 0x00, 0x00}, "mov [ebp+12608],cl;"},
+    {{0x88, 0xCA}, "mov edx,cl;"},
     {{0x85, 0xD8}, "test eax,ebx;"},
     {{0xF7, 0xC1, 0x10, 0x00, 0x00, 0x00}, "test ecx,16;"},
     {{0x69, 0xC0, 0x05, 0x00, 0x00, 0x00}, "imul eax,eax,5;"},
@@ -63,7 +66,8 @@ const DecodeCase kDecodeCases[] = {
     {{0x66, 0x0F, 0x72, 0xF2, 0x04}, "pslld xmm2,4;"},
     {{0x66, 0x0F, 0x6E, 0xC0}, "movd xmm0,eax;"},
     {{0x66, 0x0F, 0x7E, 0xC8}, "movd eax,xmm1;"},
-    {{0x66, 0x0F, 0x2F, 0xC1}, "comisd xmm0,xmm1;"},
+    {{0x66, 0x0F, 0x2F, 0xC1}, "comid xmm0,xmm1;"},
+    {{0x0F, 0x2E, 0x08}, "ucomis xmm1,[eax];"},
     {{0xF2, 0x0F, 0x2C, 0xC1}, "cvttsd2si eax,xmm1;"},
     {{0xF3, 0x0F, 0x2A, 0xC8}, "cvtsi2ss xmm1,eax;"},
     {{0x0F, 0x12, 0xC1}, "movhlps xmm0,xmm1;"},
@@ -127,6 +131,7 @@ TEST(Disassembler, OpcodesOutsideTheSubsetDumpTheirBytes)
         {{0x81, 0xD0, 1, 2, 3, 4}, "\r\n<-ERROR->\r\n81 d0 01 02 03 04 \r\n"}, // adc: register field 2
         {{0xF7, 0xD0}, "\r\n<-ERROR->\r\nf7 d0 \r\n"},     // not: register field 2
         {{0xDA, 0xC1}, "\r\n<-ERROR->\r\nda c1 \r\n"},   // the encoder writes DA with memory only
+        {{0x8A, 0xC6}, "\r\n<-ERROR->\r\n8a c6 \r\n"},   // 8-bit moves into cl only
         {{0x0F, 0x0B}, "\r\n<-ERROR->\r\n0f 0b \r\n"},
         {{0x66, 0x0F, 0x72, 0xDA, 0x04}, "\r\n<-ERROR->\r\n66 0f 72 da 04 \r\n"}, // register field 3
         {{0x90, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "\r\n<-ERROR->\r\n90 01 02 03 04 05 06 07 08 09 \r\n0a 0b \r\n"},
@@ -239,6 +244,34 @@ TEST(Disassembler, ListingsOfTheBuiltinSnippetsDecodeEveryByte)
         const CString listing = FormatMachineCodeListing(code->GetStageCode(1), code->GetStageSize(1), 0, 1000);
         EXPECT_EQ(listing.Find("ERROR"), -1) << id << "\n" << listing.GetString();
         EXPECT_EQ(listing.Find("more machine codes"), -1) << id;
+    }
+}
+
+// The texts are in the assembler's own syntax: the text of every form that
+// the encoder produces assembles again to the same instruction. Some
+// register pairs come back in the other direction's encoding (03 CE for
+// 01 F1), so the new bytes are decoded once more and compared as text.
+TEST(Disassembler, TextsOfEveryEncoderFormAssembleAgain)
+{
+    const std::vector<encoder_forms::Instance> instances = encoder_forms::EncoderFormInstances();
+    ASSERT_GT(instances.size(), 300u);
+    for (const encoder_forms::Instance& instance : instances) {
+        AsmTestSink sink;
+        CAsmEncoder encoder(&sink);
+        ApplyActions(encoder, instance.actions);
+        encoder.Encode(*instance.row);
+        DWORD cursor = 0;
+        const CString text = Decode(sink.bytes, cursor);
+        ASSERT_EQ(cursor, sink.bytes.size()) << instance.what << ": " << text.GetString();
+
+        const std::unique_ptr<CAsmCode> code = CAsmCompiler::Compile(text, CAsmCode::kTargetX86);
+        EXPECT_FALSE(code->IsCompileFailed()) << instance.what << ": " << text.GetString();
+        EXPECT_EQ(code->GetVariableCount(), 0) << instance.what << ": a name of " << text.GetString()
+                                               << " was read as a variable";
+        const Bytes again = StageBytes(*code, 1);
+        DWORD againCursor = 0;
+        EXPECT_EQ(Decode(again, againCursor), text) << instance.what << ": " << HexBytes(again);
+        EXPECT_EQ(againCursor, again.size()) << instance.what;
     }
 }
 

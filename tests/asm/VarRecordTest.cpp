@@ -148,6 +148,21 @@ TEST(VarRecord, SaveWritesTheNewestFormAndLoadsBack)
     }
 }
 
+TEST(VarRecord, AModeWithoutFieldsIsSavedAsZero)
+{
+    // 257 would leave the byte 1 (Values) without the four values after it.
+    for (int mode : {257, 4, -1}) {
+        CVarFloatArray array(nullptr, "a", 2);
+        array.SetMode(mode);
+        const Bytes saved = StoreToBytes([&](CArchive& ar) { array.Save(ar); });
+        ASSERT_FALSE(saved.empty());
+        EXPECT_EQ(saved.back(), InitZero) << mode;
+        const std::unique_ptr<CVar> again = LoadRecord(CVar::KindFloatArray, kCurrentVersion,
+                                                       Bytes(saved.begin() + 1, saved.end()));
+        EXPECT_EQ(again->GetDeclarationText(), "a[2]=Zero\r\n") << mode;
+    }
+}
+
 TEST(VarRecord, DamagedRecordsThrowTheArchiveException)
 {
     struct Case {

@@ -70,6 +70,24 @@ void AppendLinkCode(int number, LPCSTR missingText, int io, int tmp, int stage, 
 
 } // namespace
 
+void AppendCombineCode(const std::vector<CombinedSource>& sources, int target, int scratch, int destination,
+                       int stage, BYTE* code, int& position)
+{
+    bool first = true;
+    for (const CombinedSource& source : sources) {
+        const int tmp = source.precision != target ? scratch : -1;
+        if (first)
+            AppendLinkCode(LinkLoadCodeNumber(source.precision, target), "Missing type conversion load code %d",
+                           source.offset, tmp, stage, code, position);
+        else
+            AppendLinkCode(LinkMergeCodeNumber(source.precision, target), "Missing type conversion merge code %d",
+                           source.offset, tmp, stage, code, position);
+        first = false;
+    }
+    AppendLinkCode(LinkStoreCodeNumber(target), "Missing type conversion store code %d", destination, -1, stage, code,
+                   position);
+}
+
 // ---- Inputs -----------------------------------------------------------------------------
 
 bool CConnectorIn::TakesPartInStreams()
@@ -131,23 +149,12 @@ void CConnectorIn::Compile(int id, int stage, BYTE* code, int& position)
     if (!m_combine)
         throw CTextException("Unexpected stream type difference");
     const int combined = m_combine->combinedOffset;
-    const int target = StreamPrecision(GetType());
-    bool first = true;
+    std::vector<CombinedSource> sources;
     for (CLink* link : m_links) {
         CConnectorOut* source = SourceOf(link);
-        const int from = StreamPrecision(link->GetSourceType());
-        const int io = source ? source->GetOffset(id) : 0;
-        const int tmp = from != target ? combined + 32 : -1;
-        if (first)
-            AppendLinkCode(LinkLoadCodeNumber(from, target), "Missing type conversion load code %d", io, tmp, stage,
-                           code, position);
-        else
-            AppendLinkCode(LinkMergeCodeNumber(from, target), "Missing type conversion merge code %d", io, tmp, stage,
-                           code, position);
-        first = false;
+        sources.push_back({source ? source->GetOffset(id) : 0, StreamPrecision(link->GetSourceType())});
     }
-    AppendLinkCode(LinkStoreCodeNumber(target), "Missing type conversion store code %d", combined, -1, stage, code,
-                   position);
+    AppendCombineCode(sources, StreamPrecision(GetType()), combined + 32, combined, stage, code, position);
 }
 
 std::vector<CConnectorOut*> CConnectorIn::SourcesOfInitPass(int id)
@@ -176,7 +183,7 @@ void CConnectorIn::InitSound(int id, CPolyInitInfo* info)
         source->InitSound(id, info);
 }
 
-// ---- Outputs ----------------------------------------------------------------------------
+// ---- Outputs -----------------------------------------------------------------------------
 
 bool CConnectorOut::FeedsStreamValue()
 {

@@ -16,6 +16,7 @@
 #include "model/RunTimeId.h"
 #include "platform/TextException.h"
 #include "sound/MonoSoundProcess.h"
+#include "sound/PolyInitInfo.h"
 #include "sound/RoutineLinker.h"
 #include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
@@ -278,8 +279,14 @@ void CConnectorOut::InitSound(int id, CPolyInitInfo* info)
             owner->R2L_InitSound(id, info, static_cast<short>(GetIndex()));
         return;
     }
-    // The voices' copies of the value come with the poly sound processes.
-    EnsureStreamValueSlot();
+    CStreamValueSlot& slot = EnsureStreamValueSlot();
+    // Listed once over both gathering passes: a slot last seen by the first
+    // pass is already in the record.
+    if (!info || id == slot.lastId || slot.lastId == info->firstPassId)
+        return;
+    slot.lastId = id;
+    info->AddValueOutput(this);
+    slot.polyComponent = info->owner;
 }
 
 void CConnectorOut::UpdateStreamValue(int id)
@@ -292,6 +299,9 @@ void CConnectorOut::UpdateStreamValue(int id)
         CSoundProcessData& data = process->GetData();
         WriteFourLanes(data.GetBuffer(), data.GetSize(), m_valueSlot->monoOffset, m_valueSlot->value);
     }
+    if (m_valueSlot->polyOffset > 0 && m_valueSlot->polyComponent)
+        if (IStreamEngine* engine = GetStreamEngine(owner->GetSynth()))
+            engine->CopyValueIntoVoices(m_valueSlot->polyComponent, m_valueSlot->polyOffset, m_valueSlot->value);
 }
 
 void CConnectorOut::WriteStreamValue(BYTE* dataBlock, bool poly)

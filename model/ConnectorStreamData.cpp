@@ -281,8 +281,10 @@ void CConnectorOut::InitSound(int id, CPolyInitInfo* info)
     }
     CStreamValueSlot& slot = EnsureStreamValueSlot();
     // Listed once over both gathering passes: a slot last seen by the first
-    // pass is already in the record.
-    if (!info || id == slot.lastId || slot.lastId == info->firstPassId)
+    // pass is already in the record. A record without a first pass (-1)
+    // must not match a slot that no pass has seen yet (also -1).
+    const bool seenInFirstPass = info && info->firstPassId != -1 && slot.lastId == info->firstPassId;
+    if (!info || id == slot.lastId || seenInFirstPass)
         return;
     slot.lastId = id;
     info->AddValueOutput(this);

@@ -21,6 +21,8 @@ public:
 
     CInstStreamEnvelope(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
+    CString GetName() override { return "Envelope Stage"; }
+    CString GetDescription() override { return "The stage of a voice, which tells when the voice has finished"; }
     void Initialise() override;
     void L2R_TriggerId(int id, short index) override;
     void R2L_AllocateOffsets(int id, int& offset, short index) override;

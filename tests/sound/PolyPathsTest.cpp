@@ -174,6 +174,18 @@ TEST_F(PolyPathsTest, InitSoundListsVariablesEnvelopesAndValueOutputsOnceOverBot
               OwnVariables(*mul).size() + OwnVariables(*k).size());
 }
 
+TEST_F(PolyPathsTest, RecordWithoutAFirstPassStillListsAValueOutputNoPassHasSeen)
+{
+    auto* value = Add<CValueSource>();
+    auto* endPoint = Add<CEndPointStandIn>(std::vector<int>{ctStream});
+    Connect(value, 0, endPoint, 0);
+    ASSERT_EQ(info.firstPassId, -1);
+    endPoint->GatherInitInfo(40, &info);
+    EXPECT_EQ(info.valueOutputs, std::vector<CConnectorOut*>{value->GetOutput(0)});
+    endPoint->GatherInitInfo(40, &info);
+    EXPECT_EQ(info.valueOutputs.size(), 1u) << "the same pass lists it once";
+}
+
 TEST_F(PolyPathsTest, ValueOutputsTakePolyOffsetsWhilePolyCodeCompilesAndFeedItsBlocks)
 {
     auto* value = Add<CValueSource>();

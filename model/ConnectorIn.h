@@ -6,6 +6,7 @@
 // a link are handed to the owner's L2R operation with this input's index.
 
 #include "model/ConnectorBase.h"
+#include "model/ConnectorStreamData.h"
 
 #include <memory>
 
@@ -133,6 +134,14 @@ public:
     void Compile(int id, int stage, BYTE* code, int& position);
     void InitData(int id, CMonoSoundProcess* process);
     void InitSound(int id, CPolyInitInfo* info);
+    // The bus forms: one named item of a Bus connection. With several links
+    // the items of all links are summed into the input's own item slots.
+    void BusAllocateOffsets(const CString& name, int id, int& offset);
+    void BusCompile(const CString& name, int id, int stage, BYTE* code, int& position);
+    void BusInitData(const CString& name, int id, CMonoSoundProcess* process);
+    void BusInitSound(const CString& name, int id, CPolyInitInfo* info);
+    int BusGetOffset(const CString& name, int id);
+    const CBusOffsetMap* GetBusOffsetMap() const { return m_busOffsets.get(); }
     // Two or more links, or one whose source has another precision.
     bool NeedsCombineBuffer();
     // Stream types, Template and 0 take part in stream code.
@@ -144,7 +153,10 @@ private:
     // without a summing slot; with one, every link's, once per id.
     std::vector<CConnectorOut*> SourcesOfInitPass(int id);
 
+    CBusOffsetMap& EnsureBusOffsetMap();
+
     std::unique_ptr<CCombineState> m_combine;    // made when first needed
+    std::unique_ptr<CBusOffsetMap> m_busOffsets; // made when first needed
 
 public:
     // Per-generation marks of the stream data (-1: none yet).

@@ -122,6 +122,12 @@ public:
     void Compile(int id, int stage, BYTE* code, int& position);
     void InitData(int id, CMonoSoundProcess* process);
     void InitSound(int id, CPolyInitInfo* info);
+    // Bus forms: the allocation once per id, the others straight to the owner.
+    void BusAllocateOffsets(const CString& name, int id, int& offset);
+    void BusCompile(const CString& name, int id, int stage, BYTE* code, int& position);
+    void BusInitData(const CString& name, int id, CMonoSoundProcess* process);
+    void BusInitSound(const CString& name, int id, CPolyInitInfo* info);
+    int BusGetOffset(const CString& name, int id);
     // Value outputs (String, Float, Int, Boolean, Value) feed stream code
     // through a 16-byte slot of four equal floats.
     bool FeedsStreamValue();

@@ -16,6 +16,7 @@
 #include "model/RunTimeId.h"
 #include "platform/TextException.h"
 #include "sound/MonoSoundProcess.h"
+#include "sound/PolyInitInfo.h"
 #include "sound/RoutineLinker.h"
 #include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
@@ -69,6 +70,24 @@ void AppendLinkCode(int number, LPCSTR missingText, int io, int tmp, int stage, 
 }
 
 } // namespace
+
+void AppendCombineCode(const std::vector<CombinedSource>& sources, int target, int scratch, int destination,
+                       int stage, BYTE* code, int& position)
+{
+    bool first = true;
+    for (const CombinedSource& source : sources) {
+        const int tmp = source.precision != target ? scratch : -1;
+        if (first)
+            AppendLinkCode(LinkLoadCodeNumber(source.precision, target), "Missing type conversion load code %d",
+                           source.offset, tmp, stage, code, position);
+        else
+            AppendLinkCode(LinkMergeCodeNumber(source.precision, target), "Missing type conversion merge code %d",
+                           source.offset, tmp, stage, code, position);
+        first = false;
+    }
+    AppendLinkCode(LinkStoreCodeNumber(target), "Missing type conversion store code %d", destination, -1, stage, code,
+                   position);
+}
 
 // ---- Inputs -----------------------------------------------------------------------------
 
@@ -131,23 +150,12 @@ void CConnectorIn::Compile(int id, int stage, BYTE* code, int& position)
     if (!m_combine)
         throw CTextException("Unexpected stream type difference");
     const int combined = m_combine->combinedOffset;
-    const int target = StreamPrecision(GetType());
-    bool first = true;
+    std::vector<CombinedSource> sources;
     for (CLink* link : m_links) {
         CConnectorOut* source = SourceOf(link);
-        const int from = StreamPrecision(link->GetSourceType());
-        const int io = source ? source->GetOffset(id) : 0;
-        const int tmp = from != target ? combined + 32 : -1;
-        if (first)
-            AppendLinkCode(LinkLoadCodeNumber(from, target), "Missing type conversion load code %d", io, tmp, stage,
-                           code, position);
-        else
-            AppendLinkCode(LinkMergeCodeNumber(from, target), "Missing type conversion merge code %d", io, tmp, stage,
-                           code, position);
-        first = false;
+        sources.push_back({source ? source->GetOffset(id) : 0, StreamPrecision(link->GetSourceType())});
     }
-    AppendLinkCode(LinkStoreCodeNumber(target), "Missing type conversion store code %d", combined, -1, stage, code,
-                   position);
+    AppendCombineCode(sources, StreamPrecision(GetType()), combined + 32, combined, stage, code, position);
 }
 
 std::vector<CConnectorOut*> CConnectorIn::SourcesOfInitPass(int id)
@@ -176,7 +184,7 @@ void CConnectorIn::InitSound(int id, CPolyInitInfo* info)
         source->InitSound(id, info);
 }
 
-// ---- Outputs ----------------------------------------------------------------------------
+// ---- Outputs -----------------------------------------------------------------------------
 
 bool CConnectorOut::FeedsStreamValue()
 {
@@ -271,8 +279,16 @@ void CConnectorOut::InitSound(int id, CPolyInitInfo* info)
             owner->R2L_InitSound(id, info, static_cast<short>(GetIndex()));
         return;
     }
-    // The voices' copies of the value come with the poly sound processes.
-    EnsureStreamValueSlot();
+    CStreamValueSlot& slot = EnsureStreamValueSlot();
+    // Listed once over both gathering passes: a slot last seen by the first
+    // pass is already in the record. A record without a first pass (-1)
+    // must not match a slot that no pass has seen yet (also -1).
+    const bool seenInFirstPass = info && info->firstPassId != -1 && slot.lastId == info->firstPassId;
+    if (!info || id == slot.lastId || seenInFirstPass)
+        return;
+    slot.lastId = id;
+    info->AddValueOutput(this);
+    slot.polyComponent = info->owner;
 }
 
 void CConnectorOut::UpdateStreamValue(int id)
@@ -285,6 +301,9 @@ void CConnectorOut::UpdateStreamValue(int id)
         CSoundProcessData& data = process->GetData();
         WriteFourLanes(data.GetBuffer(), data.GetSize(), m_valueSlot->monoOffset, m_valueSlot->value);
     }
+    if (m_valueSlot->polyOffset > 0 && m_valueSlot->polyComponent)
+        if (IStreamEngine* engine = GetStreamEngine(owner->GetSynth()))
+            engine->CopyValueIntoVoices(m_valueSlot->polyComponent, m_valueSlot->polyOffset, m_valueSlot->value);
 }
 
 void CConnectorOut::WriteStreamValue(BYTE* dataBlock, bool poly)

@@ -8,6 +8,7 @@
 #include "model/RunTimeId.h"
 #include "platform/MessageBox.h"
 #include "sound/MonoSoundProcess.h"
+#include "sound/PolyInitInfo.h"
 #include "sound/RoutineLinker.h"
 #include "sound/StreamCodeTemplates.h"
 
@@ -162,7 +163,17 @@ void CInstStreamBase::R2L_InitSound(int id, CPolyInitInfo* info, short /*index*/
         return;
     for (int i = 0; i < GetInputCount(); ++i)
         GetInput(i)->InitSound(id, info);
-    // Registering the own variables with the voices comes with the poly processes.
+    if (m_code && info)
+        AddVariablesTo(*info);
+}
+
+void CInstStreamBase::AddVariablesTo(CPolyInitInfo& info)
+{
+    for (int v = 0; v < m_code->GetVariableCount(); ++v) {
+        CVar* variable = m_code->GetVariable(v);
+        if (!IsInputVariableName(variable->GetName()))
+            info.AddVariable(variable);
+    }
 }
 
 void CInstStreamBase::R2L_InitData(int id, CMonoSoundProcess* process, short /*index*/)

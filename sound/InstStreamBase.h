@@ -59,6 +59,10 @@ public:
     CAsmCode* GetCode() const { return m_code.get(); }
     const std::vector<int>& GetOutOffsets() const { return m_outOffsets; }
 
+    // Lists every code variable except the inputs' with the record, whose
+    // lanes a new voice resets. Needs a code object.
+    void AddVariablesTo(CPolyInitInfo& info);
+
     // Bytes a value of a connector type takes in the data block: 32 for
     // double streams, 16 for other streams, 0 otherwise.
     static int GetStreamLaneBytes(int type);

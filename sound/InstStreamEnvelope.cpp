@@ -2,6 +2,8 @@
 
 #include "model/ConnectorIn.h"
 #include "model/ConnectorTypeId.h"
+#include "model/RunTimeId.h"
+#include "sound/PolyInitInfo.h"
 #include "sound/streams/StreamComponentSupport.h"
 
 const char* const CInstStreamEnvelope::kTemplateText =
@@ -46,4 +48,14 @@ void CInstStreamEnvelope::R2L_AllocateOffsets(int id, int& offset, short index)
     m_record.stageOffset = static_cast<int>(stage->GetDataOffset());
     const CVar* fastRelease = m_code->FindVariable("fastRelease");
     m_record.fastReleaseOffset = fastRelease ? static_cast<int>(fastRelease->GetDataOffset()) : -1;
+}
+
+void CInstStreamEnvelope::R2L_InitSound(int id, CPolyInitInfo* info, short /*index*/)
+{
+    if (!UpdateIfChanged(id, m_initSoundId))
+        return;
+    if (CConnectorIn* input = GetInput(0))
+        input->InitSound(id, info);
+    if (info && info->AddEnvelope(this) && m_code)
+        AddVariablesTo(*info);
 }

@@ -21,9 +21,14 @@ public:
 
     CInstStreamEnvelope(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
+    CString GetName() override { return "Envelope Stage"; }
+    CString GetDescription() override { return "The stage of a voice, which tells when the voice has finished"; }
     void Initialise() override;
     void L2R_TriggerId(int id, short index) override;
     void R2L_AllocateOffsets(int id, int& offset, short index) override;
+    // Registers with a poly record; only then do the envelope's variables
+    // reset with each new voice (stage to 1, fastRelease to 0).
+    void R2L_InitSound(int id, CPolyInitInfo* info, short index) override;
 
     // Null without a code object.
     EnvelopeRecord* GetEnvelopeRecord() { return m_code ? &m_record : nullptr; }

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class CInst;
 class CInstStreamVstInput;
 class CInstStreamVstOutput;
 class CMonoSoundProcess;
@@ -23,6 +24,11 @@ public:
     virtual float GetSampleRate() = 0;
     // Set while the engine compiles a poly sound process.
     virtual bool IsCompilingPolyProcess() = 0;
+    // When voicesToPoly is still one of the engine's voices-to-poly
+    // components, has it write value into the four lanes at offset of every
+    // voice's data block; nothing otherwise. The pointer may name a
+    // component that is gone, so it is only compared until it is found.
+    virtual void CopyValueIntoVoices(CInst* voicesToPoly, int offset, float value) = 0;
     // Byte limit of a linked routine.
     virtual DWORD GetCodeSizeLimit() = 0;
     virtual bool IsHostPlaying() = 0;

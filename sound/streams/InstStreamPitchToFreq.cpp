@@ -18,12 +18,6 @@ std::atomic<int> s_instanceCount{0};
 alignas(16) double s_baseNoteFreqsDouble[2] = {};
 std::atomic<int> s_instanceCountDouble{0};
 
-float EngineSampleRate(CInst& component)
-{
-    IStreamEngine* engine = GetStreamEngine(component.GetSynth());
-    return engine ? engine->GetSampleRate() : 44100.0f;
-}
-
 CString Declaration(const char* format, double value)
 {
     CString text;
@@ -48,6 +42,67 @@ CString SeriesDeclarations(const char* keyword, bool asFloat)
 
 } // namespace
 
+// ---- Shared lifecycle ----------------------------------------------------------------------
+
+CInstStreamPitchToFreqBase::CInstStreamPitchToFreqBase(short typeId, CSynth* synth, CInstCustom* parent, int x,
+                                                       int y)
+    : CInstStreamBase(typeId, synth, parent, x, y), ISampleRateListener(synth)
+{
+    RegisterWithParent();
+    ListenToSampleRate(true);
+}
+
+CInstStreamPitchToFreqBase::~CInstStreamPitchToFreqBase()
+{
+    ListenToSampleRate(false);
+    CInstStreamBase::OnRemoved();
+    UnregisterFromParent();
+}
+
+void CInstStreamPitchToFreqBase::ListenToSampleRate(bool listen)
+{
+    if (listen) {
+        // The engine of the module the component is in now.
+        ISampleRateListener::m_synth = GetSynth();
+        Register();
+    } else {
+        Unregister();
+    }
+}
+
+float CInstStreamPitchToFreqBase::GetEngineSampleRate()
+{
+    IStreamEngine* engine = GetStreamEngine(GetSynth());
+    return engine ? engine->GetSampleRate() : 44100.0f;
+}
+
+void CInstStreamPitchToFreqBase::DetachLinks()
+{
+    CInstStreamBase::DetachLinks();
+    UnregisterFromParent();
+}
+
+void CInstStreamPitchToFreqBase::AttachLinks()
+{
+    CInstStreamBase::AttachLinks();
+    RegisterWithParent();
+}
+
+void CInstStreamPitchToFreqBase::OnInserted()
+{
+    CInstStreamBase::OnInserted();
+    ListenToSampleRate(true);
+    UpdateBaseNoteFreqs();
+}
+
+void CInstStreamPitchToFreqBase::OnRemoved()
+{
+    ListenToSampleRate(false);
+    CInstStreamBase::OnRemoved();
+}
+
+// ---- Float ---------------------------------------------------------------------------------
+
 CString CInstStreamPitchToFreq::BuildTemplateText()
 {
     CString text = "__const p_baseNoteFreqs;float basenote=57.0;";
@@ -71,7 +126,7 @@ CString CInstStreamPitchToFreq::BuildTemplateText()
 }
 
 CInstStreamPitchToFreq::CInstStreamPitchToFreq(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+    : CInstStreamPitchToFreqBase(typeId, synth, parent, x, y)
 {
     ++s_instanceCount;
     EnsureStreamPins(*this, {ctStream}, {ctStream});
@@ -79,38 +134,18 @@ CInstStreamPitchToFreq::CInstStreamPitchToFreq(short typeId, CSynth* synth, CIns
     if (m_code)
         m_code->BindSymbol("p_baseNoteFreqs", static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(s_baseNoteFreqs)),
                            0);
-    RegisterWithParent();
     UpdateBaseNoteFreqs();
 }
 
 CInstStreamPitchToFreq::~CInstStreamPitchToFreq()
 {
-    CInstStreamBase::OnRemoved();
-    UnregisterFromParent();
+    ListenToSampleRate(false);
     --s_instanceCount;
-}
-
-void CInstStreamPitchToFreq::DetachLinks()
-{
-    CInstStreamBase::DetachLinks();
-    UnregisterFromParent();
-}
-
-void CInstStreamPitchToFreq::AttachLinks()
-{
-    CInstStreamBase::AttachLinks();
-    RegisterWithParent();
-}
-
-void CInstStreamPitchToFreq::OnInserted()
-{
-    CInstStreamBase::OnInserted();
-    UpdateBaseNoteFreqs();
 }
 
 void CInstStreamPitchToFreq::UpdateBaseNoteFreqs()
 {
-    const float value = 440.0f / EngineSampleRate(*this);
+    const float value = 440.0f / GetEngineSampleRate();
     // Generated code may read the block meanwhile: every lane is stored whole.
     for (float& lane : s_baseNoteFreqs)
         std::atomic_ref<float>(lane).store(value, std::memory_order_relaxed);
@@ -125,6 +160,8 @@ int CInstStreamPitchToFreq::GetInstanceCount()
 {
     return s_instanceCount.load();
 }
+
+// ---- Double --------------------------------------------------------------------------------
 
 CString CInstStreamPitchToFreqDouble::BuildTemplateText()
 {
@@ -158,7 +195,7 @@ CString CInstStreamPitchToFreqDouble::BuildTemplateText()
 
 CInstStreamPitchToFreqDouble::CInstStreamPitchToFreqDouble(short typeId, CSynth* synth, CInstCustom* parent, int x,
                                                            int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+    : CInstStreamPitchToFreqBase(typeId, synth, parent, x, y)
 {
     ++s_instanceCountDouble;
     EnsureStreamPins(*this, {ctStreamDouble}, {ctStreamDouble});
@@ -166,38 +203,18 @@ CInstStreamPitchToFreqDouble::CInstStreamPitchToFreqDouble(short typeId, CSynth*
     if (m_code)
         m_code->BindSymbol("p_baseNoteFreqs",
                            static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(s_baseNoteFreqsDouble)), 0);
-    RegisterWithParent();
     UpdateBaseNoteFreqs();
 }
 
 CInstStreamPitchToFreqDouble::~CInstStreamPitchToFreqDouble()
 {
-    CInstStreamBase::OnRemoved();
-    UnregisterFromParent();
+    ListenToSampleRate(false);
     --s_instanceCountDouble;
-}
-
-void CInstStreamPitchToFreqDouble::DetachLinks()
-{
-    CInstStreamBase::DetachLinks();
-    UnregisterFromParent();
-}
-
-void CInstStreamPitchToFreqDouble::AttachLinks()
-{
-    CInstStreamBase::AttachLinks();
-    RegisterWithParent();
-}
-
-void CInstStreamPitchToFreqDouble::OnInserted()
-{
-    CInstStreamBase::OnInserted();
-    UpdateBaseNoteFreqs();
 }
 
 void CInstStreamPitchToFreqDouble::UpdateBaseNoteFreqs()
 {
-    const double value = 440.0 / static_cast<double>(EngineSampleRate(*this));
+    const double value = 440.0 / static_cast<double>(GetEngineSampleRate());
     for (double& lane : s_baseNoteFreqsDouble)
         std::atomic_ref<double>(lane).store(value, std::memory_order_relaxed);
 }

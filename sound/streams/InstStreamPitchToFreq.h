@@ -7,21 +7,42 @@
 // scales by the octaves through the exponent bits. 440 / sample rate lives
 // in a class-wide block that the code reads by address.
 
+#include "engine/SynthListeners.h"
 #include "sound/InstStreamBase.h"
 
-class CInstStreamPitchToFreq : public CInstStreamBase {
+// What both precisions share: they stay registered with their parent module
+// while linked, and refresh their class-wide block of 440 / sample rate when
+// inserted and whenever the engine's sample rate changes.
+class CInstStreamPitchToFreqBase : public CInstStreamBase, public ISampleRateListener {
+public:
+    CInstStreamPitchToFreqBase(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    ~CInstStreamPitchToFreqBase() override;
+
+    void DetachLinks() override;
+    void AttachLinks() override;
+    void OnInserted() override;
+    void OnRemoved() override;
+    void OnSampleRateChanged() override { UpdateBaseNoteFreqs(); }
+
+    // Writes 440 / sample rate (44100 without an engine) into every lane.
+    virtual void UpdateBaseNoteFreqs() = 0;
+
+protected:
+    float GetEngineSampleRate();
+    // Registers with (or leaves) the sample-rate listeners of the engine the
+    // component is in now. A derived destructor leaves first, so no
+    // notification reaches a half-destroyed component.
+    void ListenToSampleRate(bool listen);
+};
+
+class CInstStreamPitchToFreq : public CInstStreamPitchToFreqBase {
 public:
     static constexpr short kTypeId = 35;
 
     CInstStreamPitchToFreq(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
     ~CInstStreamPitchToFreq() override;
 
-    void DetachLinks() override;
-    void AttachLinks() override;
-    void OnInserted() override;
-
-    // Writes 440 / sample rate (44100 without an engine) into the four lanes.
-    void UpdateBaseNoteFreqs();
+    void UpdateBaseNoteFreqs() override;
     static CString BuildTemplateText();
     static const float* GetBaseNoteFreqs();
     static int GetInstanceCount();
@@ -29,18 +50,14 @@ public:
 
 // CInstStreamPitchToFreqDouble (type 1151): the same per double half, with
 // its own block of two doubles; the octaves are applied with the x87 scale.
-class CInstStreamPitchToFreqDouble : public CInstStreamBase {
+class CInstStreamPitchToFreqDouble : public CInstStreamPitchToFreqBase {
 public:
     static constexpr short kTypeId = 1151;
 
     CInstStreamPitchToFreqDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
     ~CInstStreamPitchToFreqDouble() override;
 
-    void DetachLinks() override;
-    void AttachLinks() override;
-    void OnInserted() override;
-
-    void UpdateBaseNoteFreqs();
+    void UpdateBaseNoteFreqs() override;
     static CString BuildTemplateText();
     static const double* GetBaseNoteFreqs();
 };

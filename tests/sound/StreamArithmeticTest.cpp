@@ -292,6 +292,41 @@ TEST_F(StreamArithmeticTest, PitchBaseBlockOutlivesTheLastInstance)
         << "code linked earlier still reads a valid block";
 }
 
+TEST_F(StreamArithmeticTest, PitchBaseBlocksFollowTheEngineSampleRateWhileInserted)
+{
+    engine.sampleRate = 48000.0f;
+    EXPECT_EQ(As<float>(Run(35, {Lanes<float>({69, 69, 69, 69})}))[2], 880.0f / 48000.0f);
+    CInstStreamBase* single = made;
+    std::unique_ptr<CInst> twin = CreateComponentById(1151, &synth, root.get(), 0, 0);
+
+    auto changeRate = [this](float rate) {
+        engine.sampleRate = rate;
+        synth.SetSampleRate(rate, false);
+    };
+    changeRate(96000.0f);
+    EXPECT_EQ(CInstStreamPitchToFreq::GetBaseNoteFreqs()[0], 440.0f / 96000.0f);
+    EXPECT_EQ(CInstStreamPitchToFreqDouble::GetBaseNoteFreqs()[1], 440.0 / 96000.0);
+    // The linked routine reads the new block without a relink.
+    ASSERT_TRUE(RunGeneratedCodeGuarded(code, capacity, 0, process->GetData().GetBuffer()));
+    const float now = reinterpret_cast<const float*>(process->GetData().GetBuffer() + single->GetOutOffsets()[0])[3];
+    EXPECT_NEAR(now, 880.0f / 96000.0f, 1e-6 * 880.0 / 96000.0);
+
+    // Taken out, a component no longer listens; put back, it refreshes.
+    single->DetachRemoveAndUnregister();
+    changeRate(22050.0f);
+    EXPECT_EQ(CInstStreamPitchToFreq::GetBaseNoteFreqs()[0], 440.0f / 96000.0f);
+    EXPECT_EQ(CInstStreamPitchToFreqDouble::GetBaseNoteFreqs()[0], 440.0 / 22050.0);
+    single->AttachInsertAndRegister();
+    EXPECT_EQ(CInstStreamPitchToFreq::GetBaseNoteFreqs()[0], 440.0f / 22050.0f);
+
+    // Destroyed components are no longer told.
+    root->GetContents().RemoveComponent(single).reset();
+    twin.reset();
+    changeRate(44100.0f);
+    EXPECT_EQ(CInstStreamPitchToFreq::GetBaseNoteFreqs()[0], 440.0f / 22050.0f);
+    EXPECT_EQ(CInstStreamPitchToFreqDouble::GetBaseNoteFreqs()[0], 440.0 / 22050.0);
+}
+
 } // namespace
 } // namespace qmtest
 

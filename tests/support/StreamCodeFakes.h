@@ -30,6 +30,10 @@ public:
     CMonoSoundProcess* GetActiveSoundProcess() override { return activeProcess; }
     float GetSampleRate() override { return sampleRate; }
     bool IsCompilingPolyProcess() override { return compilingPoly; }
+    void CopyValueIntoVoices(CInst* voicesToPoly, int offset, float value) override
+    {
+        voiceValues.push_back({voicesToPoly, offset, value});
+    }
     DWORD GetCodeSizeLimit() override { return codeSizeLimit; }
     bool IsHostPlaying() override { return playing; }
     int GetFramePosition() override { return framePosition; }
@@ -71,6 +75,12 @@ public:
     bool changing = false;
     std::vector<IStreamEndPoint*> endPoints;
     std::vector<CMonoSoundProcess*> mainProcesses;
+    struct VoiceValue {
+        CInst* voicesToPoly;
+        int offset;
+        float value;
+    };
+    std::vector<VoiceValue> voiceValues;
     CInstStreamVstInput* vstInput = nullptr;
     CInstStreamVstOutput* vstOutput = nullptr;
 

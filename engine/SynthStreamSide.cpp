@@ -94,3 +94,10 @@ void CSynthStreamSide::ForgetVstOutput(CInstStreamVstOutput* output)
 {
     m_synth.ForgetVstOutput(output);
 }
+
+void CSynthStreamSide::CopyValueIntoVoices(CInst* /*voicesToPoly*/, int /*offset*/, float /*value*/)
+{
+    // The voices of a poly process take a value output's new value through
+    // the voices-to-poly component that owns them. No such component
+    // registers with the engine yet, so no voice can hold the value.
+}

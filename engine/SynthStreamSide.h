@@ -34,6 +34,7 @@ public:
     void ForgetVstInput(CInstStreamVstInput* input) override;
     void SetVstOutput(CInstStreamVstOutput* output) override;
     void ForgetVstOutput(CInstStreamVstOutput* output) override;
+    void CopyValueIntoVoices(CInst* voicesToPoly, int offset, float value) override;
 
 private:
     CSynth& m_synth;

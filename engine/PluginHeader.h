@@ -9,6 +9,7 @@
 #include "platform/File.h"
 #include "platform/WinTypes.h"
 
+class CBitmapTable;
 class CInstCustom;
 
 struct CPluginHeader {
@@ -31,5 +32,6 @@ struct CPluginHeader {
 
 // Writes the plug-in stream of module into target, which then holds the zip
 // form when that is smaller, else the plain archive. The bitmap table is
-// written empty and both component paths as none.
-void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& module);
+// written from bitmaps (empty without one) and both component paths as none.
+void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& module,
+                       const CBitmapTable* bitmaps = nullptr);

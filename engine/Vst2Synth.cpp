@@ -1,6 +1,7 @@
 #include "engine/Vst2Synth.h"
 
 #include "engine/EngineMutex.h"
+#include "engine/HostInformation.h"
 #include "engine/PluginEntry.h"
 #include "engine/PluginStream.h"
 #include "engine/Preferences.h"
@@ -78,28 +79,6 @@ private:
     BYTE m_saved;
 };
 
-// The bitmap table record: a count, then per slot a length and that many
-// bytes of image. The images are skipped until the engine keeps a bitmap
-// table; nothing of this library refers to them yet.
-void SkipBitmapTable(CArchive& ar)
-{
-    int count = 0;
-    ar >> count;
-    BYTE buffer[4096];
-    for (int slot = 0; slot < count; ++slot) {
-        int length = 0;
-        ar >> length;
-        if (length < 0)
-            throw CArchiveException(CArchiveException::badSchema);
-        while (length > 0) {
-            const UINT piece = static_cast<UINT>(std::min<int>(length, sizeof buffer));
-            if (ar.Read(buffer, piece) != piece)
-                throw CArchiveException(CArchiveException::endOfFile);
-            length -= static_cast<int>(piece);
-        }
-    }
-}
-
 // A path of component indexes from the schematic module (header fields 20
 // and 21): a count n, then n indexes. The components such a path leads to
 // (preset manager, delay compensation) come with the presets and host
@@ -134,6 +113,7 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
     m_engine->InitialiseLoadedComponents();
     m_engine->ClearInitQueue();
     m_engine->SetLoading(false);
+    m_bitmapTable.CollectUnused(); // images no component took
 
     m_engine->ResumeRebuilds();
     m_engine->Rebuild();
@@ -141,8 +121,11 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
     canProcessReplacing(true);
 
     char product[kVstMaxProductStrLen] = {};
+    char vendor[kVstMaxVendorStrLen] = {};
     getHostProductString(product);
+    getHostVendorString(vendor);
     m_hostProduct = product;
+    SetHostInformation(product, vendor, getHostVendorVersion());
 
     m_engine->ResumeRedraws();
     char receiveMidi[] = "receiveVstMidiEvent";
@@ -156,6 +139,7 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
 
     m_resumePending = true;
     m_allSoundOffPending = true;
+    m_engine->GetScheduler().SetAudioDrivesClock(false);
 }
 
 CVst2Synth::~CVst2Synth()
@@ -202,7 +186,7 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
     m_engine->SuspendRedraws();
     CInstCustom& root = *m_engine->GetRootModule();
 
-    SkipBitmapTable(ar);
+    m_bitmapTable.Load(ar);
 
     // The DLLs appended to the library, found by name before any disk load.
     for (const auto& [name, image] : GetEmbeddedDllMap())
@@ -293,6 +277,9 @@ void CVst2Synth::suspend()
 {
     m_resumePending = true;
     m_allSoundOffPending = true;
+    // Until the host resumes, the scheduler's own timer runs the events.
+    if (m_engine)
+        m_engine->GetScheduler().SetAudioDrivesClock(false);
 }
 
 void CVst2Synth::resume()
@@ -300,6 +287,7 @@ void CVst2Synth::resume()
     AudioEffectX::resume();
     if (m_resumePending) {
         m_resumePending = false;
+        m_engine->GetScheduler().SetAudioDrivesClock(true);
         if (sampleRate != m_lastSampleRate) {
             m_engine->SetSampleRate(sampleRate, false);
             m_lastSampleRate = sampleRate;

@@ -6,7 +6,10 @@
 
 #include "components/data/ports/InstAllIn.h"
 #include "components/data/ports/InstAllOut.h"
+#include "engine/HostInformation.h"
 #include "engine/SynthListeners.h"
+#include "engine/Synth.h"
+#include "model/BitmapTable.h"
 #include "engine/Vst2Synth.h"
 #include "platform/Time.h"
 #include "model/ConnectorTypeId.h"
@@ -245,6 +248,64 @@ TEST_F(Vst2Synth, HostPinsAreTheModulesMonoConnectorsLabelledByTheirPorts)
         }
         Dispatch(effect, effClose);
     }
+}
+
+TEST_F(Vst2Synth, TheBitmapTableIsReadSoTheSchematicAfterItLoadsAndUntakenImagesAreDropped)
+{
+    // Two images of a schematic whose components take none of them.
+    CMemFile record;
+    {
+        CArchive ar(&record, CArchive::store);
+        ar << 3 << 5;
+        ar.Write("\x89PNG\r", 5);
+        ar << 0 << 70000; // an empty slot, then a large image
+        const std::vector<BYTE> large(70000, 0xAB);
+        ar.Write(large.data(), static_cast<UINT>(large.size()));
+        ar.Close();
+    }
+    record.SeekToBegin();
+    CBitmapTable images;
+    {
+        CArchive ar(&record, CArchive::load);
+        images.Load(ar);
+    }
+    ASSERT_EQ(images.GetCount(), 2);
+    images.GetAt(0); // in use, so that saving writes them
+    images.GetAt(1);
+
+    MakePluginFile(StreamOf(ExampleHeader(), Ports{{{"In", ctMono}}, {{"L", ctMono}, {"R", ctMono}}}, &images));
+    LoadEmbeddedFiles();
+    CVst2Synth plugin(&FakeHost::Callback, 0, 0);
+    EXPECT_EQ(plugin.GetName(), "Example");
+    EXPECT_EQ(plugin.getAeffect()->numInputs, 1);
+    EXPECT_EQ(plugin.getAeffect()->numOutputs, 2);
+    EXPECT_EQ(plugin.GetBitmapTable().GetCount(), 0);
+}
+
+TEST_F(Vst2Synth, ConstructionStoresTheHostsInformationAndSuspendHandsTheClockBack)
+{
+    FakeHost::Get().product = "Some Host";
+    FakeHost::Get().vendor = "Some Vendor";
+    FakeHost::Get().vendorVersion = 1234;
+    MakePluginFile(ExampleHeader());
+    LoadEmbeddedFiles();
+    CVst2Synth plugin(&FakeHost::Callback, 0, 0);
+    const CHostInformation& host = GetHostInformation();
+    EXPECT_TRUE(host.known);
+    EXPECT_EQ(host.product, "Some Host");
+    EXPECT_EQ(host.vendor, "Some Vendor");
+    EXPECT_EQ(host.vendorVersion, 1234);
+
+    // The scheduler's own timer runs the events until the host resumes,
+    // and again after every suspend.
+    CTimedEventScheduler& scheduler = plugin.GetEngine()->GetScheduler();
+    EXPECT_FALSE(scheduler.AudioDrivesClock());
+    plugin.resume();
+    EXPECT_TRUE(scheduler.AudioDrivesClock());
+    plugin.suspend();
+    EXPECT_FALSE(scheduler.AudioDrivesClock());
+    plugin.resume();
+    EXPECT_TRUE(scheduler.AudioDrivesClock());
 }
 
 // An about-to-close listener that stays busy for a number of questions

@@ -5,6 +5,7 @@
 // plug-in stream: header, bitmap table, the schematic module's record and
 // the two component paths.
 
+#include "engine/CodeSizeLimit.h"
 #include "platform/CString.h"
 #include "platform/File.h"
 #include "platform/WinTypes.h"
@@ -25,7 +26,7 @@ struct CPluginHeader {
     CString vendor;
     int vendorVersion = 0;
     bool wavetablesWithoutCacheFiles = false;
-    int codeSizeLimit = 0;
+    int codeSizeLimit = GetCodeSizeLimit(); // the limit the routines were built with
     int rubyTimeout = 8000; // milliseconds
     int triggerLimitMode = 0;
 };

@@ -1,5 +1,7 @@
 #include "engine/Vst2Synth.h"
 
+#include "engine/AssemblerServices.h"
+#include "engine/CodeSizeLimit.h"
 #include "engine/EngineMutex.h"
 #include "engine/HostInformation.h"
 #include "engine/PluginEntry.h"
@@ -168,6 +170,8 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
     ar >> exportDate[0] >> exportDate[1] >> exportDate[2] >> writerVersion;
     ar >> noCacheFiles >> m_codeSizeLimit >> rubyTimeout >> m_triggerLimitMode;
     m_wavetablesWithoutCacheFiles = noCacheFiles != 0;
+    WavetablesWithoutCacheFiles = m_wavetablesWithoutCacheFiles;
+    SetCodeSizeLimit(m_codeSizeLimit);
     m_panelZoom = panelZoom;
     CPreferences::Get().m_rubyTimeout = rubyTimeout;
 
@@ -185,6 +189,7 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
     m_engine->SuspendRebuilds();
     m_engine->SuspendRedraws();
     CInstCustom& root = *m_engine->GetRootModule();
+    root.SetZoom(m_panelZoom); // the editor window is the front panel's size times it
 
     m_bitmapTable.Load(ar);
 

@@ -6,6 +6,9 @@
 
 #include "components/data/ports/InstAllIn.h"
 #include "components/data/ports/InstAllOut.h"
+#include "asm/EngineServices.h"
+#include "engine/AssemblerServices.h"
+#include "engine/CodeSizeLimit.h"
 #include "engine/HostInformation.h"
 #include "engine/SynthListeners.h"
 #include "engine/Synth.h"
@@ -82,6 +85,29 @@ TEST_F(Vst2Synth, HeaderFieldsReachTheHost)
     EXPECT_EQ(Dispatch(effect, effGetPlugCategory), kPlugCategEffect);
     EXPECT_EQ(effect->flags & effFlagsIsSynth, 0);
     Dispatch(effect, effClose);
+}
+
+TEST_F(Vst2Synth, HeaderSwitchesReachTheAssemblerTheSoundCodeAndTheRootModule)
+{
+    for (const bool noCacheFiles : {true, false}) {
+        SCOPED_TRACE(noCacheFiles);
+        CPluginHeader header = ExampleHeader();
+        header.wavetablesWithoutCacheFiles = noCacheFiles;
+        header.codeSizeLimit = noCacheFiles ? 123456 : 654321;
+        header.panelZoom = noCacheFiles ? 1.5f : 2.25f;
+        MakePluginFile(header);
+        LoadEmbeddedFiles();
+        CVst2Synth plugin(&FakeHost::Callback, 0, 0);
+        EXPECT_EQ(WavetablesWithoutCacheFiles.load(), noCacheFiles);
+        EXPECT_EQ(EngineWavetableCacheOff(), noCacheFiles);
+        EXPECT_EQ(GetCodeSizeLimit(), header.codeSizeLimit);
+        EXPECT_EQ(plugin.GetEngine()->GetRootModule()->GetZoom(), header.panelZoom);
+    }
+    // The assembler sees the library's run mode.
+    const int mode = GetRunMode();
+    SetRunMode(2);
+    EXPECT_EQ(EngineRunMode(), 2);
+    SetRunMode(mode);
 }
 
 TEST_F(Vst2Synth, NamesAreCutToTheHostsLimits)

@@ -31,6 +31,10 @@ void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& 
     else
         ar << 0; // a bitmap table without entries
     module.Save(ar); // its type id, then its record
-    ar << 0 << 0; // no preset manager, no delay compensation
+    for (const std::vector<int>* path : {&header.presetManagerPath, &header.delayCompensationPath}) {
+        ar << static_cast<int>(path->size());
+        for (int index : *path)
+            ar << index;
+    }
     archive.Close();
 }

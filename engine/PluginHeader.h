@@ -10,6 +10,8 @@
 #include "platform/File.h"
 #include "platform/WinTypes.h"
 
+#include <vector>
+
 class CBitmapTable;
 class CInstCustom;
 
@@ -29,10 +31,14 @@ struct CPluginHeader {
     int codeSizeLimit = GetCodeSizeLimit(); // the limit the routines were built with
     int rubyTimeout = 8000; // milliseconds
     int triggerLimitMode = 0;
+    // Index paths from the module to its preset manager and its delay
+    // compensation, innermost first; empty: none.
+    std::vector<int> presetManagerPath;
+    std::vector<int> delayCompensationPath;
 };
 
 // Writes the plug-in stream of module into target, which then holds the zip
 // form when that is smaller, else the plain archive. The bitmap table is
-// written from bitmaps (empty without one) and both component paths as none.
+// written from bitmaps (empty without one).
 void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& module,
                        const CBitmapTable* bitmaps = nullptr);

@@ -17,8 +17,10 @@
 #include "components/data/ports/InstAllIn.h"
 #include "components/data/ports/InstAllOut.h"
 #include "model/InstCustom.h"
+#include "model/ModuleRef.h"
 #include "platform/DebugOutput.h"
 #include "platform/GuiThread.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
 #include "platform/Time.h"
 #include "platform/TextException.h"
@@ -82,9 +84,7 @@ private:
 };
 
 // A path of component indexes from the schematic module (header fields 20
-// and 21): a count n, then n indexes. The components such a path leads to
-// (preset manager, delay compensation) come with the presets and host
-// components; until then the path is read and left unresolved.
+// and 21): a count n, then n indexes.
 std::vector<int> ReadComponentPath(CArchive& ar)
 {
     int count = 0;
@@ -96,6 +96,16 @@ std::vector<int> ReadComponentPath(CArchive& ar)
         path.push_back(index);
     }
     return path;
+}
+
+// The component path leads to from module; null for an empty path or one
+// that leads nowhere.
+CInst* FindByPath(CInstCustom* module, const std::vector<int>& path)
+{
+    CModuleRef found;
+    if (path.empty() || !found.ResolvePath(CModuleRef(module), path, false))
+        return nullptr;
+    return found.GetComponent();
 }
 
 } // namespace
@@ -208,8 +218,20 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
     module->Load(ar, kHeaderFileVersion);
     m_schematicModule = static_cast<CInstCustom*>(root.GetContents().AddComponent(std::move(module)));
 
-    ReadComponentPath(ar); // preset manager
-    ReadComponentPath(ar); // delay compensation
+    // A path that leads to a component of another type is reported; one
+    // that leads nowhere is not.
+    if (CInst* found = FindByPath(m_schematicModule, ReadComponentPath(ar))) {
+        if (found->GetTypeId() == kPresetManagerTypeId)
+            m_schematicModule->SetPresetManager(found);
+        else
+            AfxMessageBox("Could not find preset manager", MB_OK);
+    }
+    if (CInst* found = FindByPath(m_schematicModule, ReadComponentPath(ar))) {
+        // Its latency becomes the initial delay once the host components
+        // exist; no other component has one.
+        if (found->GetTypeId() != kDelayCompensationTypeId)
+            AfxMessageBox("Could not find delay compensation", MB_OK);
+    }
 }
 
 // Host pins by connector type: Stream inputs and outputs become Mono, Mono

@@ -40,6 +40,9 @@ public:
     // The plug-in's schematic module: type id 0, at 10, 10 in the root module.
     static constexpr short kSchematicModuleTypeId = 0;
     static constexpr int kSchematicModulePosition = 10;
+    // The components the header's two paths name.
+    static constexpr short kPresetManagerTypeId = 190;
+    static constexpr short kDelayCompensationTypeId = 453;
     // The time information asked of the host: time signature, bars, tempo,
     // PPQ position and the two low bits.
     static constexpr VstInt32 kTimeInfoFilter = 0x2E03;

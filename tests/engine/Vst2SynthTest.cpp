@@ -334,6 +334,34 @@ TEST_F(Vst2Synth, ConstructionStoresTheHostsInformationAndSuspendHandsTheClockBa
     EXPECT_TRUE(scheduler.AudioDrivesClock());
 }
 
+TEST_F(Vst2Synth, HeaderPathsToComponentsOfAnotherTypeAreReportedAndPathsToNothingAreNot)
+{
+    // The schematic module holds one port, at position 0.
+    const struct {
+        std::vector<int> presetManager, delayCompensation;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {{}, {}, {}},
+        {{0}, {}, {"Could not find preset manager"}},
+        {{}, {0}, {"Could not find delay compensation"}},
+        {{0}, {0}, {"Could not find preset manager", "Could not find delay compensation"}},
+        {{5}, {0, 3}, {}}, // nothing there
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.presetManager) + " " + ::testing::PrintToString(c.delayCompensation));
+        CPluginHeader header = ExampleHeader();
+        header.presetManagerPath = c.presetManager;
+        header.delayCompensationPath = c.delayCompensation;
+        MakePluginFile(StreamOf(header, Ports{{{"In", ctMono}}, {}}));
+        m_messages.clear();
+        AEffect* effect = CreatePluginInstance(&FakeHost::Callback);
+        ASSERT_NE(effect, nullptr); // loading goes on without them
+        EXPECT_EQ(m_messages, c.messages);
+        EXPECT_EQ(effect->numInputs, 1);
+        Dispatch(effect, effClose);
+    }
+}
+
 // An about-to-close listener that stays busy for a number of questions
 // (-1: for ever).
 struct BusyListener : IAboutToCloseListener {

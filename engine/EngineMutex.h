@@ -12,6 +12,9 @@
 //   4. leaf locks, which are never held while anything else is taken or
 //      any callback runs: the scheduler's queue mutex, the sync-event
 //      queue's mutex, the run state's mutexes, the message loop's mutex.
+// The playback values' listener lists (PlaybackValues.h) are changed and
+// walked under EngineMutex; their listeners are told holding it, as timed
+// events fired on the audio side are.
 // So the GUI thread may take EngineMutex inside the view mutex (a tick that
 // edits the schematic), but a thread that holds EngineMutex (an audio block,
 // the engine timer firing events) must not wait for the view mutex: view

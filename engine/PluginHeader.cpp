@@ -1,11 +1,13 @@
 #include "engine/PluginHeader.h"
 
 #include "engine/SchematicArchive.h"
+#include "model/BitmapTable.h"
 #include "model/InstCustom.h"
 
 #include <ctime>
 
-void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& module)
+void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& module,
+                       const CBitmapTable* bitmaps)
 {
     SchematicArchive archive;
     archive.Open(&target, false);
@@ -24,8 +26,15 @@ void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& 
     ar << day << month << year << CPluginHeader::kWriterFileVersion;
     ar << static_cast<BYTE>(header.wavetablesWithoutCacheFiles ? 1 : 0) << header.codeSizeLimit
        << header.rubyTimeout << header.triggerLimitMode;
-    ar << 0;    // bitmap table: no entries
+    if (bitmaps != nullptr)
+        bitmaps->Save(ar);
+    else
+        ar << 0; // a bitmap table without entries
     module.Save(ar); // its type id, then its record
-    ar << 0 << 0; // no preset manager, no delay compensation
+    for (const std::vector<int>* path : {&header.presetManagerPath, &header.delayCompensationPath}) {
+        ar << static_cast<int>(path->size());
+        for (int index : *path)
+            ar << index;
+    }
     archive.Close();
 }

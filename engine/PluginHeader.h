@@ -5,10 +5,14 @@
 // plug-in stream: header, bitmap table, the schematic module's record and
 // the two component paths.
 
+#include "engine/CodeSizeLimit.h"
 #include "platform/CString.h"
 #include "platform/File.h"
 #include "platform/WinTypes.h"
 
+#include <vector>
+
+class CBitmapTable;
 class CInstCustom;
 
 struct CPluginHeader {
@@ -24,12 +28,17 @@ struct CPluginHeader {
     CString vendor;
     int vendorVersion = 0;
     bool wavetablesWithoutCacheFiles = false;
-    int codeSizeLimit = 0;
+    int codeSizeLimit = GetCodeSizeLimit(); // the limit the routines were built with
     int rubyTimeout = 8000; // milliseconds
     int triggerLimitMode = 0;
+    // Index paths from the module to its preset manager and its delay
+    // compensation, innermost first; empty: none.
+    std::vector<int> presetManagerPath;
+    std::vector<int> delayCompensationPath;
 };
 
 // Writes the plug-in stream of module into target, which then holds the zip
 // form when that is smaller, else the plain archive. The bitmap table is
-// written empty and both component paths as none.
-void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& module);
+// written from bitmaps (empty without one).
+void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& module,
+                       const CBitmapTable* bitmaps = nullptr);

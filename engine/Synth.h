@@ -107,10 +107,6 @@ public:
     // poly offsets.
     void SetCompilingPolyProcess(bool compiling) { m_compilingPoly = compiling; }
     bool IsCompilingPolyProcess() const { return m_compilingPoly.load(); }
-    // Byte limit of a linked routine: the plug-in's own when set, else the
-    // "Last max code size" preference.
-    void SetCodeSizeLimit(int bytes) { m_codeSizeLimit = bytes; }
-    DWORD GetCodeSizeLimit() const;
     // What stream code generation asks of this engine (the test stand-in
     // registered for it takes precedence, see GetStreamEngine).
     IStreamEngine& GetStreamSide();
@@ -392,7 +388,6 @@ private:
     CInstStreamVstOutput* m_vstOutputComponent = nullptr; // borrowed; takes the host's buffers
     CInstStreamVstInput* m_vstAudioInput = nullptr;       // borrowed
     std::atomic<bool> m_compilingPoly{false};
-    std::atomic<int> m_codeSizeLimit{0};
     CInst* m_vstMidiInput = nullptr;
     CInst* m_vstMidiOutput = nullptr;
     CInstGoalProgress* m_goalProgress = nullptr;

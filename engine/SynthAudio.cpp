@@ -5,7 +5,7 @@
 #include "engine/Synth.h"
 
 #include "engine/EngineMutex.h"
-#include "engine/Preferences.h"
+#include "engine/PlaybackValues.h"
 #include "engine/SynthStreamSide.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
@@ -50,15 +50,6 @@ void LinkInRoot(CInstCustom& root, CConnectorOut* source, CConnectorIn* target)
 IStreamEngine& CSynth::GetStreamSide()
 {
     return *m_streamSide;
-}
-
-DWORD CSynth::GetCodeSizeLimit() const
-{
-    const int own = m_codeSizeLimit.load();
-    if (own > 0)
-        return static_cast<DWORD>(own);
-    const int preference = CPreferences::Get().m_lastMaxCodeSize;
-    return preference > 0 ? static_cast<DWORD>(preference) : 500000u;
 }
 
 // ---- Host ports ----------------------------------------------------------------------
@@ -193,6 +184,5 @@ void CSynth::RenderSamples(float** outputs, int offset, int count, bool replacin
 
 void CSynth::AdvanceSongPositionOneSample()
 {
-    // The host's song position in quarter notes moves with the tempo
-    // factor; its store comes with the host's playback values.
+    AdvancePpqPosition(GetTempoFactor());
 }

@@ -115,8 +115,9 @@ public:
     virtual void OnMainSoundProcessChanged() {}
 };
 
-// Registered per transport slot with the host transport state, not with the
-// engine; it keeps its engine all the same.
+// Registered per playback value with the process-wide playback values
+// (AddPlaybackListener, PlaybackValues.h), not with the engine; it keeps its
+// engine all the same, which gives the run-time id of a notification pass.
 class IPlaybackInfoListener {
 public:
     explicit IPlaybackInfoListener(CSynth* synth) : m_synth(synth) {}

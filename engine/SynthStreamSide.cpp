@@ -1,8 +1,13 @@
 #include "engine/SynthStreamSide.h"
 
+#include "engine/CodeSizeLimit.h"
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 #include "sound/AudioOutputProcessing.h"
+
+namespace {
+constexpr DWORD kDefaultCodeSizeLimit = 500000;
+}
 
 int CSynthStreamSide::GetCompileGeneration()
 {
@@ -27,7 +32,10 @@ bool CSynthStreamSide::IsCompilingPolyProcess()
 
 DWORD CSynthStreamSide::GetCodeSizeLimit()
 {
-    return m_synth.GetCodeSizeLimit();
+    // A limit of 0 or below would silence every routine: such a setting
+    // falls back to the default.
+    const int limit = ::GetCodeSizeLimit();
+    return limit > 0 ? static_cast<DWORD>(limit) : kDefaultCodeSizeLimit;
 }
 
 bool CSynthStreamSide::IsHostPlaying()

@@ -1,6 +1,9 @@
 #include "engine/Vst2Synth.h"
 
+#include "engine/AssemblerServices.h"
+#include "engine/CodeSizeLimit.h"
 #include "engine/EngineMutex.h"
+#include "engine/HostInformation.h"
 #include "engine/PluginEntry.h"
 #include "engine/PluginStream.h"
 #include "engine/Preferences.h"
@@ -14,8 +17,10 @@
 #include "components/data/ports/InstAllIn.h"
 #include "components/data/ports/InstAllOut.h"
 #include "model/InstCustom.h"
+#include "model/ModuleRef.h"
 #include "platform/DebugOutput.h"
 #include "platform/GuiThread.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
 #include "platform/Time.h"
 #include "platform/TextException.h"
@@ -78,32 +83,8 @@ private:
     BYTE m_saved;
 };
 
-// The bitmap table record: a count, then per slot a length and that many
-// bytes of image. The images are skipped until the engine keeps a bitmap
-// table; nothing of this library refers to them yet.
-void SkipBitmapTable(CArchive& ar)
-{
-    int count = 0;
-    ar >> count;
-    BYTE buffer[4096];
-    for (int slot = 0; slot < count; ++slot) {
-        int length = 0;
-        ar >> length;
-        if (length < 0)
-            throw CArchiveException(CArchiveException::badSchema);
-        while (length > 0) {
-            const UINT piece = static_cast<UINT>(std::min<int>(length, sizeof buffer));
-            if (ar.Read(buffer, piece) != piece)
-                throw CArchiveException(CArchiveException::endOfFile);
-            length -= static_cast<int>(piece);
-        }
-    }
-}
-
 // A path of component indexes from the schematic module (header fields 20
-// and 21): a count n, then n indexes. The components such a path leads to
-// (preset manager, delay compensation) come with the presets and host
-// components; until then the path is read and left unresolved.
+// and 21): a count n, then n indexes.
 std::vector<int> ReadComponentPath(CArchive& ar)
 {
     int count = 0;
@@ -115,6 +96,16 @@ std::vector<int> ReadComponentPath(CArchive& ar)
         path.push_back(index);
     }
     return path;
+}
+
+// The component path leads to from module; null for an empty path or one
+// that leads nowhere.
+CInst* FindByPath(CInstCustom* module, const std::vector<int>& path)
+{
+    CModuleRef found;
+    if (path.empty() || !found.ResolvePath(CModuleRef(module), path, false))
+        return nullptr;
+    return found.GetComponent();
 }
 
 } // namespace
@@ -134,6 +125,7 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
     m_engine->InitialiseLoadedComponents();
     m_engine->ClearInitQueue();
     m_engine->SetLoading(false);
+    m_bitmapTable.CollectUnused(); // images no component took
 
     m_engine->ResumeRebuilds();
     m_engine->Rebuild();
@@ -141,8 +133,11 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
     canProcessReplacing(true);
 
     char product[kVstMaxProductStrLen] = {};
+    char vendor[kVstMaxVendorStrLen] = {};
     getHostProductString(product);
+    getHostVendorString(vendor);
     m_hostProduct = product;
+    SetHostInformation(product, vendor, getHostVendorVersion());
 
     m_engine->ResumeRedraws();
     char receiveMidi[] = "receiveVstMidiEvent";
@@ -156,6 +151,7 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
 
     m_resumePending = true;
     m_allSoundOffPending = true;
+    m_engine->GetScheduler().SetAudioDrivesClock(false);
 }
 
 CVst2Synth::~CVst2Synth()
@@ -184,6 +180,8 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
     ar >> exportDate[0] >> exportDate[1] >> exportDate[2] >> writerVersion;
     ar >> noCacheFiles >> m_codeSizeLimit >> rubyTimeout >> m_triggerLimitMode;
     m_wavetablesWithoutCacheFiles = noCacheFiles != 0;
+    WavetablesWithoutCacheFiles = m_wavetablesWithoutCacheFiles;
+    SetCodeSizeLimit(m_codeSizeLimit);
     m_panelZoom = panelZoom;
     CPreferences::Get().m_rubyTimeout = rubyTimeout;
 
@@ -201,8 +199,9 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
     m_engine->SuspendRebuilds();
     m_engine->SuspendRedraws();
     CInstCustom& root = *m_engine->GetRootModule();
+    root.SetZoom(m_panelZoom); // the editor window is the front panel's size times it
 
-    SkipBitmapTable(ar);
+    m_bitmapTable.Load(ar);
 
     // The DLLs appended to the library, found by name before any disk load.
     for (const auto& [name, image] : GetEmbeddedDllMap())
@@ -210,7 +209,6 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
             m_engine->GetRunState().GetDllCache().AddMemoryModule(name, image);
 
     m_engine->SetTriggerLimitMode(m_triggerLimitMode);
-    m_engine->SetCodeSizeLimit(m_codeSizeLimit);
     m_engine->SetLoading(true);
 
     short moduleTypeId = 0;
@@ -220,8 +218,20 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
     module->Load(ar, kHeaderFileVersion);
     m_schematicModule = static_cast<CInstCustom*>(root.GetContents().AddComponent(std::move(module)));
 
-    ReadComponentPath(ar); // preset manager
-    ReadComponentPath(ar); // delay compensation
+    // A path that leads to a component of another type is reported; one
+    // that leads nowhere is not.
+    if (CInst* found = FindByPath(m_schematicModule, ReadComponentPath(ar))) {
+        if (found->GetTypeId() == kPresetManagerTypeId)
+            m_schematicModule->SetPresetManager(found);
+        else
+            AfxMessageBox("Could not find preset manager", MB_OK);
+    }
+    if (CInst* found = FindByPath(m_schematicModule, ReadComponentPath(ar))) {
+        // Its latency becomes the initial delay once the host components
+        // exist; no other component has one.
+        if (found->GetTypeId() != kDelayCompensationTypeId)
+            AfxMessageBox("Could not find delay compensation", MB_OK);
+    }
 }
 
 // Host pins by connector type: Stream inputs and outputs become Mono, Mono
@@ -300,6 +310,9 @@ void CVst2Synth::suspend()
 {
     m_resumePending = true;
     m_allSoundOffPending = true;
+    // Until the host resumes, the scheduler's own timer runs the events.
+    if (m_engine)
+        m_engine->GetScheduler().SetAudioDrivesClock(false);
 }
 
 void CVst2Synth::resume()
@@ -307,6 +320,7 @@ void CVst2Synth::resume()
     AudioEffectX::resume();
     if (m_resumePending) {
         m_resumePending = false;
+        m_engine->GetScheduler().SetAudioDrivesClock(true);
         if (sampleRate != m_lastSampleRate) {
             m_engine->SetSampleRate(sampleRate, false);
             m_lastSampleRate = sampleRate;

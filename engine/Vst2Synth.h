@@ -5,7 +5,7 @@
 // that runs the schematic, binds the schematic module's connectors to the
 // host's audio and MIDI pins by connector type, and answers the host's
 // dispatcher. Its audio side (events, blocks, host time, MIDI to the host)
-// is in Vst2SynthAudio.cpp.
+// is in Vst2SynthAudio.cpp and Vst2SynthTime.cpp.
 //
 // Threads: construction and the dispatcher's GUI-side opcodes run on the
 // library's GUI thread (dispatcher() moves them there); processReplacing,
@@ -17,6 +17,7 @@
 // audio output component every block renders silence on the output pins.
 
 #include "engine/PluginInterface.h"
+#include "model/BitmapTable.h"
 #include "platform/Archive.h"
 #include "platform/CString.h"
 #include "platform/vst/AudioEffectX.h"
@@ -39,6 +40,9 @@ public:
     // The plug-in's schematic module: type id 0, at 10, 10 in the root module.
     static constexpr short kSchematicModuleTypeId = 0;
     static constexpr int kSchematicModulePosition = 10;
+    // The components the header's two paths name.
+    static constexpr short kPresetManagerTypeId = 190;
+    static constexpr short kDelayCompensationTypeId = 453;
     // The time information asked of the host: time signature, bars, tempo,
     // PPQ position and the two low bits.
     static constexpr VstInt32 kTimeInfoFilter = 0x2E03;
@@ -122,6 +126,9 @@ public:
     const CString& GetVendor() const { return m_vendor; }
     int GetInitialDelay() const { return m_initialDelay; }
     float GetPanelZoom() const { return m_panelZoom; }
+    // The schematic's images, read from the header; the engine's own table
+    // once the engine keeps one.
+    CBitmapTable& GetBitmapTable() { return m_bitmapTable; }
     // The host's tempo in beats per sample, from the last time update.
     double GetTempoFactor() const { return m_tempoFactor; }
     int GetHostSamplePosition() const { return m_hostSamplePosition; }
@@ -162,6 +169,7 @@ private:
     int m_codeSizeLimit = 0;
     int m_triggerLimitMode = 0;
 
+    CBitmapTable m_bitmapTable;
     std::unique_ptr<CSynth> m_engine;
     CInstCustom* m_schematicModule = nullptr; // borrowed: lives in the engine's root module
     std::vector<CConnectorIn*> m_vstInputs;   // borrowed: the schematic module's

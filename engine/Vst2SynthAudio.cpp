@@ -124,45 +124,6 @@ void CVst2Synth::ReceiveMidi(const CMidiMessage& message)
         m_engine->AllSoundOff();
 }
 
-void CVst2Synth::UpdateTimeInfo()
-{
-    VstTimeInfo info{};
-    {
-        CEngineLock lock;
-        const VstTimeInfo* record = getTimeInfo(kTimeInfoFilter);
-        if (record == nullptr)
-            return;
-        info = *record;
-    }
-
-    bool playing = m_lastPlaying;
-    if (info.flags & kVstTransportChanged)
-        playing = (info.flags & kVstTransportPlaying) != 0;
-    double tempo = m_lastTempo;
-    if (info.flags & kVstTempoValid)
-        tempo = info.tempo;
-
-    if (m_engine) {
-        m_hostSamplePosition = static_cast<int>(info.samplePos);
-        m_engine->m_hostSamplePosition = m_hostSamplePosition;
-        if (info.sampleRate != m_lastSampleRate)
-            m_engine->SetSampleRate(static_cast<float>(info.sampleRate), false);
-        if (playing != m_lastPlaying)
-            m_engine->GetRunState().SetPlaying(playing);
-        else if (!playing && m_allSoundOffPending)
-            ReceiveMidi(CMidiMessage(0xB0, 1, 120, 0));
-        m_allSoundOffPending = false;
-        if (tempo != m_lastTempo || info.sampleRate != m_lastSampleRate) {
-            m_tempoFactor = info.sampleRate > 0.0 ? tempo / (info.sampleRate * 60.0) : 0.0;
-            m_engine->SetTempoFactor(m_tempoFactor);
-        }
-    }
-
-    m_lastSampleRate = info.sampleRate;
-    m_lastTempo = tempo;
-    m_lastPlaying = playing;
-}
-
 void CVst2Synth::SendMidi(const CMidiMessage& message)
 {
     if (m_hostReceivesMidi == -1)

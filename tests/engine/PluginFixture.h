@@ -32,6 +32,8 @@
 struct FakeHost {
     VstIntPtr version = 2400;
     std::string product = "Fake Host";
+    std::string vendor = "Fake Vendor";
+    VstIntPtr vendorVersion = 3;
     VstIntPtr receivesMidi = 1; // the answer to canDo "receiveVstMidiEvent"
     bool hasTime = true;
     VstTimeInfo time{};
@@ -68,6 +70,11 @@ struct FakeHost {
         case audioMasterGetProductString:
             std::strncpy(static_cast<char*>(ptr), host.product.c_str(), kVstMaxProductStrLen - 1);
             return 1;
+        case audioMasterGetVendorString:
+            std::strncpy(static_cast<char*>(ptr), host.vendor.c_str(), kVstMaxVendorStrLen - 1);
+            return 1;
+        case audioMasterGetVendorVersion:
+            return host.vendorVersion;
         case audioMasterCanDo:
             host.canDoOnGuiThread = GetGuiThread().IsCurrent();
             return std::strcmp(static_cast<char*>(ptr), "receiveVstMidiEvent") == 0 ? host.receivesMidi : 0;
@@ -102,16 +109,18 @@ protected:
         std::filesystem::remove_all(m_folder, ignored);
     }
 
-    // The bytes of a plug-in stream for header; fill adds the module's contents.
+    // The bytes of a plug-in stream for header; fill adds the module's
+    // contents, bitmaps gives the bitmap table.
     static std::vector<BYTE> StreamOf(const CPluginHeader& header,
-                                      const std::function<void(CSynth&, CInstCustom&)>& fill = {})
+                                      const std::function<void(CSynth&, CInstCustom&)>& fill = {},
+                                      const CBitmapTable* bitmaps = nullptr)
     {
         CSynth engine;
         CInstCustom module(0, &engine, engine.GetRootModule(), 10, 10);
         if (fill)
             fill(engine, module);
         CMemFile stream;
-        WritePluginStream(stream, header, module);
+        WritePluginStream(stream, header, module, bitmaps);
         const auto length = static_cast<std::size_t>(stream.GetLength());
         BYTE* bytes = stream.Detach();
         std::vector<BYTE> result(bytes, bytes + length);

@@ -5,6 +5,8 @@
 // sound code cannot make caught by the compile with the engine unlocked.
 
 #include "engine/EngineMutex.h"
+#include "engine/PlaybackValues.h"
+#include "engine/SynthRunState.h"
 #include "engine/Synth.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -103,6 +105,25 @@ TEST_F(SynthAudio, HostBlockRendersTheCompiledProductInItsRangeOnly)
         const bool inBlock = i >= 4 && i < 12;
         EXPECT_EQ(output[i], inBlock ? left[i] * right[i] : 7.0f) << i;
     }
+}
+
+// While the host plays, every rendered sample moves the song position by
+// the tempo factor and the engine's frame position by one.
+TEST_F(SynthAudio, APlayingHostBlockAdvancesSongAndFramePositions)
+{
+    BuildProduct();
+    synth.Rebuild();
+    SetTransportPpqPosition(0.0);
+    synth.SetTempoFactor(0.25);
+    synth.m_hostSamplePosition = 100;
+    Render(0, 8);
+    EXPECT_EQ(GetPlaybackValue(kPlaybackPpqPosition), 0.0);
+    EXPECT_EQ(synth.m_hostSamplePosition.load(), 100);
+
+    synth.GetRunState().SetPlaying(true);
+    Render(0, 8);
+    EXPECT_EQ(GetPlaybackValue(kPlaybackPpqPosition), 2.0);
+    EXPECT_EQ(synth.m_hostSamplePosition.load(), 108);
 }
 
 TEST_F(SynthAudio, BusyOrUncompiledBlocksAreSilentInExactlyTheirRange)

@@ -6,7 +6,13 @@
 
 #include "components/data/ports/InstAllIn.h"
 #include "components/data/ports/InstAllOut.h"
+#include "asm/EngineServices.h"
+#include "engine/AssemblerServices.h"
+#include "engine/CodeSizeLimit.h"
+#include "engine/HostInformation.h"
 #include "engine/SynthListeners.h"
+#include "engine/Synth.h"
+#include "model/BitmapTable.h"
 #include "engine/Vst2Synth.h"
 #include "platform/Time.h"
 #include "model/ConnectorTypeId.h"
@@ -79,6 +85,29 @@ TEST_F(Vst2Synth, HeaderFieldsReachTheHost)
     EXPECT_EQ(Dispatch(effect, effGetPlugCategory), kPlugCategEffect);
     EXPECT_EQ(effect->flags & effFlagsIsSynth, 0);
     Dispatch(effect, effClose);
+}
+
+TEST_F(Vst2Synth, HeaderSwitchesReachTheAssemblerTheSoundCodeAndTheRootModule)
+{
+    for (const bool noCacheFiles : {true, false}) {
+        SCOPED_TRACE(noCacheFiles);
+        CPluginHeader header = ExampleHeader();
+        header.wavetablesWithoutCacheFiles = noCacheFiles;
+        header.codeSizeLimit = noCacheFiles ? 123456 : 654321;
+        header.panelZoom = noCacheFiles ? 1.5f : 2.25f;
+        MakePluginFile(header);
+        LoadEmbeddedFiles();
+        CVst2Synth plugin(&FakeHost::Callback, 0, 0);
+        EXPECT_EQ(WavetablesWithoutCacheFiles.load(), noCacheFiles);
+        EXPECT_EQ(EngineWavetableCacheOff(), noCacheFiles);
+        EXPECT_EQ(GetCodeSizeLimit(), header.codeSizeLimit);
+        EXPECT_EQ(plugin.GetEngine()->GetRootModule()->GetZoom(), header.panelZoom);
+    }
+    // The assembler sees the library's run mode.
+    const int mode = GetRunMode();
+    SetRunMode(2);
+    EXPECT_EQ(EngineRunMode(), 2);
+    SetRunMode(mode);
 }
 
 TEST_F(Vst2Synth, NamesAreCutToTheHostsLimits)
@@ -243,6 +272,92 @@ TEST_F(Vst2Synth, HostPinsAreTheModulesMonoConnectorsLabelledByTheirPorts)
             EXPECT_EQ(std::vector<float>(buffer.begin(), buffer.begin() + 48), std::vector<float>(48, 0.0f));
             EXPECT_EQ(std::vector<float>(buffer.begin() + 48, buffer.end()), std::vector<float>(16, 1.0f));
         }
+        Dispatch(effect, effClose);
+    }
+}
+
+TEST_F(Vst2Synth, TheBitmapTableIsReadSoTheSchematicAfterItLoadsAndUntakenImagesAreDropped)
+{
+    // Two images of a schematic whose components take none of them.
+    CMemFile record;
+    {
+        CArchive ar(&record, CArchive::store);
+        ar << 3 << 5;
+        ar.Write("\x89PNG\r", 5);
+        ar << 0 << 70000; // an empty slot, then a large image
+        const std::vector<BYTE> large(70000, 0xAB);
+        ar.Write(large.data(), static_cast<UINT>(large.size()));
+        ar.Close();
+    }
+    record.SeekToBegin();
+    CBitmapTable images;
+    {
+        CArchive ar(&record, CArchive::load);
+        images.Load(ar);
+    }
+    ASSERT_EQ(images.GetCount(), 2);
+    images.GetAt(0); // in use, so that saving writes them
+    images.GetAt(1);
+
+    MakePluginFile(StreamOf(ExampleHeader(), Ports{{{"In", ctMono}}, {{"L", ctMono}, {"R", ctMono}}}, &images));
+    LoadEmbeddedFiles();
+    CVst2Synth plugin(&FakeHost::Callback, 0, 0);
+    EXPECT_EQ(plugin.GetName(), "Example");
+    EXPECT_EQ(plugin.getAeffect()->numInputs, 1);
+    EXPECT_EQ(plugin.getAeffect()->numOutputs, 2);
+    EXPECT_EQ(plugin.GetBitmapTable().GetCount(), 0);
+}
+
+TEST_F(Vst2Synth, ConstructionStoresTheHostsInformationAndSuspendHandsTheClockBack)
+{
+    FakeHost::Get().product = "Some Host";
+    FakeHost::Get().vendor = "Some Vendor";
+    FakeHost::Get().vendorVersion = 1234;
+    MakePluginFile(ExampleHeader());
+    LoadEmbeddedFiles();
+    CVst2Synth plugin(&FakeHost::Callback, 0, 0);
+    const CHostInformation& host = GetHostInformation();
+    EXPECT_TRUE(host.known);
+    EXPECT_EQ(host.product, "Some Host");
+    EXPECT_EQ(host.vendor, "Some Vendor");
+    EXPECT_EQ(host.vendorVersion, 1234);
+
+    // The scheduler's own timer runs the events until the host resumes,
+    // and again after every suspend.
+    CTimedEventScheduler& scheduler = plugin.GetEngine()->GetScheduler();
+    EXPECT_FALSE(scheduler.AudioDrivesClock());
+    plugin.resume();
+    EXPECT_TRUE(scheduler.AudioDrivesClock());
+    plugin.suspend();
+    EXPECT_FALSE(scheduler.AudioDrivesClock());
+    plugin.resume();
+    EXPECT_TRUE(scheduler.AudioDrivesClock());
+}
+
+TEST_F(Vst2Synth, HeaderPathsToComponentsOfAnotherTypeAreReportedAndPathsToNothingAreNot)
+{
+    // The schematic module holds one port, at position 0.
+    const struct {
+        std::vector<int> presetManager, delayCompensation;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {{}, {}, {}},
+        {{0}, {}, {"Could not find preset manager"}},
+        {{}, {0}, {"Could not find delay compensation"}},
+        {{0}, {0}, {"Could not find preset manager", "Could not find delay compensation"}},
+        {{5}, {0, 3}, {}}, // nothing there
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.presetManager) + " " + ::testing::PrintToString(c.delayCompensation));
+        CPluginHeader header = ExampleHeader();
+        header.presetManagerPath = c.presetManager;
+        header.delayCompensationPath = c.delayCompensation;
+        MakePluginFile(StreamOf(header, Ports{{{"In", ctMono}}, {}}));
+        m_messages.clear();
+        AEffect* effect = CreatePluginInstance(&FakeHost::Callback);
+        ASSERT_NE(effect, nullptr); // loading goes on without them
+        EXPECT_EQ(m_messages, c.messages);
+        EXPECT_EQ(effect->numInputs, 1);
         Dispatch(effect, effClose);
     }
 }

@@ -2,6 +2,8 @@
 // schematic written by qmexample and exported with qmexport, read back by
 // qmhost, and many instances loaded, run and closed in one process.
 
+#include "PluginCycle.h"
+#include "ProcessResources.h"
 #include "ToolTestFiles.h"
 
 #include "tools/qmhost/HostCallback.h"
@@ -12,20 +14,22 @@
 
 #include <sys/wait.h>
 
-#include <algorithm>
-#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using Result = ShellResult;
+
+// Load, render and close cycles of the leak check, after those that warm up.
+constexpr int kLeakWarmUpCycles = 20;
+constexpr int kLeakCycles = 1000;
 
 class Qmexport : public ::testing::Test {
 protected:
@@ -49,14 +53,6 @@ protected:
         wav.Read(channels, static_cast<int>(samples.size()));
         return samples;
     }
-    static int ThreadCount()
-    {
-        int count = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-            ++count;
-        return count;
-    }
-
     TempFolder folder;
 };
 
@@ -184,48 +180,18 @@ TEST_F(Qmexport, BadArgumentsGiveAClearErrorAndNoFile)
     }
 }
 
-TEST_F(Qmexport, LoadRunCloseManyTimesLeavesNoThreadBehind)
+// valgrind cannot run under the emulator these tests may need, so the
+// process's own counts stand in: after a warm-up (the first instance starts
+// the library's GUI thread and fills its caches), many more cycles must not
+// grow the heap, the mappings, the threads or the open descriptors.
+TEST_F(Qmexport, LoadRunCloseManyTimesLeaksNothingAndLeavesNoThreadBehind)
 {
     const std::string plugin = ExportExample();
     CHostCallback host(44100.0, 64, CHostTransport{});
-    const auto cycle = [&] {
-        CPluginLoader loader(plugin, CHostCallback::Callback());
-        AEffect* effect = loader.Effect();
-        loader.Dispatch(effOpen);
-        loader.Dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        loader.Dispatch(effSetBlockSize, 0, 64);
-        loader.Dispatch(effMainsChanged, 0, 1);
-        VstEvents events{};
-        VstMidiEvent note{};
-        note.type = kVstMidiType;
-        note.byteSize = sizeof note;
-        note.deltaFrames = 70; // held into the second block
-        note.midiData[0] = static_cast<char>(0x90);
-        note.midiData[1] = 60;
-        note.midiData[2] = 100;
-        events.numEvents = 1;
-        events.events[0] = reinterpret_cast<VstEvent*>(&note);
-        loader.Dispatch(effProcessEvents, 0, 0, &events);
-        for (int block = 0; block < 3; ++block)
-            effect->processReplacing(effect, nullptr, nullptr, 64);
-        loader.Dispatch(effMainsChanged, 0, 0);
-        loader.Close();
-    };
-    cycle(); // the library's GUI thread starts with the first instance
-    // Threads told to stop may still be on their way out of the kernel's task
-    // list (the emulator running these tests adds its own delay): the steady
-    // count is the lowest one seen over a moment.
-    int threads = ThreadCount();
-    for (int wait = 0; wait < 100; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        threads = std::min(threads, ThreadCount());
-    }
-    for (int i = 0; i < 200; ++i)
-        cycle();
-    // The same moment for the threads of the last cycle.
-    for (int wait = 0; wait < 500 && ThreadCount() > threads; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(ThreadCount(), threads);
+    const CLeakReport report =
+        CheckForLeaks([&] { RunPluginCycle(plugin, CHostCallback::Callback()); }, kLeakWarmUpCycles, kLeakCycles);
+    EXPECT_EQ(report.Leaks(), std::vector<std::string>{}) << report.Describe();
+    std::printf("exported plug-in %s\n", report.Describe().c_str());
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+#include "engine/AssemblerServices.h"
+
+#include "asm/EngineServices.h"
+#include "engine/RunMode.h"
+#include "engine/Synth.h"
+
+std::atomic<bool> WavetablesWithoutCacheFiles{false};
+
+void InstallAssemblerServices()
+{
+    EngineServices services;
+    services.runMode = [] { return GetRunMode(); };
+    services.wavetableCacheOff = [] { return WavetablesWithoutCacheFiles.load(); };
+    services.isSynthClosing = [](const CSynth* synth) { return synth->IsClosing(); };
+    SetEngineServices(services);
+}
+
+namespace {
+
+// Installed as the library is loaded, so that no compile runs before.
+const bool installed = (InstallAssemblerServices(), true);
+
+} // namespace

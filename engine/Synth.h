@@ -58,6 +58,10 @@ struct CMidiDeviceEntry {
     bool available = false;
 };
 
+// Set while the engine delivers one MIDI message into the schematic; view
+// components read it to coalesce their redraws.
+extern std::atomic<BYTE> DeferRedrawsFlag;
+
 class CSynth : public ISchedulerEngine, public ITickerEngine {
 public:
     static constexpr int kMidiTableSize = 101;
@@ -69,6 +73,9 @@ public:
     CSynth(const CSynth&) = delete;
     CSynth& operator=(const CSynth&) = delete;
 
+    // A message from the host: all sound off for control change 120, then
+    // the VST MIDI input component's, with redraws deferred meanwhile.
+    void ReceiveMidi(const CMidiMessage& message);
     // The MIDI device layer calls it for every message of an opened input.
     virtual void ReceiveMidiFromDevice(int /*device*/, const CMidiMessage& /*message*/) {}
 

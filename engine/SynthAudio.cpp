@@ -6,6 +6,7 @@
 
 #include "engine/EngineMutex.h"
 #include "engine/PlaybackValues.h"
+#include "sound/MidiMessage.h"
 #include "engine/SynthStreamSide.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
@@ -180,6 +181,20 @@ void CSynth::RenderSamples(float** outputs, int offset, int count, bool replacin
         return;
     m_vstOutputComponent->SetHostOutputs(outputs, replacing);
     m_vstOutputComponent->Process(offset, count, m_vstOutputComponent->GetInputCount());
+}
+
+// ---- MIDI from the host -----------------------------------------------------------------
+
+std::atomic<BYTE> DeferRedrawsFlag{0};
+
+void CSynth::ReceiveMidi(const CMidiMessage& message)
+{
+    DeferRedrawsFlag = 1;
+    if (message.m_status == 0xB0 && message.m_data1 == 120 && !message.HasSysEx())
+        AllSoundOff();
+    // The VST MIDI input component takes every message once it is built;
+    // until then the schematic has no component that receives host MIDI.
+    DeferRedrawsFlag = 0;
 }
 
 void CSynth::AdvanceSongPositionOneSample()

@@ -439,6 +439,7 @@ bool CVst2Synth::setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerA
     if (input->numChannels != 2 || output->numChannels != 2)
         return false;
     CEngineLock lock;
+    m_engine->SetVstInputChannelLimit(input->numChannels);
     setNumInputs(input->numChannels);
     setNumOutputs(output->numChannels);
     m_inputArrangement = *input;

@@ -118,10 +118,8 @@ void CVst2Synth::ZeroOutputs(float** outputs, int start, int count, int firstCha
 
 void CVst2Synth::ReceiveMidi(const CMidiMessage& message)
 {
-    // All sound off; the engine's VST MIDI input component takes every
-    // message once it exists.
-    if (m_engine && message.m_status == 0xB0 && message.m_data1 == 120 && !message.HasSysEx())
-        m_engine->AllSoundOff();
+    if (m_engine)
+        m_engine->ReceiveMidi(message);
 }
 
 void CVst2Synth::SendMidi(const CMidiMessage& message)

@@ -14,6 +14,7 @@
 #include "model/Link.h"
 #include "model/ModuleContents.h"
 #include "platform/MessageBox.h"
+#include "sound/MidiMessage.h"
 #include "sound/devices/InstStreamVstInput.h"
 #include "sound/devices/InstStreamVstOutput.h"
 
@@ -163,6 +164,32 @@ TEST_F(SynthAudio, TakingOutTheVstInputStopsTheRoutineUntilTheNextCompile)
     EXPECT_EQ(output, std::vector<float>(kSamples, 0.0f));
     synth.Rebuild();
     EXPECT_TRUE(VstOutput()->IsCompiled());
+}
+
+// After a speaker arrangement with fewer host inputs, the channels beyond
+// them are not read: R stays at its initial 0, so the product is 0.
+TEST_F(SynthAudio, TheInputChannelLimitLeavesLaterChannelsUnread)
+{
+    BuildProduct();
+    synth.Rebuild();
+    synth.SetVstInputChannelLimit(1);
+    Render(0, kSamples);
+    EXPECT_EQ(output, std::vector<float>(kSamples, 0.0f));
+    synth.SetVstInputChannelLimit(-1);
+    Render(0, kSamples);
+    EXPECT_EQ(output[5], left[5] * right[5]);
+}
+
+TEST_F(SynthAudio, ControlChange120FromTheHostSilencesOnceUntilRearmed)
+{
+    synth.ReceiveMidi(CMidiMessage(0xB0, 3, 121, 0));
+    EXPECT_FALSE(synth.GetRunState().IsAllSoundOffLatched());
+    synth.ReceiveMidi(CMidiMessage(0xB0, 3, 120, 0));
+    EXPECT_TRUE(synth.GetRunState().IsAllSoundOffLatched());
+    EXPECT_EQ(DeferRedrawsFlag.load(), 0);
+    EXPECT_FALSE(synth.AllSoundOff()); // latched: a second one does nothing
+    synth.ClearRunStateFlag();
+    EXPECT_TRUE(synth.AllSoundOff());
 }
 
 TEST_F(SynthAudio, WithoutAVstOutputTheBuffersStayAsTheHostFilledThem)

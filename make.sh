@@ -88,6 +88,9 @@ configure() {
       -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/i386-linux.cmake" \
       -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-RelWithDebInfo}" \
       -DQM_WARNINGS_AS_ERRORS="$werror"
+  elif [ -n "${CI:-}" ]; then
+    # A build folder configured without CI keeps its setting otherwise.
+    cmake -B "$BUILD" -DQM_WARNINGS_AS_ERRORS=ON >/dev/null
   fi
 }
 

@@ -35,6 +35,30 @@ auto TPushRelay<Base>::Push(short index, LPCSTR operation, Call call) -> decltyp
 }
 
 template <class Base>
+void TPullRelay<Base>::R2L_AllocateOffsets(int id, int& offset, short index)
+{
+    return Pull(index, "R2L_AllocateOffsets", [&](CConnectorIn& in) { return in.AllocateOffsets(id, offset); });
+}
+
+template <class Base>
+void TPullRelay<Base>::R2L_Compile(int id, int stage, BYTE* code, int& position, short index)
+{
+    return Pull(index, "R2L_Compile", [&](CConnectorIn& in) { return in.Compile(id, stage, code, position); });
+}
+
+template <class Base>
+void TPullRelay<Base>::R2L_InitSound(int id, CPolyInitInfo* info, short index)
+{
+    return Pull(index, "R2L_InitSound", [&](CConnectorIn& in) { return in.InitSound(id, info); });
+}
+
+template <class Base>
+void TPullRelay<Base>::R2L_InitData(int id, CMonoSoundProcess* process, short index)
+{
+    return Pull(index, "R2L_InitData", [&](CConnectorIn& in) { return in.InitData(id, process); });
+}
+
+template <class Base>
 int TPullRelay<Base>::R2L_GetOffset(int id, short index)
 {
     return Pull(index, "R2L_GetOffset", [&](CConnectorIn& in) { return in.GetOffset(id); });

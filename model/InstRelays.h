@@ -11,8 +11,9 @@
 // output port pushes.
 //
 // The stream-code requests (offset allocation, code emission, sound and data
-// initialisation) are relayed once connectors carry stream data; point
-// arrays and matrices never cross a boundary.
+// initialisation, offsets) cross the boundary like any pull, so a stream
+// chain links through modules as if they were not there; point arrays and
+// matrices never cross a boundary.
 
 #include "model/Inst.h"
 
@@ -24,6 +25,10 @@ public:
     // The connector that answers a pull arriving at output index, or null.
     virtual CConnectorIn* GetPullTarget(short index, LPCSTR operation) = 0;
 
+    void R2L_AllocateOffsets(int id, int& offset, short index) override;
+    void R2L_Compile(int id, int stage, BYTE* code, int& position, short index) override;
+    void R2L_InitSound(int id, CPolyInitInfo* info, short index) override;
+    void R2L_InitData(int id, CMonoSoundProcess* process, short index) override;
     int R2L_GetOffset(int id, short index) override;
     void R2L_SetCapture(int id, CLink* link, short index) override;
     void R2L_ReleaseCapture(int id, short index) override;

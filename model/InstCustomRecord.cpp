@@ -27,6 +27,7 @@
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
 #include "model/ModelPreferences.h"
+#include "model/ProgressCounter.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "platform/Resources.h"
@@ -64,6 +65,8 @@ private:
 
 void CInstCustom::Save(CArchive& ar)
 {
+    if (!StepProgress(GetSynth(), true))
+        return;
     // Classes derived from the module are written as plain modules.
     ar << kTypeId << m_zoom << m_viewX << m_viewY << m_label;
     SavePosition(ar, GetModelPreferences().savePositionsAsBytes);
@@ -86,9 +89,15 @@ void CInstCustom::Save(CArchive& ar)
 
 void CInstCustom::Load(CArchive& ar, WORD version)
 {
+    // A cancelled export ends the load where it stands; the exporter
+    // discards what was read.
+    if (!StepProgress(GetSynth(), true))
+        return;
     ar >> m_zoom >> m_viewX >> m_viewY >> m_label;
     LoadPosition(ar, version);
     m_contents.Load(ar, version);
+    if (IsProgressCancelled(GetSynth()))
+        return;
 
     int width, height;
     BYTE flags;
@@ -295,7 +304,9 @@ void CInstCustom::LoadModuleResource(int resourceId)
         WORD version;
         short typeId;
         ar >> length >> version >> typeId;
-        Load(ar, version);
+        // The module record itself, also for classes that read other
+        // records through Load.
+        CInstCustom::Load(ar, version);
     } catch (...) {
         // Nothing half-read stays in the module.
         m_guis.clear();

@@ -33,6 +33,8 @@ class CInstCustom : public TPushRelay<TPullRelay<CInst>> {
 public:
     static constexpr short kTypeId = 1;
     static constexpr WORD kCurrentFileVersion = 160;
+    // Module records nested deeper than this end the load with a message.
+    static constexpr int kMaxLoadDepth = 1000;
 
     // Ids 542 and 543 make a plain module; classes derived from the module
     // pass their own ids, the engine's root module 0.

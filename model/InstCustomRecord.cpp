@@ -48,6 +48,27 @@ constexpr BYTE kViewExportExcluded = 2;
 constexpr UINT kDuplicateGrowBytes = 1024;
 constexpr UINT kArchiveBuffer = 4096;
 
+// Each nested module record is read one call level deeper; a hostile file
+// nested far beyond what any schematic needs would exhaust the stack.
+constexpr LPCSTR kTooDeepText = "Schematic Load: modules nested deeper than %d levels";
+thread_local int t_loadDepth = 0;
+
+class LoadDepthScope {
+public:
+    LoadDepthScope()
+    {
+        if (t_loadDepth >= CInstCustom::kMaxLoadDepth) {
+            CString text;
+            text.Format(kTooDeepText, CInstCustom::kMaxLoadDepth);
+            throw CTextException(text);
+        }
+        ++t_loadDepth;
+    }
+    ~LoadDepthScope() { --t_loadDepth; }
+    LoadDepthScope(const LoadDepthScope&) = delete;
+    LoadDepthScope& operator=(const LoadDepthScope&) = delete;
+};
+
 constexpr LPCSTR kResourceMissingText = "Built-in module %d not found";
 constexpr LPCSTR kResourceDamagedText = "Built-in module %d cannot be loaded";
 
@@ -93,6 +114,7 @@ void CInstCustom::Load(CArchive& ar, WORD version)
     // discards what was read.
     if (!StepProgress(GetSynth(), true))
         return;
+    const LoadDepthScope depth;
     ar >> m_zoom >> m_viewX >> m_viewY >> m_label;
     LoadPosition(ar, version);
     m_contents.Load(ar, version);

@@ -13,6 +13,19 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, ITextMeasurer* /*measur
     module.AddFilledRect(RectF(0.0f, 0.0f, 7.0f, 3.0f), 0x80000000);
     module.SetFlags(CPrimitiveSymbol::tfToolbox);
 
+    // 16 the older front-panel GUI port: panel position in, panel size out.
+    CPrimitiveSymbol& oldFront = CreatePrimitiveSymbol(table, 16);
+    oldFront.SetGeometry(-1.0f, 0.0f, 8.0f, 12.0f);
+    oldFront.AddInputPin(0, ctView, "Parent");
+    oldFront.AddInputPin(1, ctFloat, "X");
+    oldFront.AddInputPin(2, ctFloat, "Y");
+    oldFront.AddInputPin(3, ctBoolean, "No Frame");
+    oldFront.AddInputPin(4, ctBoolean, "Mouse");
+    oldFront.AddOutputPin(0, ctView, "View");
+    oldFront.AddOutputPin(1, ctFloat, "W");
+    oldFront.AddOutputPin(2, ctFloat, "H");
+    oldFront.SetFlags(CPrimitiveSymbol::tfSuperseded);
+
     // 138 module input port, 139 module output port.
     CPrimitiveSymbol& in = CreatePrimitiveSymbol(table, 138);
     in.InitOutputTag(ctTemplate, "In");

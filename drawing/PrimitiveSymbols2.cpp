@@ -5,6 +5,18 @@
 
 void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, ITextMeasurer* /*measurer*/)
 {
+    // 400 the older properties-panel GUI port.
+    CPrimitiveSymbol& oldProperties = CreatePrimitiveSymbol(table, 400);
+    oldProperties.SetGeometry(-1.0f, 0.0f, 8.0f, 10.0f);
+    oldProperties.AddInputPin(0, ctView, "Parent");
+    oldProperties.AddInputPin(1, ctFloat, "X");
+    oldProperties.AddInputPin(2, ctFloat, "Y");
+    oldProperties.AddInputPin(3, ctBoolean, "Mouse");
+    oldProperties.AddOutputPin(0, ctView, "View");
+    oldProperties.AddOutputPin(1, ctFloat, "W");
+    oldProperties.AddOutputPin(2, ctFloat, "H");
+    oldProperties.SetFlags(CPrimitiveSymbol::tfSuperseded);
+
     // 401 wireless transmitter, 402 wireless receiver, 419 transmitter to the module above.
     CPrimitiveSymbol& transmitter = CreatePrimitiveSymbol(table, 401);
     transmitter.InitInputTag(ctTemplate, "Link");

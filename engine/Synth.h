@@ -265,6 +265,9 @@ public:
     CMutex& GetArrayMutex() { return m_arrayMutex; }
     CInstCustom* GetRootModule() const { return m_rootModule.get(); }
     CInstCustom* GetViewedModule() const { return m_viewedModule; }
+    // The counter of a running export, registered by the counter itself.
+    CProgressCounter* GetProgressCounter() const { return m_progressCounter; }
+    void SetProgressCounter(CProgressCounter* counter) { m_progressCounter = counter; }
     void SetViewedModule(CInstCustom* module) { m_viewedModule = module; }
 
     // Raised by the exporters: modules marked as left out of exports are
@@ -390,7 +393,7 @@ private:
     CSchematicWnd* m_schematicWnd = nullptr;              // borrowed
     CInst* m_capturingComponent = nullptr;
     CString m_schematicLocation;
-    CProgressCounter* m_progressCounter = nullptr;
+    CProgressCounter* m_progressCounter = nullptr;        // borrowed; lives on the exporter's stack
     IAudioOutputProcessing* m_vstAudioOutput = nullptr;   // borrowed
     CInstStreamVstOutput* m_vstOutputComponent = nullptr; // borrowed; takes the host's buffers
     CInstStreamVstInput* m_vstAudioInput = nullptr;       // borrowed

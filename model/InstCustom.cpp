@@ -2,6 +2,8 @@
 
 #include "components/data/ports/InstAllIn.h"
 #include "components/data/ports/InstAllOut.h"
+#include "components/data/ports/InstModuleGui.h"
+#include "components/data/ports/ModuleGuiPorts.h"
 #include "engine/RunMode.h"
 #include "engine/Synth.h"
 #include "model/ComponentFactory.h"
@@ -75,7 +77,13 @@ CInstCustom::~CInstCustom()
         OnRemoved();
         UnregisterFromParent();
     }
-    // The ports die with the contents; nothing may reach them through the lists.
+    // The ports die with the port sets and the contents; nothing may reach
+    // them through the lists, and a leaving panel must not switch a set on.
+    m_guis.clear();
+    m_currentGui = nullptr;
+    m_frontPanelGui = nullptr;
+    m_guiPorts.reset();
+    m_propertiesPorts.reset();
     m_inPorts.clear();
     m_outPorts.clear();
     m_contents.Clear();
@@ -211,12 +219,43 @@ void CInstCustom::UpdateErrorState()
 
 RectF CInstCustom::GetRect(float zoom)
 {
-    return RectF((m_x - 2.0f) * zoom, m_y * zoom, (m_width + 2.0f) * zoom, m_height * zoom);
+    return RectF((m_x - 2.0f) * zoom, m_y * zoom, (GetGuiWidth() + 2.0f) * zoom, GetGuiHeight() * zoom);
 }
 
 RectF CInstCustom::GetLabelRect(const PointF& position)
 {
-    return RectF(position.X - 1.0f, position.Y - 1.5f, static_cast<float>(m_width), 2.0f);
+    return RectF(position.X - 1.0f, position.Y - 1.5f, static_cast<float>(GetGuiWidth()), 2.0f);
+}
+
+int CInstCustom::GetGuiWidth() const
+{
+    return m_currentGui ? static_cast<int>(m_currentGui->GetBodyWidth()) : m_width;
+}
+
+int CInstCustom::GetGuiHeight() const
+{
+    return m_currentGui ? static_cast<int>(m_currentGui->GetBodyHeight()) : m_height;
+}
+
+void CInstCustom::SetShownSize(int width, int height)
+{
+    if (m_currentGui) {
+        m_currentGui->SetBodySize(static_cast<float>(width), static_cast<float>(height));
+    } else {
+        m_width = width;
+        m_height = height;
+    }
+}
+
+RectF CInstCustom::GetGuiRect() const
+{
+    return m_currentGui ? m_currentGui->GetArea() : RectF();
+}
+
+void CInstCustom::SetGuiRect(const RectF& area)
+{
+    if (m_currentGui)
+        m_currentGui->SetArea(area.X, area.Y, area.Width, area.Height, true);
 }
 
 void CInstCustom::SetSize(float width, float height)
@@ -225,10 +264,11 @@ void CInstCustom::SetSize(float width, float height)
     // Sizes come from files too: keep the conversion to int defined.
     const float limit = 1.0e9f;
     const int w = static_cast<int>(std::clamp(std::ceil(width), -limit, limit)) - 2;
-    (void)height; // without a panel the height follows the ports
-    const int h = 3;
-    m_width = std::max(w, 2);
-    m_height = std::max(h, needed);
+    // Without a panel the height follows the ports.
+    const int h = m_currentGui ? static_cast<int>(std::clamp(std::ceil(height), -limit, limit)) : 3;
+    SetShownSize(std::max(w, 2), std::max(h, needed));
+    if (m_currentGui)
+        m_currentGui->FitToModule();
     SortPorts();
 }
 
@@ -324,7 +364,15 @@ void CInstCustom::SortPorts()
     SortByPosition(m_outPorts, m_outputs);
     RenumberPorts();
     const int needed = std::max(GetInputPortCount(), GetOutputPortCount()) * 2 + 2;
-    m_height = std::max(m_height, needed);
+    if (!m_currentGui) {
+        m_height = std::max(m_height, needed);
+        return;
+    }
+    const float height = m_currentGui->GetBodyHeight();
+    const float raised = std::max(static_cast<float>(GetGuiHeight()), static_cast<float>(needed));
+    m_currentGui->SetBodySize(m_currentGui->GetBodyWidth(), raised);
+    if (raised != height)
+        m_currentGui->FitToModule();
 }
 
 void CInstCustom::RenumberPorts()

@@ -9,22 +9,32 @@
 // pushes that arrive at input i leave through input port i. Out-of-range
 // indexes and missing ports give the neutral answer.
 //
-// InstCustom.cpp: life, ports and sizes; InstCustomTypes.cpp: port types
-// and stream waves; InstCustomRecord.cpp: the module record and built-in
-// modules; InstCustomSearch.cpp: searches over the module tree.
+// Instead of its box a module can show a panel: a front-panel or a
+// properties-panel GUI port inside it (CInstModuleGui); without one of its
+// own a hidden port set stands in for it.
+//
+// InstCustom.cpp: life, ports and sizes; InstCustomGui.cpp: panels and
+// hidden port sets; InstCustomTypes.cpp: port types and stream waves;
+// InstCustomRecord.cpp: the module record and built-in modules;
+// InstCustomSearch.cpp: searches over the module tree.
 
 #include "model/InstRelays.h"
 #include "model/ModuleContents.h"
 
 class CInstAllIn;
 class CInstAllOut;
+class CInstModuleGui;
 class CInstWirelessIn;
 class CInstWirelessOut;
+class CModuleGuiPorts;
+class CModulePropertiesPorts;
 
 class CInstCustom : public TPushRelay<TPullRelay<CInst>> {
 public:
     static constexpr short kTypeId = 1;
     static constexpr WORD kCurrentFileVersion = 160;
+    // Module records nested deeper than this end the load with a message.
+    static constexpr int kMaxLoadDepth = 1000;
 
     // Ids 542 and 543 make a plain module; classes derived from the module
     // pass their own ids, the engine's root module 0.
@@ -101,10 +111,61 @@ public:
     void PutBackOutputPort(CInstAllOut* port, std::unique_ptr<CConnectorOut> connector, int index);
 
     // ---- Size (grid units) -------------------------------------------------------
-    int GetGuiWidth() const { return m_width; }
-    int GetGuiHeight() const { return m_height; }
+    // The shown size: the current panel's body size, truncated, else the box's.
+    int GetGuiWidth() const;
+    int GetGuiHeight() const;
     void SetSize(float width, float height);
-    bool HasTitleFrame() const { return true; }
+    // Where the current panel shows its view on the body; empty without one.
+    RectF GetGuiRect() const;
+    void SetGuiRect(const RectF& area);
+
+    // ---- Panels (InstCustomGui.cpp) --------------------------------------------------
+    // A GUI port announces itself when it is created or attached and leaves
+    // when it is detached or destroyed.
+    void SetModuleGui(CInstModuleGui* gui);
+    void RemoveModuleGui(CInstModuleGui* gui);
+    CInstModuleGui* GetCurrentGui() const { return m_currentGui; }
+    CInstModuleGui* GetFrontPanelGui() const { return m_frontPanelGui; }
+    CInstModuleGui* FindFrontPanelGui() const;
+    CInstModuleGui* FindPropertiesGui() const;
+    int CountFrontPanelGuis() const;
+    bool HasFrontPanelGui() const { return FindFrontPanelGui() != nullptr; }
+    bool HasPropertiesGui() const { return FindPropertiesGui() != nullptr; }
+    bool IsShowingProperties() const;
+    bool HasTitleFrame() const;
+    void UpdateGuiLayout();
+    // Each child with an open property panel builds (or drops, or refreshes)
+    // its panel, through the child modules.
+    void CreatePropertyGuis();
+    void DestroyPropertyGuis();
+    void RefreshProperties();
+
+    // ---- Hidden port sets -------------------------------------------------------------
+    void ActivateGuiPorts();
+    void ActivatePropertiesPorts();
+    void DeactivateGuiPorts();
+    void DeactivatePropertiesPorts();
+    bool IsGuiPortsActive() const;
+    bool IsPropertiesPortsActive() const;
+    bool WantsGuiPorts() const;
+    bool WantsPropertiesPorts() const;
+    CModuleGuiPorts* GetGuiPorts() const { return m_guiPorts.get(); }
+    CModulePropertiesPorts* GetPropertiesPorts() const { return m_propertiesPorts.get(); }
+    CInstModuleGui* GetGuiPortsGui() const;
+    CInstWirelessIn* GetGuiPortsWirelessIn() const;
+    CInstWirelessOut* GetGuiPortsWirelessOut() const;
+    CInstModuleGui* GetPropertiesPortsGui() const;
+    CInstWirelessOut* GetPropertiesPortsWirelessOut() const;
+    bool IsGuiPortsGui(const CInst* component) const;
+    bool IsGuiPortsWirelessIn(const CInst* component) const;
+    bool IsGuiPortsWirelessOut(const CInst* component) const;
+    bool IsPropertiesPortsGui(const CInst* component) const;
+    bool IsPropertiesPortsWirelessOut(const CInst* component) const;
+    // The entry by which index paths name a member of a hidden port set: the
+    // count of visible components plus 0 (front-panel GUI port), 1
+    // (properties GUI port), 2 (front-panel receiver), 3 (front-panel
+    // transmitter) or 4 (properties transmitter); -1 for any other component.
+    int GetPortSetEntry(const CInst* component) const;
 
     // ---- Types of ports ------------------------------------------------------------
     void UpdateInputTypes();
@@ -197,6 +258,14 @@ public:
 
 private:
     void RenumberPorts();
+    void SetShownSize(int width, int height);
+    // Reads a port set's record when its presence byte is set; fields 14-17.
+    void LoadPortSets(CArchive& ar, WORD version);
+    void SavePortSets(CArchive& ar);
+    void ApplyGuiMode(BYTE mode);
+    BYTE GetGuiMode() const;
+
+    std::vector<CInstModuleGui*> m_guis; // borrowed; the GUI ports in the order they announced themselves
 
     InstList m_children; // borrowed; registered children of the contents
     int m_width = 6;
@@ -208,11 +277,15 @@ private:
     float m_viewX = 0.0f;
     float m_viewY = 0.0f;
     CInst* m_presetManager = nullptr; // borrowed; null below a plug-in's root
+    CInstModuleGui* m_currentGui = nullptr;    // borrowed; shown instead of the box
+    CInstModuleGui* m_frontPanelGui = nullptr; // borrowed; shown again when a properties panel closes
     CModuleContents m_contents;
     float m_zoom;
     WORD m_version = kCurrentFileVersion;
     BYTE m_propertiesShiftX = 0;
     BYTE m_propertiesShiftY = 0;
     short m_syncId = 0;
+    std::unique_ptr<CModuleGuiPorts> m_guiPorts;
+    std::unique_ptr<CModulePropertiesPorts> m_propertiesPorts;
     bool m_hasError = false;
 };

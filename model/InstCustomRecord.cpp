@@ -19,11 +19,15 @@
 // it is read with, the type id 1 and a module record.
 
 #include "components/data/ports/InstAllIn.h"
+#include "components/data/ports/InstModuleGui.h"
+#include "components/data/ports/ModuleGuiPorts.h"
+#include "components/data/wireless/InstWirelessIn.h"
 #include "engine/Synth.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
 #include "model/ModelPreferences.h"
+#include "model/ProgressCounter.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "platform/Resources.h"
@@ -35,13 +39,36 @@ constexpr WORD kInitialiseFlagVersion = 101;
 constexpr BYTE kHasSyncId = 1;
 constexpr BYTE kHasError = 2;
 constexpr BYTE kNoPanelShown = 0;
+constexpr BYTE kPropertiesShown = 1;
+constexpr BYTE kPropertiesOverFrontPanel = 3;
+constexpr BYTE kFrontPanelShown = 254;
+constexpr short kInsertedOrderShift = 10000; // inserted receivers sort after the existing ones
 constexpr BYTE kViewPinned = 1;
 constexpr BYTE kViewExportExcluded = 2;
 constexpr UINT kDuplicateGrowBytes = 1024;
 constexpr UINT kArchiveBuffer = 4096;
 
-constexpr LPCSTR kPortSetsText =
-    "Module load: module \"%s\" keeps a panel port set, which this version cannot read yet";
+// Each nested module record is read one call level deeper; a hostile file
+// nested far beyond what any schematic needs would exhaust the stack.
+constexpr LPCSTR kTooDeepText = "Schematic Load: modules nested deeper than %d levels";
+thread_local int t_loadDepth = 0;
+
+class LoadDepthScope {
+public:
+    LoadDepthScope()
+    {
+        if (t_loadDepth >= CInstCustom::kMaxLoadDepth) {
+            CString text;
+            text.Format(kTooDeepText, CInstCustom::kMaxLoadDepth);
+            throw CTextException(text);
+        }
+        ++t_loadDepth;
+    }
+    ~LoadDepthScope() { --t_loadDepth; }
+    LoadDepthScope(const LoadDepthScope&) = delete;
+    LoadDepthScope& operator=(const LoadDepthScope&) = delete;
+};
+
 constexpr LPCSTR kResourceMissingText = "Built-in module %d not found";
 constexpr LPCSTR kResourceDamagedText = "Built-in module %d cannot be loaded";
 
@@ -59,6 +86,8 @@ private:
 
 void CInstCustom::Save(CArchive& ar)
 {
+    if (!StepProgress(GetSynth(), true))
+        return;
     // Classes derived from the module are written as plain modules.
     ar << kTypeId << m_zoom << m_viewX << m_viewY << m_label;
     SavePosition(ar, GetModelPreferences().savePositionsAsBytes);
@@ -67,10 +96,12 @@ void CInstCustom::Save(CArchive& ar)
     ar << static_cast<BYTE>((m_syncId != 0 ? kHasSyncId : 0) | (m_hasError ? kHasError : 0));
     if (m_syncId != 0)
         ar << m_syncId;
-    ar << kNoPanelShown;
-    ar << BYTE{0} << BYTE{0}; // no port set is on
+    ar << GetGuiMode();
+    SavePortSets(ar);
     ar << static_cast<BYTE>((m_propertiesPinned ? kViewPinned : 0) | (m_exportExcluded ? kViewExportExcluded : 0));
-    bool initialise = false;
+    if (IsShowingProperties())
+        ar << m_propertiesShiftX << m_propertiesShiftY;
+    bool initialise = IsShowingProperties();
     if (GetSynth())
         for (CInstAllIn* port : m_inPorts)
             initialise = initialise || port->IsPolyOrMonoStreamPort();
@@ -79,9 +110,16 @@ void CInstCustom::Save(CArchive& ar)
 
 void CInstCustom::Load(CArchive& ar, WORD version)
 {
+    // A cancelled export ends the load where it stands; the exporter
+    // discards what was read.
+    if (!StepProgress(GetSynth(), true))
+        return;
+    const LoadDepthScope depth;
     ar >> m_zoom >> m_viewX >> m_viewY >> m_label;
     LoadPosition(ar, version);
     m_contents.Load(ar, version);
+    if (IsProgressCancelled(GetSynth()))
+        return;
 
     int width, height;
     BYTE flags;
@@ -92,22 +130,17 @@ void CInstCustom::Load(CArchive& ar, WORD version)
         ar >> m_syncId;
     m_hasError = (flags & kHasError) != 0;
 
-    BYTE guiMode, frontPanelPorts, propertiesPorts;
-    ar >> guiMode >> frontPanelPorts;
-    if (frontPanelPorts == 0)
-        ar >> propertiesPorts;
-    if (frontPanelPorts != 0 || propertiesPorts != 0) {
-        CString text;
-        text.Format(kPortSetsText, m_label.GetString());
-        throw CTextException(text);
-    }
-    // No module panel exists yet, so every GUI mode shows the box.
-    (void)guiMode;
+    BYTE guiMode;
+    ar >> guiMode;
+    LoadPortSets(ar, version);
+    ApplyGuiMode(guiMode);
 
     BYTE viewFlags;
     ar >> viewFlags;
     m_propertiesPinned = (viewFlags & kViewPinned) != 0;
     m_exportExcluded = (viewFlags & kViewExportExcluded) != 0;
+    if (IsShowingProperties())
+        ar >> m_propertiesShiftX >> m_propertiesShiftY;
 
     SortPorts();
     {
@@ -115,7 +148,7 @@ void CInstCustom::Load(CArchive& ar, WORD version)
         UpdateInputTypes();
         UpdateOutputTypes();
     }
-    Resize(static_cast<float>(m_width) + 2.0f, static_cast<float>(m_height));
+    Resize(static_cast<float>(GetGuiWidth()) + 2.0f, static_cast<float>(GetGuiHeight()));
 
     if (version >= kInitialiseFlagVersion) {
         BYTE initialise;
@@ -123,6 +156,79 @@ void CInstCustom::Load(CArchive& ar, WORD version)
         if (initialise && GetSynth())
             QueueForInit();
     }
+}
+
+void CInstCustom::SavePortSets(CArchive& ar)
+{
+    const bool front = IsGuiPortsActive();
+    ar << static_cast<BYTE>(front ? 1 : 0);
+    if (front)
+        m_guiPorts->Save(ar);
+    const bool properties = IsPropertiesPortsActive();
+    ar << static_cast<BYTE>(properties ? 1 : 0);
+    if (properties)
+        m_propertiesPorts->Save(ar);
+}
+
+void CInstCustom::LoadPortSets(CArchive& ar, WORD version)
+{
+    BYTE front;
+    ar >> front;
+    if (front) {
+        ActivateGuiPorts();
+        // A front-panel port inside keeps the set off, but its record is
+        // still there to be read; the set waits until that port leaves.
+        if (!m_guiPorts) {
+            m_guiPorts = std::make_unique<CModuleGuiPorts>(this, false);
+            m_guiPorts->MarkSuspended();
+        }
+        m_guiPorts->Load(ar, version);
+        CSynth* synth = GetSynth();
+        if (synth && !synth->IsLoading()) {
+            CInstWirelessIn* receiver = m_guiPorts->GetWirelessIn();
+            receiver->SetOrderIndex(static_cast<short>(receiver->GetOrderIndex() + kInsertedOrderShift));
+        }
+    }
+    BYTE properties;
+    ar >> properties;
+    if (properties) {
+        ActivatePropertiesPorts();
+        if (!m_propertiesPorts) {
+            m_propertiesPorts = std::make_unique<CModulePropertiesPorts>(this, false);
+            m_propertiesPorts->MarkSuspended();
+        }
+        m_propertiesPorts->Load(ar, version);
+    }
+}
+
+void CInstCustom::ApplyGuiMode(BYTE mode)
+{
+    m_frontPanelGui = nullptr;
+    switch (mode) {
+    case kNoPanelShown: m_currentGui = nullptr; break;
+    case kPropertiesShown:
+        m_currentGui = FindPropertiesGui();
+        CreatePropertyGuis();
+        break;
+    case kPropertiesOverFrontPanel:
+        m_currentGui = FindPropertiesGui();
+        m_frontPanelGui = FindFrontPanelGui();
+        CreatePropertyGuis();
+        break;
+    default:
+        m_currentGui = FindFrontPanelGui();
+        m_frontPanelGui = m_currentGui;
+        break;
+    }
+}
+
+BYTE CInstCustom::GetGuiMode() const
+{
+    if (!m_currentGui)
+        return kNoPanelShown;
+    if (m_currentGui->IsPropertiesPanel())
+        return m_frontPanelGui ? kPropertiesOverFrontPanel : kPropertiesShown;
+    return kFrontPanelShown;
 }
 
 CInst* CInstCustom::Duplicate(CInstCustom* target)
@@ -173,6 +279,12 @@ CInst* CInstCustom::Duplicate(CInstCustom* target)
     copy->Load(load, kCurrentFileVersion);
     copy->SetLabel(m_label);
     copy->Initialise();
+    // The copy shows what this module shows, with its own GUI ports.
+    copy->m_frontPanelGui = m_frontPanelGui ? copy->FindFrontPanelGui() : nullptr;
+    if (!m_currentGui)
+        copy->m_currentGui = nullptr;
+    else
+        copy->m_currentGui = m_currentGui->IsPropertiesPanel() ? copy->FindPropertiesGui() : copy->FindFrontPanelGui();
     // Without a target nobody would own the copy: the caller takes it.
     return standalone ? standalone.release() : copy;
 }
@@ -214,9 +326,16 @@ void CInstCustom::LoadModuleResource(int resourceId)
         WORD version;
         short typeId;
         ar >> length >> version >> typeId;
-        Load(ar, version);
+        // The module record itself, also for classes that read other
+        // records through Load.
+        CInstCustom::Load(ar, version);
     } catch (...) {
         // Nothing half-read stays in the module.
+        m_guis.clear();
+        m_currentGui = nullptr;
+        m_frontPanelGui = nullptr;
+        m_guiPorts.reset();
+        m_propertiesPorts.reset();
         m_inPorts.clear();
         m_outPorts.clear();
         m_inputs.clear();

@@ -97,7 +97,14 @@ void CInstCustom::MatchWireless(CInstWirelessOut* transmitter)
     bool shadowed = false;
     bool descendAll = true;
     if (!own) {
-        shadowed = HoldsSameChannelOut(transmitter);
+        // The transmitters of the active hidden port sets shadow too, and a
+        // front-panel set's receiver that takes the transmitter ends the
+        // descent: the module's own panel passes the view on from there.
+        shadowed = HoldsSameChannelOut(transmitter) ||
+                   (IsGuiPortsActive() && GetGuiPortsWirelessOut()->SameChannelAs(transmitter)) ||
+                   (IsPropertiesPortsActive() && GetPropertiesPortsWirelessOut()->SameChannelAs(transmitter));
+        if (IsGuiPortsActive() && transmitter->AddReceiverIfMatching(GetGuiPortsWirelessIn()))
+            shadowed = true;
         descendAll = !shadowed && !HoldsModuleOutInChild(transmitter);
     }
     for (int i = 0; i < m_contents.GetComponentCount(); ++i) {

@@ -7,6 +7,7 @@
 #include "model/Inst.h"
 #include "model/InstCustom.h"
 #include "model/ModelPreferences.h"
+#include "model/ProgressCounter.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 
@@ -63,11 +64,16 @@ void CInst::LoadPosition(CArchive& ar, WORD version)
 
 void CInst::Save(CArchive& ar)
 {
+    // A cancelled export writes nothing more; what it wrote is discarded.
+    if (!StepProgress(GetSynth(), false))
+        return;
     SaveRecord(ar, GetModelPreferences().savePositionsAsBytes);
 }
 
 void CInst::Load(CArchive& ar, WORD version)
 {
+    if (!StepProgress(GetSynth(), false))
+        return;
     LoadPosition(ar, version);
     ar >> m_label;
     LoadData(ar, version);

@@ -37,31 +37,62 @@ auto TPushRelay<Base>::Push(short index, LPCSTR operation, Call call) -> decltyp
 template <class Base>
 void TPullRelay<Base>::R2L_AllocateOffsets(int id, int& offset, short index)
 {
-    Pull(index, "R2L_AllocateOffsets", [&](CConnectorIn& in) { in.AllocateOffsets(id, offset); });
+    return Pull(index, "R2L_AllocateOffsets", [&](CConnectorIn& in) { return in.AllocateOffsets(id, offset); });
 }
 
 template <class Base>
 void TPullRelay<Base>::R2L_Compile(int id, int stage, BYTE* code, int& position, short index)
 {
-    Pull(index, "R2L_Compile", [&](CConnectorIn& in) { in.Compile(id, stage, code, position); });
+    return Pull(index, "R2L_Compile", [&](CConnectorIn& in) { return in.Compile(id, stage, code, position); });
 }
 
 template <class Base>
 void TPullRelay<Base>::R2L_InitSound(int id, CPolyInitInfo* info, short index)
 {
-    Pull(index, "R2L_InitSound", [&](CConnectorIn& in) { in.InitSound(id, info); });
+    return Pull(index, "R2L_InitSound", [&](CConnectorIn& in) { return in.InitSound(id, info); });
 }
 
 template <class Base>
 void TPullRelay<Base>::R2L_InitData(int id, CMonoSoundProcess* process, short index)
 {
-    Pull(index, "R2L_InitData", [&](CConnectorIn& in) { in.InitData(id, process); });
+    return Pull(index, "R2L_InitData", [&](CConnectorIn& in) { return in.InitData(id, process); });
 }
 
 template <class Base>
 int TPullRelay<Base>::R2L_GetOffset(int id, short index)
 {
     return Pull(index, "R2L_GetOffset", [&](CConnectorIn& in) { return in.GetOffset(id); });
+}
+
+template <class Base>
+void TPullRelay<Base>::R2L_BusAllocateOffsets(const CString& name, int id, int& offset, short index)
+{
+    Pull(index, "R2L_BusAllocateOffsets", [&](CConnectorIn& in) { in.BusAllocateOffsets(name, id, offset); });
+}
+
+template <class Base>
+void TPullRelay<Base>::R2L_BusCompile(const CString& name, int id, int stage, BYTE* code, int& position,
+                                      short index)
+{
+    Pull(index, "R2L_BusCompile", [&](CConnectorIn& in) { in.BusCompile(name, id, stage, code, position); });
+}
+
+template <class Base>
+void TPullRelay<Base>::R2L_BusInitData(const CString& name, int id, CMonoSoundProcess* process, short index)
+{
+    Pull(index, "R2L_BusInitData", [&](CConnectorIn& in) { in.BusInitData(name, id, process); });
+}
+
+template <class Base>
+void TPullRelay<Base>::R2L_BusInitSound(const CString& name, int id, CPolyInitInfo* info, short index)
+{
+    Pull(index, "R2L_BusInitSound", [&](CConnectorIn& in) { in.BusInitSound(name, id, info); });
+}
+
+template <class Base>
+int TPullRelay<Base>::R2L_BusGetOffset(const CString& name, int id, short index)
+{
+    return Pull(index, "R2L_BusGetOffset", [&](CConnectorIn& in) { return in.BusGetOffset(name, id); });
 }
 
 template <class Base>

@@ -11,7 +11,8 @@
 // output port pushes.
 //
 // The stream-code requests (offset allocation, code emission, sound and data
-// initialisation, offsets) cross like every other pull; point arrays and
+// initialisation, offsets) cross the boundary like any pull, so a stream
+// chain links through modules as if they were not there; point arrays and
 // matrices never cross a boundary.
 
 #include "model/Inst.h"
@@ -29,6 +30,11 @@ public:
     void R2L_InitSound(int id, CPolyInitInfo* info, short index) override;
     void R2L_InitData(int id, CMonoSoundProcess* process, short index) override;
     int R2L_GetOffset(int id, short index) override;
+    void R2L_BusAllocateOffsets(const CString& name, int id, int& offset, short index) override;
+    void R2L_BusCompile(const CString& name, int id, int stage, BYTE* code, int& position, short index) override;
+    void R2L_BusInitData(const CString& name, int id, CMonoSoundProcess* process, short index) override;
+    void R2L_BusInitSound(const CString& name, int id, CPolyInitInfo* info, short index) override;
+    int R2L_BusGetOffset(const CString& name, int id, short index) override;
     void R2L_SetCapture(int id, CLink* link, short index) override;
     void R2L_ReleaseCapture(int id, short index) override;
     bool R2L_GetBoolean(int id, short index) override;

@@ -108,6 +108,18 @@ void CMessageLoop::PostQuitMessage()
     m_wake.notify_all();
 }
 
+LRESULT CMessageLoop::SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    IWindowProc* proc = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_windows.find(hWnd);
+        if (it != m_windows.end())
+            proc = it->second;
+    }
+    return proc ? proc->WindowProc(hWnd, message, wParam, lParam) : 0;
+}
+
 void CMessageLoop::Dispatch(Posted& posted)
 {
     if (posted.call) {
@@ -311,4 +323,9 @@ BOOL KillTimer(HWND hWnd, UINT_PTR idEvent)
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return GetGuiLoop().PostMessage(hWnd, message, wParam, lParam);
+}
+
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return GetGuiLoop().SendMessage(hWnd, message, wParam, lParam);
 }

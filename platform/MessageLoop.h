@@ -63,6 +63,9 @@ public:
     BOOL KillTimer(HWND hWnd, UINT_PTR idEvent);
     // Queues a message for an attached window; FALSE for any other handle.
     BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // Calls an attached window's procedure at once, on the calling thread
+    // (the pumping thread); 0 for any other handle.
+    LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     void PostCall(std::function<void()> call);
     void PostQuitMessage();
 
@@ -129,3 +132,4 @@ CMessageLoop& GetGuiLoop();
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR idEvent, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND hWnd, UINT_PTR idEvent);
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -5,6 +5,7 @@
 #include "ModelFixture.h"
 #include "../support/StreamCodeFakes.h"
 
+#include "components/data/ports/InstAllOut.h"
 #include "model/ConnectorStreamData.h"
 #include "platform/ExecutableMemory.h"
 #include "platform/TextException.h"
@@ -232,6 +233,39 @@ TEST_F(ConnectorBusStreamDataTest, OneLinkPassesEveryFormOnAndSeveralSkipARepeat
     EXPECT_EQ(b->log, (std::vector<std::string>{"data x 6", "data y 6", "data y 7", "sound x"}));
 
     EXPECT_EQ(AddSink()->In()->BusGetOffset("x", 1), 0) << "no link";
+}
+
+} // namespace
+} // namespace qmtest
+
+namespace qmtest {
+namespace {
+
+// A bus source inside a module reached from a sink outside it: every bus
+// pass of the stream code crosses the module's output port.
+TEST_F(ConnectorBusStreamDataTest, BusPassesCrossAModuleBoundary)
+{
+    auto* module = static_cast<CInstCustom*>(
+        root->GetContents().AddComponent(root->CreateComponent(CInstCustom::kTypeId, &synth, 20, 20)));
+    CInst* port = module->GetContents().AddComponent(module->CreateComponent(CInstAllOut::kTypeId, &synth, 40, 10));
+    ASSERT_NE(port, nullptr);
+    port->SetInputType(0, ctBus);
+    auto* source = static_cast<CBusSource*>(
+        module->GetContents().AddComponent(std::make_unique<CBusSource>(module, std::vector<CString>{"a", "b"})));
+    ASSERT_NE(module->CreateLink(source, port, 0, 0), nullptr);
+    CBusSink* sink = AddSink();
+    Connect(module, 0, sink, 0);
+
+    int offset = DataBlock::ComponentData;
+    sink->In()->BusAllocateOffsets("", 7, offset);
+    EXPECT_EQ(offset, DataBlock::ComponentData + 32);
+    EXPECT_EQ(sink->In()->BusGetOffset("b", 7), DataBlock::ComponentData + 16);
+    std::vector<BYTE> code(16);
+    int position = 0;
+    sink->In()->BusCompile("a", 7, 1, code.data(), position);
+    sink->In()->BusInitData("a", 7, nullptr);
+    sink->In()->BusInitSound("b", 7, nullptr);
+    EXPECT_EQ(source->log, (std::vector<std::string>{"allocate ", "compile a 1", "data a 7", "sound b"}));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "platform/File.h"
 
 #include <gtest/gtest.h>
+#include "../support/ArchiveBytes.h"
 
 #include <utility>
 #include <vector>
@@ -123,23 +124,7 @@ protected:
     std::unique_ptr<CInstCustom> root = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
 };
 
-// Archive helpers: the bytes a save writes, and an archive over given bytes.
-template <class Save>
-std::vector<BYTE> SavedBytes(Save save)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        save(ar);
-        ar.Close();
-    }
-    std::vector<BYTE> bytes(static_cast<std::size_t>(file.GetLength()));
-    file.SeekToBegin();
-    if (!bytes.empty())
-        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-    return bytes;
-}
-
+// Archive helpers: the bytes a save writes (ArchiveBytes.h), and an archive over given bytes.
 class LoadingArchive {
 public:
     explicit LoadingArchive(std::vector<BYTE> bytes)

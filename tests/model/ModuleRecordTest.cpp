@@ -340,3 +340,40 @@ TEST_F(ModuleRecordTest, ExtremeSizesInARecordStayDefined)
         EXPECT_EQ(module->GetGuiHeight(), 3);
     }
 }
+
+TEST_F(ModuleRecordTest, NestingDepthIsLimitedWithAMessage)
+{
+    // levels - 1 modules that each hold the next, around an empty one.
+    auto nested = [](int levels) {
+        const Bytes header = SavedBytes([](CArchive& ar) { ar << 8.0f << 0.0f << 0.0f << CString() << WORD{1} << WORD{1}; });
+        const Bytes tail = {6, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        Bytes bytes;
+        for (int l = 1; l < levels; ++l) {
+            bytes.insert(bytes.end(), header.begin(), header.end());
+            bytes.insert(bytes.end(), {1, 1, 0}); // one component: a module
+        }
+        bytes.insert(bytes.end(), header.begin(), header.end());
+        bytes.insert(bytes.end(), {0, 0, 0});
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        for (int l = 1; l < levels; ++l) {
+            bytes.insert(bytes.end(), {0, 0}); // no links
+            bytes.insert(bytes.end(), tail.begin(), tail.end());
+        }
+        return bytes;
+    };
+    const Bytes deepest = nested(CInstCustom::kMaxLoadDepth);
+    std::unique_ptr<CInstCustom> module = ReadFields(deepest, 160);
+    const Bytes saved = SavedBytes([&](CArchive& ar) { module->Save(ar); });
+    EXPECT_EQ(Bytes(saved.begin() + 2, saved.end()), deepest);
+
+    for (int levels : {CInstCustom::kMaxLoadDepth + 1, 20000}) {
+        try {
+            ReadFields(nested(levels), 160);
+            FAIL() << levels;
+        } catch (const CTextException& error) {
+            EXPECT_EQ(error.GetText(), "Schematic Load: modules nested deeper than 1000 levels");
+        }
+    }
+    // The depth is counted per load: a shallow load afterwards still works.
+    EXPECT_NO_THROW(ReadFields(nested(3), 160));
+}

@@ -4,8 +4,9 @@
 // output 0 and its label; the transmitters on its channel above it list it
 // and it lists them.
 //
-// The channel and the transmitter list; the values it passes on, its bus
-// state, ordering key and record come with the wireless components.
+// The channel, the transmitter list and the order index that places it in a
+// view channel's receiver list; the values it passes on, its bus state and
+// its record come with the wireless components.
 
 #include "model/Inst.h"
 
@@ -26,8 +27,11 @@ public:
     void RemoveTransmitter(CInstWirelessOut* transmitter);
     void AppendTransmitters(InstList& list);
     bool HasTransmitter() const { return !m_transmitters.empty(); }
+    short GetOrderIndex() const { return m_orderIndex; }
+    void SetOrderIndex(short index) { m_orderIndex = index; }
 
 private:
     short m_createdTypeId;
     std::vector<CInstWirelessOut*> m_transmitters; // borrowed; each lists this receiver
+    short m_orderIndex = 20000;
 };

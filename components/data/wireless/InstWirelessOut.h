@@ -5,9 +5,9 @@
 // modules below its own (type 419: below the module above its own) through
 // the module tree searches, without a visible link.
 //
-// The channel, the receiver list and its rebuilding; passing values to the
-// receivers, the record and the engine's registry come with the wireless
-// components.
+// The channel, the receiver list and its rebuilding, and the saved data;
+// passing values to the receivers and the engine's registry come with the
+// wireless components.
 
 #include "model/Inst.h"
 
@@ -21,6 +21,10 @@ public:
     CInstWirelessOut(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
     ~CInstWirelessOut() override;
 
+    // Input type, flags, and the index paths from the start module to the
+    // listed receivers (from file version 101).
+    void LoadData(CArchive& ar, WORD version) override;
+    void SaveData(CArchive& ar) override;
     bool IsWirelessOut() override { return true; }
 
     int GetChannelType();
@@ -37,8 +41,16 @@ public:
     void RemoveReceiver(CInstWirelessIn* receiver);
     void AppendReceivers(InstList& list);
     int CountReceivers() const { return static_cast<int>(m_receivers.size()); }
+    // The module whose levels below the transmitter serves.
+    CInstCustom* GetStartModule();
+    BYTE GetFlags() const { return m_flags; }
+    const std::vector<std::vector<int>>& GetLoadedReceiverPaths() const { return m_loadedPaths; }
 
 private:
     short m_createdTypeId;
     std::vector<CInstWirelessIn*> m_receivers; // borrowed; each lists this transmitter
+    // The receiver paths a record held, until the receivers are resolved from
+    // them; while they are held they are what the record writes back.
+    std::vector<std::vector<int>> m_loadedPaths;
+    BYTE m_flags = 0;
 };

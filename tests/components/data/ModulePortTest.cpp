@@ -13,6 +13,7 @@
 #include "platform/File.h"
 
 #include <gtest/gtest.h>
+#include "../../support/ArchiveBytes.h"
 
 namespace {
 
@@ -21,17 +22,7 @@ using Bytes = std::vector<BYTE>;
 template <class Save>
 Bytes Written(Save save)
 {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        save(ar);
-        ar.Close();
-    }
-    Bytes bytes(static_cast<std::size_t>(file.GetLength()));
-    file.SeekToBegin();
-    if (!bytes.empty())
-        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-    return bytes;
+    return qmtest::SavedBytes(save);
 }
 
 class PortTest : public ::testing::Test {

@@ -1,0 +1,264 @@
+// What a module shows instead of its box: the GUI ports inside it and the
+// hidden port sets that stand in for missing ones.
+//
+// A set is on exactly while the module holds no GUI port of its kind and
+// nobody switched it off: a port of that kind arriving suspends the set, the
+// last such port leaving switches a suspended set back on.
+
+#include "components/data/ports/InstModuleGui.h"
+#include "components/data/ports/ModuleGuiPorts.h"
+#include "components/data/wireless/InstWirelessIn.h"
+#include "components/data/wireless/InstWirelessOut.h"
+#include "model/InstCustom.h"
+
+#include <algorithm>
+
+namespace {
+
+enum PortSetEntry { psFrontGui, psPropertiesGui, psFrontReceiver, psFrontTransmitter, psPropertiesTransmitter };
+
+template <class Set>
+bool IsOn(const std::unique_ptr<Set>& set)
+{
+    return set && set->IsActive();
+}
+
+} // namespace
+
+// ---- GUI ports -------------------------------------------------------------------------------
+
+void CInstCustom::SetModuleGui(CInstModuleGui* gui)
+{
+    if (!gui) {
+        m_currentGui = nullptr;
+        m_frontPanelGui = nullptr;
+        SortPorts();
+        return;
+    }
+    const bool properties = gui->IsPropertiesPanel();
+    if (!properties && IsOn(m_guiPorts) && gui != m_guiPorts->GetGui())
+        m_guiPorts->Suspend();
+    if (properties && IsOn(m_propertiesPorts) && gui != m_propertiesPorts->GetGui())
+        m_propertiesPorts->Suspend();
+    if (std::find(m_guis.begin(), m_guis.end(), gui) == m_guis.end())
+        m_guis.push_back(gui);
+    if (properties)
+        return;
+    m_currentGui = gui;
+    m_frontPanelGui = gui;
+    gui->FitToModule();
+    SortPorts();
+}
+
+void CInstCustom::RemoveModuleGui(CInstModuleGui* gui)
+{
+    const auto listed = std::find(m_guis.begin(), m_guis.end(), gui);
+    if (listed == m_guis.end())
+        return; // never announced, or the module is going away
+    m_guis.erase(listed);
+    const bool properties = gui->IsPropertiesPanel();
+    if (m_currentGui == gui)
+        m_currentGui = nullptr;
+    if (m_frontPanelGui == gui)
+        m_frontPanelGui = nullptr;
+    else
+        m_currentGui = m_frontPanelGui;
+    // The set comes back once no port of its kind is left.
+    if (!properties && m_guiPorts && gui != m_guiPorts->GetGui() && m_guiPorts->IsSuspended() && !HasFrontPanelGui())
+        m_guiPorts->SetActive(true);
+    if (properties && m_propertiesPorts && gui != m_propertiesPorts->GetGui() && m_propertiesPorts->IsSuspended() &&
+        !HasPropertiesGui())
+        m_propertiesPorts->SetActive(true);
+}
+
+CInstModuleGui* CInstCustom::FindFrontPanelGui() const
+{
+    const auto found = std::find_if(m_guis.begin(), m_guis.end(), [](CInstModuleGui* g) { return !g->IsPropertiesPanel(); });
+    return found != m_guis.end() ? *found : nullptr;
+}
+
+CInstModuleGui* CInstCustom::FindPropertiesGui() const
+{
+    const auto found = std::find_if(m_guis.begin(), m_guis.end(), [](CInstModuleGui* g) { return g->IsPropertiesPanel(); });
+    return found != m_guis.end() ? *found : nullptr;
+}
+
+int CInstCustom::CountFrontPanelGuis() const
+{
+    return static_cast<int>(
+        std::count_if(m_guis.begin(), m_guis.end(), [](CInstModuleGui* g) { return !g->IsPropertiesPanel(); }));
+}
+
+bool CInstCustom::IsShowingProperties() const
+{
+    return m_currentGui && m_currentGui->IsPropertiesPanel();
+}
+
+bool CInstCustom::HasTitleFrame() const
+{
+    return m_currentGui ? m_currentGui->HasTitleFrame() : true;
+}
+
+void CInstCustom::UpdateGuiLayout()
+{
+    if (m_currentGui)
+        m_currentGui->FitToModule();
+    SortPorts();
+}
+
+void CInstCustom::CreatePropertyGuis()
+{
+    for (std::size_t c = 0; c < m_children.size(); ++c) {
+        CInst* child = m_children[c];
+        if (child->IsPropertyOpen())
+            child->CreatePropertyGui();
+        if (child->IsCustom())
+            static_cast<CInstCustom*>(child)->CreatePropertyGuis();
+    }
+}
+
+void CInstCustom::DestroyPropertyGuis()
+{
+    for (std::size_t c = 0; c < m_children.size(); ++c) {
+        CInst* child = m_children[c];
+        if (child->IsPropertyOpen())
+            child->DestroyPropertyGui();
+        if (child->IsCustom() && !static_cast<CInstCustom*>(child)->HasPropertiesGui())
+            static_cast<CInstCustom*>(child)->DestroyPropertyGuis();
+    }
+}
+
+void CInstCustom::RefreshProperties()
+{
+    for (std::size_t c = 0; c < m_children.size(); ++c) {
+        CInst* child = m_children[c];
+        if (child->IsPropertyOpen())
+            child->RefreshProperty();
+        if (child->IsCustom())
+            static_cast<CInstCustom*>(child)->RefreshProperties();
+    }
+}
+
+// ---- Hidden port sets ----------------------------------------------------------------------
+
+void CInstCustom::ActivateGuiPorts()
+{
+    if (HasFrontPanelGui())
+        return;
+    if (m_guiPorts)
+        m_guiPorts->SetActive(true);
+    else
+        m_guiPorts = std::make_unique<CModuleGuiPorts>(this, true);
+}
+
+void CInstCustom::ActivatePropertiesPorts()
+{
+    if (HasPropertiesGui())
+        return;
+    if (m_propertiesPorts)
+        m_propertiesPorts->SetActive(true);
+    else
+        m_propertiesPorts = std::make_unique<CModulePropertiesPorts>(this, true);
+}
+
+void CInstCustom::DeactivateGuiPorts()
+{
+    if (!IsOn(m_guiPorts))
+        return;
+    m_guiPorts->SetActive(false);
+    UpdateGuiLayout();
+}
+
+void CInstCustom::DeactivatePropertiesPorts()
+{
+    if (!IsOn(m_propertiesPorts))
+        return;
+    m_propertiesPorts->SetActive(false);
+    UpdateGuiLayout();
+}
+
+bool CInstCustom::IsGuiPortsActive() const
+{
+    return IsOn(m_guiPorts);
+}
+
+bool CInstCustom::IsPropertiesPortsActive() const
+{
+    return IsOn(m_propertiesPorts);
+}
+
+bool CInstCustom::WantsGuiPorts() const
+{
+    return IsOn(m_guiPorts) || !HasFrontPanelGui();
+}
+
+bool CInstCustom::WantsPropertiesPorts() const
+{
+    return IsOn(m_propertiesPorts) || !HasPropertiesGui();
+}
+
+CInstModuleGui* CInstCustom::GetGuiPortsGui() const
+{
+    return m_guiPorts ? m_guiPorts->GetGui() : nullptr;
+}
+
+CInstWirelessIn* CInstCustom::GetGuiPortsWirelessIn() const
+{
+    return m_guiPorts ? m_guiPorts->GetWirelessIn() : nullptr;
+}
+
+CInstWirelessOut* CInstCustom::GetGuiPortsWirelessOut() const
+{
+    return m_guiPorts ? m_guiPorts->GetWirelessOut() : nullptr;
+}
+
+CInstModuleGui* CInstCustom::GetPropertiesPortsGui() const
+{
+    return m_propertiesPorts ? m_propertiesPorts->GetGui() : nullptr;
+}
+
+CInstWirelessOut* CInstCustom::GetPropertiesPortsWirelessOut() const
+{
+    return m_propertiesPorts ? m_propertiesPorts->GetWirelessOut() : nullptr;
+}
+
+bool CInstCustom::IsGuiPortsGui(const CInst* component) const
+{
+    return component && component == GetGuiPortsGui();
+}
+
+bool CInstCustom::IsGuiPortsWirelessIn(const CInst* component) const
+{
+    return component && component == GetGuiPortsWirelessIn();
+}
+
+bool CInstCustom::IsGuiPortsWirelessOut(const CInst* component) const
+{
+    return component && component == GetGuiPortsWirelessOut();
+}
+
+bool CInstCustom::IsPropertiesPortsGui(const CInst* component) const
+{
+    return component && component == GetPropertiesPortsGui();
+}
+
+bool CInstCustom::IsPropertiesPortsWirelessOut(const CInst* component) const
+{
+    return component && component == GetPropertiesPortsWirelessOut();
+}
+
+int CInstCustom::GetPortSetEntry(const CInst* component) const
+{
+    int entry = -1;
+    if (IsGuiPortsGui(component))
+        entry = psFrontGui;
+    else if (IsPropertiesPortsGui(component))
+        entry = psPropertiesGui;
+    else if (IsGuiPortsWirelessIn(component))
+        entry = psFrontReceiver;
+    else if (IsGuiPortsWirelessOut(component))
+        entry = psFrontTransmitter;
+    else if (IsPropertiesPortsWirelessOut(component))
+        entry = psPropertiesTransmitter;
+    return entry < 0 ? -1 : m_contents.GetComponentCount() + entry;
+}

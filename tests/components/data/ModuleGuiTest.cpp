@@ -1,0 +1,456 @@
+// Module GUI ports and the hidden port sets: panel geometry, the GUI port's
+// saved data by version, the port-set records inside the module record,
+// switching sets off and on, and the view channel through the sets.
+
+#include "components/data/ports/InstModuleGui.h"
+#include "components/data/ports/ModuleGuiPorts.h"
+#include "components/data/wireless/InstWirelessIn.h"
+#include "components/data/wireless/InstWirelessOut.h"
+#include "engine/Synth.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
+#include "model/ConnectorTypeId.h"
+#include "model/InstCustom.h"
+#include "model/Link.h"
+#include "platform/Archive.h"
+#include "platform/File.h"
+
+#include <gtest/gtest.h>
+#include "../../support/ArchiveBytes.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+Bytes Saved(const std::function<void(CArchive&)>& save)
+{
+    return qmtest::SavedBytes(save);
+}
+
+void Load(Bytes bytes, const std::function<void(CArchive&)>& load)
+{
+    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+    CArchive ar(&file, CArchive::load);
+    load(ar);
+}
+
+// A component whose one output answers a fixed Boolean.
+class CBooleanSource : public CInst {
+public:
+    CBooleanSource(CInstCustom* parent, bool value) : CInst(777, nullptr, parent, 0, 0), m_value(value)
+    {
+        AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0))->SetType(ctBoolean);
+    }
+    bool R2L_GetBoolean(int, short) override { return m_value; }
+
+private:
+    bool m_value;
+};
+
+// The GUI port's saved data, written by hand.
+struct GuiData {
+    float panelX = 0, panelY = 0, width = 6, height = 3;
+    BYTE anchor = 0;
+    RectF anchorArea{};
+    BYTE edges = 0x0F;
+    RectF area{};
+    BYTE enabled = 1;
+};
+
+void WriteGuiData(CArchive& ar, const GuiData& d, WORD version)
+{
+    ar << d.panelX << d.panelY;
+    if (version < 155) {
+        ar << static_cast<int>(d.width) << static_cast<int>(d.height);
+    } else {
+        ar << d.width << d.height << d.anchor;
+        if (d.anchor & 0x10)
+            ar << d.anchorArea.X << d.anchorArea.Y << d.anchorArea.Width << d.anchorArea.Height;
+    }
+    ar << d.edges;
+    if ((d.edges & 0x0F) != 0x0F)
+        ar << d.area.X << d.area.Y << d.area.Width << d.area.Height;
+    ar << d.enabled;
+}
+
+// The transmitter's data of a port set: View, no flags, these receiver paths.
+void WriteTransmitterData(CArchive& ar, const std::vector<std::vector<int>>& paths)
+{
+    ar << static_cast<int>(ctView) << BYTE{0} << static_cast<int>(paths.size());
+    for (const auto& path : paths) {
+        ar << static_cast<int>(path.size());
+        for (int entry : path)
+            ar << entry;
+    }
+}
+
+struct SetRecord {
+    WORD version = 160;
+    BYTE guiMode = 254;
+    bool front = true;
+    GuiData frontGui{};
+    short order = 20000;
+    std::vector<std::vector<int>> paths{};
+    bool properties = false;
+    GuiData propertiesGui{.width = 20, .height = 8};
+    BYTE shiftX = 0, shiftY = 0;
+    BYTE initialise = 0;
+};
+
+// A module record without components, behind its type id.
+Bytes ModuleRecord(const SetRecord& r)
+{
+    return Saved([&](CArchive& ar) {
+        ar << short{1} << 8.0f << 0.0f << 0.0f << CString("panel");
+        if (r.version < 121)
+            ar << BYTE{0} << BYTE{0};
+        else
+            ar << WORD{0} << WORD{0};
+        ar << BYTE{0} << short{0}; // no components, no links
+        ar << 6 << 3 << BYTE{0} << r.guiMode << static_cast<BYTE>(r.front);
+        if (r.front) {
+            WriteGuiData(ar, r.frontGui, r.version);
+            if (r.version >= 61)
+                ar << r.order;
+            if (r.version >= 101)
+                WriteTransmitterData(ar, r.paths);
+        }
+        ar << static_cast<BYTE>(r.properties);
+        if (r.properties) {
+            WriteGuiData(ar, r.propertiesGui, r.version);
+            if (r.version >= 101)
+                WriteTransmitterData(ar, {});
+        }
+        ar << BYTE{0}; // view flags
+        if (r.properties && (r.guiMode == 1 || r.guiMode == 3))
+            ar << r.shiftX << r.shiftY;
+        if (r.version >= 101)
+            ar << r.initialise;
+    });
+}
+
+class ModuleGuiTest : public ::testing::Test {
+protected:
+    CInstCustom* Module(CInstCustom* into, int x = 20, int y = 20)
+    {
+        return static_cast<CInstCustom*>(
+            into->GetContents().AddComponent(into->CreateComponent(CInstCustom::kTypeId, &synth, x, y)));
+    }
+    // A module read from a record that starts with its type id, while the
+    // engine loads a schematic (as the loader reads files).
+    std::unique_ptr<CInstCustom> Read(const Bytes& bytes, WORD version, bool loading = true)
+    {
+        auto module = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+        synth.SetLoading(loading);
+        Load(bytes, [&](CArchive& ar) {
+            short typeId;
+            ar >> typeId;
+            module->Load(ar, version);
+        });
+        synth.SetLoading(false);
+        return module;
+    }
+    static Bytes Record(CInstCustom& module)
+    {
+        return Saved([&](CArchive& ar) { module.Save(ar); });
+    }
+
+    CSynth synth;
+    std::unique_ptr<CInstCustom> root = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+};
+
+} // namespace
+
+TEST_F(ModuleGuiTest, NewPortsAndTheBodyRectangleRules)
+{
+    CInstModuleGui front(CInstModuleGui::kFrontPanelTypeId, nullptr, nullptr, 0, 0);
+    EXPECT_EQ(front.GetBodyWidth(), 6.0f);
+    EXPECT_EQ(front.GetBodyHeight(), 3.0f);
+    EXPECT_EQ(front.GetEdgeFlags(), CInstModuleGui::efAll);
+    EXPECT_FALSE(front.IsPropertiesPanel());
+    CInstModuleGui properties(CInstModuleGui::kPropertiesTypeId, nullptr, nullptr, 0, 0);
+    EXPECT_EQ(properties.GetBodyWidth(), 20.0f);
+    EXPECT_EQ(properties.GetBodyHeight(), 8.0f);
+    EXPECT_TRUE(properties.IsPropertiesPanel());
+    EXPECT_TRUE(properties.HasTitleFrame());
+
+    const struct {
+        bool title;
+        RectF asked;
+        RectF expected;
+        BYTE edges;
+    } cases[] = {
+        // 6 x 3 body: with a frame the panel may use (1..3, 1..2), without (-1..5, 0..3).
+        {true, {0.4f, 0.6f, 10.5f, 3.5f}, {1, 1, 2, 1}, 0x0F},
+        {false, {0.4f, 0.6f, 10.5f, 3.5f}, {-1, 0, 6, 3}, 0x0F},
+        {false, {1.0f, 1.0f, 2.0f, 1.0f}, {1, 1, 2, 1}, 0x00},
+        {true, {2.5f, 1.0f, 1.0f, 1.0f}, {2, 1, 1, 1}, 0x0E}, // 2.5 rounds to even
+    };
+    for (const auto& c : cases) {
+        CInstModuleGui gui(CInstModuleGui::kFrontPanelTypeId, nullptr, nullptr, 0, 0);
+        CBooleanSource noFrame(nullptr, true);
+        CInstCustom module(CInstCustom::kTypeId, nullptr, nullptr, 0, 0);
+        CLink* link = nullptr;
+        if (!c.title) {
+            link = new CLink(&module);
+            link->SetFrom(noFrame.GetOutput(0));
+            link->SetTo(gui.GetInput(2));
+        }
+        EXPECT_EQ(gui.HasTitleFrame(), c.title);
+        gui.SetArea(c.asked.X, c.asked.Y, c.asked.Width, c.asked.Height, true);
+        const RectF area = gui.GetArea();
+        EXPECT_EQ(area.X, c.expected.X) << c.asked.X << " title " << c.title;
+        EXPECT_EQ(area.Y, c.expected.Y);
+        EXPECT_EQ(area.Width, c.expected.Width);
+        EXPECT_EQ(area.Height, c.expected.Height);
+        EXPECT_EQ(gui.GetEdgeFlags(), c.edges);
+        if (link)
+            link->Delete();
+    }
+}
+
+TEST_F(ModuleGuiTest, GuiPortDataByVersion)
+{
+    const struct {
+        WORD version;
+        GuiData data;
+        RectF area;
+        bool anchored;
+    } cases[] = {
+        // All edges follow the body: the rectangle is not stored but derived.
+        {160, {.width = 10, .height = 5, .edges = 0x1F}, {-1, 0, 8, 5}, false},
+        {160, {.width = 10, .height = 5, .edges = 0x0F}, {1, 1, 6, 3}, false},
+        {160, {.panelX = 2.5f, .width = 9, .height = 4, .anchor = 0x15, .anchorArea = {-3, -4, 5, 6}, .edges = 0x03,
+               .area = {1, 1, 2.5f, 1.5f}, .enabled = 0},
+         {1, 1, 2.5f, 1.5f}, true},
+        // Older files: integer body size, no anchor byte.
+        {154, {.width = 7, .height = 4, .edges = 0x05, .area = {2, 1, 3, 2}}, {2, 1, 3, 2}, false},
+    };
+    for (const auto& c : cases) {
+        const Bytes bytes = Saved([&](CArchive& ar) { WriteGuiData(ar, c.data, c.version); });
+        CInstModuleGui gui(CInstModuleGui::kFrontPanelTypeId, nullptr, nullptr, 0, 0);
+        Load(bytes, [&](CArchive& ar) { gui.LoadData(ar, c.version); });
+        EXPECT_EQ(gui.GetBodyWidth(), c.data.width) << c.version;
+        EXPECT_EQ(gui.GetArea().X, c.area.X);
+        EXPECT_EQ(gui.GetArea().Y, c.area.Y);
+        EXPECT_EQ(gui.GetArea().Width, c.area.Width);
+        EXPECT_EQ(gui.GetArea().Height, c.area.Height);
+        EXPECT_EQ(gui.GetEdgeFlags(), c.data.edges & 0x0F);
+        EXPECT_EQ(gui.IsEnabled(), c.data.enabled != 0);
+        EXPECT_EQ(gui.TestFlag(0x04), c.anchored);
+        if (c.version == 160 && (c.data.edges & 0x10) == 0) {
+            EXPECT_EQ(Saved([&](CArchive& ar) { gui.SaveData(ar); }), bytes);
+        }
+    }
+    // A record that ends inside the GUI data raises the archive's error.
+    Bytes cut = Saved([&](CArchive& ar) { WriteGuiData(ar, cases[2].data, 160); });
+    cut.resize(cut.size() - 3);
+    CInstModuleGui gui(CInstModuleGui::kFrontPanelTypeId, nullptr, nullptr, 0, 0);
+    EXPECT_THROW(Load(cut, [&](CArchive& ar) { gui.LoadData(ar, 160); }), CArchiveException);
+}
+
+TEST_F(ModuleGuiTest, FrontPanelSetOfAFreshModuleIsWrittenByteForByte)
+{
+    CInstCustom module(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+    module.ActivateGuiPorts();
+    ASSERT_TRUE(module.IsGuiPortsActive());
+    EXPECT_EQ(module.GetCurrentGui(), module.GetGuiPortsGui());
+    EXPECT_EQ(module.GetContents().GetComponentCount(), 0); // the set's members are in no list
+    EXPECT_TRUE(module.GetContents().GetLinks().empty());
+    EXPECT_EQ(module.GetGuiPortsGui()->GetOutput(0)->GetLinkCount(), 1);
+    EXPECT_TRUE(module.GetGuiPortsGui()->IsMouseMoveEnabled());
+
+    const Bytes tail = {
+        0xFE, 0x01,                         // front panel shown, its set follows
+        0, 0, 0, 0, 0, 0, 0, 0,             // panel at (0, 0)
+        0, 0, 0xC0, 0x40, 0, 0, 0x40, 0x40, // body 6 x 3
+        0x00, 0x0F,                         // no anchors; all edges follow the body
+        0x01,                               // enabled
+        0x20, 0x4E,                         // receiver order 20000
+        7, 0, 0, 0, 0x00, 0, 0, 0, 0,       // transmitter: View, no flags, no receivers
+        0x00, 0x00, 0x00,                   // no properties set, view flags, initialise
+    };
+    const Bytes bytes = Record(module);
+    ASSERT_GE(bytes.size(), tail.size());
+    EXPECT_EQ(Bytes(bytes.end() - static_cast<std::ptrdiff_t>(tail.size()), bytes.end()), tail);
+}
+
+TEST_F(ModuleGuiTest, PanelRecordsRoundTripAtTheVersionsConcerned)
+{
+    const SetRecord records[] = {
+        {.frontGui = {.panelX = 4, .panelY = 2, .width = 10, .height = 6}, .order = 3, .paths = {{1, 2}, {0, 4, 2}}},
+        {.frontGui = {.width = 9, .height = 5, .anchor = 0x13, .anchorArea = {-2, -1, 4, 3}, .edges = 0x06,
+                      .area = {2, 1, 4, 3}, .enabled = 0}},
+        // A properties panel shown, its front panel set kept, the shifts stored.
+        {.guiMode = 1, .properties = true, .shiftX = 5, .shiftY = 2, .initialise = 1},
+        {.guiMode = 3, .properties = true, .shiftX = 1, .initialise = 1},
+        {.guiMode = 0, .front = false, .properties = true},
+    };
+    for (const SetRecord& r : records) {
+        const Bytes bytes = ModuleRecord(r);
+        std::unique_ptr<CInstCustom> module = Read(bytes, 160);
+        EXPECT_EQ(Record(*module), bytes) << int(r.guiMode);
+        EXPECT_EQ(module->IsGuiPortsActive(), r.front);
+        EXPECT_EQ(module->IsPropertiesPortsActive(), r.properties);
+        EXPECT_EQ(module->IsShowingProperties(), r.guiMode == 1 || r.guiMode == 3);
+        EXPECT_EQ(module->GetContents().GetComponentCount(), 0);
+    }
+
+    // Older records read their gates and are written in the current form.
+    const struct {
+        WORD version;
+        short order;
+        std::size_t paths;
+    } older[] = {{78, 7, 0}, {100, 7, 0}, {101, 7, 1}, {154, 7, 1}};
+    for (const auto& o : older) {
+        SetRecord r{.version = o.version, .frontGui = {.width = 8, .height = 4}, .order = 7, .paths = {{0, 2}}};
+        std::unique_ptr<CInstCustom> module = Read(ModuleRecord(r), o.version);
+        ASSERT_TRUE(module->IsGuiPortsActive()) << o.version;
+        EXPECT_EQ(module->GetGuiPortsWirelessIn()->GetOrderIndex(), o.order);
+        EXPECT_EQ(module->GetGuiPortsWirelessOut()->GetLoadedReceiverPaths().size(), o.paths);
+        EXPECT_EQ(module->GetGuiWidth(), 8);
+        EXPECT_EQ(module->GetGuiPortsGui()->GetArea().Width, 4.0f); // 8 - 1 - 3: the edges follow the body
+        const Bytes current = Record(*module);
+        EXPECT_EQ(Record(*Read(current, 160)), current);
+    }
+}
+
+TEST_F(ModuleGuiTest, ThreeLevelPanelsRoundTripThroughTheWholeRecord)
+{
+    CInstCustom* top = Module(root.get(), 40, 40);
+    CInstCustom* middle = Module(top);
+    CInstCustom* bottom = Module(middle, 30, 8);
+    for (CInstCustom* module : {top, middle, bottom})
+        module->ActivateGuiPorts();
+    middle->ActivatePropertiesPorts();
+    middle->SetSize(14.0f, 7.0f);
+    middle->GetGuiPortsGui()->SetPanelPosition(3.0f, 5.0f);
+    bottom->GetGuiPortsGui()->SetArea(1.0f, 1.0f, 2.0f, 1.0f, true);
+    // The view channel: each panel passes its views to the panel one level down.
+    top->GetGuiPortsWirelessOut()->FindReceivers();
+    middle->GetGuiPortsWirelessOut()->FindReceivers();
+    ASSERT_EQ(top->GetGuiPortsWirelessOut()->CountReceivers(), 1);
+
+    const Bytes first = Record(*top);
+    std::unique_ptr<CInstCustom> copy = Read(first, 160);
+    EXPECT_EQ(Record(*copy), first);
+    auto* middleCopy = static_cast<CInstCustom*>(copy->GetContents().GetComponent(0));
+    EXPECT_EQ(middleCopy->GetGuiWidth(), 12);
+    EXPECT_EQ(middleCopy->GetGuiHeight(), 7);
+    EXPECT_EQ(middleCopy->GetGuiPortsGui()->GetPanelPosition().X, 3.0f);
+    // The path from the top to the middle's receiver: component 0, then the
+    // receiver's entry behind the middle's one visible component.
+    const auto& paths = copy->GetGuiPortsWirelessOut()->GetLoadedReceiverPaths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0], (std::vector<int>{0, 1 + 2}));
+
+    // Pasted outside a schematic load, the receivers sort after the existing ones.
+    std::unique_ptr<CInstCustom> pasted = Read(first, 160, false);
+    EXPECT_EQ(pasted->GetGuiPortsWirelessIn()->GetOrderIndex(), 30000);
+}
+
+TEST_F(ModuleGuiTest, AGuiPortOfItsKindSuspendsTheSetAndItsLeavingBringsItBack)
+{
+    CInstCustom* module = Module(root.get());
+    module->ActivateGuiPorts();
+    module->ActivatePropertiesPorts();
+    CInstModuleGui* hidden = module->GetGuiPortsGui();
+
+    CInst* properties = module->GetContents().AddComponent(module->CreateComponent(1192, &synth, 5, 5));
+    EXPECT_TRUE(module->IsGuiPortsActive());
+    EXPECT_FALSE(module->IsPropertiesPortsActive());
+
+    CInst* front = module->GetContents().AddComponent(module->CreateComponent(1191, &synth, 5, 9));
+    ASSERT_NE(front, nullptr);
+    EXPECT_FALSE(module->IsGuiPortsActive());
+    EXPECT_TRUE(module->GetGuiPorts()->IsSuspended());
+    EXPECT_EQ(module->GetCurrentGui(), front);
+    EXPECT_EQ(hidden->GetInput(0)->GetLinkCount(), 0); // off their connectors until the set comes back
+    EXPECT_EQ(module->GetGuiPortsWirelessIn()->GetOutput(0)->GetLinkCount(), 0);
+
+    // Saving writes the port as a component and the set as off.
+    std::unique_ptr<CInstCustom> copy = Read(Record(*module), 160);
+    EXPECT_FALSE(copy->IsGuiPortsActive());
+    EXPECT_EQ(copy->GetCurrentGui(), copy->GetContents().GetComponent(1));
+
+    front->DetachLinks();
+    EXPECT_TRUE(module->IsGuiPortsActive());
+    EXPECT_EQ(module->GetCurrentGui(), hidden);
+    EXPECT_EQ(hidden->GetInput(0)->GetLinkCount(), 1);
+    EXPECT_TRUE(module->GetContents().GetLinks().empty());
+    front->AttachLinks();
+    EXPECT_FALSE(module->IsGuiPortsActive());
+    std::unique_ptr<CInst> removed = module->GetContents().RemoveComponent(front);
+    removed.reset();
+    EXPECT_TRUE(module->IsGuiPortsActive());
+
+    properties->DetachLinks();
+    EXPECT_TRUE(module->IsPropertiesPortsActive());
+}
+
+TEST_F(ModuleGuiTest, ASetRecordBesideAFrontPanelPortIsReadAndTheSetWaits)
+{
+    CInstCustom* module = Module(root.get());
+    module->GetContents().AddComponent(module->CreateComponent(1191, &synth, 5, 9));
+    Bytes bytes = Record(*module);
+    // The same module as an editor would never write it: set byte on as well.
+    const Bytes setRecord = Saved([](CArchive& ar) {
+        ar << BYTE{1};
+        WriteGuiData(ar, {}, 160);
+        ar << short{20000};
+        WriteTransmitterData(ar, {});
+    });
+    // The record ends: GUI mode 254, the two set bytes, view flags, initialise.
+    ASSERT_EQ(bytes[bytes.size() - 5], 0xFE);
+    const std::size_t at = bytes.size() - 4;
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), setRecord.begin(), setRecord.end());
+
+    std::unique_ptr<CInstCustom> copy = Read(bytes, 160);
+    EXPECT_FALSE(copy->IsGuiPortsActive());
+    ASSERT_NE(copy->GetGuiPorts(), nullptr);
+    EXPECT_TRUE(copy->GetGuiPorts()->IsSuspended());
+    EXPECT_EQ(copy->GetCurrentGui(), copy->GetContents().GetComponent(0));
+    copy->GetContents().GetComponent(0)->DetachLinks();
+    EXPECT_TRUE(copy->IsGuiPortsActive());
+}
+
+TEST_F(ModuleGuiTest, ViewChannelStopsBelowAModuleWhosePanelTakesIt)
+{
+    CInstCustom* top = Module(root.get());
+    top->ActivateGuiPorts();
+    CInstCustom* child = Module(top);
+    CInstCustom* grandchild = Module(child);
+    grandchild->ActivateGuiPorts();
+    auto viewReceiver = [&](CInstCustom* into) {
+        auto* receiver = static_cast<CInstWirelessIn*>(
+            into->GetContents().AddComponent(std::make_unique<CInstWirelessIn>(402, &synth, into, 0, 0)));
+        receiver->GetOutput(0)->SetType(ctView);
+        return receiver;
+    };
+    CInstWirelessIn* inside = viewReceiver(grandchild);
+    viewReceiver(Module(grandchild));
+
+    // The child has no panel: the channel passes through to the grandchild,
+    // whose set receiver takes it; the grandchild's own level is still
+    // served, the levels below it are left to the grandchild's panel.
+    CInstWirelessOut* view = top->GetGuiPortsWirelessOut();
+    view->FindReceivers();
+    InstList reached;
+    view->AppendReceivers(reached);
+    EXPECT_EQ(reached, (InstList{grandchild->GetGuiPortsWirelessIn(), inside}));
+    EXPECT_EQ(top->GetPortSetEntry(view), 1 + 3);
+    EXPECT_EQ(grandchild->GetPortSetEntry(grandchild->GetGuiPortsWirelessIn()), 2 + 2);
+    EXPECT_EQ(grandchild->GetPortSetEntry(inside), -1);
+
+    // The transmitter writes the paths to what it reaches: child 0, grandchild
+    // 0, then the receiver's entry behind the grandchild's two components or
+    // the receiver's position.
+    const Bytes data = Saved([&](CArchive& ar) { view->SaveData(ar); });
+    const Bytes expected = Saved([](CArchive& ar) { WriteTransmitterData(ar, {{0, 0, 4}, {0, 0, 0}}); });
+    EXPECT_EQ(data, expected);
+}

@@ -304,6 +304,10 @@ public:
     void RenderSamples(float** outputs, int offset, int count, bool replacing) override;
     // One sample's worth of quarter notes onto the host's song position.
     void AdvanceSongPositionOneSample();
+    // Once generated sound code has crashed: builds the report text (once)
+    // with the routine's listing around the faulting instruction.
+    void CheckGeneratedCodeCrash();
+    CString GetCrashReportText() const;
 
     // ---- Other stores ----------------------------------------------------------
     CExeExportSettings* FindExeExportSettings(CInst* module);

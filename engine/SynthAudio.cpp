@@ -5,6 +5,8 @@
 #include "engine/Synth.h"
 
 #include "engine/EngineMutex.h"
+#include "asm/CrashRecord.h"
+#include "asm/Disassembler.h"
 #include "engine/PlaybackValues.h"
 #include "sound/MidiMessage.h"
 #include "engine/SynthStreamSide.h"
@@ -18,6 +20,7 @@
 #include "sound/devices/InstStreamVstOutput.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -35,6 +38,11 @@ void WriteSilence(float** outputs, int channels, int offset, int count)
     for (int channel = 0; channel < channels; ++channel)
         if (outputs[channel] != nullptr)
             std::fill(outputs[channel] + offset, outputs[channel] + offset + count, 0.0f);
+}
+
+DWORD AddressOf(const void* p)
+{
+    return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(p));
 }
 
 // Links source to target inside the root module.
@@ -200,4 +208,53 @@ void CSynth::ReceiveMidi(const CMidiMessage& message)
 void CSynth::AdvanceSongPositionOneSample()
 {
     AdvancePpqPosition(GetTempoFactor());
+}
+
+// ---- Crash report ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kLinesBeforeCrash = 400;
+constexpr int kLinesFromCrash = 60;
+constexpr int kBytesBeforeCrash = 100;
+
+} // namespace
+
+void CSynth::CheckGeneratedCodeCrash()
+{
+    // The audio drivers stop here first once the driver layers exist.
+    CString text;
+    {
+        CEngineLock lock;
+        if (!m_crashText.IsEmpty())
+            return;
+        const GeneratedCodeCrashRecord record = GetGeneratedCodeCrashRecord();
+        if (record.crashAddress == 0)
+            return;
+        text = "Stream assmembler code caused a crash\r\n";
+        // The listing reads the routine only while it is the active
+        // output's own, so no freed or foreign memory is read.
+        IAudioOutputProcessing* output = m_vstAudioOutput;
+        const BYTE* routine = output ? output->GetRoutine() : nullptr;
+        const DWORD size = output ? output->GetRoutineSize() : 0;
+        const bool ours = routine != nullptr && AddressOf(routine) == record.codeStart && record.codeSize <= size;
+        if (ours && record.crashAddress >= record.codeStart &&
+            record.crashAddress - record.codeStart < record.codeSize) {
+            const DWORD offset = record.crashAddress - record.codeStart;
+            if (offset > 0) {
+                const int from = std::max(static_cast<int>(offset) - kBytesBeforeCrash, 0);
+                text += FormatMachineCodeListing(routine, offset, from, kLinesBeforeCrash);
+            }
+            text += ">>>  ";
+            text += FormatMachineCodeListing(routine, record.codeSize, static_cast<int>(offset), kLinesFromCrash);
+        }
+        m_crashText = text;
+    }
+    // The driver selectors' first outputs fire here, with the selectors.
+}
+
+CString CSynth::GetCrashReportText() const
+{
+    CEngineLock lock;
+    return m_crashText;
 }

@@ -18,7 +18,8 @@
 #include "sound/devices/InstStreamVstInput.h"
 #include "sound/devices/InstStreamVstOutput.h"
 
-#include "../support/StreamCodeFakes.h"
+#include "../sound/StreamTestFixture.h"
+#include "asm/CrashRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,37 @@ TEST_F(SynthAudio, ControlChange120FromTheHostSilencesOnceUntilRearmed)
     EXPECT_FALSE(synth.AllSoundOff()); // latched: a second one does nothing
     synth.ClearRunStateFlag();
     EXPECT_TRUE(synth.AllSoundOff());
+}
+
+// A routine that faults: the guard records the crash, the routine is not
+// called again, and the report lists the code before the faulting
+// instruction and, after ">>>  ", from it on; it is built once.
+TEST_F(SynthAudio, ACrashOfTheRoutineIsReportedOnceWithItsListing)
+{
+    CInstCustom& root = *synth.GetRootModule();
+    auto* faulty = static_cast<qmtest::CTextStream*>(root.GetContents().AddComponent(std::make_unique<qmtest::CTextStream>(
+        &root, "faulty", "mov eax,0;mov eax,[eax];movaps out0,xmm0;", std::vector<int>{}, std::vector<int>{ctStream})));
+    ASSERT_TRUE(synth.ConnectVstAudioOutput(faulty->GetOutput(0), "Out"));
+    synth.Rebuild();
+    ASSERT_TRUE(VstOutput()->IsCompiled());
+    synth.CheckGeneratedCodeCrash();
+    EXPECT_EQ(synth.GetCrashReportText(), "") << "no crash yet";
+
+    Render(0, 4);
+    ASSERT_TRUE(IsGeneratedCodeCrashRecorded());
+    synth.CheckGeneratedCodeCrash();
+    const std::string report = synth.GetCrashReportText().GetString();
+    ClearGeneratedCodeCrashRecord();
+    const std::string header = "Stream assmembler code caused a crash\r\n";
+    ASSERT_EQ(report.compare(0, header.size(), header), 0) << report;
+    const std::size_t mark = report.find(">>>  ");
+    ASSERT_NE(mark, std::string::npos) << report;
+    EXPECT_NE(report.find("mov eax,0;", header.size()), std::string::npos) << "before the fault: " << report;
+    EXPECT_LT(report.find("mov eax,0;"), mark);
+    EXPECT_EQ(report.find("mov eax,[eax];", mark), mark + 5) << report;
+
+    synth.CheckGeneratedCodeCrash();
+    EXPECT_EQ(std::string(synth.GetCrashReportText().GetString()), report);
 }
 
 TEST_F(SynthAudio, WithoutAVstOutputTheBuffersStayAsTheHostFilledThem)

@@ -134,6 +134,19 @@ public:
     // component or channel could be made.
     bool ConnectVstAudioInput(CConnectorIn* target, const CString& label);
     bool ConnectVstAudioOutput(CConnectorOut* source, const CString& label);
+    // The host's MIDI pins: the VST MIDI input (output) component, made on
+    // first use at (1, 10) in the root module and labelled, linked from its
+    // output 0 to target (from source to its input 0). False when the
+    // component cannot be made.
+    bool ConnectVstMidiInput(CConnectorIn* target, const CString& label);
+    bool ConnectVstMidiOutput(CConnectorOut* source, const CString& label);
+    // The MIDI components register and unregister themselves.
+    void SetVstMidiInput(CInst* input) { m_vstMidiInput = input; }
+    void ForgetVstMidiInput(CInst* input);
+    void SetVstMidiOutput(CInst* output) { m_vstMidiOutput = output; }
+    void ForgetVstMidiOutput(CInst* output);
+    bool HasVstMidiInput() const { return m_vstMidiInput != nullptr; }
+    bool HasVstMidiOutput() const { return m_vstMidiOutput != nullptr; }
     int GetVstOutputChannelCount() const;
     // Stops the active output's routines until the next compile or relink:
     // a component whose memory they reach is leaving.

@@ -28,6 +28,8 @@ namespace {
 constexpr int kVstInputX = 1;
 constexpr int kVstOutputX = 200;
 constexpr int kVstPortY = 10;
+constexpr short kVstMidiInputType = 6;
+constexpr short kVstMidiOutputType = 331;
 
 // Silence for the block's range of each channel of the VST output; the
 // accumulating form is zeroed as well, as the plug-in does while muted.
@@ -38,6 +40,18 @@ void WriteSilence(float** outputs, int channels, int offset, int count)
     for (int channel = 0; channel < channels; ++channel)
         if (outputs[channel] != nullptr)
             std::fill(outputs[channel] + offset, outputs[channel] + offset + count, 0.0f);
+}
+
+// The component in slot, made in the root module with the label when the
+// slot is empty; null when its type creates nothing.
+CInst* EnsureLabelledInRoot(CInstCustom& root, CSynth* engine, CInst*& slot, short typeId, const CString& label)
+{
+    if (slot == nullptr) {
+        slot = root.GetContents().AddComponent(CreateComponentById(typeId, engine, &root, kVstInputX, kVstPortY));
+        if (slot)
+            slot->SetLabel(label);
+    }
+    return slot;
 }
 
 DWORD AddressOf(const void* p)
@@ -136,6 +150,38 @@ bool CSynth::ConnectVstAudioOutput(CConnectorOut* source, const CString& label)
     channel->SetName(label);
     LinkInRoot(root, source, channel);
     return true;
+}
+
+bool CSynth::ConnectVstMidiInput(CConnectorIn* target, const CString& label)
+{
+    CInst* midi = target ? EnsureLabelledInRoot(*m_rootModule, this, m_vstMidiInput, kVstMidiInputType, label) : nullptr;
+    CConnectorOut* source = midi ? midi->GetOutput(0) : nullptr;
+    if (source == nullptr)
+        return false;
+    LinkInRoot(*m_rootModule, source, target);
+    return true;
+}
+
+bool CSynth::ConnectVstMidiOutput(CConnectorOut* source, const CString& label)
+{
+    CInst* midi = source ? EnsureLabelledInRoot(*m_rootModule, this, m_vstMidiOutput, kVstMidiOutputType, label) : nullptr;
+    CConnectorIn* target = midi ? midi->GetInput(0) : nullptr;
+    if (target == nullptr)
+        return false;
+    LinkInRoot(*m_rootModule, source, target);
+    return true;
+}
+
+void CSynth::ForgetVstMidiInput(CInst* input)
+{
+    if (m_vstMidiInput == input)
+        m_vstMidiInput = nullptr;
+}
+
+void CSynth::ForgetVstMidiOutput(CInst* output)
+{
+    if (m_vstMidiOutput == output)
+        m_vstMidiOutput = nullptr;
 }
 
 int CSynth::GetVstOutputChannelCount() const

@@ -249,6 +249,8 @@ void CVst2Synth::BindHostPins()
             m_vstInputs.push_back(module.GetInput(i));
             m_engine->ConnectVstAudioInput(module.GetInput(i), labelOf(module.GetInputPort(i)));
         }
+        if (module.GetInput(i)->GetType() == ctMidi)
+            m_engine->ConnectVstMidiInput(module.GetInput(i), labelOf(module.GetInputPort(i)));
     }
     for (int i = 0; i < module.GetOutputCount(); ++i) {
         if (module.GetOutput(i)->GetType() == ctStream)
@@ -257,6 +259,8 @@ void CVst2Synth::BindHostPins()
             m_vstOutputs.push_back(module.GetOutput(i));
             m_engine->ConnectVstAudioOutput(module.GetOutput(i), labelOf(module.GetOutputPort(i)));
         }
+        if (module.GetOutput(i)->GetType() == ctMidi)
+            m_engine->ConnectVstMidiOutput(module.GetOutput(i), labelOf(module.GetOutputPort(i)));
     }
     setNumInputs(static_cast<VstInt32>(m_vstInputs.size()));
     setNumOutputs(static_cast<VstInt32>(m_vstOutputs.size()));

@@ -8,6 +8,7 @@
 #include "engine/PlaybackValues.h"
 #include "engine/SynthRunState.h"
 #include "engine/Synth.h"
+#include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
@@ -222,6 +223,37 @@ TEST_F(SynthAudio, ACrashOfTheRoutineIsReportedOnceWithItsListing)
 
     synth.CheckGeneratedCodeCrash();
     EXPECT_EQ(std::string(synth.GetCrashReportText().GetString()), report);
+}
+
+// Until the VST MIDI components are built their ids create nothing, and a
+// MIDI pin stays unbound; with a class for the id, the pin is linked to a
+// labelled component made once.
+TEST_F(SynthAudio, MidiPinsGetTheVstMidiComponentOnceItsClassExists)
+{
+    CInstCustom& root = *synth.GetRootModule();
+    CInst* target = root.GetContents().AddComponent(root.CreateComponent(kStreamMultiply, &synth, 100, 10));
+    EXPECT_FALSE(synth.ConnectVstMidiInput(target->GetInput(0), "Midi"));
+    EXPECT_FALSE(synth.HasVstMidiInput());
+    EXPECT_EQ(root.GetContents().GetComponentCount(), 1);
+
+    struct MidiSource : CInst {
+        MidiSource(short id, CSynth* engine, CInstCustom* parent, int x, int y) : CInst(id, engine, parent, x, y)
+        {
+            AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0))->SetType(ctMidi);
+        }
+    };
+    RegisterComponentClass("CInstMidiVstInput", [](short id, CSynth* engine, CInstCustom* parent, int x, int y) -> std::unique_ptr<CInst> {
+        return std::make_unique<MidiSource>(id, engine, parent, x, y);
+    });
+    ASSERT_TRUE(synth.ConnectVstMidiInput(target->GetInput(0), "Midi"));
+    ASSERT_TRUE(synth.ConnectVstMidiInput(target->GetInput(1), "Other"));
+    ASSERT_TRUE(synth.HasVstMidiInput());
+    EXPECT_EQ(root.GetContents().GetComponentCount(), 2);
+    CInst* midi = root.GetContents().GetComponent(1);
+    EXPECT_EQ(midi->GetLabel(), "Midi");
+    EXPECT_EQ(midi->GetOutput(0)->GetLinkCount(), 2);
+    synth.ForgetVstMidiInput(midi);
+    EXPECT_FALSE(synth.HasVstMidiInput());
 }
 
 TEST_F(SynthAudio, WithoutAVstOutputTheBuffersStayAsTheHostFilledThem)

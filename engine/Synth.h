@@ -62,6 +62,10 @@ struct CMidiDeviceEntry {
 // components read it to coalesce their redraws.
 extern std::atomic<BYTE> DeferRedrawsFlag;
 
+// Zeros samples offset .. offset + count - 1 of channels first .. end - 1
+// (null buffers are skipped): the silence of the audio paths.
+void ZeroChannels(float** outputs, int first, int end, int offset, int count);
+
 class CSynth : public ISchedulerEngine, public ITickerEngine {
 public:
     static constexpr int kMidiTableSize = 101;

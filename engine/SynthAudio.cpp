@@ -31,17 +31,6 @@ constexpr int kVstPortY = 10;
 constexpr short kVstMidiInputType = 6;
 constexpr short kVstMidiOutputType = 331;
 
-// Silence for the block's range of each channel of the VST output; the
-// accumulating form is zeroed as well, as the plug-in does while muted.
-void WriteSilence(float** outputs, int channels, int offset, int count)
-{
-    if (outputs == nullptr || count <= 0)
-        return;
-    for (int channel = 0; channel < channels; ++channel)
-        if (outputs[channel] != nullptr)
-            std::fill(outputs[channel] + offset, outputs[channel] + offset + count, 0.0f);
-}
-
 // The component in slot, made in the root module with the label when the
 // slot is empty; null when its type creates nothing.
 CInst* EnsureLabelledInRoot(CInstCustom& root, CSynth* engine, CInst*& slot, short typeId, const CString& label)
@@ -69,6 +58,17 @@ void LinkInRoot(CInstCustom& root, CConnectorOut* source, CConnectorIn* target)
 }
 
 } // namespace
+
+// Silence for the block's range of each channel of the VST output; the
+// accumulating form is zeroed as well, as the plug-in does while muted.
+void ZeroChannels(float** outputs, int first, int end, int offset, int count)
+{
+    if (outputs == nullptr || count <= 0)
+        return;
+    for (int channel = first; channel < end; ++channel)
+        if (outputs[channel] != nullptr)
+            std::fill(outputs[channel] + offset, outputs[channel] + offset + count, 0.0f);
+}
 
 IStreamEngine& CSynth::GetStreamSide()
 {
@@ -207,7 +207,7 @@ void CSynth::Render(float** inputs, float** outputs, int offset, int count, bool
             return;
         channels = m_vstOutputComponent->GetInputCount();
         if (IsBusy()) {
-            WriteSilence(outputs, channels, offset, count);
+            ZeroChannels(outputs, 0, channels, offset, count);
             return;
         }
         if (m_vstAudioInput)
@@ -225,7 +225,7 @@ void CSynth::Render(float** inputs, float** outputs, int offset, int count, bool
     }
     BroadcastBlockRendered(count);
     if (IsBusy() || !rendered)
-        WriteSilence(outputs, channels, offset, count);
+        ZeroChannels(outputs, 0, channels, offset, count);
 }
 
 void CSynth::RenderSamples(float** outputs, int offset, int count, bool replacing)

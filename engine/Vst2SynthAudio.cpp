@@ -109,11 +109,7 @@ void CVst2Synth::RenderRange(float** inputs, float** outputs, int start, int cou
 
 void CVst2Synth::ZeroOutputs(float** outputs, int start, int count, int firstChannel)
 {
-    if (outputs == nullptr || count <= 0)
-        return;
-    for (VstInt32 channel = firstChannel; channel < cEffect.numOutputs; ++channel)
-        if (outputs[channel] != nullptr)
-            std::fill(outputs[channel] + start, outputs[channel] + start + count, 0.0f);
+    ZeroChannels(outputs, firstChannel, cEffect.numOutputs, start, count);
 }
 
 void CVst2Synth::ReceiveMidi(const CMidiMessage& message)

@@ -80,6 +80,9 @@ public:
     void CountStatistics(CStatistics& record, bool modules, bool others, bool links, bool synced);
 
 private:
+    // The component step places from current in the tab order, wrapping;
+    // the first one without current, null when current is not in it.
+    CInst* FindInTabOrder(CInst* current, bool editOnly, int step);
     void Renumber();
     bool CollectNeighbours(CInst* component, InstList& output, int gap, bool left);
 

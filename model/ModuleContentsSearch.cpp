@@ -96,19 +96,15 @@ void CModuleContents::CollectTabOrder(InstList& output, bool editOnly)
 
 CInst* CModuleContents::FindNext(CInst* current, bool editOnly)
 {
-    InstList order;
-    CollectTabOrder(order, editOnly);
-    if (order.empty())
-        return nullptr;
-    if (!current)
-        return order.front();
-    const auto found = std::find(order.begin(), order.end(), current);
-    if (found == order.end())
-        return nullptr;
-    return found + 1 == order.end() ? order.front() : *(found + 1);
+    return FindInTabOrder(current, editOnly, 1);
 }
 
 CInst* CModuleContents::FindPrevious(CInst* current, bool editOnly)
+{
+    return FindInTabOrder(current, editOnly, -1);
+}
+
+CInst* CModuleContents::FindInTabOrder(CInst* current, bool editOnly, int step)
 {
     InstList order;
     CollectTabOrder(order, editOnly);
@@ -119,7 +115,10 @@ CInst* CModuleContents::FindPrevious(CInst* current, bool editOnly)
     const auto found = std::find(order.begin(), order.end(), current);
     if (found == order.end())
         return nullptr;
-    return found == order.begin() ? order.back() : *(found - 1);
+    // Wraps round at both ends.
+    const auto count = static_cast<std::ptrdiff_t>(order.size());
+    const std::ptrdiff_t at = ((found - order.begin()) + step + count) % count;
+    return order[static_cast<std::size_t>(at)];
 }
 
 void CModuleContents::CollectByType(InstList& list, int typeId)

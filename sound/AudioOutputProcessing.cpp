@@ -29,8 +29,6 @@ const char* const IAudioOutputProcessing::kInitRoutineTooLarge =
 
 namespace {
 
-constexpr DWORD kDefaultCodeSizeLimit = 500000;
-
 IStreamEngine* EngineOf(CInst* component)
 {
     return component ? GetStreamEngine(component->GetSynth()) : nullptr;
@@ -96,8 +94,7 @@ void IAudioOutputProcessing::Compile()
     CSynth* synth = component ? component->GetSynth() : nullptr;
     if (!synth)
         return;
-    IStreamEngine* engine = GetStreamEngine(synth);
-    const int generation = engine ? engine->GetCompileGeneration() : synth->NewRunTimeId();
+    const int generation = GetStreamEngine(synth)->GetCompileGeneration();
     int offset = DataBlock::ComponentData;
     for (int i = 0; i < component->GetInputCount(); ++i)
         component->GetInput(i)->AllocateOffsets(generation, offset);
@@ -120,8 +117,8 @@ bool IAudioOutputProcessing::LinkRoutine(int generation, BYTE*& buffer, DWORD& c
         OutputDebugStringA("Audio output: the routine snippets are missing; nothing is linked\n");
         return false;
     }
-    IStreamEngine* engine = EngineOf(component);
-    const DWORD limit = engine ? engine->GetCodeSizeLimit() : kDefaultCodeSizeLimit;
+    // Only linked with a sound process, which only an engine's component has.
+    const DWORD limit = EngineOf(component)->GetCodeSizeLimit();
     if (!AllocateExecutableBuffer(buffer, capacity, limit) || !buffer) {
         AfxMessageBox(tooLarge);
         return false;
@@ -215,12 +212,12 @@ void IAudioOutputProcessing::Process(int start, int count, int channels)
         return;
     CEngineLock lock;
     IStreamEngine* engine = GetStreamEngine(synth);
-    const bool playing = engine && engine->IsHostPlaying();
+    const bool playing = engine->IsHostPlaying();
     BYTE* block = m_mainProcess ? m_mainProcess->GetData().GetBuffer() : nullptr;
     if (!m_compiled || !block)
         return;
     int i = m_sampleIndex;
-    int f = engine ? engine->GetFramePosition() : 0;
+    int f = engine->GetFramePosition();
     float frame = static_cast<float>(f);
     std::memcpy(block + DataBlock::FramePosition, &frame, sizeof frame);
     for (int n = 0; n < count; ++n) {

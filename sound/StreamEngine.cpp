@@ -3,6 +3,8 @@
 #include "engine/Synth.h"
 #include "platform/Sync.h"
 
+#include <atomic>
+#include <cstddef>
 #include <map>
 
 namespace {
@@ -12,6 +14,10 @@ std::map<CSynth*, IStreamEngine*>& Engines()
     static std::map<CSynth*, IStreamEngine*> engines;
     return engines;
 }
+
+// How many stand-ins are registered: the audio paths ask for every block,
+// and without stand-ins (every plug-in) they need not take the lock.
+std::atomic<std::size_t> g_standInCount{0};
 
 CCriticalSection& EnginesLock()
 {
@@ -25,7 +31,7 @@ IStreamEngine* GetStreamEngine(CSynth* synth)
 {
     if (!synth)
         return nullptr;
-    {
+    if (g_standInCount.load(std::memory_order_acquire) != 0) {
         CSingleLock lock(&EnginesLock(), TRUE);
         auto found = Engines().find(synth);
         if (found != Engines().end())
@@ -41,4 +47,5 @@ void RegisterStreamEngine(CSynth* synth, IStreamEngine* engine)
         Engines()[synth] = engine;
     else
         Engines().erase(synth);
+    g_standInCount.store(Engines().size(), std::memory_order_release);
 }

@@ -27,8 +27,9 @@ std::unique_ptr<CVar> MakeImplicitVariable(CAsmCode* owner, const CString& name)
 {
     const NumericConstant* constant = FindNumericConstant(name);
     if (constant && constant->kind == CVar::KindDouble)
-        return std::make_unique<CVarDouble>(owner, name, CVarDouble::Lanes{constant->laneBits, constant->laneBits,
-                                                                            constant->laneBits, constant->laneBits});
+        return std::make_unique<CVarDouble>(
+            owner, name,
+            CVarDouble::Lanes{constant->laneBits, constant->laneBits, constant->laneBits, constant->laneBits});
     const DWORD bits = constant ? static_cast<DWORD>(constant->laneBits) : 0;
     return std::make_unique<CVarFloat>(owner, name, CVarFloat::Lanes{bits, bits, bits, bits});
 }
@@ -199,8 +200,8 @@ void CAsmCode::BindSymbol(const CString& symbol, DWORD low, DWORD high)
         if (!field)
             continue;
         if (fixup.wide) {
-            const ULONGLONG value = ((static_cast<ULONGLONG>(high) << 32) | low) +
-                                    static_cast<ULONGLONG>(static_cast<LONGLONG>(fixup.addend));
+            const ULONGLONG value = ((static_cast<ULONGLONG>(high) << 32) | low)
+                                    + static_cast<ULONGLONG>(static_cast<LONGLONG>(fixup.addend));
             PutDword(field, static_cast<DWORD>(value));
             PutDword(field + 4, static_cast<DWORD>(value >> 32));
         } else {

@@ -153,8 +153,8 @@ private:
     std::vector<SymbolFixup> m_fixups; // in order of emission
     int m_stage = 1;
     std::array<std::vector<BYTE>, kStageCount> m_buffers;
-    std::set<CMonoSoundProcess*> m_processes;       // borrowed
-    std::set<IAsmCodeProcessList*> m_processLists;  // borrowed
+    std::set<CMonoSoundProcess*> m_processes;      // borrowed
+    std::set<IAsmCodeProcessList*> m_processLists; // borrowed
     int m_target = kTargetX86;
     bool m_compileFailed = false;
 };

@@ -31,12 +31,12 @@ constexpr int kShapesPerStage = 50;
 constexpr size_t kReadPiece = 65536;
 
 // The largest counts and values that the record's fields hold.
-constexpr ULONGLONG kMaxPortCount = 255;          // count byte
-constexpr int kMaxByteValue = 255;                // target and connector type bytes
-constexpr ULONGLONG kMaxVariableCount = 32767;    // signed 16-bit count
-constexpr ULONGLONG kMaxReferenceCount = 65535;   // 16-bit count
-constexpr ULONGLONG kMaxBufferSize = 0xFFFFFFFF;  // 32-bit size
-constexpr ULONGLONG kMaxFixupCount = 0x7FFFFFFF;  // signed 32-bit count
+constexpr ULONGLONG kMaxPortCount = 255;         // count byte
+constexpr int kMaxByteValue = 255;               // target and connector type bytes
+constexpr ULONGLONG kMaxVariableCount = 32767;   // signed 16-bit count
+constexpr ULONGLONG kMaxReferenceCount = 65535;  // 16-bit count
+constexpr ULONGLONG kMaxBufferSize = 0xFFFFFFFF; // 32-bit size
+constexpr ULONGLONG kMaxFixupCount = 0x7FFFFFFF; // signed 32-bit count
 
 // A code object that its record cannot hold is refused before a byte is
 // written: a truncated count would leave a file that reads back wrong or
@@ -242,7 +242,8 @@ void CAsmCode::Load(CArchive& ar, int version)
     CheckLoadedLayout();
     for (const SymbolFixup& fixup : m_fixups)
         if (IsWavetableName(fixup.symbol))
-            BindSymbol(fixup.symbol, static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(GetWavetable(fixup.symbol))), 0);
+            BindSymbol(fixup.symbol, static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(GetWavetable(fixup.symbol))),
+                       0);
 }
 
 CString CAsmCode::GetDumpText() const

@@ -439,7 +439,7 @@ constexpr std::array kEncodings = std::to_array<AsmEncoding>({
     {"fyl2xp1", NoOperands, AnyMode, 0, 0xD9F9, OpcodeOnly},
 });
 
-}  // namespace
+} // namespace
 
 std::span<const AsmEncoding> AsmEncodingTable()
 {
@@ -461,8 +461,9 @@ std::span<const AsmEncoding> FindMnemonicForms(std::string_view mnemonic)
         std::sort(sorted.begin(), sorted.end(), [](auto a, auto b) { return a[0].mnemonic < b[0].mnemonic; });
         return sorted;
     }();
-    auto it = std::lower_bound(runs.begin(), runs.end(), mnemonic,
-                               [](std::span<const AsmEncoding> run, std::string_view m) { return run[0].mnemonic < m; });
+    auto it =
+        std::lower_bound(runs.begin(), runs.end(), mnemonic,
+                         [](std::span<const AsmEncoding> run, std::string_view m) { return run[0].mnemonic < m; });
     if (it == runs.end() || (*it)[0].mnemonic != mnemonic)
         return {};
     return *it;

@@ -61,36 +61,36 @@ enum class AsmFormMode : BYTE { AnyMode, Mode32, Mode64 };
 
 // What follows the opcode.
 enum class AsmModRM : BYTE {
-    OpcodeOnly,  // the opcode is the whole instruction (before an immediate)
-    R,           // /r: reg = first register, r/m = second register or memory
-    RSecond,     // /r: reg = second register, r/m = first register or memory
-    RBoth,       // /r: reg and r/m both the first register
-    Digit,       // /n: reg = ext, r/m = first register or memory
-    PlusReg,     // first register number added to the last opcode byte
-    PlusSt,      // x87 index added to the last opcode byte
-    PushPop,     // register: registerOpcode + its number; memory: /n
+    OpcodeOnly, // the opcode is the whole instruction (before an immediate)
+    R,          // /r: reg = first register, r/m = second register or memory
+    RSecond,    // /r: reg = second register, r/m = first register or memory
+    RBoth,      // /r: reg and r/m both the first register
+    Digit,      // /n: reg = ext, r/m = first register or memory
+    PlusReg,    // first register number added to the last opcode byte
+    PlusSt,     // x87 index added to the last opcode byte
+    PushPop,    // register: registerOpcode + its number; memory: /n
 };
 
 enum class AsmImm : BYTE {
     NoImm,
-    Ib,         // low 8 bits of the immediate
-    Id,         // 32 bits, or a 32-bit symbol fix-up
-    Iq,         // 64 bits, or a 64-bit symbol fix-up
-    Rel32,      // rel32 field to the jump label
-    Predicate,  // the row's fixed compare predicate byte
+    Ib,        // low 8 bits of the immediate
+    Id,        // 32 bits, or a 32-bit symbol fix-up
+    Iq,        // 64 bits, or a 64-bit symbol fix-up
+    Rel32,     // rel32 field to the jump label
+    Predicate, // the row's fixed compare predicate byte
 };
 
 struct AsmEncoding {
     std::string_view mnemonic;
     AsmForm form;
     AsmFormMode mode;
-    BYTE prefix;     // 0, the mandatory prefix 66, F2 or F3, or REX.W 48
-    WORD opcode;     // one byte, or two (0F xx, or a fixed x87 pair D9 F0)
+    BYTE prefix; // 0, the mandatory prefix 66, F2 or F3, or REX.W 48
+    WORD opcode; // one byte, or two (0F xx, or a fixed x87 pair D9 F0)
     AsmModRM modrm;
-    BYTE ext = 0;    // the /n of Digit and PushPop
+    BYTE ext = 0; // the /n of Digit and PushPop
     AsmImm imm = AsmImm::NoImm;
-    BYTE predicate = 0;       // for Predicate
-    BYTE registerOpcode = 0;  // for PushPop
+    BYTE predicate = 0;      // for Predicate
+    BYTE registerOpcode = 0; // for PushPop
 };
 
 // All rows.

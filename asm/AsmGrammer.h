@@ -82,7 +82,7 @@ struct AsmGrammer<Actions>::definition {
                     if (actions.AreActionsOn())
                         actions.Encode(row);
                     return scan.create_match(static_cast<std::size_t>(scan.first - first),
-                        boost::spirit::classic::nil_t(), first, scan.first);
+                                             boost::spirit::classic::nil_t(), first, scan.first);
                 }
             }
             scan.first = first;
@@ -147,9 +147,8 @@ AsmGrammer<Actions>::definition<ScannerT>::definition(const AsmGrammer& self)
 
     // Whole words.
     auto keyword = [](std::string_view word) {
-        return MakeToken([word](const char* first, const Scan& scan) {
-            return asmlex::Keyword(first, scan.last, word);
-        });
+        return MakeToken(
+            [word](const char* first, const Scan& scan) { return asmlex::Keyword(first, scan.last, word); });
     };
     auto anyKeyword = [](std::span<const std::string_view> words) {
         return MakeToken([words](const char* first, const Scan& scan) -> std::size_t {
@@ -212,9 +211,8 @@ AsmGrammer<Actions>::definition<ScannerT>::definition(const AsmGrammer& self)
             return NextTokenIs(scan, first + n, '[') == array ? n : 0;
         });
     };
-    auto constantSymbol = MakeToken([state](const char* first, const Scan& scan) {
-        return state().ConstantSymbols().LongestAt(first, scan.last);
-    });
+    auto constantSymbol = MakeToken(
+        [state](const char* first, const Scan& scan) { return state().ConstantSymbols().LongestAt(first, scan.last); });
     auto registerOf = [](AsmRegisterKind kind) {
         return MakeToken([kind](const char* first, const Scan& scan) -> std::size_t {
             std::size_t n = asmlex::Name(first, scan.last);
@@ -228,8 +226,8 @@ AsmGrammer<Actions>::definition<ScannerT>::definition(const AsmGrammer& self)
             std::size_t n = asmlex::Name(first, scan.last);
             std::string_view name(first, n);
             bool known = (asmgrammar::IsRegisterOfKind(name, AsmRegisterKind::Gp32)
-                    || asmgrammar::IsRegisterOfKind(name, AsmRegisterKind::Gp64))
-                && name != "esp" && name != "rsp";
+                          || asmgrammar::IsRegisterOfKind(name, AsmRegisterKind::Gp64))
+                         && name != "esp" && name != "rsp";
             if (isBase)
                 known = (known || name == "esp") && !NextTokenIs(scan, first + n, '*');
             return n && known ? n : 0;
@@ -255,31 +253,31 @@ AsmGrammer<Actions>::definition<ScannerT>::definition(const AsmGrammer& self)
     };
 
     // The program.
-    compat_directive = (sp::ch_p('#') >> keyword("COMPATIBILITY_3_0_8"))
-        [([state](const char*, const char*) { state().SetCompatibilityMode(Base::Compatibility308); })]
-        [act(&Actions::OnCompatibilityDirective)];
+    compat_directive = (sp::ch_p('#') >> keyword("COMPATIBILITY_3_0_8"))[([state](const char*, const char*) {
+        state().SetCompatibilityMode(Base::Compatibility308);
+    })][act(&Actions::OnCompatibilityDirective)];
     program = *compat_directive >> sp::eps_p[act(&Actions::InstallConstantNames)] >> *item;
     item = sp::eps_p[setActionsOn(false)]
-        >> (section_statement | declaration | (sp::eps_p[setActionsOn(true)] >> statement));
+           >> (section_statement | declaration | (sp::eps_p[setActionsOn(true)] >> statement));
 
-    section_statement =
-        ((keyword("x86_32") >> ';')[setSection(Base::kSectionX86)]
-            | (keyword("x86_64") >> ';')[setSection(Base::kSectionX64)]
-            | ((keyword("x86") | keyword("x86_32_64") | keyword("x86_64_32")) >> ';')
-                [setSection(Base::kSectionBoth)])
-        [act(&Actions::OnSectionStatement)];
+    section_statement = ((keyword("x86_32") >> ';')[setSection(Base::kSectionX86)]
+                         | (keyword("x86_64") >> ';')[setSection(Base::kSectionX64)]
+                         | ((keyword("x86") | keyword("x86_32_64") | keyword("x86_64_32"))
+                            >> ';')[setSection(Base::kSectionBoth)])[act(&Actions::OnSectionStatement)];
 
     statement = Instruction{{}, owner, &forms} | stage_statement | label_definition;
-    stage_statement = (sp::str_p("stage") >> charRange('0', '3')[act(&Actions::SetStageNumber)] >> ';')
-        [act(&Actions::SetStageAction)];
+    stage_statement = (sp::str_p("stage") >> charRange('0', '3')[act(&Actions::SetStageNumber)]
+                       >> ';')[act(&Actions::SetStageAction)];
     label_definition = (newName[act(&Actions::SetLabelName)] >> ':')[act(&Actions::DefineLabel)];
 
     // Declarations.
-    static constexpr std::string_view kStreamInputs[] = {"streamin", "polyin", "monoin",
-        "streamdoublein", "polydoublein", "monodoublein", "polyboolin", "streamboolin", "polyintin"};
+    static constexpr std::string_view kStreamInputs[] = {"streamin",       "polyin",       "monoin",
+                                                         "streamdoublein", "polydoublein", "monodoublein",
+                                                         "polyboolin",     "streamboolin", "polyintin"};
     static constexpr std::string_view kArrayInputs[] = {"memin", "floatarrayin", "intarrayin"};
-    static constexpr std::string_view kStreamOutputs[] = {"streamout", "polyout", "monoout",
-        "streamdoubleout", "polydoubleout", "monodoubleout", "polyboolout", "streamboolout", "polyintout"};
+    static constexpr std::string_view kStreamOutputs[] = {"streamout",       "polyout",       "monoout",
+                                                          "streamdoubleout", "polydoubleout", "monodoubleout",
+                                                          "polyboolout",     "streamboolout", "polyintout"};
     auto keywordAction = act(&Actions::SetDeclKeyword);
 
     decl_name = undeclared(false)[addDeclared][act(&Actions::BeginDeclaration)];
@@ -289,14 +287,13 @@ AsmGrammer<Actions>::definition<ScannerT>::definition(const AsmGrammer& self)
 
     auto lanesOf = [&](auto literal) {
         return literal[act(&Actions::SetAllLanes)]
-            | ('{' >> literal[lane(0)] >> ',' >> literal[lane(1)] >> ',' >> literal[lane(2)] >> ','
-                >> literal[lane(3)] >> '}');
+               | ('{' >> literal[lane(0)] >> ',' >> literal[lane(1)] >> ',' >> literal[lane(2)] >> ','
+                  >> literal[lane(3)] >> '}');
     };
     auto randomOf = [&](auto literal) {
         return (keyword("rand")[act(&Actions::OnRandKeyword)] >> '('
-                   >> !(literal[act(&Actions::SetRandomLow)] >> !(',' >> literal[act(&Actions::SetRandomHigh)]))
-                   >> ')')
-            [act(&Actions::SetRandomMode)];
+                >> !(literal[act(&Actions::SetRandomLow)] >> !(',' >> literal[act(&Actions::SetRandomHigh)]))
+                >> ')')[act(&Actions::SetRandomMode)];
     };
     float_lanes = lanesOf(lexeme(asmlex::FloatLiteral));
     double_lanes = lanesOf(lexeme(asmlex::DoubleLiteral));
@@ -305,26 +302,24 @@ AsmGrammer<Actions>::definition<ScannerT>::definition(const AsmGrammer& self)
     double_random = randomOf(lexeme(asmlex::DoubleLiteral));
     int_random = randomOf(lexeme(asmlex::IntLiteral));
 
-    float_item = (decl_name >> !('=' >> float_lanes))[act(&Actions::DeclareFloat)]
-        | (decl_array_name >> array_size >> !('=' >> (float_lanes | float_random)))
-            [act(&Actions::DeclareFloatArray)];
+    float_item =
+        (decl_name >> !('=' >> float_lanes))[act(&Actions::DeclareFloat)]
+        | (decl_array_name >> array_size >> !('=' >> (float_lanes | float_random)))[act(&Actions::DeclareFloatArray)];
     double_item = (decl_name >> !('=' >> double_lanes))[act(&Actions::DeclareDouble)]
-        | (decl_array_name >> array_size >> !('=' >> (double_lanes | double_random)))
-            [act(&Actions::DeclareDoubleArray)];
+                  | (decl_array_name >> array_size
+                     >> !('=' >> (double_lanes | double_random)))[act(&Actions::DeclareDoubleArray)];
     int_item = (decl_name >> !('=' >> int_lanes))[act(&Actions::DeclareInt)]
-        | (decl_array_name >> array_size >> !('=' >> (int_lanes | int_random)))[act(&Actions::DeclareIntArray)];
+               | (decl_array_name >> array_size >> !('=' >> (int_lanes | int_random)))[act(&Actions::DeclareIntArray)];
     bool_item = (decl_name >> !('=' >> int_lanes))[act(&Actions::DeclareBool)]
-        | (decl_array_name >> array_size >> !('=' >> int_lanes))[act(&Actions::DeclareBoolArray)];
+                | (decl_array_name >> array_size >> !('=' >> int_lanes))[act(&Actions::DeclareBoolArray)];
 
     declaration =
         (anyKeyword(kStreamInputs)[keywordAction] >> (decl_name[act(&Actions::DeclareStreamInput)] % ',') >> ';')
         | (anyKeyword(kArrayInputs)[keywordAction]
-            >> ((decl_array_name >> array_size)[act(&Actions::DeclareArrayInput)] % ',') >> ';')
+           >> ((decl_array_name >> array_size)[act(&Actions::DeclareArrayInput)] % ',') >> ';')
         | (keyword("memrefin")[keywordAction] >> (decl_name[act(&Actions::DeclareMemRefInput)] % ',') >> ';')
-        | (keyword("memarrayrefin")[keywordAction]
-            >> (decl_name[act(&Actions::DeclareMemArrayRefInput)] % ',') >> ';')
-        | (anyKeyword(kStreamOutputs)[keywordAction]
-            >> (decl_name[act(&Actions::DeclareStreamOutput)] % ',') >> ';')
+        | (keyword("memarrayrefin")[keywordAction] >> (decl_name[act(&Actions::DeclareMemArrayRefInput)] % ',') >> ';')
+        | (anyKeyword(kStreamOutputs)[keywordAction] >> (decl_name[act(&Actions::DeclareStreamOutput)] % ',') >> ';')
         | (keyword("float")[keywordAction] >> (float_item % ',') >> ';')
         | (keyword("double")[keywordAction] >> (double_item % ',') >> ';')
         | (keyword("int")[keywordAction] >> (int_item % ',') >> ';')
@@ -340,19 +335,19 @@ AsmGrammer<Actions>::definition<ScannerT>::definition(const AsmGrammer& self)
     xmm_2 = xmmRegister[act(&Actions::SetRegister2)];
     cl_1 = keyword("cl")[act(&Actions::SetRegister1)];
     cl_2 = keyword("cl")[act(&Actions::SetRegister2)];
-    st_register = (keyword("st") >> '(' >> charRange('0', '7')[act(&Actions::SetStIndex)] >> ')')
-        [act(&Actions::OnStRegister)];
+    st_register =
+        (keyword("st") >> '(' >> charRange('0', '7')[act(&Actions::SetStIndex)] >> ')')[act(&Actions::OnStRegister)];
     st_zero = keyword("st") >> '(' >> charRange('0', '0') >> ')';
 
     // Immediates and labels.
     auto immediate = act(&Actions::SetImmediate);
     auto immediateSymbol = constantSymbol[act(&Actions::SetImmediateSymbol)];
-    imm32 = sp::if_p(predicate(&Actions::IsWideForm))[lexeme(asmlex::IntLiteral)[immediate]].else_p
-        [(lexeme(asmlex::IntLiteral)[immediate] >> !('+' >> immediateSymbol))
-            | (immediateSymbol >> !lexeme(asmlex::SignedIntLiteral)[immediate])];
+    imm32 = sp::if_p(predicate(&Actions::IsWideForm))[lexeme(asmlex::IntLiteral)[immediate]]
+                .else_p[(lexeme(asmlex::IntLiteral)[immediate] >> !('+' >> immediateSymbol))
+                        | (immediateSymbol >> !lexeme(asmlex::SignedIntLiteral)[immediate])];
     imm64 = (lexeme(asmlex::ShortIntLiteral)[immediate] >> !('+' >> immediateSymbol))
-        | lexeme(asmlex::Int64Literal)[immediate]
-        | (immediateSymbol >> !lexeme(asmlex::SignedIntLiteral)[immediate]);
+            | lexeme(asmlex::Int64Literal)[immediate]
+            | (immediateSymbol >> !lexeme(asmlex::SignedIntLiteral)[immediate]);
     imm8 = lexeme(asmlex::Imm8)[immediate];
     imm3 = lexeme(asmlex::Imm3)[immediate];
     label_ref = newName[act(&Actions::SetJumpLabel)];
@@ -365,16 +360,15 @@ AsmGrammer<Actions>::definition<ScannerT>::definition(const AsmGrammer& self)
     auto scale = lexeme(asmlex::Scale)[act(&Actions::SetScale)];
     scaled_index = (index_register >> '*' >> scale) | (scale >> '*' >> index_register);
     index_term = scaled_index | index_register;
-    displacement = (lexeme(asmlex::Displacement) >> byteOffset >> ~sp::eps_p(sp::ch_p('*')))
-        [act(&Actions::SetDisplacement)];
-    signed_displacement = (lexeme(asmlex::SignedDisplacement) >> byteOffset >> ~sp::eps_p(sp::ch_p('*')))
-        [act(&Actions::SetDisplacement)];
+    displacement =
+        (lexeme(asmlex::Displacement) >> byteOffset >> ~sp::eps_p(sp::ch_p('*')))[act(&Actions::SetDisplacement)];
+    signed_displacement =
+        (lexeme(asmlex::SignedDisplacement) >> byteOffset >> ~sp::eps_p(sp::ch_p('*')))[act(&Actions::SetDisplacement)];
     symbol_displacement = constantSymbol[act(&Actions::SetMemorySymbol)];
 
     memory_operand = (declaredOrFree[act(&Actions::SetMemoryVariable)] >> !element_index) | address_expression;
-    element_index = '['
-        >> ((begin_memory >> index_term >> !signed_displacement >> ']')
-            | (begin_memory >> displacement >> !('+' >> index_term) >> ']'));
+    element_index = '[' >> ((begin_memory >> index_term >> !signed_displacement >> ']')
+                            | (begin_memory >> displacement >> !('+' >> index_term) >> ']'));
 
     // An address is a sum of at most one base, one index term, one
     // displacement and (in 32-bit code) one constant symbol. A displacement
@@ -389,36 +383,24 @@ AsmGrammer<Actions>::definition<ScannerT>::definition(const AsmGrammer& self)
         const Rule& C = symbol_displacement;
         const Rule& Begin = begin_memory;
         auto plus = [](const Rule& part) { return !('+' >> part); };
-        address64 = (Begin >> B >> plus(X) >> !D >> ']')
-            | (Begin >> B >> !D >> plus(X) >> ']')
-            | (Begin >> S >> plus(B) >> !D >> ']')
-            | (Begin >> S >> !D >> plus(B) >> ']')
-            | (Begin >> F >> plus(B) >> plus(X) >> ']')
-            | (Begin >> F >> plus(S) >> plus(B) >> ']');
-        address32 = (Begin >> B >> plus(X) >> !D >> plus(C) >> ']')
-            | (Begin >> B >> !D >> plus(X) >> plus(C) >> ']')
-            | (Begin >> B >> plus(X) >> plus(C) >> !D >> ']')
-            | (Begin >> B >> !D >> plus(C) >> plus(X) >> ']')
-            | (Begin >> B >> plus(C) >> plus(X) >> !D >> ']')
-            | (Begin >> B >> plus(C) >> !D >> plus(X) >> ']')
-            | (Begin >> S >> plus(B) >> !D >> plus(C) >> ']')
-            | (Begin >> S >> !D >> plus(B) >> plus(C) >> ']')
-            | (Begin >> S >> plus(B) >> plus(C) >> !D >> ']')
-            | (Begin >> S >> !D >> plus(C) >> plus(B) >> ']')
-            | (Begin >> S >> plus(C) >> plus(B) >> !D >> ']')
-            | (Begin >> S >> plus(C) >> !D >> plus(B) >> ']')
-            | (Begin >> F >> plus(B) >> plus(X) >> plus(C) >> ']')
-            | (Begin >> F >> plus(S) >> plus(B) >> plus(C) >> ']')
-            | (Begin >> F >> plus(B) >> plus(C) >> plus(X) >> ']')
-            | (Begin >> F >> plus(S) >> plus(C) >> plus(B) >> ']')
-            | (Begin >> F >> plus(C) >> plus(B) >> plus(X) >> ']')
-            | (Begin >> F >> plus(C) >> plus(S) >> plus(B) >> ']')
-            | (Begin >> C >> plus(B) >> plus(X) >> !D >> ']')
-            | (Begin >> C >> plus(S) >> plus(B) >> !D >> ']')
-            | (Begin >> C >> plus(B) >> !D >> plus(X) >> ']')
-            | (Begin >> C >> plus(S) >> !D >> plus(B) >> ']')
-            | (Begin >> C >> !D >> plus(B) >> plus(X) >> ']')
-            | (Begin >> C >> !D >> plus(S) >> plus(B) >> ']');
+        address64 = (Begin >> B >> plus(X) >> !D >> ']') | (Begin >> B >> !D >> plus(X) >> ']')
+                    | (Begin >> S >> plus(B) >> !D >> ']') | (Begin >> S >> !D >> plus(B) >> ']')
+                    | (Begin >> F >> plus(B) >> plus(X) >> ']') | (Begin >> F >> plus(S) >> plus(B) >> ']');
+        address32 = (Begin >> B >> plus(X) >> !D >> plus(C) >> ']') | (Begin >> B >> !D >> plus(X) >> plus(C) >> ']')
+                    | (Begin >> B >> plus(X) >> plus(C) >> !D >> ']') | (Begin >> B >> !D >> plus(C) >> plus(X) >> ']')
+                    | (Begin >> B >> plus(C) >> plus(X) >> !D >> ']') | (Begin >> B >> plus(C) >> !D >> plus(X) >> ']')
+                    | (Begin >> S >> plus(B) >> !D >> plus(C) >> ']') | (Begin >> S >> !D >> plus(B) >> plus(C) >> ']')
+                    | (Begin >> S >> plus(B) >> plus(C) >> !D >> ']') | (Begin >> S >> !D >> plus(C) >> plus(B) >> ']')
+                    | (Begin >> S >> plus(C) >> plus(B) >> !D >> ']') | (Begin >> S >> plus(C) >> !D >> plus(B) >> ']')
+                    | (Begin >> F >> plus(B) >> plus(X) >> plus(C) >> ']')
+                    | (Begin >> F >> plus(S) >> plus(B) >> plus(C) >> ']')
+                    | (Begin >> F >> plus(B) >> plus(C) >> plus(X) >> ']')
+                    | (Begin >> F >> plus(S) >> plus(C) >> plus(B) >> ']')
+                    | (Begin >> F >> plus(C) >> plus(B) >> plus(X) >> ']')
+                    | (Begin >> F >> plus(C) >> plus(S) >> plus(B) >> ']')
+                    | (Begin >> C >> plus(B) >> plus(X) >> !D >> ']') | (Begin >> C >> plus(S) >> plus(B) >> !D >> ']')
+                    | (Begin >> C >> plus(B) >> !D >> plus(X) >> ']') | (Begin >> C >> plus(S) >> !D >> plus(B) >> ']')
+                    | (Begin >> C >> !D >> plus(B) >> plus(X) >> ']') | (Begin >> C >> !D >> plus(S) >> plus(B) >> ']');
     }
     address_expression = '[' >> sp::if_p(predicate(&Actions::IsWideForm))[address64].else_p[address32];
 

@@ -126,8 +126,7 @@ struct SkipPolicy : sp::skip_parser_iteration_policy<skip_grammar> {
     explicit SkipPolicy(const skip_grammar& skipper) : base_t(skipper) {}
     template <class PolicyT>
     SkipPolicy(const PolicyT& other) : base_t(other)
-    {
-    }
+    {}
 
     template <class ScannerT>
     void skip(const ScannerT& scan) const
@@ -138,7 +137,7 @@ struct SkipPolicy : sp::skip_parser_iteration_policy<skip_grammar> {
         m_clean = scan.first;
     }
 
-    mutable const char* m_clean = nullptr;  // skipping here removes nothing
+    mutable const char* m_clean = nullptr; // skipping here removes nothing
 };
 
-}  // namespace asmgrammar
+} // namespace asmgrammar

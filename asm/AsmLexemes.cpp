@@ -54,7 +54,7 @@ std::size_t PrefixedDigit(const char* first, const char* last, std::string_view 
     return static_cast<std::size_t>(p + 1 - first);
 }
 
-}  // namespace
+} // namespace
 
 std::size_t Name(const char* first, const char* last)
 {
@@ -115,7 +115,7 @@ std::size_t Decimal(const char* first, const char* last, long long low, long lon
         inRange = low <= 0 && magnitude <= largest;
     } else {
         inRange = high >= 0 && magnitude <= static_cast<unsigned long long>(high)
-            && (low <= 0 || magnitude >= static_cast<unsigned long long>(low));
+                  && (low <= 0 || magnitude >= static_cast<unsigned long long>(low));
     }
     if (!inRange)
         return 0;
@@ -254,4 +254,4 @@ std::size_t CharRange(const char* first, const char* last, char low, char high)
     return first != last && *first >= low && *first <= high ? 1 : 0;
 }
 
-}  // namespace asmlex
+} // namespace asmlex

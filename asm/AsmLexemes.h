@@ -73,4 +73,4 @@ std::size_t XmmRegister(const char* first, const char* last);
 // One character from low to high.
 std::size_t CharRange(const char* first, const char* last, char low, char high);
 
-}  // namespace asmlex
+} // namespace asmlex

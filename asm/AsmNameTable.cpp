@@ -8,7 +8,6 @@ void AsmNameTable::Add(std::string_view name)
 
 std::size_t AsmNameTable::LongestAt(const char* first, const char* last) const
 {
-    boost::spirit::classic::parse_info<const char*> info =
-        boost::spirit::classic::parse(first, last, m_names);
+    boost::spirit::classic::parse_info<const char*> info = boost::spirit::classic::parse(first, last, m_names);
     return info.hit ? info.length : 0;
 }

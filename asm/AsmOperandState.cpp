@@ -45,7 +45,7 @@ LONGLONG ReadDecimal(std::string_view text)
     return static_cast<LONGLONG>(negative ? 0 - magnitude : magnitude);
 }
 
-}  // namespace
+} // namespace
 
 void AsmMemoryOperand::BeginAddress()
 {

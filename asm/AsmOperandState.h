@@ -11,12 +11,12 @@
 #include "platform/WinTypes.h"
 
 struct AsmMemoryOperand {
-    std::string variable;     // empty: an address expression only
+    std::string variable; // empty: an address expression only
     BYTE base = kNoRegister;
     BYTE index = kNoRegister;
-    char scale = '1';         // '1', '2', '4' or '8'
+    char scale = '1'; // '1', '2', '4' or '8'
     LONG displacement = 0;
-    std::string symbol;       // constant symbol added to the address
+    std::string symbol; // constant symbol added to the address
 
     // The state at "[": everything but the variable name is cleared.
     void BeginAddress();
@@ -24,11 +24,11 @@ struct AsmMemoryOperand {
 
 struct AsmOperandState {
     AsmMemoryOperand memory;
-    BYTE register1 = kNoRegister;  // 255: the first operand is memory or absent
+    BYTE register1 = kNoRegister; // 255: the first operand is memory or absent
     BYTE register2 = kNoRegister;
-    BYTE stIndex = kNoRegister;    // i of st(i)
+    BYTE stIndex = kNoRegister; // i of st(i)
     LONGLONG immediate = 0;
-    std::string immediateSymbol;   // set: the immediate is a symbol fix-up
+    std::string immediateSymbol; // set: the immediate is a symbol fix-up
     std::string jumpLabel;
 
     void Reset() { *this = AsmOperandState(); }

@@ -12,10 +12,10 @@
 inline constexpr BYTE kNoRegister = 255;
 
 enum class AsmRegisterKind : BYTE {
-    Gp32,  // "eax" ... "esp"
-    Gp64,  // "rax" ... "rsp": same numbers; REX.W only where the form asks
-    Xmm,   // "xmm0" ... "xmm7"
-    Cl,    // "cl", used by the shift forms and the 8-bit moves
+    Gp32, // "eax" ... "esp"
+    Gp64, // "rax" ... "rsp": same numbers; REX.W only where the form asks
+    Xmm,  // "xmm0" ... "xmm7"
+    Cl,   // "cl", used by the shift forms and the 8-bit moves
 };
 
 struct AsmRegisterName {

@@ -15,12 +15,9 @@ struct ChannelConstant {
 };
 
 constexpr ChannelConstant kChannelConstants[] = {
-    {"_CHANNEL_GATE_OFFSET", DataBlock::ChannelGate},
-    {"_CHANNEL_TRIGGER_OFFSET", DataBlock::ChannelTrigger},
-    {"_SAMPLE_POS_OFFSET", DataBlock::SamplePosition},
-    {"_FRAME_POS_OFFSET", DataBlock::FramePosition},
-    {"_CHANNEL_MASK_OFFSET", DataBlock::ChannelMask},
-    {"_CHANNEL_GLOBAL_ID_OFFSET", DataBlock::ChannelGlobalId},
+    {"_CHANNEL_GATE_OFFSET", DataBlock::ChannelGate},  {"_CHANNEL_TRIGGER_OFFSET", DataBlock::ChannelTrigger},
+    {"_SAMPLE_POS_OFFSET", DataBlock::SamplePosition}, {"_FRAME_POS_OFFSET", DataBlock::FramePosition},
+    {"_CHANNEL_MASK_OFFSET", DataBlock::ChannelMask},  {"_CHANNEL_GLOBAL_ID_OFFSET", DataBlock::ChannelGlobalId},
     {"_IS_POLY_PROCESS", DataBlock::IsPolyProcess},
 };
 

@@ -17,8 +17,8 @@ int GetChannelConstantOffset(const char* name);
 
 struct NumericConstant {
     const char* name;
-    int kind;            // CVar::KindFloat or CVar::KindDouble
-    ULONGLONG laneBits;  // the value of each lane: float bits, or double bits
+    int kind;           // CVar::KindFloat or CVar::KindDouble
+    ULONGLONG laneBits; // the value of each lane: float bits, or double bits
 };
 
 // The numeric constant of that name, or null.

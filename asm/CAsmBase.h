@@ -15,7 +15,7 @@ class CAsmBase {
 public:
     enum CompatibilityMode {
         CompatibilityOff = 0,
-        Compatibility308 = 1,  // the text began with "# COMPATIBILITY_3_0_8"
+        Compatibility308 = 1, // the text began with "# COMPATIBILITY_3_0_8"
     };
 
     // Target sections: the code targets that the following statements are
@@ -74,6 +74,6 @@ private:
     int m_targetSection = kSectionBoth;
     CompatibilityMode m_compatibility = CompatibilityOff;
     bool m_actionsOn = true;
-    AsmNameTable m_declaredNames;    // declared so far, and the built-in constants
-    AsmNameTable m_constantSymbols;  // wavetable names and "__const" names
+    AsmNameTable m_declaredNames;   // declared so far, and the built-in constants
+    AsmNameTable m_constantSymbols; // wavetable names and "__const" names
 };

@@ -96,12 +96,12 @@ private:
     // The declared name being read.
     struct Declaration {
         std::string name;
-        std::string keyword;  // kept from one name to the next
+        std::string keyword; // kept from one name to the next
         std::array<std::string, 4> lanes;
         std::string arraySize;
         std::string randomLow;
         std::string randomHigh;
-        int mode = 0;  // 0 no initialiser, 1 values, 2 random
+        int mode = 0; // 0 no initialiser, 1 values, 2 random
 
         void Reset();
     };
@@ -134,7 +134,7 @@ private:
     void EmitLabelRef(std::string_view label) override;
     int GetVariableElementSize(std::string_view name) const override;
 
-    CAsmCode* m_code = nullptr;  // the code object being filled
+    CAsmCode* m_code = nullptr; // the code object being filled
     CAsmEncoder m_encoder;
     int m_languageStage = 2;
     std::vector<AsmLabel> m_labels;

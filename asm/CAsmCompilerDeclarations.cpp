@@ -32,19 +32,28 @@ enum ConnectorType {
 struct StreamPort {
     std::string_view keyword;
     int type;
-    bool isDouble;  // a CVarDouble, otherwise a CVarFloat
+    bool isDouble; // a CVarDouble, otherwise a CVarFloat
 };
 
 constexpr StreamPort kStreamPorts[] = {
-    {"streamin", Stream, false}, {"streamout", Stream, false},
-    {"monoin", Mono, false}, {"monoout", Mono, false},
-    {"polyin", Poly, false}, {"polyout", Poly, false},
-    {"polyintin", Poly, false}, {"polyintout", Poly, false},
-    {"streamdoublein", StreamDouble, true}, {"streamdoubleout", StreamDouble, true},
-    {"monodoublein", MonoDouble, true}, {"monodoubleout", MonoDouble, true},
-    {"polydoublein", PolyDouble, true}, {"polydoubleout", PolyDouble, true},
-    {"streamboolin", StreamBoolean, false}, {"streamboolout", StreamBoolean, false},
-    {"polyboolin", PolyBoolean, false}, {"polyboolout", PolyBoolean, false},
+    {"streamin", Stream, false},
+    {"streamout", Stream, false},
+    {"monoin", Mono, false},
+    {"monoout", Mono, false},
+    {"polyin", Poly, false},
+    {"polyout", Poly, false},
+    {"polyintin", Poly, false},
+    {"polyintout", Poly, false},
+    {"streamdoublein", StreamDouble, true},
+    {"streamdoubleout", StreamDouble, true},
+    {"monodoublein", MonoDouble, true},
+    {"monodoubleout", MonoDouble, true},
+    {"polydoublein", PolyDouble, true},
+    {"polydoubleout", PolyDouble, true},
+    {"streamboolin", StreamBoolean, false},
+    {"streamboolout", StreamBoolean, false},
+    {"polyboolin", PolyBoolean, false},
+    {"polyboolout", PolyBoolean, false},
 };
 
 const StreamPort& FindStreamPort(std::string_view keyword)
@@ -53,7 +62,7 @@ const StreamPort& FindStreamPort(std::string_view keyword)
         if (port.keyword == keyword)
             return port;
     }
-    return kStreamPorts[0];  // the grammar passes only the keywords above
+    return kStreamPorts[0]; // the grammar passes only the keywords above
 }
 
 // Value texts of declarations: "true" is all bits set and "false" 0; a
@@ -144,7 +153,7 @@ void AddStreamVariable(CAsmCode& code, const CString& name, const StreamPort& po
         code.AddVariable(std::make_unique<CVarFloat>(&code, name, CVarFloat::Lanes{}));
 }
 
-}  // namespace
+} // namespace
 
 void CAsmCompiler::Declaration::Reset()
 {

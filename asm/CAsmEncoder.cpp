@@ -3,8 +3,8 @@
 namespace {
 
 constexpr BYTE kEbp = 5;
-constexpr BYTE kSibFollows = 4;  // r/m value that announces a SIB byte
-constexpr BYTE kDisp32Only = 5;  // r/m (mod 0) or SIB base with no base
+constexpr BYTE kSibFollows = 4; // r/m value that announces a SIB byte
+constexpr BYTE kDisp32Only = 5; // r/m (mod 0) or SIB base with no base
 
 // The grammar admits register names only; an unknown text never reaches
 // here, but keeps "no register" rather than a wrong one.
@@ -23,7 +23,7 @@ BYTE ScaleBits(char scale)
     }
 }
 
-}  // namespace
+} // namespace
 
 void CAsmEncoder::ResetStatement()
 {
@@ -122,9 +122,7 @@ void CAsmEncoder::Encode(const AsmEncoding& row)
         m_emitter->EmitByte(row.prefix);
 
     switch (row.modrm) {
-    case AsmModRM::OpcodeOnly:
-        EmitOpcode(row.opcode, 0);
-        break;
+    case AsmModRM::OpcodeOnly: EmitOpcode(row.opcode, 0); break;
     case AsmModRM::R:
         EmitOpcode(row.opcode, 0);
         EmitModRM(ops.register1, ops.register2);
@@ -141,12 +139,8 @@ void CAsmEncoder::Encode(const AsmEncoding& row)
         EmitOpcode(row.opcode, 0);
         EmitModRM(row.ext, ops.register1);
         break;
-    case AsmModRM::PlusReg:
-        EmitOpcode(row.opcode, ops.register1 & 7);
-        break;
-    case AsmModRM::PlusSt:
-        EmitOpcode(row.opcode, ops.stIndex);
-        break;
+    case AsmModRM::PlusReg: EmitOpcode(row.opcode, ops.register1 & 7); break;
+    case AsmModRM::PlusSt: EmitOpcode(row.opcode, ops.stIndex); break;
     case AsmModRM::PushPop:
         if (ops.register1 != kNoRegister) {
             EmitOpcode(row.registerOpcode, ops.register1 & 7);
@@ -171,11 +165,8 @@ void CAsmEncoder::EmitImmediate(const AsmEncoding& row)
     const AsmOperandState& ops = m_operands;
     const auto low = static_cast<DWORD>(ops.immediate);
     switch (row.imm) {
-    case AsmImm::NoImm:
-        break;
-    case AsmImm::Ib:
-        m_emitter->EmitByte(static_cast<BYTE>(low));
-        break;
+    case AsmImm::NoImm: break;
+    case AsmImm::Ib: m_emitter->EmitByte(static_cast<BYTE>(low)); break;
     case AsmImm::Id:
         if (!ops.immediateSymbol.empty())
             m_emitter->EmitSymbolRef32(ops.immediateSymbol, static_cast<LONG>(low));
@@ -188,12 +179,8 @@ void CAsmEncoder::EmitImmediate(const AsmEncoding& row)
         else
             m_emitter->EmitQword(low, static_cast<DWORD>(static_cast<ULONGLONG>(ops.immediate) >> 32));
         break;
-    case AsmImm::Rel32:
-        m_emitter->EmitLabelRef(ops.jumpLabel);
-        break;
-    case AsmImm::Predicate:
-        m_emitter->EmitByte(row.predicate);
-        break;
+    case AsmImm::Rel32: m_emitter->EmitLabelRef(ops.jumpLabel); break;
+    case AsmImm::Predicate: m_emitter->EmitByte(row.predicate); break;
     }
 }
 

@@ -55,6 +55,6 @@ private:
 
     IAsmEmitter* m_emitter;
     AsmOperandState m_operands;
-    bool m_byteOffset = false;  // the displacement is in bytes, not elements
+    bool m_byteOffset = false; // the displacement is in bytes, not elements
     std::string m_labelName;
 };

@@ -65,7 +65,8 @@ CString ShortestExact(Value value, Bits bits, Bits (*parse)(const char*), int ma
     std::string text;
     for (int digits = 6; digits <= maxDigits; ++digits) {
         char buffer[64];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::general, digits);
+        const auto result =
+            std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::general, digits);
         *result.ptr = '\0';
         text = buffer;
         TrimTrailingZeros(text);

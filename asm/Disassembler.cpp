@@ -137,14 +137,10 @@ bool MatchesModRM(const DisasmRow& row, BYTE byte)
     if (row.reg >= 0 && row.reg != reg)
         return false;
     switch (row.modrm) {
-    case DisasmModRM::Register:
-        return mod == 3;
-    case DisasmModRM::Memory:
-        return mod != 3;
-    case DisasmModRM::Range:
-        return byte >= row.low && byte <= row.high;
-    default:
-        return true;
+    case DisasmModRM::Register: return mod == 3;
+    case DisasmModRM::Memory: return mod != 3;
+    case DisasmModRM::Range: return byte >= row.low && byte <= row.high;
+    default: return true;
     }
 }
 
@@ -172,21 +168,14 @@ CString OperandText(Operand operand, const ModRM& m, LONG immediate)
     CString text;
     switch (operand) {
     case Operand::Imm32:
-    case Operand::Imm8:
-        text.Format("%d", static_cast<int>(immediate));
-        return text;
-    case Operand::R32:
-        return GetRegisterName(m.reg, RegisterKind32);
-    case Operand::Xmm:
-        return GetRegisterName(m.reg, RegisterKindSse);
-    case Operand::CL:
-        return CString("cl");
-    case Operand::St0:
-        return GetRegisterName(0, RegisterKindX87);
+    case Operand::Imm8: text.Format("%d", static_cast<int>(immediate)); return text;
+    case Operand::R32: return GetRegisterName(m.reg, RegisterKind32);
+    case Operand::Xmm: return GetRegisterName(m.reg, RegisterKindSse);
+    case Operand::CL: return CString("cl");
+    case Operand::St0: return GetRegisterName(0, RegisterKindX87);
     case Operand::RM32:
     case Operand::RMXmm:
-    case Operand::RMSt:
-        break;
+    case Operand::RMSt: break;
     }
     if (m.mod != 3)
         return FormatMemoryOperand(m.memory);
@@ -218,8 +207,8 @@ CString DisassembleInstruction(const BYTE* code, DWORD size, DWORD& cursor)
         return FieldError(cursor, start);
 
     const auto rows = DisassemblerTable();
-    const auto first = std::find_if(rows.begin(), rows.end(),
-                                    [&](const DisasmRow& r) { return Matches(r, prefix, escape, opcode); });
+    const auto first =
+        std::find_if(rows.begin(), rows.end(), [&](const DisasmRow& r) { return Matches(r, prefix, escape, opcode); });
     if (first == rows.end())
         return UnknownOpcode(code, size, cursor, start);
 

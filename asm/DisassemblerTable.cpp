@@ -26,7 +26,10 @@ constexpr DisasmRow Range(BYTE op, BYTE low, BYTE high, const char* mnemonic, F 
 {
     return {0, false, op, M::Range, -1, low, high, mnemonic, form};
 }
-constexpr DisasmRow Fixed(BYTE op, BYTE modrm, const char* text) { return Range(op, modrm, modrm, text, F::Fixed); }
+constexpr DisasmRow Fixed(BYTE op, BYTE modrm, const char* text)
+{
+    return Range(op, modrm, modrm, text, F::Fixed);
+}
 
 // 0F opcodes, after an optional prefix.
 constexpr DisasmRow Esc(BYTE prefix, BYTE op, const char* mnemonic, F form, M modrm = M::Any)

@@ -9,12 +9,12 @@
 struct AsmMemoryOperand {
     static constexpr BYTE kNoRegister = 255;
 
-    CString variable;            // empty: none
+    CString variable; // empty: none
     BYTE base = kNoRegister;
     BYTE index = kNoRegister;
-    char scale = '1';            // '1', '2', '4' or '8'
+    char scale = '1'; // '1', '2', '4' or '8'
     LONG displacement = 0;
-    CString symbol;              // a constant symbol added to the address; empty: none
+    CString symbol; // a constant symbol added to the address; empty: none
 
     void Reset() { *this = AsmMemoryOperand(); }
     void ResetKeepingVariable()

@@ -33,17 +33,11 @@ int GetRegisterNumber(const char* name)
     if (at(0) == 'x')
         return length > 3 ? at(3) - '0' : 0;
     switch (at(1)) {
-    case 'b':
-        return at(2) == 'x' ? 3 : 5; // ebx, ebp
-    case 'c':
-        return 1;
-    case 'd':
-        return at(2) == 'x' ? 2 : 7; // edx, edi
-    case 's':
-        return at(2) == 'i' ? 6 : 4; // esi, esp
-    case 'l':
-        return at(0) == 'c' ? 1 : 0; // cl, al
-    default:
-        return 0;
+    case 'b': return at(2) == 'x' ? 3 : 5; // ebx, ebp
+    case 'c': return 1;
+    case 'd': return at(2) == 'x' ? 2 : 7; // edx, edi
+    case 's': return at(2) == 'i' ? 6 : 4; // esi, esp
+    case 'l': return at(0) == 'c' ? 1 : 0; // cl, al
+    default: return 0;
     }
 }

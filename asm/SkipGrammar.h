@@ -17,9 +17,8 @@ struct skip_grammar : boost::spirit::classic::grammar<skip_grammar> {
             using namespace boost::spirit::classic;
             // One character class of isspace in the C locale, spelt out so
             // that no locale can widen it.
-            blank = chset_p(" \t\n\r\v\f")
-                | (str_p("//") >> *(anychar_p - eol_p) >> (eol_p | end_p))
-                | (str_p("/*") >> *(anychar_p - str_p("*/")) >> str_p("*/"));
+            blank = chset_p(" \t\n\r\v\f") | (str_p("//") >> *(anychar_p - eol_p) >> (eol_p | end_p))
+                    | (str_p("/*") >> *(anychar_p - str_p("*/")) >> str_p("*/"));
         }
 
         const boost::spirit::classic::rule<ScannerT>& start() const { return blank; }

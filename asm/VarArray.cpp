@@ -168,20 +168,14 @@ void CVarArray<Traits>::InitLane(int runtimeId, CSoundProcessData& data, int lan
     if (!storage || lane < 0 || lane > 3)
         return;
     switch (m_mode) {
-    case InitValues:
-        FillLane(storage, lane, m_initial[static_cast<size_t>(lane)]);
-        break;
+    case InitValues: FillLane(storage, lane, m_initial[static_cast<size_t>(lane)]); break;
     case InitRandom:
         // Lane by lane, so each lane continues the process's sequence.
         for (DWORD i = 0; i < m_count; ++i)
             SetElement(storage, i, lane, RandomElement(Rand15()));
         break;
-    case InitFromInput:
-        InitLaneFromInput(runtimeId, storage, lane);
-        break;
-    default:
-        FillLane(storage, lane, Bits{});
-        break;
+    case InitFromInput: InitLaneFromInput(runtimeId, storage, lane); break;
+    default: FillLane(storage, lane, Bits{}); break;
     }
 }
 
@@ -283,8 +277,7 @@ CString CVarArray<Traits>::GetDeclarationText() const
         if constexpr (isInt)
             text.AppendFormat("=rand(%d,%d)\r\n", static_cast<int>(m_randomLow), static_cast<int>(m_randomHigh));
         else
-            text.AppendFormat("=rand(%f,%f)\r\n", static_cast<double>(m_randomLow),
-                              static_cast<double>(m_randomHigh));
+            text.AppendFormat("=rand(%f,%f)\r\n", static_cast<double>(m_randomLow), static_cast<double>(m_randomHigh));
     }
     return text + GetReferencesText();
 }

@@ -37,9 +37,9 @@ struct IntArrayTraits {
 // Initialiser modes of the array kinds.
 enum VarInitMode {
     InitZero = 0,
-    InitValues = 1,     // element i of lane j = initial value j
-    InitRandom = 2,     // every element drawn between random low and high
-    InitFromInput = 3,  // copied from the value of the variable's connector
+    InitValues = 1,    // element i of lane j = initial value j
+    InitRandom = 2,    // every element drawn between random low and high
+    InitFromInput = 3, // copied from the value of the variable's connector
 };
 
 // Arrays above this many elements warn once per process; they are kept.

@@ -8,23 +8,14 @@ std::unique_ptr<CVar> CreateVariableOfKind(CAsmCode* owner, int kind)
 {
     const CString name("?");
     switch (kind) {
-    case CVar::KindFloat:
-        return std::make_unique<CVarFloat>(owner, name, CVarFloat::Lanes{});
-    case CVar::KindFloatArray:
-        return std::make_unique<CVarFloatArray>(owner, name, 0);
-    case CVar::KindInt:
-        return std::make_unique<CVarInt>(owner, name, CVarInt::Lanes{});
-    case CVar::KindDouble:
-        return std::make_unique<CVarDouble>(owner, name, CVarDouble::Lanes{});
-    case CVar::KindDoubleArray:
-        return std::make_unique<CVarDoubleArray>(owner, name, 0);
-    case CVar::KindIntArray:
-        return std::make_unique<CVarIntArray>(owner, name, 0);
-    case CVar::KindMemRef:
-        return std::make_unique<CVarMemRef>(owner, name);
-    case CVar::KindMemArrayRef:
-        return std::make_unique<CVarMemArrayRef>(owner, name);
-    default:
-        return nullptr;
+    case CVar::KindFloat: return std::make_unique<CVarFloat>(owner, name, CVarFloat::Lanes{});
+    case CVar::KindFloatArray: return std::make_unique<CVarFloatArray>(owner, name, 0);
+    case CVar::KindInt: return std::make_unique<CVarInt>(owner, name, CVarInt::Lanes{});
+    case CVar::KindDouble: return std::make_unique<CVarDouble>(owner, name, CVarDouble::Lanes{});
+    case CVar::KindDoubleArray: return std::make_unique<CVarDoubleArray>(owner, name, 0);
+    case CVar::KindIntArray: return std::make_unique<CVarIntArray>(owner, name, 0);
+    case CVar::KindMemRef: return std::make_unique<CVarMemRef>(owner, name);
+    case CVar::KindMemArrayRef: return std::make_unique<CVarMemArrayRef>(owner, name);
+    default: return nullptr;
     }
 }

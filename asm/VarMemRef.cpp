@@ -9,10 +9,10 @@
 namespace {
 
 // Byte positions of the side tables in their allocation.
-constexpr size_t kDataAddresses = 0;                  // 256 x 64-bit
+constexpr size_t kDataAddresses = 0;                     // 256 x 64-bit
 constexpr size_t kChannelCounts = kDataAddresses + 2048; // 256 x 32-bit
-constexpr size_t kSizes = kChannelCounts + 1024;      // 256 x 32-bit
-constexpr size_t kLastIndexes = kSizes + 1024;        // 256 x float
+constexpr size_t kSizes = kChannelCounts + 1024;         // 256 x 32-bit
+constexpr size_t kLastIndexes = kSizes + 1024;           // 256 x float
 constexpr size_t kTablesBytes = kLastIndexes + 1024;
 
 template <class T>

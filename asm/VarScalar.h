@@ -13,10 +13,7 @@ class CVarLanes : public CVar {
 public:
     using Lanes = std::array<Lane, 4>;
 
-    CVarLanes(CAsmCode* owner, const CString& name, const Lanes& lanes)
-        : CVar(owner, name, KindId), m_lanes(lanes)
-    {
-    }
+    CVarLanes(CAsmCode* owner, const CString& name, const Lanes& lanes) : CVar(owner, name, KindId), m_lanes(lanes) {}
 
     const Lanes& GetLanes() const { return m_lanes; }
 

@@ -24,7 +24,7 @@ namespace {
 
 struct LinePair {
     const char* ours;
-    const char* gnu;  // the same instruction in GNU's Intel syntax
+    const char* gnu; // the same instruction in GNU's Intel syntax
 };
 
 // Register operands and [base+displacement] addresses, which both spell
@@ -205,4 +205,4 @@ void BM_Xbyak10000Instructions(benchmark::State& state)
 BENCHMARK(BM_Xbyak10000Instructions)->Unit(benchmark::kMillisecond);
 #endif
 
-}  // namespace
+} // namespace

@@ -55,4 +55,4 @@ void BM_VstBlockWithEvents(benchmark::State& state)
 }
 BENCHMARK(BM_VstBlockWithEvents)->Arg(0)->Arg(1)->Arg(8);
 
-}  // namespace
+} // namespace

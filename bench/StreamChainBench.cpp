@@ -67,8 +67,8 @@ void BM_LinkedChainOf100Multipliers(benchmark::State& state)
         Connect(root.get(), k, 0, mul, 1);
         previous = mul;
     }
-    auto* output = static_cast<CBenchOutput*>(
-        root->GetContents().AddComponent(std::make_unique<CBenchOutput>(root.get())));
+    auto* output =
+        static_cast<CBenchOutput*>(root->GetContents().AddComponent(std::make_unique<CBenchOutput>(root.get())));
     Connect(root.get(), previous, 0, output, 0);
     output->Compile();
     if (!output->IsCompiled()) {

@@ -21,8 +21,7 @@ CGOStdPrimitiveTitle::CGOStdPrimitiveTitle(const RectF& rect, const CString& tex
     : CGOSingleLineText(RectF(rect.X, rect.Y, rect.Width, kTitleHeight), text, kTitleFont, kSymbolLabelFontSize,
                         0xFFFFFFFF),
       m_compact(compact)
-{
-}
+{}
 
 SizeF CGOStdPrimitiveTitle::Measure(ITextMeasurer* measurer)
 {
@@ -31,11 +30,10 @@ SizeF CGOStdPrimitiveTitle::Measure(ITextMeasurer* measurer)
 }
 
 CGOStdPrimitivePinLabel::CGOStdPrimitivePinLabel(int row, const CString& text, float gap, int alignment)
-    : CGOSingleLineText(RectF(0.0f, 2.0f * row + kLabelTop, 0.0f, kLabelHeight), text, kTitleFont,
-                        kSymbolLabelFontSize, 0xFFFFFFFF, alignment),
+    : CGOSingleLineText(RectF(0.0f, 2.0f * row + kLabelTop, 0.0f, kLabelHeight), text, kTitleFont, kSymbolLabelFontSize,
+                        0xFFFFFFFF, alignment),
       m_row(row), m_gap(gap)
-{
-}
+{}
 
 SizeF CGOStdPrimitivePinLabel::Measure(ITextMeasurer* measurer)
 {
@@ -47,5 +45,4 @@ CGOStdPrimitiveGroupLabel::CGOStdPrimitiveGroupLabel(int first, int count, const
     : CGOSingleLineText(RectF(0.0f, 2.0f * first + kLabelTop, 0.0f, 2.0f * count - 0.4f), text, kTitleFont,
                         kSymbolLabelFontSize, 0xFFFFFFFF, alignment),
       m_first(first), m_count(count)
-{
-}
+{}

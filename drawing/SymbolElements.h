@@ -39,8 +39,7 @@ class CGOArc : public CGOLine {
 public:
     CGOArc(const RectF& rect, DWORD colour, float penWidth, float start, float sweep)
         : CGOLine(rect, colour, penWidth), m_start(start), m_sweep(sweep)
-    {
-    }
+    {}
 
 private:
     float m_start;
@@ -52,8 +51,7 @@ class CGOSingleLineText : public CGraphicsObj {
 public:
     CGOSingleLineText(const RectF& rect, const CString& text, int uiFont, float size, DWORD colour, int alignment = 1)
         : CGraphicsObj(rect, colour), m_text(text), m_uiFont(uiFont), m_size(size), m_alignment(alignment)
-    {
-    }
+    {}
     SizeF Measure(ITextMeasurer* measurer) override;
     const CString& GetText() const { return m_text; }
     int GetAlignment() const { return m_alignment; }
@@ -103,9 +101,7 @@ public:
 
 class CGOStdPrimitiveOutputLabel : public CGOStdPrimitivePinLabel {
 public:
-    CGOStdPrimitiveOutputLabel(int row, const CString& text, float gap) : CGOStdPrimitivePinLabel(row, text, gap, 2)
-    {
-    }
+    CGOStdPrimitiveOutputLabel(int row, const CString& text, float gap) : CGOStdPrimitivePinLabel(row, text, gap, 2) {}
 };
 
 // A label over count rows from row index first: y = 2 * first + 2.2,
@@ -125,14 +121,12 @@ class CGOStdPrimitiveInputGroupLabel : public CGOStdPrimitiveGroupLabel {
 public:
     CGOStdPrimitiveInputGroupLabel(int first, int count, const CString& text)
         : CGOStdPrimitiveGroupLabel(first, count, text, 0)
-    {
-    }
+    {}
 };
 
 class CGOStdPrimitiveOutputGroupLabel : public CGOStdPrimitiveGroupLabel {
 public:
     CGOStdPrimitiveOutputGroupLabel(int first, int count, const CString& text)
         : CGOStdPrimitiveGroupLabel(first, count, text, 2)
-    {
-    }
+    {}
 };

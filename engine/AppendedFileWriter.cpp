@@ -50,8 +50,7 @@ LONG CurrentOffset(CFile& file)
 
 CAppendedFileWriter::CAppendedFileWriter(const CString& runtimePath, const CString& workFolder)
     : m_runtimePath(runtimePath), m_workFolder(workFolder)
-{
-}
+{}
 
 bool CAppendedFileWriter::AddFile(const CString& path)
 {

@@ -23,4 +23,7 @@ int GetCodeSizeLimit()
     return limit;
 }
 
-void SetCodeSizeLimit(int limit) { codeSizeLimit = limit; }
+void SetCodeSizeLimit(int limit)
+{
+    codeSizeLimit = limit;
+}

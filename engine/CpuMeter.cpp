@@ -6,8 +6,7 @@ CCpuMeter::CCpuMeter() : CCpuMeter(std::thread::hardware_concurrency()) {}
 
 CCpuMeter::CCpuMeter(unsigned logicalProcessors)
     : m_share(1.0f / static_cast<float>(logicalProcessors > 0 ? logicalProcessors : 1))
-{
-}
+{}
 
 void CCpuMeter::Reset()
 {

@@ -27,10 +27,10 @@ public:
 
 private:
     struct Entry {
-        HMODULE library = nullptr;        // owned: freed by Unload
-        HMEMORYMODULE memory = nullptr;   // borrowed from the plug-in object
+        HMODULE library = nullptr;      // owned: freed by Unload
+        HMEMORYMODULE memory = nullptr; // borrowed from the plug-in object
     };
-    std::map<CString, Entry> m_entries;   // by exact bytes of the name
+    std::map<CString, Entry> m_entries; // by exact bytes of the name
 };
 
 // The file exists; outside the editor also its file-name part in the

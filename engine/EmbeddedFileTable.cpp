@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-CEmbeddedFileTable::CEmbeddedFileTable(const CString& path) { ReadFromFile(path); }
+CEmbeddedFileTable::CEmbeddedFileTable(const CString& path)
+{
+    ReadFromFile(path);
+}
 
 void CEmbeddedFileTable::ReadFromFile(const CString& path)
 {

@@ -10,7 +10,7 @@ qm::RecursiveMutex& EngineMutex()
     return mutex;
 }
 
-}  // namespace
+} // namespace
 
 void LockEngine()
 {

@@ -27,9 +27,15 @@ constexpr UINT kTextPiece = 100;
 
 std::atomic<MessagePump> g_messagePump{nullptr};
 
-fs::path OsPath(const CString& path) { return fs::path(Cp1252ToUtf8(path)); }
+fs::path OsPath(const CString& path)
+{
+    return fs::path(Cp1252ToUtf8(path));
+}
 
-CString Join(const CString& folder, const CString& name) { return folder + kPathSeparator + name; }
+CString Join(const CString& folder, const CString& name)
+{
+    return folder + kPathSeparator + name;
+}
 
 // The entries of a folder in name order, as CP1252 names; empty when the
 // folder cannot be read.
@@ -44,7 +50,10 @@ std::vector<fs::directory_entry> SortedEntries(const CString& folder)
     return entries;
 }
 
-CString EntryName(const fs::directory_entry& entry) { return Utf8ToCp1252(entry.path().filename().string()); }
+CString EntryName(const fs::directory_entry& entry)
+{
+    return Utf8ToCp1252(entry.path().filename().string());
+}
 
 bool IsFolderEntry(const fs::directory_entry& entry)
 {
@@ -127,8 +136,7 @@ void CopyFolderTreeWalk(const CString& source, const CString& destination, bool 
             CopyFolderTreeWalk(Join(source, name), Join(destination, name), overwrite, onPath);
         } else {
             fs::copy_file(entry.path(), OsPath(Join(destination, name)),
-                          overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::skip_existing,
-                          error);
+                          overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::skip_existing, error);
         }
     }
     onPath.pop_back();
@@ -160,8 +168,7 @@ void CopyFolderTree(const CString& source, const CString& destination, bool over
     CopyFolderTreeWalk(source, destination, overwrite, onPath);
 }
 
-void ListSubfoldersRecursive(const CString& folder, std::vector<CString>& paths, std::vector<int>& depths,
-                             int& depth)
+void ListSubfoldersRecursive(const CString& folder, std::vector<CString>& paths, std::vector<int>& depths, int& depth)
 {
     FolderIds onPath;
     ListSubfoldersWalk(folder, paths, depths, depth, onPath);
@@ -244,7 +251,10 @@ bool IsZipFile(const CString& path)
     return IsZipStream(&file);
 }
 
-void SetProcessMessagePump(MessagePump pump) { g_messagePump.store(pump); }
+void SetProcessMessagePump(MessagePump pump)
+{
+    g_messagePump.store(pump);
+}
 
 CString RunProcessWithOutput(const CString& program, const CString& arguments, const CString& workingFolder,
                              bool pumpMessages)

@@ -27,8 +27,7 @@ void CopyFolderTree(const CString& source, const CString& destination, bool over
 
 // Every folder below folder, depth first in name order, with its depth
 // (depth + 1 for the first level). depth is back at its value on return.
-void ListSubfoldersRecursive(const CString& folder, std::vector<CString>& paths, std::vector<int>& depths,
-                             int& depth);
+void ListSubfoldersRecursive(const CString& folder, std::vector<CString>& paths, std::vector<int>& depths, int& depth);
 
 // Reads up to length bytes from the start of the file; length := the bytes
 // read, or -1 without a buffer, for a length of 0 or a file that cannot be

@@ -32,8 +32,8 @@ constexpr RuntimeLibrary kVst2Runtime = {"quillmere.so", "quillmere64.so"};
 constexpr RuntimeLibrary kVst3Runtime = {"quillmere-vst3.so", "quillmere-vst3-64.so"};
 
 constexpr const char* kDeviceNames[] = {
-    "con", "prn", "aux", "nul", "com1", "com2", "com3", "com4", "com5", "com6", "com7", "com8", "com9",
-    "lpt1", "lpt2", "lpt3", "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9",
+    "con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4", "com5", "com6", "com7",
+    "com8", "com9", "lpt1", "lpt2", "lpt3", "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9",
 };
 
 // Written once at library load (module path) and at first use (app data),
@@ -42,7 +42,10 @@ std::mutex g_folderMutex;
 CString g_modulePath;
 CString g_productAppDataFolder;
 
-CString Join(const CString& folder, LPCSTR name) { return folder + kPathSeparator + name; }
+CString Join(const CString& folder, LPCSTR name)
+{
+    return folder + kPathSeparator + name;
+}
 
 CString WithRuntimeFile(const RuntimeLibrary& library, bool x64)
 {
@@ -57,7 +60,10 @@ bool OsPathExists(const CString& path)
 
 } // namespace
 
-CString GetProductName() { return "Quillmere"; }
+CString GetProductName()
+{
+    return "Quillmere";
+}
 
 CString GetShellFolder(int csidl)
 {
@@ -110,7 +116,10 @@ CString GetExeFolder()
     return Utf8ToCp1252(exe.parent_path().string());
 }
 
-CString GetProgramFilesFolder(bool) { return GetPluginFolder(); }
+CString GetProgramFilesFolder(bool)
+{
+    return GetPluginFolder();
+}
 
 CString GetModulePath()
 {
@@ -124,14 +133,38 @@ void SetModulePath(const CString& path)
     g_modulePath = path;
 }
 
-CString GetPluginFolder() { return GetPathFolder(GetModulePath()); }
-CString GetModulesFolder() { return Join(GetExeFolder(), "Modules"); }
-CString GetUserModulesFolder() { return Join(GetProductAppDataFolder(), "Modules"); }
-CString GetDefaultIconPath() { return Join(GetExeFolder(), "icon.ico"); }
-CString GetPackerPath() { return Join(GetExeFolder(), "upx"); }
-CString GetExeRuntimePath(bool x64) { return WithRuntimeFile(kExeRuntime, x64); }
-CString GetVst2RuntimePath(bool x64) { return WithRuntimeFile(kVst2Runtime, x64); }
-CString GetVst3RuntimePath(bool x64) { return WithRuntimeFile(kVst3Runtime, x64); }
+CString GetPluginFolder()
+{
+    return GetPathFolder(GetModulePath());
+}
+CString GetModulesFolder()
+{
+    return Join(GetExeFolder(), "Modules");
+}
+CString GetUserModulesFolder()
+{
+    return Join(GetProductAppDataFolder(), "Modules");
+}
+CString GetDefaultIconPath()
+{
+    return Join(GetExeFolder(), "icon.ico");
+}
+CString GetPackerPath()
+{
+    return Join(GetExeFolder(), "upx");
+}
+CString GetExeRuntimePath(bool x64)
+{
+    return WithRuntimeFile(kExeRuntime, x64);
+}
+CString GetVst2RuntimePath(bool x64)
+{
+    return WithRuntimeFile(kVst2Runtime, x64);
+}
+CString GetVst3RuntimePath(bool x64)
+{
+    return WithRuntimeFile(kVst3Runtime, x64);
+}
 
 CString GetPathFolder(const CString& path)
 {

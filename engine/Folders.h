@@ -53,8 +53,14 @@ CString MakeSafeFileName(const CString& name);
 void MakeUniqueFilePath(const CString& folder, CString& name, const CString& extension);
 
 // The schematic file versions this library writes and the oldest it reads.
-constexpr int GetSchematicFileVersion() { return 160; }
-constexpr int GetOldestFileVersion() { return 78; }
+constexpr int GetSchematicFileVersion()
+{
+    return 160;
+}
+constexpr int GetOldestFileVersion()
+{
+    return 78;
+}
 
 // The characters that no file name may hold, as the exporters and the
 // module library remove them.

@@ -19,4 +19,7 @@ void SetHostInformation(const CString& product, const CString& vendor, int vendo
     information.known = true;
 }
 
-const CHostInformation& GetHostInformation() { return Information(); }
+const CHostInformation& GetHostInformation()
+{
+    return Information();
+}

@@ -63,7 +63,10 @@ std::vector<CModuleGroup> ScanModuleLibraryFolder(const CString& modulesFolder)
     return groups;
 }
 
-std::vector<CModuleGroup> ScanModuleLibrary() { return ScanModuleLibraryFolder(GetModulesFolder()); }
+std::vector<CModuleGroup> ScanModuleLibrary()
+{
+    return ScanModuleLibraryFolder(GetModulesFolder());
+}
 
 CString FindModuleGroupFolder(const CString& name)
 {

@@ -30,7 +30,10 @@ std::array<CListenerRegistry<IPlaybackInfoListener>, kPlaybackValueCount>& Liste
     return lists;
 }
 
-bool IsSlot(int kind) { return kind >= 0 && kind < kPlaybackValueCount; }
+bool IsSlot(int kind)
+{
+    return kind >= 0 && kind < kPlaybackValueCount;
+}
 
 void Store(int kind, double value)
 {
@@ -76,21 +79,57 @@ double BoolToBitMask(bool flag)
     return mask;
 }
 
-const double* GetPlaybackDoubleAddress(int kind) { return IsSlot(kind) ? &PlaybackValues.doubles[kind] : nullptr; }
-const float* GetPlaybackFloatAddress(int kind) { return IsSlot(kind) ? &PlaybackValues.floats[kind] : nullptr; }
-double GetPlaybackValue(int kind) { return IsSlot(kind) ? PlaybackValues.doubles[kind] : 0.0; }
+const double* GetPlaybackDoubleAddress(int kind)
+{
+    return IsSlot(kind) ? &PlaybackValues.doubles[kind] : nullptr;
+}
+const float* GetPlaybackFloatAddress(int kind)
+{
+    return IsSlot(kind) ? &PlaybackValues.floats[kind] : nullptr;
+}
+double GetPlaybackValue(int kind)
+{
+    return IsSlot(kind) ? PlaybackValues.doubles[kind] : 0.0;
+}
 
 // Non-zero bits: a NaN (the mask form of true) compares unequal to 0.
-bool IsPlaybackFlagSet(int kind) { return IsSlot(kind) && PlaybackValues.doubles[kind] != 0.0; }
-bool IsPlaybackValueChanged(int kind) { return IsSlot(kind) && PlaybackValues.changed[kind] != 0; }
+bool IsPlaybackFlagSet(int kind)
+{
+    return IsSlot(kind) && PlaybackValues.doubles[kind] != 0.0;
+}
+bool IsPlaybackValueChanged(int kind)
+{
+    return IsSlot(kind) && PlaybackValues.changed[kind] != 0;
+}
 
-void SetTransportTempo(double tempo) { SetValue(kPlaybackTempo, tempo); }
-void SetTransportPpqPosition(double position) { SetValue(kPlaybackPpqPosition, position); }
-void SetTransportBarStart(double position) { SetValue(kPlaybackBarStart, position); }
-void SetTransportTimeSigNumerator(double numerator) { SetValue(kPlaybackNumerator, numerator); }
-void SetTransportTimeSigDenominator(double denominator) { SetValue(kPlaybackDenominator, denominator); }
-void SetTransportOffline(bool offline) { SetMask(kPlaybackOffline, offline); }
-void SetTransportPlaying(bool playing) { SetMask(kPlaybackPlaying, playing); }
+void SetTransportTempo(double tempo)
+{
+    SetValue(kPlaybackTempo, tempo);
+}
+void SetTransportPpqPosition(double position)
+{
+    SetValue(kPlaybackPpqPosition, position);
+}
+void SetTransportBarStart(double position)
+{
+    SetValue(kPlaybackBarStart, position);
+}
+void SetTransportTimeSigNumerator(double numerator)
+{
+    SetValue(kPlaybackNumerator, numerator);
+}
+void SetTransportTimeSigDenominator(double denominator)
+{
+    SetValue(kPlaybackDenominator, denominator);
+}
+void SetTransportOffline(bool offline)
+{
+    SetMask(kPlaybackOffline, offline);
+}
+void SetTransportPlaying(bool playing)
+{
+    SetMask(kPlaybackPlaying, playing);
+}
 
 void AdvancePpqPosition(double quarterNotes)
 {

@@ -81,7 +81,10 @@ void LoadEmbeddedFiles()
     LoadLibraryA(Cp1252ToUtf8(path).c_str());
 }
 
-CMemFile* GetEmbeddedSchematicStream() { return embeddedSchematicStream.get(); }
+CMemFile* GetEmbeddedSchematicStream()
+{
+    return embeddedSchematicStream.get();
+}
 
 std::unique_ptr<CMemFile> TakeEmbeddedSchematicStream()
 {
@@ -89,11 +92,20 @@ std::unique_ptr<CMemFile> TakeEmbeddedSchematicStream()
     return std::move(embeddedSchematicStream);
 }
 
-bool AreEmbeddedFilesLoaded() { return embeddedFilesLoaded; }
+bool AreEmbeddedFilesLoaded()
+{
+    return embeddedFilesLoaded;
+}
 
-const std::map<CString, HMEMORYMODULE>& GetEmbeddedDllMap() { return embeddedDllMap; }
+const std::map<CString, HMEMORYMODULE>& GetEmbeddedDllMap()
+{
+    return embeddedDllMap;
+}
 
-int GetPluginInstanceCount() { return pluginInstanceCount; }
+int GetPluginInstanceCount()
+{
+    return pluginInstanceCount;
+}
 
 AEffect* CreatePluginInstance(audioMasterCallback host)
 {

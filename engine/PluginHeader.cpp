@@ -6,8 +6,7 @@
 
 #include <ctime>
 
-void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& module,
-                       const CBitmapTable* bitmaps)
+void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& module, const CBitmapTable* bitmaps)
 {
     SchematicArchive archive;
     archive.Open(&target, false);
@@ -20,16 +19,16 @@ void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& 
     const short month = static_cast<short>(utc.tm_mon + 1);
     const short year = static_cast<short>(utc.tm_year + 1900);
 
-    ar << header.programCount << header.parameterCount << header.uniqueId
-       << static_cast<BYTE>(header.synth ? 1 : 0) << header.panelZoom << CPluginHeader::kReservedZoom;
+    ar << header.programCount << header.parameterCount << header.uniqueId << static_cast<BYTE>(header.synth ? 1 : 0)
+       << header.panelZoom << CPluginHeader::kReservedZoom;
     ar << header.name << header.vendor << header.vendorVersion << static_cast<BYTE>(0);
     ar << day << month << year << CPluginHeader::kWriterFileVersion;
-    ar << static_cast<BYTE>(header.wavetablesWithoutCacheFiles ? 1 : 0) << header.codeSizeLimit
-       << header.rubyTimeout << header.triggerLimitMode;
+    ar << static_cast<BYTE>(header.wavetablesWithoutCacheFiles ? 1 : 0) << header.codeSizeLimit << header.rubyTimeout
+       << header.triggerLimitMode;
     if (bitmaps != nullptr)
         bitmaps->Save(ar);
     else
-        ar << 0; // a bitmap table without entries
+        ar << 0;     // a bitmap table without entries
     module.Save(ar); // its type id, then its record
     for (const std::vector<int>* path : {&header.presetManagerPath, &header.delayCompensationPath}) {
         ar << static_cast<int>(path->size());

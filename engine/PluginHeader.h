@@ -29,7 +29,7 @@ struct CPluginHeader {
     int vendorVersion = 0;
     bool wavetablesWithoutCacheFiles = false;
     int codeSizeLimit = GetCodeSizeLimit(); // the limit the routines were built with
-    int rubyTimeout = 8000; // milliseconds
+    int rubyTimeout = 8000;                 // milliseconds
     int triggerLimitMode = 0;
     // Index paths from the module to its preset manager and its delay
     // compensation, innermost first; empty: none.

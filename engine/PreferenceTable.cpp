@@ -7,19 +7,42 @@
 namespace {
 
 // The member a row reads and writes.
+// clang-format off
 #define QM_FIELD(member) +[](CPreferences& p) -> auto& { return p.member; }
+// clang-format on
 // A fixed text default.
 #define QM_TEXT(text) +[]() -> CString { return text; }
 
 using enum PreferenceGroup;
 
-CString ExeFolderDefault() { return IsPluginOrExportRunMode() ? CString() : GetDocumentsFolder(); }
-CString Vst2Folder32() { return GetProgramFilesFolder(false) + "/Steinberg/VstPlugins"; }
-CString Vst2Folder64() { return GetProgramFilesFolder(true) + "/Steinberg/VstPlugins"; }
-CString Vst3Folder32() { return GetProgramFilesFolder(false) + "/Common Files/VST3"; }
-CString Vst3Folder64() { return GetProgramFilesFolder(true) + "/Common Files/VST3"; }
-CString ExeNameDefault() { return GetProductName() + " Application"; }
-CString PluginNameDefault() { return GetProductName() + " VST"; }
+CString ExeFolderDefault()
+{
+    return IsPluginOrExportRunMode() ? CString() : GetDocumentsFolder();
+}
+CString Vst2Folder32()
+{
+    return GetProgramFilesFolder(false) + "/Steinberg/VstPlugins";
+}
+CString Vst2Folder64()
+{
+    return GetProgramFilesFolder(true) + "/Steinberg/VstPlugins";
+}
+CString Vst3Folder32()
+{
+    return GetProgramFilesFolder(false) + "/Common Files/VST3";
+}
+CString Vst3Folder64()
+{
+    return GetProgramFilesFolder(true) + "/Common Files/VST3";
+}
+CString ExeNameDefault()
+{
+    return GetProductName() + " Application";
+}
+CString PluginNameDefault()
+{
+    return GetProductName() + " VST";
+}
 
 constexpr PreferenceRow kPreferenceTable[] = {
     {Layout, "Show Toolbox", QM_FIELD(m_showToolbox), true},
@@ -146,4 +169,7 @@ static_assert(DefaultsMatchTheirMembers());
 
 } // namespace
 
-std::span<const PreferenceRow> GetPreferenceTable() { return kPreferenceTable; }
+std::span<const PreferenceRow> GetPreferenceTable()
+{
+    return kPreferenceTable;
+}

@@ -32,9 +32,7 @@ void ReadRow(CRegistryKey& key, CPreferences& prefs, const PreferenceRow& row)
     std::visit(Overloaded{
                    [&](BoolField field) { field(prefs) = key.ReadInt(row.name, field(prefs) ? 1 : 0) == 1; },
                    [&](IntField field) { field(prefs) = key.ReadInt(row.name, field(prefs)); },
-                   [&](FloatField field) {
-                       field(prefs) = static_cast<float>(key.ReadDouble(row.name, field(prefs)));
-                   },
+                   [&](FloatField field) { field(prefs) = static_cast<float>(key.ReadDouble(row.name, field(prefs))); },
                    [&](StringField field) { field(prefs) = key.ReadString(row.name, field(prefs)); },
                    [&](GuidField field) {
                        // A text that is no GUID leaves the member as it was.
@@ -99,7 +97,10 @@ CPreferences::CPreferences()
     Load();
 }
 
-CString CPreferences::GetRegistryKeyPath() { return "Software\\Ostrelworks\\Quillmere"; }
+CString CPreferences::GetRegistryKeyPath()
+{
+    return "Software\\Ostrelworks\\Quillmere";
+}
 
 void CPreferences::SetDefaults()
 {

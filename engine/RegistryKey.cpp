@@ -11,8 +11,7 @@ CRegistryKey::~CRegistryKey()
 
 bool CRegistryKey::SetRoot(HKEY root)
 {
-    if (root != HKEY_CLASSES_ROOT && root != HKEY_CURRENT_USER && root != HKEY_LOCAL_MACHINE
-        && root != HKEY_USERS)
+    if (root != HKEY_CLASSES_ROOT && root != HKEY_CURRENT_USER && root != HKEY_LOCAL_MACHINE && root != HKEY_USERS)
         return false;
     m_root = root;
     return true;
@@ -27,8 +26,8 @@ bool CRegistryKey::Open(const CString& subKey, bool create, bool readOnly)
     HKEY key = nullptr;
     if (create) {
         DWORD disposition = 0;
-        m_lastError = RegCreateKeyExA(m_root, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                      nullptr, &key, &disposition);
+        m_lastError = RegCreateKeyExA(m_root, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                                      &key, &disposition);
     } else {
         m_lastError = RegOpenKeyExA(m_root, subKey, 0, readOnly ? KEY_QUERY_VALUE : KEY_ALL_ACCESS, &key);
     }

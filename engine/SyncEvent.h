@@ -17,7 +17,7 @@ static_assert(sizeof(SpatialSample) == 80);
 class SyncEvent {
 public:
     explicit SyncEvent(int index) : m_index(index) {}
-    virtual ~SyncEvent();  // releases the handle's reference
+    virtual ~SyncEvent(); // releases the handle's reference
     SyncEvent(const SyncEvent&) = delete;
     SyncEvent& operator=(const SyncEvent&) = delete;
 

@@ -10,7 +10,7 @@ constexpr UINT kDrainPeriodMs = 10;
 // Created when the library is loaded, so the timer runs from then on.
 [[maybe_unused]] CSyncEventQueue& g_queueAtLoad = GetSyncEventQueue();
 
-}  // namespace
+} // namespace
 
 CSyncEventQueue::CSyncEventQueue() : m_timerId(SetTimer(nullptr, 0, kDrainPeriodMs, SyncQueueTimerProc)) {}
 

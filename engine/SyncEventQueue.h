@@ -15,8 +15,8 @@
 
 class CSyncEventQueue {
 public:
-    CSyncEventQueue();   // starts the 10 ms timer
-    ~CSyncEventQueue();  // kills it
+    CSyncEventQueue();  // starts the 10 ms timer
+    ~CSyncEventQueue(); // kills it
     CSyncEventQueue(const CSyncEventQueue&) = delete;
     CSyncEventQueue& operator=(const CSyncEventQueue&) = delete;
 
@@ -30,7 +30,7 @@ public:
     UINT_PTR GetTimerId() const { return m_timerId; }
 
 private:
-    mutable std::mutex m_mutex;  // guards m_events
+    mutable std::mutex m_mutex; // guards m_events
     std::deque<std::unique_ptr<SyncEvent>> m_events;
     UINT_PTR m_timerId;
 };

@@ -28,6 +28,6 @@ public:
 private:
     ~CSyncHandle() = default;
 
-    std::atomic<CSyncTarget*> m_owner;  // borrowed; null once the owner is being destroyed
+    std::atomic<CSyncTarget*> m_owner; // borrowed; null once the owner is being destroyed
     std::atomic<LONG> m_refCount{1};
 };

@@ -23,5 +23,5 @@ public:
     CSyncHandle* GetSyncHandle() const { return m_handle; }
 
 private:
-    CSyncHandle* m_handle;  // one reference, released by the destructor
+    CSyncHandle* m_handle; // one reference, released by the destructor
 };

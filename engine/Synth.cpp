@@ -11,8 +11,7 @@
 #include "model/InstCustom.h"
 #include "platform/DebugOutput.h"
 
-CSynth::CSynth(SynthOwnerInterface* owner, IClock& clock)
-    : m_owner(owner), m_cpuMeter(std::make_unique<CCpuMeter>())
+CSynth::CSynth(SynthOwnerInterface* owner, IClock& clock) : m_owner(owner), m_cpuMeter(std::make_unique<CCpuMeter>())
 {
     // The scheduler starts its 10 ms timer at once; the run state sets the
     // links' feedback limits from the "Trigger Limit" preference.

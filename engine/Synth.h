@@ -161,10 +161,7 @@ public:
     // ---- Ids -------------------------------------------------------------
     // The next run-time id; the counter also serves as the compile
     // generation. Atomic: the GUI, audio and device threads draw ids at once.
-    int NewRunTimeId()
-    {
-        return static_cast<int>(m_runTimeIds.fetch_add(1, std::memory_order_relaxed) + 1);
-    }
+    int NewRunTimeId() { return static_cast<int>(m_runTimeIds.fetch_add(1, std::memory_order_relaxed) + 1); }
     int GetRunTimeIdCounter() const { return static_cast<int>(m_runTimeIds.load()); }
     // The next synchronisation id for modules; 0, reported, when every id
     // from 1 to 0x7FFE is carried by a module of the tree.
@@ -209,10 +206,7 @@ public:
     void AddSampleRateListener(ISampleRateListener* listener) { m_sampleRateListeners.Add(listener); }
     void RemoveSampleRateListener(ISampleRateListener* listener) { m_sampleRateListeners.Remove(listener); }
     void AddMainSoundProcessListener(IMainSoundProcessListener* listener) { m_mainSoundProcess.Add(listener); }
-    void RemoveMainSoundProcessListener(IMainSoundProcessListener* listener)
-    {
-        m_mainSoundProcess.Remove(listener);
-    }
+    void RemoveMainSoundProcessListener(IMainSoundProcessListener* listener) { m_mainSoundProcess.Remove(listener); }
     void NotifyMainSoundProcessListeners();
     // The audio paths walk these two lists; changes take EngineMutex.
     void AddStreamEndPoint(IStreamEndPoint* endPoint);
@@ -382,9 +376,9 @@ private:
 
     std::map<CInst*, std::unique_ptr<CExeExportSettings>> m_exeExportSettings;
     std::map<CInst*, std::unique_ptr<CVstExportSettings>> m_vstExportSettings;
-    CInstCustom* m_viewedModule = nullptr;  // borrowed; the root module at first
-    CInstCustom* m_editorModule = nullptr;  // borrowed; the plug-in does not use it
-    IVstPlugin* m_plugin = nullptr;         // borrowed
+    CInstCustom* m_viewedModule = nullptr; // borrowed; the root module at first
+    CInstCustom* m_editorModule = nullptr; // borrowed; the plug-in does not use it
+    IVstPlugin* m_plugin = nullptr;        // borrowed
 
     CSyncIdCounter m_syncIds;
     std::atomic<unsigned int> m_runTimeIds{0};
@@ -407,11 +401,11 @@ private:
     std::atomic<int> m_bracketsWithoutRebuild{0};
     int m_multiLinkTriggerDepth = 0; // per wave; a wave never crosses threads
 
-    CInstOptionSelector* m_asioInputSelector = nullptr;  // borrowed
+    CInstOptionSelector* m_asioInputSelector = nullptr; // borrowed
     CInstOptionSelector* m_asioOutputSelector = nullptr;
     CInstOptionSelector* m_directSoundOutputSelector = nullptr;
     CInstOptionSelector* m_directSoundInputSelector = nullptr;
-    CSchematicWnd* m_schematicWnd = nullptr;              // borrowed
+    CSchematicWnd* m_schematicWnd = nullptr; // borrowed
     CInst* m_capturingComponent = nullptr;
     CString m_schematicLocation;
     CProgressCounter* m_progressCounter = nullptr;        // borrowed; lives on the exporter's stack
@@ -430,7 +424,7 @@ private:
     std::vector<CInstPresetManager*> m_presetManagers;
     CListenerRegistry<CInstKeyUp> m_keyUp;
     CListenerRegistry<CInstKeyDown> m_keyDown;
-    CListenerRegistry<IBufferedInput> m_bufferedInputs;   // under EngineMutex
+    CListenerRegistry<IBufferedInput> m_bufferedInputs; // under EngineMutex
     CListenerRegistry<IPreCompileListener> m_preCompile;
     CListenerRegistry<CInstAllTeachingGoal> m_teachingGoals;
     CListenerRegistry<IAboutToCloseListener> m_aboutToClose;

@@ -154,7 +154,8 @@ bool CSynth::ConnectVstAudioOutput(CConnectorOut* source, const CString& label)
 
 bool CSynth::ConnectVstMidiInput(CConnectorIn* target, const CString& label)
 {
-    CInst* midi = target ? EnsureLabelledInRoot(*m_rootModule, this, m_vstMidiInput, kVstMidiInputType, label) : nullptr;
+    CInst* midi =
+        target ? EnsureLabelledInRoot(*m_rootModule, this, m_vstMidiInput, kVstMidiInputType, label) : nullptr;
     CConnectorOut* source = midi ? midi->GetOutput(0) : nullptr;
     if (source == nullptr)
         return false;
@@ -164,7 +165,8 @@ bool CSynth::ConnectVstMidiInput(CConnectorIn* target, const CString& label)
 
 bool CSynth::ConnectVstMidiOutput(CConnectorOut* source, const CString& label)
 {
-    CInst* midi = source ? EnsureLabelledInRoot(*m_rootModule, this, m_vstMidiOutput, kVstMidiOutputType, label) : nullptr;
+    CInst* midi =
+        source ? EnsureLabelledInRoot(*m_rootModule, this, m_vstMidiOutput, kVstMidiOutputType, label) : nullptr;
     CConnectorIn* target = midi ? midi->GetInput(0) : nullptr;
     if (target == nullptr)
         return false;
@@ -284,8 +286,8 @@ void CSynth::CheckGeneratedCodeCrash()
         const BYTE* routine = output ? output->GetRoutine() : nullptr;
         const DWORD size = output ? output->GetRoutineSize() : 0;
         const bool ours = routine != nullptr && AddressOf(routine) == record.codeStart && record.codeSize <= size;
-        if (ours && record.crashAddress >= record.codeStart &&
-            record.crashAddress - record.codeStart < record.codeSize) {
+        if (ours && record.crashAddress >= record.codeStart
+            && record.crashAddress - record.codeStart < record.codeSize) {
             const DWORD offset = record.crashAddress - record.codeStart;
             if (offset > 0) {
                 const int from = std::max(static_cast<int>(offset) - kBytesBeforeCrash, 0);

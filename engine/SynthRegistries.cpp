@@ -15,11 +15,11 @@ namespace {
 template <class I>
 struct SynthRegistration;
 
-#define QM_SYNTH_REGISTRATION(Interface, AddOperation, RemoveOperation)                                     \
-    template <>                                                                                             \
-    struct SynthRegistration<Interface> {                                                                   \
-        static void Add(CSynth& synth, Interface* listener) { synth.AddOperation(listener); }                \
-        static void Remove(CSynth& synth, Interface* listener) { synth.RemoveOperation(listener); }          \
+#define QM_SYNTH_REGISTRATION(Interface, AddOperation, RemoveOperation)                                                \
+    template <>                                                                                                        \
+    struct SynthRegistration<Interface> {                                                                              \
+        static void Add(CSynth& synth, Interface* listener) { synth.AddOperation(listener); }                          \
+        static void Remove(CSynth& synth, Interface* listener) { synth.RemoveOperation(listener); }                    \
     };
 
 QM_SYNTH_REGISTRATION(IAboutToCloseListener, AddAboutToCloseListener, RemoveAboutToCloseListener)
@@ -159,8 +159,7 @@ void CSynth::RemoveBufferedInput(IBufferedInput* input)
 
 void CSynth::BroadcastBuildCode(int id, int stage, BYTE* destination, int& size)
 {
-    m_streamEndPoints.Notify(
-        [&](IStreamEndPoint* endPoint) { endPoint->Compile(id, stage, destination, size); });
+    m_streamEndPoints.Notify([&](IStreamEndPoint* endPoint) { endPoint->Compile(id, stage, destination, size); });
 }
 
 void CSynth::BroadcastCodeGenerated(int id, int& counter)

@@ -44,8 +44,8 @@ void CSynthRunState::ResetPlayingComponents()
 void CSynthRunState::AddPlayingComponent(IHostPlayingComponent* component)
 {
     CEngineLock lock;
-    if (component && std::find(m_playingComponents.begin(), m_playingComponents.end(), component) ==
-                         m_playingComponents.end())
+    if (component
+        && std::find(m_playingComponents.begin(), m_playingComponents.end(), component) == m_playingComponents.end())
         m_playingComponents.push_back(component);
 }
 

@@ -88,7 +88,7 @@ bool StartsWith(const CString& text, const CString& prefix)
 bool StartsWithNoCase(const CString& text, const CString& prefix)
 {
     return !prefix.IsEmpty() && text.GetLength() >= prefix.GetLength()
-        && text.Left(prefix.GetLength()).CompareNoCase(prefix) == 0;
+           && text.Left(prefix.GetLength()).CompareNoCase(prefix) == 0;
 }
 
 void RemoveChars(CString& text, LPCSTR chars)

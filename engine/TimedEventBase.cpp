@@ -8,12 +8,11 @@ namespace {
 std::atomic<DWORD> g_nextSequence{0};
 std::atomic<TimedEventReleaser> g_releaser{nullptr};
 
-}  // namespace
+} // namespace
 
 CTimedEventBase::CTimedEventBase(ITimedEventTarget* target, double time)
     : m_target(target), m_time(time), m_sequence(static_cast<LONG>(g_nextSequence.fetch_add(1)))
-{
-}
+{}
 
 void CTimedEventBase::Fire()
 {

@@ -19,7 +19,7 @@ constexpr int Midi = 6;
 constexpr int RubyGlobalsSetup = 14;
 constexpr int RubyValue = 21;
 constexpr int RubyWork = 22;
-}  // namespace TimedEventKind
+} // namespace TimedEventKind
 
 class CTimedEventBase {
 public:
@@ -45,10 +45,10 @@ public:
     // tie-break for equal times.
     LONG GetSequence() const { return m_sequence; }
 
-    ITimedEventTarget* m_target;     // borrowed; may be null
-    double m_time;                   // engine seconds at which the event is due
-    ITimedEventOutput* m_connector = nullptr;  // borrowed; when set, delivered over its links
-    short m_index = 0;               // passed to the target's T_Event
+    ITimedEventTarget* m_target;              // borrowed; may be null
+    double m_time;                            // engine seconds at which the event is due
+    ITimedEventOutput* m_connector = nullptr; // borrowed; when set, delivered over its links
+    short m_index = 0;                        // passed to the target's T_Event
     bool m_carriesRubyWork = false;
 
 private:

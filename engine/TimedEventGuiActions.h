@@ -79,9 +79,9 @@ public:
     const char* GetName() const override { return "CreateDropList"; }
     void Fire() override;
 
-    int m_input = 0;   // the Ruby component's input the list belongs to
-    int m_id = 0;      // reported back with the choice
-    float m_x = 0.0f;  // where the list opens, in grid units
+    int m_input = 0;  // the Ruby component's input the list belongs to
+    int m_id = 0;     // reported back with the choice
+    float m_x = 0.0f; // where the list opens, in grid units
     float m_y = 0.0f;
     CString m_items;
     int m_selected = -1;
@@ -109,9 +109,9 @@ public:
 
     int m_input = 0;
     int m_id = 0;
-    RectF m_area;       // in grid units
+    RectF m_area; // in grid units
     CString m_text;
-    FontCopy m_font;    // owned; null for the default font
+    FontCopy m_font; // owned; null for the default font
     DWORD m_textColour = 0xFF000000;
     DWORD m_backColour = 0xFF000000;
     bool m_multiLine = false;
@@ -123,8 +123,7 @@ class CTimedEventSetViewSize : public CTimedEventGuiAction {
 public:
     CTimedEventSetViewSize(double time, CConnectorIn* input, int id, float width, float height)
         : CTimedEventGuiAction(time), m_input(input), m_viewId(id), m_width(width), m_height(height)
-    {
-    }
+    {}
     const char* GetName() const override { return "SetViewSize"; }
     void Fire() override;
 
@@ -138,8 +137,7 @@ class CTimedEventSetShowInParent : public CTimedEventGuiAction {
 public:
     CTimedEventSetShowInParent(double time, CConnectorIn* input, int id, bool show)
         : CTimedEventGuiAction(time), m_input(input), m_viewId(id), m_show(show)
-    {
-    }
+    {}
     const char* GetName() const override { return "SetShowInParent"; }
     void Fire() override;
 
@@ -151,10 +149,8 @@ public:
 // Runs on the GUI heap, though its kind is the Ruby work item's.
 class CTimedEventRefreshRubyEditor : public CTimedEventBase {
 public:
-    explicit CTimedEventRefreshRubyEditor(ITimedEventTarget* target, double time = 0.0)
-        : CTimedEventBase(target, time)
-    {
-    }
+    explicit CTimedEventRefreshRubyEditor(ITimedEventTarget* target, double time = 0.0) : CTimedEventBase(target, time)
+    {}
     int GetKind() const override { return TimedEventKind::RubyWork; }
     const char* GetName() const override { return "RunRuby"; }
     // The target refreshes its code editor when it is a Ruby component.

@@ -10,10 +10,7 @@
 
 class CTimedEventMIDI : public CTimedEventBase {
 public:
-    explicit CTimedEventMIDI(ITimedEventTarget* target, double time = 0.0)
-        : CTimedEventBase(target, time)
-    {
-    }
+    explicit CTimedEventMIDI(ITimedEventTarget* target, double time = 0.0) : CTimedEventBase(target, time) {}
 
     int GetKind() const override { return TimedEventKind::Midi; }
     const char* GetName() const override { return "MIDI"; }

@@ -8,8 +8,8 @@
 struct CTimedEventScheduler::Pass {
     explicit Pass(bool gui) : firstNew(PeekNextTimedEventSequence()), gui(gui) {}
 
-    const LONG firstNew;  // events constructed from here on were queued by the pass itself
-    const bool gui;       // GUI runs leave the engine clock alone
+    const LONG firstNew; // events constructed from here on were queued by the pass itself
+    const bool gui;      // GUI runs leave the engine clock alone
     int fired = 0;
     bool checkFlood = true;
 };
@@ -44,8 +44,7 @@ void CTimedEventScheduler::ScheduleOnGuiThread(std::unique_ptr<CTimedEventBase> 
 }
 
 template <class Due>
-std::unique_ptr<CTimedEventBase> CTimedEventScheduler::PopDue(CTimedEventHeap& heap, const Pass& pass,
-                                                              Due isDue)
+std::unique_ptr<CTimedEventBase> CTimedEventScheduler::PopDue(CTimedEventHeap& heap, const Pass& pass, Due isDue)
 {
     std::lock_guard lock(m_queueMutex);
     const CTimedEventBase* top = heap.Top();
@@ -203,8 +202,8 @@ void CTimedEventScheduler::CancelEventsOf(const ITimedEventTarget* component, bo
         for (CTimedEventHeap* heap : {&m_engineEvents, &m_guiEvents}) {
             std::vector<std::unique_ptr<CTimedEventBase>> kept;
             for (auto& event : TakeAll(*heap)) {
-                const bool aimed = event->m_target == component ||
-                                   (event->m_connector && event->m_connector->GetEventOwner() == component);
+                const bool aimed = event->m_target == component
+                                   || (event->m_connector && event->m_connector->GetEventOwner() == component);
                 (aimed ? removed : kept).push_back(std::move(event));
             }
             for (auto& event : kept)

@@ -25,7 +25,7 @@ public:
 
     // Starts the 10 ms engine timer on clock at once.
     explicit CTimedEventScheduler(ISchedulerEngine& engine, IClock& clock = GetSystemClock());
-    ~CTimedEventScheduler();  // shuts down when Shutdown was not called
+    ~CTimedEventScheduler(); // shuts down when Shutdown was not called
     CTimedEventScheduler(const CTimedEventScheduler&) = delete;
     CTimedEventScheduler& operator=(const CTimedEventScheduler&) = delete;
 
@@ -72,11 +72,11 @@ private:
     void FireOne(std::unique_ptr<CTimedEventBase> event, Pass& pass);
     static std::vector<std::unique_ptr<CTimedEventBase>> TakeAll(CTimedEventHeap& heap);
 
-    ISchedulerEngine& m_engine;  // the owner
-    IClock& m_timeSource;        // borrowed; outlives the scheduler
+    ISchedulerEngine& m_engine; // the owner
+    IClock& m_timeSource;       // borrowed; outlives the scheduler
 
     std::atomic<DWORD> m_lastAudioTime;
-    DWORD m_lastTickTime = 0;  // the timer thread's own, under EngineMutex
+    DWORD m_lastTickTime = 0; // the timer thread's own, under EngineMutex
     std::atomic<bool> m_audioDrivesClock{false};
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_stopRequested{false};
@@ -85,8 +85,8 @@ private:
     // Guards both heaps; held for one push or pop, or for one pass over a
     // whole heap; never while an event fires or is released. A leaf lock.
     mutable std::mutex m_queueMutex;
-    CTimedEventHeap m_engineEvents;  // EngineEventHeap
-    CTimedEventHeap m_guiEvents;     // GuiEventHeap
+    CTimedEventHeap m_engineEvents; // EngineEventHeap
+    CTimedEventHeap m_guiEvents;    // GuiEventHeap
 
-    std::unique_ptr<IPeriodicTimer> m_timer;  // last member: started after the rest exists
+    std::unique_ptr<IPeriodicTimer> m_timer; // last member: started after the rest exists
 };

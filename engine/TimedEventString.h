@@ -8,10 +8,7 @@
 
 class CTimedEventString : public CTimedEventBase {
 public:
-    explicit CTimedEventString(ITimedEventTarget* target, double time = 0.0)
-        : CTimedEventBase(target, time)
-    {
-    }
+    explicit CTimedEventString(ITimedEventTarget* target, double time = 0.0) : CTimedEventBase(target, time) {}
 
     int GetKind() const override { return TimedEventKind::String; }
     const char* GetName() const override { return "String"; }

@@ -44,8 +44,8 @@ constexpr VstInt32 kAudioThreadOpcodes[] = {
 
 bool IsAudioThreadOpcode(VstInt32 opcode)
 {
-    return std::find(std::begin(kAudioThreadOpcodes), std::end(kAudioThreadOpcodes), opcode) !=
-           std::end(kAudioThreadOpcodes);
+    return std::find(std::begin(kAudioThreadOpcodes), std::end(kAudioThreadOpcodes), opcode)
+           != std::end(kAudioThreadOpcodes);
 }
 
 // The canDo table: the answer, or the engine component it depends on.
@@ -55,10 +55,8 @@ struct CanDoRow {
     CanDoAnswer answer;
 };
 constexpr CanDoRow kCanDoTable[] = {
-    {"receiveVstEvents", CanDoAnswer::Yes},
-    {"receiveVstMidiEvent", CanDoAnswer::IfMidiIn},
-    {"sendVstMidiEvent", CanDoAnswer::IfMidiOut},
-    {"sendVstEvents", CanDoAnswer::Yes},
+    {"receiveVstEvents", CanDoAnswer::Yes},       {"receiveVstMidiEvent", CanDoAnswer::IfMidiIn},
+    {"sendVstMidiEvent", CanDoAnswer::IfMidiOut}, {"sendVstEvents", CanDoAnswer::Yes},
     {"receiveVstTimeInfo", CanDoAnswer::Yes},
 };
 
@@ -213,8 +211,8 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
 
     short moduleTypeId = 0;
     ar >> moduleTypeId; // the record's own type id; the module is always type 0
-    auto module = std::make_unique<CInstCustom>(kSchematicModuleTypeId, m_engine.get(), &root,
-                                                kSchematicModulePosition, kSchematicModulePosition);
+    auto module = std::make_unique<CInstCustom>(kSchematicModuleTypeId, m_engine.get(), &root, kSchematicModulePosition,
+                                                kSchematicModulePosition);
     module->Load(ar, kHeaderFileVersion);
     m_schematicModule = static_cast<CInstCustom*>(root.GetContents().AddComponent(std::move(module)));
 
@@ -342,17 +340,44 @@ void CVst2Synth::setParameter(VstInt32, float)
     m_parameterGuard = false;
 }
 
-float CVst2Synth::getParameter(VstInt32) { return 0.0f; }
-VstInt32 CVst2Synth::getProgram() { return 0; }
+float CVst2Synth::getParameter(VstInt32)
+{
+    return 0.0f;
+}
+VstInt32 CVst2Synth::getProgram()
+{
+    return 0;
+}
 void CVst2Synth::setProgram(VstInt32) {}
 void CVst2Synth::setProgramName(char*) {}
-void CVst2Synth::getProgramName(char* name) { VstCopyText(name, kNoPrograms, kVstMaxProgNameLen); }
-void CVst2Synth::getParameterLabel(VstInt32, char* label) { VstCopyText(label, kNoParameters, kVstMaxProgNameLen); }
-void CVst2Synth::getParameterDisplay(VstInt32, char* text) { VstCopyText(text, kNoDisplay, kVstMaxProgNameLen); }
-void CVst2Synth::getParameterName(VstInt32, char* text) { VstCopyText(text, kNoParameters, kVstMaxProgNameLen); }
-VstInt32 CVst2Synth::getChunk(void**, bool) { return 0; }
-VstInt32 CVst2Synth::setChunk(void*, VstInt32, bool) { return 0; }
-bool CVst2Synth::canParameterBeAutomated(VstInt32) { return false; }
+void CVst2Synth::getProgramName(char* name)
+{
+    VstCopyText(name, kNoPrograms, kVstMaxProgNameLen);
+}
+void CVst2Synth::getParameterLabel(VstInt32, char* label)
+{
+    VstCopyText(label, kNoParameters, kVstMaxProgNameLen);
+}
+void CVst2Synth::getParameterDisplay(VstInt32, char* text)
+{
+    VstCopyText(text, kNoDisplay, kVstMaxProgNameLen);
+}
+void CVst2Synth::getParameterName(VstInt32, char* text)
+{
+    VstCopyText(text, kNoParameters, kVstMaxProgNameLen);
+}
+VstInt32 CVst2Synth::getChunk(void**, bool)
+{
+    return 0;
+}
+VstInt32 CVst2Synth::setChunk(void*, VstInt32, bool)
+{
+    return 0;
+}
+bool CVst2Synth::canParameterBeAutomated(VstInt32)
+{
+    return false;
+}
 
 bool CVst2Synth::string2parameter(VstInt32 index, char* text)
 {
@@ -416,8 +441,9 @@ bool CVst2Synth::GetPinProperties(VstInt32 index, VstPinProperties* properties, 
     if (properties == nullptr || index < 0 || index >= count)
         return false;
     // The label of the module's inner port that owns the connector.
-    const CInst* port = input ? static_cast<const CInst*>(m_schematicModule->GetInputPort(m_vstInputs[index]->GetIndex()))
-                              : static_cast<const CInst*>(m_schematicModule->GetOutputPort(m_vstOutputs[index]->GetIndex()));
+    const CInst* port =
+        input ? static_cast<const CInst*>(m_schematicModule->GetInputPort(m_vstInputs[index]->GetIndex()))
+              : static_cast<const CInst*>(m_schematicModule->GetOutputPort(m_vstOutputs[index]->GetIndex()));
     const CString label = port ? port->GetLabel() : CString();
     VstCopyText(properties->label, label, kVstMaxLabelLen);
     properties->flags = kVstPinIsActive | (count > 1 ? kVstPinIsStereo : 0);
@@ -498,12 +524,9 @@ VstInt32 CVst2Synth::canDo(char* text)
         if (row.text != text)
             continue;
         switch (row.answer) {
-        case CanDoAnswer::Yes:
-            return 1;
-        case CanDoAnswer::IfMidiIn:
-            return HasVstMidiInput() ? 1 : -1;
-        case CanDoAnswer::IfMidiOut:
-            return HasVstMidiOutput() ? 1 : -1;
+        case CanDoAnswer::Yes: return 1;
+        case CanDoAnswer::IfMidiIn: return HasVstMidiInput() ? 1 : -1;
+        case CanDoAnswer::IfMidiOut: return HasVstMidiOutput() ? 1 : -1;
         }
     }
     return -1;

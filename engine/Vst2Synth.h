@@ -57,8 +57,7 @@ public:
 
     // Runs the GUI-side opcodes on the library's GUI thread. No exception
     // leaves it.
-    VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                         float opt) override;
+    VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 
     // Header fields 1 to 21 and the schematic module (field 19).
     void ReadPluginHeader(CArchive& ar);
@@ -154,7 +153,7 @@ private:
     bool m_lastPlaying = false;
     double m_lastSampleRate = 0.0;
     double m_lastTempo = 0.0;
-    VstInt32 m_hostReceivesMidi = 0; // the host's canHostDo answer: 1, 0 or -1
+    VstInt32 m_hostReceivesMidi = 0;        // the host's canHostDo answer: 1, 0 or -1
     std::atomic<bool> m_outputMuted{false}; // written by the GUI thread
     short m_programCount = 0;
     short m_parameterCount = 0;
@@ -179,7 +178,7 @@ private:
     double m_tempoFactor = 0.0;
     int m_hostSamplePosition = 0;
 
-    std::deque<VstMidiEvent> m_hostMidiInQueue;  // audio thread only
+    std::deque<VstMidiEvent> m_hostMidiInQueue; // audio thread only
     std::vector<VstMidiEvent> m_hostMidiOutQueue;
     VstEventBlock m_lastEventBlock; // handed to the host; valid until the next flush
 

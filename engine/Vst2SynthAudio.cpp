@@ -22,9 +22,8 @@ CMidiMessage MessageOf(const VstMidiEvent& event)
 // The host's event for an engine message; channel 0 leaves the status alone.
 VstMidiEvent EventOf(const CMidiMessage& message)
 {
-    const BYTE status = message.m_channel != 0
-                            ? static_cast<BYTE>(message.m_status | ((message.m_channel - 1) & 0x0F))
-                            : message.m_status;
+    const BYTE status = message.m_channel != 0 ? static_cast<BYTE>(message.m_status | ((message.m_channel - 1) & 0x0F))
+                                               : message.m_status;
     return VstEventBlock::MakeMidiEvent(0, status, message.m_data1, message.m_data2);
 }
 

@@ -23,7 +23,7 @@ private:
     ITickerEngine* m_engine = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 template <int N>
 typename IWindowsTicker<N>::CentralTicker& IWindowsTicker<N>::Central()

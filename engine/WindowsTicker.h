@@ -23,7 +23,7 @@ public:
     // The central ticker of period N.
     static CentralTicker& Central();
 
-    ITickerEngine* m_engine = nullptr;  // borrowed: the engine of the object that ticks, or null
+    ITickerEngine* m_engine = nullptr; // borrowed: the engine of the object that ticks, or null
 };
 
 template <int N>
@@ -41,7 +41,7 @@ public:
     const CWindowsTimer* GetTimer() const { return m_timer.get(); }
 
 private:
-    std::vector<IWindowsTicker*> m_tickers;  // borrowed, registration order
+    std::vector<IWindowsTicker*> m_tickers; // borrowed, registration order
     std::unique_ptr<CWindowsTimer> m_timer;
 };
 

@@ -23,10 +23,9 @@ TimerList& Timers()
     return *list;
 }
 
-}  // namespace
+} // namespace
 
-CWindowsTimer::CWindowsTimer(UINT elapse, IWindowsTimer* target)
-    : m_target(target), m_timerId(0), m_elapse(elapse)
+CWindowsTimer::CWindowsTimer(UINT elapse, IWindowsTimer* target) : m_target(target), m_timerId(0), m_elapse(elapse)
 {
     TimerList& list = Timers();
     std::lock_guard lock(list.mutex);
@@ -46,7 +45,7 @@ CWindowsTimer::~CWindowsTimer()
 void WindowsTimerProc(HWND, UINT, UINT_PTR idEvent, DWORD)
 {
     if (WindowsTimersSuspended.load())
-        return;  // the timer keeps running
+        return; // the timer keeps running
     IWindowsTimer* target = nullptr;
     {
         TimerList& list = Timers();

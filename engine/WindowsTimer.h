@@ -32,7 +32,7 @@ public:
 private:
     friend void WindowsTimerProc(HWND, UINT, UINT_PTR, DWORD);
 
-    IWindowsTimer* m_target;  // borrowed; told on every tick
+    IWindowsTimer* m_target; // borrowed; told on every tick
     UINT_PTR m_timerId;
     UINT m_elapse;
 };

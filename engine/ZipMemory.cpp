@@ -12,7 +12,7 @@ namespace {
 // A buffer that minizip reads or writes as if it were a file. Writes stop
 // at the limit; the zip then fails to close.
 struct MemoryStream {
-    const BYTE* readData = nullptr; // reading
+    const BYTE* readData = nullptr;         // reading
     std::vector<BYTE>* writeData = nullptr; // writing
     std::size_t size = 0;
     std::size_t position = 0;
@@ -20,9 +20,15 @@ struct MemoryStream {
     bool failed = false;
 };
 
-MemoryStream& StreamOf(voidpf opaque) { return *static_cast<MemoryStream*>(opaque); }
+MemoryStream& StreamOf(voidpf opaque)
+{
+    return *static_cast<MemoryStream*>(opaque);
+}
 
-voidpf ZCALLBACK OpenStream(voidpf opaque, const void*, int) { return opaque; }
+voidpf ZCALLBACK OpenStream(voidpf opaque, const void*, int)
+{
+    return opaque;
+}
 
 uLong ZCALLBACK ReadStream(voidpf opaque, voidpf, void* buffer, uLong count)
 {
@@ -52,12 +58,15 @@ uLong ZCALLBACK WriteStream(voidpf opaque, voidpf, const void* buffer, uLong cou
     return count;
 }
 
-ZPOS64_T ZCALLBACK TellStream(voidpf opaque, voidpf) { return StreamOf(opaque).position; }
+ZPOS64_T ZCALLBACK TellStream(voidpf opaque, voidpf)
+{
+    return StreamOf(opaque).position;
+}
 
 long ZCALLBACK SeekStream(voidpf opaque, voidpf, ZPOS64_T offset, int origin)
 {
     MemoryStream& stream = StreamOf(opaque);
-    ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_CUR ? stream.position
+    ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_CUR   ? stream.position
                     : origin == ZLIB_FILEFUNC_SEEK_END ? stream.size
                                                        : 0;
     if (offset > stream.size || base > stream.size - offset)
@@ -66,9 +75,15 @@ long ZCALLBACK SeekStream(voidpf opaque, voidpf, ZPOS64_T offset, int origin)
     return 0;
 }
 
-int ZCALLBACK CloseStream(voidpf, voidpf) { return 0; }
+int ZCALLBACK CloseStream(voidpf, voidpf)
+{
+    return 0;
+}
 
-int ZCALLBACK StreamError(voidpf opaque, voidpf) { return StreamOf(opaque).failed ? 1 : 0; }
+int ZCALLBACK StreamError(voidpf opaque, voidpf)
+{
+    return StreamOf(opaque).failed ? 1 : 0;
+}
 
 zlib_filefunc64_def FunctionsFor(MemoryStream& stream)
 {
@@ -156,7 +171,7 @@ bool ZipSingleEntry(const BYTE* data, std::size_t size, const char* entryName, s
     zip_fileinfo info{};
     bool ok = zipOpenNewFileInZip64(zip, entryName, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                     Z_DEFAULT_COMPRESSION, size >= 0xFFFFFFFFu)
-        == ZIP_OK;
+              == ZIP_OK;
     // Written in pieces: the length argument is an unsigned int.
     for (std::size_t done = 0; ok && done < size;) {
         unsigned piece = static_cast<unsigned>(std::min<std::size_t>(size - done, 1u << 30));

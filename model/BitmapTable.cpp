@@ -64,8 +64,8 @@ CBitmapEntry* CBitmapTable::GetAt(int index)
 
 bool CBitmapTable::Release(CBitmapEntry* entry)
 {
-    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
-                                    [&](const auto& listed) { return listed.get() == entry; });
+    const auto found =
+        std::find_if(m_entries.begin(), m_entries.end(), [&](const auto& listed) { return listed.get() == entry; });
     if (found == m_entries.end())
         return false;
     if (entry->m_references > 0)

@@ -16,8 +16,7 @@
 // The creation contract: (type id asked for, engine or null, parent module
 // or null, x, y), handed to the class's constructor unchanged. The caller
 // owns the result; the factory does not add it to the parent's contents.
-using ComponentCreator = std::unique_ptr<CInst> (*)(short typeId, CSynth* synth, CInstCustom* parent, int x,
-                                                    int y);
+using ComponentCreator = std::unique_ptr<CInst> (*)(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
 inline constexpr int kComponentTypeSlots = 1200;
 
@@ -53,5 +52,5 @@ struct ComponentClassRegistration {
         RegisterComponentClass(className, creator);
     }
 };
-#define REGISTER_COMPONENT_CLASS(Class, creator)                                                                   \
+#define REGISTER_COMPONENT_CLASS(Class, creator)                                                                       \
     static const ComponentClassRegistration Class##Registration(#Class, creator)

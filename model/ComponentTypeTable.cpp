@@ -810,8 +810,8 @@ constexpr LegacyPinRow kLegacyPins[] = {
 template <class Row, std::size_t N>
 const Row* FindRow(const Row (&rows)[N], int typeId)
 {
-    const Row* found = std::lower_bound(std::begin(rows), std::end(rows), typeId,
-                                        [](const Row& row, int id) { return row.id < id; });
+    const Row* found =
+        std::lower_bound(std::begin(rows), std::end(rows), typeId, [](const Row& row, int id) { return row.id < id; });
     return found != std::end(rows) && found->id == typeId ? found : nullptr;
 }
 

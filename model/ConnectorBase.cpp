@@ -37,8 +37,7 @@ CString ListText(const List* list, Format format)
 
 CConnectorBase::CConnectorBase(CInst* owner, int index, short xOffset, short yOffset)
     : m_owner(owner), m_index(index), m_xOffset(xOffset), m_yOffset(yOffset)
-{
-}
+{}
 
 CConnectorBase::~CConnectorBase() = default;
 

@@ -74,7 +74,11 @@ public:
     const CString& GetLabel() const { return m_label; }
     short GetXOffset() const { return m_xOffset; }
     short GetYOffset() const { return m_yOffset; }
-    void SetOffset(short x, short y) { m_xOffset = x; m_yOffset = y; }
+    void SetOffset(short x, short y)
+    {
+        m_xOffset = x;
+        m_yOffset = y;
+    }
     void CountTrigger() { ++m_triggerCount; }
 
 protected:

@@ -54,8 +54,16 @@ List* CombineLists(std::unique_ptr<List>& result, const std::vector<CLink*>& lin
 // Holds the engine's array mutex for one scope (nothing without an engine).
 class ArrayMutexScope {
 public:
-    explicit ArrayMutexScope(CInst* owner) : m_owner(owner) { if (m_owner) m_owner->LockArrayMutex(); }
-    ~ArrayMutexScope() { if (m_owner) m_owner->UnlockArrayMutex(); }
+    explicit ArrayMutexScope(CInst* owner) : m_owner(owner)
+    {
+        if (m_owner)
+            m_owner->LockArrayMutex();
+    }
+    ~ArrayMutexScope()
+    {
+        if (m_owner)
+            m_owner->UnlockArrayMutex();
+    }
     ArrayMutexScope(const ArrayMutexScope&) = delete;
     ArrayMutexScope& operator=(const ArrayMutexScope&) = delete;
 
@@ -67,8 +75,7 @@ private:
 
 CConnectorIn::CConnectorIn(CInst* owner, int index, short xOffset, short yOffset)
     : CConnectorBase(owner, index, xOffset, yOffset)
-{
-}
+{}
 
 CConnectorIn::~CConnectorIn()
 {
@@ -150,8 +157,7 @@ FloatArray* CConnectorIn::GetFloatArray(int id)
     if (m_links.size() < 2)
         return m_links.empty() ? nullptr : m_links[0]->GetFloatArray(id);
     ArrayMutexScope lock(GetOwner());
-    return CombineLists(EnsureCombineState().floatSums, m_links,
-                        [id](CLink* link) { return link->GetFloatArray(id); });
+    return CombineLists(EnsureCombineState().floatSums, m_links, [id](CLink* link) { return link->GetFloatArray(id); });
 }
 
 StringArray* CConnectorIn::GetStringArray(int id)

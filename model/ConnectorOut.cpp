@@ -86,8 +86,7 @@ CString IntText(int value)
 
 CConnectorOut::CConnectorOut(CInst* owner, int index, short xOffset, short yOffset)
     : CConnectorBase(owner, index, xOffset, yOffset)
-{
-}
+{}
 
 CConnectorOut::~CConnectorOut()
 {
@@ -113,7 +112,6 @@ bool CConnectorOut::IsPartOfProcess(CMonoSoundProcess* process)
     CInst* owner = GetOwner();
     return owner && owner->IsOutputInProcess(process, static_cast<short>(GetIndex()));
 }
-
 
 // ---- Triggers ----------------------------------------------------------------------------
 

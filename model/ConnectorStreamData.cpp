@@ -71,8 +71,8 @@ void AppendLinkCode(int number, LPCSTR missingText, int io, int tmp, int stage, 
 
 } // namespace
 
-void AppendCombineCode(const std::vector<CombinedSource>& sources, int target, int scratch, int destination,
-                       int stage, BYTE* code, int& position)
+void AppendCombineCode(const std::vector<CombinedSource>& sources, int target, int scratch, int destination, int stage,
+                       BYTE* code, int& position)
 {
     bool first = true;
     for (const CombinedSource& source : sources) {

@@ -50,8 +50,8 @@ struct CombinedSource {
 // and the merge snippet for each next one, "io" at the source and, when the
 // precisions differ, "tmp" at scratch; then the store snippet with "io" at
 // destination. A missing snippet throws CTextException with its number.
-void AppendCombineCode(const std::vector<CombinedSource>& sources, int target, int scratch, int destination,
-                       int stage, BYTE* code, int& position);
+void AppendCombineCode(const std::vector<CombinedSource>& sources, int target, int scratch, int destination, int stage,
+                       BYTE* code, int& position);
 
 // Precision of a connector type in stream code: 1 double stream types,
 // 2 boolean stream types, 0 otherwise.

@@ -10,8 +10,30 @@ namespace {
 enum class IconFrame : BYTE { NoFrame, Circle, Array, D, Block, DoubleBlock };
 enum class FrameColours : BYTE { Data, Gui, Midi, Poly, Mono, Stream, Bus, Rule, Value, Plain, NoColours };
 enum class IconGlyph : BYTE {
-    None, S, F, I, M, Wave, Dot, FourDots, TwoDots, BigDot, V, SmallV, A, Trigger, Mouse, C, Nib,
-    SquareWave, Square, LowerF, SF, B, P, Bars,
+    None,
+    S,
+    F,
+    I,
+    M,
+    Wave,
+    Dot,
+    FourDots,
+    TwoDots,
+    BigDot,
+    V,
+    SmallV,
+    A,
+    Trigger,
+    Mouse,
+    C,
+    Nib,
+    SquareWave,
+    Square,
+    LowerF,
+    SF,
+    B,
+    P,
+    Bars,
 };
 
 constexpr DWORD kWhite = 0xFFFFFFFF;
@@ -93,15 +115,9 @@ struct FrameColourRow {
 };
 
 constexpr FrameColourRow kFrameColours[] = {
-    {Data, 0xFF004000, 0xFF80C080},
-    {Gui, 0xFF004000, 0xFFFFFF00},
-    {Midi, 0xFF600000, 0xFFFF8080},
-    {Poly, 0xFF606060, 0xFFFFFFFF},
-    {Mono, 0xFF000080, 0xFF8080FF},
-    {Stream, 0xFF404040, 0xFF787878},
-    {Bus, 0xFF000000, 0xFFFFFFFF},
-    {Rule, 0xFFFFFFFF, 0xFF400000},
-    {Value, 0xFFFFFFFF, 0xFF602020},
+    {Data, 0xFF004000, 0xFF80C080},  {Gui, 0xFF004000, 0xFFFFFF00},  {Midi, 0xFF600000, 0xFFFF8080},
+    {Poly, 0xFF606060, 0xFFFFFFFF},  {Mono, 0xFF000080, 0xFF8080FF}, {Stream, 0xFF404040, 0xFF787878},
+    {Bus, 0xFF000000, 0xFFFFFFFF},   {Rule, 0xFFFFFFFF, 0xFF400000}, {Value, 0xFFFFFFFF, 0xFF602020},
     {Plain, 0xFF606060, 0xC8A0A0A0},
 };
 
@@ -265,11 +281,12 @@ constexpr ULONGLONG kTypeClasses[kConnectorTypeClasses] = {
 };
 
 constexpr int kMenuOrder[] = {
-    ctTemplate, ctTrigger, ctBoolean, ctFloat, ctInt, ctString, ctFloatArray, ctIntArray,
-    ctStringArray, ctValue, ctMem, ctMemArray, ctStream, ctPoly, ctMono, ctStreamBoolean,
-    ctPolyBoolean, ctMonoBoolean, ctStreamDouble, ctPolyDouble, ctMonoDouble, ctMono4,
-    ctMono4Double, ctMidi, ctVoices, ctPreset, ctBus, ctView, ctArea, ctMouse, ctColour,
-    ctColourMatrix, ctPen, ctFont, ctStringFormat, ctBitmap, ctBitmapArray, ctPointArray, ctRule,
+    ctTemplate, ctTrigger,       ctBoolean,     ctFloat,        ctInt,          ctString,     ctFloatArray,
+    ctIntArray, ctStringArray,   ctValue,       ctMem,          ctMemArray,     ctStream,     ctPoly,
+    ctMono,     ctStreamBoolean, ctPolyBoolean, ctMonoBoolean,  ctStreamDouble, ctPolyDouble, ctMonoDouble,
+    ctMono4,    ctMono4Double,   ctMidi,        ctVoices,       ctPreset,       ctBus,        ctView,
+    ctArea,     ctMouse,         ctColour,      ctColourMatrix, ctPen,          ctFont,       ctStringFormat,
+    ctBitmap,   ctBitmapArray,   ctPointArray,  ctRule,
 };
 static_assert(std::size(kMenuOrder) == 39);
 
@@ -294,8 +311,7 @@ void AppendFrame(CConnectorType& type, IconFrame frame, DWORD fill, DWORD outlin
         case Ink::Black: colour = 0xFF000000; break;
         case Ink::Grey: colour = 0xFF808080; break;
         }
-        type.AddIconElement({part.shape, part.x, part.y, part.w, part.h, 0.0f, 0.0f, part.penWidth,
-                             colour, true});
+        type.AddIconElement({part.shape, part.x, part.y, part.w, part.h, 0.0f, 0.0f, part.penWidth, colour, true});
     }
 }
 
@@ -305,8 +321,8 @@ void AppendGlyph(CConnectorType& type, IconGlyph glyph, DWORD colour)
         if (part.glyph != glyph)
             continue;
         const float pen = part.shape == EllipseFilled ? 0.0f : kGlyphPen;
-        type.AddIconElement({part.shape, part.x, part.y, part.w, part.h, part.startAngle,
-                             part.sweepAngle, pen, colour, false});
+        type.AddIconElement(
+            {part.shape, part.x, part.y, part.w, part.h, part.startAngle, part.sweepAngle, pen, colour, false});
     }
 }
 

@@ -140,10 +140,12 @@ public:
     virtual void R2L_BusAllocateOffsets(const CString& /*name*/, int /*id*/, int& /*offset*/, short /*index*/) {}
     virtual void R2L_Compile(int /*id*/, int /*stage*/, BYTE* /*code*/, int& /*position*/, short /*index*/) {}
     virtual void R2L_BusCompile(const CString& /*name*/, int /*id*/, int /*stage*/, BYTE* /*code*/, int& /*position*/,
-                                short /*index*/) {}
+                                short /*index*/)
+    {}
     virtual void R2L_InitSound(int /*id*/, CPolyInitInfo* /*info*/, short /*index*/) {}
     virtual void R2L_InitData(int /*id*/, CMonoSoundProcess* /*process*/, short /*index*/) {}
-    virtual void R2L_BusInitData(const CString& /*name*/, int /*id*/, CMonoSoundProcess* /*process*/, short /*index*/) {}
+    virtual void R2L_BusInitData(const CString& /*name*/, int /*id*/, CMonoSoundProcess* /*process*/, short /*index*/)
+    {}
     virtual void R2L_BusInitSound(const CString& /*name*/, int /*id*/, CPolyInitInfo* /*info*/, short /*index*/) {}
     virtual int R2L_GetOffset(int /*id*/, short /*index*/) { return 0; }
     virtual int R2L_BusGetOffset(const CString& /*name*/, int /*id*/, short /*index*/) { return 0; }
@@ -184,10 +186,7 @@ public:
     }
     virtual IntArray* R2L_BusGetIntArray(const CString& /*name*/, int /*id*/, short /*index*/) { return nullptr; }
     virtual FloatArray* R2L_BusGetFloatArray(const CString& /*name*/, int /*id*/, short /*index*/) { return nullptr; }
-    virtual StringArray* R2L_BusGetStringArray(const CString& /*name*/, int /*id*/, short /*index*/)
-    {
-        return nullptr;
-    }
+    virtual StringArray* R2L_BusGetStringArray(const CString& /*name*/, int /*id*/, short /*index*/) { return nullptr; }
 
     // ---- Views, presets and pushes -------------------------------------------
     virtual CHitRecord* L2R_GetMousePositionInfo(int /*id*/, const PointF& /*point*/, short /*index*/)
@@ -208,7 +207,8 @@ public:
     virtual void L2R_GetPresetInsts(InstList& /*presets*/, short /*index*/) {}
     virtual void L2R_MouseEvent(int /*id*/, CViewMouseEvent& /*event*/, short /*index*/) {}
     virtual void L2R_Draw(int /*id*/, Gdiplus::Graphics& /*g*/, float /*x*/, float /*y*/, float /*zoom*/,
-                          short /*index*/, const RectF* /*update*/) {}
+                          short /*index*/, const RectF* /*update*/)
+    {}
     virtual int GetTemplateInputType(int /*value*/, short /*index*/) { return 0; }
     virtual void L2R_SetVstParameter(int /*id*/, int /*parameter*/, float /*value*/, short /*index*/) {}
     virtual void L2R_SetNProgs(int /*count*/, short /*index*/, bool /*clear*/) {}
@@ -238,13 +238,17 @@ public:
         return nullptr;
     }
     virtual void L2R_VoiceNew(int /*id*/, int /*voice*/, int /*note*/, float /*velocity*/, int /*tag*/,
-                              IVoices* /*owner*/, short /*index*/) {}
+                              IVoices* /*owner*/, short /*index*/)
+    {}
     virtual void L2R_VoiceAttack(int /*id*/, int /*voice*/, int /*note*/, float /*velocity*/, int /*tag*/,
-                                 short /*index*/) {}
+                                 short /*index*/)
+    {}
     virtual void L2R_VoiceUpdate(int /*id*/, int /*voice*/, int /*note*/, float /*velocity*/, int /*tag*/,
-                                 short /*index*/) {}
+                                 short /*index*/)
+    {}
     virtual void L2R_VoiceRelease(int /*id*/, int /*voice*/, int /*note*/, float /*velocity*/, int /*tag*/,
-                                  short /*index*/) {}
+                                  short /*index*/)
+    {}
     virtual void R2L_BusGetNames(int /*id*/, StringArray& /*names*/, short /*index*/) {}
     virtual int L2R_BusGetInputType(const CString& /*name*/, int /*id*/, short /*index*/) { return 0; }
     virtual CInstModuleGui* R2L_GetModuleGui(int /*id*/, short /*index*/) { return nullptr; }
@@ -252,10 +256,12 @@ public:
     virtual bool L2R_StreamIsActive(int /*id*/, short /*index*/) { return false; }
     virtual void L2R_GetPolyStreamEndPoints(int /*id*/, PolyStreamEndPointSet& /*set*/, short /*index*/) {}
     virtual void L2R_BusGetPolyStreamEndPoints(const CString& /*name*/, int /*id*/, PolyStreamEndPointSet& /*set*/,
-                                               short /*index*/) {}
+                                               short /*index*/)
+    {}
     virtual void R2L_GetPolyStreamEndPoints(int /*id*/, PolyStreamEndPointSet& /*set*/, short /*index*/) {}
     virtual void R2L_BusGetPolyStreamEndPoints(const CString& /*name*/, int /*id*/, PolyStreamEndPointSet& /*set*/,
-                                               short /*index*/) {}
+                                               short /*index*/)
+    {}
     // Subclasses add their own operations after this row.
 
     // ---- Non-virtual services of the base ------------------------------------
@@ -270,7 +276,11 @@ public:
     void SetIndex(short index) { m_index = index; }
     const CString& GetLabel() const { return m_label; }
     void SetLabel(const CString& label) { m_label = label; }
-    void SetPosition(WORD x, WORD y) { m_x = x; m_y = y; }
+    void SetPosition(WORD x, WORD y)
+    {
+        m_x = x;
+        m_y = y;
+    }
     CMonoSoundProcess* GetSoundProcess() const { return m_soundProcess; }
     void SetSoundProcess(CMonoSoundProcess* process) { m_soundProcess = process; }
 
@@ -317,7 +327,7 @@ protected:
 
     CInstCustom* m_parent; // not owned; null for a root module
     short m_typeId;
-    short m_index = -1;    // position in the parent's component list
+    short m_index = -1; // position in the parent's component list
     CString m_label;
     CPrimitiveSymbol* m_symbol = nullptr; // not owned; shared by all components of the type
     WORD m_x;

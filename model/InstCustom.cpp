@@ -203,7 +203,8 @@ void CInstCustom::UpdateErrorState()
     if (!m_hasError)
         return;
     const auto& links = m_contents.GetLinks();
-    if (std::any_of(links.begin(), links.end(), [](const CLink* link) { return link->GetFlags() & CLink::kLimitFlags; }))
+    if (std::any_of(links.begin(), links.end(),
+                    [](const CLink* link) { return link->GetFlags() & CLink::kLimitFlags; }))
         return;
     for (int i = 0; i < m_contents.GetComponentCount(); ++i) {
         CInst* component = m_contents.GetComponent(i);

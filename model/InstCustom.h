@@ -234,7 +234,11 @@ public:
     float GetZoom() const { return m_zoom; }
     void SetZoom(float zoom) { m_zoom = zoom; }
     PointF GetViewOffset() const { return PointF(m_viewX, m_viewY); }
-    void SetViewOffset(float x, float y) { m_viewX = x; m_viewY = y; }
+    void SetViewOffset(float x, float y)
+    {
+        m_viewX = x;
+        m_viewY = y;
+    }
     short GetSyncId() const { return m_syncId; }
     void SetSyncId(short id) { m_syncId = id; }
 
@@ -251,7 +255,6 @@ private:
     static void SetAdoptingTypes(bool adopting);
 
 public:
-
     bool m_exportExcluded = false;     // written as an empty slot under the export filter
     bool m_syncMarkSuppressed = false; // set by the editor around its own work
     bool m_propertiesPinned = false;
@@ -276,7 +279,7 @@ private:
     std::vector<CInstAllIn*> m_inPorts;   // borrowed from the contents; entry i owns input i
     float m_viewX = 0.0f;
     float m_viewY = 0.0f;
-    CInst* m_presetManager = nullptr; // borrowed; null below a plug-in's root
+    CInst* m_presetManager = nullptr;          // borrowed; null below a plug-in's root
     CInstModuleGui* m_currentGui = nullptr;    // borrowed; shown instead of the box
     CInstModuleGui* m_frontPanelGui = nullptr; // borrowed; shown again when a properties panel closes
     CModuleContents m_contents;

@@ -66,20 +66,22 @@ void CInstCustom::RemoveModuleGui(CInstModuleGui* gui)
     // The set comes back once no port of its kind is left.
     if (!properties && m_guiPorts && gui != m_guiPorts->GetGui() && m_guiPorts->IsSuspended() && !HasFrontPanelGui())
         m_guiPorts->SetActive(true);
-    if (properties && m_propertiesPorts && gui != m_propertiesPorts->GetGui() && m_propertiesPorts->IsSuspended() &&
-        !HasPropertiesGui())
+    if (properties && m_propertiesPorts && gui != m_propertiesPorts->GetGui() && m_propertiesPorts->IsSuspended()
+        && !HasPropertiesGui())
         m_propertiesPorts->SetActive(true);
 }
 
 CInstModuleGui* CInstCustom::FindFrontPanelGui() const
 {
-    const auto found = std::find_if(m_guis.begin(), m_guis.end(), [](CInstModuleGui* g) { return !g->IsPropertiesPanel(); });
+    const auto found =
+        std::find_if(m_guis.begin(), m_guis.end(), [](CInstModuleGui* g) { return !g->IsPropertiesPanel(); });
     return found != m_guis.end() ? *found : nullptr;
 }
 
 CInstModuleGui* CInstCustom::FindPropertiesGui() const
 {
-    const auto found = std::find_if(m_guis.begin(), m_guis.end(), [](CInstModuleGui* g) { return g->IsPropertiesPanel(); });
+    const auto found =
+        std::find_if(m_guis.begin(), m_guis.end(), [](CInstModuleGui* g) { return g->IsPropertiesPanel(); });
     return found != m_guis.end() ? *found : nullptr;
 }
 

@@ -142,7 +142,7 @@ void CInstCustom::UpdateOutputTypes()
         CConnectorOut* m = GetOutput(i);
         if (!c || !m)
             continue;
-        const int generic = port->IsInputStream(0)       ? ctStream
+        const int generic = port->IsInputStream(0)         ? ctStream
                             : port->IsInputStreamBool(0)   ? ctStreamBoolean
                             : port->IsInputStreamDouble(0) ? ctStreamDouble
                                                            : ctNone;
@@ -193,6 +193,6 @@ bool CInstCustom::IsStreamOnlyModule()
 bool CInstCustom::IsMidiToStereoModule()
 {
     const auto audio = [](int type) { return type == ctMono || type == ctStream; };
-    return GetInputCount() == 1 && GetInput(0)->GetType() == ctMidi && GetOutputCount() == 2 &&
-           audio(GetOutput(0)->GetType()) && audio(GetOutput(1)->GetType());
+    return GetInputCount() == 1 && GetInput(0)->GetType() == ctMidi && GetOutputCount() == 2
+           && audio(GetOutput(0)->GetType()) && audio(GetOutput(1)->GetType());
 }

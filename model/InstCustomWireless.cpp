@@ -20,8 +20,8 @@ bool IsUpward(CInst* component)
 // On the transmitter's channel, or on (type, label) when type >= 0.
 bool OnEitherChannel(CInstWirelessOut* candidate, CInstWirelessOut* transmitter, int type, const CString& label)
 {
-    return (transmitter && candidate->SameChannelAs(transmitter)) ||
-           (type >= 0 && candidate->MatchesChannel(type, label));
+    return (transmitter && candidate->SameChannelAs(transmitter))
+           || (type >= 0 && candidate->MatchesChannel(type, label));
 }
 
 bool ForReceiver(CInstWirelessOut* candidate, CInstWirelessIn* receiver, int type, const CString& label)
@@ -62,8 +62,8 @@ bool CInstCustom::HoldsSameChannelOut(CInstWirelessOut* transmitter)
 {
     for (int i = 0; i < m_contents.GetComponentCount(); ++i) {
         CInst* c = m_contents.GetComponent(i);
-        if (c && c != transmitter && c->IsWirelessOut() && !IsUpward(c) &&
-            static_cast<CInstWirelessOut*>(c)->SameChannelAs(transmitter))
+        if (c && c != transmitter && c->IsWirelessOut() && !IsUpward(c)
+            && static_cast<CInstWirelessOut*>(c)->SameChannelAs(transmitter))
             return true;
     }
     return false;
@@ -78,8 +78,8 @@ bool CInstCustom::HoldsModuleOutInChild(CInstWirelessOut* transmitter)
         CModuleContents& inside = static_cast<CInstCustom*>(c)->GetContents();
         for (int j = 0; j < inside.GetComponentCount(); ++j) {
             CInst* d = inside.GetComponent(j);
-            if (d && d != transmitter && d->IsWirelessOut() && IsUpward(d) &&
-                static_cast<CInstWirelessOut*>(d)->SameChannelAs(transmitter))
+            if (d && d != transmitter && d->IsWirelessOut() && IsUpward(d)
+                && static_cast<CInstWirelessOut*>(d)->SameChannelAs(transmitter))
                 return true;
         }
     }
@@ -100,9 +100,9 @@ void CInstCustom::MatchWireless(CInstWirelessOut* transmitter)
         // The transmitters of the active hidden port sets shadow too, and a
         // front-panel set's receiver that takes the transmitter ends the
         // descent: the module's own panel passes the view on from there.
-        shadowed = HoldsSameChannelOut(transmitter) ||
-                   (IsGuiPortsActive() && GetGuiPortsWirelessOut()->SameChannelAs(transmitter)) ||
-                   (IsPropertiesPortsActive() && GetPropertiesPortsWirelessOut()->SameChannelAs(transmitter));
+        shadowed = HoldsSameChannelOut(transmitter)
+                   || (IsGuiPortsActive() && GetGuiPortsWirelessOut()->SameChannelAs(transmitter))
+                   || (IsPropertiesPortsActive() && GetPropertiesPortsWirelessOut()->SameChannelAs(transmitter));
         if (IsGuiPortsActive() && transmitter->AddReceiverIfMatching(GetGuiPortsWirelessIn()))
             shadowed = true;
         descendAll = !shadowed && !HoldsModuleOutInChild(transmitter);
@@ -124,9 +124,8 @@ void CInstCustom::MatchWireless(CInstWirelessOut* transmitter)
             // Only into the modules whose own upward transmitter on the channel serves them.
             InstList upward;
             module->CollectWirelessOuts(upward);
-            if (std::any_of(upward.begin(), upward.end(), [&](CInst* t) {
-                    return static_cast<CInstWirelessOut*>(t)->SameChannelAs(transmitter);
-                }))
+            if (std::any_of(upward.begin(), upward.end(),
+                            [&](CInst* t) { return static_cast<CInstWirelessOut*>(t)->SameChannelAs(transmitter); }))
                 module->MatchWireless(transmitter);
         }
     }

@@ -71,8 +71,7 @@ void TPullRelay<Base>::R2L_BusAllocateOffsets(const CString& name, int id, int& 
 }
 
 template <class Base>
-void TPullRelay<Base>::R2L_BusCompile(const CString& name, int id, int stage, BYTE* code, int& position,
-                                      short index)
+void TPullRelay<Base>::R2L_BusCompile(const CString& name, int id, int stage, BYTE* code, int& position, short index)
 {
     Pull(index, "R2L_BusCompile", [&](CConnectorIn& in) { in.BusCompile(name, id, stage, code, position); });
 }
@@ -278,13 +277,15 @@ void TPullRelay<Base>::R2L_RedrawArea(int id, const RectF& area, short index)
 template <class Base>
 void TPullRelay<Base>::R2L_PresetFloatAutomation(int parameter, float value, short index)
 {
-    return Pull(index, "R2L_PresetFloatAutomation", [&](CConnectorIn& in) { return in.PresetFloatAutomation(parameter, value); });
+    return Pull(index, "R2L_PresetFloatAutomation",
+                [&](CConnectorIn& in) { return in.PresetFloatAutomation(parameter, value); });
 }
 
 template <class Base>
 void TPullRelay<Base>::R2L_PresetFloatAutomationRecording(int parameter, bool editing, short index)
 {
-    return Pull(index, "R2L_PresetFloatAutomationRecording", [&](CConnectorIn& in) { return in.PresetFloatAutomationRecording(parameter, editing); });
+    return Pull(index, "R2L_PresetFloatAutomationRecording",
+                [&](CConnectorIn& in) { return in.PresetFloatAutomationRecording(parameter, editing); });
 }
 
 template <class Base>
@@ -332,19 +333,23 @@ CInstModuleGui* TPullRelay<Base>::R2L_GetModuleGui(int id, short index)
 template <class Base>
 void TPullRelay<Base>::R2L_GetPolyStreamEndPoints(int id, PolyStreamEndPointSet& set, short index)
 {
-    return Pull(index, "R2L_GetPolyStreamEndPoints", [&](CConnectorIn& in) { return in.GetPolyStreamEndPoints(id, set); });
+    return Pull(index, "R2L_GetPolyStreamEndPoints",
+                [&](CConnectorIn& in) { return in.GetPolyStreamEndPoints(id, set); });
 }
 
 template <class Base>
-void TPullRelay<Base>::R2L_BusGetPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set, short index)
+void TPullRelay<Base>::R2L_BusGetPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set,
+                                                     short index)
 {
-    return Pull(index, "R2L_BusGetPolyStreamEndPoints", [&](CConnectorIn& in) { return in.BusGetPolyStreamEndPoints(name, id, set); });
+    return Pull(index, "R2L_BusGetPolyStreamEndPoints",
+                [&](CConnectorIn& in) { return in.BusGetPolyStreamEndPoints(name, id, set); });
 }
 
 template <class Base>
 CHitRecord* TPushRelay<Base>::L2R_GetMousePositionInfo(int id, const PointF& point, short index)
 {
-    return Push(index, "L2R_GetMousePositionInfo", [&](CConnectorOut& out) { return out.GetMousePositionInfo(id, point); });
+    return Push(index, "L2R_GetMousePositionInfo",
+                [&](CConnectorOut& out) { return out.GetMousePositionInfo(id, point); });
 }
 
 template <class Base>
@@ -390,7 +395,8 @@ void TPushRelay<Base>::L2R_MouseEvent(int id, CViewMouseEvent& event, short inde
 }
 
 template <class Base>
-void TPushRelay<Base>::L2R_Draw(int id, Gdiplus::Graphics& g, float x, float y, float zoom, short index, const RectF* update)
+void TPushRelay<Base>::L2R_Draw(int id, Gdiplus::Graphics& g, float x, float y, float zoom, short index,
+                                const RectF* update)
 {
     return Push(index, "L2R_Draw", [&](CConnectorOut& out) { return out.Draw(id, g, x, y, zoom, update); });
 }
@@ -398,7 +404,8 @@ void TPushRelay<Base>::L2R_Draw(int id, Gdiplus::Graphics& g, float x, float y, 
 template <class Base>
 void TPushRelay<Base>::L2R_SetVstParameter(int id, int parameter, float value, short index)
 {
-    return Push(index, "L2R_SetVstParameter", [&](CConnectorOut& out) { return out.SetVstParameter(id, parameter, value); });
+    return Push(index, "L2R_SetVstParameter",
+                [&](CConnectorOut& out) { return out.SetVstParameter(id, parameter, value); });
 }
 
 template <class Base>
@@ -464,13 +471,15 @@ void TPushRelay<Base>::L2R_BusReLink(const CString& name, int id, short index)
 template <class Base>
 void TPushRelay<Base>::L2R_BusOffsetChange(const CString& name, int id, CInst* component, short index)
 {
-    return Push(index, "L2R_BusOffsetChange", [&](CConnectorOut& out) { return out.BusOffsetChange(name, id, component); });
+    return Push(index, "L2R_BusOffsetChange",
+                [&](CConnectorOut& out) { return out.BusOffsetChange(name, id, component); });
 }
 
 template <class Base>
 void TPushRelay<Base>::L2R_GetWirelessOuts(int id, InstList& transmitters, short index)
 {
-    return Push(index, "L2R_GetWirelessOuts", [&](CConnectorOut& out) { return out.GetWirelessOuts(id, transmitters); });
+    return Push(index, "L2R_GetWirelessOuts",
+                [&](CConnectorOut& out) { return out.GetWirelessOuts(id, transmitters); });
 }
 
 template <class Base>
@@ -482,25 +491,29 @@ void TPushRelay<Base>::L2R_ViewAreaChanged(int id, short index)
 template <class Base>
 void TPushRelay<Base>::L2R_VoiceNew(int id, int voice, int note, float velocity, int tag, IVoices* owner, short index)
 {
-    return Push(index, "L2R_VoiceNew", [&](CConnectorOut& out) { return out.VoiceNew(id, voice, note, velocity, tag, owner); });
+    return Push(index, "L2R_VoiceNew",
+                [&](CConnectorOut& out) { return out.VoiceNew(id, voice, note, velocity, tag, owner); });
 }
 
 template <class Base>
 void TPushRelay<Base>::L2R_VoiceAttack(int id, int voice, int note, float velocity, int tag, short index)
 {
-    return Push(index, "L2R_VoiceAttack", [&](CConnectorOut& out) { return out.VoiceAttack(id, voice, note, velocity, tag); });
+    return Push(index, "L2R_VoiceAttack",
+                [&](CConnectorOut& out) { return out.VoiceAttack(id, voice, note, velocity, tag); });
 }
 
 template <class Base>
 void TPushRelay<Base>::L2R_VoiceUpdate(int id, int voice, int note, float velocity, int tag, short index)
 {
-    return Push(index, "L2R_VoiceUpdate", [&](CConnectorOut& out) { return out.VoiceUpdate(id, voice, note, velocity, tag); });
+    return Push(index, "L2R_VoiceUpdate",
+                [&](CConnectorOut& out) { return out.VoiceUpdate(id, voice, note, velocity, tag); });
 }
 
 template <class Base>
 void TPushRelay<Base>::L2R_VoiceRelease(int id, int voice, int note, float velocity, int tag, short index)
 {
-    return Push(index, "L2R_VoiceRelease", [&](CConnectorOut& out) { return out.VoiceRelease(id, voice, note, velocity, tag); });
+    return Push(index, "L2R_VoiceRelease",
+                [&](CConnectorOut& out) { return out.VoiceRelease(id, voice, note, velocity, tag); });
 }
 
 template <class Base>
@@ -524,13 +537,16 @@ bool TPushRelay<Base>::L2R_StreamIsActive(int id, short index)
 template <class Base>
 void TPushRelay<Base>::L2R_GetPolyStreamEndPoints(int id, PolyStreamEndPointSet& set, short index)
 {
-    return Push(index, "L2R_GetPolyStreamEndPoints", [&](CConnectorOut& out) { return out.GetPolyStreamEndPoints(id, set); });
+    return Push(index, "L2R_GetPolyStreamEndPoints",
+                [&](CConnectorOut& out) { return out.GetPolyStreamEndPoints(id, set); });
 }
 
 template <class Base>
-void TPushRelay<Base>::L2R_BusGetPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set, short index)
+void TPushRelay<Base>::L2R_BusGetPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set,
+                                                     short index)
 {
-    return Push(index, "L2R_BusGetPolyStreamEndPoints", [&](CConnectorOut& out) { return out.BusGetPolyStreamEndPoints(name, id, set); });
+    return Push(index, "L2R_BusGetPolyStreamEndPoints",
+                [&](CConnectorOut& out) { return out.BusGetPolyStreamEndPoints(name, id, set); });
 }
 
 // The three relay stacks in use: input port, output port, module.

@@ -75,8 +75,7 @@ public:
     void R2L_BusGetNames(int id, StringArray& names, short index) override;
     CInstModuleGui* R2L_GetModuleGui(int id, short index) override;
     void R2L_GetPolyStreamEndPoints(int id, PolyStreamEndPointSet& set, short index) override;
-    void R2L_BusGetPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set,
-                                       short index) override;
+    void R2L_BusGetPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set, short index) override;
 
 private:
     template <class Call>
@@ -123,8 +122,7 @@ public:
     void T_Event(CTimedEventBase* event, short index) override;
     bool L2R_StreamIsActive(int id, short index) override;
     void L2R_GetPolyStreamEndPoints(int id, PolyStreamEndPointSet& set, short index) override;
-    void L2R_BusGetPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set,
-                                       short index) override;
+    void L2R_BusGetPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set, short index) override;
 
 private:
     template <class Call>

@@ -173,7 +173,7 @@ private:
     short m_valueDepth = 0;
     BYTE m_flags = 0;
     std::unique_ptr<CLinkPoints> m_points; // null when the link has none
-    CConnectorOut* m_source = nullptr;      // borrowed
+    CConnectorOut* m_source = nullptr;     // borrowed
     BYTE m_sourceOrder = 0;
     CConnectorIn* m_target = nullptr; // borrowed
     BYTE m_targetOrder = 0;

@@ -5,10 +5,10 @@
 // then they hold the preference defaults.
 
 struct ModelPreferences {
-    bool displayExactFloats = false;    // "Display exact floats": "%.8g" in place of "%g"
-    bool savePositionsAsBytes = false;  // "Save Positions as Bytes for conversion to V1"
-    int triggerLimitMode = 1000;        // "Trigger Limit": only 1 selects the high feedback limits
-    float defaultZoom = 8.0f;           // "Default Zoom": the zoom of a new module's inside
+    bool displayExactFloats = false;   // "Display exact floats": "%.8g" in place of "%g"
+    bool savePositionsAsBytes = false; // "Save Positions as Bytes for conversion to V1"
+    int triggerLimitMode = 1000;       // "Trigger Limit": only 1 selects the high feedback limits
+    float defaultZoom = 8.0f;          // "Default Zoom": the zoom of a new module's inside
 };
 
 ModelPreferences GetModelPreferences();

@@ -31,8 +31,9 @@ CInst* CModuleContents::GetComponent(int index) const
 
 bool CModuleContents::Contains(const CInst* component) const
 {
-    return component && std::any_of(m_components.begin(), m_components.end(),
-                                    [component](const std::unique_ptr<CInst>& slot) { return slot.get() == component; });
+    return component
+           && std::any_of(m_components.begin(), m_components.end(),
+                          [component](const std::unique_ptr<CInst>& slot) { return slot.get() == component; });
 }
 
 CInst* CModuleContents::AddComponent(std::unique_ptr<CInst> component)
@@ -49,8 +50,9 @@ std::unique_ptr<CInst> CModuleContents::RemoveComponent(CInst* component)
     if (!component)
         return nullptr;
     std::unique_ptr<CInst> taken;
-    const auto found = std::find_if(m_components.begin(), m_components.end(),
-                                    [component](const std::unique_ptr<CInst>& slot) { return slot.get() == component; });
+    const auto found =
+        std::find_if(m_components.begin(), m_components.end(),
+                     [component](const std::unique_ptr<CInst>& slot) { return slot.get() == component; });
     const short index = component->GetIndex();
     if (found != m_components.end()) {
         taken = std::move(*found);

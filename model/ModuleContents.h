@@ -16,16 +16,16 @@
 
 // Counts of CSynth::CollectStatistics, in record order (zeroed by the engine).
 struct CStatistics {
-    int links = 0;                 // outside property modules
+    int links = 0; // outside property modules
     int modules = 0;
     int others = 0;
-    int mostContentsVisited = 0;   // the largest value contentsVisited reached
+    int mostContentsVisited = 0; // the largest value contentsVisited reached
     int contentsVisited = 0;
-    int wirelessTransmitters = 0;  // added by the engine
-    int propertyLinks = 0;         // inside property modules
+    int wirelessTransmitters = 0; // added by the engine
+    int propertyLinks = 0;        // inside property modules
     int propertyModules = 0;
     int propertyOthers = 0;
-    int propertyDepth = 0;         // 0 before and after a walk
+    int propertyDepth = 0; // 0 before and after a walk
     int syncedModules = 0;
 };
 
@@ -86,7 +86,7 @@ private:
     void Renumber();
     bool CollectNeighbours(CInst* component, InstList& output, int gap, bool left);
 
-    CInstCustom* m_module; // not owned
+    CInstCustom* m_module;       // not owned
     std::vector<CLink*> m_links; // owned: freed with CLink::Delete
     std::vector<std::unique_ptr<CInst>> m_components;
 };

@@ -19,4 +19,7 @@ bool CModuleRef::ResolvePath(const CModuleRef& start, const std::vector<int>& pa
     return true;
 }
 
-short CModuleRef::GetTypeId() const { return m_component ? m_component->GetTypeId() : 0; }
+short CModuleRef::GetTypeId() const
+{
+    return m_component ? m_component->GetTypeId() : 0;
+}

@@ -71,7 +71,8 @@ void CPrimitiveSymbol::SetTitle(const CString& title, bool compact)
     if (!InEditor())
         return;
     AddElement(sefBackground, std::make_unique<CGOStdPrimitiveBackground>(RectF(0.0f, 0.0f, 9.0f, 11.0f)));
-    AddElement(sefTitle | sefLine, std::make_unique<CGOStdPrimitiveTitle>(RectF(0.0f, 0.0f, 9.0f, 0.0f), title, compact));
+    AddElement(sefTitle | sefLine,
+               std::make_unique<CGOStdPrimitiveTitle>(RectF(0.0f, 0.0f, 9.0f, 0.0f), title, compact));
 }
 
 void CPrimitiveSymbol::SetGeometry(float x, float y, float width, float height)
@@ -124,7 +125,8 @@ void CPrimitiveSymbol::AddOutputPin(int row, int type, const CString& label, con
 
 void CPrimitiveSymbol::AddInputGroupLabel(int firstRow, int count, const CString& text)
 {
-    AddElement(sefInputGroupLabel | sefLine, std::make_unique<CGOStdPrimitiveInputGroupLabel>(firstRow - 1, count, text));
+    AddElement(sefInputGroupLabel | sefLine,
+               std::make_unique<CGOStdPrimitiveInputGroupLabel>(firstRow - 1, count, text));
 }
 
 void CPrimitiveSymbol::AddOutputGroupLabel(int firstRow, int count, const CString& text)
@@ -172,8 +174,8 @@ void CPrimitiveSymbol::AddKeyword(const CString& keyword)
 bool CPrimitiveSymbol::HasPinOfType(int type) const
 {
     const auto isType = [type](const CSymbolPin& pin) { return pin.type->GetId() == type; };
-    return std::any_of(m_inputPins.begin(), m_inputPins.end(), isType) ||
-           std::any_of(m_outputPins.begin(), m_outputPins.end(), isType);
+    return std::any_of(m_inputPins.begin(), m_inputPins.end(), isType)
+           || std::any_of(m_outputPins.begin(), m_outputPins.end(), isType);
 }
 
 bool CPrimitiveSymbol::HasTag(const CString& tag) const
@@ -202,8 +204,8 @@ void CPrimitiveSymbol::CreateOutputConnectors(CInst& component) const
 {
     for (std::size_t i = 0; i < m_outputPins.size(); ++i) {
         const CSymbolPin& pin = m_outputPins[i];
-        auto output = std::make_unique<CConnectorOut>(&component, static_cast<int>(i),
-                                                      static_cast<short>(pin.column), static_cast<short>(pin.row));
+        auto output = std::make_unique<CConnectorOut>(&component, static_cast<int>(i), static_cast<short>(pin.column),
+                                                      static_cast<short>(pin.row));
         output->SetType(pin.type->GetId());
         component.AddOutput(std::move(output));
     }

@@ -32,8 +32,8 @@ struct CSymbolPin {
 
 // Bits of an element's flags word.
 enum SymbolElementFlags : DWORD {
-    sefShape = 0,           // filled shape; casts a shadow
-    sefLine = 1,            // lines, texts and labels: painted in the shadow pass too
+    sefShape = 0, // filled shape; casts a shadow
+    sefLine = 1,  // lines, texts and labels: painted in the shadow pass too
     sefBackground = 2,
     sefTitle = 4,
     sefInputLabel = 8,
@@ -104,8 +104,7 @@ public:
     void InitBoolTrigger(int inputType, int outputType, const CString& title, float width);
     void InitOperator(int inputType, int outputType, const CString& title);
     void InitSmallOperator(int inputType, int outputType, const CString& title);
-    void InitMathsGlyph(int firstType, int secondType, int outputType, DWORD circle, DWORD glyph,
-                        const CString& name);
+    void InitMathsGlyph(int firstType, int secondType, int outputType, DWORD circle, DWORD glyph, const CString& name);
 
     // ---- Using the record -------------------------------------------------------
     const std::vector<CSymbolPin>& GetInputPins() const { return m_inputPins; }
@@ -126,8 +125,7 @@ public:
 
 private:
     void AddElement(DWORD flags, std::unique_ptr<CGraphicsObj> element);
-    CSymbolPin MakePin(float column, float y, int type, const CString& label, const CString& hint,
-                       LPCSTR side) const;
+    CSymbolPin MakePin(float column, float y, int type, const CString& label, const CString& hint, LPCSTR side) const;
 
     int m_typeId;
     CString m_title;

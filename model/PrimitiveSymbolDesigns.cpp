@@ -27,8 +27,8 @@ struct TagColourRow {
 };
 
 constexpr TagColourRow kTagColours[] = {
-    {ctString, 0xFF006000}, {ctFloat, 0xFF006000}, {ctInt, 0xFF006000},    {ctTrigger, 0xFF006000},
-    {ctMidi, 0xFF600000},   {ctPoly, 0xFF606060},  {ctMono, 0xFF404080},   {ctView, 0xFF606000},
+    {ctString, 0xFF006000}, {ctFloat, 0xFF006000},  {ctInt, 0xFF006000},    {ctTrigger, 0xFF006000},
+    {ctMidi, 0xFF600000},   {ctPoly, 0xFF606060},   {ctMono, 0xFF404080},   {ctView, 0xFF606000},
     {ctArea, 0xFF606000},   {ctColour, 0xFF606000}, {ctBitmap, 0xFF606000}, {ctTemplate, 0xFF404040},
     {ctBus, 0xFF404040},
 };
@@ -196,12 +196,8 @@ void CPrimitiveSymbol::InitMathsGlyph(int firstType, int secondType, int outputT
                                                                   : BlendColor(glyph, circle, 0.4f);
         const RectF rect(part.x, part.y, part.w, part.h);
         switch (part.shape) {
-        case GlyphShape::Line:
-            AddLine(rect, colour, part.pen);
-            break;
-        case GlyphShape::Ellipse:
-            AddFilledEllipse(rect, colour);
-            break;
+        case GlyphShape::Line: AddLine(rect, colour, part.pen); break;
+        case GlyphShape::Ellipse: AddFilledEllipse(rect, colour); break;
         case GlyphShape::Arc:
             AddElement(sefLine, std::make_unique<CGOArc>(rect, colour, part.pen, part.start, part.sweep));
             break;

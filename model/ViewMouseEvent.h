@@ -28,7 +28,7 @@ public:
     };
 
     int m_kind = moved;
-    PointF m_point;  // grid units
+    PointF m_point; // grid units
     float m_zoom = 1.0f;
     std::vector<CString> m_droppedFiles;
     bool m_handled = false;

@@ -30,7 +30,10 @@ constexpr UINT kStringChunk = 65536;
 
 } // namespace
 
-const char* CArchiveException::what() const noexcept { return CauseText(m_cause); }
+const char* CArchiveException::what() const noexcept
+{
+    return CauseText(m_cause);
+}
 
 CArchive::CArchive(CFile* file, UINT mode, UINT bufferSize)
     : m_file(file), m_loading((mode & load) != 0), m_buffer(std::max(bufferSize, 16u))

@@ -29,16 +29,17 @@ public:
     enum Cause {
         none,
         genericException,
-        readOnly,    // a value written into a loading archive
-        endOfFile,   // a value read past the end of the data
-        writeOnly,   // a value read from a storing archive
+        readOnly,  // a value written into a loading archive
+        endOfFile, // a value read past the end of the data
+        writeOnly, // a value read from a storing archive
         badIndex,
         badClass,
         badSchema,
     };
 
     explicit CArchiveException(Cause cause = none, const CString& fileName = CString())
-        : m_cause(cause), m_strFileName(fileName) {}
+        : m_cause(cause), m_strFileName(fileName)
+    {}
 
     Cause m_cause;
     CString m_strFileName;
@@ -48,9 +49,9 @@ public:
 
 // The types an archive reads and writes as plain values.
 template <class T>
-concept ArchiveValue = (std::integral<T> || std::same_as<T, float> || std::same_as<T, double>)
-    && !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t>
-    && !std::same_as<T, char32_t>;
+concept ArchiveValue =
+    (std::integral<T> || std::same_as<T, float> || std::same_as<T, double>)&&!std::same_as<
+        T, wchar_t> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t>;
 
 class CArchive {
 public:

@@ -9,10 +9,19 @@ namespace {
 
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
-char AsciiLower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
-char AsciiUpper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+char AsciiLower(char ch)
+{
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+char AsciiUpper(char ch)
+{
+    return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
 
-int Sign(int value) { return (value > 0) - (value < 0); }
+int Sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
 
 // Clamps a (first, count) range to the text: negative values count as 0.
 std::string_view Range(std::string_view text, int first, int count)
@@ -23,7 +32,10 @@ std::string_view Range(std::string_view text, int first, int count)
     return text.substr(from, n);
 }
 
-int Position(size_t pos) { return pos == std::string_view::npos ? -1 : static_cast<int>(pos); }
+int Position(size_t pos)
+{
+    return pos == std::string_view::npos ? -1 : static_cast<int>(pos);
+}
 
 } // namespace
 
@@ -55,9 +67,18 @@ void CString::SetAt(int index, char ch)
     m_text[static_cast<size_t>(index)] = ch;
 }
 
-CString CString::Mid(int first) const { return Mid(first, GetLength()); }
-CString CString::Mid(int first, int count) const { return CString(std::string(Range(View(), first, count))); }
-CString CString::Left(int count) const { return Mid(0, count); }
+CString CString::Mid(int first) const
+{
+    return Mid(first, GetLength());
+}
+CString CString::Mid(int first, int count) const
+{
+    return CString(std::string(Range(View(), first, count)));
+}
+CString CString::Left(int count) const
+{
+    return Mid(0, count);
+}
 
 CString CString::Right(int count) const
 {
@@ -72,7 +93,10 @@ int CString::Find(char ch, int start) const
     return Position(View().find(ch, static_cast<size_t>(start)));
 }
 
-int CString::Find(LPCSTR sub, int start) const { return Find(CString(sub), start); }
+int CString::Find(LPCSTR sub, int start) const
+{
+    return Find(CString(sub), start);
+}
 
 int CString::Find(const CString& sub, int start) const
 {
@@ -81,7 +105,10 @@ int CString::Find(const CString& sub, int start) const
     return Position(View().find(sub.View(), static_cast<size_t>(start)));
 }
 
-int CString::ReverseFind(char ch) const { return Position(View().rfind(ch)); }
+int CString::ReverseFind(char ch) const
+{
+    return Position(View().rfind(ch));
+}
 
 int CString::FindOneOf(LPCSTR chars) const
 {
@@ -129,7 +156,10 @@ int CString::Remove(char ch)
     return count;
 }
 
-int CString::Insert(int index, char ch) { return Insert(index, CString(ch)); }
+int CString::Insert(int index, char ch)
+{
+    return Insert(index, CString(ch));
+}
 
 int CString::Insert(int index, const CString& text)
 {
@@ -175,15 +205,42 @@ CString& CString::TrimRightOf(std::string_view chars)
     return *this;
 }
 
-CString& CString::Trim() { return TrimRightOf(kWhiteSpace).TrimLeftOf(kWhiteSpace); }
-CString& CString::Trim(char ch) { return TrimRight(ch).TrimLeft(ch); }
-CString& CString::Trim(LPCSTR chars) { return TrimRight(chars).TrimLeft(chars); }
-CString& CString::TrimLeft() { return TrimLeftOf(kWhiteSpace); }
-CString& CString::TrimLeft(char ch) { return TrimLeftOf(std::string_view(&ch, 1)); }
-CString& CString::TrimLeft(LPCSTR chars) { return TrimLeftOf(View(chars)); }
-CString& CString::TrimRight() { return TrimRightOf(kWhiteSpace); }
-CString& CString::TrimRight(char ch) { return TrimRightOf(std::string_view(&ch, 1)); }
-CString& CString::TrimRight(LPCSTR chars) { return TrimRightOf(View(chars)); }
+CString& CString::Trim()
+{
+    return TrimRightOf(kWhiteSpace).TrimLeftOf(kWhiteSpace);
+}
+CString& CString::Trim(char ch)
+{
+    return TrimRight(ch).TrimLeft(ch);
+}
+CString& CString::Trim(LPCSTR chars)
+{
+    return TrimRight(chars).TrimLeft(chars);
+}
+CString& CString::TrimLeft()
+{
+    return TrimLeftOf(kWhiteSpace);
+}
+CString& CString::TrimLeft(char ch)
+{
+    return TrimLeftOf(std::string_view(&ch, 1));
+}
+CString& CString::TrimLeft(LPCSTR chars)
+{
+    return TrimLeftOf(View(chars));
+}
+CString& CString::TrimRight()
+{
+    return TrimRightOf(kWhiteSpace);
+}
+CString& CString::TrimRight(char ch)
+{
+    return TrimRightOf(std::string_view(&ch, 1));
+}
+CString& CString::TrimRight(LPCSTR chars)
+{
+    return TrimRightOf(View(chars));
+}
 
 void CString::Format(LPCSTR format, ...)
 {
@@ -282,8 +339,23 @@ CString& CString::operator+=(char ch)
     return *this;
 }
 
-CString operator+(const CString& a, const CString& b) { return CString(a) += b; }
-CString operator+(const CString& a, LPCSTR b) { return CString(a) += b; }
-CString operator+(LPCSTR a, const CString& b) { return CString(a) += b; }
-CString operator+(const CString& a, char b) { return CString(a) += b; }
-CString operator+(char a, const CString& b) { return CString(a) += b; }
+CString operator+(const CString& a, const CString& b)
+{
+    return CString(a) += b;
+}
+CString operator+(const CString& a, LPCSTR b)
+{
+    return CString(a) += b;
+}
+CString operator+(LPCSTR a, const CString& b)
+{
+    return CString(a) += b;
+}
+CString operator+(const CString& a, char b)
+{
+    return CString(a) += b;
+}
+CString operator+(char a, const CString& b)
+{
+    return CString(a) += b;
+}

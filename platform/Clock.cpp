@@ -39,8 +39,7 @@ struct ThreadTimerState {
 
 class ThreadTimer final : public IPeriodicTimer {
 public:
-    ThreadTimer(UINT periodMs, std::function<void()> callback)
-        : m_state(std::make_shared<ThreadTimerState>())
+    ThreadTimer(UINT periodMs, std::function<void()> callback) : m_state(std::make_shared<ThreadTimerState>())
     {
         m_state->periodMs = std::max(periodMs, 1u);
         m_state->callback = std::move(callback);
@@ -82,15 +81,14 @@ private:
     std::thread m_thread;
 };
 
-}  // namespace
+} // namespace
 
 ULONGLONG CSystemClock::NowMs() const
 {
     return MonotonicMs();
 }
 
-std::unique_ptr<IPeriodicTimer> CSystemClock::StartPeriodicTimer(UINT periodMs,
-                                                                 std::function<void()> callback)
+std::unique_ptr<IPeriodicTimer> CSystemClock::StartPeriodicTimer(UINT periodMs, std::function<void()> callback)
 {
     return std::make_unique<ThreadTimer>(periodMs, std::move(callback));
 }
@@ -114,14 +112,13 @@ public:
     ~Handle() override { m_clock.Remove(m_timer); }
 
 private:
-    CManualClock& m_clock;  // borrowed: a clock outlives its timers
+    CManualClock& m_clock; // borrowed: a clock outlives its timers
     const Timer* m_timer;
 };
 
 CManualClock::~CManualClock() = default;
 
-std::unique_ptr<IPeriodicTimer> CManualClock::StartPeriodicTimer(UINT periodMs,
-                                                                 std::function<void()> callback)
+std::unique_ptr<IPeriodicTimer> CManualClock::StartPeriodicTimer(UINT periodMs, std::function<void()> callback)
 {
     auto timer = std::make_shared<Timer>();
     timer->periodMs = std::max(periodMs, 1u);
@@ -135,8 +132,7 @@ std::unique_ptr<IPeriodicTimer> CManualClock::StartPeriodicTimer(UINT periodMs,
 void CManualClock::Remove(const Timer* timer)
 {
     std::lock_guard lock(m_mutex);
-    auto it = std::find_if(m_timers.begin(), m_timers.end(),
-                           [timer](const auto& t) { return t.get() == timer; });
+    auto it = std::find_if(m_timers.begin(), m_timers.end(), [timer](const auto& t) { return t.get() == timer; });
     if (it != m_timers.end())
         m_timers.erase(it);
 }

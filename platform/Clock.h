@@ -26,8 +26,7 @@ public:
     // Milliseconds since an arbitrary, fixed start; never goes back.
     virtual ULONGLONG NowMs() const = 0;
     // Calls callback every periodMs (at least 1) until the timer is destroyed.
-    virtual std::unique_ptr<IPeriodicTimer> StartPeriodicTimer(UINT periodMs,
-                                                               std::function<void()> callback) = 0;
+    virtual std::unique_ptr<IPeriodicTimer> StartPeriodicTimer(UINT periodMs, std::function<void()> callback) = 0;
 };
 
 // The monotonic system clock. Each periodic timer is a thread that sleeps
@@ -35,8 +34,7 @@ public:
 class CSystemClock final : public IClock {
 public:
     ULONGLONG NowMs() const override;
-    std::unique_ptr<IPeriodicTimer> StartPeriodicTimer(UINT periodMs,
-                                                       std::function<void()> callback) override;
+    std::unique_ptr<IPeriodicTimer> StartPeriodicTimer(UINT periodMs, std::function<void()> callback) override;
 };
 
 // The process's system clock.
@@ -51,8 +49,7 @@ public:
     ~CManualClock() override;
 
     ULONGLONG NowMs() const override { return m_now.load(); }
-    std::unique_ptr<IPeriodicTimer> StartPeriodicTimer(UINT periodMs,
-                                                       std::function<void()> callback) override;
+    std::unique_ptr<IPeriodicTimer> StartPeriodicTimer(UINT periodMs, std::function<void()> callback) override;
 
     // Moves the clock forward by ms; one thread at a time advances a clock.
     void Advance(ULONGLONG ms);
@@ -64,6 +61,6 @@ private:
     void Remove(const Timer* timer);
 
     std::atomic<ULONGLONG> m_now;
-    mutable std::mutex m_mutex;  // guards m_timers
-    std::vector<std::shared_ptr<Timer>> m_timers;  // in start order
+    mutable std::mutex m_mutex;                   // guards m_timers
+    std::vector<std::shared_ptr<Timer>> m_timers; // in start order
 };

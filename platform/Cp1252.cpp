@@ -9,10 +9,10 @@ constexpr char32_t kUndefined = 0;
 // Code points of the bytes 0x80 to 0x9F, the only range where Windows-1252
 // differs from Latin-1. kUndefined marks the five bytes without a character.
 constexpr std::array<char32_t, 32> kHighControls = {
-    0x20AC,     kUndefined, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80
+    0x20AC,     kUndefined, 0x201A, 0x0192, 0x201E, 0x2026,     0x2020, 0x2021,     // 80
     0x02C6,     0x2030,     0x0160, 0x2039, 0x0152, kUndefined, 0x017D, kUndefined, // 88
-    kUndefined, 0x2018,     0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
-    0x02DC,     0x2122,     0x0161, 0x203A, 0x0153, kUndefined, 0x017E, 0x0178, // 98
+    kUndefined, 0x2018,     0x2019, 0x201C, 0x201D, 0x2022,     0x2013, 0x2014,     // 90
+    0x02DC,     0x2122,     0x0161, 0x203A, 0x0153, kUndefined, 0x017E, 0x0178,     // 98
 };
 
 void AppendUtf8(std::string& out, char32_t cp)
@@ -120,8 +120,8 @@ CString Utf16ToCp1252(std::u16string_view utf16)
     out.reserve(utf16.size());
     for (size_t i = 0; i < utf16.size(); ++i) {
         const char16_t unit = utf16[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size()
-            && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00
+            && utf16[i + 1] <= 0xDFFF) {
             ++i; // a pair outside the basic plane: one character, never in CP1252
             out += '?';
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {

@@ -26,7 +26,7 @@ std::once_flag g_installed;
 
 void ResumeDefault(int sig, const siginfo_t* info)
 {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(sig, &action, nullptr);
@@ -77,7 +77,7 @@ void OnProcessorException(int sig, siginfo_t* info, void* context)
 
 void InstallHandlers()
 {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = OnProcessorException;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);

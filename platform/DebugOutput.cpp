@@ -13,7 +13,8 @@ struct DebugOutput {
     std::deque<std::string> ring;
     bool toStderr;
 
-    DebugOutput() {
+    DebugOutput()
+    {
         const char* setting = std::getenv("QM_DEBUG_OUTPUT");
         toStderr = setting != nullptr && std::strcmp(setting, "1") == 0;
     }
@@ -21,18 +22,22 @@ struct DebugOutput {
 
 // Built on first use, so that texts written during static initialisation
 // find it, and never destroyed, so that texts written at exit do too.
-DebugOutput& Output() {
+DebugOutput& Output()
+{
     static DebugOutput* output = new DebugOutput;
     return *output;
 }
 
 } // namespace
 
-void OutputDebugStringA(const char* text) {
-    if (text == nullptr) return;
+void OutputDebugStringA(const char* text)
+{
+    if (text == nullptr)
+        return;
     DebugOutput& output = Output();
     std::lock_guard<std::mutex> guard(output.mutex);
-    if (output.ring.size() == qm::kDebugOutputCapacity) output.ring.pop_front();
+    if (output.ring.size() == qm::kDebugOutputCapacity)
+        output.ring.pop_front();
     output.ring.emplace_back(text);
     if (output.toStderr) {
         std::fputs(text, stderr);
@@ -42,25 +47,29 @@ void OutputDebugStringA(const char* text) {
 
 namespace qm {
 
-std::vector<std::string> GetDebugOutput() {
+std::vector<std::string> GetDebugOutput()
+{
     DebugOutput& output = Output();
     std::lock_guard<std::mutex> guard(output.mutex);
     return {output.ring.begin(), output.ring.end()};
 }
 
-void ClearDebugOutput() {
+void ClearDebugOutput()
+{
     DebugOutput& output = Output();
     std::lock_guard<std::mutex> guard(output.mutex);
     output.ring.clear();
 }
 
-void SetDebugOutputToStderr(bool on) {
+void SetDebugOutputToStderr(bool on)
+{
     DebugOutput& output = Output();
     std::lock_guard<std::mutex> guard(output.mutex);
     output.toStderr = on;
 }
 
-bool IsDebugOutputToStderr() {
+bool IsDebugOutputToStderr()
+{
     DebugOutput& output = Output();
     std::lock_guard<std::mutex> guard(output.mutex);
     return output.toStderr;

@@ -58,13 +58,24 @@ CFileException::Cause CFileException::CauseOfErrno(int error)
 {
     switch (error) {
     case ENOENT: return fileNotFound;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return badPath;
-    case EMFILE: case ENFILE: return tooManyOpenFiles;
-    case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: return accessDenied;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return badPath;
+    case EMFILE:
+    case ENFILE: return tooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY: return accessDenied;
     case EBADF: return invalidFile;
-    case EINVAL: case ESPIPE: case EOVERFLOW: return badSeek;
+    case EINVAL:
+    case ESPIPE:
+    case EOVERFLOW: return badSeek;
     case EIO: return hardIO;
-    case ENOSPC: case EDQUOT: case EFBIG: return diskFull;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return diskFull;
     default: return genericException;
     }
 }
@@ -78,7 +89,10 @@ CFile::CFile(LPCSTR fileName, UINT openFlags)
         throw error;
 }
 
-CFile::~CFile() { Abort(); }
+CFile::~CFile()
+{
+    Abort();
+}
 
 bool CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error)
 {
@@ -210,9 +224,15 @@ void CFile::Abort()
 
 CMemFile::CMemFile(UINT growBytes) : m_growBytes(growBytes), m_ownsBuffer(true) {}
 
-CMemFile::CMemFile(BYTE* buffer, UINT bufferSize, UINT growBytes) { Attach(buffer, bufferSize, growBytes); }
+CMemFile::CMemFile(BYTE* buffer, UINT bufferSize, UINT growBytes)
+{
+    Attach(buffer, bufferSize, growBytes);
+}
 
-CMemFile::~CMemFile() { Close(); }
+CMemFile::~CMemFile()
+{
+    Close();
+}
 
 void CMemFile::Attach(BYTE* buffer, UINT bufferSize, UINT growBytes)
 {

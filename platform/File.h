@@ -32,8 +32,8 @@ public:
     static Cause CauseOfErrno(int error);
 
     Cause m_cause = none;
-    int m_lOsError = 0;      // errno of the failed call, 0 when none
-    CString m_strFileName;   // CP1252, as the caller named the file
+    int m_lOsError = 0;    // errno of the failed call, 0 when none
+    CString m_strFileName; // CP1252, as the caller named the file
 
     const char* what() const noexcept override { return m_what.c_str(); }
 

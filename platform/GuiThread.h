@@ -16,7 +16,7 @@ class CGuiThread {
 public:
     // Starts a thread that runs loop until the CGuiThread is destroyed.
     explicit CGuiThread(CMessageLoop& loop);
-    ~CGuiThread();  // quits the loop after the calls posted so far, and joins
+    ~CGuiThread(); // quits the loop after the calls posted so far, and joins
     CGuiThread(const CGuiThread&) = delete;
     CGuiThread& operator=(const CGuiThread&) = delete;
 
@@ -30,8 +30,8 @@ public:
 private:
     static void Main(CMessageLoop& loop);
 
-    CMessageLoop& m_loop;  // borrowed; outlives the thread
-    std::mutex m_stateMutex;  // orders posted calls before the final quit; a leaf lock
+    CMessageLoop& m_loop;    // borrowed; outlives the thread
+    std::mutex m_stateMutex; // orders posted calls before the final quit; a leaf lock
     bool m_running = true;
     std::thread m_thread;
 };

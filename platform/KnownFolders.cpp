@@ -36,8 +36,8 @@ std::string HomeFolder()
     std::vector<char> buffer(4096);
     passwd entry{};
     passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found
-        && found->pw_dir && found->pw_dir[0] == '/')
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir
+        && found->pw_dir[0] == '/')
         return WithoutTrailingSlashes(found->pw_dir);
     return {};
 }

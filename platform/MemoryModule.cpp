@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 struct CMemoryModule {
-    void* handle;   // of the dynamic loader
-    link_map* map;  // the loader's record: load address and dynamic section
-    int imageFile;  // the memory file, open while loaded so that its name
-                    // (/proc/self/fd/N) stays unique among loaded images
+    void* handle;  // of the dynamic loader
+    link_map* map; // the loader's record: load address and dynamic section
+    int imageFile; // the memory file, open while loaded so that its name
+                   // (/proc/self/fd/N) stays unique among loaded images
 };
 
 namespace {
@@ -27,7 +27,7 @@ bool IsSharedObjectFor32BitX86(const void* image, std::size_t size)
     Elf32_Ehdr header;
     std::memcpy(&header, image, sizeof header);
     return std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS32
-        && header.e_ident[EI_DATA] == ELFDATA2LSB && header.e_type == ET_DYN && header.e_machine == EM_386;
+           && header.e_ident[EI_DATA] == ELFDATA2LSB && header.e_type == ET_DYN && header.e_machine == EM_386;
 }
 
 bool WriteAll(int fd, const void* data, std::size_t size)
@@ -91,9 +91,7 @@ DynamicSymbols FindDynamicSymbols(const link_map* map)
     const Elf32_Word* gnuHash = nullptr;
     // The loader usually rebases these addresses in place; an address below
     // the load address has not been rebased yet.
-    auto address = [map](Elf32_Addr value) {
-        return value < map->l_addr ? map->l_addr + value : value;
-    };
+    auto address = [map](Elf32_Addr value) { return value < map->l_addr ? map->l_addr + value : value; };
     for (const Elf32_Dyn* entry = map->l_ld; entry && entry->d_tag != DT_NULL; ++entry) {
         switch (entry->d_tag) {
         case DT_SYMTAB: table.symbols = reinterpret_cast<const Elf32_Sym*>(address(entry->d_un.d_ptr)); break;
@@ -118,8 +116,8 @@ bool IsExportedDefinition(const Elf32_Sym& symbol)
     int type = ELF32_ST_TYPE(symbol.st_info);
     int binding = ELF32_ST_BIND(symbol.st_info);
     return symbol.st_shndx != SHN_UNDEF && (binding == STB_GLOBAL || binding == STB_WEAK)
-        && (type == STT_FUNC || type == STT_OBJECT || type == STT_GNU_IFUNC)
-        && ELF32_ST_VISIBILITY(symbol.st_other) != STV_HIDDEN;
+           && (type == STT_FUNC || type == STT_OBJECT || type == STT_GNU_IFUNC)
+           && ELF32_ST_VISIBILITY(symbol.st_other) != STV_HIDDEN;
 }
 
 } // namespace

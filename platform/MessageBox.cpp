@@ -26,18 +26,21 @@ struct InstalledHandler {
 
 // Never destroyed, so that boxes asked for while the process exits still
 // find a handler (or its absence).
-InstalledHandler& Installed() {
+InstalledHandler& Installed()
+{
     static InstalledHandler* installed = new InstalledHandler;
     return *installed;
 }
 
-int WriteToStderr(const qm::MessageBoxRequest& request) {
-    std::fprintf(stderr, "[message box] %s%s%s\n", request.caption.c_str(),
-                 request.caption.empty() ? "" : ": ", request.text.c_str());
+int WriteToStderr(const qm::MessageBoxRequest& request)
+{
+    std::fprintf(stderr, "[message box] %s%s%s\n", request.caption.c_str(), request.caption.empty() ? "" : ": ",
+                 request.text.c_str());
     return qm::DefaultMessageBoxAnswer(request.type);
 }
 
-int Show(qm::MessageBoxRequest request) {
+int Show(qm::MessageBoxRequest request)
+{
     qm::MessageBoxHandler handler;
     {
         std::lock_guard<std::mutex> guard(Installed().mutex);
@@ -50,28 +53,35 @@ int Show(qm::MessageBoxRequest request) {
 
 } // namespace
 
-int AfxMessageBox(const char* text, UINT type, UINT /*helpId*/) {
+int AfxMessageBox(const char* text, UINT type, UINT /*helpId*/)
+{
     return Show({nullptr, text ? text : "", "", type});
 }
 
-int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
+{
     return Show({owner, text ? text : "", caption ? caption : "", type});
 }
 
 namespace qm {
 
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
+{
     std::lock_guard<std::mutex> guard(Installed().mutex);
     std::swap(handler, Installed().handler);
     return handler;
 }
 
-int DefaultMessageBoxAnswer(UINT type) {
-    const auto& set = [type]() -> const auto& {
+int DefaultMessageBoxAnswer(UINT type)
+{
+    const auto& set = [type]() -> const auto&
+    {
         for (const auto& row : kButtonSets)
-            if (row.buttons == (type & MB_TYPEMASK)) return row;
+            if (row.buttons == (type & MB_TYPEMASK))
+                return row;
         return kButtonSets[0];
-    }();
+    }
+    ();
     const unsigned index = (type & MB_DEFMASK) >> 8;
     return set.answers[index < set.count ? index : 0];
 }

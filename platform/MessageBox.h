@@ -75,8 +75,8 @@ int DefaultMessageBoxAnswer(UINT type);
 // Installs a handler for one scope and puts the previous one back.
 class ScopedMessageBoxHandler {
 public:
-    explicit ScopedMessageBoxHandler(MessageBoxHandler handler)
-        : m_previous(SetMessageBoxHandler(std::move(handler))) {}
+    explicit ScopedMessageBoxHandler(MessageBoxHandler handler) : m_previous(SetMessageBoxHandler(std::move(handler)))
+    {}
     ~ScopedMessageBoxHandler() { SetMessageBoxHandler(std::move(m_previous)); }
     ScopedMessageBoxHandler(const ScopedMessageBoxHandler&) = delete;
     ScopedMessageBoxHandler& operator=(const ScopedMessageBoxHandler&) = delete;

@@ -40,9 +40,8 @@ void CMessageLoop::DetachWindow(HWND hWnd)
 
 CMessageLoop::TimerMap::iterator CMessageLoop::FindTimer(HWND hWnd, UINT_PTR idEvent)
 {
-    return std::find_if(m_timers.begin(), m_timers.end(), [&](const auto& entry) {
-        return entry.second.window == hWnd && entry.second.id == idEvent;
-    });
+    return std::find_if(m_timers.begin(), m_timers.end(),
+                        [&](const auto& entry) { return entry.second.window == hWnd && entry.second.id == idEvent; });
 }
 
 UINT_PTR CMessageLoop::NewThreadTimerId()
@@ -189,7 +188,7 @@ int CMessageLoop::Pump()
     }
 
     ULONGLONG now;
-    std::vector<std::pair<ULONGLONG, ULONGLONG>> due;  // (due time, serial)
+    std::vector<std::pair<ULONGLONG, ULONGLONG>> due; // (due time, serial)
     {
         std::lock_guard lock(m_mutex);
         now = m_clock->NowMs();

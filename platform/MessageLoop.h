@@ -98,13 +98,13 @@ private:
         ULONGLONG due;
     };
     struct Posted {
-        HWND window;  // null for a call
+        HWND window; // null for a call
         UINT message;
         WPARAM wParam;
         LPARAM lParam;
         std::function<void()> call;
     };
-    using TimerMap = std::map<ULONGLONG, Timer>;  // by creation serial
+    using TimerMap = std::map<ULONGLONG, Timer>; // by creation serial
 
     TimerMap::iterator FindTimer(HWND hWnd, UINT_PTR idEvent);
     UINT_PTR NewThreadTimerId();
@@ -113,10 +113,10 @@ private:
     // Under m_mutex: the serial of the timer due earliest, 0 for none.
     ULONGLONG EarliestDueTimer(ULONGLONG now) const;
 
-    mutable std::mutex m_mutex;  // guards everything below; a leaf lock
+    mutable std::mutex m_mutex; // guards everything below; a leaf lock
     std::condition_variable m_wake;
-    IClock* m_clock;  // borrowed
-    std::map<HWND, IWindowProc*> m_windows;  // procs borrowed
+    IClock* m_clock;                        // borrowed
+    std::map<HWND, IWindowProc*> m_windows; // procs borrowed
     TimerMap m_timers;
     ULONGLONG m_nextSerial = 1;
     UINT_PTR m_nextThreadTimerId = 1;

@@ -21,12 +21,8 @@ struct RootName {
 };
 
 constexpr RootName kRoots[] = {
-    {0x80000000u, "HKEY_CLASSES_ROOT"},
-    {0x80000001u, "HKEY_CURRENT_USER"},
-    {0x80000002u, "HKEY_LOCAL_MACHINE"},
-    {0x80000003u, "HKEY_USERS"},
-    {0x80000004u, "HKEY_PERFORMANCE_DATA"},
-    {0x80000005u, "HKEY_CURRENT_CONFIG"},
+    {0x80000000u, "HKEY_CLASSES_ROOT"}, {0x80000001u, "HKEY_CURRENT_USER"},     {0x80000002u, "HKEY_LOCAL_MACHINE"},
+    {0x80000003u, "HKEY_USERS"},        {0x80000004u, "HKEY_PERFORMANCE_DATA"}, {0x80000005u, "HKEY_CURRENT_CONFIG"},
 };
 
 // Serialises the read-modify-write of the store file within the process and
@@ -60,7 +56,10 @@ std::string JoinPath(const std::string& base, LPCSTR subKey)
     return path;
 }
 
-bool IsRootPath(const std::string& path) { return path.find('\\') == std::string::npos; }
+bool IsRootPath(const std::string& path)
+{
+    return path.find('\\') == std::string::npos;
+}
 
 LONG NewHandle(std::string path, REGSAM access, HKEY* result)
 {

@@ -15,7 +15,10 @@ namespace {
 
 constexpr DWORD kRegSz = 1;
 
-bool NeedsEscape(unsigned char byte) { return byte < 0x20 || byte > 0x7E || byte == '%' || byte == '"'; }
+bool NeedsEscape(unsigned char byte)
+{
+    return byte < 0x20 || byte > 0x7E || byte == '%' || byte == '"';
+}
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
@@ -140,7 +143,10 @@ bool ParseValueLine(std::string_view line, RegistryValueRecord& value)
     return ParseHexData(rest.substr(close + 2), value.data);
 }
 
-char FoldCase(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
+char FoldCase(char ch)
+{
+    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
 
 } // namespace
 
@@ -199,8 +205,8 @@ std::string RegistryStore::Format() const
             out += "\"=";
             if (IsPlainText(value)) {
                 out += '"';
-                AppendEscaped(out, std::string_view(reinterpret_cast<const char*>(value.data.data()),
-                                                    value.data.size() - 1));
+                AppendEscaped(
+                    out, std::string_view(reinterpret_cast<const char*>(value.data.data()), value.data.size() - 1));
                 out += '"';
             } else {
                 out += "hex(" + std::to_string(value.type) + "):";

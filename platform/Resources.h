@@ -13,8 +13,7 @@
 namespace qm {
 
 // The row of table with this id and type (compared exactly), or null.
-const EmbeddedResource* FindResourceIn(std::span<const EmbeddedResource> table, int id,
-                                       const char* type);
+const EmbeddedResource* FindResourceIn(std::span<const EmbeddedResource> table, int id, const char* type);
 // The same in the library's own table.
 const EmbeddedResource* FindEmbeddedResource(int id, const char* type);
 

@@ -1,3 +1,6 @@
 #include "platform/TextException.h"
 
-const char* CTextException::what() const noexcept { return m_text; }
+const char* CTextException::what() const noexcept
+{
+    return m_text;
+}

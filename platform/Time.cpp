@@ -6,7 +6,8 @@
 
 namespace {
 
-LONGLONG MonotonicNanoseconds() {
+LONGLONG MonotonicNanoseconds()
+{
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<LONGLONG>(now.tv_sec) * 1000000000LL + now.tv_nsec;
@@ -14,7 +15,8 @@ LONGLONG MonotonicNanoseconds() {
 
 } // namespace
 
-timespec qm::MonotonicDeadline(DWORD ms) {
+timespec qm::MonotonicDeadline(DWORD ms)
+{
     timespec deadline;
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += ms / 1000;
@@ -26,7 +28,8 @@ timespec qm::MonotonicDeadline(DWORD ms) {
     return deadline;
 }
 
-void Sleep(DWORD ms) {
+void Sleep(DWORD ms)
+{
     if (ms == 0) {
         sched_yield();
         return;
@@ -38,14 +41,19 @@ void Sleep(DWORD ms) {
     }
 }
 
-DWORD GetTickCount() { return static_cast<DWORD>(MonotonicNanoseconds() / 1000000); }
+DWORD GetTickCount()
+{
+    return static_cast<DWORD>(MonotonicNanoseconds() / 1000000);
+}
 
-BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
+{
     count->QuadPart = MonotonicNanoseconds();
     return TRUE;
 }
 
-BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
+{
     frequency->QuadPart = 1000000000LL;
     return TRUE;
 }

@@ -17,9 +17,15 @@ AEffect* Enter(audioMasterCallback host)
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback host);
-extern "C" __attribute__((visibility("default"))) AEffect* VstPluginMainAsMain(audioMasterCallback host)
-    __asm__("main");
+extern "C" __attribute__((visibility("default"))) AEffect*
+VstPluginMainAsMain(audioMasterCallback host) __asm__("main");
 
-AEffect* VSTPluginMain(audioMasterCallback host) { return Enter(host); }
+AEffect* VSTPluginMain(audioMasterCallback host)
+{
+    return Enter(host);
+}
 
-AEffect* VstPluginMainAsMain(audioMasterCallback host) { return Enter(host); }
+AEffect* VstPluginMainAsMain(audioMasterCallback host)
+{
+    return Enter(host);
+}

@@ -161,8 +161,7 @@ void IAudioOutputProcessing::BuildCode(int generation)
     // walk; the scopes and locks on the way release themselves, and the
     // output stays silent until the next compile.
     try {
-        if (!LinkRoutine(generation, m_routine, m_routineCapacity, CAsmCode::kPerSampleBuffers, 3,
-                         kRoutineTooLarge))
+        if (!LinkRoutine(generation, m_routine, m_routineCapacity, CAsmCode::kPerSampleBuffers, 3, kRoutineTooLarge))
             return;
         if (!LinkRoutine(generation, m_initRoutine, m_initCapacity, kInitStages, 1, kInitRoutineTooLarge))
             return;

@@ -27,7 +27,6 @@ bool RunGeneratedCodeGuarded(const BYTE* routine, DWORD routineSize, int sampleI
     DWORD faultAddress = 0;
     if (CallWithCrashGuard(CallRoutine, &call, faultAddress))
         return true;
-    ReportGeneratedCodeCrash(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(routine)), routineSize,
-                             faultAddress);
+    ReportGeneratedCodeCrash(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(routine)), routineSize, faultAddress);
     return false;
 }

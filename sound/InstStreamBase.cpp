@@ -16,8 +16,7 @@
 
 CInstStreamBase::CInstStreamBase(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(typeId, synth, parent, x, y)
-{
-}
+{}
 
 CInstStreamBase::~CInstStreamBase()
 {

@@ -12,7 +12,8 @@ class CMidiMessage {
 public:
     CMidiMessage() = default;
     CMidiMessage(BYTE status, BYTE channel, BYTE data1, BYTE data2)
-        : m_status(status), m_channel(channel), m_data1(data1), m_data2(data2) {}
+        : m_status(status), m_channel(channel), m_data1(data1), m_data2(data2)
+    {}
 
     BYTE m_status = 0;
     BYTE m_channel = 0;

@@ -23,10 +23,10 @@ public:
     bool AddEnvelope(CInstStreamEnvelope* envelope);
     void AddValueOutput(CConnectorOut* output);
 
-    CInst* owner = nullptr;  // the voices-to-poly component that gathers; not owned
+    CInst* owner = nullptr; // the voices-to-poly component that gathers; not owned
     bool poly = false;
-    bool firstPass = false;  // set during the first of its two gathering passes
-    int firstPassId = -1;    // run-time id of the first pass, -1 when reset
+    bool firstPass = false;                      // set during the first of its two gathering passes
+    int firstPassId = -1;                        // run-time id of the first pass, -1 when reset
     std::vector<CInstStreamEnvelope*> envelopes; // not owned
     std::vector<CVar*> variables;                // not owned
     std::vector<CConnectorOut*> valueOutputs;    // not owned

@@ -8,8 +8,7 @@
 
 class AudioEffect;
 
-class AEffEditor
-{
+class AEffEditor {
 public:
     explicit AEffEditor(AudioEffect* effect = nullptr) : effect(effect) {}
     virtual ~AEffEditor() = default;
@@ -39,6 +38,6 @@ public:
     virtual bool onWheel(float /*distance*/) { return false; }
 
 protected:
-    AudioEffect* effect;  // borrowed: the effect owns this editor
-    void* systemWindow = nullptr;  // the host's parent window while open
+    AudioEffect* effect;          // borrowed: the effect owns this editor
+    void* systemWindow = nullptr; // the host's parent window while open
 };

@@ -16,11 +16,10 @@ using VstIntPtr = std::intptr_t;
 
 constexpr VstInt32 VstFourCC(char a, char b, char c, char d)
 {
-    return static_cast<VstInt32>(
-        (static_cast<std::uint32_t>(static_cast<unsigned char>(a)) << 24) |
-        (static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 16) |
-        (static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 8) |
-        static_cast<std::uint32_t>(static_cast<unsigned char>(d)));
+    return static_cast<VstInt32>((static_cast<std::uint32_t>(static_cast<unsigned char>(a)) << 24)
+                                 | (static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 16)
+                                 | (static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 8)
+                                 | static_cast<std::uint32_t>(static_cast<unsigned char>(d)));
 }
 
 // The version of the interface this layer speaks, as hosts and plug-ins
@@ -29,14 +28,12 @@ constexpr VstInt32 kVstVersion = 2400;
 
 struct AEffect;
 
-using audioMasterCallback = VstIntPtr (*)(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                          VstIntPtr value, void* ptr, float opt);
-using AEffectDispatcherProc = VstIntPtr (*)(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                            VstIntPtr value, void* ptr, float opt);
-using AEffectProcessProc = void (*)(AEffect* effect, float** inputs, float** outputs,
-                                    VstInt32 sampleFrames);
-using AEffectProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** outputs,
-                                          VstInt32 sampleFrames);
+using audioMasterCallback = VstIntPtr (*)(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                          float opt);
+using AEffectDispatcherProc = VstIntPtr (*)(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                            void* ptr, float opt);
+using AEffectProcessProc = void (*)(AEffect* effect, float** inputs, float** outputs, VstInt32 sampleFrames);
+using AEffectProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** outputs, VstInt32 sampleFrames);
 using AEffectSetParameterProc = void (*)(AEffect* effect, VstInt32 index, float parameter);
 using AEffectGetParameterProc = float (*)(AEffect* effect, VstInt32 index);
 
@@ -47,11 +44,10 @@ constexpr VstInt32 kEffectMagic = VstFourCC('V', 's', 't', 'P');
 
 // The record a plug-in hands to its host; the host reads the counts and flags
 // and calls through the five function pointers.
-struct AEffect
-{
+struct AEffect {
     VstInt32 magic;
     AEffectDispatcherProc dispatcher;
-    AEffectProcessProc process;  // accumulating; older hosts only
+    AEffectProcessProc process; // accumulating; older hosts only
     AEffectSetParameterProc setParameter;
     AEffectGetParameterProc getParameter;
     VstInt32 numPrograms;
@@ -59,13 +55,13 @@ struct AEffect
     VstInt32 numInputs;
     VstInt32 numOutputs;
     VstInt32 flags;
-    VstIntPtr resvd1;  // the host's own
+    VstIntPtr resvd1; // the host's own
     VstIntPtr resvd2;
     VstInt32 initialDelay;
     VstInt32 realQualities;
     VstInt32 offQualities;
     float ioRatio;
-    void* object;  // the plug-in's own
+    void* object; // the plug-in's own
     void* user;
     VstInt32 uniqueID;
     VstInt32 version;
@@ -74,8 +70,7 @@ struct AEffect
     char future[56];
 };
 
-enum VstAEffectFlags : VstInt32
-{
+enum VstAEffectFlags : VstInt32 {
     effFlagsHasEditor = 1 << 0,
     effFlagsCanReplacing = 1 << 4,
     effFlagsProgramChunks = 1 << 5,
@@ -86,8 +81,7 @@ enum VstAEffectFlags : VstInt32
 
 // Opcodes of the plug-in's dispatcher, sent by the host. The numbers run
 // without gaps; the deprecated ones keep their places.
-enum AEffectOpcodes : VstInt32
-{
+enum AEffectOpcodes : VstInt32 {
     effOpen = 0,
     effClose,
     effSetProgram,
@@ -98,7 +92,7 @@ enum AEffectOpcodes : VstInt32
     effGetParamDisplay,
     effGetParamName,
     effGetVu,
-    effSetSampleRate,  // 10
+    effSetSampleRate, // 10
     effSetBlockSize,
     effMainsChanged,
     effEditGetRect,
@@ -108,17 +102,17 @@ enum AEffectOpcodes : VstInt32
     effEditMouse,
     effEditKey,
     effEditIdle,
-    effEditTop,  // 20
+    effEditTop, // 20
     effEditSleep,
     effIdentify,
     effGetChunk,
     effSetChunk,
-    effProcessEvents,  // 25: the first of the version 2 opcodes
+    effProcessEvents, // 25: the first of the version 2 opcodes
     effCanBeAutomated,
     effString2Parameter,
     effGetNumProgramCategories,
     effGetProgramNameIndexed,
-    effCopyProgram,  // 30
+    effCopyProgram, // 30
     effConnectInput,
     effConnectOutput,
     effGetInputProperties,
@@ -128,7 +122,7 @@ enum AEffectOpcodes : VstInt32
     effGetDestinationBuffer,
     effOfflineNotify,
     effOfflinePrepare,
-    effOfflineRun,  // 40
+    effOfflineRun, // 40
     effProcessVarIo,
     effSetSpeakerArrangement,
     effSetBlockSizeAndSampleRate,
@@ -138,7 +132,7 @@ enum AEffectOpcodes : VstInt32
     effGetVendorString,
     effGetProductString,
     effGetVendorVersion,
-    effVendorSpecific,  // 50
+    effVendorSpecific, // 50
     effCanDo,
     effGetTailSize,
     effIdle,
@@ -148,7 +142,7 @@ enum AEffectOpcodes : VstInt32
     effKeysRequired,
     effGetVstVersion,
     effEditKeyDown,
-    effEditKeyUp,  // 60
+    effEditKeyUp, // 60
     effSetEditKnobMode,
     effGetMidiProgramName,
     effGetCurrentMidiProgram,
@@ -158,7 +152,7 @@ enum AEffectOpcodes : VstInt32
     effBeginSetProgram,
     effEndSetProgram,
     effGetSpeakerArrangement,
-    effShellGetNextPlugin,  // 70
+    effShellGetNextPlugin, // 70
     effStartProcess,
     effStopProcess,
     effSetTotalSampleToProcess,
@@ -168,12 +162,11 @@ enum AEffectOpcodes : VstInt32
     effSetProcessPrecision,
     effGetNumMidiInputChannels,
     effGetNumMidiOutputChannels,
-    effNumOpcodes  // 80: one past the last
+    effNumOpcodes // 80: one past the last
 };
 
 // Opcodes of the host callback, sent by the plug-in.
-enum AudioMasterOpcodes : VstInt32
-{
+enum AudioMasterOpcodes : VstInt32 {
     audioMasterAutomate = 0,
     audioMasterVersion,
     audioMasterCurrentId,
@@ -183,7 +176,7 @@ enum AudioMasterOpcodes : VstInt32
     audioMasterGetTime,
     audioMasterProcessEvents,
     audioMasterSetTime,
-    audioMasterTempoAt,  // 10
+    audioMasterTempoAt, // 10
     audioMasterGetNumAutomatableParameters,
     audioMasterGetParameterQuantization,
     audioMasterIOChanged,
@@ -193,7 +186,7 @@ enum AudioMasterOpcodes : VstInt32
     audioMasterGetBlockSize,
     audioMasterGetInputLatency,
     audioMasterGetOutputLatency,
-    audioMasterGetPreviousPlug,  // 20
+    audioMasterGetPreviousPlug, // 20
     audioMasterGetNextPlug,
     audioMasterWillReplaceOrAccumulate,
     audioMasterGetCurrentProcessLevel,
@@ -203,7 +196,7 @@ enum AudioMasterOpcodes : VstInt32
     audioMasterOfflineWrite,
     audioMasterOfflineGetCurrentPass,
     audioMasterOfflineGetCurrentMetaPass,
-    audioMasterSetOutputSampleRate,  // 30
+    audioMasterSetOutputSampleRate, // 30
     audioMasterGetOutputSpeakerArrangement,
     audioMasterGetVendorString,
     audioMasterGetProductString,
@@ -213,7 +206,7 @@ enum AudioMasterOpcodes : VstInt32
     audioMasterCanDo,
     audioMasterGetLanguage,
     audioMasterOpenWindow,
-    audioMasterCloseWindow,  // 40
+    audioMasterCloseWindow, // 40
     audioMasterGetDirectory,
     audioMasterUpdateDisplay,
     audioMasterBeginEdit,
@@ -223,12 +216,11 @@ enum AudioMasterOpcodes : VstInt32
     audioMasterEditFile,
     audioMasterGetChunkFile,
     audioMasterGetInputSpeakerArrangement,
-    audioMasterNumOpcodes  // 50: one past the last
+    audioMasterNumOpcodes // 50: one past the last
 };
 
 // Buffer sizes the interface fixes, each including the terminating zero.
-enum VstStringLengths : VstInt32
-{
+enum VstStringLengths : VstInt32 {
     kVstMaxProgNameLen = 24,
     kVstMaxParamStrLen = 8,
     kVstMaxVendorStrLen = 64,
@@ -240,8 +232,7 @@ enum VstStringLengths : VstInt32
     kVstMaxCategLabelLen = 24,
 };
 
-enum VstPlugCategory : VstInt32
-{
+enum VstPlugCategory : VstInt32 {
     kPlugCategUnknown = 0,
     kPlugCategEffect,
     kPlugCategSynth,
@@ -257,8 +248,7 @@ enum VstPlugCategory : VstInt32
     kPlugCategMaxCount
 };
 
-enum VstProcessLevels : VstInt32
-{
+enum VstProcessLevels : VstInt32 {
     kVstProcessLevelUnknown = 0,
     kVstProcessLevelUser,
     kVstProcessLevelRealtime,
@@ -266,8 +256,7 @@ enum VstProcessLevels : VstInt32
     kVstProcessLevelOffline,
 };
 
-enum VstAutomationStates : VstInt32
-{
+enum VstAutomationStates : VstInt32 {
     kVstAutomationUnsupported = 0,
     kVstAutomationOff,
     kVstAutomationRead,
@@ -275,55 +264,48 @@ enum VstAutomationStates : VstInt32
     kVstAutomationReadWrite,
 };
 
-enum VstHostLanguage : VstInt32
-{
+enum VstHostLanguage : VstInt32 {
     kVstLangEnglish = 1,
 };
 
 // --- Events -----------------------------------------------------------------
 
-enum VstEventTypes : VstInt32
-{
+enum VstEventTypes : VstInt32 {
     kVstMidiType = 1,
     kVstSysExType = 6,
 };
 
 // The common head of every event; byteSize counts the bytes after the
 // first two fields.
-struct VstEvent
-{
+struct VstEvent {
     VstInt32 type;
     VstInt32 byteSize;
-    VstInt32 deltaFrames;  // offset from the start of the current block
+    VstInt32 deltaFrames; // offset from the start of the current block
     VstInt32 flags;
     char data[16];
 };
 
-enum VstMidiEventFlags : VstInt32
-{
+enum VstMidiEventFlags : VstInt32 {
     kVstMidiEventIsRealtime = 1 << 0,
 };
 
-struct VstMidiEvent
-{
+struct VstMidiEvent {
     VstInt32 type;
     VstInt32 byteSize;
     VstInt32 deltaFrames;
     VstInt32 flags;
     VstInt32 noteLength;
     VstInt32 noteOffset;
-    char midiData[4];  // 1 to 3 bytes, the rest 0
+    char midiData[4]; // 1 to 3 bytes, the rest 0
     char detune;
     char noteOffVelocity;
     char reserved1;
     char reserved2;
 };
 
-constexpr VstInt32 kVstMidiEventByteSize =
-    static_cast<VstInt32>(sizeof(VstMidiEvent) - 2 * sizeof(VstInt32));
+constexpr VstInt32 kVstMidiEventByteSize = static_cast<VstInt32>(sizeof(VstMidiEvent) - 2 * sizeof(VstInt32));
 
-struct VstSysexEvent
-{
+struct VstSysexEvent {
     VstInt32 type;
     VstInt32 byteSize;
     VstInt32 deltaFrames;
@@ -336,8 +318,7 @@ struct VstSysexEvent
 
 // A list of events; the two pointers are the start of an array of
 // numEvents pointers, allocated as long as needed.
-struct VstEvents
-{
+struct VstEvents {
     VstInt32 numEvents;
     VstIntPtr reserved;
     VstEvent* events[2];
@@ -345,8 +326,7 @@ struct VstEvents
 
 // --- Time -------------------------------------------------------------------
 
-enum VstTimeInfoFlags : VstInt32
-{
+enum VstTimeInfoFlags : VstInt32 {
     kVstTransportChanged = 1 << 0,
     kVstTransportPlaying = 1 << 1,
     kVstTransportCycleActive = 1 << 2,
@@ -363,14 +343,13 @@ enum VstTimeInfoFlags : VstInt32
     kVstClockValid = 1 << 15,
 };
 
-struct VstTimeInfo
-{
+struct VstTimeInfo {
     double samplePos;  // always valid
-    double sampleRate;  // always valid
+    double sampleRate; // always valid
     double nanoSeconds;
-    double ppqPos;  // in quarter notes
-    double tempo;  // in beats per minute
-    double barStartPos;  // in quarter notes
+    double ppqPos;      // in quarter notes
+    double tempo;       // in beats per minute
+    double barStartPos; // in quarter notes
     double cycleStartPos;
     double cycleEndPos;
     VstInt32 timeSigNumerator;
@@ -378,35 +357,31 @@ struct VstTimeInfo
     VstInt32 smpteOffset;
     VstInt32 smpteFrameRate;
     VstInt32 samplesToNextClock;
-    VstInt32 flags;  // VstTimeInfoFlags
+    VstInt32 flags; // VstTimeInfoFlags
 };
 
 // --- Editor, pins, parameters, speakers ---------------------------------------
 
-struct ERect
-{
+struct ERect {
     VstInt16 top;
     VstInt16 left;
     VstInt16 bottom;
     VstInt16 right;
 };
 
-struct VstKeyCode
-{
+struct VstKeyCode {
     VstInt32 character;
     unsigned char virt;
     unsigned char modifier;
 };
 
-enum VstPinPropertiesFlags : VstInt32
-{
+enum VstPinPropertiesFlags : VstInt32 {
     kVstPinIsActive = 1 << 0,
     kVstPinIsStereo = 1 << 1,
     kVstPinUseSpeaker = 1 << 2,
 };
 
-struct VstPinProperties
-{
+struct VstPinProperties {
     char label[kVstMaxLabelLen];
     VstInt32 flags;
     VstInt32 arrangementType;
@@ -414,8 +389,7 @@ struct VstPinProperties
     char future[48];
 };
 
-enum VstParameterFlags : VstInt32
-{
+enum VstParameterFlags : VstInt32 {
     kVstParameterIsSwitch = 1 << 0,
     kVstParameterUsesIntegerMinMax = 1 << 1,
     kVstParameterUsesFloatStep = 1 << 2,
@@ -425,8 +399,7 @@ enum VstParameterFlags : VstInt32
     kVstParameterCanRamp = 1 << 6,
 };
 
-struct VstParameterProperties
-{
+struct VstParameterProperties {
     float stepFloat;
     float smallStepFloat;
     float largeStepFloat;
@@ -445,16 +418,14 @@ struct VstParameterProperties
     char future[16];
 };
 
-enum VstSpeakerArrangementType : VstInt32
-{
+enum VstSpeakerArrangementType : VstInt32 {
     kSpeakerArrUserDefined = -2,
     kSpeakerArrEmpty = -1,
     kSpeakerArrMono = 0,
     kSpeakerArrStereo = 1,
 };
 
-struct VstSpeakerProperties
-{
+struct VstSpeakerProperties {
     float azimuth;
     float elevation;
     float radius;
@@ -465,9 +436,8 @@ struct VstSpeakerProperties
 };
 
 // Eight speakers are declared; hosts allocate more for wider arrangements.
-struct VstSpeakerArrangement
-{
-    VstInt32 type;  // VstSpeakerArrangementType
+struct VstSpeakerArrangement {
+    VstInt32 type; // VstSpeakerArrangementType
     VstInt32 numChannels;
     VstSpeakerProperties speakers[8];
 };
@@ -535,10 +505,8 @@ static_assert(offsetof(VstSpeakerProperties, type) == 80);
 static_assert(sizeof(VstSpeakerArrangement) == 904);
 static_assert(offsetof(VstSpeakerArrangement, speakers) == 8);
 
-static_assert(effProcessEvents == 25 && effGetPlugCategory == 35 && effCanDo == 51 &&
-              effGetVstVersion == 58 && effGetSpeakerArrangement == 69 &&
-              effGetNumMidiOutputChannels == 79);
-static_assert(audioMasterGetTime == 7 && audioMasterProcessEvents == 8 &&
-              audioMasterIOChanged == 13 && audioMasterGetCurrentProcessLevel == 23 &&
-              audioMasterGetVendorString == 32 && audioMasterCanDo == 37 &&
-              audioMasterBeginEdit == 43 && audioMasterGetInputSpeakerArrangement == 49);
+static_assert(effProcessEvents == 25 && effGetPlugCategory == 35 && effCanDo == 51 && effGetVstVersion == 58
+              && effGetSpeakerArrangement == 69 && effGetNumMidiOutputChannels == 79);
+static_assert(audioMasterGetTime == 7 && audioMasterProcessEvents == 8 && audioMasterIOChanged == 13
+              && audioMasterGetCurrentProcessLevel == 23 && audioMasterGetVendorString == 32 && audioMasterCanDo == 37
+              && audioMasterBeginEdit == 43 && audioMasterGetInputSpeakerArrangement == 49);

@@ -24,67 +24,85 @@ namespace {
 using Call = VstDispatchCall;
 using Row = VstDispatchRow<AudioEffect>;
 
-char* Text(const Call& c) { return static_cast<char*>(c.ptr); }
+char* Text(const Call& c)
+{
+    return static_cast<char*>(c.ptr);
+}
 
 // The version 1 opcodes, one row each in opcode order. Rows marked
 // kNeedsPtr answer 0 when the host passes no pointer.
 constexpr Row kOpcodes[] = {
-    {effOpen, kNoPtr, [](AudioEffect& e, const Call&) -> VstIntPtr { e.open(); return 0; }},
-    {effClose, kNoPtr, [](AudioEffect& e, const Call&) -> VstIntPtr {
+    {effOpen, kNoPtr,
+     [](AudioEffect& e, const Call&) -> VstIntPtr {
+         e.open();
+         return 0;
+     }},
+    {effClose, kNoPtr,
+     [](AudioEffect& e, const Call&) -> VstIntPtr {
          // The host's close ends the instance; the record goes with it.
          std::unique_ptr<AudioEffect> owned(&e);
          owned->close();
          return 1;
      }},
-    {effSetProgram, kNoPtr, [](AudioEffect& e, const Call& c) -> VstIntPtr {
+    {effSetProgram, kNoPtr,
+     [](AudioEffect& e, const Call& c) -> VstIntPtr {
          if (c.value >= 0 && c.value < e.getAeffect()->numPrograms)
              e.setProgram(static_cast<VstInt32>(c.value));
          return 0;
      }},
     {effGetProgram, kNoPtr, [](AudioEffect& e, const Call&) -> VstIntPtr { return e.getProgram(); }},
-    {effSetProgramName, kNeedsPtr, [](AudioEffect& e, const Call& c) -> VstIntPtr {
+    {effSetProgramName, kNeedsPtr,
+     [](AudioEffect& e, const Call& c) -> VstIntPtr {
          e.setProgramName(Text(c));
          return 0;
      }},
-    {effGetProgramName, kNeedsPtr, [](AudioEffect& e, const Call& c) -> VstIntPtr {
+    {effGetProgramName, kNeedsPtr,
+     [](AudioEffect& e, const Call& c) -> VstIntPtr {
          e.getProgramName(Text(c));
          return 0;
      }},
-    {effGetParamLabel, kNeedsPtr, [](AudioEffect& e, const Call& c) -> VstIntPtr {
+    {effGetParamLabel, kNeedsPtr,
+     [](AudioEffect& e, const Call& c) -> VstIntPtr {
          e.getParameterLabel(c.index, Text(c));
          return 0;
      }},
-    {effGetParamDisplay, kNeedsPtr, [](AudioEffect& e, const Call& c) -> VstIntPtr {
+    {effGetParamDisplay, kNeedsPtr,
+     [](AudioEffect& e, const Call& c) -> VstIntPtr {
          e.getParameterDisplay(c.index, Text(c));
          return 0;
      }},
-    {effGetParamName, kNeedsPtr, [](AudioEffect& e, const Call& c) -> VstIntPtr {
+    {effGetParamName, kNeedsPtr,
+     [](AudioEffect& e, const Call& c) -> VstIntPtr {
          e.getParameterName(c.index, Text(c));
          return 0;
      }},
     {effGetVu, kNoPtr, kAnswerZero},
-    {effSetSampleRate, kNoPtr, [](AudioEffect& e, const Call& c) -> VstIntPtr {
+    {effSetSampleRate, kNoPtr,
+     [](AudioEffect& e, const Call& c) -> VstIntPtr {
          e.setSampleRate(c.opt);
          return 0;
      }},
-    {effSetBlockSize, kNoPtr, [](AudioEffect& e, const Call& c) -> VstIntPtr {
+    {effSetBlockSize, kNoPtr,
+     [](AudioEffect& e, const Call& c) -> VstIntPtr {
          e.setBlockSize(static_cast<VstInt32>(c.value));
          return 0;
      }},
-    {effMainsChanged, kNoPtr, [](AudioEffect& e, const Call& c) -> VstIntPtr {
+    {effMainsChanged, kNoPtr,
+     [](AudioEffect& e, const Call& c) -> VstIntPtr {
          if (c.value != 0)
              e.resume();
          else
              e.suspend();
          return 0;
      }},
-    {effEditGetRect, kNeedsPtr, [](AudioEffect& e, const Call& c) -> VstIntPtr {
+    {effEditGetRect, kNeedsPtr,
+     [](AudioEffect& e, const Call& c) -> VstIntPtr {
          return e.getEditor() != nullptr && e.getEditor()->getRect(static_cast<ERect**>(c.ptr));
      }},
-    {effEditOpen, kNoPtr, [](AudioEffect& e, const Call& c) -> VstIntPtr {
-         return e.getEditor() != nullptr && e.getEditor()->open(c.ptr);
-     }},
-    {effEditClose, kNoPtr, [](AudioEffect& e, const Call&) -> VstIntPtr {
+    {effEditOpen, kNoPtr,
+     [](AudioEffect& e, const Call& c) -> VstIntPtr { return e.getEditor() != nullptr && e.getEditor()->open(c.ptr); }},
+    {effEditClose, kNoPtr,
+     [](AudioEffect& e, const Call&) -> VstIntPtr {
          if (e.getEditor() != nullptr)
              e.getEditor()->close();
          return 0;
@@ -92,20 +110,19 @@ constexpr Row kOpcodes[] = {
     {effEditDraw, kNoPtr, kAnswerZero},
     {effEditMouse, kNoPtr, kAnswerZero},
     {effEditKey, kNoPtr, kAnswerZero},
-    {effEditIdle, kNoPtr, [](AudioEffect& e, const Call&) -> VstIntPtr {
+    {effEditIdle, kNoPtr,
+     [](AudioEffect& e, const Call&) -> VstIntPtr {
          if (e.getEditor() != nullptr)
              e.getEditor()->idle();
          return 0;
      }},
     {effEditTop, kNoPtr, kAnswerZero},
     {effEditSleep, kNoPtr, kAnswerZero},
-    {effIdentify, kNoPtr, [](AudioEffect&, const Call&) -> VstIntPtr {
-         return VstFourCC('N', 'v', 'E', 'f');
-     }},
-    {effGetChunk, kNeedsPtr, [](AudioEffect& e, const Call& c) -> VstIntPtr {
-         return e.getChunk(static_cast<void**>(c.ptr), c.index != 0);
-     }},
-    {effSetChunk, kNoPtr, [](AudioEffect& e, const Call& c) -> VstIntPtr {
+    {effIdentify, kNoPtr, [](AudioEffect&, const Call&) -> VstIntPtr { return VstFourCC('N', 'v', 'E', 'f'); }},
+    {effGetChunk, kNeedsPtr,
+     [](AudioEffect& e, const Call& c) -> VstIntPtr { return e.getChunk(static_cast<void**>(c.ptr), c.index != 0); }},
+    {effSetChunk, kNoPtr,
+     [](AudioEffect& e, const Call& c) -> VstIntPtr {
          return e.setChunk(c.ptr, static_cast<VstInt32>(c.value), c.index != 0);
      }},
 };
@@ -132,8 +149,7 @@ void ReportError(const std::string& where)
 }
 
 // The record's entries: the host's only ways in, so nothing is thrown past them.
-VstIntPtr DispatcherEntry(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                          void* ptr, float opt)
+VstIntPtr DispatcherEntry(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     AudioEffect* self = Owner(effect);
     if (self == nullptr)
@@ -197,10 +213,9 @@ float GetParameterEntry(AEffect* effect, VstInt32 index)
     }
 }
 
-}  // namespace
+} // namespace
 
-AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms,
-                         VstInt32 numParams)
+AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
     : audioMaster(audioMaster), numPrograms(numPrograms), numParams(numParams)
 {
     std::memset(&cEffect, 0, sizeof cEffect);
@@ -222,8 +237,7 @@ AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms,
 
 AudioEffect::~AudioEffect() = default;
 
-VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                  float opt)
+VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     return VstDispatch(kOpcodes, effOpen, *this, opcode, Call{index, value, ptr, opt});
 }
@@ -254,8 +268,7 @@ void AudioEffect::setEditor(AEffEditor* newEditor)
         cEffect.flags &= ~effFlagsHasEditor;
 }
 
-VstIntPtr AudioEffect::callHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                float opt)
+VstIntPtr AudioEffect::callHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     return audioMaster == nullptr ? 0 : audioMaster(&cEffect, opcode, index, value, ptr, opt);
 }

@@ -17,8 +17,7 @@ class AEffEditor;
 // Copies src into a host buffer of limit bytes, terminating zero included.
 void VstCopyText(char* dst, const char* src, std::size_t limit);
 
-class AudioEffect
-{
+class AudioEffect {
 public:
     // Both counts go to the AEffect record as they are.
     AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams);
@@ -32,8 +31,7 @@ public:
     // close() and then deletes this object. A derived class may override to
     // wrap the call (for example to run it on another thread) and must then
     // forward to its base's dispatcher.
-    virtual VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                 float opt);
+    virtual VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
 
     // --- Operations the dispatcher reaches ---------------------------------
     virtual void open() {}
@@ -51,10 +49,7 @@ public:
     virtual void resume() {}
     // *data stays the plug-in's until the next call; the result is its size.
     virtual VstInt32 getChunk(void** /*data*/, bool /*isPreset*/) { return 0; }
-    virtual VstInt32 setChunk(void* /*data*/, VstInt32 /*byteSize*/, bool /*isPreset*/)
-    {
-        return 0;
-    }
+    virtual VstInt32 setChunk(void* /*data*/, VstInt32 /*byteSize*/, bool /*isPreset*/) { return 0; }
 
     // --- Operations the record's other entries reach ------------------------
     virtual void setParameter(VstInt32 /*index*/, float /*value*/) {}
@@ -88,8 +83,7 @@ public:
     virtual void setParameterAutomated(VstInt32 index, float value);
 
 protected:
-    VstIntPtr callHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                       void* ptr = nullptr, float opt = 0.0f);
+    VstIntPtr callHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
 
     audioMasterCallback audioMaster;
     std::unique_ptr<AEffEditor> editor;

@@ -8,9 +8,15 @@ namespace {
 using Call = VstDispatchCall;
 using Row = VstDispatchRow<AudioEffectX>;
 
-char* Text(const Call& c) { return static_cast<char*>(c.ptr); }
+char* Text(const Call& c)
+{
+    return static_cast<char*>(c.ptr);
+}
 
-AEffEditor* Editor(AudioEffectX& e) { return e.getEditor(); }
+AEffEditor* Editor(AudioEffectX& e)
+{
+    return e.getEditor();
+}
 
 VstIntPtr KeyToEditor(AudioEffectX& e, const Call& c, bool down)
 {
@@ -23,61 +29,55 @@ VstIntPtr KeyToEditor(AudioEffectX& e, const Call& c, bool down)
 // The version 2 opcodes, one row each in opcode order, from effProcessEvents
 // on. Rows marked kNeedsPtr answer 0 when the host passes no pointer.
 constexpr Row kOpcodes[] = {
-    {effProcessEvents, kNeedsPtr, [](AudioEffectX& e, const Call& c) -> VstIntPtr {
-         return e.processEvents(static_cast<VstEvents*>(c.ptr));
-     }},
-    {effCanBeAutomated, kNoPtr, [](AudioEffectX& e, const Call& c) -> VstIntPtr {
-         return e.canParameterBeAutomated(c.index);
-     }},
-    {effString2Parameter, kNoPtr, [](AudioEffectX& e, const Call& c) -> VstIntPtr {
-         return e.string2parameter(c.index, Text(c));
-     }},
+    {effProcessEvents, kNeedsPtr,
+     [](AudioEffectX& e, const Call& c) -> VstIntPtr { return e.processEvents(static_cast<VstEvents*>(c.ptr)); }},
+    {effCanBeAutomated, kNoPtr,
+     [](AudioEffectX& e, const Call& c) -> VstIntPtr { return e.canParameterBeAutomated(c.index); }},
+    {effString2Parameter, kNoPtr,
+     [](AudioEffectX& e, const Call& c) -> VstIntPtr { return e.string2parameter(c.index, Text(c)); }},
     {effGetNumProgramCategories, kNoPtr, kAnswerZero},
-    {effGetProgramNameIndexed, kNeedsPtr, [](AudioEffectX& e, const Call& c) -> VstIntPtr {
+    {effGetProgramNameIndexed, kNeedsPtr,
+     [](AudioEffectX& e, const Call& c) -> VstIntPtr {
          return e.getProgramNameIndexed(static_cast<VstInt32>(c.value), c.index, Text(c));
      }},
     {effCopyProgram, kNoPtr, kAnswerZero},
     {effConnectInput, kNoPtr, kAnswerZero},
     {effConnectOutput, kNoPtr, kAnswerZero},
-    {effGetInputProperties, kNeedsPtr, [](AudioEffectX& e, const Call& c) -> VstIntPtr {
+    {effGetInputProperties, kNeedsPtr,
+     [](AudioEffectX& e, const Call& c) -> VstIntPtr {
          return e.getInputProperties(c.index, static_cast<VstPinProperties*>(c.ptr));
      }},
-    {effGetOutputProperties, kNeedsPtr, [](AudioEffectX& e, const Call& c) -> VstIntPtr {
+    {effGetOutputProperties, kNeedsPtr,
+     [](AudioEffectX& e, const Call& c) -> VstIntPtr {
          return e.getOutputProperties(c.index, static_cast<VstPinProperties*>(c.ptr));
      }},
-    {effGetPlugCategory, kNoPtr, [](AudioEffectX& e, const Call&) -> VstIntPtr {
-         return e.getPlugCategory();
-     }},
+    {effGetPlugCategory, kNoPtr, [](AudioEffectX& e, const Call&) -> VstIntPtr { return e.getPlugCategory(); }},
     {effGetCurrentPosition, kNoPtr, kAnswerZero},
     {effGetDestinationBuffer, kNoPtr, kAnswerZero},
     {effOfflineNotify, kNoPtr, kAnswerZero},
     {effOfflinePrepare, kNoPtr, kAnswerZero},
     {effOfflineRun, kNoPtr, kAnswerZero},
     {effProcessVarIo, kNoPtr, kAnswerZero},
-    {effSetSpeakerArrangement, kNoPtr, [](AudioEffectX& e, const Call& c) -> VstIntPtr {
+    {effSetSpeakerArrangement, kNoPtr,
+     [](AudioEffectX& e, const Call& c) -> VstIntPtr {
          // The input arrangement travels in value, the output one in ptr.
          return e.setSpeakerArrangement(reinterpret_cast<VstSpeakerArrangement*>(c.value),
                                         static_cast<VstSpeakerArrangement*>(c.ptr));
      }},
     {effSetBlockSizeAndSampleRate, kNoPtr, kAnswerZero},
     {effSetBypass, kNoPtr, kAnswerZero},
-    {effGetEffectName, kNeedsPtr, [](AudioEffectX& e, const Call& c) -> VstIntPtr {
-         return e.getEffectName(Text(c));
-     }},
+    {effGetEffectName, kNeedsPtr, [](AudioEffectX& e, const Call& c) -> VstIntPtr { return e.getEffectName(Text(c)); }},
     {effGetErrorText, kNoPtr, kAnswerZero},
-    {effGetVendorString, kNeedsPtr, [](AudioEffectX& e, const Call& c) -> VstIntPtr {
-         return e.getVendorString(Text(c));
-     }},
-    {effGetProductString, kNeedsPtr, [](AudioEffectX& e, const Call& c) -> VstIntPtr {
-         return e.getProductString(Text(c));
-     }},
-    {effGetVendorVersion, kNoPtr, [](AudioEffectX& e, const Call&) -> VstIntPtr {
-         return e.getVendorVersion();
-     }},
-    {effVendorSpecific, kNoPtr, [](AudioEffectX& e, const Call& c) -> VstIntPtr {
+    {effGetVendorString, kNeedsPtr,
+     [](AudioEffectX& e, const Call& c) -> VstIntPtr { return e.getVendorString(Text(c)); }},
+    {effGetProductString, kNeedsPtr,
+     [](AudioEffectX& e, const Call& c) -> VstIntPtr { return e.getProductString(Text(c)); }},
+    {effGetVendorVersion, kNoPtr, [](AudioEffectX& e, const Call&) -> VstIntPtr { return e.getVendorVersion(); }},
+    {effVendorSpecific, kNoPtr,
+     [](AudioEffectX& e, const Call& c) -> VstIntPtr {
          // The one vendor call hosts agree on: the mouse wheel over the editor.
-         if (c.index == VstFourCC('s', 't', 'C', 'A') && c.value == VstFourCC('W', 'h', 'e', 'e') &&
-             Editor(e) != nullptr)
+         if (c.index == VstFourCC('s', 't', 'C', 'A') && c.value == VstFourCC('W', 'h', 'e', 'e')
+             && Editor(e) != nullptr)
              return Editor(e)->onWheel(c.opt);
          return 0;
      }},
@@ -86,28 +86,30 @@ constexpr Row kOpcodes[] = {
     {effIdle, kNoPtr, kAnswerZero},
     {effGetIcon, kNoPtr, kAnswerZero},
     {effSetViewPosition, kNoPtr, kAnswerZero},
-    {effGetParameterProperties, kNeedsPtr, [](AudioEffectX& e, const Call& c) -> VstIntPtr {
+    {effGetParameterProperties, kNeedsPtr,
+     [](AudioEffectX& e, const Call& c) -> VstIntPtr {
          return e.getParameterProperties(c.index, static_cast<VstParameterProperties*>(c.ptr));
      }},
     {effKeysRequired, kNoPtr, kAnswerZero},
-    {effGetVstVersion, kNoPtr, [](AudioEffectX& e, const Call&) -> VstIntPtr {
-         return e.getVstVersion();
-     }},
+    {effGetVstVersion, kNoPtr, [](AudioEffectX& e, const Call&) -> VstIntPtr { return e.getVstVersion(); }},
     {effEditKeyDown, kNoPtr, [](AudioEffectX& e, const Call& c) { return KeyToEditor(e, c, true); }},
     {effEditKeyUp, kNoPtr, [](AudioEffectX& e, const Call& c) { return KeyToEditor(e, c, false); }},
-    {effSetEditKnobMode, kNoPtr, [](AudioEffectX& e, const Call& c) -> VstIntPtr {
+    {effSetEditKnobMode, kNoPtr,
+     [](AudioEffectX& e, const Call& c) -> VstIntPtr {
          return Editor(e) != nullptr && Editor(e)->setKnobMode(static_cast<VstInt32>(c.value));
      }},
     {effGetMidiProgramName, kNoPtr, kAnswerZero},
-    {effGetCurrentMidiProgram, kNoPtr, [](AudioEffectX&, const Call&) -> VstIntPtr {
-         return -1;  // no MIDI program names
+    {effGetCurrentMidiProgram, kNoPtr,
+     [](AudioEffectX&, const Call&) -> VstIntPtr {
+         return -1; // no MIDI program names
      }},
     {effGetMidiProgramCategory, kNoPtr, kAnswerZero},
     {effHasMidiProgramsChanged, kNoPtr, kAnswerZero},
     {effGetMidiKeyName, kNoPtr, kAnswerZero},
     {effBeginSetProgram, kNoPtr, kAnswerZero},
     {effEndSetProgram, kNoPtr, kAnswerZero},
-    {effGetSpeakerArrangement, kNeedsPtr, [](AudioEffectX& e, const Call& c) -> VstIntPtr {
+    {effGetSpeakerArrangement, kNeedsPtr,
+     [](AudioEffectX& e, const Call& c) -> VstIntPtr {
          // The host's pointer for the input record travels in value, the
          // one for the output record in ptr.
          auto** input = reinterpret_cast<VstSpeakerArrangement**>(c.value);
@@ -118,8 +120,9 @@ constexpr Row kOpcodes[] = {
     {effShellGetNextPlugin, kNoPtr, kAnswerZero},
     {effStartProcess, kNoPtr, kAnswerZero},
     {effStopProcess, kNoPtr, kAnswerZero},
-    {effSetTotalSampleToProcess, kNoPtr, [](AudioEffectX&, const Call& c) -> VstIntPtr {
-         return c.value;  // the count is taken as offered
+    {effSetTotalSampleToProcess, kNoPtr,
+     [](AudioEffectX&, const Call& c) -> VstIntPtr {
+         return c.value; // the count is taken as offered
      }},
     {effSetPanLaw, kNoPtr, kAnswerZero},
     {effBeginLoadBank, kNoPtr, kAnswerZero},
@@ -131,16 +134,13 @@ constexpr Row kOpcodes[] = {
 static_assert(VstRowsAreInOpcodeOrder(kOpcodes, effProcessEvents));
 static_assert(std::size(kOpcodes) == effNumOpcodes - effProcessEvents);
 
-}  // namespace
+} // namespace
 
-AudioEffectX::AudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms,
-                           VstInt32 numParams)
+AudioEffectX::AudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
     : AudioEffect(audioMaster, numPrograms, numParams)
-{
-}
+{}
 
-VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                   float opt)
+VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     if (opcode < effProcessEvents)
         return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
@@ -159,8 +159,7 @@ VstInt32 AudioEffectX::getPlugCategory()
     return (cEffect.flags & effFlagsIsSynth) != 0 ? kPlugCategSynth : kPlugCategUnknown;
 }
 
-bool AudioEffectX::getSpeakerArrangement(VstSpeakerArrangement** input,
-                                         VstSpeakerArrangement** output)
+bool AudioEffectX::getSpeakerArrangement(VstSpeakerArrangement** input, VstSpeakerArrangement** output)
 {
     *input = nullptr;
     *output = nullptr;
@@ -185,7 +184,10 @@ bool AudioEffectX::sendVstEventsToHost(VstEvents* events)
     return callHost(audioMasterProcessEvents, 0, 0, events) == 1;
 }
 
-bool AudioEffectX::ioChanged() { return callHost(audioMasterIOChanged) != 0; }
+bool AudioEffectX::ioChanged()
+{
+    return callHost(audioMasterIOChanged) != 0;
+}
 
 bool AudioEffectX::sizeWindow(VstInt32 width, VstInt32 height)
 {
@@ -222,10 +224,22 @@ VstInt32 AudioEffectX::canHostDo(char* text)
     return static_cast<VstInt32>(callHost(audioMasterCanDo, 0, 0, text));
 }
 
-bool AudioEffectX::beginEdit(VstInt32 index) { return callHost(audioMasterBeginEdit, index) != 0; }
+bool AudioEffectX::beginEdit(VstInt32 index)
+{
+    return callHost(audioMasterBeginEdit, index) != 0;
+}
 
-bool AudioEffectX::endEdit(VstInt32 index) { return callHost(audioMasterEndEdit, index) != 0; }
+bool AudioEffectX::endEdit(VstInt32 index)
+{
+    return callHost(audioMasterEndEdit, index) != 0;
+}
 
-bool AudioEffectX::updateDisplay() { return callHost(audioMasterUpdateDisplay) != 0; }
+bool AudioEffectX::updateDisplay()
+{
+    return callHost(audioMasterUpdateDisplay) != 0;
+}
 
-void AudioEffectX::wantEvents(VstInt32 filter) { callHost(audioMasterWantMidi, 0, filter); }
+void AudioEffectX::wantEvents(VstInt32 filter)
+{
+    callHost(audioMasterWantMidi, 0, filter);
+}

@@ -10,8 +10,7 @@
 #include <iterator>
 
 // The arguments of one dispatcher call after the opcode.
-struct VstDispatchCall
-{
+struct VstDispatchCall {
     VstInt32 index;
     VstIntPtr value;
     void* ptr;
@@ -19,15 +18,13 @@ struct VstDispatchCall
 };
 
 // Whether a row writes or reads through ptr and so cannot run without one.
-enum VstPtrUse : bool
-{
+enum VstPtrUse : bool {
     kNoPtr = false,
     kNeedsPtr = true,
 };
 
 template <class Effect>
-struct VstDispatchRow
-{
+struct VstDispatchRow {
     VstInt32 opcode;
     VstPtrUse ptrUse;
     VstIntPtr (*handler)(Effect&, const VstDispatchCall&);
@@ -48,8 +45,8 @@ constexpr bool VstRowsAreInOpcodeOrder(const VstDispatchRow<Effect> (&rows)[N], 
 
 // Runs the row of opcode; opcodes outside the table answer 0.
 template <class Effect, std::size_t N>
-VstIntPtr VstDispatch(const VstDispatchRow<Effect> (&rows)[N], VstInt32 first, Effect& effect,
-                      VstInt32 opcode, const VstDispatchCall& call)
+VstIntPtr VstDispatch(const VstDispatchRow<Effect> (&rows)[N], VstInt32 first, Effect& effect, VstInt32 opcode,
+                      const VstDispatchCall& call)
 {
     if (opcode < first || opcode - first >= static_cast<VstInt32>(N))
         return 0;

@@ -18,8 +18,8 @@ VstEvents* VstEventBlock::Events()
     return record;
 }
 
-VstMidiEvent VstEventBlock::MakeMidiEvent(VstInt32 deltaFrames, unsigned char status,
-                                          unsigned char data1, unsigned char data2)
+VstMidiEvent VstEventBlock::MakeMidiEvent(VstInt32 deltaFrames, unsigned char status, unsigned char data1,
+                                          unsigned char data2)
 {
     VstMidiEvent event{};
     event.type = kVstMidiType;

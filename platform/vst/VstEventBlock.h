@@ -10,8 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-class VstEventBlock
-{
+class VstEventBlock {
 public:
     void Clear() { m_events.clear(); }
     void Add(const VstMidiEvent& event) { m_events.push_back(event); }
@@ -23,8 +22,8 @@ public:
     VstEvents* Events();
 
     // A MIDI event of up to three bytes at deltaFrames, the other fields 0.
-    static VstMidiEvent MakeMidiEvent(VstInt32 deltaFrames, unsigned char status,
-                                      unsigned char data1 = 0, unsigned char data2 = 0);
+    static VstMidiEvent MakeMidiEvent(VstInt32 deltaFrames, unsigned char status, unsigned char data1 = 0,
+                                      unsigned char data2 = 0);
 
 private:
     std::vector<VstMidiEvent> m_events;

@@ -54,9 +54,8 @@ constexpr Mode kMathDoubleModes[] = {
 
 #define QM_COMPARE(p) "movaps xmm0,in0;cmpps xmm0,in1," p ";movaps out0,xmm0;"
 constexpr Mode kCompareModes[] = {
-    {1123, ":eq", false, QM_COMPARE("0")}, {318, ":lt", false, QM_COMPARE("1")},
-    {319, ":lte", false, QM_COMPARE("2")}, {320, ":gt", false, QM_COMPARE("6")},
-    {321, ":gte", false, QM_COMPARE("5")},
+    {1123, ":eq", false, QM_COMPARE("0")}, {318, ":lt", false, QM_COMPARE("1")},  {319, ":lte", false, QM_COMPARE("2")},
+    {320, ":gt", false, QM_COMPARE("6")},  {321, ":gte", false, QM_COMPARE("5")},
 };
 #undef QM_COMPARE
 
@@ -64,7 +63,7 @@ constexpr Mode kCompareModes[] = {
     "streamdoublein in0;streamdoublein in1;streamdoubleout out0;movapd xmm0,in0[0]; movapd xmm1,in0[2];cmppd "         \
     "xmm0,in1[0]," p "; cmppd xmm1,in1[2]," p ";shufps xmm0,xmm1,136;movaps out0,xmm0;"
 constexpr Mode kCompareDoubleModes[] = {
-    {1124, ":eq", false, QM_COMPARE_DOUBLE("0")}, {1125, ":lt", false, QM_COMPARE_DOUBLE("1")},
+    {1124, ":eq", false, QM_COMPARE_DOUBLE("0")},  {1125, ":lt", false, QM_COMPARE_DOUBLE("1")},
     {1126, ":lte", false, QM_COMPARE_DOUBLE("2")}, {1127, ":gt", false, QM_COMPARE_DOUBLE("6")},
     {1128, ":gte", false, QM_COMPARE_DOUBLE("5")},
 };
@@ -152,8 +151,7 @@ CInstStreamCompare::CInstStreamCompare(short typeId, CSynth* synth, CInstCustom*
 CInstStreamCompareDouble::CInstStreamCompareDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstStreamBase(typeId, synth, parent, x, y)
 {
-    TakeMode(*this, "CInstStreamCompareDouble", FindMode(kCompareDoubleModes, typeId), ctStreamDouble,
-             ctStreamBoolean);
+    TakeMode(*this, "CInstStreamCompareDouble", FindMode(kCompareDoubleModes, typeId), ctStreamDouble, ctStreamBoolean);
 }
 
 CInstStreamRound::CInstStreamRound(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)

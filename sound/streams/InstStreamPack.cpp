@@ -35,8 +35,8 @@ CInstStreamUnpack::CInstStreamUnpack(short typeId, CSynth* synth, CInstCustom* p
     : CInstStreamBase(typeId, synth, parent, x, y)
 {
     Take(*this, "CInstStreamUnpack",
-         "fld in0[0];fstp out0[0];fld in0[1];fstp out1[0];fld in0[2];fstp out2[0];fld in0[3];fstp out3[0];",
-         {ctMono4}, {ctMono, ctMono, ctMono, ctMono});
+         "fld in0[0];fstp out0[0];fld in0[1];fstp out1[0];fld in0[2];fstp out2[0];fld in0[3];fstp out3[0];", {ctMono4},
+         {ctMono, ctMono, ctMono, ctMono});
 }
 
 CInstStreamUnpackDouble::CInstStreamUnpackDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)

@@ -44,8 +44,7 @@ CString SeriesDeclarations(const char* keyword, bool asFloat)
 
 // ---- Shared lifecycle ----------------------------------------------------------------------
 
-CInstStreamPitchToFreqBase::CInstStreamPitchToFreqBase(short typeId, CSynth* synth, CInstCustom* parent, int x,
-                                                       int y)
+CInstStreamPitchToFreqBase::CInstStreamPitchToFreqBase(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstStreamBase(typeId, synth, parent, x, y), ISampleRateListener(synth)
 {
     RegisterWithParent();
@@ -132,8 +131,7 @@ CInstStreamPitchToFreq::CInstStreamPitchToFreq(short typeId, CSynth* synth, CIns
     EnsureStreamPins(*this, {ctStream}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamPitchToFreq", [] { return BuildTemplateText(); });
     if (m_code)
-        m_code->BindSymbol("p_baseNoteFreqs", static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(s_baseNoteFreqs)),
-                           0);
+        m_code->BindSymbol("p_baseNoteFreqs", static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(s_baseNoteFreqs)), 0);
     UpdateBaseNoteFreqs();
 }
 

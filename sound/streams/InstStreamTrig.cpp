@@ -9,8 +9,8 @@ constexpr int kTableSize = 65536;
 constexpr int kTableMask = 65535;
 
 #define QM_FLOAT_LOOKUP(table)                                                                                         \
-    "int tmp=0;movaps xmm0,in0;mulps xmm0,fTABLESIZE;cvtps2dq xmm0,xmm0;pand xmm0,iTABLEMASK;movaps tmp,xmm0;"     \
-    "mov eax,tmp[0];fld [" table "+eax*4];mov eax,tmp[1];fld [" table "+eax*4];mov eax,tmp[2];fld [" table         \
+    "int tmp=0;movaps xmm0,in0;mulps xmm0,fTABLESIZE;cvtps2dq xmm0,xmm0;pand xmm0,iTABLEMASK;movaps tmp,xmm0;"         \
+    "mov eax,tmp[0];fld [" table "+eax*4];mov eax,tmp[1];fld [" table "+eax*4];mov eax,tmp[2];fld [" table             \
     "+eax*4];mov eax,tmp[3];fld [" table "+eax*4];fstp out0[3];fstp out0[2];fstp out0[1];fstp out0[0];"
 
 constexpr const char* kTan1Body =
@@ -20,11 +20,12 @@ constexpr const char* kTan1Body =
     "fld [cosine+eax*4];fdivp;fstp out0[3];fdivp;fstp out0[2];fdivp;fstp out0[1];fdivp;fstp out0[0];";
 
 #define QM_DOUBLE_INDEX                                                                                                \
-    "int tmp=0;movapd xmm0,in0[0];mulpd xmm0,dTABLESIZE;cvtpd2dq xmm0,xmm0;movapd xmm1,in0[2];mulpd xmm1,dTABLESIZE;" \
+    "int tmp=0;movapd xmm0,in0[0];mulpd xmm0,dTABLESIZE;cvtpd2dq xmm0,xmm0;movapd xmm1,in0[2];mulpd xmm1,dTABLESIZE;"  \
     "cvtpd2dq xmm1,xmm1;shufps xmm0,xmm1,68;pand xmm0,iTABLEMASK;pslld xmm0,3;movaps tmp,xmm0;"
 #define QM_DOUBLE_LOOKUP(table)                                                                                        \
-    QM_DOUBLE_INDEX "mov eax,tmp[0];dfld [" table "+eax];mov eax,tmp[1];dfld [" table "+eax];mov eax,tmp[2];dfld [" \
-        table "+eax];mov eax,tmp[3];dfld [" table "+eax];dfstp out0[3];dfstp out0[2];dfstp out0[1];dfstp out0[0];"
+    QM_DOUBLE_INDEX "mov eax,tmp[0];dfld [" table "+eax];mov eax,tmp[1];dfld [" table                                  \
+                    "+eax];mov eax,tmp[2];dfld [" table "+eax];mov eax,tmp[3];dfld [" table                            \
+                    "+eax];dfstp out0[3];dfstp out0[2];dfstp out0[1];dfstp out0[0];"
 
 constexpr const char* kTan1DoubleBody =
     QM_DOUBLE_INDEX "mov eax,tmp[0];dfld [dsine+eax];dfld [dcosine+eax];mov eax,tmp[1];dfld [dsine+eax];"

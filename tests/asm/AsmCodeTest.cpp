@@ -270,14 +270,17 @@ TEST(AsmCode, FieldsOutsideTheirBufferAreRejectedAndNeverPatched)
         std::function<void(CAsmCode&)> add;
     };
     const Case cases[] = {
-        {"reference past the end",
-         [](CAsmCode& c) { c.FindVariable("v")->AddReference(6, 0, 1); }},
-        {"reference in a buffer above 3",
-         [](CAsmCode& c) { c.FindVariable("v")->AddReference(0, 0, 4); }},
-        {"reference at a huge offset",
-         [](CAsmCode& c) { c.FindVariable("v")->AddReference(0xFFFFFFFE, 0, 1); }},
-        {"wide fix-up past the end", [](CAsmCode& c) { c.AddFixup({"s", true, 1, 2, 0}); }},
-        {"fix-up in a buffer above 3", [](CAsmCode& c) { c.AddFixup({"s", false, 9, 0, 0}); }},
+        {"reference past the end", [](CAsmCode& c) { c.FindVariable("v")->AddReference(6, 0, 1); }},
+        {"reference in a buffer above 3", [](CAsmCode& c) { c.FindVariable("v")->AddReference(0, 0, 4); }},
+        {"reference at a huge offset", [](CAsmCode& c) { c.FindVariable("v")->AddReference(0xFFFFFFFE, 0, 1); }},
+        {"wide fix-up past the end",
+         [](CAsmCode& c) {
+             c.AddFixup({"s", true, 1, 2, 0});
+         }},
+        {"fix-up in a buffer above 3",
+         [](CAsmCode& c) {
+             c.AddFixup({"s", false, 9, 0, 0});
+         }},
     };
     for (const Case& c : cases) {
         CAsmCode code;

@@ -15,7 +15,7 @@ namespace {
 
 struct GnuCase {
     const char* ours;
-    const char* gnu;  // lines separated by "\n"
+    const char* gnu; // lines separated by "\n"
     int target = CAsmCode::kTargetX86;
 };
 
@@ -67,4 +67,4 @@ TEST(AsmCompilerGnu, TextsAssembleAsGnuAsDoes)
     }
 }
 
-}  // namespace
+} // namespace

@@ -18,7 +18,7 @@ namespace {
 
 struct BytesCase {
     const char* text;
-    const char* bytes;  // buffer 1; variables at offset 0, symbols unbound (their addend)
+    const char* bytes; // buffer 1; variables at offset 0, symbols unbound (their addend)
     int target = CAsmCode::kTargetX86;
 };
 
@@ -85,7 +85,7 @@ TEST(AsmCompiler, UndeclaredNamesAndSymbolsBecomeVariablesAndFixups)
     std::unique_ptr<CAsmCode> code = Assemble("mov eax, EAX; mov eax, EAX; mov eax, sine+16; fld p_y;"
                                               "__const p_y; fld [p_y+4];");
     ASSERT_FALSE(code->IsCompileFailed());
-    ASSERT_EQ(code->GetVariableCount(), 2);  // EAX, and p_y before its declaration
+    ASSERT_EQ(code->GetVariableCount(), 2); // EAX, and p_y before its declaration
     EXPECT_EQ(code->GetVariable(0)->GetName(), "EAX");
     EXPECT_EQ(code->GetVariable(0)->GetReferenceCount(), 2);
     EXPECT_EQ(code->GetVariable(1)->GetName(), "p_y");
@@ -131,8 +131,8 @@ void ExpectEmptyFailedCode(const CAsmCode& code, const char* text)
 
 TEST(AsmCompiler, AJumpToALabelItsStageLacksFailsTheCompile)
 {
-    for (const char* text : {"stage 1; jmp x; stage 2; x: ret;", "float v; ret; jmp nowhere;",
-                             "x86_64; y: x86; jmp y;"}) {
+    for (const char* text :
+         {"stage 1; jmp x; stage 2; x: ret;", "float v; ret; jmp nowhere;", "x86_64; y: x86; jmp y;"}) {
         qm::ClearDebugOutput();
         ExpectEmptyFailedCode(*Assemble(text), text);
         std::vector<std::string> output = qm::GetDebugOutput();
@@ -194,11 +194,10 @@ const Kind& As(const CVar& variable)
 
 TEST(AsmCompiler, ScalarDeclarationsGetTheirLanes)
 {
-    std::unique_ptr<CAsmCode> code = Assemble(
-        "float a, b = 2, c = {1, 2, 3, 4}, d = 0x3f800000, e = true;"
-        "double f = -1.5, g = 0x3FF0000000000000;"
-        "int h = 0xFFFFFFFF, i = {1, -2, true, false};"
-        "bool j = 2, k = false, l = {0, 1, 0x10, -1};");
+    std::unique_ptr<CAsmCode> code = Assemble("float a, b = 2, c = {1, 2, 3, 4}, d = 0x3f800000, e = true;"
+                                              "double f = -1.5, g = 0x3FF0000000000000;"
+                                              "int h = 0xFFFFFFFF, i = {1, -2, true, false};"
+                                              "bool j = 2, k = false, l = {0, 1, 0x10, -1};");
     ASSERT_FALSE(code->IsCompileFailed());
     ASSERT_EQ(code->GetVariableCount(), 12);
     using F = CVarFloat::Lanes;
@@ -221,11 +220,11 @@ TEST(AsmCompiler, ScalarDeclarationsGetTheirLanes)
 
 TEST(AsmCompiler, ArrayDeclarationsGetCountModeValuesAndRandomRange)
 {
-    std::unique_ptr<CAsmCode> code = Assemble(
-        "float a[4], b[8] = 0.5, c[2] = rand(), d[0x10] = rand(3), e[3] = rand(-1, 1);"
-        "int f[8] = rand(10), g[8] = rand(-5, 5), h[2] = {1, 2, 3, 4};"
-        "double i[2] = rand(0.25, 0.75);"
-        "bool j[5] = {1, 0, 2, 0};");
+    std::unique_ptr<CAsmCode> code =
+        Assemble("float a[4], b[8] = 0.5, c[2] = rand(), d[0x10] = rand(3), e[3] = rand(-1, 1);"
+                 "int f[8] = rand(10), g[8] = rand(-5, 5), h[2] = {1, 2, 3, 4};"
+                 "double i[2] = rand(0.25, 0.75);"
+                 "bool j[5] = {1, 0, 2, 0};");
     ASSERT_FALSE(code->IsCompileFailed());
     ASSERT_EQ(code->GetVariableCount(), 10);
     const auto& a = As<CVarFloatArray>(Variable(*code, 0));
@@ -263,16 +262,16 @@ TEST(AsmCompiler, ArrayDeclarationsGetCountModeValuesAndRandomRange)
 
 TEST(AsmCompiler, PortDeclarationsCreateVariablesAndPortsInOrder)
 {
-    std::unique_ptr<CAsmCode> code = Assemble(
-        "streamin a, b; floatarrayin t[16]; monoin m; polyintin pi; streamdoublein sd;"
-        "memin mem[8]; intarrayin it[4]; memrefin mr; memarrayrefin mar; polyboolin pb;"
-        "streamout o1; polydoubleout o2; monodoubleout o3; streamboolout o4; polyintout o5;");
+    std::unique_ptr<CAsmCode> code =
+        Assemble("streamin a, b; floatarrayin t[16]; monoin m; polyintin pi; streamdoublein sd;"
+                 "memin mem[8]; intarrayin it[4]; memrefin mr; memarrayrefin mar; polyboolin pb;"
+                 "streamout o1; polydoubleout o2; monodoubleout o3; streamboolout o4; polyintout o5;");
     ASSERT_FALSE(code->IsCompileFailed());
     struct Port {
         const char* name;
         int type;
     };
-    const Port inputs[] = {{"a", 39}, {"b", 39}, {"t", 23}, {"m", 6}, {"pi", 5}, {"sd", 45},
+    const Port inputs[] = {{"a", 39},   {"b", 39},  {"t", 23},  {"m", 6},    {"pi", 5}, {"sd", 45},
                            {"mem", 35}, {"it", 24}, {"mr", 35}, {"mar", 36}, {"pb", 25}};
     const Port outputs[] = {{"o1", 39}, {"o2", 46}, {"o3", 47}, {"o4", 44}, {"o5", 5}};
     ASSERT_EQ(code->GetInputs().size(), std::size(inputs));
@@ -286,10 +285,10 @@ TEST(AsmCompiler, PortDeclarationsCreateVariablesAndPortsInOrder)
         EXPECT_EQ(code->GetOutputs()[i].type, outputs[i].type) << outputs[i].name;
     }
     ASSERT_EQ(code->GetVariableCount(), 16);
-    const int kinds[] = {CVar::KindFloat, CVar::KindFloat, CVar::KindFloatArray, CVar::KindFloat,
-                         CVar::KindFloat, CVar::KindDouble, CVar::KindFloatArray, CVar::KindIntArray,
-                         CVar::KindMemRef, CVar::KindMemArrayRef, CVar::KindFloat, CVar::KindFloat,
-                         CVar::KindDouble, CVar::KindDouble, CVar::KindFloat, CVar::KindFloat};
+    const int kinds[] = {CVar::KindFloat,  CVar::KindFloat,       CVar::KindFloatArray, CVar::KindFloat,
+                         CVar::KindFloat,  CVar::KindDouble,      CVar::KindFloatArray, CVar::KindIntArray,
+                         CVar::KindMemRef, CVar::KindMemArrayRef, CVar::KindFloat,      CVar::KindFloat,
+                         CVar::KindDouble, CVar::KindDouble,      CVar::KindFloat,      CVar::KindFloat};
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(Variable(*code, i).GetKind(), kinds[i]) << i;
     const auto& t = As<CVarFloatArray>(Variable(*code, 2));
@@ -330,7 +329,7 @@ TEST(AsmCompiler, CompilesFromSeveralThreadsWaitForEachOther)
     std::string text;
     for (int i = 0; i < 200; ++i)
         text += "float v" + std::to_string(i) + "; l" + std::to_string(i) + ": addps xmm0, v" + std::to_string(i)
-            + "; jmp l" + std::to_string(i) + ";\n";
+                + "; jmp l" + std::to_string(i) + ";\n";
     std::unique_ptr<CAsmCode> reference = Assemble(text.c_str());
     ASSERT_FALSE(reference->IsCompileFailed());
     const std::string expected = StageHex(*reference);
@@ -350,4 +349,4 @@ TEST(AsmCompiler, CompilesFromSeveralThreadsWaitForEachOther)
         EXPECT_EQ(result, "");
 }
 
-}  // namespace
+} // namespace

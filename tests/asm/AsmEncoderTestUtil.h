@@ -14,9 +14,7 @@
 #include "tests/asm/AsmTestSink.h"
 
 struct AsmAction {
-    enum Kind {
-        Reg1, Reg2, St, Imm, ImmSym, Jump, Var, Begin, Base, Index, Scale, ByteOff, Disp, Sym
-    } kind;
+    enum Kind { Reg1, Reg2, St, Imm, ImmSym, Jump, Var, Begin, Base, Index, Scale, ByteOff, Disp, Sym } kind;
     std::string text;
 };
 

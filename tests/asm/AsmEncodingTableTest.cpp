@@ -38,8 +38,8 @@ TEST(AsmEncodingTable, FindsTheFormsOfAMnemonicInGrammarOrder)
 
 TEST(AsmEncodingTable, OnlyTheSixtyFourBitFormsCarryRexW)
 {
-    const std::set<AsmForm> wide = {AsmForm::RM64_Imm32, AsmForm::R64_RM64, AsmForm::RM64_R64,
-                                    AsmForm::R64_Imm64, AsmForm::R64_RM32};
+    const std::set<AsmForm> wide = {AsmForm::RM64_Imm32, AsmForm::R64_RM64, AsmForm::RM64_R64, AsmForm::R64_Imm64,
+                                    AsmForm::R64_RM32};
     for (const AsmEncoding& row : AsmEncodingTable())
         EXPECT_EQ(row.prefix == 0x48, wide.count(row.form) == 1) << row.mnemonic;
 }
@@ -47,8 +47,8 @@ TEST(AsmEncodingTable, OnlyTheSixtyFourBitFormsCarryRexW)
 TEST(AsmRegisters, NumbersAreTheX86Ones)
 {
     const std::pair<const char*, int> cases[] = {
-        {"eax", 0}, {"ecx", 1}, {"edx", 2}, {"ebx", 3}, {"esp", 4}, {"ebp", 5}, {"esi", 6}, {"edi", 7},
-        {"rax", 0}, {"rsp", 4}, {"rdi", 7}, {"xmm0", 0}, {"xmm7", 7}, {"cl", 1},
+        {"eax", 0}, {"ecx", 1}, {"edx", 2}, {"ebx", 3}, {"esp", 4},  {"ebp", 5},  {"esi", 6},
+        {"edi", 7}, {"rax", 0}, {"rsp", 4}, {"rdi", 7}, {"xmm0", 0}, {"xmm7", 7}, {"cl", 1},
     };
     for (auto [name, number] : cases)
         EXPECT_EQ(FindRegisterNumber(name), number) << name;

@@ -165,4 +165,4 @@ TEST(AsmExecution, TheSampleIndexArrivesInEcx)
     EXPECT_EQ(code.Get<int>("c", 2), (std::vector<int>{3, 40}));
 }
 
-}  // namespace
+} // namespace

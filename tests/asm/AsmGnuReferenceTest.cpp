@@ -83,8 +83,8 @@ TEST(AsmGnuReference, EveryRowAndOperandFormEncodesAsGnuAs)
 
 struct AddressCase {
     const char* source;
-    std::vector<AsmAction> actions;  // after "mov ecx, "
-    const char* gnu;                 // GNU's line for the same instruction
+    std::vector<AsmAction> actions; // after "mov ecx, "
+    const char* gnu;                // GNU's line for the same instruction
 };
 
 // Every way of forming an address: ebp and esp bases, index without base,
@@ -96,8 +96,7 @@ const AddressCase kAddressCases[] = {
     {"[ebp]", {{A::Begin, ""}, {A::Base, "ebp"}}, "{disp32} mov ecx, [ebp]"},
     {"[eax*4]", {{A::Begin, ""}, {A::Index, "eax"}, {A::Scale, "4"}}, "mov ecx, [eax*4]"},
     {"[4*ebx]", {{A::Begin, ""}, {A::Scale, "4"}, {A::Index, "ebx"}}, "mov ecx, [ebx*4]"},
-    {"[ebx*4+eax]", {{A::Begin, ""}, {A::Index, "ebx"}, {A::Scale, "4"}, {A::Base, "eax"}},
-     "mov ecx, [eax+ebx*4]"},
+    {"[ebx*4+eax]", {{A::Begin, ""}, {A::Index, "ebx"}, {A::Scale, "4"}, {A::Base, "eax"}}, "mov ecx, [eax+ebx*4]"},
     {"[eax+ebx]", {{A::Begin, ""}, {A::Base, "eax"}, {A::Index, "ebx"}}, "mov ecx, [eax+ebx]"},
     {"[ebp+edi]", {{A::Begin, ""}, {A::Base, "ebp"}, {A::Index, "edi"}}, "{disp32} mov ecx, [ebp+edi]"},
     {"[esp+8]", {{A::Begin, ""}, {A::Base, "esp"}, {A::Disp, "+8"}}, "{disp32} mov ecx, [esp+8]"},
@@ -107,17 +106,18 @@ const AddressCase kAddressCases[] = {
     {"[ebx+esi*8-2147483648]",
      {{A::Begin, ""}, {A::Base, "ebx"}, {A::Index, "esi"}, {A::Scale, "8"}, {A::Disp, "-2147483648"}},
      "mov ecx, [ebx+esi*8-0x80000000]"},
-    {"[-8+ebp+esi*2]", {{A::Begin, ""}, {A::Disp, "-8"}, {A::Base, "ebp"}, {A::Index, "esi"}, {A::Scale, "2"}},
+    {"[-8+ebp+esi*2]",
+     {{A::Begin, ""}, {A::Disp, "-8"}, {A::Base, "ebp"}, {A::Index, "esi"}, {A::Scale, "2"}},
      "{disp32} mov ecx, [ebp+esi*2-8]"},
-    {"[rax+rcx*2]", {{A::Begin, ""}, {A::Base, "rax"}, {A::Index, "rcx"}, {A::Scale, "2"}},
-     "mov ecx, [eax+ecx*2]"},
+    {"[rax+rcx*2]", {{A::Begin, ""}, {A::Base, "rax"}, {A::Index, "rcx"}, {A::Scale, "2"}}, "mov ecx, [eax+ecx*2]"},
     {"x", {{A::Var, "x"}}, "{disp32} mov ecx, [ebp]"},
     {"x[2]", {{A::Var, "x"}, {A::Begin, ""}, {A::Disp, "2"}}, "{disp32} mov ecx, [ebp]"},
-    {"x[ecx*8+4]", {{A::Var, "x"}, {A::Begin, ""}, {A::Index, "ecx"}, {A::Scale, "8"}, {A::Disp, "+4"}},
+    {"x[ecx*8+4]",
+     {{A::Var, "x"}, {A::Begin, ""}, {A::Index, "ecx"}, {A::Scale, "8"}, {A::Disp, "+4"}},
      "{disp32} mov ecx, [ebp+ecx*8]"},
-    {"[sine+eax*4]", {{A::Begin, ""}, {A::Sym, "sine"}, {A::Index, "eax"}, {A::Scale, "4"}},
-     "mov ecx, [eax*4]"},
-    {"[eax+p_buffer+4]", {{A::Begin, ""}, {A::Base, "eax"}, {A::Sym, "p_buffer"}, {A::Disp, "+4"}},
+    {"[sine+eax*4]", {{A::Begin, ""}, {A::Sym, "sine"}, {A::Index, "eax"}, {A::Scale, "4"}}, "mov ecx, [eax*4]"},
+    {"[eax+p_buffer+4]",
+     {{A::Begin, ""}, {A::Base, "eax"}, {A::Sym, "p_buffer"}, {A::Disp, "+4"}},
      "{disp32} mov ecx, [eax+4]"},
     {"[p_buffers]", {{A::Begin, ""}, {A::Sym, "p_buffers"}}, "mov ecx, [0]"},
 };
@@ -137,4 +137,4 @@ TEST(AsmGnuReference, EveryAddressFormEncodesAsGnuAs)
     CheckBatch(batch, false);
 }
 
-}  // namespace
+} // namespace

@@ -40,4 +40,4 @@ TEST(AsmGrammarForms, EveryRowIsSelectedByItsStatement)
     EXPECT_GT(checked, 500);
 }
 
-}  // namespace
+} // namespace

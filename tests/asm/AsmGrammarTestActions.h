@@ -24,8 +24,8 @@ public:
     static inline AsmTestSink sink;
     static inline CAsmEncoder encoder{&sink};
     static inline int target = 1;
-    static inline const AsmEncoding* lastRow = nullptr;                // the row the last instruction took
-    static inline std::vector<std::pair<std::string, size_t>> labels;  // name, offset in the bytes
+    static inline const AsmEncoding* lastRow = nullptr;               // the row the last instruction took
+    static inline std::vector<std::pair<std::string, size_t>> labels; // name, offset in the bytes
 
     // Parses a whole text for the given target mask; true on a complete
     // match. The bytes and labels are those of this parse.
@@ -77,17 +77,17 @@ public:
     void DeclareDoubleArray(It, It) { sink.elementSizes[m_declaring] = 8; }
     void SetLane(int, It, It) {}
 
-#define QM_NO_ACTION(name) \
+#define QM_NO_ACTION(name)                                                                                             \
     void name(It, It) {}
-    QM_NO_ACTION(SetStageNumber) QM_NO_ACTION(SetStageAction) QM_NO_ACTION(SetDeclKeyword)
-    QM_NO_ACTION(SetArraySize) QM_NO_ACTION(SetAllLanes) QM_NO_ACTION(SetRandomLow) QM_NO_ACTION(SetRandomHigh)
-    QM_NO_ACTION(SetRandomMode) QM_NO_ACTION(DeclareFloat) QM_NO_ACTION(DeclareFloatArray) QM_NO_ACTION(DeclareInt)
-    QM_NO_ACTION(DeclareIntArray) QM_NO_ACTION(DeclareBool) QM_NO_ACTION(DeclareBoolArray)
-    QM_NO_ACTION(DeclareStreamInput) QM_NO_ACTION(DeclareStreamOutput) QM_NO_ACTION(DeclareArrayInput)
-    QM_NO_ACTION(DeclareMemRefInput) QM_NO_ACTION(DeclareMemArrayRefInput)
+    QM_NO_ACTION(SetStageNumber)
+    QM_NO_ACTION(SetStageAction) QM_NO_ACTION(SetDeclKeyword) QM_NO_ACTION(SetArraySize) QM_NO_ACTION(SetAllLanes)
+        QM_NO_ACTION(SetRandomLow) QM_NO_ACTION(SetRandomHigh) QM_NO_ACTION(SetRandomMode) QM_NO_ACTION(DeclareFloat)
+            QM_NO_ACTION(DeclareFloatArray) QM_NO_ACTION(DeclareInt) QM_NO_ACTION(DeclareIntArray)
+                QM_NO_ACTION(DeclareBool) QM_NO_ACTION(DeclareBoolArray) QM_NO_ACTION(DeclareStreamInput)
+                    QM_NO_ACTION(DeclareStreamOutput) QM_NO_ACTION(DeclareArrayInput) QM_NO_ACTION(DeclareMemRefInput)
+                        QM_NO_ACTION(DeclareMemArrayRefInput)
 #undef QM_NO_ACTION
 
-private:
-    std::string m_labelName;
+                            private : std::string m_labelName;
     std::string m_declaring;
 };

@@ -57,7 +57,7 @@ TEST(AsmGrammer, StatementsDeclarationsSectionsAndStages)
         {"bool b[4] = rand(1);", false},
         {"int t[8] = rand(), u[8] = rand(10), v[8] = rand(-5, 5);", true},
         {"float t[0];", false},
-        {"float t[0x80000000];", false},  // 0x7FFFFFFF: AsmGrammerActions
+        {"float t[0x80000000];", false}, // 0x7FFFFFFF: AsmGrammerActions
         {"float t[4 byte];", false},
         {"streamin in0, in1; streamout out0;", true},
         {"streamin a[4];", false},
@@ -99,7 +99,7 @@ TEST(AsmGrammer, Operands)
 {
     const AcceptCase cases[] = {
         {"movaps xmm0, xmm7;", true},
-        {"movaps xmm0, xmm8;", true},  // xmm8 is a name: a memory operand
+        {"movaps xmm0, xmm8;", true}, // xmm8 is a name: a memory operand
         {"movaps xmm8, xmm0;", true},
         {"addps xmm0, xmm8;", true},
         {"addps xmm8, xmm0;", false},
@@ -192,7 +192,7 @@ TEST(AsmGrammer, Operands)
         ExpectAccepts(c);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -249,4 +249,4 @@ TEST(AsmGrammer, LongRunsFinish)
         EXPECT_EQ(!Assemble(text.c_str())->IsCompileFailed(), accepted) << text.substr(0, 40);
 }
 
-}  // namespace
+} // namespace

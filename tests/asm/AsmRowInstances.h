@@ -17,7 +17,7 @@ using enum AsmForm;
 using A = AsmAction;
 
 enum class Slot { R, RM, Mem, X, XM, Cl, Imm32, Imm8, Imm3, Imm64, Label, St, St0 };
-enum class Width { W32, W64, W3264 };  // W3264: our side names rcx, GNU ecx
+enum class Width { W32, W64, W3264 }; // W3264: our side names rcx, GNU ecx
 
 struct FormShape {
     std::vector<Slot> slots;
@@ -60,7 +60,7 @@ inline FormShape ShapeOf(AsmForm form)
     case RM64_R64: return {{RM, R}, Width::W64};
     case R64_Imm64: return {{R, Imm64}, Width::W64};
     case RM64_Imm32: return {{RM, Slot::Imm32}, Width::W64};
-    case R64_RM32: return {{R, RM}, Width::W64};  // the r/m is 32-bit
+    case R64_RM32: return {{R, RM}, Width::W64}; // the r/m is 32-bit
     case RM3264_Imm32: return {{RM, Slot::Imm32}, Width::W3264};
     case R3264_RM3264: return {{R, RM}, Width::W3264};
     case RM3264_R3264: return {{RM, R}, Width::W3264};
@@ -71,12 +71,12 @@ inline FormShape ShapeOf(AsmForm form)
 struct Instance {
     const AsmEncoding* row;
     std::vector<AsmAction> actions;
-    std::string gnu;     // GNU operands, after the mnemonic
-    bool x64 = false;    // assembled by GNU as for x86-64
+    std::string gnu;  // GNU operands, after the mnemonic
+    bool x64 = false; // assembled by GNU as for x86-64
     bool memory = false;
-    std::string label;   // jump target: the next instance's label
-    std::string line;    // the whole GNU line, when given
-    std::string source;  // the statement in our assembly language
+    std::string label;  // jump target: the next instance's label
+    std::string line;   // the whole GNU line, when given
+    std::string source; // the statement in our assembly language
 };
 
 inline const char* const kGp32[] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
@@ -112,9 +112,9 @@ inline std::string MemorySize(const AsmEncoding& row, Width width)
         return "BYTE PTR ";
     if (row.opcode >= 0xD8 && row.opcode <= 0xDF)
         return StartsWith(m, "df") ? "QWORD PTR " : "DWORD PTR ";
-    if (row.opcode > 0xFF && row.opcode != 0x0F2A && row.opcode != 0x0F6E && row.opcode != 0x0F7E &&
-        row.opcode != 0x0FAF && (row.opcode & 0xFFF0) != 0x0F40)
-        return "";  // SSE: the size follows from the instruction
+    if (row.opcode > 0xFF && row.opcode != 0x0F2A && row.opcode != 0x0F6E && row.opcode != 0x0F7E
+        && row.opcode != 0x0FAF && (row.opcode & 0xFFF0) != 0x0F40)
+        return ""; // SSE: the size follows from the instruction
     return width == Width::W64 && row.form != R64_RM32 ? "QWORD PTR " : "DWORD PTR ";
 }
 
@@ -123,8 +123,7 @@ inline std::string MemorySize(const AsmEncoding& row, Width width)
 inline std::string GnuSt(const AsmEncoding& row)
 {
     std::string_view m = row.mnemonic;
-    bool alone = m == "fld" || m == "dfld" || m == "fst" || m == "dfst" || m == "fstp" || m == "dfstp" ||
-                 m == "fxch";
+    bool alone = m == "fld" || m == "dfld" || m == "fst" || m == "dfst" || m == "fstp" || m == "dfstp" || m == "fxch";
     return alone ? "st(3)" : "st, st(3)";
 }
 
@@ -134,7 +133,7 @@ inline Instance MakeInstance(const AsmEncoding& row, bool memory)
     const bool mov8 = row.mnemonic == "mov" && (row.form == CL_RM32 || row.form == RM32_CL);
     Instance inst{&row, {}, "", shape.width == Width::W64, memory, "", "", ""};
     std::vector<std::string> gnu, ours;
-    int registerSlot = 0;  // 0: the next register is the first one
+    int registerSlot = 0; // 0: the next register is the first one
     for (size_t i = 0; i < shape.slots.size(); ++i) {
         const Slot slot = shape.slots[i];
         const A::Kind regAction = registerSlot == 0 ? A::Reg1 : A::Reg2;
@@ -144,11 +143,12 @@ inline Instance MakeInstance(const AsmEncoding& row, bool memory)
         case Slot::R:
         case Slot::RM:
             if (slot == Slot::RM && memory) {
-                inst.actions.insert(inst.actions.end(), {{A::Begin, ""}, {A::Base, inst.x64 ? "rbx" : "ebx"},
+                inst.actions.insert(inst.actions.end(), {{A::Begin, ""},
+                                                         {A::Base, inst.x64 ? "rbx" : "ebx"},
                                                          {A::Index, inst.x64 ? "rdi" : "edi"},
-                                                         {A::Scale, "4"}, {A::Disp, "+256"}});
-                gnu.push_back(MemorySize(row, shape.width) +
-                              (inst.x64 ? "[rbx+rdi*4+0x100]" : "[ebx+edi*4+0x100]"));
+                                                         {A::Scale, "4"},
+                                                         {A::Disp, "+256"}});
+                gnu.push_back(MemorySize(row, shape.width) + (inst.x64 ? "[rbx+rdi*4+0x100]" : "[ebx+edi*4+0x100]"));
                 ours.push_back(inst.x64 ? "[rbx+rdi*4+256]" : "[ebx+edi*4+256]");
             } else {
                 bool ours64 = isR64 || shape.width == Width::W3264;
@@ -160,8 +160,9 @@ inline Instance MakeInstance(const AsmEncoding& row, bool memory)
             break;
         case Slot::Mem:
             inst.memory = true;
-            inst.actions.insert(inst.actions.end(), {{A::Begin, ""}, {A::Base, "ebx"}, {A::Index, "edi"},
-                                                     {A::Scale, "4"}, {A::Disp, "+256"}});
+            inst.actions.insert(
+                inst.actions.end(),
+                {{A::Begin, ""}, {A::Base, "ebx"}, {A::Index, "edi"}, {A::Scale, "4"}, {A::Disp, "+256"}});
             gnu.push_back(MemorySize(row, shape.width) + "[ebx+edi*4+0x100]");
             ours.push_back("[ebx+edi*4+256]");
             ++registerSlot;
@@ -169,8 +170,9 @@ inline Instance MakeInstance(const AsmEncoding& row, bool memory)
         case Slot::X:
         case Slot::XM:
             if (slot == Slot::XM && memory) {
-                inst.actions.insert(inst.actions.end(), {{A::Begin, ""}, {A::Base, "ebx"}, {A::Index, "edi"},
-                                                         {A::Scale, "4"}, {A::Disp, "+256"}});
+                inst.actions.insert(
+                    inst.actions.end(),
+                    {{A::Begin, ""}, {A::Base, "ebx"}, {A::Index, "edi"}, {A::Scale, "4"}, {A::Disp, "+256"}});
                 gnu.push_back("[ebx+edi*4+0x100]");
                 ours.push_back("[ebx+edi*4+256]");
             } else {
@@ -261,8 +263,8 @@ inline std::string GnuLine(const Instance& inst, size_t ourLength)
     if (!inst.line.empty())
         return inst.line;
     std::string prefix;
-    const bool twoRegisters = !inst.memory && (row.modrm == AsmModRM::R || row.modrm == AsmModRM::RSecond) &&
-                              row.imm != AsmImm::Id && HasRegisterOrMemorySlot(row.form);
+    const bool twoRegisters = !inst.memory && (row.modrm == AsmModRM::R || row.modrm == AsmModRM::RSecond)
+                              && row.imm != AsmImm::Id && HasRegisterOrMemorySlot(row.form);
     if (twoRegisters)
         prefix = row.modrm == AsmModRM::R ? "{load} " : "{store} ";
     if (row.imm == AsmImm::Rel32)
@@ -297,4 +299,4 @@ inline bool ShadowedByEarlierForm(const Instance& inst)
     return false;
 }
 
-}  // namespace asm_rows
+} // namespace asm_rows

@@ -195,7 +195,11 @@ std::vector<OldFormCase> OldFormCases()
     w.u8(0).u8(0).u16(0);
     Buffer(Buffer(Buffer(Buffer(w, four), four), {}), eight);
     w.u32(3).u8(1).u8(0).u32(0).u32(8).u8(7).u8(1).u32(0).u32(0).u8(1).u8(3).u32(4).u32(static_cast<DWORD>(-4));
-    cases.push_back({"142: shape ids, no wide flag", 142, w.bytes, 1, {4, 4, 0, 8},
+    cases.push_back({"142: shape ids, no wide flag",
+                     142,
+                     w.bytes,
+                     1,
+                     {4, 4, 0, 8},
                      {{"sine", false, 0, 0, 8}, {"", false, 1, 0, 0}, {"sine", false, 3, 4, -4}}});
 
     w = {};
@@ -209,11 +213,13 @@ std::vector<OldFormCase> OldFormCases()
     Buffer(Buffer(Buffer(Buffer(w, eight), four), four), eight);
     w.u8(3).u8(1).u16(0).u8(51).u16(0).u8(101).u16(4);
     w.u8(1).u8(1).u16(4);
-    cases.push_back({"140: shape + 50 x (buffer - 1), then the initialisation list", 140, w.bytes, 1, {8, 4, 4, 8},
-                     {{"sine", false, 1, 0, 0},
-                      {"sine", false, 2, 0, 0},
-                      {"sine", false, 3, 4, 0},
-                      {"sine", false, 0, 4, 0}}});
+    cases.push_back(
+        {"140: shape + 50 x (buffer - 1), then the initialisation list",
+         140,
+         w.bytes,
+         1,
+         {8, 4, 4, 8},
+         {{"sine", false, 1, 0, 0}, {"sine", false, 2, 0, 0}, {"sine", false, 3, 4, 0}, {"sine", false, 0, 4, 0}}});
 
     w = {};
     w.u8(0).u8(0).u16(0);
@@ -526,8 +532,14 @@ TEST(CodeObjectFile, SaveRefusesWhatTheRecordCannotHold)
 TEST(CodeObjectFile, SaveRefusesReferencesThatLoadingWouldRefuse)
 {
     const std::pair<const char*, std::function<void(CAsmCode&)>> cases[] = {
-        {"fix-up past its buffer", [](CAsmCode& code) { code.AddFixup({"sine", false, 1, 0, 0}); }},
-        {"fix-up in buffer 4", [](CAsmCode& code) { code.AddFixup({"sine", false, 4, 0, 0}); }},
+        {"fix-up past its buffer",
+         [](CAsmCode& code) {
+             code.AddFixup({"sine", false, 1, 0, 0});
+         }},
+        {"fix-up in buffer 4",
+         [](CAsmCode& code) {
+             code.AddFixup({"sine", false, 4, 0, 0});
+         }},
         {"reference in buffer 256",
          [](CAsmCode& code) {
              code.EmitVariableRef("x", 0);

@@ -25,9 +25,19 @@ ULONGLONG Bits(double v)
 TEST(ConstantText, ParsesIntegers)
 {
     const std::pair<const char*, LONG> cases[] = {
-        {"0x10", 16}, {"1x10", 16}, {"0x", 0}, {"-5", -5}, {"true", -1}, {"false", 0},
-        {"0xFFFFFFFF", -1}, {"0x1FFFFFFFF", -1}, {"12abc", 12}, {"abc", 0}, {"", 0},
-        {"0xzz", 0}, {"2147483648", 2147483647},
+        {"0x10", 16},
+        {"1x10", 16},
+        {"0x", 0},
+        {"-5", -5},
+        {"true", -1},
+        {"false", 0},
+        {"0xFFFFFFFF", -1},
+        {"0x1FFFFFFFF", -1},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"0xzz", 0},
+        {"2147483648", 2147483647},
     };
     for (auto [text, value] : cases)
         EXPECT_EQ(ParseIntConstant(text), value) << text;
@@ -36,16 +46,20 @@ TEST(ConstantText, ParsesIntegers)
 TEST(ConstantText, ParsesFloatsAndDoubles)
 {
     const std::pair<const char*, DWORD> floats[] = {
-        {"0x3f800000", 0x3F800000}, {"true", 0xFFFFFFFF}, {"false", 0}, {"0.5", Bits(0.5f)},
-        {"-2.5e3", Bits(-2500.0f)}, {"3", Bits(3.0f)}, {" +1.5x", Bits(1.5f)}, {"junk", 0},
+        {"0x3f800000", 0x3F800000}, {"true", 0xFFFFFFFF}, {"false", 0},           {"0.5", Bits(0.5f)},
+        {"-2.5e3", Bits(-2500.0f)}, {"3", Bits(3.0f)},    {" +1.5x", Bits(1.5f)}, {"junk", 0},
         {"0x7f800001", 0x7F800001}, // a signalling NaN pattern stays as it is
     };
     for (auto [text, bits] : floats)
         EXPECT_EQ(ParseFloatConstant(text), bits) << text;
 
     const std::pair<const char*, ULONGLONG> doubles[] = {
-        {"0x3ff0000000000000", 0x3FF0000000000000}, {"true", ~0ULL}, {"false", 0},
-        {"0.1", Bits(0.1)}, {"1e-300", Bits(1e-300)}, {"0x7ff0000000000001", 0x7FF0000000000001},
+        {"0x3ff0000000000000", 0x3FF0000000000000},
+        {"true", ~0ULL},
+        {"false", 0},
+        {"0.1", Bits(0.1)},
+        {"1e-300", Bits(1e-300)},
+        {"0x7ff0000000000001", 0x7FF0000000000001},
     };
     for (auto [text, bits] : doubles)
         EXPECT_EQ(ParseDoubleConstant(text), bits) << text;
@@ -63,7 +77,7 @@ TEST(ConstantText, FormatsFloats)
         {0xFF800000, "0xff800000"},
         {0x7FC00001, "0x7fc00001"},
         {Bits(0.1f), "0.1"},
-        {Bits(16777216.0f), "16777216"},   // "%g" gives 1.67772e+07, which reads back otherwise
+        {Bits(16777216.0f), "16777216"}, // "%g" gives 1.67772e+07, which reads back otherwise
         {Bits(3.14159274f), "3.1415927"},
         {Bits(-123456.7f), "-123456.7"},
         {0x00000001, "1.4013e-45"},
@@ -106,8 +120,8 @@ TEST(RegisterNames, NamesByNumberAndKind)
         const char* name;
     };
     const Case cases[] = {
-        {0, 0, "al"}, {7, 0, "bh"}, {1, 1, "ecx"}, {4, 1, "esp"}, {5, 2, "rbp"}, {6, 3, "xmm6"},
-        {2, 4, "st(2)"}, {8, 1, ""}, {-1, 3, ""}, {0, 5, ""},
+        {0, 0, "al"},   {7, 0, "bh"},    {1, 1, "ecx"}, {4, 1, "esp"}, {5, 2, "rbp"},
+        {6, 3, "xmm6"}, {2, 4, "st(2)"}, {8, 1, ""},    {-1, 3, ""},   {0, 5, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetRegisterName(c.number, c.kind), c.name) << c.number << "/" << c.kind;

@@ -87,11 +87,10 @@ std::string CanonicalOperand(std::string operand)
 
 // Names that the two sides spell differently for the same instruction.
 const std::map<std::string, std::string> kAliases = {
-    {"jc", "jb"},        {"cmovna", "cmovbe"}, {"cmovpo", "cmovnp"}, {"cmovnl", "cmovge"},
-    {"dfadd", "fadd"},   {"dfmul", "fmul"},    {"dfsub", "fsub"},    {"dfsubr", "fsubr"},
-    {"dfdiv", "fdiv"},   {"dfdivr", "fdivr"},  {"dfld", "fld"},      {"dfst", "fst"},
-    {"dfstp", "fstp"},   {"comis", "comiss"},  {"comid", "comisd"},  {"ucomis", "ucomiss"},
-    {"ucomid", "ucomisd"},
+    {"jc", "jb"},          {"cmovna", "cmovbe"},  {"cmovpo", "cmovnp"}, {"cmovnl", "cmovge"}, {"dfadd", "fadd"},
+    {"dfmul", "fmul"},     {"dfsub", "fsub"},     {"dfsubr", "fsubr"},  {"dfdiv", "fdiv"},    {"dfdivr", "fdivr"},
+    {"dfld", "fld"},       {"dfst", "fst"},       {"dfstp", "fstp"},    {"comis", "comiss"},  {"comid", "comisd"},
+    {"ucomis", "ucomiss"}, {"ucomid", "ucomisd"},
 };
 
 // The 8-bit moves of cl: our text names the other register by its 32-bit
@@ -108,7 +107,7 @@ std::string EightBitName(const std::string& operand)
 
 // Our texts without operands for what objdump writes with them.
 const std::map<std::string, std::string> kImplicitOperands = {
-    {"faddp", "st(1),st(0)"}, {"fmulp", "st(1),st(0)"}, {"fsubp", "st(1),st(0)"}, {"fsubrp", "st(1),st(0)"},
+    {"faddp", "st(1),st(0)"}, {"fmulp", "st(1),st(0)"},  {"fsubp", "st(1),st(0)"}, {"fsubrp", "st(1),st(0)"},
     {"fdivp", "st(1),st(0)"}, {"fdivrp", "st(1),st(0)"}, {"fxch", "st(1)"},
 };
 
@@ -162,8 +161,9 @@ Canonical Canonicalise(std::string text, size_t address, size_t length, bool gnu
                     c.operands.push_back(std::to_string(p));
                 }
         const bool branch = c.mnemonic == "call" || c.mnemonic[0] == 'j';
-        const bool immediate = c.operands.size() == 1 &&
-                               (std::isdigit(static_cast<unsigned char>(c.operands[0][0])) || c.operands[0][0] == '-');
+        const bool immediate =
+            c.operands.size() == 1
+            && (std::isdigit(static_cast<unsigned char>(c.operands[0][0])) || c.operands[0][0] == '-');
         if (branch && immediate) {
             const long long target = std::stoll(c.operands[0]);
             c.operands[0] = std::to_string(static_cast<int>(target - static_cast<long long>(address + length)));

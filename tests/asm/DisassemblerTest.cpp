@@ -127,11 +127,11 @@ TEST(Disassembler, OpcodesOutsideTheSubsetDumpTheirBytes)
     };
     const Case cases[] = {
         {{0x90}, "\r\n<-ERROR->\r\n90 \r\n"},
-        {{0x66, 0x90}, "\r\n<-ERROR->\r\n66 90 \r\n"},   // 66 counts only before 0F
+        {{0x66, 0x90}, "\r\n<-ERROR->\r\n66 90 \r\n"},                         // 66 counts only before 0F
         {{0x81, 0xD0, 1, 2, 3, 4}, "\r\n<-ERROR->\r\n81 d0 01 02 03 04 \r\n"}, // adc: register field 2
-        {{0xF7, 0xD0}, "\r\n<-ERROR->\r\nf7 d0 \r\n"},     // not: register field 2
-        {{0xDA, 0xC1}, "\r\n<-ERROR->\r\nda c1 \r\n"},   // the encoder writes DA with memory only
-        {{0x8A, 0xC6}, "\r\n<-ERROR->\r\n8a c6 \r\n"},   // 8-bit moves into cl only
+        {{0xF7, 0xD0}, "\r\n<-ERROR->\r\nf7 d0 \r\n"},                         // not: register field 2
+        {{0xDA, 0xC1}, "\r\n<-ERROR->\r\nda c1 \r\n"},                         // the encoder writes DA with memory only
+        {{0x8A, 0xC6}, "\r\n<-ERROR->\r\n8a c6 \r\n"},                         // 8-bit moves into cl only
         {{0x0F, 0x0B}, "\r\n<-ERROR->\r\n0f 0b \r\n"},
         {{0x66, 0x0F, 0x72, 0xDA, 0x04}, "\r\n<-ERROR->\r\n66 0f 72 da 04 \r\n"}, // register field 3
         {{0x90, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "\r\n<-ERROR->\r\n90 01 02 03 04 05 06 07 08 09 \r\n0a 0b \r\n"},
@@ -151,8 +151,16 @@ TEST(Disassembler, OpcodesOutsideTheSubsetDumpTheirBytes)
 TEST(Disassembler, FieldsPastTheEndGiveTheErrorMarker)
 {
     const Bytes truncated[] = {
-        {0x0F}, {0x8B}, {0x8B, 0x85, 0x30, 0x10}, {0x8B, 0x04}, {0x81, 0xC0, 0x01}, {0xE8, 0, 0},
-        {0xC1, 0xE0}, {0x66, 0x0F}, {0xF3, 0x0F, 0x11, 0x85, 0x40}, {0x0F, 0xC2, 0xC1},
+        {0x0F},
+        {0x8B},
+        {0x8B, 0x85, 0x30, 0x10},
+        {0x8B, 0x04},
+        {0x81, 0xC0, 0x01},
+        {0xE8, 0, 0},
+        {0xC1, 0xE0},
+        {0x66, 0x0F},
+        {0xF3, 0x0F, 0x11, 0x85, 0x40},
+        {0x0F, 0xC2, 0xC1},
     };
     for (const Bytes& bytes : truncated) {
         DWORD cursor = 0;
@@ -266,8 +274,8 @@ TEST(Disassembler, TextsOfEveryEncoderFormAssembleAgain)
 
         const std::unique_ptr<CAsmCode> code = CAsmCompiler::Compile(text, CAsmCode::kTargetX86);
         EXPECT_FALSE(code->IsCompileFailed()) << instance.what << ": " << text.GetString();
-        EXPECT_EQ(code->GetVariableCount(), 0) << instance.what << ": a name of " << text.GetString()
-                                               << " was read as a variable";
+        EXPECT_EQ(code->GetVariableCount(), 0)
+            << instance.what << ": a name of " << text.GetString() << " was read as a variable";
         const Bytes again = StageBytes(*code, 1);
         DWORD againCursor = 0;
         EXPECT_EQ(Decode(again, againCursor), text) << instance.what << ": " << HexBytes(again);

@@ -82,9 +82,7 @@ inline std::vector<AsmAction> ActionsFor(const std::vector<Slot>& slots, bool me
             }
             [[fallthrough]];
         case Slot::R:
-        case Slot::X:
-            reg(registers == 0 ? "ecx" : "esi", "xmm", slot == Slot::X || slot == Slot::XM);
-            break;
+        case Slot::X: reg(registers == 0 ? "ecx" : "esi", "xmm", slot == Slot::X || slot == Slot::XM); break;
         case Slot::Cl:
             actions.push_back({registers == 0 ? A::Reg1 : A::Reg2, "cl"});
             ++registers;
@@ -101,8 +99,8 @@ inline std::vector<AsmAction> ActionsFor(const std::vector<Slot>& slots, bool me
 
 inline bool HasRegisterOrMemory(const std::vector<Slot>& slots)
 {
-    return std::find_if(slots.begin(), slots.end(), [](Slot s) { return s == Slot::RM || s == Slot::XM; }) !=
-           slots.end();
+    return std::find_if(slots.begin(), slots.end(), [](Slot s) { return s == Slot::RM || s == Slot::XM; })
+           != slots.end();
 }
 
 struct Instance {

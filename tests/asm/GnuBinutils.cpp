@@ -54,12 +54,13 @@ std::string Collapse(const std::string& text)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 bool GnuBinutilsAvailable()
 {
     return std::system("command -v as >/dev/null && command -v objcopy >/dev/null && "
-                       "command -v nm >/dev/null && command -v objdump >/dev/null") == 0;
+                       "command -v nm >/dev/null && command -v objdump >/dev/null")
+           == 0;
 }
 
 GnuAssembly GnuAssemble(const std::string& source, bool x64)
@@ -69,8 +70,8 @@ GnuAssembly GnuAssemble(const std::string& source, bool x64)
     std::ofstream(s) << ".intel_syntax noprefix\n" << source << "\n";
 
     GnuAssembly result;
-    result.errors = Run("as " + std::string(x64 ? "--64" : "--32") + " -msyntax=intel -mnaked-reg -o " +
-                        o.string() + " " + s.string());
+    result.errors = Run("as " + std::string(x64 ? "--64" : "--32") + " -msyntax=intel -mnaked-reg -o " + o.string()
+                        + " " + s.string());
     if (!result.errors.empty())
         return result;
     Run("objcopy -O binary -j .text " + o.string() + " " + bin.string());
@@ -90,10 +91,10 @@ std::map<size_t, std::string> GnuDisassemble(const std::vector<BYTE>& bytes, boo
 {
     TempFolder folder;
     const fs::path bin = folder.path / "code.bin";
-    std::ofstream(bin, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
-    std::istringstream lines(Run(std::string("objdump -D -b binary -M intel --insn-width=16 -m ") +
-                                 (x64 ? "i386:x86-64 " : "i386 ") + bin.string()));
+    std::ofstream(bin, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::istringstream lines(Run(std::string("objdump -D -b binary -M intel --insn-width=16 -m ")
+                                 + (x64 ? "i386:x86-64 " : "i386 ") + bin.string()));
     // Instruction lines read "  offset:\tbytes\ttext".
     std::map<size_t, std::string> decoded;
     std::string line;

@@ -11,9 +11,9 @@
 #include "platform/WinTypes.h"
 
 struct GnuAssembly {
-    std::vector<BYTE> text;                     // the .text section
-    std::map<std::string, size_t> labels;       // label -> offset in text
-    std::string errors;                         // as's messages, empty on success
+    std::vector<BYTE> text;               // the .text section
+    std::map<std::string, size_t> labels; // label -> offset in text
+    std::string errors;                   // as's messages, empty on success
 };
 
 // True when as, objcopy, nm and objdump can be run.

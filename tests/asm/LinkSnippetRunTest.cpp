@@ -18,10 +18,10 @@ namespace {
 
 using Lanes = std::array<double, 4>;
 
-constexpr int kSource = DataBlock::ComponentData;  // 32 bytes each
+constexpr int kSource = DataBlock::ComponentData; // 32 bytes each
 constexpr int kSecondSource = kSource + 32;
 constexpr int kDestination = kSource + 64;
-constexpr int kScratch = kDestination + 32;       // an input's slot + 32
+constexpr int kScratch = kDestination + 32; // an input's slot + 32
 constexpr int kBlockSize = kScratch + 32;
 
 // One connector type per kind: float, double, boolean.
@@ -138,9 +138,9 @@ TEST(LinkSnippetRun, MergeAddsOrOrsTheConvertedValue)
             const int source = kTypeOfKind[from];
             const int destination = kTypeOfKind[to];
             RunRoutine(Concatenate({StageBytes(*GetLinkLoadCode(source, destination, kSource, kScratch), 1),
-                             StageBytes(*GetLinkMergeCode(source, destination, kSecondSource, kScratch), 1),
-                             StageBytes(*GetLinkStoreCode(destination, kDestination), 1)}),
-                data);
+                                    StageBytes(*GetLinkMergeCode(source, destination, kSecondSource, kScratch), 1),
+                                    StageBytes(*GetLinkStoreCode(destination, kDestination), 1)}),
+                       data);
             const Lanes a = Converted(kFirst, from, to);
             const Lanes b = Converted(kSecond, from, to);
             Lanes expected{};
@@ -165,7 +165,10 @@ struct ProbeBlock {
 };
 
 // Every call probes a new value whose lane 0 is the call's number.
-Lanes ProbedValue(int call) { return {static_cast<double>(call), 10.0 - call, 0.5, -static_cast<double>(call % 7)}; }
+Lanes ProbedValue(int call)
+{
+    return {static_cast<double>(call), 10.0 - call, 0.5, -static_cast<double>(call % 7)};
+}
 
 TEST(LinkSnippetRun, ProbeKeepsMinimumMaximumAndARingOf256)
 {

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 struct ToolRun {
-    std::string output;  // standard output and standard error
-    int status;          // exit status, -1 when the tool did not exit
+    std::string output; // standard output and standard error
+    int status;         // exit status, -1 when the tool did not exit
 };
 
 inline ToolRun RunQmAsm(const std::string& arguments, const std::string& text)

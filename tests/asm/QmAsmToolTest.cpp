@@ -29,4 +29,4 @@ TEST(QmAsmTool, ASyntaxErrorPrintsTheMessageAndFails)
     EXPECT_EQ(RunQmAsm("--target 3", "ret;").status, 2);
 }
 
-}  // namespace
+} // namespace

@@ -124,8 +124,8 @@ std::string ExpectedDecode(const Instance& inst, size_t end)
     }
     // A small immediate written in decimal.
     const size_t comma = operands.rfind(", ");
-    if (comma != std::string::npos && std::isdigit(static_cast<unsigned char>(operands[comma + 2])) &&
-        operands.compare(comma + 2, 2, "0x") != 0)
+    if (comma != std::string::npos && std::isdigit(static_cast<unsigned char>(operands[comma + 2]))
+        && operands.compare(comma + 2, 2, "0x") != 0)
         operands = operands.substr(0, comma + 2) + Hex(std::stoull(operands.substr(comma + 2)));
     return DecodeSpelling(operands.empty() ? mnemonic : mnemonic + " " + operands);
 }
@@ -146,8 +146,8 @@ std::string WithoutImpliedSize(std::string decoded, const std::string& expected)
 
 struct Batch {
     std::vector<Instance> instances;
-    int target = 1;    // the tool's target mask
-    bool x64 = false;  // decoded and assembled by GNU as 64-bit code
+    int target = 1;   // the tool's target mask
+    bool x64 = false; // decoded and assembled by GNU as 64-bit code
 };
 
 void CheckBatch(Batch& batch)
@@ -176,8 +176,7 @@ void CheckBatch(Batch& batch)
         offsets.push_back(offset);
     std::string gnuSource;
     for (size_t i = 0; i < batch.instances.size(); ++i)
-        gnuSource += "L" + std::to_string(i) + ": " +
-                     GnuLine(batch.instances[i], offsets[i + 1] - offsets[i]) + "\n";
+        gnuSource += "L" + std::to_string(i) + ": " + GnuLine(batch.instances[i], offsets[i + 1] - offsets[i]) + "\n";
     gnuSource += "L" + std::to_string(batch.instances.size()) + ":\n";
     GnuAssembly gnu = GnuAssemble(gnuSource, x64);
     ASSERT_EQ(gnu.errors, "") << gnuSource;
@@ -219,4 +218,4 @@ TEST(QmasmObjdump, EveryRowAndFormThroughTheToolDecodesAsWrittenAndMatchesGnuAs)
         CheckBatch(*batch);
 }
 
-}  // namespace
+} // namespace

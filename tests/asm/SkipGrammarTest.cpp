@@ -39,4 +39,4 @@ TEST(SkipGrammar, RemovesBlanksAndCommentsUpToTheNextToken)
         EXPECT_EQ(Skipped(text), skipped) << text;
 }
 
-}  // namespace
+} // namespace

@@ -132,9 +132,13 @@ TEST(BuiltinSnippets, ProbeTextIsItsPiecesInOrder)
 TEST(BuiltinSnippets, StreamValueKinds)
 {
     const std::pair<int, int> cases[] = {
-        {kStream, 0}, {kPoly, 0},         {kMono, 0},          {28, 0},         {34, 0},          {2, 0},
-        {45, 1},      {46, 1},            {47, 1},             {48, 1},         {kPolyBoolean, 2}, {kMonoBoolean, 2},
-        {44, 2},      {15, 0} /* Boolean, not a stream */,
+        {kStream, 0},      {kPoly, 0},
+        {kMono, 0},        {28, 0},
+        {34, 0},           {2, 0},
+        {45, 1},           {46, 1},
+        {47, 1},           {48, 1},
+        {kPolyBoolean, 2}, {kMonoBoolean, 2},
+        {44, 2},           {15, 0} /* Boolean, not a stream */,
     };
     for (auto [type, kind] : cases)
         EXPECT_EQ(GetStreamValueKind(type), kind) << type;
@@ -157,9 +161,11 @@ TEST(BuiltinSnippets, LinkSnippetSelection)
         int load;
     };
     const Case cases[] = {
-        {kPolyDouble, kPoly, 13},      {kPoly, kStreamBoolean, 12},  {kMonoBoolean, kMonoDouble, 17},
-        {kStream, kMono, 10},          {kMono, kStreamDouble, 11},   {kStreamDouble, kPolyDouble, 14},
-        {kMonoDouble, kPolyBoolean, 15}, {kStreamBoolean, kStream, 16}, {kPolyBoolean, kMonoBoolean, 18},
+        {kPolyDouble, kPoly, 13},         {kPoly, kStreamBoolean, 12},
+        {kMonoBoolean, kMonoDouble, 17},  {kStream, kMono, 10},
+        {kMono, kStreamDouble, 11},       {kStreamDouble, kPolyDouble, 14},
+        {kMonoDouble, kPolyBoolean, 15},  {kStreamBoolean, kStream, 16},
+        {kPolyBoolean, kMonoBoolean, 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.load);

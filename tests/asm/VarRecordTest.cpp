@@ -31,9 +31,18 @@ struct RecordCase {
 };
 
 // The references of the newest form, pre-140 and pre-39 forms.
-ByteWriter& Refs140(ByteWriter& w) { return w.u16(1).u32(24).u8(2).u32(8); }
-ByteWriter& Refs39(ByteWriter& w) { return w.u16(1).u32(24).u8(2).u8(2); }
-ByteWriter& Refs38(ByteWriter& w) { return w.u16(1).u16(24).u8(2).u8(2); }
+ByteWriter& Refs140(ByteWriter& w)
+{
+    return w.u16(1).u32(24).u8(2).u32(8);
+}
+ByteWriter& Refs39(ByteWriter& w)
+{
+    return w.u16(1).u32(24).u8(2).u8(2);
+}
+ByteWriter& Refs38(ByteWriter& w)
+{
+    return w.u16(1).u16(24).u8(2).u8(2);
+}
 
 std::vector<RecordCase> Cases()
 {
@@ -44,8 +53,7 @@ std::vector<RecordCase> Cases()
     ByteWriter w;
 
     w = {};
-    add("float, four lanes", CVar::KindFloat, 142,
-        Refs140(w.str("f").f32(1).f32(2).f32(3).f32(4).u32(12608)),
+    add("float, four lanes", CVar::KindFloat, 142, Refs140(w.str("f").f32(1).f32(2).f32(3).f32(4).u32(12608)),
         "f={1.000000,2.000000,3.000000,4.000000}\r\n  2.24,\r\n");
     w = {};
     add("float before 142: one lane for all", CVar::KindFloat, 141, Refs140(w.str("f").f32(2.5f).u32(12608)),
@@ -76,17 +84,17 @@ std::vector<RecordCase> Cases()
     add("float array from input before 138: no index", CVar::KindFloatArray, 137,
         Refs39(w.str("a").u32(2).u32(0)).u8(3), "a[2]  2.24,\r\n");
     w = {};
-    add("float array from input from 138", CVar::KindFloatArray, 138,
-        Refs39(w.str("a").u32(2).u32(0)).u8(3).u32(1), "a[2]  2.24,\r\n");
+    add("float array from input from 138", CVar::KindFloatArray, 138, Refs39(w.str("a").u32(2).u32(0)).u8(3).u32(1),
+        "a[2]  2.24,\r\n");
     w = {};
-    add("float array unknown mode: nothing follows", CVar::KindFloatArray, 160,
-        Refs140(w.str("a").u32(2).u32(0)).u8(9), "a[2]=Zero\r\n  2.24,\r\n");
+    add("float array unknown mode: nothing follows", CVar::KindFloatArray, 160, Refs140(w.str("a").u32(2).u32(0)).u8(9),
+        "a[2]=Zero\r\n  2.24,\r\n");
     w = {};
     add("double array before 38 has its mode byte", CVar::KindDoubleArray, 37,
         Refs38(w.str("b").u32(3).u32(0)).u8(2).f64(0).f64(10), "b[3]=rand(0.000000,10.000000)\r\n  2.24,\r\n");
     w = {};
-    add("double array values before 142", CVar::KindDoubleArray, 100,
-        Refs39(w.str("b").u32(3).u32(0)).u8(1).f64(-2), "b[3]={-2.000000,-2.000000,-2.000000,-2.000000}\r\n  2.24,\r\n");
+    add("double array values before 142", CVar::KindDoubleArray, 100, Refs39(w.str("b").u32(3).u32(0)).u8(1).f64(-2),
+        "b[3]={-2.000000,-2.000000,-2.000000,-2.000000}\r\n  2.24,\r\n");
     w = {};
     add("int array from input", CVar::KindIntArray, 37, Refs38(w.str("c").u32(1).u32(0)).u8(3).u32(0),
         "c[1]  2.24,\r\n");
@@ -94,8 +102,8 @@ std::vector<RecordCase> Cases()
     add("int array random", CVar::KindIntArray, 160,
         Refs140(w.str("c").u32(1).u32(0)).u8(2).u32(static_cast<DWORD>(-5)).u32(5), "c[1]=rand(-5,5)\r\n  2.24,\r\n");
     w = {};
-    add("int array values", CVar::KindIntArray, 160, Refs140(w.str("c").u32(1).u32(0)).u8(1).u32(1).u32(2).u32(3).u32(4),
-        "c[1]={1,2,3,4}\r\n  2.24,\r\n");
+    add("int array values", CVar::KindIntArray, 160,
+        Refs140(w.str("c").u32(1).u32(0)).u8(1).u32(1).u32(2).u32(3).u32(4), "c[1]={1,2,3,4}\r\n  2.24,\r\n");
     w = {};
     add("memory reference", CVar::KindMemRef, 160, Refs140(w.str("m").u32(12608)).u32(2), "m\r\n  2.24,\r\n");
     w = {};
@@ -157,8 +165,8 @@ TEST(VarRecord, AModeWithoutFieldsIsSavedAsZero)
         const Bytes saved = StoreToBytes([&](CArchive& ar) { array.Save(ar); });
         ASSERT_FALSE(saved.empty());
         EXPECT_EQ(saved.back(), InitZero) << mode;
-        const std::unique_ptr<CVar> again = LoadRecord(CVar::KindFloatArray, kCurrentVersion,
-                                                       Bytes(saved.begin() + 1, saved.end()));
+        const std::unique_ptr<CVar> again =
+            LoadRecord(CVar::KindFloatArray, kCurrentVersion, Bytes(saved.begin() + 1, saved.end()));
         EXPECT_EQ(again->GetDeclarationText(), "a[2]=Zero\r\n") << mode;
     }
 }
@@ -186,7 +194,8 @@ TEST(VarRecord, DamagedRecordsThrowTheArchiveException)
     };
     for (const Case& c : cases) {
         std::unique_ptr<CVar> var = CreateVariableOfKind(nullptr, c.kind);
-        LoadFromBytes(c.bytes, [&](CArchive& ar) { EXPECT_THROW(var->Load(ar, c.version), CArchiveException) << c.what; });
+        LoadFromBytes(c.bytes,
+                      [&](CArchive& ar) { EXPECT_THROW(var->Load(ar, c.version), CArchiveException) << c.what; });
     }
 }
 

@@ -157,7 +157,7 @@ TEST(Var, IntRandomRangesNeverDivideByZero)
     const Case cases[] = {
         {0, 9, 0, 9},
         {5, 5, 5, 5},
-        {7, 3, 7, 7},                             // high below low: the low bound
+        {7, 3, 7, 7},                                 // high below low: the low bound
         {INT_MIN, INT_MAX, INT_MIN, INT_MIN + 32767}, // the full range: 2^32 values
         {-1, INT_MAX, -1, 32766},
         {INT_MAX, INT_MIN, INT_MAX, INT_MAX},
@@ -419,8 +419,8 @@ TEST(Var, ClonesKeepNameLanesOffsetAndReferences)
     m.SetInputIndex(2);
 
     CAsmCode* const owner = reinterpret_cast<CAsmCode*>(0x10); // only stored
-    for (const CVar* original : {static_cast<const CVar*>(&i), static_cast<const CVar*>(&a),
-                                 static_cast<const CVar*>(&m)}) {
+    for (const CVar* original :
+         {static_cast<const CVar*>(&i), static_cast<const CVar*>(&a), static_cast<const CVar*>(&m)}) {
         std::unique_ptr<CVar> copy = original->Clone(owner);
         EXPECT_EQ(copy->GetOwner(), owner);
         EXPECT_EQ(copy->GetKind(), original->GetKind());

@@ -33,8 +33,8 @@ std::vector<double> IndependentSet(bool triangle)
         const double weight = !triangle ? 1.0 / n : (n % 4 == 1 ? 1.0 : -1.0) / (double(n) * n);
         for (int k = 0; k < kTableLength; ++k) {
             const size_t at = static_cast<size_t>(n) * kTableLength + static_cast<size_t>(k);
-            set[at] = set[at - kTableLength] +
-                      (adds ? grid[static_cast<size_t>((n * k) % kTableLength)] * weight : 0.0);
+            set[at] =
+                set[at - kTableLength] + (adds ? grid[static_cast<size_t>((n * k) % kTableLength)] * weight : 0.0);
             largest = std::max(largest, std::abs(set[at]));
         }
     }

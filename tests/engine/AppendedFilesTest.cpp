@@ -18,7 +18,10 @@ const std::string kBinaryDir = QM_BINARY_DIR;
 const std::string kRuntime = kBinaryDir + "/quillmere.so";
 const std::string kFixture = kBinaryDir + "/fixtures/libmemory_image.so";
 
-std::string Int32(int32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+std::string Int32(int32_t value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), 4);
+}
 
 // One directory record as the format lays it out.
 std::string Record(int32_t offset, int32_t size, const std::string& name)
@@ -245,8 +248,8 @@ protected:
 
 TEST_F(DamagedTableTest, NoTableGivesAnEmptyTable)
 {
-    for (const std::string& bytes : {library, library + Int32(0) + "ZUKV", library + Int32(1) + "ZUKX",
-                                     std::string("ZUKV"), std::string()}) {
+    for (const std::string& bytes :
+         {library, library + Int32(0) + "ZUKV", library + Int32(1) + "ZUKX", std::string("ZUKV"), std::string()}) {
         CEmbeddedFileTable table = Read(bytes);
         EXPECT_TRUE(table.GetSchematicStreams().empty());
         EXPECT_TRUE(table.GetDllMap().empty());
@@ -278,8 +281,8 @@ TEST_F(DamagedTableTest, EntriesBeyondTheFileGiveOnlyTheBytesThatExist)
 {
     const std::string block = Scrambled("data");
     std::string directory = Record(64, 0x7FFFFFFF, "huge.qms") + Record(1 << 30, 100, "far.qms")
-        + Record(64, 4, std::string("cut.qms\0hidden", 14)) + Record(64, 0x7FFFFFFF, "big.dll")
-        + Record(64, 4, "skip.inf") + Record(64, 4, "SKIP.QMS");
+                            + Record(64, 4, std::string("cut.qms\0hidden", 14)) + Record(64, 0x7FFFFFFF, "big.dll")
+                            + Record(64, 4, "skip.inf") + Record(64, 4, "SKIP.QMS");
     CEmbeddedFileTable table = Read(library + block + directory + Int32(6) + "ZUKV");
 
     // Read last record first: "cut" (name cut at its zero byte), then "huge"

@@ -213,9 +213,15 @@ TEST_F(FileUtilsTest, ParseOrderPrefix)
         const char* rest;
     };
     const Case cases[] = {
-        {"(2) Filters", 2, "Filters"}, {"(12)Delays", 12, "Delays"}, {"(x) Delays", 0, "Delays"},
-        {"Delays", 9999, "Delays"},   {"()", 9999, "()"},            {"(1)", 9999, "(1)"},
-        {"()ab", 9999, "()ab"},       {"(3)  ", 3, ""},              {"(99999999999) x", 2147483647, "x"},
+        {"(2) Filters", 2, "Filters"},
+        {"(12)Delays", 12, "Delays"},
+        {"(x) Delays", 0, "Delays"},
+        {"Delays", 9999, "Delays"},
+        {"()", 9999, "()"},
+        {"(1)", 9999, "(1)"},
+        {"()ab", 9999, "()ab"},
+        {"(3)  ", 3, ""},
+        {"(99999999999) x", 2147483647, "x"},
     };
     for (const Case& c : cases) {
         CString name = c.name;

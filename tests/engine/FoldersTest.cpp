@@ -60,11 +60,7 @@ TEST_F(FoldersTest, PathParts)
         const char* fileName;
     };
     const Case cases[] = {
-        {"/a/b/c.txt", "/a/b", "c.txt"},
-        {"/a/b/", "/a/b", ""},
-        {"c.txt", "", "c.txt"},
-        {"", "", ""},
-        {"/c", "", "c"},
+        {"/a/b/c.txt", "/a/b", "c.txt"}, {"/a/b/", "/a/b", ""}, {"c.txt", "", "c.txt"}, {"", "", ""}, {"/c", "", "c"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetPathFolder(c.path), CString(c.folder)) << c.path;
@@ -85,9 +81,15 @@ TEST_F(FoldersTest, MakeSafeFileName)
         const char* safe;
     };
     const Case cases[] = {
-        {"Con.txt", "fn_Con.txt"},   {"a:b?.wav", "a_b_.wav"}, {"com10", "com10"},
-        {"LPT9", "fn_LPT9"},         {"nul.", "fn_nul."},      {"a/b\\c|d\te\nf\rg", "a_b_c_d_e_f_g"},
-        {"x<\"y\">*", "x__y___"},    {"", ""},                 {"con.txt.wav", "con.txt.wav"},
+        {"Con.txt", "fn_Con.txt"},
+        {"a:b?.wav", "a_b_.wav"},
+        {"com10", "com10"},
+        {"LPT9", "fn_LPT9"},
+        {"nul.", "fn_nul."},
+        {"a/b\\c|d\te\nf\rg", "a_b_c_d_e_f_g"},
+        {"x<\"y\">*", "x__y___"},
+        {"", ""},
+        {"con.txt.wav", "con.txt.wav"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MakeSafeFileName(c.name), CString(c.safe)) << c.name;
@@ -104,8 +106,8 @@ TEST_F(FoldersTest, MakeUniqueFilePathCountsPastExistingNames)
         const char* name;
         const char* unique;
     };
-    for (Case c : {Case{"Mixer", "Mixer-2"}, Case{"Mi:x?er", "Mixer-2"}, Case{"Taken", "Taken-1"},
-                   Case{"Fresh", "Fresh"}}) {
+    for (Case c :
+         {Case{"Mixer", "Mixer-2"}, Case{"Mi:x?er", "Mixer-2"}, Case{"Taken", "Taken-1"}, Case{"Fresh", "Fresh"}}) {
         CString name = c.name;
         MakeUniqueFilePath(folder.c_str(), name, ".hom");
         EXPECT_EQ(name, CString(c.unique)) << c.name;

@@ -33,8 +33,7 @@ protected:
     }
     Ticker25* AddTicker()
     {
-        return static_cast<Ticker25*>(
-            root->GetContents().AddComponent(std::make_unique<Ticker25>(&synth, root)));
+        return static_cast<Ticker25*>(root->GetContents().AddComponent(std::make_unique<Ticker25>(&synth, root)));
     }
 
     CManualClock engineClock{0};

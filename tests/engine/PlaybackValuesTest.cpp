@@ -27,8 +27,7 @@ class RecordingListener : public IPlaybackInfoListener {
 public:
     RecordingListener(CSynth* synth, std::string name, std::vector<Heard>& log)
         : IPlaybackInfoListener(synth), m_name(std::move(name)), m_log(log)
-    {
-    }
+    {}
     void OnPlaybackInfoChanged(int kind, int id) override
     {
         m_log.push_back({m_name, kind, id});
@@ -67,9 +66,9 @@ TEST_F(PlaybackValuesTest, StartAtTheHostDefaultsInBothCopiesAtFixedAddresses)
     const struct {
         int kind;
         double value;
-    } initial[] = {{kPlaybackTempo, 120.0},      {kPlaybackUnused, 0.0},    {kPlaybackPpqPosition, 0.0},
-                   {kPlaybackBarStart, 0.0},     {kPlaybackNumerator, 4.0}, {kPlaybackDenominator, 4.0},
-                   {kPlaybackOffline, 0.0},      {kPlaybackPlaying, 0.0}};
+    } initial[] = {{kPlaybackTempo, 120.0},  {kPlaybackUnused, 0.0},    {kPlaybackPpqPosition, 0.0},
+                   {kPlaybackBarStart, 0.0}, {kPlaybackNumerator, 4.0}, {kPlaybackDenominator, 4.0},
+                   {kPlaybackOffline, 0.0},  {kPlaybackPlaying, 0.0}};
     for (const auto& row : initial) {
         EXPECT_EQ(*GetPlaybackDoubleAddress(row.kind), row.value) << row.kind;
         EXPECT_EQ(*GetPlaybackFloatAddress(row.kind), static_cast<float>(row.value)) << row.kind;

@@ -107,8 +107,8 @@ TEST_F(PluginEntry, ReadsThePlainArchiveAsWellAsTheZip)
     const std::vector<BYTE> plainStream = StreamOf(ExampleHeader());
     ASSERT_NE(std::string(plainStream.begin(), plainStream.begin() + 2), "PK");
 
-    for (const auto& [stream, name] : {std::pair{zipStream, std::string(31, 'z')},
-                                        std::pair{plainStream, std::string("Example")}}) {
+    for (const auto& [stream, name] :
+         {std::pair{zipStream, std::string(31, 'z')}, std::pair{plainStream, std::string("Example")}}) {
         MakePluginFile(stream);
         AEffect* effect = CreatePluginInstance(&FakeHost::Callback);
         ASSERT_NE(effect, nullptr);

@@ -52,8 +52,7 @@ struct FakeHost {
     {
         FakeHost& host = Get();
         switch (opcode) {
-        case audioMasterVersion:
-            return host.version;
+        case audioMasterVersion: return host.version;
         case audioMasterGetTime:
             host.timeOnGuiThread = GetGuiThread().IsCurrent();
             return host.hasTime ? reinterpret_cast<VstIntPtr>(&host.time) : 0;
@@ -65,21 +64,18 @@ struct FakeHost {
             host.eventCalls.push_back(copy);
             return 1;
         }
-        case audioMasterGetCurrentProcessLevel:
-            return host.processLevel;
+        case audioMasterGetCurrentProcessLevel: return host.processLevel;
         case audioMasterGetProductString:
             std::strncpy(static_cast<char*>(ptr), host.product.c_str(), kVstMaxProductStrLen - 1);
             return 1;
         case audioMasterGetVendorString:
             std::strncpy(static_cast<char*>(ptr), host.vendor.c_str(), kVstMaxVendorStrLen - 1);
             return 1;
-        case audioMasterGetVendorVersion:
-            return host.vendorVersion;
+        case audioMasterGetVendorVersion: return host.vendorVersion;
         case audioMasterCanDo:
             host.canDoOnGuiThread = GetGuiThread().IsCurrent();
             return std::strcmp(static_cast<char*>(ptr), "receiveVstMidiEvent") == 0 ? host.receivesMidi : 0;
-        default:
-            return 0;
+        default: return 0;
         }
     }
 };
@@ -87,8 +83,8 @@ struct FakeHost {
 class PluginFileTest : public ::testing::Test {
 protected:
     PluginFileTest()
-        : m_folder(std::filesystem::temp_directory_path() /
-                   ("qm-plugin-" + std::to_string(::getpid()) + "-" + std::to_string(Counter()++))),
+        : m_folder(std::filesystem::temp_directory_path()
+                   / ("qm-plugin-" + std::to_string(::getpid()) + "-" + std::to_string(Counter()++))),
           m_boxes(qm::ScopedMessageBoxHandler([this](const qm::MessageBoxRequest& request) {
               m_messages.push_back(request.text);
               return IDOK;

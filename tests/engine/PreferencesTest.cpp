@@ -126,11 +126,11 @@ TEST_F(PreferencesTest, PluginRunModesKeepTheDefaultsAndWriteNothing)
 TEST_F(PreferencesTest, StoredKindsAreReadStrictly)
 {
     CRegistryKey key = OpenStoreKey();
-    key.WriteInt("Show Toolbox", 2);         // a bool is true only when exactly 1
+    key.WriteInt("Show Toolbox", 2); // a bool is true only when exactly 1
     key.WriteInt("Show Navigator", 1);
     key.WriteInt("Toolbox Size", 2);
     key.WriteString("Auto Link Proximity", "1234"); // 5 bytes: too large for an int
-    key.WriteString("Complete Delay", "8");             // 2 bytes: read as they are
+    key.WriteString("Complete Delay", "8");         // 2 bytes: read as they are
     key.WriteDouble("Default Zoom", 2.5);
     key.WriteString("Last VST3 GUID", "not a GUID");
     HKEY raw = nullptr;

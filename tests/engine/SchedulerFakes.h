@@ -16,7 +16,7 @@ struct FakeEngine : ISchedulerEngine {
     float rate = 44100.0f;
     bool busy = false;
     int rendered = 0;
-    std::vector<int> renderedAt;  // the output positions passed to RenderSamples
+    std::vector<int> renderedAt; // the output positions passed to RenderSamples
     int voicesAdvanced = 0;
     int flushes = 0;
     std::vector<std::string> log;
@@ -46,8 +46,7 @@ struct FakeComponent : ITimedEventTarget {
 
     void T_Event(CTimedEventBase* event, short index) override
     {
-        engine.log.push_back(name + (index ? "#" + std::to_string(index) : "") + "@" +
-                             std::to_string(engine.rendered));
+        engine.log.push_back(name + (index ? "#" + std::to_string(index) : "") + "@" + std::to_string(engine.rendered));
         if (onEvent)
             onEvent(event);
     }

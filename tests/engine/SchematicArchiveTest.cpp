@@ -162,8 +162,8 @@ TEST_F(SchematicArchiveTest, AnyNameOfTheOnlyEntryIsRead)
 
 TEST_F(SchematicArchiveTest, SizesThatAreWholeChunksAreReadOnce)
 {
-    for (std::size_t size : {SchematicArchive::kExtractChunk, 2 * SchematicArchive::kExtractChunk,
-                             SchematicArchive::kExtractChunk + 1}) {
+    for (std::size_t size :
+         {SchematicArchive::kExtractChunk, 2 * SchematicArchive::kExtractChunk, SchematicArchive::kExtractChunk + 1}) {
         std::string plain(size, '\0');
         for (std::size_t i = 0; i < size; ++i)
             plain[i] = static_cast<char>((i * 7) % 251);

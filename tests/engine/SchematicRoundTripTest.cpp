@@ -110,8 +110,7 @@ void Describe(CInstCustom& module, std::ostringstream& out, int depth)
     for (int i = 0; i < contents.GetComponentCount(); ++i) {
         CInst* component = contents.GetComponent(i);
         out << indent << " [" << component->GetIndex() << "] type " << component->GetTypeId() << " at "
-            << component->GetX() << "," << component->GetY() << " \"" << component->GetLabel().GetString()
-            << "\" in";
+            << component->GetX() << "," << component->GetY() << " \"" << component->GetLabel().GetString() << "\" in";
         for (int c = 0; c < component->GetInputCount(); ++c)
             out << " " << component->GetInput(c)->GetType();
         out << " out";
@@ -125,8 +124,8 @@ void Describe(CInstCustom& module, std::ostringstream& out, int depth)
     }
     for (CLink* link : contents.GetLinks())
         out << indent << " link " << link->GetSource()->GetOwner()->GetIndex() << "." << link->GetSource()->GetIndex()
-            << " -> " << link->GetTarget()->GetOwner()->GetIndex() << "." << link->GetTarget()->GetIndex()
-            << " flags " << int{link->GetFlags()} << " points" << Points(link) << "\n";
+            << " -> " << link->GetTarget()->GetOwner()->GetIndex() << "." << link->GetTarget()->GetIndex() << " flags "
+            << int{link->GetFlags()} << " points" << Points(link) << "\n";
 }
 
 std::string Describe(CInstCustom& module)

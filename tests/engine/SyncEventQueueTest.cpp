@@ -63,7 +63,7 @@ TEST_F(SyncEventQueueTest, ValuesFromAWorkerThreadReachTheComponentOnTheLoopInOr
     });
     worker.join();
     EXPECT_TRUE(r.handled.empty()) << "nothing is handled on the posting thread";
-    Step(10);  // the queue's 10 ms timer
+    Step(10); // the queue's 10 ms timer
     ASSERT_EQ(r.handled.size(), 10u);
     for (int k = 0; k < 10; ++k)
         EXPECT_EQ(r.handled[k], std::to_string(k) + ":" + std::to_string(k * 11));
@@ -81,8 +81,7 @@ TEST_F(SyncEventQueueTest, EveryKindCarriesItsPayloadOnly)
     r.PostSyncEvent(std::make_unique<SyncEventSpatial>(sample, 4));
     DrainSyncEvents();
     EXPECT_EQ(r.handled, (std::vector<std::string>{"0:true", "1:" + std::to_string(0.5f),
-                                                   "3:Client connection established",
-                                                   "4:7..4294967295"}));
+                                                   "3:Client connection established", "4:7..4294967295"}));
 }
 
 TEST_F(SyncEventQueueTest, AComponentDestroyedWithEventsQueuedReceivesNoneOfThem)
@@ -107,7 +106,7 @@ TEST_F(SyncEventQueueTest, WhatIsPostedDuringADrainIsHandledAtTheNextOne)
     Receiver r;
     r.onEvent = [&](SyncEvent* event) {
         if (event->GetIndex() == 1)
-            r.PostSyncEvent(std::make_unique<SyncEventBool>(false, 9));  // from a handler
+            r.PostSyncEvent(std::make_unique<SyncEventBool>(false, 9)); // from a handler
     };
     r.PostSyncEvent(std::make_unique<SyncEventBool>(true, 1));
     r.PostSyncEvent(std::make_unique<SyncEventBool>(true, 2));
@@ -180,7 +179,7 @@ TEST_F(SyncEventQueueTest, ManyPostersAndADrainAtOnce)
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -224,4 +223,4 @@ TEST(SyncEventGuiThreadTest, WorkerValuesReachTheComponentOnTheGuiThreadInOrder)
     }
 }
 
-}  // namespace
+} // namespace

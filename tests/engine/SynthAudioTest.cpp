@@ -200,8 +200,9 @@ TEST_F(SynthAudio, ControlChange120FromTheHostSilencesOnceUntilRearmed)
 TEST_F(SynthAudio, ACrashOfTheRoutineIsReportedOnceWithItsListing)
 {
     CInstCustom& root = *synth.GetRootModule();
-    auto* faulty = static_cast<qmtest::CTextStream*>(root.GetContents().AddComponent(std::make_unique<qmtest::CTextStream>(
-        &root, "faulty", "mov eax,0;mov eax,[eax];movaps out0,xmm0;", std::vector<int>{}, std::vector<int>{ctStream})));
+    auto* faulty = static_cast<qmtest::CTextStream*>(root.GetContents().AddComponent(
+        std::make_unique<qmtest::CTextStream>(&root, "faulty", "mov eax,0;mov eax,[eax];movaps out0,xmm0;",
+                                              std::vector<int>{}, std::vector<int>{ctStream})));
     ASSERT_TRUE(synth.ConnectVstAudioOutput(faulty->GetOutput(0), "Out"));
     synth.Rebuild();
     ASSERT_TRUE(VstOutput()->IsCompiled());
@@ -242,9 +243,10 @@ TEST_F(SynthAudio, MidiPinsGetTheVstMidiComponentOnceItsClassExists)
             AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0))->SetType(ctMidi);
         }
     };
-    RegisterComponentClass("CInstMidiVstInput", [](short id, CSynth* engine, CInstCustom* parent, int x, int y) -> std::unique_ptr<CInst> {
-        return std::make_unique<MidiSource>(id, engine, parent, x, y);
-    });
+    RegisterComponentClass("CInstMidiVstInput",
+                           [](short id, CSynth* engine, CInstCustom* parent, int x, int y) -> std::unique_ptr<CInst> {
+                               return std::make_unique<MidiSource>(id, engine, parent, x, y);
+                           });
     ASSERT_TRUE(synth.ConnectVstMidiInput(target->GetInput(0), "Midi"));
     ASSERT_TRUE(synth.ConnectVstMidiInput(target->GetInput(1), "Other"));
     ASSERT_TRUE(synth.HasVstMidiInput());

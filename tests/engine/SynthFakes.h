@@ -47,7 +47,8 @@ struct RecordingOutput : IAudioOutputProcessing {
 };
 
 struct PreCompileProbe : IPreCompileListener {
-    PreCompileProbe(CSynth* synth, CallLog& l, std::string n) : IPreCompileListener(synth), log(l), name(std::move(n)) {}
+    PreCompileProbe(CSynth* synth, CallLog& l, std::string n) : IPreCompileListener(synth), log(l), name(std::move(n))
+    {}
     CallLog& log;
     std::string name;
     void OnPreCompile() override { log.push_back("precompile:" + name); }

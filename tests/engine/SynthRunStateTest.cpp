@@ -81,8 +81,7 @@ namespace {
 struct CountingItem : ITimerCallback {
     CountingItem(int answerTrueAt, std::function<void()> whilePolled = {})
         : trueAt(answerTrueAt), during(std::move(whilePolled))
-    {
-    }
+    {}
     int trueAt;
     std::function<void()> during;
     int polls = 0;

@@ -367,7 +367,9 @@ TEST(SynthLifetime, TheRootModuleIsTheViewedModuleAndLeavesWithTheEngine)
 TEST_F(SynthTest, ComponentsQueuedWhileLoadingAreInitialisedInQueueOrderAfterwards)
 {
     struct Queued : CInst {
-        Queued(CInstCustom* parent, CallLog& l, std::string n) : CInst(9999, nullptr, parent, 0, 0), log(l), name(std::move(n)) {}
+        Queued(CInstCustom* parent, CallLog& l, std::string n)
+            : CInst(9999, nullptr, parent, 0, 0), log(l), name(std::move(n))
+        {}
         CallLog& log;
         std::string name;
         void Initialise() override { log.push_back("init:" + name); }

@@ -96,11 +96,8 @@ TEST(TextUtilsTest, EscapingControlCharactersIsReversible)
         const char* escaped;
     };
     const Case cases[] = {
-        {"plain", "plain"},
-        {"a\tb\r\nc", "a\\tb\\r\\nc"},
-        {"C:\\new", "C:\\\\new"},
-        {"\\\\", "\\\\\\\\"},
-        {"end\\", "end\\\\"},
+        {"plain", "plain"},   {"a\tb\r\nc", "a\\tb\\r\\nc"}, {"C:\\new", "C:\\\\new"},
+        {"\\\\", "\\\\\\\\"}, {"end\\", "end\\\\"},
     };
     for (const Case& c : cases) {
         CString text = c.raw;

@@ -60,9 +60,8 @@ TEST(TimedEventGuiActions, KindsNamesAndDefaults)
         int kind;
         const char* name;
     } rows[] = {
-        {box, 1, "MessageBox"},       {cursor, 1, "ShowCursor"}, {list, 1, "CreateDropList"},
-        {edit, 1, "CreateEdit"},      {size, 1, "SetViewSize"},  {show, 1, "SetShowInParent"},
-        {refresh, 22, "RunRuby"},
+        {box, 1, "MessageBox"},   {cursor, 1, "ShowCursor"},    {list, 1, "CreateDropList"}, {edit, 1, "CreateEdit"},
+        {size, 1, "SetViewSize"}, {show, 1, "SetShowInParent"}, {refresh, 22, "RunRuby"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -120,7 +119,10 @@ TEST(TimedEventGuiActions, ShowCursorMovesTheDisplayCountByOne)
 namespace {
 
 std::vector<Gdiplus::Font*> g_freedFonts;
-void RecordFreedFont(Gdiplus::Font* font) { g_freedFonts.push_back(font); }
+void RecordFreedFont(Gdiplus::Font* font)
+{
+    g_freedFonts.push_back(font);
+}
 
 } // namespace
 
@@ -186,8 +188,8 @@ struct RecordingViewActions : IModuleGuiViewActions {
     std::vector<std::string> log;
     void SetViewSize(CInstModuleGui&, CConnectorIn& input, int id, float width, float height) override
     {
-        log.push_back("size " + std::to_string(input.GetIndex()) + " id " + std::to_string(id) + " " +
-                      std::to_string(static_cast<int>(width)) + "x" + std::to_string(static_cast<int>(height)));
+        log.push_back("size " + std::to_string(input.GetIndex()) + " id " + std::to_string(id) + " "
+                      + std::to_string(static_cast<int>(width)) + "x" + std::to_string(static_cast<int>(height)));
     }
     void SetShowInParent(CInstModuleGui&, CConnectorIn&, int id, bool show) override
     {

@@ -43,4 +43,4 @@ TEST(TimedEventHeapTest, SequenceOrderSurvivesTheCounterWrapping)
     EXPECT_FALSE(SequenceBefore(6, 5));
 }
 
-}  // namespace
+} // namespace

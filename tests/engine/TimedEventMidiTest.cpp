@@ -110,10 +110,8 @@ TEST_F(TimedEventMidiTest, WithoutAConnectorTheTargetReceivesIt)
 namespace {
 
 struct MidiUser : CInst {
-    MidiUser(CSynth* synth, CInstCustom* parent, bool timed)
-        : CInst(kTestTypeId, synth, parent, 0, 0), timedMidi(timed)
-    {
-    }
+    MidiUser(CSynth* synth, CInstCustom* parent, bool timed) : CInst(kTestTypeId, synth, parent, 0, 0), timedMidi(timed)
+    {}
     bool timedMidi;
     std::vector<std::string> log;
     bool UsesTimedMidi() override { return timedMidi; }

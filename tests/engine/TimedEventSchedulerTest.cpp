@@ -17,7 +17,7 @@ TEST_F(SchedulerTest, BlockEventsFireBeforeTheFirstSampleAtOrAfterTheirTime)
     } cases[] = {{-100.0, 0}, {0.0, 0}, {0.5, 1}, {1.0, 1}, {10.0, 10}, {63.0, 63}, {64.0, 64}};
     FakeComponent c(engine, "c");
     for (const auto& row : cases) {
-        Block(37);  // start off a block boundary and away from 0
+        Block(37); // start off a block boundary and away from 0
         const double start = scheduler.GetClock();
         const int before = engine.rendered;
         At(c, start + row.samples / 44100.0);
@@ -107,8 +107,7 @@ TEST_F(SchedulerTest, EqualTimesFireInConstructionOrderInEveryRun)
     At(c, 0.0, true);
     At(b, 0.0, true);
     scheduler.RunGuiEvents();
-    EXPECT_EQ(engine.log, (std::vector<std::string>{"c@3", "a@3", "b@3", "b@8", "a@8", "c@8", "a@8",
-                                                    "c@8", "b@8"}));
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"c@3", "a@3", "b@3", "b@8", "a@8", "c@8", "a@8", "c@8", "b@8"}));
 }
 
 TEST_F(SchedulerTest, WhileBusyEventsFireAndTheClockRunsButNothingRenders)
@@ -132,13 +131,13 @@ TEST_F(SchedulerTest, TimerAdvancesTheClockOnlyAfterAudioStoppedForASecond)
     At(c, start + 0.99);
     At(c, start + 1.005);
 
-    clock.Advance(990);  // 99 ticks, all within the second after the block
+    clock.Advance(990); // 99 ticks, all within the second after the block
     EXPECT_TRUE(engine.log.empty());
     EXPECT_DOUBLE_EQ(scheduler.GetClock(), start);
-    clock.Advance(10);  // the tick at 1,000 ms catches up the whole gap
+    clock.Advance(10); // the tick at 1,000 ms catches up the whole gap
     EXPECT_EQ(engine.log.size(), 2u);
     EXPECT_NEAR(scheduler.GetClock(), start + 1.0, 1e-9);
-    clock.Advance(10);  // then 10 ms per tick
+    clock.Advance(10); // then 10 ms per tick
     EXPECT_EQ(engine.log.size(), 3u);
     EXPECT_NEAR(scheduler.GetClock(), start + 1.01, 1e-9);
 
@@ -219,7 +218,7 @@ TEST_F(SchedulerTest, AnEventThatReschedulesItselfAsDueCannotHoldARun)
     EXPECT_EQ(engine.rendered, 64);
     EXPECT_EQ(scheduler.EngineEventCount(), 1u) << "the rest waits for the next block";
 
-    clock.Advance(10);  // the timer's run is bounded the same way
+    clock.Advance(10); // the timer's run is bounded the same way
     EXPECT_EQ(engine.log.size(), 2u * CTimedEventScheduler::kEventsPerPassLimit);
 
     scheduler.CancelEventsOf(&c, true);
@@ -330,4 +329,4 @@ TEST(SchedulerThreadTest, ShutdownJoinsTheTimerBeforeTheSchedulerIsFreed)
     }
 }
 
-}  // namespace
+} // namespace

@@ -53,4 +53,4 @@ TEST(TimedEventTest, StringUnstashRestoresWhatAReceiverChanged)
     }
 }
 
-}  // namespace
+} // namespace

@@ -24,8 +24,8 @@ public:
     void ReceiveMidi(const CMidiMessage& message) override
     {
         char text[32];
-        std::snprintf(text, sizeof text, "midi %02X %d %d %d", message.m_status, message.m_channel,
-                      message.m_data1, message.m_data2);
+        std::snprintf(text, sizeof text, "midi %02X %d %d %d", message.m_status, message.m_channel, message.m_data1,
+                      message.m_data2);
         log.push_back(text);
     }
     std::vector<std::string> log;
@@ -65,8 +65,8 @@ TEST_F(Vst2SynthAudio, EventsSplitTheBlockAtTheirOffsets)
 {
     Events({Midi(10, 0x90, 60, 100), Midi(100, 0x80, 60, 0)});
     synth->processReplacing(nullptr, nullptr, 256);
-    EXPECT_EQ(synth->log, (std::vector<std::string>{"render 0-9", "midi 90 1 60 100", "render 10-99",
-                                                    "midi 80 1 60 0", "render 100-255"}));
+    EXPECT_EQ(synth->log, (std::vector<std::string>{"render 0-9", "midi 90 1 60 100", "render 10-99", "midi 80 1 60 0",
+                                                    "render 100-255"}));
 }
 
 TEST_F(Vst2SynthAudio, EventsAtOrBeyondTheBlockWaitForTheBlockTheyFallIn)
@@ -79,9 +79,9 @@ TEST_F(Vst2SynthAudio, EventsAtOrBeyondTheBlockWaitForTheBlockTheyFallIn)
     synth->log.clear();
     for (int block = 0; block < 3; ++block)
         synth->processReplacing(nullptr, nullptr, 256);
-    EXPECT_EQ(synth->log, (std::vector<std::string>{"render 0-255", "midi 90 4 5 6", "render 0-43",
-                                                    "midi 90 5 7 8", "render 44-255", "render 0-87",
-                                                    "midi 90 6 9 10", "render 88-255"}));
+    EXPECT_EQ(synth->log,
+              (std::vector<std::string>{"render 0-255", "midi 90 4 5 6", "render 0-43", "midi 90 5 7 8",
+                                        "render 44-255", "render 0-87", "midi 90 6 9 10", "render 88-255"}));
 }
 
 TEST_F(Vst2SynthAudio, MessagesOfTheHostAreMaskedToChannelAndSevenBitData)

@@ -46,9 +46,13 @@ TEST_F(Vst2Synth, UniqueIdFromTheFirstFourBytes)
     } cases[] = {
         {"abcd", 0x61626364},
         {"abcdef", 0x61626364},
-        {"ab", VstFourCC('N', 'o', 'E', 'f')},               // too short: the base's id stays
-        {"\xFF\x80" "ab", static_cast<VstInt32>(0xFF806162)}, // bytes of 0x80 and above stay bytes
-        {"a\xE9\xFF" "d", static_cast<VstInt32>(0x61E9FF64)},
+        {"ab", VstFourCC('N', 'o', 'E', 'f')}, // too short: the base's id stays
+        {"\xFF\x80"
+         "ab",
+         static_cast<VstInt32>(0xFF806162)}, // bytes of 0x80 and above stay bytes
+        {"a\xE9\xFF"
+         "d",
+         static_cast<VstInt32>(0x61E9FF64)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -176,7 +180,7 @@ TEST_F(Vst2Synth, CanDoTable)
         const char* text;
         VstIntPtr answer;
     } cases[] = {
-        {"receiveVstEvents", 1},     {"sendVstEvents", 1},       {"receiveVstTimeInfo", 1},
+        {"receiveVstEvents", 1},     {"sendVstEvents", 1},     {"receiveVstTimeInfo", 1},
         {"receiveVstMidiEvent", -1}, {"sendVstMidiEvent", -1}, // no VST MIDI components
         {"ReceiveVstEvents", -1},    {"offline", -1},          {"", -1},
     };
@@ -239,8 +243,7 @@ TEST_F(Vst2Synth, HostPinsAreTheModulesMonoConnectorsLabelledByTheirPorts)
         std::vector<std::string> inputLabels, outputLabels;
     } cases[] = {
         {"one in, one out", {{{"In", ctMono}}, {{"Out", ctMono}}}, {"In"}, {"Out"}},
-        {"stereo out, a float input unbound",
-         {{{"Gain", ctFloat}}, {{"L", ctMono}, {"R", ctMono}}}, {}, {"L", "R"}},
+        {"stereo out, a float input unbound", {{{"Gain", ctFloat}}, {{"L", ctMono}, {"R", ctMono}}}, {}, {"L", "R"}},
         {"stream ports become mono", {{{"S", ctStream}}, {{"T", ctStream}}}, {"S"}, {"T"}},
     };
     for (const auto& c : cases) {
@@ -250,8 +253,8 @@ TEST_F(Vst2Synth, HostPinsAreTheModulesMonoConnectorsLabelledByTheirPorts)
         ASSERT_NE(effect, nullptr);
         ASSERT_EQ(effect->numInputs, static_cast<VstInt32>(c.inputLabels.size()));
         ASSERT_EQ(effect->numOutputs, static_cast<VstInt32>(c.outputLabels.size()));
-        for (const auto& [opcode, labels] : {std::pair{effGetInputProperties, c.inputLabels},
-                                             std::pair{effGetOutputProperties, c.outputLabels}}) {
+        for (const auto& [opcode, labels] :
+             {std::pair{effGetInputProperties, c.inputLabels}, std::pair{effGetOutputProperties, c.outputLabels}}) {
             for (std::size_t i = 0; i < labels.size(); ++i) {
                 VstPinProperties pin{};
                 EXPECT_EQ(Dispatch(effect, opcode, static_cast<VstInt32>(i), 0, &pin), 1);

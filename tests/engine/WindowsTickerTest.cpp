@@ -21,8 +21,7 @@ struct FakeTickerEngine : ITickerEngine {
 
 template <int N>
 struct FakeTicker : IWindowsTicker<N> {
-    FakeTicker(std::vector<std::string>& l, std::string n, ITickerEngine* engine = nullptr)
-        : log(l), name(std::move(n))
+    FakeTicker(std::vector<std::string>& l, std::string n, ITickerEngine* engine = nullptr) : log(l), name(std::move(n))
     {
         this->m_engine = engine;
     }
@@ -161,4 +160,4 @@ TEST_F(WindowsTickerTest, ATickForATimerThatIsNoLongerListedKillsIt)
     EXPECT_FALSE(KillTimer(nullptr, stray));
 }
 
-}  // namespace
+} // namespace

@@ -101,9 +101,9 @@ TEST_F(BitmapTableTest, ANonPositiveCountReadsNothingAndDamagedSlotsThrow)
         return record;
     };
     const std::vector<BYTE> damaged[] = {
-        slot({0xFF, 0xFF, 0xFF, 0xFF}),             // length -1
-        slot({0x00, 0x00, 0x00, 0x40, 1, 2, 3}),    // 1 GiB claimed, 3 bytes there
-        Record(2, {Image(3, 0)}),                   // fewer slots than counted
+        slot({0xFF, 0xFF, 0xFF, 0xFF}),          // length -1
+        slot({0x00, 0x00, 0x00, 0x40, 1, 2, 3}), // 1 GiB claimed, 3 bytes there
+        Record(2, {Image(3, 0)}),                // fewer slots than counted
     };
     for (const auto& record : damaged) {
         CBitmapTable table;

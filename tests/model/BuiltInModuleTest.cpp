@@ -13,9 +13,10 @@ TEST_F(ModelTest, PropertyPanelsLoadWithTheirLabels)
         int id;
         const char* label;
     } cases[] = {
-        {4000, "editcontrol"}, {4001, "colourcontrol"}, {4002, "pushbutton"},  {4003, "checkbox"},
-        {4004, "droplist"},    {4005, ""},              {4006, "fontcontrol"}, {4007, "pencontrol"},
-        {4008, "stringformatcontrol"}, {4009, "bitmapcontrol"},
+        {4000, "editcontrol"},   {4001, "colourcontrol"}, {4002, "pushbutton"},
+        {4003, "checkbox"},      {4004, "droplist"},      {4005, ""},
+        {4006, "fontcontrol"},   {4007, "pencontrol"},    {4008, "stringformatcontrol"},
+        {4009, "bitmapcontrol"},
     };
     for (const auto& c : cases) {
         CInstCustom module(CInstCustom::kTypeId, &synth, nullptr, 0, 0);

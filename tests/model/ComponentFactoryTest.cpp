@@ -17,10 +17,9 @@ using qmtest::ModelTest;
 
 // The ids that create nothing, as the type table lists them.
 const std::vector<std::pair<int, int>> kEmptyRanges = {
-    {0, 0},     {14, 14},   {21, 21},   {69, 70},   {140, 140}, {142, 143}, {150, 153}, {155, 155},
-    {161, 161}, {285, 285}, {351, 354}, {369, 369}, {371, 371}, {384, 399}, {429, 430}, {462, 466},
-    {594, 594}, {617, 617}, {619, 620}, {627, 639}, {641, 643}, {651, 652}, {654, 656}, {658, 659},
-    {664, 999}, {1018, 1018}, {1094, 1108},
+    {0, 0},     {14, 14},   {21, 21},   {69, 70},   {140, 140}, {142, 143}, {150, 153}, {155, 155},   {161, 161},
+    {285, 285}, {351, 354}, {369, 369}, {371, 371}, {384, 399}, {429, 430}, {462, 466}, {594, 594},   {617, 617},
+    {619, 620}, {627, 639}, {641, 643}, {651, 652}, {654, 656}, {658, 659}, {664, 999}, {1018, 1018}, {1094, 1108},
 };
 
 bool IsListedEmpty(int id)
@@ -65,11 +64,14 @@ TEST(ComponentTypeTable, SharedClassesAndLegacyIds)
         std::string_view className;
         int createdAs;
     } cases[] = {
-        {1199, "CInstAllHypot", 1199}, {1, "CInstCustom", 1},         {542, "CInstCustom", 1},
-        {59, "CInstAllAdd", 1042},     {127, "CInstAllAdd", 1042},    {39, "CInstFloatMaths", 412},
-        {322, "CInstStreamCompare", 318}, {1123, "CInstStreamCompare", 1123}, {117, "CInstAllEdit", 88},
-        {406, "CInstAllEdit", 406},    {31, "CInstDeprecated", 1},     {201, "CInstDeprecated", 1},
-        {3, "CInstAllIn", 138},        {419, "CInstWirelessOut", 419}, {187, "CInstWirelessOut", 401},
+        {1199, "CInstAllHypot", 1199},    {1, "CInstCustom", 1},
+        {542, "CInstCustom", 1},          {59, "CInstAllAdd", 1042},
+        {127, "CInstAllAdd", 1042},       {39, "CInstFloatMaths", 412},
+        {322, "CInstStreamCompare", 318}, {1123, "CInstStreamCompare", 1123},
+        {117, "CInstAllEdit", 88},        {406, "CInstAllEdit", 406},
+        {31, "CInstDeprecated", 1},       {201, "CInstDeprecated", 1},
+        {3, "CInstAllIn", 138},           {419, "CInstWirelessOut", 419},
+        {187, "CInstWirelessOut", 401},
     };
     for (const auto& c : cases) {
         const ComponentTypeRow* row = FindComponentTypeRow(c.id);
@@ -139,8 +141,8 @@ TEST_F(ModelTest, ModulePortsGetTheirOuterConnectorFromTheFactory)
     EXPECT_EQ(module->GetInput(2)->GetYOffset(), 6);
     EXPECT_EQ(module->GetInputForPort(third), module->GetInput(2));
 
-    auto* legacyOut = static_cast<CInstAllOut*>(
-        module->GetContents().AddComponent(module->CreateComponent(5, &synth, 0, 0)));
+    auto* legacyOut =
+        static_cast<CInstAllOut*>(module->GetContents().AddComponent(module->CreateComponent(5, &synth, 0, 0)));
     EXPECT_EQ(legacyOut->GetTypeId(), CInstAllOut::kTypeId);
     EXPECT_EQ(legacyOut->GetInput(0)->GetType(), ctFloat);
     EXPECT_EQ(legacyOut->GetPortFlags(), 1);

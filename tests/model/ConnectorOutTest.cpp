@@ -27,9 +27,11 @@ TEST_F(ConversionTest, StringOutputs)
         float number;
     };
     const TextCase cases[] = {
-        {"on", true, 1, 1.0f},       {"Yes", true, 1, 1.0f},  {"t", true, 1, 1.0f},   {"TRUE", true, 1, 1.0f},
-        {" yes", false, 0, 0.0f},    {"12abc", false, 12, 12.0f}, {"-3.75", false, -3, -3.75f},
-        {"", false, 0, 0.0f},        {"no", false, 0, 0.0f},  {"99999999999", false, std::numeric_limits<int>::max(), 1e11f},
+        {"on", true, 1, 1.0f},        {"Yes", true, 1, 1.0f},
+        {"t", true, 1, 1.0f},         {"TRUE", true, 1, 1.0f},
+        {" yes", false, 0, 0.0f},     {"12abc", false, 12, 12.0f},
+        {"-3.75", false, -3, -3.75f}, {"", false, 0, 0.0f},
+        {"no", false, 0, 0.0f},       {"99999999999", false, std::numeric_limits<int>::max(), 1e11f},
     };
     for (const TextCase& c : cases) {
         CConnectorOut* out = Output(ctString, {.s = c.text});
@@ -44,8 +46,14 @@ TEST_F(ConversionTest, FloatOutputsBecomeIntegersNudgedAwayFromZero)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::pair<float, int> cases[] = {
-        {-2.7f, -2},    {2.999995f, 3}, {2.99999f, 2}, {-2.999995f, -3}, {0.0f, 0},
-        {1e20f, std::numeric_limits<int>::max()}, {-1e20f, std::numeric_limits<int>::min()}, {nan, 0},
+        {-2.7f, -2},
+        {2.999995f, 3},
+        {2.99999f, 2},
+        {-2.999995f, -3},
+        {0.0f, 0},
+        {1e20f, std::numeric_limits<int>::max()},
+        {-1e20f, std::numeric_limits<int>::min()},
+        {nan, 0},
     };
     for (const auto& [value, integer] : cases)
         EXPECT_EQ(Output(ctFloat, {.f = value})->GetInt(1), integer) << value;

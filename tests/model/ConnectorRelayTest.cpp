@@ -27,7 +27,10 @@ public:
         Note("SetCurrentProg", index);
         return program == answerProgram;
     }
-    int L2R_BusGetInputType(const CString&, int, short index) override { return Note("BusGetInputType", index), busType; }
+    int L2R_BusGetInputType(const CString&, int, short index) override
+    {
+        return Note("BusGetInputType", index), busType;
+    }
     bool L2R_StreamIsActive(int, short index) override { return Note("StreamIsActive", index), active; }
     CHitRecord* L2R_GetMousePositionInfo(int, const PointF&, short index) override
     {

@@ -14,23 +14,57 @@ struct TypeRow {
 
 // The 52 slots, typed afresh from the table of connector types.
 constexpr TypeRow kExpectedTypes[] = {
-    {0, "", 0x00000000},           {1, "String", 0x8000C000},       {2, "Float", 0x8000C000},
-    {3, "Int", 0x8000C000},        {4, "Midi", 0x80FF0000},         {5, "Poly", 0x80FFFFFF},
-    {6, "Mono", 0x800000FF},       {7, "View", 0x80FFFF80},         {8, "Area", 0x80FFFF80},
-    {9, "Trigger", 0x8000C000},    {10, nullptr, 0},                {11, nullptr, 0},
-    {12, "Mouse", 0x80FFFF80},     {13, "Colour", 0x80FFFF80},      {14, "Pen", 0x80FFFF80},
-    {15, "Boolean", 0x8000C000},   {16, "Bitmap", 0x80FFFF80},      {17, "Font", 0x80FFFF80},
-    {18, "StringFormat", 0x80FFFF80}, {19, nullptr, 0},             {20, "Template", 0xFF404040},
-    {21, "Bus", 0x80000000},       {22, nullptr, 0},                {23, "FloatArray", 0x8000C000},
-    {24, "IntArray", 0x8000C000},  {25, "PolyBoolean", 0x80FFFFFF}, {26, nullptr, 0},
-    {27, "Preset", 0x8000C000},    {28, "Mono4", 0x800000FF},       {29, "PointArray", 0x80FFFF80},
-    {30, "Rule", 0x80400000},      {31, "MonoBoolean", 0x800000FF}, {32, "BitmapArray", 0x80FFFF80},
-    {33, "StringArray", 0x8000C000}, {34, "MonoInt", 0x800000FF},   {35, "Mem", 0x80000000},
-    {36, "MemArray", 0x80000000},  {37, "MemStereo", 0x80000000},   {38, "MemMono", 0x80000000},
-    {39, "Stream", 0x80000000},    {40, nullptr, 0},                {41, "Invisible", 0x00000000},
-    {42, "Voices", 0x80FF0000},    {43, "ColourMatrix", 0x80FFFF80}, {44, "StreamBoolean", 0x80000000},
-    {45, "StreamDouble", 0x80000000}, {46, "PolyDouble", 0x80FFFFFF}, {47, "MonoDouble", 0x800000FF},
-    {48, "Mono4Double", 0x800000FF}, {49, "Float", 0x8000C000},     {50, "Boolean", 0x8000C000},
+    {0, "", 0x00000000},
+    {1, "String", 0x8000C000},
+    {2, "Float", 0x8000C000},
+    {3, "Int", 0x8000C000},
+    {4, "Midi", 0x80FF0000},
+    {5, "Poly", 0x80FFFFFF},
+    {6, "Mono", 0x800000FF},
+    {7, "View", 0x80FFFF80},
+    {8, "Area", 0x80FFFF80},
+    {9, "Trigger", 0x8000C000},
+    {10, nullptr, 0},
+    {11, nullptr, 0},
+    {12, "Mouse", 0x80FFFF80},
+    {13, "Colour", 0x80FFFF80},
+    {14, "Pen", 0x80FFFF80},
+    {15, "Boolean", 0x8000C000},
+    {16, "Bitmap", 0x80FFFF80},
+    {17, "Font", 0x80FFFF80},
+    {18, "StringFormat", 0x80FFFF80},
+    {19, nullptr, 0},
+    {20, "Template", 0xFF404040},
+    {21, "Bus", 0x80000000},
+    {22, nullptr, 0},
+    {23, "FloatArray", 0x8000C000},
+    {24, "IntArray", 0x8000C000},
+    {25, "PolyBoolean", 0x80FFFFFF},
+    {26, nullptr, 0},
+    {27, "Preset", 0x8000C000},
+    {28, "Mono4", 0x800000FF},
+    {29, "PointArray", 0x80FFFF80},
+    {30, "Rule", 0x80400000},
+    {31, "MonoBoolean", 0x800000FF},
+    {32, "BitmapArray", 0x80FFFF80},
+    {33, "StringArray", 0x8000C000},
+    {34, "MonoInt", 0x800000FF},
+    {35, "Mem", 0x80000000},
+    {36, "MemArray", 0x80000000},
+    {37, "MemStereo", 0x80000000},
+    {38, "MemMono", 0x80000000},
+    {39, "Stream", 0x80000000},
+    {40, nullptr, 0},
+    {41, "Invisible", 0x00000000},
+    {42, "Voices", 0x80FF0000},
+    {43, "ColourMatrix", 0x80FFFF80},
+    {44, "StreamBoolean", 0x80000000},
+    {45, "StreamDouble", 0x80000000},
+    {46, "PolyDouble", 0x80FFFFFF},
+    {47, "MonoDouble", 0x800000FF},
+    {48, "Mono4Double", 0x800000FF},
+    {49, "Float", 0x8000C000},
+    {50, "Boolean", 0x8000C000},
     {51, "Value", 0x80400000},
 };
 
@@ -94,8 +128,8 @@ TEST(ConnectorTypeTable, ClassMembership)
 
 TEST(ConnectorTypeTable, MenuOrderAndSortOrder)
 {
-    const std::vector<int> expected = {20, 9, 15, 2, 3, 1, 23, 24, 33, 51, 35, 36, 39, 5, 6, 44, 25, 31, 45, 46,
-                                       47, 28, 48, 4, 42, 27, 21, 7, 8, 12, 13, 43, 14, 17, 18, 16, 32, 29, 30};
+    const std::vector<int> expected = {20, 9,  15, 2, 3,  1,  23, 24, 33, 51, 35, 36, 39, 5,  6,  44, 25, 31, 45, 46,
+                                       47, 28, 48, 4, 42, 27, 21, 7,  8,  12, 13, 43, 14, 17, 18, 16, 32, 29, 30};
     EXPECT_EQ(BuildConnectorTypeMenuOrder(), expected);
 
     std::vector<int> ids = {39, 20, 2, 0};
@@ -128,13 +162,13 @@ TEST(ConnectorTypeTable, IconsAreFramesThenGlyphs)
         DWORD glyphColour;
     };
     const IconCase cases[] = {
-        {ctString, 2, 2, 0xFFFFFFFF},     // circle frame, S
-        {ctFloatArray, 9, 3, 0xFFFFFFFF}, // array frame, F
+        {ctString, 2, 2, 0xFFFFFFFF},       // circle frame, S
+        {ctFloatArray, 9, 3, 0xFFFFFFFF},   // array frame, F
         {ctStreamDouble, 2, 2, 0xFF747474}, // D frame, wave
-        {ctMemStereo, 5, 2, 0xFFFFFFFF},  // block frame, two dots
-        {ctMemArray, 8, 0, 0},            // double block frame
-        {ctBus, 2, 3, 0xFFD2D2D2},        // circle frame, B
-        {ctValue, 2, 2, 0xFF400000},      // circle frame, V
+        {ctMemStereo, 5, 2, 0xFFFFFFFF},    // block frame, two dots
+        {ctMemArray, 8, 0, 0},              // double block frame
+        {ctBus, 2, 3, 0xFFD2D2D2},          // circle frame, B
+        {ctValue, 2, 2, 0xFF400000},        // circle frame, V
         {ctTemplate, 2, 0, 0},
         {ctNone, 0, 0, 0},
         {ctInvisible, 0, 0, 0},

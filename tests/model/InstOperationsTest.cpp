@@ -26,9 +26,9 @@ TEST(InstOperations, EveryPullAnswersItsNeutralValue)
     EXPECT_EQ(c.GetDescription(), "");
     EXPECT_EQ(c.GetSynth(), nullptr);
     EXPECT_EQ(c.GetRequiredDlls(), 0u);
-    EXPECT_FALSE(c.IsCustom() || c.IsModule() || c.IsPropertyOpen() || c.IsWirelessIn() || c.IsWirelessOut() ||
-                 c.IsComPort() || c.IsHardwareIO() || c.IsEditBase() || c.WantsSchematicClicks() || c.IsProperty() ||
-                 c.HasError() || c.IsScripted() || c.CanResize() || c.UsesTimedMidi());
+    EXPECT_FALSE(c.IsCustom() || c.IsModule() || c.IsPropertyOpen() || c.IsWirelessIn() || c.IsWirelessOut()
+                 || c.IsComPort() || c.IsHardwareIO() || c.IsEditBase() || c.WantsSchematicClicks() || c.IsProperty()
+                 || c.HasError() || c.IsScripted() || c.CanResize() || c.UsesTimedMidi());
     EXPECT_FALSE(c.CanChangeInputType(0) || c.CanChangeOutputType(0));
     EXPECT_TRUE(c.GetAllowedInputTypes(0).empty());
     EXPECT_TRUE(c.GetAllowedOutputTypes(0).empty());
@@ -124,8 +124,8 @@ TEST(InstOperations, MoveByStaysOnTheGrid)
         int x, y, dx, dy, expectedX, expectedY;
     };
     const MoveCase cases[] = {
-        {3, 4, 2, 5, 5, 9},        {3, 4, -5, -9, 0, 0},   {1000, 1010, 30, 5, 1020, 1015},
-        {500, 500, -70000, 70000, 0, 1020}, {0, 0, 0, 0, 0, 0},
+        {3, 4, 2, 5, 5, 9}, {3, 4, -5, -9, 0, 0}, {1000, 1010, 30, 5, 1020, 1015}, {500, 500, -70000, 70000, 0, 1020},
+        {0, 0, 0, 0, 0, 0},
     };
     for (const MoveCase& m : cases) {
         CPlain c;
@@ -139,9 +139,8 @@ TEST(InstOperations, MoveByStaysOnTheGrid)
 TEST(InstOperations, CursorResourceOfEachKind)
 {
     const std::pair<int, int> cases[] = {
-        {1, 5000},  {2, 0},     {3, 5007},  {4, 5012},  {5, 5018},  {6, 5021},  {7, 5008},  {8, 5022},
-        {9, 5023},  {10, 5006}, {11, 5005}, {12, 5003}, {13, 5004}, {14, 5019}, {0, 5011},  {15, 5011},
-        {-1, 5011},
+        {1, 5000},  {2, 0},     {3, 5007},  {4, 5012},  {5, 5018},  {6, 5021}, {7, 5008},  {8, 5022},  {9, 5023},
+        {10, 5006}, {11, 5005}, {12, 5003}, {13, 5004}, {14, 5019}, {0, 5011}, {15, 5011}, {-1, 5011},
     };
     for (const auto& [kind, resource] : cases)
         EXPECT_EQ(KindToResourceId(kind), resource) << "kind " << kind;
@@ -150,7 +149,7 @@ TEST(InstOperations, CursorResourceOfEachKind)
 TEST(InstOperations, RequiredDllBits)
 {
     const std::pair<RequiredDll, DWORD> bits[] = {
-        {rdOpenCv, 0x001}, {rdPhidgets, 0x002}, {rdDirectInput, 0x004}, {rdVlc, 0x008}, {rdLabJack, 0x010},
+        {rdOpenCv, 0x001}, {rdPhidgets, 0x002}, {rdDirectInput, 0x004}, {rdVlc, 0x008},  {rdLabJack, 0x010},
         {rdXimea, 0x020},  {rdNetvox, 0x040},   {rdOwlBridge, 0x080},   {rdFtdi, 0x100},
     };
     for (const auto& [bit, value] : bits)
@@ -186,8 +185,8 @@ TEST_F(ModelTest, ConstructionTakesConnectorsFromTheSymbol)
 
 TEST_F(ModelTest, IdentityThroughTheParentChain)
 {
-    auto* inner = static_cast<CInstCustom*>(
-        root->GetContents().AddComponent(std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, root.get(), 0, 0)));
+    auto* inner = static_cast<CInstCustom*>(root->GetContents().AddComponent(
+        std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, root.get(), 0, 0)));
     CProbe* deep = AddProbe(1, 1, inner);
     EXPECT_EQ(deep->GetSynth(), &synth);
     EXPECT_TRUE(deep->IsDescendantOf(inner));

@@ -38,9 +38,9 @@ TEST_F(ModelTest, ComponentRecordPositionsByVersion)
         {120, {5, 7, 0, 0, 0, 0, 0}, 5, 7},
         {120, {255, 254, 0, 0, 0, 0, 0}, 255, 254},
         {121, {5, 0, 7, 0, 0, 0, 0, 0, 0}, 5, 7},
-        {160, {0xFD, 0x03, 0xFC, 0x03, 0, 0, 0, 0, 0}, 1, 1020},  // 1021 and 1020
-        {160, {0xF8, 0x07, 0xF9, 0x07, 0, 0, 0, 0, 0}, 1020, 1},  // 2040 and 2041
-        {160, {0xFF, 0xFF, 0x00, 0x00, 0, 0, 0, 0, 0}, 255, 0},   // 65535
+        {160, {0xFD, 0x03, 0xFC, 0x03, 0, 0, 0, 0, 0}, 1, 1020}, // 1021 and 1020
+        {160, {0xF8, 0x07, 0xF9, 0x07, 0, 0, 0, 0, 0}, 1020, 1}, // 2040 and 2041
+        {160, {0xFF, 0xFF, 0x00, 0x00, 0, 0, 0, 0, 0}, 255, 0},  // 65535
     };
     for (const LoadCase& c : cases) {
         CProbe* probe = AddProbe();
@@ -80,8 +80,8 @@ TEST_F(ModelTest, DuplicateCopiesTypePositionLabelAndData)
     original->SetLabel("knob");
     original->data = 99;
 
-    auto* target = static_cast<CInstCustom*>(
-        root->GetContents().AddComponent(std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, root.get(), 0, 0)));
+    auto* target = static_cast<CInstCustom*>(root->GetContents().AddComponent(
+        std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, root.get(), 0, 0)));
     // Byte positions are a conversion setting of files; copies keep full positions.
     ScopedModelPreferences bytePositions({.savePositionsAsBytes = true});
     auto* copy = static_cast<CProbe*>(original->Duplicate(target));

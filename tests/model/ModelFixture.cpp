@@ -40,7 +40,8 @@ void EnsureTestSymbols()
 CProbe* ModelTest::AddProbe(int x, int y, CInstCustom* module)
 {
     CInstCustom* into = module ? module : root.get();
-    return static_cast<CProbe*>(into->GetContents().AddComponent(std::make_unique<CProbe>(kProbeType, &synth, into, x, y)));
+    return static_cast<CProbe*>(
+        into->GetContents().AddComponent(std::make_unique<CProbe>(kProbeType, &synth, into, x, y)));
 }
 
 CInst* ModelTest::AddComponent(short typeId, int x, int y)

@@ -26,8 +26,9 @@
 namespace qmtest {
 
 // Type ids the tests give their own symbols.
-inline constexpr short kProbeType = 950;      // 4 inputs, 4 outputs, all Int
-inline constexpr short kStreamProbeType = 951; // inputs Stream, StreamBoolean, StreamDouble, Mono; outputs the three generic types
+inline constexpr short kProbeType = 950; // 4 inputs, 4 outputs, all Int
+inline constexpr short kStreamProbeType =
+    951; // inputs Stream, StreamBoolean, StreamDouble, Mono; outputs the three generic types
 
 struct Answer {
     int i = 0;
@@ -43,9 +44,17 @@ class CProbe : public CInst {
 public:
     CProbe(short typeId, CSynth* synth, CInstCustom* parent, int x, int y) : CInst(typeId, synth, parent, x, y) {}
 
-    int R2L_GetInt(int, short index) override { ++intPulls; return At(index).i; }
+    int R2L_GetInt(int, short index) override
+    {
+        ++intPulls;
+        return At(index).i;
+    }
     float R2L_GetFloat(int, short index) override { return At(index).f; }
-    bool R2L_GetBoolean(int, short index) override { ++booleanPulls; return At(index).b; }
+    bool R2L_GetBoolean(int, short index) override
+    {
+        ++booleanPulls;
+        return At(index).b;
+    }
     CString R2L_GetString(int id, short index) override
     {
         if (loopStrings && GetInput(0))
@@ -92,7 +101,10 @@ void EnsureTestSymbols();
 // Sets feedback limits for one scope and puts the previous ones back.
 class ScopedFeedbackLimits {
 public:
-    explicit ScopedFeedbackLimits(FeedbackLimits limits) : m_previous(GetFeedbackLimits()) { SetFeedbackLimits(limits); }
+    explicit ScopedFeedbackLimits(FeedbackLimits limits) : m_previous(GetFeedbackLimits())
+    {
+        SetFeedbackLimits(limits);
+    }
     ~ScopedFeedbackLimits() { SetFeedbackLimits(m_previous); }
 
 private:
@@ -130,8 +142,7 @@ public:
     explicit LoadingArchive(std::vector<BYTE> bytes)
         : m_bytes(std::move(bytes)), m_file(m_bytes.data(), static_cast<UINT>(m_bytes.size())),
           m_archive(&m_file, CArchive::load)
-    {
-    }
+    {}
     CArchive& operator*() { return m_archive; }
 
 private:

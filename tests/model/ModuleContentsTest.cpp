@@ -14,8 +14,7 @@ class CBox : public CInst {
 public:
     CBox(float x, float y, float width, float height, bool edit)
         : CInst(kBoxType, nullptr, nullptr, 0, 0), rect(x, y, width, height), edit(edit)
-    {
-    }
+    {}
     RectF GetRect(float zoom) override
     {
         return RectF(rect.X * zoom, rect.Y * zoom, rect.Width * zoom, rect.Height * zoom);
@@ -48,7 +47,8 @@ TEST_F(ContentsTest, RemoveThenInsertRestoresOrderAndIndexes)
     EXPECT_EQ(b->GetIndex(), 1); // keeps its place for the way back
     EXPECT_EQ(c->GetIndex(), 1);
     EXPECT_EQ(a->GetOutput(0)->GetLinkCount(), 0);
-    EXPECT_TRUE(std::find(Contents().GetLinks().begin(), Contents().GetLinks().end(), link) == Contents().GetLinks().end());
+    EXPECT_TRUE(std::find(Contents().GetLinks().begin(), Contents().GetLinks().end(), link)
+                == Contents().GetLinks().end());
 
     Contents().InsertComponent(std::move(taken));
     EXPECT_EQ(Contents().GetComponent(1), b);
@@ -63,9 +63,9 @@ TEST_F(ContentsTest, NeighboursNearestFirst)
     CBox* r = Box(20, 10);
     CBox* near = Box(14, 11);
     CBox* far = Box(8, 9);
-    Box(14, 20);          // no vertical overlap
+    Box(14, 20);                        // no vertical overlap
     CBox* touching = Box(14, 12, 4, 2); // touches the bottom edge, same x as near
-    Box(25, 10);          // to the right
+    Box(25, 10);                        // to the right
     InstList left;
     EXPECT_TRUE(Contents().CollectLeftNeighbours(r, left, 10));
     EXPECT_EQ(left, (InstList{near, touching, far}));

@@ -88,13 +88,13 @@ TEST_F(ModuleRecordTest, FreshModuleIsThirtySixBytes)
 {
     CInstCustom module(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
     const Bytes expected = {
-        0x01, 0x00,                                     // type id
-        0x00, 0x00, 0x00, 0x41, 0, 0, 0, 0, 0, 0, 0, 0, // zoom 8, view 0, 0
-        0x00,                                           // label
-        0x00, 0x00, 0x00, 0x00,                         // x, y
-        0x00, 0x00, 0x00,                               // no components, no links
-        0x06, 0, 0, 0, 0x03, 0, 0, 0,                   // width 6, height 3
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00,             // flags, GUI mode, port sets, view flags, initialise
+        0x01, 0x00,                                           // type id
+        0x00, 0x00, 0x00, 0x41, 0,    0,    0, 0, 0, 0, 0, 0, // zoom 8, view 0, 0
+        0x00,                                                 // label
+        0x00, 0x00, 0x00, 0x00,                               // x, y
+        0x00, 0x00, 0x00,                                     // no components, no links
+        0x06, 0,    0,    0,    0x03, 0,    0, 0,             // width 6, height 3
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00,                   // flags, GUI mode, port sets, view flags, initialise
     };
     EXPECT_EQ(SavedBytes([&](CArchive& ar) { module.Save(ar); }), expected);
 }
@@ -153,14 +153,14 @@ TEST_F(ModuleRecordTest, VersionGatesOfTheRecord)
         bool error;
         short syncId;
     } cases[] = {
-        {{.version = 120, .x = 200, .y = 3}, 200, false, 0},        // byte positions
-        {{.version = 121, .x = 2041, .y = 3}, 1, false, 0},         // folded onto the grid
+        {{.version = 120, .x = 200, .y = 3}, 200, false, 0}, // byte positions
+        {{.version = 121, .x = 2041, .y = 3}, 1, false, 0},  // folded onto the grid
         {{.version = 121, .x = 1020, .y = 3}, 1020, false, 0},
         {{.version = 160, .x = 65535, .y = 3}, 255, false, 0},
         {{.version = 160, .flags = 2}, 0, true, 0},
         {{.version = 160, .flags = 3, .syncId = 42}, 0, true, 42},
-        {{.version = 100, .x = 7, .viewFlags = 2}, 7, false, 0},    // nothing after the view flags
-        {{.version = 160, .guiMode = 254}, 0, false, 0},            // no front panel: the box
+        {{.version = 100, .x = 7, .viewFlags = 2}, 7, false, 0}, // nothing after the view flags
+        {{.version = 160, .guiMode = 254}, 0, false, 0},         // no front panel: the box
     };
     for (const auto& c : cases) {
         const Bytes fields = HandWrittenRecord(c.fields);
@@ -243,8 +243,12 @@ TEST_F(ModuleRecordTest, DamagedContentsEndTheLoadWithAMessage)
     } cases[] = {
         {"unknown type", {0x01, 0x01, 0x80}, "Schematic Load: Type (-32767) not found"},
         {"empty type", {0x01, 0x0E, 0x00}, "Schematic Load: Type (14) not found"},
-        {"huge count", {0xFF, 0x40, 0x9C}, "Schematic Load: a module holds 40000 components, more than the 32767 a file can hold"},
-        {"huge link count", {0x00, 0x40, 0x9C}, "Schematic Load: a module holds 40000 links, more than the 32767 a file can hold"},
+        {"huge count",
+         {0xFF, 0x40, 0x9C},
+         "Schematic Load: a module holds 40000 components, more than the 32767 a file can hold"},
+        {"huge link count",
+         {0x00, 0x40, 0x9C},
+         "Schematic Load: a module holds 40000 links, more than the 32767 a file can hold"},
         {"short record", {0x02, 0xB6, 0x03, 0x01, 0x00}, nullptr},
         {"link past the list", {0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "Link load"},
     };
@@ -296,8 +300,9 @@ TEST_F(ModuleRecordTest, SaveRefusesMoreComponentsThanAFileCanHold)
         root->GetContents().Save(ar);
         ADD_FAILURE();
     } catch (const CTextException& error) {
-        EXPECT_EQ(error.GetText(),
-                  "Schematic Save: module \"\" holds 32768 components; a file can hold at most 32767, so it cannot be saved");
+        EXPECT_EQ(
+            error.GetText(),
+            "Schematic Save: module \"\" holds 32768 components; a file can hold at most 32767, so it cannot be saved");
     }
     ar.Close();
     EXPECT_EQ(file.GetLength(), 0u);
@@ -345,7 +350,8 @@ TEST_F(ModuleRecordTest, NestingDepthIsLimitedWithAMessage)
 {
     // levels - 1 modules that each hold the next, around an empty one.
     auto nested = [](int levels) {
-        const Bytes header = SavedBytes([](CArchive& ar) { ar << 8.0f << 0.0f << 0.0f << CString() << WORD{1} << WORD{1}; });
+        const Bytes header =
+            SavedBytes([](CArchive& ar) { ar << 8.0f << 0.0f << 0.0f << CString() << WORD{1} << WORD{1}; });
         const Bytes tail = {6, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         Bytes bytes;
         for (int l = 1; l < levels; ++l) {

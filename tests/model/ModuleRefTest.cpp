@@ -37,14 +37,15 @@ TEST_F(ModuleRefTest, PathsLeadThroughModulesToTheirComponents)
         {{1, 1}, n},
         {{0, 1, 1}, c},
         {{}, root.get()},
-        {{2}, nullptr},        // beyond the module's components
+        {{2}, nullptr}, // beyond the module's components
         {{-1}, nullptr},
-        {{0, 0}, nullptr},     // through a probe, which is no module
+        {{0, 0}, nullptr},       // through a probe, which is no module
         {{1, 0, 1, 1}, nullptr}, // one level deeper than there is
     };
     for (const auto& row : cases) {
         CModuleRef found;
-        EXPECT_EQ(found.ResolvePath(start, row.path, false), row.found != nullptr) << ::testing::PrintToString(row.path);
+        EXPECT_EQ(found.ResolvePath(start, row.path, false), row.found != nullptr)
+            << ::testing::PrintToString(row.path);
         EXPECT_EQ(found.GetComponent(), row.found) << ::testing::PrintToString(row.path);
         EXPECT_EQ(found.GetTypeId(), row.found ? row.found->GetTypeId() : 0);
     }

@@ -52,7 +52,7 @@ TEST_F(SearchTest, SyncedCopiesAcrossTheTree)
     second->SetSyncId(7);
     nested->SetSyncId(7);
     EXPECT_TRUE(first->HasSyncedCopies());
-    EXPECT_EQ(first->CountSyncedCopies(), 2);  // itself and second; its own inside is not searched
+    EXPECT_EQ(first->CountSyncedCopies(), 2); // itself and second; its own inside is not searched
     EXPECT_EQ(second->CountSyncedCopies(), 3);
     EXPECT_TRUE(second->IsSyncedWith(first));
     EXPECT_FALSE(CInstCustom::ContainsSyncId(0, root.get(), nullptr));

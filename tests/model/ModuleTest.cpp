@@ -83,8 +83,8 @@ TEST_F(NestedModuleTest, PullsAndTriggersCrossTwoBoundaries)
     n.producer->At(0).s = "deep";
 
     const int id = synth.NewRunTimeId();
-    EXPECT_EQ(n.consumer->GetInput(0)->GetInt(id), 42); // inside pulls from outside
-    EXPECT_EQ(n.reader->GetInput(0)->GetInt(synth.NewRunTimeId()), 7); // outside pulls from inside
+    EXPECT_EQ(n.consumer->GetInput(0)->GetInt(id), 42);                     // inside pulls from outside
+    EXPECT_EQ(n.reader->GetInput(0)->GetInt(synth.NewRunTimeId()), 7);      // outside pulls from inside
     EXPECT_EQ(n.reader->GetInput(0)->GetString(synth.NewRunTimeId()), "7"); // converted at the Int output
 
     const int trigger = synth.NewRunTimeId();
@@ -150,7 +150,7 @@ TEST_F(ModuleTest, UnboundPortReportsAndAnswersNothing)
     out->L2R_TriggerId(1, 0);
     EXPECT_EQ(in->R2L_GetModuleGui(1, 0), nullptr);
     EXPECT_EQ(messages, (std::vector<std::string>{"CInstAllIn::R2L_GetFloat> m_inIndex==-1",
-                                              "CInstAllOut::L2R_TriggerId> m_outIndex==-1"}));
+                                                  "CInstAllOut::L2R_TriggerId> m_outIndex==-1"}));
 }
 
 TEST_F(ModuleTest, SortPortsOrdersByPositionAndKeepsLinksWithTheirConnectors)
@@ -267,8 +267,8 @@ TEST_F(ModuleTest, FixedMonoInputTurnsAStreamWaveBackUpstreamOncePerWave)
     CInstAllIn* port = AddIn(module);
     port->SetOutputType(0, ctMono);
     EXPECT_TRUE(port->IsPolyOrMonoStreamPort());
-    auto* source = static_cast<CProbe*>(root->GetContents().AddComponent(
-        std::make_unique<CProbe>(kStreamProbeType, &synth, root.get(), 0, 0)));
+    auto* source = static_cast<CProbe*>(
+        root->GetContents().AddComponent(std::make_unique<CProbe>(kStreamProbeType, &synth, root.get(), 0, 0)));
     root->CreateLink(source, module, 0, 0);
     module->GetInput(0)->SetType(ctMono);
 

@@ -171,8 +171,11 @@ TEST(PrimitiveSymbol, TagColoursByConnectorType)
     const struct {
         int type;
         DWORD colour;
-    } cases[] = {{ctFloat, 0xFF006000}, {ctMidi, 0xFF600000}, {ctMono, 0xFF404080},
-                 {ctTemplate, 0xFF404040}, {ctBoolean, 0xFF000000}};
+    } cases[] = {{ctFloat, 0xFF006000},
+                 {ctMidi, 0xFF600000},
+                 {ctMono, 0xFF404080},
+                 {ctTemplate, 0xFF404040},
+                 {ctBoolean, 0xFF000000}};
     for (const auto& c : cases) {
         CPrimitiveSymbol tag(kTestSlot);
         tag.InitOutputTag(c.type, "T");

@@ -110,8 +110,7 @@ TEST_F(ProgressTest, TheBarHearsItsRangeAndEachStep)
         counter.Finish();
     }
     loop.DetachWindow(bar.Handle());
-    const std::vector<BarWindow::Message> expected = {
-        {PBM_SETRANGE32, 0, 5}, {PBM_SETPOS, 0, 0}, {kKeyDown, 65, 0},
-        {PBM_SETPOS, 1, 0},     {PBM_SETPOS, 2, 0}, {PBM_SETPOS, 5, 0}};
+    const std::vector<BarWindow::Message> expected = {{PBM_SETRANGE32, 0, 5}, {PBM_SETPOS, 0, 0}, {kKeyDown, 65, 0},
+                                                      {PBM_SETPOS, 1, 0},     {PBM_SETPOS, 2, 0}, {PBM_SETPOS, 5, 0}};
     EXPECT_EQ(bar.received, expected);
 }

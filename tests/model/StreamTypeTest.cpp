@@ -73,8 +73,8 @@ TEST_F(StreamTypeTest, LastLinkRemovedReturnsOutputsToTheirGenericTypes)
     ASSERT_EQ(probe->GetOutput(0)->GetType(), ctMono);
 
     link->Detach(true);
-    EXPECT_EQ(Types(probe), (std::vector<int>{ctStream, ctStreamBoolean, ctStreamDouble, ctStream, ctStreamBoolean,
-                                              ctStreamDouble}));
+    EXPECT_EQ(Types(probe),
+              (std::vector<int>{ctStream, ctStreamBoolean, ctStreamDouble, ctStream, ctStreamBoolean, ctStreamDouble}));
     EXPECT_EQ(probe->GetOutput(0)->GetPreviousType(), ctMono);
 }
 

@@ -17,9 +17,15 @@ AllocationProbe::AllocationProbe()
     g_armed = true;
 }
 
-AllocationProbe::~AllocationProbe() { g_armed = false; }
+AllocationProbe::~AllocationProbe()
+{
+    g_armed = false;
+}
 
-std::size_t AllocationProbe::Largest() const { return g_largest; }
+std::size_t AllocationProbe::Largest() const
+{
+    return g_largest;
+}
 
 // Kept in this file alone, so that no caller sees new and delete inlined.
 void* operator new(std::size_t size)
@@ -34,5 +40,11 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}

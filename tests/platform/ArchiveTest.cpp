@@ -30,8 +30,9 @@ Bytes Stored(const std::function<void(CArchive&)>& write)
 
 // A memory file over a copy of the bytes, for a loading archive.
 struct Loaded {
-    explicit Loaded(const Bytes& bytes) : copy(bytes), file(copy.data(), static_cast<UINT>(copy.size())),
-                                          ar(&file, CArchive::load) {}
+    explicit Loaded(const Bytes& bytes)
+        : copy(bytes), file(copy.data(), static_cast<UINT>(copy.size())), ar(&file, CArchive::load)
+    {}
     Bytes copy;
     CMemFile file;
     CArchive ar;
@@ -50,31 +51,43 @@ Bytes Concat(std::initializer_list<Bytes> parts)
 TEST(Archive, StoresEveryValueKindLittleEndian)
 {
     const Bytes bytes = Stored([](CArchive& ar) {
-        ar << BYTE(0xAB) << 'c' << static_cast<signed char>(-2) << WORD(0x1234) << short(-2)
-           << DWORD(0x89ABCDEF) << int(-3) << unsigned(7) << LONG(-4) << LONGLONG(-5)
-           << ULONGLONG(0x0102030405060708ull) << true << false << 1.5f << -2.0;
+        ar << BYTE(0xAB) << 'c' << static_cast<signed char>(-2) << WORD(0x1234) << short(-2) << DWORD(0x89ABCDEF)
+           << int(-3) << unsigned(7) << LONG(-4) << LONGLONG(-5) << ULONGLONG(0x0102030405060708ull) << true << false
+           << 1.5f << -2.0;
     });
     const Bytes expected = {
-        0xAB,                                            // BYTE
-        'c',                                             // char
-        0xFE,                                            // signed char -2
-        0x34, 0x12,                                      // WORD
-        0xFE, 0xFF,                                      // short -2
-        0xEF, 0xCD, 0xAB, 0x89,                          // DWORD
-        0xFD, 0xFF, 0xFF, 0xFF,                          // int -3
-        0x07, 0x00, 0x00, 0x00,                          // unsigned
-        0xFC, 0xFF, 0xFF, 0xFF,                          // LONG -4
-        0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // LONGLONG -5
-        0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,  // ULONGLONG
-        0x01, 0x00,                                      // bool true, false
-        0x00, 0x00, 0xC0, 0x3F,                          // float 1.5
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0,  // double -2.0
+        0xAB,                                           // BYTE
+        'c',                                            // char
+        0xFE,                                           // signed char -2
+        0x34, 0x12,                                     // WORD
+        0xFE, 0xFF,                                     // short -2
+        0xEF, 0xCD, 0xAB, 0x89,                         // DWORD
+        0xFD, 0xFF, 0xFF, 0xFF,                         // int -3
+        0x07, 0x00, 0x00, 0x00,                         // unsigned
+        0xFC, 0xFF, 0xFF, 0xFF,                         // LONG -4
+        0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, // LONGLONG -5
+        0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, // ULONGLONG
+        0x01, 0x00,                                     // bool true, false
+        0x00, 0x00, 0xC0, 0x3F,                         // float 1.5
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, // double -2.0
     };
     EXPECT_EQ(bytes, expected);
 
     Loaded in(bytes);
-    BYTE b; char c; signed char sc; WORD w; short s; DWORD dw; int i; unsigned u; LONG l;
-    LONGLONG ll; ULONGLONG ull; bool t, f; float fl; double d;
+    BYTE b;
+    char c;
+    signed char sc;
+    WORD w;
+    short s;
+    DWORD dw;
+    int i;
+    unsigned u;
+    LONG l;
+    LONGLONG ll;
+    ULONGLONG ull;
+    bool t, f;
+    float fl;
+    double d;
     in.ar >> b >> c >> sc >> w >> s >> dw >> i >> u >> l >> ll >> ull >> t >> f >> fl >> d;
     EXPECT_EQ(b, 0xAB);
     EXPECT_EQ(c, 'c');
@@ -153,11 +166,11 @@ TEST(Archive, ReadsTheWideStringForm)
 {
     // "A", e-acute (in CP1252), the euro sign (0x80 in CP1252), a CJK
     // character and a character outside the basic plane (neither in CP1252).
-    const Bytes shortForm = {0xFF, 0xFE, 0xFF, 0x05,
-                             'A', 0x00, 0xE9, 0x00, 0xAC, 0x20, 0x2D, 0x4E, 0x3D, 0xD8, 0x00, 0xDE};
+    const Bytes shortForm = {0xFF, 0xFE, 0xFF, 0x05, 'A',  0x00, 0xE9, 0x00,
+                             0xAC, 0x20, 0x2D, 0x4E, 0x3D, 0xD8, 0x00, 0xDE};
     // The same characters with a 16-bit count, then a string of 300 units.
-    const Bytes wordForm = {0xFF, 0xFE, 0xFF, 0xFF, 0x05, 0x00,
-                            'A', 0x00, 0xE9, 0x00, 0xAC, 0x20, 0x2D, 0x4E, 0x3D, 0xD8, 0x00, 0xDE};
+    const Bytes wordForm = {0xFF, 0xFE, 0xFF, 0xFF, 0x05, 0x00, 'A',  0x00, 0xE9,
+                            0x00, 0xAC, 0x20, 0x2D, 0x4E, 0x3D, 0xD8, 0x00, 0xDE};
     Bytes longForm = {0xFF, 0xFE, 0xFF, 0xFF, 0x2C, 0x01};
     for (int i = 0; i < 300; ++i)
         longForm.insert(longForm.end(), {'x', 0x00});
@@ -183,13 +196,48 @@ TEST(Archive, ThrowsAtTheEndOfTheData)
         std::function<void(CArchive&)> read;
     };
     const Case cases[] = {
-        {"empty", {}, [](CArchive& ar) { BYTE b; ar >> b; }},
-        {"half a WORD", {0x01}, [](CArchive& ar) { WORD w; ar >> w; }},
-        {"three bytes of a float", {1, 2, 3}, [](CArchive& ar) { float f; ar >> f; }},
-        {"seven bytes of a double", {1, 2, 3, 4, 5, 6, 7}, [](CArchive& ar) { double d; ar >> d; }},
-        {"string short of its length", {0x05, 'a', 'b'}, [](CArchive& ar) { CString s; ar >> s; }},
-        {"string prefix cut", {0xFF, 0x00}, [](CArchive& ar) { CString s; ar >> s; }},
-        {"wide string of odd bytes", {0xFF, 0xFE, 0xFF, 0x02, 'a', 0, 'b'}, [](CArchive& ar) { CString s; ar >> s; }},
+        {"empty",
+         {},
+         [](CArchive& ar) {
+             BYTE b;
+             ar >> b;
+         }},
+        {"half a WORD",
+         {0x01},
+         [](CArchive& ar) {
+             WORD w;
+             ar >> w;
+         }},
+        {"three bytes of a float",
+         {1, 2, 3},
+         [](CArchive& ar) {
+             float f;
+             ar >> f;
+         }},
+        {"seven bytes of a double",
+         {1, 2, 3, 4, 5, 6, 7},
+         [](CArchive& ar) {
+             double d;
+             ar >> d;
+         }},
+        {"string short of its length",
+         {0x05, 'a', 'b'},
+         [](CArchive& ar) {
+             CString s;
+             ar >> s;
+         }},
+        {"string prefix cut",
+         {0xFF, 0x00},
+         [](CArchive& ar) {
+             CString s;
+             ar >> s;
+         }},
+        {"wide string of odd bytes",
+         {0xFF, 0xFE, 0xFF, 0x02, 'a', 0, 'b'},
+         [](CArchive& ar) {
+             CString s;
+             ar >> s;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,9 +250,9 @@ TEST(Archive, RefusesAHugeLengthPrefixBeforeAllocating)
 {
     // Lengths far beyond the data, narrow and wide, in each prefix form.
     const Bytes prefixes[] = {
-        {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x10, 'a', 'b'},        // 256 MiB
-        {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0x7F, 'a', 'b'},        // just below 2 GiB
-        {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 'a', 'b'},        // just below 4 GiB
+        {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x10, 'a', 'b'},                 // 256 MiB
+        {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0x7F, 'a', 'b'},                 // just below 2 GiB
+        {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 'a', 'b'},                 // just below 4 GiB
         {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x08, 'a', 0}, // 128 Mi units
         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 1, 0, 0, 0},   // 64-bit form
         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},

@@ -49,7 +49,8 @@ TEST(CString, ReadsAndWritesSingleBytes)
     EXPECT_EQ(text.GetAt(0), 'a');
     EXPECT_EQ(text[2], 'c');
     text.SetAt(1, '\xE9');
-    EXPECT_EQ(text, "a\xE9" "c");
+    EXPECT_EQ(text, "a\xE9"
+                    "c");
     EXPECT_THROW(text.GetAt(3), std::out_of_range);
     EXPECT_THROW(text.GetAt(-1), std::out_of_range);
     EXPECT_THROW(text.SetAt(3, 'x'), std::out_of_range);
@@ -65,10 +66,9 @@ TEST(CString, CutsOutPartsWithClampedRanges)
         const char* expected;
     };
     const Case cases[] = {
-        {text.Mid(2), "cdef"},     {text.Mid(2, 3), "cde"},   {text.Mid(4, 10), "ef"},
-        {text.Mid(-2, 3), "abc"},  {text.Mid(6), ""},         {text.Mid(9, 2), ""},
-        {text.Mid(1, -1), ""},     {text.Left(2), "ab"},      {text.Left(99), "abcdef"},
-        {text.Left(-1), ""},       {text.Right(2), "ef"},     {text.Right(99), "abcdef"},
+        {text.Mid(2), "cdef"},     {text.Mid(2, 3), "cde"}, {text.Mid(4, 10), "ef"}, {text.Mid(-2, 3), "abc"},
+        {text.Mid(6), ""},         {text.Mid(9, 2), ""},    {text.Mid(1, -1), ""},   {text.Left(2), "ab"},
+        {text.Left(99), "abcdef"}, {text.Left(-1), ""},     {text.Right(2), "ef"},   {text.Right(99), "abcdef"},
         {text.Right(0), ""},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -86,12 +86,23 @@ TEST(CString, FindsCharactersAndTexts)
         int expected;
     };
     const Case cases[] = {
-        {text.Find('b'), 1},       {text.Find('b', 2), 4},       {text.Find('z'), -1},
-        {text.Find('a', 6), -1},   {text.Find('a', -1), -1},     {text.Find("ca"), 2},
-        {text.Find("bc", 2), 4},   {text.Find("abcd"), -1},      {text.Find(""), 0},
-        {text.Find("", 6), 6},     {text.Find("c", 7), -1},      {text.ReverseFind('a'), 3},
-        {text.ReverseFind('z'), -1}, {text.FindOneOf("xc"), 2},  {text.FindOneOf(""), -1},
-        {CString("a\0b", 3).Find('b'), 2}, {CString("a\0b", 3).Find(CString("\0b", 2)), 1},
+        {text.Find('b'), 1},
+        {text.Find('b', 2), 4},
+        {text.Find('z'), -1},
+        {text.Find('a', 6), -1},
+        {text.Find('a', -1), -1},
+        {text.Find("ca"), 2},
+        {text.Find("bc", 2), 4},
+        {text.Find("abcd"), -1},
+        {text.Find(""), 0},
+        {text.Find("", 6), 6},
+        {text.Find("c", 7), -1},
+        {text.ReverseFind('a'), 3},
+        {text.ReverseFind('z'), -1},
+        {text.FindOneOf("xc"), 2},
+        {text.FindOneOf(""), -1},
+        {CString("a\0b", 3).Find('b'), 2},
+        {CString("a\0b", 3).Find(CString("\0b", 2)), 1},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -115,24 +126,88 @@ TEST(CString, EditsInPlace)
         {"delete", "abcdef", [](CString& s) { return s.Delete(1, 2); }, "adef", 4},
         {"delete past end", "abc", [](CString& s) { return s.Delete(1, 9); }, "a", 1},
         {"delete outside", "abc", [](CString& s) { return s.Delete(5); }, "abc", 3},
-        {"lower", "AbC\xC9z", [](CString& s) { s.MakeLower(); return 0; }, "abc\xC9z", 0},
-        {"upper", "aBc\xE9Z", [](CString& s) { s.MakeUpper(); return 0; }, "ABC\xE9Z", 0},
-        {"reverse", "abc", [](CString& s) { s.MakeReverse(); return 0; }, "cba", 0},
+        {"lower", "AbC\xC9z",
+         [](CString& s) {
+             s.MakeLower();
+             return 0;
+         },
+         "abc\xC9z", 0},
+        {"upper", "aBc\xE9Z",
+         [](CString& s) {
+             s.MakeUpper();
+             return 0;
+         },
+         "ABC\xE9Z", 0},
+        {"reverse", "abc",
+         [](CString& s) {
+             s.MakeReverse();
+             return 0;
+         },
+         "cba", 0},
     });
 }
 
 TEST(CString, Trims)
 {
     RunEdits({
-        {"both", " \t a b \r\n", [](CString& s) { s.Trim(); return 0; }, "a b", 0},
-        {"left", "  a ", [](CString& s) { s.TrimLeft(); return 0; }, "a ", 0},
-        {"right", "  a ", [](CString& s) { s.TrimRight(); return 0; }, "  a", 0},
-        {"all white", " \t ", [](CString& s) { s.Trim(); return 0; }, "", 0},
-        {"char", "xxaxx", [](CString& s) { s.Trim('x'); return 0; }, "a", 0},
-        {"char left", "xxaxx", [](CString& s) { s.TrimLeft('x'); return 0; }, "axx", 0},
-        {"chars right", "a.;.;", [](CString& s) { s.TrimRight(".;"); return 0; }, "a", 0},
-        {"chars", ";a.;", [](CString& s) { s.Trim(".;"); return 0; }, "a", 0},
-        {"no-break space stays", "\xA0" "a", [](CString& s) { s.Trim(); return 0; }, "\xA0" "a", 0},
+        {"both", " \t a b \r\n",
+         [](CString& s) {
+             s.Trim();
+             return 0;
+         },
+         "a b", 0},
+        {"left", "  a ",
+         [](CString& s) {
+             s.TrimLeft();
+             return 0;
+         },
+         "a ", 0},
+        {"right", "  a ",
+         [](CString& s) {
+             s.TrimRight();
+             return 0;
+         },
+         "  a", 0},
+        {"all white", " \t ",
+         [](CString& s) {
+             s.Trim();
+             return 0;
+         },
+         "", 0},
+        {"char", "xxaxx",
+         [](CString& s) {
+             s.Trim('x');
+             return 0;
+         },
+         "a", 0},
+        {"char left", "xxaxx",
+         [](CString& s) {
+             s.TrimLeft('x');
+             return 0;
+         },
+         "axx", 0},
+        {"chars right", "a.;.;",
+         [](CString& s) {
+             s.TrimRight(".;");
+             return 0;
+         },
+         "a", 0},
+        {"chars", ";a.;",
+         [](CString& s) {
+             s.Trim(".;");
+             return 0;
+         },
+         "a", 0},
+        {"no-break space stays",
+         "\xA0"
+         "a",
+         [](CString& s) {
+             s.Trim();
+             return 0;
+         },
+         "\xA0"
+         "a",
+         0},
     });
 }
 
@@ -169,7 +244,7 @@ TEST(CString, ComparesBytesAndLengths)
         {"abc", "ABC", 1, 0},
         {"ab", "abc", -1, -1},
         {"b", "a\xE9", 1, 1},
-        {"\xE9", "z", 1, 1},   // bytes compare unsigned
+        {"\xE9", "z", 1, 1},      // bytes compare unsigned
         {"\xC9", "\xE9", -1, -1}, // only ASCII letters fold
         {"", "", 0, 0},
         {CString("a\0b", 3), CString("a\0c", 3), -1, -1},

@@ -37,8 +37,8 @@ TEST(Cp1252, ConvertsToUtf8)
     const Case cases[] = {
         {"plain", "plain"},
         {"caf\xE9", "caf\xC3\xA9"},
-        {"\x80", "\xE2\x82\xAC"},            // euro sign
-        {"\x9F", "\xC5\xB8"},                // Y with diaeresis
+        {"\x80", "\xE2\x82\xAC"}, // euro sign
+        {"\x9F", "\xC5\xB8"},     // Y with diaeresis
         {"\xA0\xFF", "\xC2\xA0\xC3\xBF"},
         {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"}, // undefined: C1 controls
         {CString("a\0b", 3), std::string("a\0b", 3)},
@@ -83,15 +83,27 @@ TEST(Cp1252, MarksWhatItCannotHold)
     };
     const Case cases[] = {
         {"CJK", "\xE4\xB8\xAD", "?"},
-        {"emoji", "a\xF0\x9F\x98\x80" "b", "a?b"},
+        {"emoji",
+         "a\xF0\x9F\x98\x80"
+         "b",
+         "a?b"},
         {"C1 without a CP1252 byte", "\xC2\x80", "?"},
-        {"stray continuation", "a\x80" "b", "a?b"},
+        {"stray continuation",
+         "a\x80"
+         "b",
+         "a?b"},
         {"cut sequence at the end", "a\xC3", "a?"},
-        {"cut sequence in the middle", "\xE2\x82" "a", "??a"},
+        {"cut sequence in the middle",
+         "\xE2\x82"
+         "a",
+         "??a"},
         {"overlong", "\xC0\xAF", "??"},
         {"surrogate", "\xED\xA0\x80", "???"},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", "????"},
-        {"bad lead byte", "\xFF" "a", "?a"},
+        {"bad lead byte",
+         "\xFF"
+         "a",
+         "?a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

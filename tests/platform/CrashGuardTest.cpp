@@ -42,7 +42,7 @@ TEST_F(CrashGuardDeathTest, FaultOutsideGoesToTheHandlerInstalledBefore)
 {
     EXPECT_EXIT(
         {
-            struct sigaction host{};
+            struct sigaction host {};
             host.sa_sigaction = ExitWith42;
             host.sa_flags = SA_SIGINFO;
             sigaction(SIGSEGV, &host, nullptr);

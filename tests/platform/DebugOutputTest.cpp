@@ -10,7 +10,8 @@ namespace {
 
 class DebugOutputTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         qm::ClearDebugOutput();
         m_wasToStderr = qm::IsDebugOutputToStderr();
         qm::SetDebugOutputToStderr(false);
@@ -64,12 +65,15 @@ TEST_F(DebugOutputTest, TextsFromManyThreadsStayWhole)
     for (int t = 0; t < 4; ++t)
         writers.emplace_back([t] {
             const std::string text = "thread " + std::to_string(t) + " says hello\r\n";
-            for (int i = 0; i < 100; ++i) OutputDebugStringA(text.c_str());
+            for (int i = 0; i < 100; ++i)
+                OutputDebugStringA(text.c_str());
         });
-    for (auto& w : writers) w.join();
+    for (auto& w : writers)
+        w.join();
     const auto lines = qm::GetDebugOutput();
     EXPECT_EQ(lines.size(), qm::kDebugOutputCapacity);
-    for (const auto& line : lines) EXPECT_EQ(line.substr(9), "says hello\r\n") << line;
+    for (const auto& line : lines)
+        EXPECT_EQ(line.substr(9), "says hello\r\n") << line;
 }
 
 } // namespace

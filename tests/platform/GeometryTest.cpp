@@ -51,10 +51,10 @@ TEST(CRect, PointsOnTheRightAndBottomEdgeAreOutside)
         CPoint p;
         bool inside;
     } cases[] = {
-        {{10, 20}, true}, {{29, 39}, true}, {{30, 20}, false},
-        {{10, 40}, false}, {{9, 25}, false}, {{15, 19}, false},
+        {{10, 20}, true}, {{29, 39}, true}, {{30, 20}, false}, {{10, 40}, false}, {{9, 25}, false}, {{15, 19}, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(r.PtInRect(c.p), c.inside) << c.p.x << "," << c.p.y;
+    for (const auto& c : cases)
+        EXPECT_EQ(r.PtInRect(c.p), c.inside) << c.p.x << "," << c.p.y;
 }
 
 TEST(CRect, EmptyAndNull)
@@ -111,10 +111,11 @@ TEST(RectF, EdgesAndContains)
         PointF p;
         bool inside;
     } cases[] = {
-        {{1.5f, 2.0f}, true}, {{4.49f, 5.99f}, true}, {{4.5f, 3.0f}, false},
+        {{1.5f, 2.0f}, true},  {{4.49f, 5.99f}, true}, {{4.5f, 3.0f}, false},
         {{2.0f, 6.0f}, false}, {{1.49f, 3.0f}, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(r.Contains(c.p), c.inside) << c.p.X << "," << c.p.Y;
+    for (const auto& c : cases)
+        EXPECT_EQ(r.Contains(c.p), c.inside) << c.p.X << "," << c.p.Y;
     EXPECT_TRUE(r.Contains(RectF(1.5f, 2.0f, 3.0f, 4.0f)));
     EXPECT_TRUE(r.Contains(RectF(2.0f, 3.0f, 1.0f, 1.0f)));
     EXPECT_FALSE(r.Contains(RectF(2.0f, 3.0f, 3.0f, 1.0f)));

@@ -45,7 +45,7 @@ TEST_F(GuiThreadTest, AnExceptionOfTheCallReachesTheCaller)
 TEST_F(GuiThreadTest, CallsFromManyThreadsRunOneAtATimeOnTheGuiThread)
 {
     CGuiThread gui(loop);
-    int counter = 0;  // touched only on the GUI thread
+    int counter = 0; // touched only on the GUI thread
     std::atomic<int> offThread{0};
     std::vector<std::thread> callers;
     for (int t = 0; t < 4; ++t)
@@ -74,4 +74,4 @@ TEST_F(GuiThreadTest, StoppingRunsTheCallsPostedBefore)
     EXPECT_EQ(ran, 10);
 }
 
-}  // namespace
+} // namespace

@@ -24,7 +24,10 @@ int MemoryImageMappings()
     return count;
 }
 
-HMEMORYMODULE Load(const std::string& image) { return MemoryLoadLibrary(image.data(), image.size()); }
+HMEMORYMODULE Load(const std::string& image)
+{
+    return MemoryLoadLibrary(image.data(), image.size());
+}
 
 TEST(MemoryModuleTest, LoadsFromMemoryAndFindsNamesInAnyCase)
 {

@@ -25,7 +25,8 @@ TEST(MessageBox, DefaultAnswerIsTheDefaultButton)
         {MB_RETRYCANCEL, IDRETRY},
         {0xE | MB_DEFBUTTON2, IDOK},
     };
-    for (const auto& c : cases) EXPECT_EQ(qm::DefaultMessageBoxAnswer(c.type), c.answer) << c.type;
+    for (const auto& c : cases)
+        EXPECT_EQ(qm::DefaultMessageBoxAnswer(c.type), c.answer) << c.type;
 }
 
 TEST(MessageBox, WithoutAHandlerPrintsAndAnswersTheDefault)
@@ -33,9 +34,8 @@ TEST(MessageBox, WithoutAHandlerPrintsAndAnswersTheDefault)
     testing::internal::CaptureStderr();
     EXPECT_EQ(MessageBoxA(nullptr, "Overwrite the file?", "Quillmere", MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(AfxMessageBox("Failed to create Ruby interpreter thread"), IDOK);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[message box] Quillmere: Overwrite the file?\n"
-              "[message box] Failed to create Ruby interpreter thread\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[message box] Quillmere: Overwrite the file?\n"
+                                                      "[message box] Failed to create Ruby interpreter thread\n");
 }
 
 TEST(MessageBox, AnInstalledHandlerAnswersUntilItsScopeEnds)
@@ -72,7 +72,8 @@ TEST(MessageBox, AHandlerMayAskForAnotherBox)
     int depth = 0;
     qm::ScopedMessageBoxHandler answer([&](const qm::MessageBoxRequest& request) {
         ++depth;
-        if (request.text == "outer") return MessageBoxA(nullptr, "inner", "", MB_YESNO) == IDYES ? IDOK : IDCANCEL;
+        if (request.text == "outer")
+            return MessageBoxA(nullptr, "inner", "", MB_YESNO) == IDYES ? IDOK : IDCANCEL;
         return IDYES;
     });
     EXPECT_EQ(AfxMessageBox("outer", MB_OKCANCEL), IDOK);

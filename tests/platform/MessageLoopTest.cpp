@@ -16,8 +16,7 @@ struct RecordingWindow : IWindowProc {
     HWND Handle() { return reinterpret_cast<HWND>(this); }
     LRESULT WindowProc(HWND, UINT message, WPARAM wParam, LPARAM) override
     {
-        log->push_back("w" + std::to_string(tag) + ":" + std::to_string(message) + ":" +
-                       std::to_string(wParam));
+        log->push_back("w" + std::to_string(tag) + ":" + std::to_string(message) + ":" + std::to_string(wParam));
         return 0;
     }
 };
@@ -25,8 +24,7 @@ struct RecordingWindow : IWindowProc {
 std::vector<std::string>* g_procLog = nullptr;
 void RecordingTimerProc(HWND, UINT message, UINT_PTR id, DWORD time)
 {
-    g_procLog->push_back("proc:" + std::to_string(message) + ":" + std::to_string(id) + "@" +
-                         std::to_string(time));
+    g_procLog->push_back("proc:" + std::to_string(message) + ":" + std::to_string(id) + "@" + std::to_string(time));
 }
 
 class MessageLoopTest : public ::testing::Test {
@@ -60,9 +58,8 @@ TEST_F(MessageLoopTest, WindowTimersTickTheirOwnWindowPerPeriod)
     EXPECT_EQ(log, (std::vector<std::string>{"w1:275:7"}));
     log.clear();
     for (int i = 0; i < 4; ++i)
-        Step(10);  // at 20, 30, 40, 50 ms: four ticks of a, two of b (25 and 50)
-    EXPECT_EQ(log, (std::vector<std::string>{"w1:275:7", "w2:275:7", "w1:275:7", "w1:275:7",
-                                             "w1:275:7", "w2:275:7"}));
+        Step(10); // at 20, 30, 40, 50 ms: four ticks of a, two of b (25 and 50)
+    EXPECT_EQ(log, (std::vector<std::string>{"w1:275:7", "w2:275:7", "w1:275:7", "w1:275:7", "w1:275:7", "w2:275:7"}));
 }
 
 TEST_F(MessageLoopTest, TimerSemantics)
@@ -129,7 +126,7 @@ struct KillingWindow : IWindowProc {
     LRESULT WindowProc(HWND hWnd, UINT, WPARAM id, LPARAM) override
     {
         ++ticks;
-        loop->KillTimer(hWnd, id == 1 ? 2 : 1);  // each timer kills the other
+        loop->KillTimer(hWnd, id == 1 ? 2 : 1); // each timer kills the other
         return 0;
     }
 };
@@ -248,7 +245,7 @@ TEST(ManualClockTest, ATimerMayEndItselfInItsCallback)
     EXPECT_EQ(clock.PeriodicTimerCount(), 0u);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -277,4 +274,4 @@ TEST(MessageLoopPumpOneTest, PumpsPostedMessagesThenDueTimersUpToTheId)
     EXPECT_EQ(log.back(), "w1:1024:0");
 }
 
-}  // namespace
+} // namespace

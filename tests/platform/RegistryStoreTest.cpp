@@ -23,8 +23,8 @@ protected:
     static HKEY CreateTestKey()
     {
         HKEY key = nullptr;
-        LONG result = RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                      &key, nullptr);
+        LONG result =
+            RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
         return result == ERROR_SUCCESS ? key : nullptr;
     }
 };
@@ -70,20 +70,19 @@ TEST_F(RegistryStoreTest, FormatAndParseRoundTripEveryByte)
 
 TEST_F(RegistryStoreTest, DamagedLinesAreSkippedAndTheRestIsKept)
 {
-    RegistryStore store = RegistryStore::Parse(
-        "\"orphan\"=hex(3):01\n"
-        "[HKEY_CURRENT_USER\\K]\r\n"
-        "\"good\"=hex(4):2a,00,00,00\r\n"
-        "\"bad hex\"=hex(3):0g\n"
-        "\"odd digits\"=hex(3):012\n"
-        "\"bad type\"=hex(x):01\n"
-        "\"unclosed=\"x\"\n"
-        "\"bad escape %zz\"=\"x\"\n"
-        "\"unterminated\"=\"abc\n"
-        "garbage line\n"
-        "\"also good\"=\"yes\"\n"
-        "[\n"
-        "\"lost\"=\"after a damaged header\"\n");
+    RegistryStore store = RegistryStore::Parse("\"orphan\"=hex(3):01\n"
+                                               "[HKEY_CURRENT_USER\\K]\r\n"
+                                               "\"good\"=hex(4):2a,00,00,00\r\n"
+                                               "\"bad hex\"=hex(3):0g\n"
+                                               "\"odd digits\"=hex(3):012\n"
+                                               "\"bad type\"=hex(x):01\n"
+                                               "\"unclosed=\"x\"\n"
+                                               "\"bad escape %zz\"=\"x\"\n"
+                                               "\"unterminated\"=\"abc\n"
+                                               "garbage line\n"
+                                               "\"also good\"=\"yes\"\n"
+                                               "[\n"
+                                               "\"lost\"=\"after a damaged header\"\n");
     ASSERT_EQ(store.keys.size(), 1u);
     const auto& values = store.keys[0].values;
     ASSERT_EQ(values.size(), 2u);
@@ -99,8 +98,8 @@ TEST_F(RegistryStoreTest, KeysMustBeCreatedBeforeTheyOpen)
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Test", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Test", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_ALL_ACCESS, nullptr, &key, &disposition),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Test", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
@@ -110,8 +109,8 @@ TEST_F(RegistryStoreTest, KeysMustBeCreatedBeforeTheyOpen)
         ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key), ERROR_SUCCESS) << path;
         RegCloseKey(key);
     }
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, &disposition),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     RegCloseKey(key);

@@ -22,14 +22,9 @@ TEST(Resources, FoundByIdAndType)
         const char* type;
         const qm::EmbeddedResource* expected;
     } cases[] = {
-        {4000, "MODULE", &kRows[0]},
-        {4000, "BITMAP", &kRows[1]},
-        {6017, "BITMAP", &kRows[2]},
-        {6017, "MODULE", nullptr},
-        {4001, "MODULE", nullptr},
-        {4000, "module", nullptr},
-        {4000, "MOD", nullptr},
-        {4000, nullptr, nullptr},
+        {4000, "MODULE", &kRows[0]}, {4000, "BITMAP", &kRows[1]}, {6017, "BITMAP", &kRows[2]},
+        {6017, "MODULE", nullptr},   {4001, "MODULE", nullptr},   {4000, "module", nullptr},
+        {4000, "MOD", nullptr},      {4000, nullptr, nullptr},
     };
     for (const auto& c : cases)
         EXPECT_EQ(qm::FindResourceIn(kRows, c.id, c.type), c.expected) << c.id << " " << (c.type ? c.type : "null");

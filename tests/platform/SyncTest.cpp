@@ -12,14 +12,17 @@ namespace {
 
 // Runs f on another thread and gives back its answer.
 template <typename F>
-auto OnOtherThread(F f) {
+auto OnOtherThread(F f)
+{
     decltype(f()) answer{};
     std::thread([&] { answer = f(); }).join();
     return answer;
 }
 
-void WaitUntil(const std::atomic<int>& counter, int value) {
-    while (counter.load() < value) Sleep(1);
+void WaitUntil(const std::atomic<int>& counter, int value)
+{
+    while (counter.load() < value)
+        Sleep(1);
 }
 
 TEST(RecursiveMutex, OwnerTakesItAgainAndReleasesAsOften)
@@ -87,7 +90,8 @@ TEST(CMutex, ExcludesOtherThreads)
                 counter = seen + 1;
             }
         });
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
     EXPECT_EQ(counter, 20000);
 }
 
@@ -147,10 +151,12 @@ TEST(CEvent, ManualResetReleasesEveryWaiter)
     std::vector<std::thread> waiters;
     for (int i = 0; i < 3; ++i)
         waiters.emplace_back([&] {
-            if (go.Lock()) ++released;
+            if (go.Lock())
+                ++released;
         });
     go.SetEvent();
-    for (auto& t : waiters) t.join();
+    for (auto& t : waiters)
+        t.join();
     EXPECT_EQ(released.load(), 3);
 }
 
@@ -161,14 +167,16 @@ TEST(CEvent, AutoResetReleasesOneWaiterPerSignal)
     std::vector<std::thread> waiters;
     for (int i = 0; i < 2; ++i)
         waiters.emplace_back([&] {
-            if (go.Lock()) ++released;
+            if (go.Lock())
+                ++released;
         });
     go.SetEvent();
     WaitUntil(released, 1);
     Sleep(50); // a chance for a wrongly released second waiter to show
     EXPECT_EQ(released.load(), 1);
     go.SetEvent();
-    for (auto& t : waiters) t.join();
+    for (auto& t : waiters)
+        t.join();
     EXPECT_EQ(released.load(), 2);
     EXPECT_FALSE(go.Lock(0));
 }

@@ -34,4 +34,4 @@ TEST(SystemClockTest, PeriodicTimerTicksUntilDestroyed)
     EXPECT_GE(GetSystemClock().NowMs(), a);
 }
 
-}  // namespace
+} // namespace

@@ -14,8 +14,7 @@
 
 namespace {
 
-struct HostCall
-{
+struct HostCall {
     VstInt32 opcode;
     VstInt32 index;
     VstIntPtr value;
@@ -27,8 +26,7 @@ struct HostCall
 std::vector<HostCall> g_hostCalls;
 std::map<VstInt32, VstIntPtr> g_hostAnswers;
 
-VstIntPtr RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                        float opt)
+VstIntPtr RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     g_hostCalls.push_back({opcode, index, value, ptr, opt});
     auto it = g_hostAnswers.find(opcode);
@@ -36,13 +34,11 @@ VstIntPtr RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr val
 }
 
 // Logs each virtual operation the dispatcher reaches, one text per call.
-class ProbeEffect : public AudioEffectX
-{
+class ProbeEffect : public AudioEffectX {
 public:
     ProbeEffect(std::vector<std::string>& log, bool* destroyed = nullptr)
         : AudioEffectX(RecordingHost, 3, 4), log(log), destroyed(destroyed)
-    {
-    }
+    {}
     ~ProbeEffect() override
     {
         if (destroyed != nullptr)
@@ -57,14 +53,8 @@ public:
         log.push_back("getProgramName");
         std::strcpy(name, "Init");
     }
-    void getParameterName(VstInt32 i, char*) override
-    {
-        log.push_back("getParameterName " + std::to_string(i));
-    }
-    void setSampleRate(float r) override
-    {
-        log.push_back("setSampleRate " + std::to_string(static_cast<int>(r)));
-    }
+    void getParameterName(VstInt32 i, char*) override { log.push_back("getParameterName " + std::to_string(i)); }
+    void setSampleRate(float r) override { log.push_back("setSampleRate " + std::to_string(static_cast<int>(r))); }
     void setBlockSize(VstInt32 n) override { log.push_back("setBlockSize " + std::to_string(n)); }
     void suspend() override { log.push_back("suspend"); }
     void resume() override
@@ -119,8 +109,8 @@ public:
     }
     bool setSpeakerArrangement(VstSpeakerArrangement* in, VstSpeakerArrangement* out) override
     {
-        log.push_back("setSpeakerArrangement " + std::to_string(in->numChannels) + " " +
-                      std::to_string(out->numChannels));
+        log.push_back("setSpeakerArrangement " + std::to_string(in->numChannels) + " "
+                      + std::to_string(out->numChannels));
         return false;
     }
     VstInt32 canDo(char* text) override
@@ -137,23 +127,21 @@ public:
     char chunk[5] = "QmCa";
 };
 
-class VstAudioEffect : public ::testing::Test
-{
+class VstAudioEffect : public ::testing::Test {
 protected:
     void SetUp() override
     {
         g_hostCalls.clear();
         g_hostAnswers.clear();
     }
-    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                       void* ptr = nullptr, float opt = 0.0f)
+    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
     {
         AEffect* e = effect->getAeffect();
         return e->dispatcher(e, opcode, index, value, ptr, opt);
     }
 
     std::vector<std::string> log;
-    ProbeEffect* effect = new ProbeEffect(log);  // deleted by the host's effClose
+    ProbeEffect* effect = new ProbeEffect(log); // deleted by the host's effClose
     void TearDown() override
     {
         if (effect != nullptr)
@@ -164,7 +152,7 @@ protected:
 TEST_F(VstAudioEffect, RecordStartsWithTheStandardValues)
 {
     AEffect* e = effect->getAeffect();
-    EXPECT_EQ(e->magic, 0x56737450);  // "VstP"
+    EXPECT_EQ(e->magic, 0x56737450); // "VstP"
     EXPECT_EQ(e->object, effect);
     EXPECT_EQ(e->numPrograms, 3);
     EXPECT_EQ(e->numParams, 4);
@@ -193,20 +181,19 @@ TEST_F(VstAudioEffect, DispatcherRowsReachTheirOperations)
     VstPinProperties pin{};
     void* chunk = nullptr;
     char canDoText[] = "receiveVstTimeInfo";
-    struct Case
-    {
+    struct Case {
         VstInt32 opcode;
         VstInt32 index;
         VstIntPtr value;
         void* ptr;
         float opt;
-        const char* logged;  // null: no operation reached
+        const char* logged; // null: no operation reached
         VstIntPtr result;
     };
     const Case cases[] = {
         {effOpen, 0, 0, nullptr, 0, "open", 0},
         {effSetProgram, 0, 2, nullptr, 0, "setProgram 2", 0},
-        {effSetProgram, 0, 3, nullptr, 0, nullptr, 0},  // numPrograms is 3
+        {effSetProgram, 0, 3, nullptr, 0, nullptr, 0}, // numPrograms is 3
         {effSetProgram, 0, -1, nullptr, 0, nullptr, 0},
         {effGetProgramName, 0, 0, text, 0, "getProgramName", 0},
         {effGetProgramName, 0, 0, nullptr, 0, nullptr, 0},
@@ -216,8 +203,8 @@ TEST_F(VstAudioEffect, DispatcherRowsReachTheirOperations)
         {effMainsChanged, 0, 0, nullptr, 0, "suspend", 0},
         {effGetChunk, 1, 0, &chunk, 0, "getChunk program", 5},
         {effSetChunk, 0, 10, text, 0, "setChunk 10 bank", 1},
-        {effIdentify, 0, 0, nullptr, 0, nullptr, 0x4E764566},  // "NvEf"
-        {effEditGetRect, 0, 0, text, 0, nullptr, 0},  // no editor
+        {effIdentify, 0, 0, nullptr, 0, nullptr, 0x4E764566}, // "NvEf"
+        {effEditGetRect, 0, 0, text, 0, nullptr, 0},          // no editor
         {effProcessEvents, 0, 0, &events, 0, "processEvents 2", 1},
         {effProcessEvents, 0, 0, nullptr, 0, nullptr, 0},
         {effCanBeAutomated, 3, 0, nullptr, 0, nullptr, 1},
@@ -225,8 +212,7 @@ TEST_F(VstAudioEffect, DispatcherRowsReachTheirOperations)
         {effGetProgramNameIndexed, 2, -1, text, 0, "getProgramNameIndexed -1 2", 1},
         {effGetOutputProperties, 1, 0, &pin, 0, "getOutputProperties 1", 1},
         {effGetInputProperties, 0, 0, &pin, 0, nullptr, 0},
-        {effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out, 0,
-         "setSpeakerArrangement 1 2", 0},
+        {effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out, 0, "setSpeakerArrangement 1 2", 0},
         {effGetEffectName, 0, 0, text, 0, nullptr, 0},
         {effCanDo, 0, 0, canDoText, 0, "canDo receiveVstTimeInfo", -1},
         {effGetVstVersion, 0, 0, nullptr, 0, nullptr, 2400},
@@ -301,15 +287,13 @@ TEST_F(VstAudioEffect, NoExceptionReachesTheHost)
         EXPECT_EQ(left[i], 0.0f);
         EXPECT_EQ(right[i], 0.0f);
     }
-    EXPECT_EQ(qm::GetDebugOutput(),
-              (std::vector<std::string>{"VST 2 setParameter failed: parameter\n",
-                                        "VST 2 processReplacing failed: process\n"}));
+    EXPECT_EQ(qm::GetDebugOutput(), (std::vector<std::string>{"VST 2 setParameter failed: parameter\n",
+                                                              "VST 2 processReplacing failed: process\n"}));
 }
 
 // A dispatcher operation that throws answers 0 and leaves its reason in the
 // debug output.
-class ThrowingEffect : public AudioEffectX
-{
+class ThrowingEffect : public AudioEffectX {
 public:
     ThrowingEffect() : AudioEffectX(RecordingHost, 0, 0) {}
     void processReplacing(float**, float**, VstInt32) override {}
@@ -322,71 +306,96 @@ TEST_F(VstAudioEffect, ThrowingDispatcherOperationAnswersZero)
     auto* thrower = new ThrowingEffect;
     AEffect* e = thrower->getAeffect();
     EXPECT_EQ(e->dispatcher(e, effGetVendorVersion, 0, 0, nullptr, 0.0f), 0);
-    EXPECT_EQ(qm::GetDebugOutput(),
-              std::vector<std::string>{"VST 2 dispatcher opcode 49 failed: vendor\n"});
+    EXPECT_EQ(qm::GetDebugOutput(), std::vector<std::string>{"VST 2 dispatcher opcode 49 failed: vendor\n"});
     e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
 }
 
 TEST_F(VstAudioEffect, HostCallsSendTheirOpcodesAndArguments)
 {
-    g_hostAnswers = {{audioMasterProcessEvents, 1}, {audioMasterCanDo, -1},
+    g_hostAnswers = {{audioMasterProcessEvents, 1},
+                     {audioMasterCanDo, -1},
                      {audioMasterGetCurrentProcessLevel, kVstProcessLevelOffline}};
     VstEvents events{};
     char text[64] = "sendVstMidiEvent";
-    struct Case
-    {
+    struct Case {
         const char* name;
         VstIntPtr (*call)(ProbeEffect&, VstEvents*, char*);
         HostCall expected;
         VstIntPtr result;
     };
     const Case cases[] = {
-        {"getTimeInfo", [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr {
+        {"getTimeInfo",
+         [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr {
              return reinterpret_cast<VstIntPtr>(e.getTimeInfo(0x2E03));
-         }, {audioMasterGetTime, 0, 0x2E03, nullptr, 0}, 0},
-        {"sendVstEventsToHost", [](ProbeEffect& e, VstEvents* ev, char*) -> VstIntPtr {
-             return e.sendVstEventsToHost(ev);
-         }, {audioMasterProcessEvents, 0, 0, &events, 0}, 1},
-        {"canHostDo", [](ProbeEffect& e, VstEvents*, char* t) -> VstIntPtr { return e.canHostDo(t); },
-         {audioMasterCanDo, 0, 0, text, 0}, -1},
-        {"sizeWindow", [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr {
-             return e.sizeWindow(500, 250);
-         }, {audioMasterSizeWindow, 500, 250, nullptr, 0}, 0},
-        {"beginEdit", [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr { return e.beginEdit(4); },
-         {audioMasterBeginEdit, 4, 0, nullptr, 0}, 0},
-        {"endEdit", [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr { return e.endEdit(4); },
-         {audioMasterEndEdit, 4, 0, nullptr, 0}, 0},
-        {"updateDisplay", [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr {
-             return e.updateDisplay();
-         }, {audioMasterUpdateDisplay, 0, 0, nullptr, 0}, 0},
-        {"ioChanged", [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr { return e.ioChanged(); },
-         {audioMasterIOChanged, 0, 0, nullptr, 0}, 0},
-        {"getCurrentProcessLevel", [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr {
-             return e.getCurrentProcessLevel();
-         }, {audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0}, kVstProcessLevelOffline},
-        {"getAutomationState", [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr {
-             return e.getAutomationState();
-         }, {audioMasterGetAutomationState, 0, 0, nullptr, 0}, 0},
-        {"getHostVendorString", [](ProbeEffect& e, VstEvents*, char* t) -> VstIntPtr {
-             return e.getHostVendorString(t);
-         }, {audioMasterGetVendorString, 0, 0, text, 0}, 0},
-        {"getHostProductString", [](ProbeEffect& e, VstEvents*, char* t) -> VstIntPtr {
-             return e.getHostProductString(t);
-         }, {audioMasterGetProductString, 0, 0, text, 0}, 0},
-        {"getHostVendorVersion", [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr {
-             return e.getHostVendorVersion();
-         }, {audioMasterGetVendorVersion, 0, 0, nullptr, 0}, 0},
-        {"wantEvents", [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr {
+         },
+         {audioMasterGetTime, 0, 0x2E03, nullptr, 0},
+         0},
+        {"sendVstEventsToHost",
+         [](ProbeEffect& e, VstEvents* ev, char*) -> VstIntPtr { return e.sendVstEventsToHost(ev); },
+         {audioMasterProcessEvents, 0, 0, &events, 0},
+         1},
+        {"canHostDo",
+         [](ProbeEffect& e, VstEvents*, char* t) -> VstIntPtr { return e.canHostDo(t); },
+         {audioMasterCanDo, 0, 0, text, 0},
+         -1},
+        {"sizeWindow",
+         [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr { return e.sizeWindow(500, 250); },
+         {audioMasterSizeWindow, 500, 250, nullptr, 0},
+         0},
+        {"beginEdit",
+         [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr { return e.beginEdit(4); },
+         {audioMasterBeginEdit, 4, 0, nullptr, 0},
+         0},
+        {"endEdit",
+         [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr { return e.endEdit(4); },
+         {audioMasterEndEdit, 4, 0, nullptr, 0},
+         0},
+        {"updateDisplay",
+         [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr { return e.updateDisplay(); },
+         {audioMasterUpdateDisplay, 0, 0, nullptr, 0},
+         0},
+        {"ioChanged",
+         [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr { return e.ioChanged(); },
+         {audioMasterIOChanged, 0, 0, nullptr, 0},
+         0},
+        {"getCurrentProcessLevel",
+         [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr { return e.getCurrentProcessLevel(); },
+         {audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0},
+         kVstProcessLevelOffline},
+        {"getAutomationState",
+         [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr { return e.getAutomationState(); },
+         {audioMasterGetAutomationState, 0, 0, nullptr, 0},
+         0},
+        {"getHostVendorString",
+         [](ProbeEffect& e, VstEvents*, char* t) -> VstIntPtr { return e.getHostVendorString(t); },
+         {audioMasterGetVendorString, 0, 0, text, 0},
+         0},
+        {"getHostProductString",
+         [](ProbeEffect& e, VstEvents*, char* t) -> VstIntPtr { return e.getHostProductString(t); },
+         {audioMasterGetProductString, 0, 0, text, 0},
+         0},
+        {"getHostVendorVersion",
+         [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr { return e.getHostVendorVersion(); },
+         {audioMasterGetVendorVersion, 0, 0, nullptr, 0},
+         0},
+        {"wantEvents",
+         [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr {
              e.wantEvents();
              return 0;
-         }, {audioMasterWantMidi, 0, 1, nullptr, 0}, 0},
-        {"getMasterVersion", [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr {
-             return e.getMasterVersion();
-         }, {audioMasterVersion, 0, 0, nullptr, 0}, 1},  // a host answering 0 counts as 1
-        {"setParameterAutomated", [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr {
+         },
+         {audioMasterWantMidi, 0, 1, nullptr, 0},
+         0},
+        {"getMasterVersion",
+         [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr { return e.getMasterVersion(); },
+         {audioMasterVersion, 0, 0, nullptr, 0},
+         1}, // a host answering 0 counts as 1
+        {"setParameterAutomated",
+         [](ProbeEffect& e, VstEvents*, char*) -> VstIntPtr {
              e.setParameterAutomated(2, 0.25f);
              return 0;
-         }, {audioMasterAutomate, 2, 0, nullptr, 0.25f}, 0},
+         },
+         {audioMasterAutomate, 2, 0, nullptr, 0.25f},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -404,8 +413,7 @@ TEST_F(VstAudioEffect, HostCallsSendTheirOpcodesAndArguments)
     EXPECT_EQ(log, std::vector<std::string>{"setParameter 2"});
 }
 
-class ProbeEditor : public AEffEditor
-{
+class ProbeEditor : public AEffEditor {
 public:
     ProbeEditor(AudioEffect* e, bool& destroyed) : AEffEditor(e), destroyed(destroyed) {}
     ~ProbeEditor() override { destroyed = true; }
@@ -440,7 +448,7 @@ TEST_F(VstAudioEffect, EditorOpcodesReachTheRegisteredEditor)
     bool destroyed = false;
     auto* editor = new ProbeEditor(effect, destroyed);
     effect->setEditor(editor);
-    effect->setEditor(editor);  // registering twice keeps it
+    effect->setEditor(editor); // registering twice keeps it
     EXPECT_FALSE(destroyed);
     EXPECT_EQ(effect->getAeffect()->flags & effFlagsHasEditor, effFlagsHasEditor);
 
@@ -454,8 +462,7 @@ TEST_F(VstAudioEffect, EditorOpcodesReachTheRegisteredEditor)
     EXPECT_EQ(editor->lastKey.character, 'a');
     EXPECT_EQ(editor->lastKey.virt, 7);
     EXPECT_EQ(editor->lastKey.modifier, 2);
-    EXPECT_EQ(Dispatch(effVendorSpecific, VstFourCC('s', 't', 'C', 'A'), VstFourCC('W', 'h', 'e', 'e'),
-                       nullptr, -1.0f),
+    EXPECT_EQ(Dispatch(effVendorSpecific, VstFourCC('s', 't', 'C', 'A'), VstFourCC('W', 'h', 'e', 'e'), nullptr, -1.0f),
               1);
     EXPECT_EQ(editor->wheel, -1.0f);
     EXPECT_EQ(Dispatch(effVendorSpecific, 1, 2, nullptr, 0.0f), 0);
@@ -470,8 +477,7 @@ TEST_F(VstAudioEffect, EditorOpcodesReachTheRegisteredEditor)
 TEST(VstCopyText, CutsToTheLimitIncludingTheZero)
 {
     const std::string forty(40, 'n');
-    struct Case
-    {
+    struct Case {
         const char* src;
         std::size_t limit;
         std::string expected;
@@ -488,8 +494,8 @@ TEST(VstCopyText, CutsToTheLimitIncludingTheZero)
         std::memset(buffer, 'x', sizeof buffer);
         VstCopyText(buffer, c.src, c.limit);
         EXPECT_EQ(std::string(buffer), c.expected);
-        EXPECT_EQ(buffer[c.expected.size() + 1], 'x');  // nothing written past the zero
+        EXPECT_EQ(buffer[c.expected.size() + 1], 'x'); // nothing written past the zero
     }
 }
 
-}  // namespace
+} // namespace

@@ -44,4 +44,4 @@ TEST(VstEventBlock, MidiEventHasTheInterfaceHead)
     EXPECT_EQ(e.noteOffVelocity, 0);
 }
 
-}  // namespace
+} // namespace

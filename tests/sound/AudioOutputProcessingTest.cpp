@@ -70,8 +70,7 @@ TEST_F(AudioOutputProcessingTest, OutputWithoutInputsLinksPrologueAndEpilogueOnl
         std::vector<BYTE> routine;
     };
     const Case cases[] = {
-        {2, {0x55, 0x8B, 0xEA, 0x5D, 0xC3}},
-        {0, {0x55, 0x8B, 0xEA, 0x90, 0x5D, 0xC3}}, // the editor adds the probe
+        {2, {0x55, 0x8B, 0xEA, 0x5D, 0xC3}}, {0, {0x55, 0x8B, 0xEA, 0x90, 0x5D, 0xC3}}, // the editor adds the probe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.runMode);
@@ -82,8 +81,7 @@ TEST_F(AudioOutputProcessingTest, OutputWithoutInputsLinksPrologueAndEpilogueOnl
         EXPECT_EQ(Bytes(output->GetRoutine(), output->GetRoutineSize()), c.routine);
         EXPECT_EQ(Bytes(output->GetInitRoutine(), output->GetInitRoutineSize()), c.routine);
         EXPECT_EQ(output->GetSoundProcess()->GetData().GetSize(), 12608);
-        EXPECT_EQ(*reinterpret_cast<const DWORD*>(output->GetSoundProcess()->GetData().GetBuffer() + 4188),
-                  0xFFFFFFFFu)
+        EXPECT_EQ(*reinterpret_cast<const DWORD*>(output->GetSoundProcess()->GetData().GetBuffer() + 4188), 0xFFFFFFFFu)
             << "all channels enabled";
     }
 }
@@ -93,10 +91,11 @@ TEST_F(AudioOutputProcessingTest, StagesAreLinkedTwoThenOneThenThreeAndInitCodeR
     ScopedRunMode mode(2);
     // Stage 1 (buffer 2) doubles, stage 2 (buffer 1) adds one, stage 3 (buffer 3)
     // squares: ((v x 2) + 1)^2 in that order only. Stage 0 sets v = 3.
-    CTextStream* s = AddText("stages", "float v=0;float one=1.0;stage0;movaps xmm0,one;addps xmm0,one;addps xmm0,one;"
-                                       "movaps v,xmm0;stage1;movaps xmm0,v;addps xmm0,xmm0;movaps out0,xmm0;"
-                                       "stage2;movaps xmm0,out0;addps xmm0,one;movaps out0,xmm0;"
-                                       "stage3;movaps xmm0,out0;mulps xmm0,xmm0;movaps out0,xmm0;",
+    CTextStream* s = AddText("stages",
+                             "float v=0;float one=1.0;stage0;movaps xmm0,one;addps xmm0,one;addps xmm0,one;"
+                             "movaps v,xmm0;stage1;movaps xmm0,v;addps xmm0,xmm0;movaps out0,xmm0;"
+                             "stage2;movaps xmm0,out0;addps xmm0,one;movaps out0,xmm0;"
+                             "stage3;movaps xmm0,out0;mulps xmm0,xmm0;movaps out0,xmm0;",
                              {}, {ctStream});
     CTestOutput* output = AddOutput();
     Connect(s, 0, output, 0);
@@ -149,8 +148,9 @@ TEST_F(AudioOutputProcessingTest, FramePositionAdvancesOnlyWhileTheHostPlays)
 TEST_F(AudioOutputProcessingTest, RelinkKeepsTheDataAndRunsTheInitCodeAgain)
 {
     // A counter: stage 0 resets "step" to 1, every sample adds step to out0.
-    CTextStream* s = AddText("count", "float step=0;float one=1.0;stage0;movaps xmm0,one;movaps step,xmm0;"
-                                      "stage2;movaps xmm0,out0;addps xmm0,step;movaps out0,xmm0;",
+    CTextStream* s = AddText("count",
+                             "float step=0;float one=1.0;stage0;movaps xmm0,one;movaps step,xmm0;"
+                             "stage2;movaps xmm0,out0;addps xmm0,step;movaps out0,xmm0;",
                              {}, {ctStream});
     CTestOutput* output = AddOutput();
     Connect(s, 0, output, 0);

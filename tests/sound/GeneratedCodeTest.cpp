@@ -156,9 +156,9 @@ TEST_F(GeneratedCode, HandAssembledRoutineDecodesAsWritten)
     const std::vector<std::string> decoded = Disassemble(kStoreIndex);
     if (decoded.empty())
         GTEST_SKIP() << "objdump is not installed";
-    const std::vector<std::string> expected = {
-        "push ebp",          "mov ebp,edx", "mov DWORD PTR [ebp+0x3140],ecx", "xor eax,eax", "xor ecx,ecx",
-        "xor edx,edx",       "xorps xmm0,xmm0", "pop ebp", "ret"};
+    const std::vector<std::string> expected = {"push ebp",        "mov ebp,edx", "mov DWORD PTR [ebp+0x3140],ecx",
+                                               "xor eax,eax",     "xor ecx,ecx", "xor edx,edx",
+                                               "xorps xmm0,xmm0", "pop ebp",     "ret"};
     EXPECT_EQ(decoded, expected);
 }
 
@@ -192,12 +192,13 @@ TEST_F(GeneratedCode, CrashIsRecordedReportedAndStopsFurtherCalls)
         DWORD faultOffset; // from the routine's start
     };
     const Case cases[] = {
-        {"read of address 0", {0xA1, 0, 0, 0, 0}, 3},              // mov eax,[0]
-        {"invalid instruction", {0x90, 0x0F, 0x0B}, 4},           // nop; ud2
-        {"division by zero", {0x31, 0xC9, 0xF7, 0xF1}, 5},        // xor ecx,ecx; div ecx
-        {"stack pointer wrecked", {0xBC, 0, 0, 0, 0, 0x50}, 8},   // mov esp,0; push eax
-        {"x87 stack filled", {0xD9, 0xE8, 0xD9, 0xE8, 0xD9, 0xE8, 0xD9, 0xE8, 0xD9, 0xE8, 0xD9, 0xE8, 0xD9, 0xE8,
-                              0xD9, 0xE8, 0xA1, 0, 0, 0, 0},             // fld1 x 8; mov eax,[0]
+        {"read of address 0", {0xA1, 0, 0, 0, 0}, 3},           // mov eax,[0]
+        {"invalid instruction", {0x90, 0x0F, 0x0B}, 4},         // nop; ud2
+        {"division by zero", {0x31, 0xC9, 0xF7, 0xF1}, 5},      // xor ecx,ecx; div ecx
+        {"stack pointer wrecked", {0xBC, 0, 0, 0, 0, 0x50}, 8}, // mov esp,0; push eax
+        {"x87 stack filled",
+         {0xD9, 0xE8, 0xD9, 0xE8, 0xD9, 0xE8, 0xD9, 0xE8, 0xD9, 0xE8, 0xD9,
+          0xE8, 0xD9, 0xE8, 0xD9, 0xE8, 0xA1, 0,    0,    0,    0}, // fld1 x 8; mov eax,[0]
          19},
     };
     ExecutableRoutine counter(kStoreIndex);

@@ -34,8 +34,9 @@ TEST_F(InstStreamBaseTest, LinkedChainRunsWithOutputsBeforeUpstreamAndPrivateVar
 TEST_F(InstStreamBaseTest, UnlinkedInputReadsZeroAndInOutPrefixedOwnVariablesGetOffsets)
 {
     // "index" and "output" name no connector: each is the component's own state.
-    CTextStream* c = AddText("own", "float index=3.0;float output=5.0;movaps xmm0,index;addps xmm0,output;"
-                                    "addps xmm0,in0;movaps out0,xmm0;",
+    CTextStream* c = AddText("own",
+                             "float index=3.0;float output=5.0;movaps xmm0,index;addps xmm0,output;"
+                             "addps xmm0,in0;movaps out0,xmm0;",
                              {ctStream}, {ctStream});
     RunOnce(c);
     EXPECT_EQ(c->GetCode()->FindVariable("index")->GetDataOffset(), 12624u);
@@ -87,12 +88,18 @@ TEST_F(InstStreamBaseTest, PinVariantsFollowWhatFeedsThem)
         int declared, incoming, expected;
     };
     const Case cases[] = {
-        {ctStream, ctPoly, ctPoly},          {ctStream, ctMono, ctMono},
-        {ctStream, ctMono4, ctMono4},        {ctStream, ctStream, ctStream},
-        {ctStream, ctPolyDouble, ctPoly},    {ctStreamBoolean, ctMono4, ctMonoBoolean},
-        {ctStreamBoolean, ctPoly, ctPolyBoolean}, {ctStreamDouble, ctMono4, ctMono4Double},
-        {ctStreamDouble, ctMono, ctMonoDouble},   {ctStreamDouble, ctPoly, ctPolyDouble},
-        {ctMono, ctPoly, 0},                 {ctStream, ctFloat, 0},
+        {ctStream, ctPoly, ctPoly},
+        {ctStream, ctMono, ctMono},
+        {ctStream, ctMono4, ctMono4},
+        {ctStream, ctStream, ctStream},
+        {ctStream, ctPolyDouble, ctPoly},
+        {ctStreamBoolean, ctMono4, ctMonoBoolean},
+        {ctStreamBoolean, ctPoly, ctPolyBoolean},
+        {ctStreamDouble, ctMono4, ctMono4Double},
+        {ctStreamDouble, ctMono, ctMonoDouble},
+        {ctStreamDouble, ctPoly, ctPolyDouble},
+        {ctMono, ctPoly, 0},
+        {ctStream, ctFloat, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CInstStreamBase::StreamPinVariant(c.declared, c.incoming), c.expected)

@@ -148,7 +148,7 @@ TEST_F(StreamArithmeticTest, ReciprocalIsTheApproximateOne)
 
 TEST_F(StreamArithmeticTest, RetiredTypeIdsAreRecordedAsTheCurrentOnes)
 {
-    const std::pair<short, short> ids[] = {{298, 15}, {78, 20}, {296, 294}, {297, 295}, {307, 86},
+    const std::pair<short, short> ids[] = {{298, 15}, {78, 20},   {296, 294}, {297, 295}, {307, 86},
                                            {308, 85}, {322, 318}, {323, 319}, {324, 320}, {325, 321}};
     for (const auto& [retired, current] : ids) {
         std::unique_ptr<CInst> made = CreateComponentById(retired, &synth, root.get(), 0, 0);
@@ -215,8 +215,8 @@ TEST_F(StreamArithmeticTest, DoubleSelectionPerHalf)
 
 TEST_F(StreamArithmeticTest, PackingAndPrecision)
 {
-    ExpectLanes(As<float>(Run(205, {Lanes<float>({1, 9, 9, 9}), Lanes<float>({2, 9, 9, 9}),
-                                    Lanes<float>({3, 9, 9, 9}), Lanes<float>({4, 9, 9, 9})})),
+    ExpectLanes(As<float>(Run(205, {Lanes<float>({1, 9, 9, 9}), Lanes<float>({2, 9, 9, 9}), Lanes<float>({3, 9, 9, 9}),
+                                    Lanes<float>({4, 9, 9, 9})})),
                 {1, 2, 3, 4});
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);

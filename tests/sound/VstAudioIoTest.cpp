@@ -115,8 +115,8 @@ TEST_F(VstAudioIoTest, HalfSquareAndSumOfTheInput)
 {
     struct Case {
         const char* what;
-        int links;       // links from the input into in0 of the operator
-        bool square;     // in0 and in1 both from the input
+        int links;   // links from the input into in0 of the operator
+        bool square; // in0 and in1 both from the input
         float (*expected)(float);
     };
     const Case cases[] = {
@@ -129,10 +129,10 @@ TEST_F(VstAudioIoTest, HalfSquareAndSumOfTheInput)
     output->AddInputChannel();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CTextStream* op = c.square ? AddText("sq", "movaps xmm0,in0;mulps xmm0,in1;movaps out0,xmm0;",
-                                             {ctStream, ctStream}, {ctStream})
-                                   : AddText("half", "float h=0.5;movaps xmm0,in0;mulps xmm0,h;movaps out0,xmm0;",
-                                             {ctStream}, {ctStream});
+        CTextStream* op =
+            c.square
+                ? AddText("sq", "movaps xmm0,in0;mulps xmm0,in1;movaps out0,xmm0;", {ctStream, ctStream}, {ctStream})
+                : AddText("half", "float h=0.5;movaps xmm0,in0;mulps xmm0,h;movaps out0,xmm0;", {ctStream}, {ctStream});
         for (int l = 0; l < c.links; ++l)
             Connect(input, l, op, 0);
         if (c.square)

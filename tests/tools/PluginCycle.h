@@ -31,8 +31,7 @@ inline void RunPluginCycle(const std::string& plugin, audioMasterCallback host)
     loader.Dispatch(effProcessEvents, 0, 0, &events);
     std::vector<std::vector<float>> inputBuffers(static_cast<std::size_t>(effect->numInputs),
                                                  std::vector<float>(64, 0.25f));
-    std::vector<std::vector<float>> outputBuffers(static_cast<std::size_t>(effect->numOutputs),
-                                                  std::vector<float>(64));
+    std::vector<std::vector<float>> outputBuffers(static_cast<std::size_t>(effect->numOutputs), std::vector<float>(64));
     std::vector<float*> inputs, outputs;
     for (auto& buffer : inputBuffers)
         inputs.push_back(buffer.data());

@@ -92,8 +92,7 @@ TEST_F(Qmexport, QmhostReadsTheExportedExample)
 TEST_F(Qmexport, ExportedSchematicsRenderTheirArithmeticOnTheHostInput)
 {
     const std::string in = folder / "in.wav";
-    ASSERT_EQ(Shell("sox -n -r 48000 -c 1 -b 32 -e floating-point " + in + " synth 0.25 sine 440 vol 0.45").status,
-              0);
+    ASSERT_EQ(Shell("sox -n -r 48000 -c 1 -b 32 -e floating-point " + in + " synth 0.25 sine 440 vol 0.45").status, 0);
     const std::vector<float> input = MonoSamples(in);
     ASSERT_EQ(input.size(), 12000u);
     const struct {
@@ -113,8 +112,8 @@ TEST_F(Qmexport, ExportedSchematicsRenderTheirArithmeticOnTheHostInput)
         const std::string schematic = folder / "kind.qms", plugin = folder / "kind.so", out = folder / "out.wav";
         ASSERT_EQ(Shell(std::string(QMEXAMPLE) + " --kind " + c.kind + " " + schematic).status, 0);
         ASSERT_EQ(Shell(std::string(QMEXPORT) + " " + schematic + " " + plugin).status, 0);
-        const Result r = Shell(std::string(QMHOST) + " render " + plugin + " --in " + in + " --out " + out +
-                               " --block " + c.block);
+        const Result r =
+            Shell(std::string(QMHOST) + " render " + plugin + " --in " + in + " --out " + out + " --block " + c.block);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(Shell("sox --i -r " + out).out, "48000\n");
         const std::vector<float> output = MonoSamples(out);

@@ -11,9 +11,9 @@ using Args = std::vector<std::string>;
 
 TEST(QmhostCommandLine, RenderOptionsSetTheirValues)
 {
-    const CHostOptions o = CCommandLine::Parse(
-        {"render", "fx.so", "--in", "in.wav", "--midi", "song.mid", "--out", "out.wav", "--block",
-         "64", "--rate", "48000", "--tempo", "97.5", "--transport", "stopped", "--seconds", "2.5"});
+    const CHostOptions o =
+        CCommandLine::Parse({"render", "fx.so", "--in", "in.wav", "--midi", "song.mid", "--out", "out.wav", "--block",
+                             "64", "--rate", "48000", "--tempo", "97.5", "--transport", "stopped", "--seconds", "2.5"});
     EXPECT_EQ(o.command, CHostOptions::Command::Render);
     EXPECT_EQ(o.plugin, "fx.so");
     EXPECT_EQ(o.inPath, "in.wav");
@@ -28,8 +28,7 @@ TEST(QmhostCommandLine, RenderOptionsSetTheirValues)
 
 TEST(QmhostCommandLine, DefaultsAndOtherCommands)
 {
-    const CHostOptions render =
-        CCommandLine::Parse({"render", "fx.so", "--in", "a.wav", "--out", "b.wav"});
+    const CHostOptions render = CCommandLine::Parse({"render", "fx.so", "--in", "a.wav", "--out", "b.wav"});
     EXPECT_EQ(render.blockSize, 512);
     EXPECT_FALSE(render.sampleRate.has_value());
     EXPECT_EQ(render.tempo, 120.0);
@@ -46,8 +45,7 @@ TEST(QmhostCommandLine, DefaultsAndOtherCommands)
 TEST(QmhostCommandLine, RefusedCommandLinesNameTheirFault)
 {
     const std::string render = "render";
-    struct Case
-    {
+    struct Case {
         Args args;
         std::string message;
     };
@@ -87,4 +85,4 @@ TEST(QmhostCommandLine, RefusedCommandLinesNameTheirFault)
     }
 }
 
-}  // namespace
+} // namespace

@@ -27,7 +27,7 @@ TEST(QmhostHostCallback, AnswersThePluginsQuestions)
     EXPECT_STREQ(text, "Ostrelworks");
     EXPECT_EQ(Ask(audioMasterGetProductString, 0, 0, text), 1);
     EXPECT_STREQ(text, "qmhost");
-    EXPECT_EQ(Ask(audioMasterGetProductString), 0);  // no buffer
+    EXPECT_EQ(Ask(audioMasterGetProductString), 0); // no buffer
     EXPECT_EQ(Ask(audioMasterGetVendorVersion), CHostCallback::kVendorVersion);
     EXPECT_EQ(Ask(audioMasterGetLanguage), kVstLangEnglish);
     EXPECT_EQ(Ask(audioMasterGetAutomationState), kVstAutomationOff);
@@ -38,14 +38,13 @@ TEST(QmhostHostCallback, AnswersThePluginsQuestions)
     EXPECT_EQ(Ask(audioMasterSizeWindow, 500, 250), 0);
     EXPECT_EQ(Ask(audioMasterNumOpcodes + 40), 0);
 
-    struct CanDo
-    {
+    struct CanDo {
         const char* text;
         VstIntPtr answer;
     };
-    const CanDo canDo[] = {{"sendVstEvents", 1},  {"sendVstMidiEvent", 1},  {"sendVstTimeInfo", 1},
+    const CanDo canDo[] = {{"sendVstEvents", 1},    {"sendVstMidiEvent", 1},    {"sendVstTimeInfo", 1},
                            {"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1}, {"sizeWindow", -1},
-                           {"offline", -1},       {"SendVstEvents", 0},     {"", 0}};
+                           {"offline", -1},         {"SendVstEvents", 0},       {"", 0}};
     for (const CanDo& c : canDo) {
         char question[64];
         std::strcpy(question, c.text);
@@ -72,12 +71,11 @@ TEST(QmhostHostCallback, CountsTheMidiEventsThePluginSends)
 TEST(QmhostHostCallback, TimeInfoFollowsTheRenderedSamples)
 {
     CHostTransport transport;
-    transport.tempo = 90.0;  // 1.5 quarter notes per second
+    transport.tempo = 90.0; // 1.5 quarter notes per second
     transport.timeSigNumerator = 3;
     transport.timeSigDenominator = 4;
     CHostCallback host(48000.0, 512, transport);
-    struct Case
-    {
+    struct Case {
         std::int64_t samples;
         double ppq;
         double barStart;
@@ -100,8 +98,8 @@ TEST(QmhostHostCallback, TimeInfoFollowsTheRenderedSamples)
         EXPECT_EQ(t->tempo, 90.0);
         EXPECT_EQ(t->timeSigNumerator, 3);
         EXPECT_EQ(t->timeSigDenominator, 4);
-        EXPECT_EQ(t->flags, kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid | kVstBarsValid |
-                                kVstTimeSigValid | (c.changed ? kVstTransportChanged : 0));
+        EXPECT_EQ(t->flags, kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid
+                                | (c.changed ? kVstTransportChanged : 0));
     }
 }
 
@@ -111,8 +109,7 @@ TEST(QmhostHostCallback, StoppedTransportStaysAtTheStart)
     transport.playing = false;
     CHostCallback host(44100.0, 512, transport);
     host.BeginBlock(0);
-    EXPECT_EQ(host.TimeInfo().flags & (kVstTransportPlaying | kVstTransportChanged),
-              kVstTransportChanged);
+    EXPECT_EQ(host.TimeInfo().flags & (kVstTransportPlaying | kVstTransportChanged), kVstTransportChanged);
     host.BeginBlock(44100);
     EXPECT_EQ(host.TimeInfo().samplePos, 0.0);
     EXPECT_EQ(host.TimeInfo().ppqPos, 0.0);
@@ -133,4 +130,4 @@ TEST(QmhostHostCallback, OneHostAtATime)
     EXPECT_EQ(Ask(audioMasterGetSampleRate), 22050);
 }
 
-}  // namespace
+} // namespace

@@ -13,22 +13,22 @@ TEST(QmhostMidiFile, MergesTracksAndFollowsTheTempoMap)
 {
     TempFolder folder;
     SmfTrack conductor;
-    conductor.Event(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20})   // 500,000 us per quarter
-        .Event(960, {0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40})      // then 1,000,000 us
+    conductor
+        .Event(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20})   // 500,000 us per quarter
+        .Event(960, {0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40}) // then 1,000,000 us
         .End();
     SmfTrack notes;
     notes.Event(0, {0x90, 60, 100})
-        .Event(240, {64, 90})                                 // running status
-        .Event(0, {0xF0, 0x03, 0x7E, 0x01, 0xF7})              // system exclusive
-        .Event(0, {0xFF, 0x01, 0x02, 'h', 'i'})                // text
-        .Event(720, {0xC1, 5})                                 // two-byte message
+        .Event(240, {64, 90})                     // running status
+        .Event(0, {0xF0, 0x03, 0x7E, 0x01, 0xF7}) // system exclusive
+        .Event(0, {0xFF, 0x01, 0x02, 'h', 'i'})   // text
+        .Event(720, {0xC1, 5})                    // two-byte message
         .Event(480, {0x80, 60, 0})
         .End();
     WriteBytes(folder / "song.mid", SmfFile(1, 480, {conductor, notes}));
 
     const std::vector<CMidiFileEvent> events = CMidiFile::Read(folder / "song.mid");
-    struct Expected
-    {
+    struct Expected {
         double seconds;
         unsigned char bytes[3];
     };
@@ -36,7 +36,7 @@ TEST(QmhostMidiFile, MergesTracksAndFollowsTheTempoMap)
         {0.0, {0x90, 60, 100}},
         {0.25, {0x90, 64, 90}},
         {1.0, {0xC1, 5, 0}},  // tick 960, where the tempo halves
-        {2.0, {0x80, 60, 0}},  // 480 ticks later at one second per quarter
+        {2.0, {0x80, 60, 0}}, // 480 ticks later at one second per quarter
     };
     ASSERT_EQ(events.size(), std::size(expected));
     for (std::size_t i = 0; i < events.size(); ++i) {
@@ -51,8 +51,7 @@ TEST(QmhostMidiFile, UnreadableFilesAreErrors)
     TempFolder folder;
     WriteBytes(folder / "text.mid", {'n', 'o', 't', ' ', 'm', 'i', 'd', 'i'});
     WriteBytes(folder / "empty.mid", {});
-    struct Case
-    {
+    struct Case {
         std::string file;
         std::string message;
     };
@@ -79,7 +78,7 @@ TEST(QmhostMidiFile, TruncatedTrackKeepsItsCompleteEvents)
     TempFolder folder;
     std::vector<std::uint8_t> bytes =
         SmfFile(0, 480, {SmfTrack().Event(0, {0x90, 60, 100}).Event(480, {0x80, 60, 0}).End()});
-    bytes.resize(bytes.size() - 6);  // into the note-off
+    bytes.resize(bytes.size() - 6); // into the note-off
     WriteBytes(folder / "cut.mid", bytes);
     const std::vector<CMidiFileEvent> events = CMidiFile::Read(folder / "cut.mid");
     ASSERT_FALSE(events.empty());
@@ -88,4 +87,4 @@ TEST(QmhostMidiFile, TruncatedTrackKeepsItsCompleteEvents)
     EXPECT_EQ(events[0].bytes[1], 60);
 }
 
-}  // namespace
+} // namespace

@@ -31,27 +31,27 @@ TEST(QmhostPluginLoader, LoadsOurTestEffectThroughEitherEntry)
     }
 }
 
-VstIntPtr HostWithoutVersion(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) { return 0; }
+VstIntPtr HostWithoutVersion(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float)
+{
+    return 0;
+}
 
 TEST(QmhostPluginLoader, LibrariesThatMakeNoEffectAreErrors)
 {
     TempFolder folder;
     WriteBytes(folder / "text.so", {'n', 'o', ' ', 'e', 'l', 'f'});
-    struct Case
-    {
+    struct Case {
         std::string path;
         audioMasterCallback host;
-        std::string message;  // the start of it
+        std::string message; // the start of it
     };
     const Case cases[] = {
-        {folder / "missing.so", CHostCallback::Callback(),
-         "cannot load " + folder / "missing.so" + ": no such file"},
+        {folder / "missing.so", CHostCallback::Callback(), "cannot load " + folder / "missing.so" + ": no such file"},
         {folder / "text.so", CHostCallback::Callback(), "cannot load " + folder / "text.so" + ": "},
         {QM_TEST_NOT_A_PLUGIN, CHostCallback::Callback(),
          std::string(QM_TEST_NOT_A_PLUGIN) + " is not a VST 2 plug-in: it exports neither"},
         // Our test effect refuses a host that answers 0 to the version question.
-        {QM_TEST_GAIN, HostWithoutVersion,
-         std::string(QM_TEST_GAIN) + ": the plug-in's VSTPluginMain made no effect"},
+        {QM_TEST_GAIN, HostWithoutVersion, std::string(QM_TEST_GAIN) + ": the plug-in's VSTPluginMain made no effect"},
     };
     CHostCallback host(44100.0, 512, CHostTransport{});
     for (const Case& c : cases) {
@@ -65,8 +65,7 @@ TEST(QmhostPluginLoader, LibrariesThatMakeNoEffectAreErrors)
 }
 
 // Program names the effect gives only for the current program.
-class ProgramsWithoutIndex : public AudioEffectX
-{
+class ProgramsWithoutIndex : public AudioEffectX {
 public:
     ProgramsWithoutIndex() : AudioEffectX(CHostCallback::Callback(), 3, 0)
     {
@@ -76,10 +75,7 @@ public:
         isSynth();
     }
     void processReplacing(float**, float**, VstInt32) override {}
-    void getProgramName(char* name) override
-    {
-        std::snprintf(name, kVstMaxProgNameLen, "Patch %d", curProgram);
-    }
+    void getProgramName(char* name) override { std::snprintf(name, kVstMaxProgNameLen, "Patch %d", curProgram); }
 };
 
 TEST(QmhostPluginInfo, ProgramsByCurrentNameAndNoParameters)
@@ -90,19 +86,18 @@ TEST(QmhostPluginInfo, ProgramsByCurrentNameAndNoParameters)
     e->dispatcher(e, effSetProgram, 0, 1, nullptr, 0.0f);
     std::ostringstream info;
     CPluginInfo::Print(*e, info);
-    EXPECT_EQ(info.str(),
-              "name: \n"
-              "vendor: \n"
-              "unique id: '\\x80\\xffA\\x00' (0x80ff4100)\n"
-              "category: instrument (2)\n"
-              "inputs: 0\n"
-              "outputs: 1\n"
-              "programs: 3\n"
-              "  0: Patch 0\n"
-              "  1: Patch 1\n"
-              "  2: Patch 2\n"
-              "parameters: <no parameters>\n");
-    EXPECT_EQ(e->dispatcher(e, effGetProgram, 0, 0, nullptr, 0.0f), 1);  // selected again
+    EXPECT_EQ(info.str(), "name: \n"
+                          "vendor: \n"
+                          "unique id: '\\x80\\xffA\\x00' (0x80ff4100)\n"
+                          "category: instrument (2)\n"
+                          "inputs: 0\n"
+                          "outputs: 1\n"
+                          "programs: 3\n"
+                          "  0: Patch 0\n"
+                          "  1: Patch 1\n"
+                          "  2: Patch 2\n"
+                          "parameters: <no parameters>\n");
+    EXPECT_EQ(e->dispatcher(e, effGetProgram, 0, 0, nullptr, 0.0f), 1); // selected again
 }
 
 TEST(QmhostPluginInfo, UniqueIdsAndCategoriesAsText)
@@ -117,4 +112,4 @@ TEST(QmhostPluginInfo, UniqueIdsAndCategoriesAsText)
     EXPECT_STREQ(CPluginInfo::CategoryName(kPlugCategMaxCount), "unknown");
 }
 
-}  // namespace
+} // namespace

@@ -15,30 +15,24 @@
 
 namespace {
 
-struct Block
-{
+struct Block {
     VstInt32 frames;
-    std::vector<std::pair<VstInt32, int>> events;  // offset and note of each event before it
+    std::vector<std::pair<VstInt32, int>> events; // offset and note of each event before it
     VstTimeInfo time;
     VstInt32 processLevel;
     bool replacing;
 };
 
 // Passes its inputs through and writes down what the host does.
-class RecordingEffect : public AudioEffectX
-{
+class RecordingEffect : public AudioEffectX {
 public:
-    RecordingEffect(int inputs, int outputs, bool replacing)
-        : AudioEffectX(CHostCallback::Callback(), 0, 0)
+    RecordingEffect(int inputs, int outputs, bool replacing) : AudioEffectX(CHostCallback::Callback(), 0, 0)
     {
         setNumInputs(inputs);
         setNumOutputs(outputs);
         canProcessReplacing(replacing);
     }
-    void setSampleRate(float rate) override
-    {
-        log.push_back("rate " + std::to_string(static_cast<int>(rate)));
-    }
+    void setSampleRate(float rate) override { log.push_back("rate " + std::to_string(static_cast<int>(rate))); }
     void setBlockSize(VstInt32 n) override { log.push_back("block " + std::to_string(n)); }
     void resume() override { log.push_back("resume"); }
     void suspend() override { log.push_back("suspend"); }
@@ -52,14 +46,8 @@ public:
         }
         return 1;
     }
-    void processReplacing(float** in, float** out, VstInt32 frames) override
-    {
-        Run(in, out, frames, true);
-    }
-    void process(float** in, float** out, VstInt32 frames) override
-    {
-        Run(in, out, frames, false);
-    }
+    void processReplacing(float** in, float** out, VstInt32 frames) override { Run(in, out, frames, true); }
+    void process(float** in, float** out, VstInt32 frames) override { Run(in, out, frames, false); }
 
     std::vector<std::string> log;
     std::vector<Block> blocks;
@@ -77,18 +65,15 @@ private:
     }
 };
 
-class QmhostRenderer : public ::testing::Test
-{
+class QmhostRenderer : public ::testing::Test {
 protected:
     // Renders frames samples of effect and reads the output back.
-    std::vector<std::vector<float>> Render(RecordingEffect& effect, CHostCallback& host,
-                                           std::int64_t frames,
-                                           const std::vector<CMidiFileEvent>& midi,
-                                           CWavFile* input = nullptr)
+    std::vector<std::vector<float>> Render(RecordingEffect& effect, CHostCallback& host, std::int64_t frames,
+                                           const std::vector<CMidiFileEvent>& midi, CWavFile* input = nullptr)
     {
         {
-            CWavFile out = CWavFile::CreateForWriting(
-                folder / "out.wav", effect.getAeffect()->numOutputs, host.SampleRate());
+            CWavFile out =
+                CWavFile::CreateForWriting(folder / "out.wav", effect.getAeffect()->numOutputs, host.SampleRate());
             CRenderer(*effect.getAeffect(), host).Render(frames, input, midi, out);
             out.Close();
         }
@@ -116,8 +101,7 @@ TEST_F(QmhostRenderer, EventsReachTheBlockThatHoldsTheirSample)
     };
     // Samples 10 and 100 in the first block, 300 in the second, 512 and 513
     // at the start of the third; 700 lies beyond the rendering.
-    Render(effect, host, 600,
-           {at(10, 1), at(100, 2), at(300, 3), at(512, 4), at(513, 5), at(700, 6)});
+    Render(effect, host, 600, {at(10, 1), at(100, 2), at(300, 3), at(512, 4), at(513, 5), at(700, 6)});
 
     EXPECT_EQ(effect.log, (std::vector<std::string>{"rate 48000", "block 256", "resume", "suspend"}));
     ASSERT_EQ(effect.blocks.size(), 3u);
@@ -155,7 +139,7 @@ TEST_F(QmhostRenderer, InputChannelsComeFromTheFileAndTheRestIsSilent)
     }
     CHostCallback host(44100.0, 64, CHostTransport{});
     {
-        RecordingEffect effect(2, 3, true);  // the third output writes 1.0
+        RecordingEffect effect(2, 3, true); // the third output writes 1.0
         CWavFile in = CWavFile::OpenForReading(folder / "in3.wav");
         auto out = Render(effect, host, 150, {}, &in);
         ASSERT_EQ(out.size(), 3u);
@@ -180,7 +164,7 @@ TEST_F(QmhostRenderer, InputChannelsComeFromTheFileAndTheRestIsSilent)
 TEST_F(QmhostRenderer, AccumulatingEffectGetsClearedOutputs)
 {
     CHostCallback host(44100.0, 32, CHostTransport{});
-    RecordingEffect effect(0, 1, false);  // adds 1.0 to its only output
+    RecordingEffect effect(0, 1, false); // adds 1.0 to its only output
     auto out = Render(effect, host, 100, {});
     ASSERT_EQ(effect.blocks.size(), 4u);
     EXPECT_FALSE(effect.blocks[0].replacing);
@@ -202,4 +186,4 @@ TEST_F(QmhostRenderer, StoppedTransportKeepsThePosition)
     }
 }
 
-}  // namespace
+} // namespace

@@ -22,8 +22,7 @@ const std::string kKars = "/usr/lib/vst/Kars-vst.so";
 
 using Result = ShellResult;
 
-class QmhostTool : public ::testing::Test
-{
+class QmhostTool : public ::testing::Test {
 protected:
     std::string Slurp(const std::string& path) { return ReadWholeFile(path); }
 
@@ -68,9 +67,7 @@ protected:
     std::string NoteFile(const std::string& name, std::uint32_t on, std::uint32_t off, int velocity)
     {
         SmfTrack track;
-        track.Event(on, {0x90, 60, static_cast<std::uint8_t>(velocity)})
-            .Event(off - on, {0x80, 60, 0})
-            .End();
+        track.Event(on, {0x90, 60, static_cast<std::uint8_t>(velocity)}).Event(off - on, {0x80, 60, 0}).End();
         WriteBytes(folder / name, SmfFile(0, 480, {track}));
         return folder / name;
     }
@@ -82,33 +79,31 @@ TEST_F(QmhostTool, InfoOfOurTestEffect)
 {
     const Result r = Qmhost(std::string("info ") + QM_TEST_GAIN);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "name: Quillmere Test Gain\n"
-              "vendor: Ostrelworks\n"
-              "unique id: 'abcd' (0x61626364)\n"
-              "category: effect (1)\n"
-              "inputs: 2\n"
-              "outputs: 2\n"
-              "programs: <no programs>\n"
-              "parameters: 1\n"
-              "  0: Gain = 0.500 x\n");
+    EXPECT_EQ(r.out, "name: Quillmere Test Gain\n"
+                     "vendor: Ostrelworks\n"
+                     "unique id: 'abcd' (0x61626364)\n"
+                     "category: effect (1)\n"
+                     "inputs: 2\n"
+                     "outputs: 2\n"
+                     "programs: <no programs>\n"
+                     "parameters: 1\n"
+                     "  0: Gain = 0.500 x\n");
 }
 
 TEST_F(QmhostTool, InfoOfThirdPartyPlugins)
 {
-    struct Case
-    {
+    struct Case {
         std::string plugin;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
         {kEq,
-         {"name: 3 Band EQ", "vendor: DISTRHO", "unique id: 'D3EQ' (0x44334551)",
-          "category: effect (1)", "inputs: 2", "outputs: 2", "programs: 1", "  0: Default",
-          "parameters: 6", "  0: Low = 0.000000 dB", "  5: Mid-High Freq = 2000.000000 Hz"}},
+         {"name: 3 Band EQ", "vendor: DISTRHO", "unique id: 'D3EQ' (0x44334551)", "category: effect (1)", "inputs: 2",
+          "outputs: 2", "programs: 1", "  0: Default", "parameters: 6", "  0: Low = 0.000000 dB",
+          "  5: Mid-High Freq = 2000.000000 Hz"}},
         {kKars,
-         {"name: Kars", "unique id: 'DKrs' (0x444b7273)", "category: instrument (2)", "inputs: 0",
-          "outputs: 1", "parameters: 3"}},
+         {"name: Kars", "unique id: 'DKrs' (0x444b7273)", "category: instrument (2)", "inputs: 0", "outputs: 1",
+          "parameters: 3"}},
     };
     for (const Case& c : cases) {
         const Result r = Qmhost("info " + c.plugin);
@@ -124,8 +119,8 @@ TEST_F(QmhostTool, RendersOurTestEffectWithMidiAtItsSamples)
     // blocks of 256.
     const std::string midi = NoteFile("note.mid", 100, 200, 127);
     const std::string out = folder / "out.wav";
-    const Result r = Qmhost(std::string("render ") + QM_TEST_GAIN + " --midi " + midi +
-                            " --out " + out + " --rate 48000 --block 256 --seconds 0.25");
+    const Result r = Qmhost(std::string("render ") + QM_TEST_GAIN + " --midi " + midi + " --out " + out
+                            + " --rate 48000 --block 256 --seconds 0.25");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(SoxInfo(out, 'c'), "2");
     EXPECT_EQ(SoxInfo(out, 'r'), "48000");
@@ -149,8 +144,7 @@ TEST_F(QmhostTool, RendersAudioThroughOurTestEffectAndAThirdPartyOne)
     const std::string in = folder / "in.wav";
     ASSERT_EQ(Shell("sox -n -r 44100 -c 2 -b 16 " + in + " synth 0.5 sine 440 vol 0.5").status, 0);
     const double inRms = SoxStat(in, "RMS     amplitude");
-    struct Case
-    {
+    struct Case {
         std::string plugin;
         double gain;
     };
@@ -159,12 +153,11 @@ TEST_F(QmhostTool, RendersAudioThroughOurTestEffectAndAThirdPartyOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plugin);
         const std::string out = folder / "out.wav";
-        const Result r =
-            Qmhost("render " + c.plugin + " --in " + in + " --out " + out + " --block 100");
+        const Result r = Qmhost("render " + c.plugin + " --in " + in + " --out " + out + " --block 100");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(SoxInfo(out, 'c'), "2");
         EXPECT_EQ(SoxInfo(out, 'r'), "44100");
-        EXPECT_EQ(SoxInfo(out, 's'), "22050");  // the length of the input
+        EXPECT_EQ(SoxInfo(out, 's'), "22050"); // the length of the input
         EXPECT_NEAR(SoxStat(out, "RMS     amplitude"), c.gain * inRms, 0.01 * inRms);
     }
 }
@@ -174,8 +167,8 @@ TEST_F(QmhostTool, ThirdPartyInstrumentPlaysTheNoteWhenItIsDue)
     // Kars plucks at the note-on, one second in (tick 960), and is silent before.
     const std::string midi = NoteFile("note.mid", 960, 1440, 100);
     const std::string out = folder / "kars.wav";
-    const Result r = Qmhost("render " + kKars + " --midi " + midi + " --out " + out +
-                            " --seconds 2 --block 333 --tempo 90 --transport stopped");
+    const Result r = Qmhost("render " + kKars + " --midi " + midi + " --out " + out
+                            + " --seconds 2 --block 333 --tempo 90 --transport stopped");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(SoxInfo(out, 'c'), "1");
     EXPECT_EQ(SoxInfo(out, 's'), "88200");
@@ -191,24 +184,21 @@ TEST_F(QmhostTool, BadInputGivesAClearErrorAndNonZeroExit)
     WriteBytes(folder / "text.mid", {'n', 'o', ' ', 'm', 'i', 'd'});
     ASSERT_EQ(Shell("sox -n -r 44100 -c 1 " + folder / "in.wav" + " synth 0.1 sine 440").status, 0);
     const std::string out = " --out " + folder / "out.wav";
-    struct Case
-    {
+    struct Case {
         std::string args;
         int status;
-        std::string message;  // the first line on stderr
+        std::string message; // the first line on stderr
     };
     const Case cases[] = {
         {"", 2, "qmhost: no command given"},
         {"info", 2, "qmhost: info needs the plug-in's file"},
-        {"render " + gain + out + " --block 0", 2,
-         "qmhost: --block wants a whole number from 1 to 65536, not \"0\""},
+        {"render " + gain + out + " --block 0", 2, "qmhost: --block wants a whole number from 1 to 65536, not \"0\""},
         {"render " + gain + out, 2, "qmhost: render needs --seconds when there is no --in"},
-        {"info " + folder / "missing.so", 1,
-         "qmhost: cannot load " + folder / "missing.so" + ": no such file"},
+        {"info " + folder / "missing.so", 1, "qmhost: cannot load " + folder / "missing.so" + ": no such file"},
         {"info " + folder / "text.so", 1, "qmhost: cannot load " + folder / "text.so" + ": "},
         {std::string("info ") + QM_TEST_NOT_A_PLUGIN, 1,
-         std::string("qmhost: ") + QM_TEST_NOT_A_PLUGIN +
-             " is not a VST 2 plug-in: it exports neither VSTPluginMain nor main"},
+         std::string("qmhost: ") + QM_TEST_NOT_A_PLUGIN
+             + " is not a VST 2 plug-in: it exports neither VSTPluginMain nor main"},
         {"render " + gain + " --in " + folder / "missing.wav" + out, 1,
          "qmhost: cannot read " + folder / "missing.wav" + ": "},
         {"render " + gain + " --in " + folder / "text.wav" + out, 1,
@@ -216,8 +206,7 @@ TEST_F(QmhostTool, BadInputGivesAClearErrorAndNonZeroExit)
         {"render " + gain + " --midi " + folder / "text.mid" + " --seconds 1" + out, 1,
          "qmhost: cannot read " + folder / "text.mid" + ": not a Standard MIDI File"},
         {"render " + gain + " --in " + folder / "in.wav" + " --rate 48000" + out, 1,
-         "qmhost: " + folder / "in.wav" +
-             " is at 44100 Hz, not the 48000 Hz asked for (qmhost does not resample)"},
+         "qmhost: " + folder / "in.wav" + " is at 44100 Hz, not the 48000 Hz asked for (qmhost does not resample)"},
         {"render " + gain + " --seconds 1 --out " + folder / "none/out.wav", 1,
          "qmhost: cannot write " + folder / "none/out.wav" + ": "},
     };
@@ -251,4 +240,4 @@ TEST_F(QmhostTool, HelpAndPluginFromTheWorkingFolder)
     EXPECT_NE(Shell(std::string(QMHOST) + " info libm.so.6").status, 0);
 }
 
-}  // namespace
+} // namespace

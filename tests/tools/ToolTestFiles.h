@@ -17,8 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-class SmfTrack
-{
+class SmfTrack {
 public:
     // One event after delta ticks; data is written as given (running status
     // and meta events included).
@@ -61,17 +60,15 @@ inline std::vector<std::uint8_t> SmfFile(std::uint16_t format, std::uint16_t tic
 inline void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A temporary folder per test, removed with the object.
-class TempFolder
-{
+class TempFolder {
 public:
     TempFolder()
-        : path(std::filesystem::temp_directory_path() /
-               ("qm-tools-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++)))
+        : path(std::filesystem::temp_directory_path()
+               / ("qm-tools-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++)))
     {
         std::filesystem::create_directories(path);
     }
@@ -101,8 +98,7 @@ inline std::string ReadWholeFile(const std::string& path)
     return text.str();
 }
 
-struct ShellResult
-{
+struct ShellResult {
     int status;
     std::string out;
     std::string err;

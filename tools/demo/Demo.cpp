@@ -23,11 +23,9 @@ int main()
         CString name;
         ar >> version >> rate >> gain >> name;
 
-        std::printf("Quillmere core, 32-bit x86 build (pointer size %u bytes)\n",
-                    static_cast<unsigned>(sizeof(void*)));
-        std::printf("archive of %u bytes: version %u, rate %d, gain %.2f, name \"%s\"\n",
-                    stored, static_cast<unsigned>(version), rate, static_cast<double>(gain),
-                    name.GetString());
+        std::printf("Quillmere core, 32-bit x86 build (pointer size %u bytes)\n", static_cast<unsigned>(sizeof(void*)));
+        std::printf("archive of %u bytes: version %u, rate %d, gain %.2f, name \"%s\"\n", stored,
+                    static_cast<unsigned>(version), rate, static_cast<double>(gain), name.GetString());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "demo failed: %s\n", e.what());

@@ -21,8 +21,7 @@ constexpr const char* kSchematicEntryName = "mod.qms";
 std::filesystem::path FindRuntime()
 {
     std::error_code error;
-    const std::filesystem::path self =
-        std::filesystem::absolute(Cp1252ToUtf8(GetThisModuleFileName()), error);
+    const std::filesystem::path self = std::filesystem::absolute(Cp1252ToUtf8(GetThisModuleFileName()), error);
     if (error)
         return {};
     for (const auto& folder : {self.parent_path(), self.parent_path().parent_path()}) {
@@ -78,8 +77,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    CAppendedFileWriter writer(Utf8ToCp1252(runtime.string()),
-                               Utf8ToCp1252(destination.parent_path().string()));
+    CAppendedFileWriter writer(Utf8ToCp1252(runtime.string()), Utf8ToCp1252(destination.parent_path().string()));
     writer.AddMemoryFile(&stream, kSchematicEntryName);
     const CAppendedFileWriter::Result result = writer.WriteAll(Utf8ToCp1252(destination.string()));
     if (result != CAppendedFileWriter::kWritten) {

@@ -14,10 +14,9 @@ int ParseInt(const std::string& option, const std::string& text, int lowest, int
 {
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < lowest ||
-        value > highest)
-        throw CUsageError(option + " wants a whole number from " + std::to_string(lowest) +
-                          " to " + std::to_string(highest) + ", not \"" + text + "\"");
+    if (error != std::errc{} || end != text.data() + text.size() || value < lowest || value > highest)
+        throw CUsageError(option + " wants a whole number from " + std::to_string(lowest) + " to "
+                          + std::to_string(highest) + ", not \"" + text + "\"");
     return value;
 }
 
@@ -26,15 +25,13 @@ double ParsePositive(const std::string& option, const std::string& text, double 
 {
     char* end = nullptr;
     double value = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) ||
-        value <= 0.0 || value > highest)
-        throw CUsageError(option + " wants a number above 0 and at most " +
-                          std::to_string(static_cast<long>(highest)) + ", not \"" + text + "\"");
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value <= 0.0 || value > highest)
+        throw CUsageError(option + " wants a number above 0 and at most " + std::to_string(static_cast<long>(highest))
+                          + ", not \"" + text + "\"");
     return value;
 }
 
-struct Option
-{
+struct Option {
     const char* name;
     void (*apply)(CHostOptions&, const std::string& name, const std::string& value);
 };
@@ -44,23 +41,20 @@ constexpr Option kRenderOptions[] = {
     {"--in", [](CHostOptions& o, const std::string&, const std::string& v) { o.inPath = v; }},
     {"--midi", [](CHostOptions& o, const std::string&, const std::string& v) { o.midiPath = v; }},
     {"--out", [](CHostOptions& o, const std::string&, const std::string& v) { o.outPath = v; }},
-    {"--block", [](CHostOptions& o, const std::string& n, const std::string& v) {
-         o.blockSize = ParseInt(n, v, 1, 65536);
-     }},
-    {"--rate", [](CHostOptions& o, const std::string& n, const std::string& v) {
-         o.sampleRate = ParsePositive(n, v, 768000.0);
-     }},
-    {"--tempo", [](CHostOptions& o, const std::string& n, const std::string& v) {
-         o.tempo = ParsePositive(n, v, 999.0);
-     }},
-    {"--transport", [](CHostOptions& o, const std::string& n, const std::string& v) {
+    {"--block",
+     [](CHostOptions& o, const std::string& n, const std::string& v) { o.blockSize = ParseInt(n, v, 1, 65536); }},
+    {"--rate",
+     [](CHostOptions& o, const std::string& n, const std::string& v) { o.sampleRate = ParsePositive(n, v, 768000.0); }},
+    {"--tempo",
+     [](CHostOptions& o, const std::string& n, const std::string& v) { o.tempo = ParsePositive(n, v, 999.0); }},
+    {"--transport",
+     [](CHostOptions& o, const std::string& n, const std::string& v) {
          if (v != "playing" && v != "stopped")
              throw CUsageError(n + " wants \"playing\" or \"stopped\", not \"" + v + "\"");
          o.playing = v == "playing";
      }},
-    {"--seconds", [](CHostOptions& o, const std::string& n, const std::string& v) {
-         o.seconds = ParsePositive(n, v, 86400.0);
-     }},
+    {"--seconds",
+     [](CHostOptions& o, const std::string& n, const std::string& v) { o.seconds = ParsePositive(n, v, 86400.0); }},
 };
 
 const Option* FindOption(const std::string& name)
@@ -71,7 +65,7 @@ const Option* FindOption(const std::string& name)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 const char* CCommandLine::Usage()
 {

@@ -11,24 +11,22 @@
 #include <string>
 #include <vector>
 
-struct CHostOptions
-{
+struct CHostOptions {
     enum class Command { Help, Info, Render };
 
     Command command = Command::Help;
     std::string plugin;
-    std::string inPath;  // empty: no audio input
-    std::string midiPath;  // empty: no MIDI input
+    std::string inPath;   // empty: no audio input
+    std::string midiPath; // empty: no MIDI input
     std::string outPath;
     int blockSize = 512;
-    std::optional<double> sampleRate;  // unset: the input file's, else 44100
+    std::optional<double> sampleRate; // unset: the input file's, else 44100
     double tempo = 120.0;
     bool playing = true;
-    std::optional<double> seconds;  // unset: the input file's length
+    std::optional<double> seconds; // unset: the input file's length
 };
 
-class CCommandLine
-{
+class CCommandLine {
 public:
     // Throws CUsageError with a text that names the offending argument.
     static CHostOptions Parse(const std::vector<std::string>& args);

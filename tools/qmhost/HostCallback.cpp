@@ -9,38 +9,27 @@
 
 namespace {
 
-CHostCallback* g_host = nullptr;  // the live host, see the header
+CHostCallback* g_host = nullptr; // the live host, see the header
 
 constexpr char kVendor[] = "Ostrelworks";
 constexpr char kProduct[] = "qmhost";
 
-struct CanDoRow
-{
+struct CanDoRow {
     const char* text;
     VstInt32 answer;
 };
 
 // What this host can do; other texts answer 0 (not known).
 constexpr CanDoRow kCanDo[] = {
-    {"sendVstEvents", 1},
-    {"sendVstMidiEvent", 1},
-    {"sendVstTimeInfo", 1},
-    {"receiveVstEvents", 1},
-    {"receiveVstMidiEvent", 1},
-    {"sizeWindow", -1},
-    {"acceptIOChanges", -1},
-    {"offline", -1},
-    {"openFileSelector", -1},
-    {"closeFileSelector", -1},
-    {"startStopProcess", -1},
-    {"shellCategory", -1},
+    {"sendVstEvents", 1},       {"sendVstMidiEvent", 1},   {"sendVstTimeInfo", 1},   {"receiveVstEvents", 1},
+    {"receiveVstMidiEvent", 1}, {"sizeWindow", -1},        {"acceptIOChanges", -1},  {"offline", -1},
+    {"openFileSelector", -1},   {"closeFileSelector", -1}, {"startStopProcess", -1}, {"shellCategory", -1},
 };
 
 using Call = VstDispatchCall;
 using Handler = VstIntPtr (*)(CHostCallback&, const Call&);
 
-struct HostRow
-{
+struct HostRow {
     VstInt32 opcode;
     Handler handler;
 };
@@ -59,46 +48,32 @@ constexpr HostRow kHostOpcodes[] = {
     {audioMasterCurrentId, [](CHostCallback&, const Call&) -> VstIntPtr { return 0; }},
     {audioMasterIdle, [](CHostCallback&, const Call&) -> VstIntPtr { return 0; }},
     {audioMasterWantMidi, [](CHostCallback&, const Call&) -> VstIntPtr { return 1; }},
-    {audioMasterGetTime, [](CHostCallback& h, const Call&) -> VstIntPtr {
-         return reinterpret_cast<VstIntPtr>(&h.TimeInfo());
-     }},
-    {audioMasterProcessEvents, [](CHostCallback& h, const Call& c) -> VstIntPtr {
+    {audioMasterGetTime,
+     [](CHostCallback& h, const Call&) -> VstIntPtr { return reinterpret_cast<VstIntPtr>(&h.TimeInfo()); }},
+    {audioMasterProcessEvents,
+     [](CHostCallback& h, const Call& c) -> VstIntPtr {
          h.ReceiveEvents(static_cast<const VstEvents*>(c.ptr));
          return 1;
      }},
-    {audioMasterGetSampleRate, [](CHostCallback& h, const Call&) -> VstIntPtr {
-         return static_cast<VstIntPtr>(h.SampleRate());
-     }},
-    {audioMasterGetBlockSize, [](CHostCallback& h, const Call&) -> VstIntPtr {
-         return h.BlockSize();
-     }},
-    {audioMasterGetCurrentProcessLevel, [](CHostCallback& h, const Call&) -> VstIntPtr {
-         return h.ProcessLevel();
-     }},
-    {audioMasterGetAutomationState, [](CHostCallback&, const Call&) -> VstIntPtr {
-         return kVstAutomationOff;
-     }},
-    {audioMasterGetVendorString, [](CHostCallback&, const Call& c) {
-         return CopyText(c, kVendor, kVstMaxVendorStrLen);
-     }},
-    {audioMasterGetProductString, [](CHostCallback&, const Call& c) {
-         return CopyText(c, kProduct, kVstMaxProductStrLen);
-     }},
-    {audioMasterGetVendorVersion, [](CHostCallback&, const Call&) -> VstIntPtr {
-         return CHostCallback::kVendorVersion;
-     }},
-    {audioMasterCanDo, [](CHostCallback&, const Call& c) -> VstIntPtr {
-         return CHostCallback::CanDo(static_cast<const char*>(c.ptr));
-     }},
-    {audioMasterGetLanguage, [](CHostCallback&, const Call&) -> VstIntPtr {
-         return kVstLangEnglish;
-     }},
+    {audioMasterGetSampleRate,
+     [](CHostCallback& h, const Call&) -> VstIntPtr { return static_cast<VstIntPtr>(h.SampleRate()); }},
+    {audioMasterGetBlockSize, [](CHostCallback& h, const Call&) -> VstIntPtr { return h.BlockSize(); }},
+    {audioMasterGetCurrentProcessLevel, [](CHostCallback& h, const Call&) -> VstIntPtr { return h.ProcessLevel(); }},
+    {audioMasterGetAutomationState, [](CHostCallback&, const Call&) -> VstIntPtr { return kVstAutomationOff; }},
+    {audioMasterGetVendorString,
+     [](CHostCallback&, const Call& c) { return CopyText(c, kVendor, kVstMaxVendorStrLen); }},
+    {audioMasterGetProductString,
+     [](CHostCallback&, const Call& c) { return CopyText(c, kProduct, kVstMaxProductStrLen); }},
+    {audioMasterGetVendorVersion,
+     [](CHostCallback&, const Call&) -> VstIntPtr { return CHostCallback::kVendorVersion; }},
+    {audioMasterCanDo,
+     [](CHostCallback&, const Call& c) -> VstIntPtr { return CHostCallback::CanDo(static_cast<const char*>(c.ptr)); }},
+    {audioMasterGetLanguage, [](CHostCallback&, const Call&) -> VstIntPtr { return kVstLangEnglish; }},
 };
 
-}  // namespace
+} // namespace
 
-CHostCallback::CHostCallback(double sampleRate, VstInt32 blockSize,
-                             const CHostTransport& transport)
+CHostCallback::CHostCallback(double sampleRate, VstInt32 blockSize, const CHostTransport& transport)
     : m_sampleRate(sampleRate), m_blockSize(blockSize), m_transport(transport)
 {
     if (g_host != nullptr)
@@ -108,7 +83,10 @@ CHostCallback::CHostCallback(double sampleRate, VstInt32 blockSize,
     m_firstBlock = true;
 }
 
-CHostCallback::~CHostCallback() { g_host = nullptr; }
+CHostCallback::~CHostCallback()
+{
+    g_host = nullptr;
+}
 
 void CHostCallback::BeginBlock(std::int64_t samplesRendered)
 {
@@ -141,8 +119,7 @@ VstInt32 CHostCallback::CanDo(const char* text)
     return 0;
 }
 
-VstIntPtr CHostCallback::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                float opt)
+VstIntPtr CHostCallback::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     for (const HostRow& row : kHostOpcodes)
         if (row.opcode == opcode)
@@ -150,8 +127,8 @@ VstIntPtr CHostCallback::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value
     return 0;
 }
 
-VstIntPtr CHostCallback::Dispatch(AEffect* /*effect*/, VstInt32 opcode, VstInt32 index,
-                                  VstIntPtr value, void* ptr, float opt)
+VstIntPtr CHostCallback::Dispatch(AEffect* /*effect*/, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                  float opt)
 {
     // A plug-in asking before or after the host's life learns the version only.
     if (g_host == nullptr)

@@ -13,16 +13,14 @@
 #include <cstddef>
 #include <cstdint>
 
-struct CHostTransport
-{
-    double tempo = 120.0;  // beats per minute
+struct CHostTransport {
+    double tempo = 120.0; // beats per minute
     bool playing = true;
     VstInt32 timeSigNumerator = 4;
     VstInt32 timeSigDenominator = 4;
 };
 
-class CHostCallback
-{
+class CHostCallback {
 public:
     static constexpr VstInt32 kVendorVersion = 1;
 
@@ -58,8 +56,7 @@ public:
     VstIntPtr Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
 
 private:
-    static VstIntPtr Dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                              void* ptr, float opt);
+    static VstIntPtr Dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
 
     double m_sampleRate;
     VstInt32 m_blockSize;

@@ -33,15 +33,12 @@ void Render(const CHostOptions& options)
         input.emplace(CWavFile::OpenForReading(options.inPath));
     double rate = options.sampleRate.value_or(input ? input->SampleRate() : 44100.0);
     if (input && input->SampleRate() != rate)
-        throw CHostError(options.inPath + " is at " +
-                         std::to_string(std::lround(input->SampleRate())) + " Hz, not the " +
-                         std::to_string(std::lround(rate)) +
-                         " Hz asked for (qmhost does not resample)");
+        throw CHostError(options.inPath + " is at " + std::to_string(std::lround(input->SampleRate())) + " Hz, not the "
+                         + std::to_string(std::lround(rate)) + " Hz asked for (qmhost does not resample)");
     std::vector<CMidiFileEvent> midi;
     if (!options.midiPath.empty())
         midi = CMidiFile::Read(options.midiPath);
-    const std::int64_t frames =
-        options.seconds ? CRenderer::SampleOf(*options.seconds, rate) : input->Frames();
+    const std::int64_t frames = options.seconds ? CRenderer::SampleOf(*options.seconds, rate) : input->Frames();
     if (frames <= 0)
         throw CHostError("nothing to render: the length is 0 samples");
 
@@ -60,23 +57,16 @@ void Render(const CHostOptions& options)
     plugin.Close();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     try {
-        const CHostOptions options =
-            CCommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
+        const CHostOptions options = CCommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
         switch (options.command) {
-        case CHostOptions::Command::Help:
-            std::cout << CCommandLine::Usage();
-            return 0;
-        case CHostOptions::Command::Info:
-            Info(options);
-            return 0;
-        case CHostOptions::Command::Render:
-            Render(options);
-            return 0;
+        case CHostOptions::Command::Help: std::cout << CCommandLine::Usage(); return 0;
+        case CHostOptions::Command::Info: Info(options); return 0;
+        case CHostOptions::Command::Render: Render(options); return 0;
         }
     } catch (const CUsageError& e) {
         std::cerr << "qmhost: " << e.what() << "\n" << CCommandLine::Usage();

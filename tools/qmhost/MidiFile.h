@@ -7,14 +7,12 @@
 #include <string>
 #include <vector>
 
-struct CMidiFileEvent
-{
+struct CMidiFileEvent {
     double seconds;
-    unsigned char bytes[3];  // status and up to two data bytes, the rest 0
+    unsigned char bytes[3]; // status and up to two data bytes, the rest 0
 };
 
-class CMidiFile
-{
+class CMidiFile {
 public:
     // Throws CHostError when the file cannot be read as a Standard MIDI File.
     static std::vector<CMidiFileEvent> Read(const std::string& path);

@@ -7,21 +7,18 @@ namespace {
 
 // Index = the category number the effect reports.
 constexpr const char* kCategoryNames[] = {
-    "unknown",     "effect",      "instrument",      "analysis",
-    "mastering",   "spatialiser", "room effect",     "surround effect",
-    "restoration", "offline process", "shell",       "generator",
+    "unknown",     "effect",          "instrument",  "analysis",        "mastering", "spatialiser",
+    "room effect", "surround effect", "restoration", "offline process", "shell",     "generator",
 };
 static_assert(std::size(kCategoryNames) == kPlugCategMaxCount);
 
 // Text answers go into a buffer far larger than any the interface names, so
 // that an effect writing past its limit does no harm; the text is cut there.
-class TextQuery
-{
+class TextQuery {
 public:
     explicit TextQuery(AEffect& effect) : m_effect(effect) {}
 
-    std::string Ask(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                    VstIntPtr* result = nullptr)
+    std::string Ask(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, VstIntPtr* result = nullptr)
     {
         char buffer[kSize] = {};
         VstIntPtr answer = Dispatch(opcode, index, value, buffer);
@@ -30,8 +27,7 @@ public:
         buffer[kSize - 1] = 0;
         return buffer;
     }
-    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                       void* ptr = nullptr)
+    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr)
     {
         return m_effect.dispatcher(&m_effect, opcode, index, value, ptr, 0.0f);
     }
@@ -73,12 +69,12 @@ void PrintParameters(AEffect& effect, TextQuery& ask, std::ostream& out)
     out << "parameters: " << effect.numParams << "\n";
     for (VstInt32 i = 0; i < effect.numParams; ++i) {
         std::string label = ask.Ask(effGetParamLabel, i);
-        out << "  " << i << ": " << ask.Ask(effGetParamName, i) << " = "
-            << ask.Ask(effGetParamDisplay, i) << (label.empty() ? "" : " ") << label << "\n";
+        out << "  " << i << ": " << ask.Ask(effGetParamName, i) << " = " << ask.Ask(effGetParamDisplay, i)
+            << (label.empty() ? "" : " ") << label << "\n";
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string CPluginInfo::FormatUniqueId(VstInt32 id)
 {
@@ -113,8 +109,7 @@ void CPluginInfo::Print(AEffect& effect, std::ostream& out)
     out << "name: " << ask.Ask(effGetEffectName) << "\n"
         << "vendor: " << ask.Ask(effGetVendorString) << "\n"
         << "unique id: " << FormatUniqueId(effect.uniqueID) << "\n"
-        << "category: " << CategoryName(static_cast<VstInt32>(category)) << " (" << category
-        << ")\n"
+        << "category: " << CategoryName(static_cast<VstInt32>(category)) << " (" << category << ")\n"
         << "inputs: " << effect.numInputs << "\n"
         << "outputs: " << effect.numOutputs << "\n";
     PrintPrograms(effect, ask, out);

@@ -8,8 +8,7 @@
 #include <ostream>
 #include <string>
 
-class CPluginInfo
-{
+class CPluginInfo {
 public:
     // Asks the effect through its dispatcher. Program names that the effect
     // cannot give by index are read by selecting each program in turn; the

@@ -26,14 +26,13 @@ void* FindOwnSymbol(void* library, const char* name)
         return nullptr;
     link_map* map = nullptr;
     Dl_info info{};
-    if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || dladdr(symbol, &info) == 0 ||
-        info.dli_fname == nullptr || map == nullptr || map->l_name == nullptr ||
-        std::strcmp(info.dli_fname, map->l_name) != 0)
+    if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || dladdr(symbol, &info) == 0 || info.dli_fname == nullptr
+        || map == nullptr || map->l_name == nullptr || std::strcmp(info.dli_fname, map->l_name) != 0)
         return nullptr;
     return symbol;
 }
 
-}  // namespace
+} // namespace
 
 CPluginLoader::CPluginLoader(const std::string& path, audioMasterCallback host)
 {
@@ -56,8 +55,7 @@ CPluginLoader::CPluginLoader(const std::string& path, audioMasterCallback host)
     }
     if (entry == nullptr) {
         dlclose(m_library);
-        throw CHostError(path +
-                         " is not a VST 2 plug-in: it exports neither VSTPluginMain nor main");
+        throw CHostError(path + " is not a VST 2 plug-in: it exports neither VSTPluginMain nor main");
     }
 
     m_effect = reinterpret_cast<VstPluginMainProc>(entry)(host);
@@ -68,8 +66,7 @@ CPluginLoader::CPluginLoader(const std::string& path, audioMasterCallback host)
     if (m_effect->magic != kEffectMagic || m_effect->dispatcher == nullptr) {
         // Not an effect record: nothing in it may be called, not even to close it.
         dlclose(m_library);
-        throw CHostError(path + " is not a VST 2 plug-in: its " + m_entryName +
-                         " returned no effect record");
+        throw CHostError(path + " is not a VST 2 plug-in: its " + m_entryName + " returned no effect record");
     }
     Dispatch(effOpen);
 }
@@ -81,8 +78,7 @@ CPluginLoader::~CPluginLoader()
         dlclose(m_library);
 }
 
-VstIntPtr CPluginLoader::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                  float opt) const
+VstIntPtr CPluginLoader::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) const
 {
     return m_effect == nullptr ? 0 : m_effect->dispatcher(m_effect, opcode, index, value, ptr, opt);
 }

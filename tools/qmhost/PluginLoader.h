@@ -8,8 +8,7 @@
 
 #include <string>
 
-class CPluginLoader
-{
+class CPluginLoader {
 public:
     // Throws CHostError when the file cannot be loaded, is not a plug-in or
     // makes no effect.
@@ -23,8 +22,8 @@ public:
     AEffect* Effect() const { return m_effect; }
     const std::string& EntryName() const { return m_entryName; }
 
-    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                       void* ptr = nullptr, float opt = 0.0f) const;
+    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                       float opt = 0.0f) const;
 
     // effClose; the effect is gone afterwards.
     void Close();

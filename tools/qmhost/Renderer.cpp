@@ -13,8 +13,7 @@ namespace {
 
 // One buffer per channel, a block long, with the pointer array the
 // interface passes. A channel-less side still gets a valid array.
-struct ChannelBuffers
-{
+struct ChannelBuffers {
     ChannelBuffers(int channels, int frames)
         : samples(static_cast<std::size_t>(std::max(channels, 1)),
                   std::vector<float>(static_cast<std::size_t>(frames), 0.0f))
@@ -31,7 +30,7 @@ struct ChannelBuffers
     std::vector<float*> pointers;
 };
 
-}  // namespace
+} // namespace
 
 CRenderer::CRenderer(AEffect& effect, CHostCallback& host) : m_effect(effect), m_host(host) {}
 
@@ -40,22 +39,20 @@ std::int64_t CRenderer::SampleOf(double seconds, double sampleRate)
     return std::llround(seconds * sampleRate);
 }
 
-VstIntPtr CRenderer::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                              float opt)
+VstIntPtr CRenderer::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     return m_effect.dispatcher(&m_effect, opcode, index, value, ptr, opt);
 }
 
-void CRenderer::Render(std::int64_t frames, CWavFile* input,
-                       const std::vector<CMidiFileEvent>& midi, CWavFile& output)
+void CRenderer::Render(std::int64_t frames, CWavFile* input, const std::vector<CMidiFileEvent>& midi, CWavFile& output)
 {
     const double rate = m_host.SampleRate();
     const VstInt32 block = m_host.BlockSize();
     const int inputs = std::max(m_effect.numInputs, 0);
     const int outputs = std::max(m_effect.numOutputs, 0);
     if (output.Channels() != outputs)
-        throw CHostError("the output file has " + std::to_string(output.Channels()) +
-                         " channels, the plug-in " + std::to_string(outputs) + " outputs");
+        throw CHostError("the output file has " + std::to_string(output.Channels()) + " channels, the plug-in "
+                         + std::to_string(outputs) + " outputs");
 
     ChannelBuffers in(inputs, block), out(outputs, block);
     // The file's channels land in the plug-in's inputs; those beyond its
@@ -70,8 +67,7 @@ void CRenderer::Render(std::int64_t frames, CWavFile* input,
     Dispatch(effSetBlockSize, 0, block);
     Dispatch(effMainsChanged, 0, 1);
     // The effect is switched off again however the rendering ends.
-    struct SwitchOff
-    {
+    struct SwitchOff {
         CRenderer& r;
         ~SwitchOff()
         {

@@ -14,8 +14,7 @@ class CHostCallback;
 class CWavFile;
 struct CMidiFileEvent;
 
-class CRenderer
-{
+class CRenderer {
 public:
     // Both borrowed for the renderer's life.
     CRenderer(AEffect& effect, CHostCallback& host);
@@ -24,15 +23,13 @@ public:
     // Input channel c comes from channel c of input (null: silence), events
     // (in time order) reach the effect in the block that holds their sample,
     // output gets one channel per effect output.
-    void Render(std::int64_t frames, CWavFile* input, const std::vector<CMidiFileEvent>& midi,
-                CWavFile& output);
+    void Render(std::int64_t frames, CWavFile* input, const std::vector<CMidiFileEvent>& midi, CWavFile& output);
 
     // The sample at which an event at this time falls.
     static std::int64_t SampleOf(double seconds, double sampleRate);
 
 private:
-    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                       void* ptr = nullptr, float opt = 0.0f);
+    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
 
     AEffect& m_effect;
     CHostCallback& m_host;

@@ -7,17 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
-CWavFile::CWavFile(SNDFILE* file, std::string path, int channels, double sampleRate,
-                   std::int64_t frames)
-    : m_file(file), m_path(std::move(path)), m_channels(channels), m_sampleRate(sampleRate),
-      m_frames(frames)
-{
-}
+CWavFile::CWavFile(SNDFILE* file, std::string path, int channels, double sampleRate, std::int64_t frames)
+    : m_file(file), m_path(std::move(path)), m_channels(channels), m_sampleRate(sampleRate), m_frames(frames)
+{}
 
 CWavFile::CWavFile(CWavFile&& other) noexcept
     : m_file(other.m_file), m_path(std::move(other.m_path)), m_channels(other.m_channels),
-      m_sampleRate(other.m_sampleRate), m_frames(other.m_frames),
-      m_interleaved(std::move(other.m_interleaved))
+      m_sampleRate(other.m_sampleRate), m_frames(other.m_frames), m_interleaved(std::move(other.m_interleaved))
 {
     other.m_file = nullptr;
 }

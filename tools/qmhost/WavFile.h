@@ -10,8 +10,7 @@
 
 typedef struct sf_private_tag SNDFILE;
 
-class CWavFile
-{
+class CWavFile {
 public:
     // Throw CHostError with libsndfile's reason.
     static CWavFile OpenForReading(const std::string& path);
@@ -34,8 +33,7 @@ public:
     void Close();
 
 private:
-    CWavFile(SNDFILE* file, std::string path, int channels, double sampleRate,
-             std::int64_t frames);
+    CWavFile(SNDFILE* file, std::string path, int channels, double sampleRate, std::int64_t frames);
 
     SNDFILE* m_file;
     std::string m_path;

@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr WORD kPortRecordVersion = 145;   // from here every port writes type, flags and text
+constexpr WORD kPortRecordVersion = 145; // from here every port writes type, flags and text
 constexpr WORD kFlagsVersion = 6;
-constexpr WORD kBooleanFlagsVersion = 60;  // before it the flags byte was a boolean
+constexpr WORD kBooleanFlagsVersion = 60; // before it the flags byte was a boolean
 constexpr WORD kPortTextVersion = 11;
-constexpr WORD kLabelSwapVersion = 127;    // before it label and port text were exchanged
+constexpr WORD kLabelSwapVersion = 127; // before it label and port text were exchanged
 
 struct LegacyPortRow {
     short typeId;
@@ -25,8 +25,8 @@ struct LegacyPortRow {
 
 // The ids that once named type-specific input ports.
 constexpr LegacyPortRow kLegacyInputPorts[] = {
-    {2, ctString}, {3, ctFloat},    {23, ctPoly},    {60, ctView},    {73, ctMidi},  {75, ctMono},   {80, ctColour},
-    {82, ctArea},  {91, ctInt},     {112, ctTrigger}, {114, ctBitmap}, {122, ctNone}, {135, ctBus},
+    {2, ctString}, {3, ctFloat}, {23, ctPoly},     {60, ctView},    {73, ctMidi},  {75, ctMono}, {80, ctColour},
+    {82, ctArea},  {91, ctInt},  {112, ctTrigger}, {114, ctBitmap}, {122, ctNone}, {135, ctBus},
 };
 
 } // namespace
@@ -234,13 +234,13 @@ void CInstAllIn::R2L_SetInOutType(int id, int type, short /*index*/)
     if (IsStreamPort(GetPortType())) {
         adopted = type;
     } else if (IsStreamBooleanPort(GetPortType())) {
-        adopted = type == ctPoly ? ctPolyBoolean
-                  : type == ctMono ? ctMonoBoolean
+        adopted = type == ctPoly                                     ? ctPolyBoolean
+                  : type == ctMono                                   ? ctMonoBoolean
                   : (type == ctPolyBoolean || type == ctMonoBoolean) ? type
                                                                      : ctStreamBoolean;
     } else if (IsStreamDoublePort(GetPortType())) {
-        adopted = type == ctPoly ? ctPolyDouble
-                  : type == ctMono ? ctMonoDouble
+        adopted = type == ctPoly                                                            ? ctPolyDouble
+                  : type == ctMono                                                          ? ctMonoDouble
                   : (type == ctPolyDouble || type == ctMonoDouble || type == ctMono4Double) ? type
                                                                                             : ctStreamDouble;
     } else {

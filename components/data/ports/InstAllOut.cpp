@@ -26,9 +26,9 @@ struct LegacyPortRow {
 
 // The ids that once named type-specific output ports.
 constexpr LegacyPortRow kLegacyOutputPorts[] = {
-    {4, ctString}, {5, ctFloat},   {9, ctMono},      {10, ctMono},     {24, ctPoly},  {61, ctView},
-    {74, ctMidi},  {76, ctMono},   {81, ctColour},   {83, ctArea},     {92, ctInt},   {113, ctTrigger},
-    {115, ctBitmap}, {123, ctNone}, {136, ctBus},
+    {4, ctString}, {5, ctFloat},     {9, ctMono},     {10, ctMono},   {24, ctPoly},
+    {61, ctView},  {74, ctMidi},     {76, ctMono},    {81, ctColour}, {83, ctArea},
+    {92, ctInt},   {113, ctTrigger}, {115, ctBitmap}, {123, ctNone},  {136, ctBus},
 };
 
 } // namespace

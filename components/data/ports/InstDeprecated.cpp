@@ -51,12 +51,22 @@ struct OldDataRow {
 };
 
 constexpr OldDataRow kOldData[] = {
-    {26, OldData::Skip, 8, 0},          {48, OldData::Skip, 8, 0},          {50, OldData::Skip, 24, 0},
-    {51, OldData::Skip, 8, 0},          {71, OldData::Skip, 12, 0},         {87, OldData::ReadByArray, 4, 350},
-    {120, OldData::TwoCounted, 4, 0},   {146, OldData::ReadByPanel, 0, 1191}, {156, OldData::CountedItems, 8, 0},
-    {182, OldData::ReadByArray, 4, 350}, {479, OldData::ReadByResults, 4, 1195},
-    {480, OldData::ReadByResults, 4, 1196}, {503, OldData::ReadByResults, 4, 1197},
-    {504, OldData::ReadByResults, 4, 1198}, {526, OldData::ByteAfter114, 1, 0}, {538, OldData::Skip, 4, 0},
+    {26, OldData::Skip, 8, 0},
+    {48, OldData::Skip, 8, 0},
+    {50, OldData::Skip, 24, 0},
+    {51, OldData::Skip, 8, 0},
+    {71, OldData::Skip, 12, 0},
+    {87, OldData::ReadByArray, 4, 350},
+    {120, OldData::TwoCounted, 4, 0},
+    {146, OldData::ReadByPanel, 0, 1191},
+    {156, OldData::CountedItems, 8, 0},
+    {182, OldData::ReadByArray, 4, 350},
+    {479, OldData::ReadByResults, 4, 1195},
+    {480, OldData::ReadByResults, 4, 1196},
+    {503, OldData::ReadByResults, 4, 1197},
+    {504, OldData::ReadByResults, 4, 1198},
+    {526, OldData::ByteAfter114, 1, 0},
+    {538, OldData::Skip, 4, 0},
 };
 
 constexpr short kPanelTypeId = 146;

@@ -71,8 +71,7 @@ CInstModuleGui::CInstModuleGui(short typeId, CSynth* synth, CInstCustom* parent,
     : CInst(typeId, synth, parent, x, y),
       m_bodyWidth(IsPropertiesType(typeId) ? kPropertiesBodyWidth : kFrontBodyWidth),
       m_bodyHeight(IsPropertiesType(typeId) ? kPropertiesBodyHeight : kFrontBodyHeight)
-{
-}
+{}
 
 CInstModuleGui::~CInstModuleGui()
 {
@@ -289,8 +288,7 @@ void CInstModuleGui::FitToModule()
 
 CInstModuleGuiSupersed::CInstModuleGuiSupersed(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInstModuleGui(typeId, synth, parent, x, y)
-{
-}
+{}
 
 float CInstModuleGuiSupersed::R2L_GetFloat(int /*id*/, short index)
 {

@@ -62,8 +62,8 @@ bool IsFixedDoubleStreamPort(BYTE flags, int type)
 
 bool IsPolyOrMonoStreamPort(BYTE flags, int type)
 {
-    return IsFixedFloatStreamPort(flags, type) || IsFixedBooleanStreamPort(flags, type) ||
-           IsFixedDoubleStreamPort(flags, type);
+    return IsFixedFloatStreamPort(flags, type) || IsFixedBooleanStreamPort(flags, type)
+           || IsFixedDoubleStreamPort(flags, type);
 }
 
 bool CModulePortState::FollowsLinks(int type) const

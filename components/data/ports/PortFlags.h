@@ -7,10 +7,10 @@
 #include "platform/WinTypes.h"
 
 enum PortFlags : BYTE {
-    pfFixed = 1,          // the type was set explicitly or by a legacy id
-    pfStream = 2,         // Stream port, or a Template port that adopted a float stream
-    pfStreamBoolean = 4,  // StreamBoolean port, or adopted a boolean stream
-    pfStreamDouble = 8,   // StreamDouble port, or adopted a double stream
+    pfFixed = 1,         // the type was set explicitly or by a legacy id
+    pfStream = 2,        // Stream port, or a Template port that adopted a float stream
+    pfStreamBoolean = 4, // StreamBoolean port, or adopted a boolean stream
+    pfStreamDouble = 8,  // StreamDouble port, or adopted a double stream
 };
 
 // The whole byte for an explicitly set type: Template 0, Stream 3,

@@ -51,9 +51,9 @@ bool IsFixedMonoOrPolyType(BYTE flags, int type)
 {
     if (!(flags & wfFixed))
         return false;
-    return (!(flags & wfFloatStream) && IsConnectorTypeOfClass(type, ctcFloatStream)) ||
-           (!(flags & wfBooleanStream) && IsConnectorTypeOfClass(type, ctcBooleanStream)) ||
-           (!(flags & wfDoubleStream) && IsConnectorTypeOfClass(type, ctcDoubleStream));
+    return (!(flags & wfFloatStream) && IsConnectorTypeOfClass(type, ctcFloatStream))
+           || (!(flags & wfBooleanStream) && IsConnectorTypeOfClass(type, ctcBooleanStream))
+           || (!(flags & wfDoubleStream) && IsConnectorTypeOfClass(type, ctcDoubleStream));
 }
 
 // The index path from start down to target: at each level the position in
@@ -88,8 +88,7 @@ bool PathFromModule(CInst* target, CInstCustom* start, std::vector<int>& path)
 
 CInstWirelessOut::CInstWirelessOut(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(typeId == kUpwardTypeId ? kUpwardTypeId : kTypeId, synth, parent, x, y), m_createdTypeId(typeId)
-{
-}
+{}
 
 CInstWirelessOut::~CInstWirelessOut()
 {
@@ -228,8 +227,7 @@ void CInstWirelessOut::AppendReceivers(InstList& list)
 
 CInstWirelessIn::CInstWirelessIn(short /*typeId*/, CSynth* synth, CInstCustom* parent, int x, int y)
     : CInst(kTypeId, synth, parent, x, y), m_createdTypeId(kTypeId)
-{
-}
+{}
 
 CInstWirelessIn::~CInstWirelessIn()
 {

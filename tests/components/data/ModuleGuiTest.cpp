@@ -224,9 +224,17 @@ TEST_F(ModuleGuiTest, GuiPortDataByVersion)
         // All edges follow the body: the rectangle is not stored but derived.
         {160, {.width = 10, .height = 5, .edges = 0x1F}, {-1, 0, 8, 5}, false},
         {160, {.width = 10, .height = 5, .edges = 0x0F}, {1, 1, 6, 3}, false},
-        {160, {.panelX = 2.5f, .width = 9, .height = 4, .anchor = 0x15, .anchorArea = {-3, -4, 5, 6}, .edges = 0x03,
-               .area = {1, 1, 2.5f, 1.5f}, .enabled = 0},
-         {1, 1, 2.5f, 1.5f}, true},
+        {160,
+         {.panelX = 2.5f,
+          .width = 9,
+          .height = 4,
+          .anchor = 0x15,
+          .anchorArea = {-3, -4, 5, 6},
+          .edges = 0x03,
+          .area = {1, 1, 2.5f, 1.5f},
+          .enabled = 0},
+         {1, 1, 2.5f, 1.5f},
+         true},
         // Older files: integer body size, no anchor byte.
         {154, {.width = 7, .height = 4, .edges = 0x05, .area = {2, 1, 3, 2}}, {2, 1, 3, 2}, false},
     };
@@ -265,14 +273,14 @@ TEST_F(ModuleGuiTest, FrontPanelSetOfAFreshModuleIsWrittenByteForByte)
     EXPECT_TRUE(module.GetGuiPortsGui()->IsMouseMoveEnabled());
 
     const Bytes tail = {
-        0xFE, 0x01,                         // front panel shown, its set follows
-        0, 0, 0, 0, 0, 0, 0, 0,             // panel at (0, 0)
-        0, 0, 0xC0, 0x40, 0, 0, 0x40, 0x40, // body 6 x 3
-        0x00, 0x0F,                         // no anchors; all edges follow the body
-        0x01,                               // enabled
-        0x20, 0x4E,                         // receiver order 20000
-        7, 0, 0, 0, 0x00, 0, 0, 0, 0,       // transmitter: View, no flags, no receivers
-        0x00, 0x00, 0x00,                   // no properties set, view flags, initialise
+        0xFE, 0x01,                                     // front panel shown, its set follows
+        0,    0,    0,    0,    0,    0, 0,    0,       // panel at (0, 0)
+        0,    0,    0xC0, 0x40, 0,    0, 0x40, 0x40,    // body 6 x 3
+        0x00, 0x0F,                                     // no anchors; all edges follow the body
+        0x01,                                           // enabled
+        0x20, 0x4E,                                     // receiver order 20000
+        7,    0,    0,    0,    0x00, 0, 0,    0,    0, // transmitter: View, no flags, no receivers
+        0x00, 0x00, 0x00,                               // no properties set, view flags, initialise
     };
     const Bytes bytes = Record(module);
     ASSERT_GE(bytes.size(), tail.size());
@@ -283,8 +291,13 @@ TEST_F(ModuleGuiTest, PanelRecordsRoundTripAtTheVersionsConcerned)
 {
     const SetRecord records[] = {
         {.frontGui = {.panelX = 4, .panelY = 2, .width = 10, .height = 6}, .order = 3, .paths = {{1, 2}, {0, 4, 2}}},
-        {.frontGui = {.width = 9, .height = 5, .anchor = 0x13, .anchorArea = {-2, -1, 4, 3}, .edges = 0x06,
-                      .area = {2, 1, 4, 3}, .enabled = 0}},
+        {.frontGui = {.width = 9,
+                      .height = 5,
+                      .anchor = 0x13,
+                      .anchorArea = {-2, -1, 4, 3},
+                      .edges = 0x06,
+                      .area = {2, 1, 4, 3},
+                      .enabled = 0}},
         // A properties panel shown, its front panel set kept, the shifts stored.
         {.guiMode = 1, .properties = true, .shiftX = 5, .shiftY = 2, .initialise = 1},
         {.guiMode = 3, .properties = true, .shiftX = 1, .initialise = 1},

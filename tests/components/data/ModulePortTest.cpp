@@ -30,8 +30,7 @@ protected:
     template <class Port = CInst>
     Port* Add(short typeId, int x = 2, int y = 4)
     {
-        return static_cast<Port*>(
-            module->GetContents().AddComponent(module->CreateComponent(typeId, &synth, x, y)));
+        return static_cast<Port*>(module->GetContents().AddComponent(module->CreateComponent(typeId, &synth, x, y)));
     }
     // A port read from a component record (behind its type id) of version v.
     template <class Port>
@@ -81,8 +80,13 @@ TEST_F(PortTest, InputPortRecordsByVersion)
         {160, {0x02, 0x00, 0x04, 0x00, 0x01, 'L', 26, 0, 0, 0, 0x01, 0x01, 'T'}, ctPoly, 1, "L", "T"},
         {145, {0x02, 0x00, 0x04, 0x00, 0x00, 19, 0, 0, 0, 0x01, 0x00}, ctNone, 1, "", ""},
         {130, {0x02, 0x00, 0x04, 0x00, 0x00, 10, 0x00, 0x00}, ctFloatArray, 0, "", ""},
-        {50, {0x02, 0x04, 0x01, 'L', 2, 0x07, 0x01, 'T'}, ctFloat, 1, "T", "L"}, // boolean flags; label and text exchanged
-        {5, {0x02, 0x04, 0x00, 3}, ctInt, 0, "", ""},                             // no flags yet
+        {50,
+         {0x02, 0x04, 0x01, 'L', 2, 0x07, 0x01, 'T'},
+         ctFloat,
+         1,
+         "T",
+         "L"},                                        // boolean flags; label and text exchanged
+        {5, {0x02, 0x04, 0x00, 3}, ctInt, 0, "", ""}, // no flags yet
     };
     for (const auto& c : cases) {
         auto* port = Read<CInstAllIn>(138, c.version, c.record);
@@ -95,8 +99,8 @@ TEST_F(PortTest, InputPortRecordsByVersion)
 
 TEST_F(PortTest, OutputPortRecordsByVersion)
 {
-    const Bytes marked = {0x02, 0x04, 0x0C, 'G', 'a', 'i', 'n', '{', '$', 's', 's', '$', '}', 'd', 'B',
-                          0x02, 0x00, 0x00, 0x00, 0x05};
+    const Bytes marked = {0x02, 0x04, 0x0C, 'G', 'a', 'i',  'n',  '{',  '$',  's',
+                          's',  '$',  '}',  'd', 'B', 0x02, 0x00, 0x00, 0x00, 0x05};
     auto* port = Read<CInstAllOut>(139, 100, marked);
     EXPECT_EQ(port->GetLabel(), "Gain");
     EXPECT_EQ(port->GetPortText(), "dB");

@@ -69,8 +69,13 @@ TEST_F(RetiredTypeTest, RetiredIdsBecomeTheirStandInModules)
         int resource;
         const char* label;
     } cases[] = {
-        {50, 4501, "ADSR"}, {31, 4500, "Dummy"}, {201, 4500, "Dummy"}, {7, 4549, ""},
-        {120, 4537, "Dead Primitive"}, {1190, 4555, "XBox360"}, {452, 4544, "Wave Array Read"},
+        {50, 4501, "ADSR"},
+        {31, 4500, "Dummy"},
+        {201, 4500, "Dummy"},
+        {7, 4549, ""},
+        {120, 4537, "Dead Primitive"},
+        {1190, 4555, "XBox360"},
+        {452, 4544, "Wave Array Read"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CInstDeprecated::GetReplacementModuleId(c.id), c.resource) << c.id;
@@ -100,18 +105,29 @@ TEST_F(RetiredTypeTest, OldDataIsPassedOverOrHandedOn)
         std::function<void(CArchive&)> data;
         const char* expectedLabel;
     } cases[] = {
-        {50, 160, "", [](CArchive& ar) { ar << 1.0 << 2.0 << 3.0; }, "ADSR"},        // 24 bytes
+        {50, 160, "", [](CArchive& ar) { ar << 1.0 << 2.0 << 3.0; }, "ADSR"}, // 24 bytes
         {50, 160, "mine", [](CArchive& ar) { ar << 1.0 << 2.0 << 3.0; }, "mine"},
-        {26, 160, "", [](CArchive& ar) { ar << 1.0; }, "FFT Display"},               // 8 bytes
+        {26, 160, "", [](CArchive& ar) { ar << 1.0; }, "FFT Display"},                 // 8 bytes
         {71, 160, "", [](CArchive& ar) { ar << 1 << 2 << 3; }, "Slider - Horizontal"}, // 12 bytes
         {538, 160, "", [](CArchive& ar) { ar << 1; }, "Fruity Controller"},
         {120, 160, "", [](CArchive& ar) { ar << 3 << 1 << 2 << 3 << 2 << 4 << 5; }, "Dead Primitive"},
-        {156, 160, "", [](CArchive& ar) { ar << 30; for (int i = 0; i < 30; ++i) ar << 1.5; }, "WFile"},
-        {526, 114, "", [](CArchive&) {}, "FLStudio"},                                // no byte yet
+        {156, 160, "",
+         [](CArchive& ar) {
+             ar << 30;
+             for (int i = 0; i < 30; ++i)
+                 ar << 1.5;
+         },
+         "WFile"},
+        {526, 114, "", [](CArchive&) {}, "FLStudio"}, // no byte yet
         {526, 115, "", [](CArchive& ar) { ar << BYTE{1}; }, "FLStudio"},
         {87, 160, "", [](CArchive& ar) { WriteFloatArray(ar, 3); }, "FltArray"},
-        {479, 160, "", [](CArchive& ar) { WriteFloatArray(ar, 4); WriteFloatArray(ar, 4); }, "FFT"},
-        {31, 160, "", [](CArchive&) {}, "Dummy"},                                     // nothing
+        {479, 160, "",
+         [](CArchive& ar) {
+             WriteFloatArray(ar, 4);
+             WriteFloatArray(ar, 4);
+         },
+         "FFT"},
+        {31, 160, "", [](CArchive&) {}, "Dummy"}, // nothing
     };
     for (const auto& c : cases) {
         bool aligned = false;
@@ -126,9 +142,9 @@ TEST_F(RetiredTypeTest, OldDataIsPassedOverOrHandedOn)
 TEST_F(RetiredTypeTest, TheOldPanelsDataGoesToTheStandInsPanelPort)
 {
     bool aligned = false;
-    std::unique_ptr<CInst> component = ReadOld(146, 160, "", [](CArchive& ar) {
-        ar << 2.0f << 3.0f << 14.0f << 9.0f << BYTE{0} << BYTE{0x0F} << BYTE{1};
-    }, aligned);
+    std::unique_ptr<CInst> component = ReadOld(
+        146, 160, "", [](CArchive& ar) { ar << 2.0f << 3.0f << 14.0f << 9.0f << BYTE{0} << BYTE{0x0F} << BYTE{1}; },
+        aligned);
     EXPECT_TRUE(aligned);
     auto* module = static_cast<CInstCustom*>(component.get());
     auto* gui = static_cast<CInstModuleGui*>(module->FindComponentByType(CInstModuleGui::kFrontPanelTypeId));
@@ -142,8 +158,12 @@ TEST_F(RetiredTypeTest, TheOldPanelsDataGoesToTheStandInsPanelPort)
 TEST_F(RetiredTypeTest, DamagedOldDataEndsWithTheArchiveError)
 {
     bool aligned = false;
-    EXPECT_THROW(ReadOld(156, 160, "", [](CArchive& ar) { ar << 0x7FFFFFFF << 1.0; }, aligned), CArchiveException);
-    EXPECT_THROW(ReadOld(87, 160, "", [](CArchive& ar) { ar << 1000000; }, aligned), CArchiveException);
+    EXPECT_THROW(ReadOld(
+                     156, 160, "", [](CArchive& ar) { ar << 0x7FFFFFFF << 1.0; }, aligned),
+                 CArchiveException);
+    EXPECT_THROW(ReadOld(
+                     87, 160, "", [](CArchive& ar) { ar << 1000000; }, aligned),
+                 CArchiveException);
 }
 
 TEST_F(RetiredTypeTest, SavedAgainItIsAnOrdinaryModule)

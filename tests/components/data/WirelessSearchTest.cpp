@@ -55,8 +55,8 @@ TEST_F(WirelessTest, TransmitterReachesItsChannelInTheModulesBelow)
     In(root.get(), "gain"); // same module: not reached
     CInstCustom* child = Module(root.get());
     CInstWirelessIn* near = In(child, "gain");
-    In(child, "Gain");          // labels compare case-sensitively
-    In(child, "gain", ctInt);   // and types must be equal
+    In(child, "Gain");        // labels compare case-sensitively
+    In(child, "gain", ctInt); // and types must be equal
     CInstWirelessIn* deep = In(Module(child), "gain");
     out->FindReceivers();
     EXPECT_EQ(Receivers(out), (InstList{near, deep}));

@@ -66,7 +66,10 @@ void ProcessReplacing(AEffect*, float**, float** outputs, VstInt32 frames)
 }
 
 void SetParameter(AEffect*, VstInt32, float) {}
-float GetParameter(AEffect*, VstInt32) { return 0.0f; }
+float GetParameter(AEffect*, VstInt32)
+{
+    return 0.0f;
+}
 
 } // namespace
 

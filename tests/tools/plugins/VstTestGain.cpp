@@ -15,8 +15,7 @@
 
 namespace {
 
-class TestGain : public AudioEffectX
-{
+class TestGain : public AudioEffectX {
 public:
     explicit TestGain(audioMasterCallback host) : AudioEffectX(host, 0, 1)
     {
@@ -33,18 +32,9 @@ public:
             m_gain = value;
     }
     float getParameter(VstInt32 index) override { return index == 0 ? m_gain : 0.0f; }
-    void getParameterName(VstInt32, char* text) override
-    {
-        VstCopyText(text, "Gain", kVstMaxParamStrLen);
-    }
-    void getParameterLabel(VstInt32, char* text) override
-    {
-        VstCopyText(text, "x", kVstMaxParamStrLen);
-    }
-    void getParameterDisplay(VstInt32, char* text) override
-    {
-        std::snprintf(text, kVstMaxParamStrLen, "%.3f", m_gain);
-    }
+    void getParameterName(VstInt32, char* text) override { VstCopyText(text, "Gain", kVstMaxParamStrLen); }
+    void getParameterLabel(VstInt32, char* text) override { VstCopyText(text, "x", kVstMaxParamStrLen); }
+    void getParameterDisplay(VstInt32, char* text) override { std::snprintf(text, kVstMaxParamStrLen, "%.3f", m_gain); }
     bool getEffectName(char* text) override
     {
         VstCopyText(text, "Quillmere Test Gain", kVstMaxEffectNameLen);
@@ -99,10 +89,10 @@ private:
 
     float m_gain = 0.5f;
     float m_level = 0.0f;
-    std::vector<VstMidiEvent> m_pending;  // this block's events, in offset order
+    std::vector<VstMidiEvent> m_pending; // this block's events, in offset order
 };
 
-}  // namespace
+} // namespace
 
 #ifdef QM_TEST_ENTRY_MAIN
 #define QM_TEST_ENTRY_NAME "main"
@@ -111,8 +101,8 @@ private:
 #endif
 
 // A host answering 0 to the version question gets no effect.
-extern "C" __attribute__((visibility("default"))) AEffect* TestGainEntry(audioMasterCallback host)
-    __asm__(QM_TEST_ENTRY_NAME);
+extern "C" __attribute__((visibility("default"))) AEffect*
+TestGainEntry(audioMasterCallback host) __asm__(QM_TEST_ENTRY_NAME);
 
 AEffect* TestGainEntry(audioMasterCallback host)
 {

@@ -5,11 +5,16 @@
 #include "engine/ExportSettings.h"
 #include "engine/Folders.h"
 #include "engine/Preferences.h"
-#include "engine/RunMode.h"
 #include "engine/SynthRunState.h"
 #include "engine/SynthStreamSide.h"
 #include "model/InstCustom.h"
+#include "model/RunMode.h"
 #include "platform/DebugOutput.h"
+
+CSynth* SynthOf(IModelEngine* engine)
+{
+    return dynamic_cast<CSynth*>(engine);
+}
 
 CSynth::CSynth(SynthOwnerInterface* owner, IClock& clock) : m_owner(owner), m_cpuMeter(std::make_unique<CCpuMeter>())
 {
@@ -130,14 +135,24 @@ void CSynth::CancelEventsOf(const ITimedEventTarget* component, bool discard)
 
 // ---- State the component model reads ---------------------------------------------------
 
-int CSynth::GetTriggerLimitMode() const
+TriggerLimitMode CSynth::GetTriggerLimitMode() const
 {
-    return m_runState->GetTriggerLimitMode();
+    return TriggerLimitModeForSetting(m_runState->GetTriggerLimitMode());
 }
 
-void CSynth::SetTriggerLimitMode(int mode)
+void CSynth::SetTriggerLimitMode(int setting)
 {
-    m_runState->SetTriggerLimitMode(mode);
+    m_runState->SetTriggerLimitMode(setting);
+}
+
+void CSynth::LockAudio()
+{
+    LockEngine();
+}
+
+void CSynth::UnlockAudio()
+{
+    UnlockEngine();
 }
 
 void CSynth::ForgetDirtyModule(CInst* component)

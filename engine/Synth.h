@@ -19,6 +19,7 @@
 #include "engine/TickerEngine.h"
 #include "engine/TimedEventScheduler.h"
 #include "model/InstTypes.h"
+#include "model/ModelEngine.h"
 #include "platform/Sync.h"
 
 #include <array>
@@ -66,7 +67,7 @@ extern std::atomic<BYTE> DeferRedrawsFlag;
 // (null buffers are skipped): the silence of the audio paths.
 void ZeroChannels(float** outputs, int first, int end, int offset, int count);
 
-class CSynth : public ISchedulerEngine, public ITickerEngine {
+class CSynth : public ISchedulerEngine, public ITickerEngine, public IModelEngine {
 public:
     static constexpr int kMidiTableSize = 101;
     static constexpr float kDefaultSampleRate = 44100.0f;
@@ -161,7 +162,7 @@ public:
     // ---- Ids -------------------------------------------------------------
     // The next run-time id; the counter also serves as the compile
     // generation. Atomic: the GUI, audio and device threads draw ids at once.
-    int NewRunTimeId() { return static_cast<int>(m_runTimeIds.fetch_add(1, std::memory_order_relaxed) + 1); }
+    int NewRunTimeId() override { return static_cast<int>(m_runTimeIds.fetch_add(1, std::memory_order_relaxed) + 1); }
     int GetRunTimeIdCounter() const { return static_cast<int>(m_runTimeIds.load()); }
     // The next synchronisation id for modules; 0, reported, when every id
     // from 1 to 0x7FFE is carried by a module of the tree.
@@ -175,7 +176,7 @@ public:
     void SetTempoFactor(double beatsPerSample) { m_beatsPerSample = beatsPerSample; }
     double GetTempoFactor() const { return m_beatsPerSample.load(); }
     // The scheduler's clock: the time stamp for new timed events.
-    double GetEngineTime() const { return m_scheduler->GetClock(); }
+    double GetEngineTime() const override { return m_scheduler->GetClock(); }
 
     // ---- Relays to the plug-in (nothing without a plug-in interface) ------
     void SetPluginInterface(IVstPlugin* plugin) { m_plugin = plugin; }
@@ -189,7 +190,7 @@ public:
 
     // ---- Scheduling --------------------------------------------------------
     void ScheduleEvent(std::unique_ptr<CTimedEventBase> event);
-    void ScheduleGuiEvent(std::unique_ptr<CTimedEventBase> event);
+    void ScheduleGuiEvent(std::unique_ptr<CTimedEventBase> event) override;
     void CancelEventsOf(const ITimedEventTarget* component, bool discard);
     CTimedEventScheduler& GetScheduler() { return *m_scheduler; }
     CSynthRunState& GetRunState() { return *m_runState; }
@@ -253,41 +254,34 @@ public:
         return RegistryOf(static_cast<I*>(nullptr));
     }
 
-    // ---- State the component model reads and writes -------------------------
-    bool IsClosing() const { return m_closing.load(); }
+    // ---- The component model's engine (IModelEngine) ---------------------------
+    bool IsClosing() const override { return m_closing.load(); }
     void SetClosing(bool closing) { m_closing = closing; }
-    // The run state's trigger-limit mode; 1 selects the high feedback limits.
-    int GetTriggerLimitMode() const;
-    void SetTriggerLimitMode(int mode);
-    // Raised while an output with two or more links sends a trigger.
-    void RaiseMultiLinkTriggerDepth() { ++m_multiLinkTriggerDepth; }
-    void LowerMultiLinkTriggerDepth() { --m_multiLinkTriggerDepth; }
-    int GetMultiLinkTriggerDepth() const { return m_multiLinkTriggerDepth; }
-    // While a schematic loads, components that need it queue for Initialise.
-    bool IsLoading() const { return m_loading; }
-    void SetLoading(bool loading) { m_loading = loading; }
-    void QueueForInit(CInst* component) { m_initQueue.push_back(component); }
+    TriggerLimitMode GetTriggerLimitMode() const override;
+    // The "Trigger Limit" setting (TriggerLimitModeForSetting) into the run state.
+    void SetTriggerLimitMode(int setting);
+    void RaiseMultiLinkTriggerDepth() override { ++m_multiLinkTriggerDepth; }
+    void LowerMultiLinkTriggerDepth() override { --m_multiLinkTriggerDepth; }
+    int GetMultiLinkTriggerDepth() const override { return m_multiLinkTriggerDepth; }
+    bool IsLoading() const override { return m_loading; }
+    void SetLoading(bool loading) override { m_loading = loading; }
+    void QueueForInit(CInst* component) override { m_initQueue.push_back(component); }
     const std::vector<CInst*>& GetInitQueue() const { return m_initQueue; }
     void ClearInitQueue() { m_initQueue.clear(); }
-    void SuspendRedraws() { ++m_redrawSuspendCount; }
-    void ResumeRedraws() { --m_redrawSuspendCount; }
+    void SuspendRedraws() override { ++m_redrawSuspendCount; }
+    void ResumeRedraws() override { --m_redrawSuspendCount; }
     int GetRedrawSuspendCount() const { return m_redrawSuspendCount.load(); }
-    // Guards the element-wise sums of float lists.
-    CMutex& GetArrayMutex() { return m_arrayMutex; }
-    CInstCustom* GetRootModule() const { return m_rootModule.get(); }
-    CInstCustom* GetViewedModule() const { return m_viewedModule; }
-    // The counter of a running export, registered by the counter itself.
-    CProgressCounter* GetProgressCounter() const { return m_progressCounter; }
-    void SetProgressCounter(CProgressCounter* counter) { m_progressCounter = counter; }
+    CMutex& GetArrayMutex() override { return m_arrayMutex; }
+    void LockAudio() override;
+    void UnlockAudio() override;
+    CInstCustom* GetRootModule() const override { return m_rootModule.get(); }
+    CInstCustom* GetViewedModule() const override { return m_viewedModule; }
+    CProgressCounter* GetProgressCounter() const override { return m_progressCounter; }
+    void SetProgressCounter(CProgressCounter* counter) override { m_progressCounter = counter; }
     void SetViewedModule(CInstCustom* module) { m_viewedModule = module; }
-
-    // Raised by the exporters: modules marked as left out of exports are
-    // written as empty slots.
-    bool IsExportFilterRaised() const { return m_exportFilter.load(); }
+    bool IsExportFilterRaised() const override { return m_exportFilter.load(); }
     void SetExportFilter(bool raised) { m_exportFilter = raised; }
-
-    // A component left the schematic: drop it from the redraw bookkeeping.
-    void ForgetDirtyModule(CInst* component);
+    void ForgetDirtyModule(CInst* component) override;
     void SetFeedbackSeen() { m_feedbackSeen = true; }
     bool GetFeedbackSeen() const { return m_feedbackSeen.load(); }
 

@@ -5,10 +5,10 @@
 // asked for; pushes started here go to every link in list order (mouse
 // queries and events last to first).
 
-#include "engine/TimedEventTarget.h"
 #include "model/ConnectorBase.h"
 #include "model/ConnectorStreamData.h"
 #include "model/RemoveListener.h"
+#include "model/TimedEventTarget.h"
 
 #include <memory>
 

@@ -16,8 +16,8 @@
 // - id is a run-time id (RunTimeId.h). Object results are owned by the
 //   answering component and valid until its next answer; null is no value.
 
-#include "engine/TimedEventTarget.h"
 #include "model/InstTypes.h"
+#include "model/TimedEventTarget.h"
 
 #include <memory>
 #include <vector>
@@ -26,7 +26,7 @@ class CInst : public ITimedEventTarget {
 public:
     // Every component constructor takes these five arguments. The engine is
     // not stored: a component finds its engine through its parent chain.
-    CInst(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInst(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     CInst(const CInst&) = delete;
     CInst& operator=(const CInst&) = delete;
 
@@ -45,7 +45,8 @@ public:
     virtual void OnInserted() {}
     virtual void Initialise();
     virtual void InitialiseNoRedraw();
-    virtual CSynth* GetSynth();
+    // The engine of the schematic, through the parent chain; null outside one.
+    virtual IModelEngine* GetEngine();
     virtual WORD GetX() { return m_x; }
     virtual WORD GetY() { return m_y; }
     virtual RectF GetRect(float zoom);
@@ -293,7 +294,7 @@ public:
     CConnectorIn* AddInput(std::unique_ptr<CConnectorIn> input);
     CConnectorOut* AddOutput(std::unique_ptr<CConnectorOut> output);
 
-    bool IsSynthClosing();
+    bool IsEngineClosing();
     bool IsDescendantOf(const CInstCustom* module) const;
     bool SymbolHasPinOfType(int type) const;
     void QueueForInit();

@@ -13,7 +13,7 @@ class CInst;
 class CInstStreamVstInput;
 class CInstStreamVstOutput;
 class CMonoSoundProcess;
-class CSynth;
+class IModelEngine;
 class IStreamEndPoint;
 
 class IStreamEngine {
@@ -55,9 +55,9 @@ protected:
     ~IStreamEngine() = default;
 };
 
-// The stream side registered for the engine, else the engine's own; null
-// without an engine.
-IStreamEngine* GetStreamEngine(CSynth* synth);
+// The stream side registered for the engine, else the engine's own (a
+// CSynth's); null without either.
+IStreamEngine* GetStreamEngine(IModelEngine* engine);
 // Registers a stand-in for the stream side of an engine (tests); null
 // forgets it, so the engine's own answers again.
-void RegisterStreamEngine(CSynth* synth, IStreamEngine* engine);
+void RegisterStreamEngine(IModelEngine* engine, IStreamEngine* streamEngine);

@@ -3,8 +3,8 @@
 #include "engine/EngineMutex.h"
 #include "engine/ExportSettings.h"
 #include "engine/Folders.h"
-#include "engine/RunMode.h"
 #include "model/InstCustom.h"
+#include "model/RunMode.h"
 #include "platform/MessageLoop.h"
 
 namespace {
@@ -353,10 +353,10 @@ TEST(SynthLifetime, TheRootModuleIsTheViewedModuleAndLeavesWithTheEngine)
         CInstCustom* root = synth.GetRootModule();
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(synth.GetViewedModule(), root);
-        EXPECT_EQ(root->GetSynth(), &synth);
+        EXPECT_EQ(root->GetEngine(), &synth);
         EXPECT_EQ(root->GetX(), 10);
         CInst* watched = root->GetContents().AddComponent(std::make_unique<Watched>(root, destroyed));
-        EXPECT_EQ(watched->GetSynth(), &synth);
+        EXPECT_EQ(watched->GetEngine(), &synth);
         synth.ScheduleEvent(std::make_unique<CTimedEventBase>(watched, 0.0));
         EXPECT_EQ(clock.PeriodicTimerCount(), 1u); // the scheduler's 10 ms timer
     }

@@ -4,7 +4,7 @@
 
 #include "StreamTestFixture.h"
 
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "platform/MessageBox.h"
 #include "sound/AudioOutputProcessing.h"
 

@@ -7,7 +7,7 @@
 
 #include "asm/AsmCode.h"
 #include "asm/CAsmCompiler.h"
-#include "engine/Synth.h"
+#include "model/ModelEngine.h"
 #include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
 
@@ -21,8 +21,8 @@ namespace qmtest {
 
 class FakeStreamEngine : public IStreamEngine {
 public:
-    explicit FakeStreamEngine(CSynth* synth) : m_synth(synth) { RegisterStreamEngine(synth, this); }
-    ~FakeStreamEngine() { RegisterStreamEngine(m_synth, nullptr); }
+    explicit FakeStreamEngine(IModelEngine* engine) : m_engine(engine) { RegisterStreamEngine(engine, this); }
+    ~FakeStreamEngine() { RegisterStreamEngine(m_engine, nullptr); }
     FakeStreamEngine(const FakeStreamEngine&) = delete;
     FakeStreamEngine& operator=(const FakeStreamEngine&) = delete;
 
@@ -85,7 +85,7 @@ public:
     CInstStreamVstOutput* vstOutput = nullptr;
 
 private:
-    CSynth* m_synth;
+    IModelEngine* m_engine;
 };
 
 class FakeCodeTemplates : public IStreamCodeTemplates {

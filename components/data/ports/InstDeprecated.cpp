@@ -102,8 +102,8 @@ void SkipCounted(CArchive& ar, int itemSize)
 
 REGISTER_COMPONENT_CLASS(CInstDeprecated, CreateComponentOf<CInstDeprecated>);
 
-CInstDeprecated::CInstDeprecated(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstCustom(kTypeId, synth, parent, x, y), m_retiredTypeId(typeId)
+CInstDeprecated::CInstDeprecated(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstCustom(kTypeId, engine, parent, x, y), m_retiredTypeId(typeId)
 {
     try {
         LoadModuleResource(GetReplacementModuleId(typeId));

@@ -16,7 +16,7 @@ class CInstWirelessIn : public CInst {
 public:
     static constexpr short kTypeId = 402;
 
-    CInstWirelessIn(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstWirelessIn(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstWirelessIn() override;
 
     bool IsWirelessIn() override { return true; }

@@ -18,7 +18,7 @@ public:
     static constexpr short kTypeId = 401;
     static constexpr short kUpwardTypeId = 419; // serves the module around its own module
 
-    CInstWirelessOut(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstWirelessOut(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstWirelessOut() override;
 
     // Input type, flags, and the index paths from the start module to the

@@ -40,6 +40,11 @@ public:
 #define QM_DSP_DECLARE_ACTION(name) static void name(const char* first, const char* last);
     DSP_CODE_ACTIONS(QM_DSP_DECLARE_ACTION)
 #undef QM_DSP_DECLARE_ACTION
+    // The text an action was given.
+    static CString ActionText(const char* first, const char* last)
+    {
+        return CString(first, static_cast<int>(last - first));
+    }
 
     // The translator state and its reset: all registers free, the stack,
     // the declarations, the code and the label stacks empty, a new empty

@@ -6,19 +6,10 @@
 
 #include "platform/TextException.h"
 
-namespace {
-
-CString Text(const char* first, const char* last)
-{
-    return CString(first, static_cast<int>(last - first));
-}
-
-} // namespace
-
 void CDspTranslator::TargetNameAction(const char* first, const char* last)
 {
     DspTranslatorState& s = State();
-    s.targetName = Text(first, last);
+    s.targetName = ActionText(first, last);
     s.target.Clear();
 }
 
@@ -34,7 +25,7 @@ void CDspTranslator::TargetChannelSetAction(const char* first, const char*)
 
 void CDspTranslator::AssignmentOperatorAction(const char* first, const char* last)
 {
-    State().assignmentOperator = Text(first, last);
+    State().assignmentOperator = ActionText(first, last);
 }
 
 void CDspTranslator::AssignmentAction(const char*, const char*)

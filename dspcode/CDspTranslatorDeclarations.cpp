@@ -5,24 +5,15 @@
 
 #include "asm/ConstantText.h"
 
-namespace {
-
-CString Text(const char* first, const char* last)
-{
-    return CString(first, static_cast<int>(last - first));
-}
-
-} // namespace
-
 void CDspTranslator::CompatibilityAction(const char* first, const char* last)
 {
-    State().prefix += Text(first, last) + "\r\n";
+    State().prefix += ActionText(first, last) + "\r\n";
 }
 
 void CDspTranslator::TypeKeywordAction(const char* first, const char* last)
 {
     CDspDeclaration& declaration = *State().current;
-    declaration.typeText = Text(first, last);
+    declaration.typeText = ActionText(first, last);
     declaration.type = TypeFromKeyword(declaration.typeText);
 }
 
@@ -32,17 +23,17 @@ void CDspTranslator::DeclaredNameAction(const char* first, const char* last)
     declaration.constant = false;
     declaration.arraySize = 0;
     declaration.initialiser.Empty();
-    declaration.name = Text(first, last);
+    declaration.name = ActionText(first, last);
 }
 
 void CDspTranslator::ArraySizeAction(const char* first, const char* last)
 {
-    State().current->arraySize = ParseIntConstant(Text(first, last));
+    State().current->arraySize = ParseIntConstant(ActionText(first, last));
 }
 
 void CDspTranslator::InitialiserAction(const char* first, const char* last)
 {
-    State().current->initialiser = Text(first, last);
+    State().current->initialiser = ActionText(first, last);
 }
 
 void CDspTranslator::NextDeclaratorAction(const char*, const char*)

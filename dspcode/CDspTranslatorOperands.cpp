@@ -11,11 +11,6 @@
 
 namespace {
 
-CString Text(const char* first, const char* last)
-{
-    return CString(first, static_cast<int>(last - first));
-}
-
 // A read of one of these names, without suffix and outside compatibility
 // mode, is the constant and not the variable.
 struct BuiltinConstant {
@@ -75,7 +70,7 @@ int Rank(DspValueType type)
 void CDspTranslator::ScalarNameAction(const char* first, const char* last)
 {
     DspTranslatorState& s = State();
-    s.operandName = Text(first, last);
+    s.operandName = ActionText(first, last);
     s.operand.Clear();
 }
 
@@ -141,13 +136,13 @@ void CDspTranslator::ScalarReadAction(const char*, const char*)
 
 void CDspTranslator::FloatLiteralAction(const char* first, const char* last)
 {
-    const float value = std::bit_cast<float>(ParseFloatConstant(Text(first, last)));
+    const float value = std::bit_cast<float>(ParseFloatConstant(ActionText(first, last)));
     PushItem(CDspStackItem::Constant(VT_DOUBLE, value));
 }
 
 void CDspTranslator::DoubleLiteralAction(const char* first, const char* last)
 {
-    PushItem(CDspStackItem::ConstantBits(VT_DOUBLE, ParseDoubleConstant(Text(first, last))));
+    PushItem(CDspStackItem::ConstantBits(VT_DOUBLE, ParseDoubleConstant(ActionText(first, last))));
 }
 
 void CDspTranslator::AddCast(int depth, DspValueType type, bool bitwise)

@@ -132,23 +132,9 @@ DspGrammer<Actions>::definition<ScannerT>::definition(const DspGrammer&)
 
     // Punctuation, each with the colouring's slot.
     auto token = [](const char* text) { return sp::str_p(text)[static_cast<Action>(&Actions::TokenSlot)]; };
-    auto keyword = [](std::string_view word) {
-        return MakeToken(
-            [word](const char* first, const Scan& scan) { return asmlex::Keyword(first, scan.last, word); });
-    };
-    auto anyKeyword = [](std::span<const std::string_view> words) {
-        return MakeToken([words](const char* first, const Scan& scan) -> std::size_t {
-            const std::size_t n = asmlex::Name(first, scan.last);
-            for (std::string_view word : words) {
-                if (std::string_view(first, n) == word)
-                    return n;
-            }
-            return 0;
-        });
-    };
-    auto lexeme = [](std::size_t (*match)(const char*, const char*)) {
-        return MakeToken([match](const char* first, const Scan& scan) { return match(first, scan.last); });
-    };
+    auto keyword = [](std::string_view word) { return asmgrammar::KeywordToken<Scan>(word); };
+    auto anyKeyword = [](std::span<const std::string_view> words) { return asmgrammar::AnyKeywordToken<Scan>(words); };
+    auto lexeme = [](std::size_t (*match)(const char*, const char*)) { return asmgrammar::LexemeToken<Scan>(match); };
     const auto nameChar = sp::chset_p("a-zA-Z0-9_");
     const auto digit = sp::range_p('0', '9');
 

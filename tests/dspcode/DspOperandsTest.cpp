@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <climits>
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@ namespace {
 
 using dsptest::Bits;
 using dsptest::DspRun;
-using dsptest::From;
 using Words = std::array<DWORD, 4>;
 
 constexpr DWORD kTrue = 0xFFFFFFFF;
@@ -170,6 +170,16 @@ struct CastCase {
     Words words;
 };
 
+// Runs each case: its text from the marker up to the store, and its lanes.
+void ExpectCasts(std::span<const CastCase> cases, const char* marker)
+{
+    for (const CastCase& c : cases) {
+        DspRun run(c.source);
+        EXPECT_EQ(dsptest::Section(run.Text(), marker), c.cast) << c.source;
+        EXPECT_EQ(run.Words(c.result), c.words) << c.source;
+    }
+}
+
 TEST(DspOperands, CastsBetweenTheFourTypes)
 {
     const int intMin = INT_MIN;
@@ -229,12 +239,7 @@ TEST(DspOperands, CastsBetweenTheFourTypes)
          "b",
          {0, kTrue, kTrue, kTrue}},
     };
-    for (const CastCase& c : cases) {
-        DspRun run(c.source);
-        const std::string text = From(run.Text(), "\r\n// -> Cast");
-        EXPECT_EQ(text.substr(0, text.find("\r\n// Assignment")), c.cast) << c.source;
-        EXPECT_EQ(run.Words(c.result), c.words) << c.source;
-    }
+    ExpectCasts(cases, "\r\n// -> Cast");
     // The upper lanes of the widening casts.
     EXPECT_EQ(DspRun("float f = {0.1, -2.5, 3, 1e30}; double e; e = f;").Doubles("e"),
               (std::array<double, 4>{0.10000000149011612, -2.5, 3, 1.0000000150474662e+30}));
@@ -330,12 +335,7 @@ TEST(DspOperands, OperandsMeetAtTheHigherType)
          "y",
          {kTrue, 0, 0, 0}},
     };
-    for (const CastCase& c : cases) {
-        DspRun run(c.source);
-        const std::string text = From(run.Text(), "\r\n// '");
-        EXPECT_EQ(text.substr(0, text.find("\r\n// Assignment")), c.cast) << c.source;
-        EXPECT_EQ(run.Words(c.result), c.words) << c.source;
-    }
+    ExpectCasts(cases, "\r\n// '");
     EXPECT_EQ(DspRun("double d = {0.5, 1, 2, 3}, e; float f = {1, 2, 4, 8}; e = d * f;").Doubles("e"),
               (std::array<double, 4>{0.5, 2, 8, 24}));
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <climits>
 #include <limits>
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,14 +16,7 @@ namespace {
 
 using dsptest::Bits;
 using dsptest::DspRun;
-using dsptest::From;
-
-// The operator's section: from its comment up to the store's comment.
-std::string Section(const std::string& text, const char* comment)
-{
-    const std::string from = From(text, comment);
-    return from.substr(0, from.find("\r\n// Assignment"));
-}
+using dsptest::Section;
 
 struct TextCase {
     const char* source;
@@ -34,6 +28,17 @@ const std::string kDeclarations = "float a = {1.5, -2, 1e-3, 3}, b = {0.25, 4, 3
                                   "double d = {0.1, 2, -3, 1e300}, e = {3, 0.5, 2, 1e10}, z;"
                                   "int i = {7, -7, 100, -1}, j = {2, 2, -3, 1}, k;"
                                   "bool p = {true, true, false, false};";
+
+// Each statement after the declarations translates to text that assembles
+// and holds the operator's section.
+void ExpectSections(std::span<const TextCase> cases)
+{
+    for (const TextCase& c : cases) {
+        const std::string text = dsptest::Translate(kDeclarations + c.source);
+        EXPECT_EQ(Section(text, c.comment), c.section) << c.source;
+        EXPECT_TRUE(dsptest::Assembles(text)) << text;
+    }
+}
 
 TEST(DspOperators, SseOperatorsPlaceTheirResultWhereItCostsLeast)
 {
@@ -58,11 +63,7 @@ TEST(DspOperators, SseOperatorsPlaceTheirResultWhereItCostsLeast)
         {"y = a ~ i;", "\r\n// '~'",
          "\r\n// '~' Operator\r\n\r\n// -> Cast operand to float \r\ncvtdq2ps xmm0,i;\r\nxorps xmm0,a;\r\n"},
     };
-    for (const TextCase& c : cases) {
-        const std::string text = dsptest::Translate(kDeclarations + c.source);
-        EXPECT_EQ(Section(text, c.comment), c.section) << c.source;
-        EXPECT_TRUE(dsptest::Assembles(text)) << text;
-    }
+    ExpectSections(cases);
 }
 
 TEST(DspOperators, IntegerMultiplyAndDivideGoLaneByLane)
@@ -88,11 +89,7 @@ TEST(DspOperators, IntegerMultiplyAndDivideGoLaneByLane)
          "mov eax,i[2]; cdq; idiv __i_st1[2]; mov __i_st1[2],edx; \r\n"
          "mov eax,i[3]; cdq; idiv __i_st1[3]; mov __i_st1[3],edx; \r\npop edx;\r\npop eax;\r\n"},
     };
-    for (const TextCase& c : cases) {
-        const std::string text = dsptest::Translate(kDeclarations + c.source);
-        EXPECT_EQ(Section(text, c.comment), c.section) << c.source;
-        EXPECT_TRUE(dsptest::Assembles(text)) << text;
-    }
+    ExpectSections(cases);
     // A result that waits on the stack keeps its temporary.
     const std::string text = dsptest::Translate(kDeclarations + "k = i * j + i / j;");
     EXPECT_NE(text.find("mov __i_st2[3],eax; \r\npop edx;\r\npop eax;\r\n\r\n// '+' Operator\r\nmovaps xmm0,__i_st1;"
@@ -116,11 +113,7 @@ TEST(DspOperators, RemainderOfFloatsAndDoubles)
          "cvtdq2pd xmm2,xmm2;\r\ncvtdq2pd xmm3,xmm3;\r\nmulpd xmm2,e;\r\nmulpd xmm3,e[2];\r\n"
          "subpd xmm0,xmm2;\r\nsubpd xmm1,xmm3;\r\n"},
     };
-    for (const TextCase& c : cases) {
-        const std::string text = dsptest::Translate(kDeclarations + c.source);
-        EXPECT_EQ(Section(text, c.comment), c.section) << c.source;
-        EXPECT_TRUE(dsptest::Assembles(text)) << text;
-    }
+    ExpectSections(cases);
 }
 
 TEST(DspOperators, ShiftsByConstantAndByLane)
@@ -143,11 +136,7 @@ TEST(DspOperators, ShiftsByConstantAndByLane)
          "push ecx;\r\nmov cl,_i_tmp[0]; sar __i_st1[0],cl;\r\nmov cl,_i_tmp[1]; sar __i_st1[1],cl;\r\n"
          "mov cl,_i_tmp[2]; sar __i_st1[2],cl;\r\nmov cl,_i_tmp[3]; sar __i_st1[3],cl;\r\npop ecx;\r\n"},
     };
-    for (const TextCase& c : cases) {
-        const std::string text = dsptest::Translate(kDeclarations + c.source);
-        EXPECT_EQ(Section(text, c.comment), c.section) << c.source;
-        EXPECT_TRUE(dsptest::Assembles(text)) << text;
-    }
+    ExpectSections(cases);
 }
 
 TEST(DspOperators, ConstantOperandsFold)

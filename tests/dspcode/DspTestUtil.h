@@ -15,10 +15,8 @@
 #include "asm/AsmCode.h"
 #include "asm/CAsmCompiler.h"
 #include "dspcode/CDspTranslator.h"
-#include "platform/ExecutableMemory.h"
-#include "sound/DataBlockLayout.h"
-#include "sound/GeneratedCode.h"
 #include "sound/SoundProcessData.h"
+#include "tests/support/RunAsmCode.h"
 
 namespace dsptest {
 
@@ -38,6 +36,14 @@ inline std::string From(const std::string& text, const std::string& marker)
 {
     const std::size_t at = text.find(marker);
     return at == std::string::npos ? std::string() : text.substr(at);
+}
+
+// The part of the text from the first occurrence of marker up to the
+// comment of the assignment after it: one operation's code.
+inline std::string Section(const std::string& text, const std::string& marker)
+{
+    const std::string from = From(text, marker);
+    return from.substr(0, from.find("\r\n// Assignment"));
 }
 
 inline DWORD Bits(float value)
@@ -63,26 +69,10 @@ public:
             ADD_FAILURE() << "does not assemble:\n" << m_text;
             return;
         }
-        DWORD offset = DataBlock::ComponentData;
-        for (int i = 0; i < m_code->GetVariableCount(); ++i) {
-            CVar* variable = m_code->GetVariable(i);
-            m_code->BindVariable(variable->GetName(), offset);
-            offset += (variable->GetByteSize() + 15) / 16 * 16;
-        }
-        EXPECT_TRUE(m_data.Allocate(static_cast<int>(offset)));
-        for (int i = 0; i < m_code->GetVariableCount(); ++i)
-            m_code->GetVariable(i)->InitData(1, m_data);
-        BYTE* routine = nullptr;
-        DWORD capacity = 0;
-        const DWORD size = m_code->GetStageSize(1);
-        EXPECT_TRUE(AllocateExecutableBuffer(routine, capacity, size));
-        m_code->CopyStageCode(routine, 1);
-        m_ran = RunGeneratedCodeGuarded(routine, size, 0, m_data.GetBuffer());
-        FreeExecutableBuffer(routine, capacity);
+        m_ran = qmtest::RunCodeOnce(*m_code, m_data);
     }
 
     const std::string& Text() const { return m_text; }
-    bool Ran() const { return m_ran; }
 
     // The first four 32-bit words of the variable (its four lanes, or the
     // first two lanes of a double).

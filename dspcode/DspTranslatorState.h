@@ -36,7 +36,7 @@ struct DspChannelSelection {
 
 struct DspTranslatorState {
     // Set = free, one per xmm0 to xmm7.
-    std::array<bool, 8> freeRegisters{};
+    std::array<bool, 8> freeRegisters = {true, true, true, true, true, true, true, true};
     // The operand stack; its last element is depth 0, the top.
     std::vector<CDspStackItem> stack;
     // Declarations in order: the source's, then the generated ones.

@@ -18,15 +18,15 @@
 // A built-in MODULE resource holds an int32 length, the 16-bit file version
 // it is read with, the type id 1 and a module record.
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstModuleGui.h"
-#include "components/data/ports/ModuleGuiPorts.h"
-#include "components/data/wireless/InstWirelessIn.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
+#include "model/InstAllIn.h"
 #include "model/InstCustom.h"
+#include "model/InstModuleGui.h"
+#include "model/InstWirelessIn.h"
 #include "model/ModelEngine.h"
 #include "model/ModelPreferences.h"
+#include "model/ModuleGuiPorts.h"
 #include "model/ProgressCounter.h"
 #include "platform/Archive.h"
 #include "platform/File.h"

@@ -2,14 +2,14 @@
 // outer module connector m settles one type, from the user's choice or from
 // the links on either side; stream kinds settle by waves across the boundary.
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
-#include "components/data/ports/PortFlags.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
 #include "model/InstCustom.h"
 #include "model/ModelEngine.h"
+#include "model/PortFlags.h"
 
 namespace {
 

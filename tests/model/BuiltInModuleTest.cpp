@@ -2,7 +2,7 @@
 
 #include "ModelFixture.h"
 
-#include "components/data/ports/InstAllIn.h"
+#include "model/InstAllIn.h"
 #include "platform/TextException.h"
 
 using qmtest::ModelTest;

@@ -3,9 +3,9 @@
 
 #include "ModelFixture.h"
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
 #include "model/ComponentTypeTable.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
 
 #include <iostream>
 #include <set>

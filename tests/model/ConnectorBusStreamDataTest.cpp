@@ -5,8 +5,8 @@
 #include "ModelFixture.h"
 #include "../support/StreamCodeFakes.h"
 
-#include "components/data/ports/InstAllOut.h"
 #include "model/ConnectorStreamData.h"
+#include "model/InstAllOut.h"
 #include "platform/ExecutableMemory.h"
 #include "platform/TextException.h"
 #include "sound/DataBlockLayout.h"

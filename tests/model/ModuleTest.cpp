@@ -3,8 +3,8 @@
 
 #include "ModelFixture.h"
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
 #include "platform/MessageBox.h"
 
 namespace {

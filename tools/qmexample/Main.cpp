@@ -11,11 +11,11 @@
 // two unlinked inputs (0 == 0) is true, which a float input reads as 1.0;
 // two links of it into one input sum to 2.0, and 1.0 / 2.0 is 0.5 exactly.
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
 #include "engine/PluginHeader.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
 #include "model/InstCustom.h"
 #include "platform/File.h"
 

@@ -1,8 +1,8 @@
 #include "components/data/ports/InstDeprecated.h"
 
-#include "components/data/ports/InstModuleGui.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
+#include "model/InstModuleGui.h"
 #include "platform/Archive.h"
 #include "platform/TextException.h"
 

@@ -1,11 +1,11 @@
-#include "components/data/ports/InstAllIn.h"
+#include "model/InstAllIn.h"
 
-#include "components/data/ports/PortFlags.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
 #include "model/InstCustom.h"
+#include "model/PortFlags.h"
 #include "model/PrimitiveSymbol.h"
 #include "platform/Archive.h"
 #include "platform/MessageBox.h"

@@ -4,9 +4,8 @@
 // output 0 and its label; the transmitters on its channel above it list it
 // and it lists them.
 //
-// The channel, the transmitter list and the order index that places it in a
-// view channel's receiver list; the values it passes on, its bus state and
-// its record come with the wireless components.
+// It keeps the transmitter list and the order index that places it in a
+// view channel's receiver list.
 
 #include "model/Inst.h"
 

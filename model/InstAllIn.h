@@ -6,8 +6,8 @@
 // outer links. Its type is chosen by the user or follows the links on
 // either side; the module connector always carries the port's type.
 
-#include "components/data/ports/PortFlags.h"
 #include "model/InstRelays.h"
+#include "model/PortFlags.h"
 
 class CInstAllIn : public TPullRelay<CInst>, public CModulePortState {
 public:

@@ -8,7 +8,7 @@
 //   body rectangle             4 floats, unless all four edge flags are set
 //   enabled                    byte
 
-#include "components/data/ports/InstModuleGui.h"
+#include "model/InstModuleGui.h"
 
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"

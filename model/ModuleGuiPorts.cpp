@@ -1,12 +1,12 @@
-#include "components/data/ports/ModuleGuiPorts.h"
+#include "model/ModuleGuiPorts.h"
 
-#include "components/data/ports/InstModuleGui.h"
-#include "components/data/wireless/InstWirelessIn.h"
-#include "components/data/wireless/InstWirelessOut.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
+#include "model/InstModuleGui.h"
+#include "model/InstWirelessIn.h"
+#include "model/InstWirelessOut.h"
 #include "model/Link.h"
 #include "platform/Archive.h"
 

@@ -5,8 +5,8 @@
 // input from inside are sent on over the module's outer links through that
 // connector. Types follow the same rules as the input port's.
 
-#include "components/data/ports/PortFlags.h"
 #include "model/InstRelays.h"
+#include "model/PortFlags.h"
 
 class CInstAllOut : public TPushRelay<CInst>, public CModulePortState {
 public:

@@ -1,5 +1,5 @@
-#include "components/data/wireless/InstWirelessIn.h"
-#include "components/data/wireless/InstWirelessOut.h"
+#include "model/InstWirelessIn.h"
+#include "model/InstWirelessOut.h"
 
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"

@@ -35,23 +35,10 @@ void LowerCount(std::atomic<int>& count)
 
 } // namespace
 
-void CSynth::PauseDrivers()
-{
-    // The DirectSound stream and then the ASIO driver pause here once the
-    // driver layers exist.
-}
-
-void CSynth::ResumeDrivers()
-{
-    // The DirectSound stream and then the ASIO driver resume here once the
-    // driver layers exist; each lowers its pause count only while above 0.
-}
-
 void CSynth::BeginChange(bool rebuildAtEnd, bool stopAudio, bool clearPolyCode)
 {
     if (stopAudio) {
         CSingleLock lock(&m_mutex, TRUE);
-        PauseDrivers();
         WithPluginInterface([](IVstPlugin& plugin) { plugin.MuteOutput(); });
     }
     if (stopAudio)
@@ -67,7 +54,7 @@ void CSynth::BeginChange(bool rebuildAtEnd, bool stopAudio, bool clearPolyCode)
         ++m_bracketsWithoutRebuild;
 }
 
-void CSynth::EndChange(bool rebuildAtEnd, bool stopAudio, bool redraw, bool notifyPreCompile)
+void CSynth::EndChange(bool rebuildAtEnd, bool stopAudio, bool /*redraw*/, bool notifyPreCompile)
 {
     {
         CEngineLock lock;
@@ -91,14 +78,11 @@ void CSynth::EndChange(bool rebuildAtEnd, bool stopAudio, bool redraw, bool noti
             }
             ReportLinkError(GetActiveOutput());
         }
-        if (redraw)
-            InvalidateView();
         WithPluginInterface([](IVstPlugin& plugin) { plugin.UpdateDisplay(); });
     }
     // Whatever stopAudio is: a count of 0 stays 0, and one raised by an
     // enclosing bracket is lowered while the busy count keeps audio silent.
     CSingleLock lock(&m_mutex, TRUE);
-    ResumeDrivers();
     WithPluginInterface([](IVstPlugin& plugin) { plugin.UnmuteOutput(); });
 }
 
@@ -181,19 +165,14 @@ void CSynth::RefreshAll(bool rebuild, bool refreshWireless, bool refreshComponen
             if (CInst* component = contents.GetComponent(i); component && !component->IsModule())
                 component->Refresh();
     }
-    ++m_redrawSuspendCount;
-    RefreshPresetManagers();
-    LowerCount(m_redrawSuspendCount);
 }
 
 void CSynth::RefreshWirelessLinks()
 {
-    // Every wireless transmitter finds its receivers again, once wireless
-    // links exist.
+    if (m_rootModule)
+        m_rootModule->RefreshWirelessOuts();
 }
 
-// The polyphonic voices come with the sound processes: each walk goes over
-// the voices-to-poly set.
 void CSynth::ClearPolyCode() {}
 void CSynth::PrepareVoices(int /*generation*/) {}
 void CSynth::RestartVoices(int /*generation*/) {}
@@ -201,6 +180,6 @@ void CSynth::AdvanceVoices() {}
 
 void CSynth::ForgetVstOutput(IAudioOutputProcessing* output)
 {
-    if (m_vstAudioOutput == output)
-        m_vstAudioOutput = nullptr;
+    if (m_vstPorts.audioOutput == output)
+        m_vstPorts.audioOutput = nullptr;
 }

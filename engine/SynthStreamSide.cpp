@@ -70,12 +70,12 @@ std::vector<IStreamEndPoint*> CSynthStreamSide::GetStreamEndPoints()
 
 void CSynthStreamSide::RegisterStreamEndPoint(IStreamEndPoint* endPoint)
 {
-    m_synth.AddStreamEndPoint(endPoint);
+    m_synth.AddListener(endPoint);
 }
 
 void CSynthStreamSide::UnregisterStreamEndPoint(IStreamEndPoint* endPoint)
 {
-    m_synth.RemoveStreamEndPoint(endPoint);
+    m_synth.RemoveListener(endPoint);
 }
 
 void CSynthStreamSide::OnMainSoundProcessChanged(CMonoSoundProcess* /*process*/)
@@ -103,9 +103,4 @@ void CSynthStreamSide::ForgetVstOutput(CInstStreamVstOutput* output)
     m_synth.ForgetVstOutput(output);
 }
 
-void CSynthStreamSide::CopyValueIntoVoices(CInst* /*voicesToPoly*/, int /*offset*/, float /*value*/)
-{
-    // The voices of a poly process take a value output's new value through
-    // the voices-to-poly component that owns them. No such component
-    // registers with the engine yet, so no voice can hold the value.
-}
+void CSynthStreamSide::CopyValueIntoVoices(CInst* /*voicesToPoly*/, int /*offset*/, float /*value*/) {}

@@ -13,38 +13,12 @@
 // ---- The rows of RelayOperations.inc ---------------------------------------------------
 
 #define QM_R2L(name, result, base, module, input, output, link, ...)                                                   \
-    QM_RELAY_CAT(QM_IN_PULL_, input)                                                                                   \
-    (name, result, QM_RELAY_CONNECTOR_PARAMS(__VA_ARGS__), QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__))
-#define QM_IN_PULL_First(name, result, params, args)                                                                   \
-    result CConnectorIn::name params                                                                                   \
-    {                                                                                                                  \
-        return AskFirstLink(m_links, [&](CLink* link) { return link->name args; });                                    \
-    }
-#define QM_IN_PULL_Every(name, result, params, args)                                                                   \
-    result CConnectorIn::name params                                                                                   \
-    {                                                                                                                  \
-        ForEachLink(m_links, [&](CLink* link) { link->name args; });                                                   \
-    }
-#define QM_IN_PULL_Own(...)
+    QM_CONNECTOR_RELAY(CConnectorIn, R2L_, input, name, result, __VA_ARGS__)
 #define QM_L2R(name, result, base, module, input, output, link, ...)                                                   \
-    QM_RELAY_CAT(QM_IN_PUSH_, input)                                                                                   \
-    (name, result, QM_RELAY_CONNECTOR_PARAMS(__VA_ARGS__), QM_RELAY_INSTANCE_ARGS(__VA_ARGS__))
-#define QM_IN_PUSH_Owner(name, result, params, args)                                                                   \
-    result CConnectorIn::name params                                                                                   \
-    {                                                                                                                  \
-        CInst* owner = GetOwner();                                                                                     \
-        const short index = static_cast<short>(GetIndex());                                                            \
-        return owner ? owner->L2R_##name args : RelayNeutral<result>();                                                \
-    }
-#define QM_IN_PUSH_Own(...)
+    QM_CONNECTOR_RELAY(CConnectorIn, L2R_, input, name, result, __VA_ARGS__)
 #define QM_SLOT(...)
 #define QM_EVENT_SLOT
 #include "model/RelayOperations.inc"
-#undef QM_IN_PULL_First
-#undef QM_IN_PULL_Every
-#undef QM_IN_PULL_Own
-#undef QM_IN_PUSH_Owner
-#undef QM_IN_PUSH_Own
 
 // ---- Special ------------------------------------------------------------------------------------
 

@@ -15,38 +15,12 @@
 // ---- The rows of RelayOperations.inc ---------------------------------------------------
 
 #define QM_R2L(name, result, base, module, input, output, link, ...)                                                   \
-    QM_RELAY_CAT(QM_OUT_PULL_, output)                                                                                 \
-    (name, result, QM_RELAY_CONNECTOR_PARAMS(__VA_ARGS__), QM_RELAY_INSTANCE_ARGS(__VA_ARGS__))
-#define QM_OUT_PULL_Owner(name, result, params, args)                                                                  \
-    result CConnectorOut::name params                                                                                  \
-    {                                                                                                                  \
-        CInst* owner = GetOwner();                                                                                     \
-        const short index = static_cast<short>(GetIndex());                                                            \
-        return owner ? owner->R2L_##name args : RelayNeutral<result>();                                                \
-    }
-#define QM_OUT_PULL_Own(...)
+    QM_CONNECTOR_RELAY(CConnectorOut, R2L_, output, name, result, __VA_ARGS__)
 #define QM_L2R(name, result, base, module, input, output, link, ...)                                                   \
-    QM_RELAY_CAT(QM_OUT_PUSH_, output)                                                                                 \
-    (name, result, QM_RELAY_CONNECTOR_PARAMS(__VA_ARGS__), QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__))
-#define QM_OUT_PUSH_Every(name, result, params, args)                                                                  \
-    result CConnectorOut::name params                                                                                  \
-    {                                                                                                                  \
-        ForEachLink(m_links, [&](CLink* link) { link->name args; });                                                   \
-    }
-#define QM_OUT_PUSH_First(name, result, params, args)                                                                  \
-    result CConnectorOut::name params                                                                                  \
-    {                                                                                                                  \
-        return AskFirstLink(m_links, [&](CLink* link) { return link->name args; });                                    \
-    }
-#define QM_OUT_PUSH_Own(...)
+    QM_CONNECTOR_RELAY(CConnectorOut, L2R_, output, name, result, __VA_ARGS__)
 #define QM_SLOT(...)
 #define QM_EVENT_SLOT
 #include "model/RelayOperations.inc"
-#undef QM_OUT_PULL_Owner
-#undef QM_OUT_PULL_Own
-#undef QM_OUT_PUSH_Every
-#undef QM_OUT_PUSH_First
-#undef QM_OUT_PUSH_Own
 
 // ---- Special ------------------------------------------------------------------------------------
 

@@ -2,69 +2,31 @@
 
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
-
-#include <type_traits>
-#include <utility>
-
-template <class Base>
-template <class Call>
-auto TPullRelay<Base>::Pull(short index, LPCSTR operation, Call call) -> decltype(call(std::declval<CConnectorIn&>()))
-{
-    using Result = decltype(call(std::declval<CConnectorIn&>()));
-    CConnectorIn* target = GetPullTarget(index, operation);
-    if constexpr (std::is_void_v<Result>) {
-        if (target)
-            call(*target);
-    } else {
-        return target ? call(*target) : Result{};
-    }
-}
-
-template <class Base>
-template <class Call>
-auto TPushRelay<Base>::Push(short index, LPCSTR operation, Call call) -> decltype(call(std::declval<CConnectorOut&>()))
-{
-    using Result = decltype(call(std::declval<CConnectorOut&>()));
-    CConnectorOut* target = GetPushTarget(index, operation);
-    if constexpr (std::is_void_v<Result>) {
-        if (target)
-            call(*target);
-    } else {
-        return target ? call(*target) : Result{};
-    }
-}
+#include "model/RelayHelpers.h"
 
 // ---- The rows of RelayOperations.inc -------------------------------------------------
 
+// One module relay: the connector that the class names for the index (its
+// GetPullTarget or GetPushTarget) answers, or the neutral value without one.
 #define QM_R2L(name, result, base, module, input, output, link, ...)                                                   \
-    QM_RELAY_CAT(QM_PULL_RELAY_, module)(name, result, __VA_ARGS__)
-#define QM_PULL_RELAY_Relay(name, result, ...)                                                                         \
-    template <class Base>                                                                                              \
-    result TPullRelay<Base>::R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__)                                          \
-    {                                                                                                                  \
-        return Pull(index, "R2L_" #name,                                                                               \
-                    [&](CConnectorIn& in) { return in.name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__); });                   \
-    }
-#define QM_PULL_RELAY_Stop(...)
-#define QM_PULL_RELAY_Own(...)
+    QM_RELAY_CAT(QM_MODULE_RELAY_, module)(TPullRelay, GetPullTarget, R2L_, name, result, __VA_ARGS__)
 #define QM_L2R(name, result, base, module, input, output, link, ...)                                                   \
-    QM_RELAY_CAT(QM_PUSH_RELAY_, module)(name, result, __VA_ARGS__)
-#define QM_PUSH_RELAY_Relay(name, result, ...)                                                                         \
+    QM_RELAY_CAT(QM_MODULE_RELAY_, module)(TPushRelay, GetPushTarget, L2R_, name, result, __VA_ARGS__)
+#define QM_MODULE_RELAY_Relay(relay, target, prefix, name, result, ...)                                                \
     template <class Base>                                                                                              \
-    result TPushRelay<Base>::L2R_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__)                                          \
+    result relay<Base>::prefix##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__)                                             \
     {                                                                                                                  \
-        return Push(index, "L2R_" #name,                                                                               \
-                    [&](CConnectorOut& out) { return out.name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__); });                \
+        return AskEnd(target(index, #prefix #name),                                                                    \
+                      [&](auto& end) { return end.name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__); });                       \
     }
-#define QM_PUSH_RELAY_Own(...)
+#define QM_MODULE_RELAY_Stop(...)
+#define QM_MODULE_RELAY_Own(...)
 #define QM_SLOT(...)
 #define QM_EVENT_SLOT
 #include "model/RelayOperations.inc"
-#undef QM_PULL_RELAY_Relay
-#undef QM_PULL_RELAY_Stop
-#undef QM_PULL_RELAY_Own
-#undef QM_PUSH_RELAY_Relay
-#undef QM_PUSH_RELAY_Own
+#undef QM_MODULE_RELAY_Relay
+#undef QM_MODULE_RELAY_Stop
+#undef QM_MODULE_RELAY_Own
 
 // ---- Special ------------------------------------------------------------------------------
 
@@ -72,19 +34,19 @@ template <class Base>
 void TPullRelay<Base>::R2L_SetCapture(int id, CLink* /*link*/, short index)
 {
     // The input's own links mark themselves in their turn (CLink::SetCapture).
-    Pull(index, "R2L_SetCapture", [&](CConnectorIn& in) { in.SetCapture(id); });
+    AskEnd(GetPullTarget(index, "R2L_SetCapture"), [&](CConnectorIn& in) { in.SetCapture(id); });
 }
 
 template <class Base>
 void TPushRelay<Base>::L2R_TriggerId(int id, short index)
 {
-    Push(index, "L2R_TriggerId", [&](CConnectorOut& out) { out.Trigger(id); });
+    AskEnd(GetPushTarget(index, "L2R_TriggerId"), [&](CConnectorOut& out) { out.Trigger(id); });
 }
 
 template <class Base>
 void TPushRelay<Base>::T_Event(CTimedEventBase* event, short index)
 {
-    Push(index, "T_Event", [&](CConnectorOut& out) { out.SendTimedEvent(event); });
+    AskEnd(GetPushTarget(index, "T_Event"), [&](CConnectorOut& out) { out.SendTimedEvent(event); });
 }
 
 // The three relay stacks in use: input port, output port, module.

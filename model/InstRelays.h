@@ -35,10 +35,6 @@ public:
 
     // ---- Special: the capture passes on without the capturing link --------
     void R2L_SetCapture(int id, CLink* link, short index) override;
-
-private:
-    template <class Call>
-    auto Pull(short index, LPCSTR operation, Call call) -> decltype(call(std::declval<CConnectorIn&>()));
 };
 
 template <class Base>
@@ -61,8 +57,4 @@ public:
     // ---- Special: sent on under the connectors' own names -------------------
     void L2R_TriggerId(int id, short index) override;
     void T_Event(CTimedEventBase* event, short index) override;
-
-private:
-    template <class Call>
-    auto Push(short index, LPCSTR operation, Call call) -> decltype(call(std::declval<CConnectorOut&>()));
 };

@@ -2,6 +2,7 @@
 // CSynth's root module reach the engine's state through IModelEngine.
 
 #include "SynthFakes.h"
+#include "../support/DrawnIds.h"
 
 #include "engine/EngineMutex.h"
 #include "model/InstCustom.h"
@@ -108,19 +109,7 @@ TEST_F(SynthModelEngineTest, IdsStayUniqueAcrossThreads)
 {
     CInst* component = AddPlain(synth.GetRootModule());
     constexpr int kThreads = 4, kIds = 20000;
-    std::vector<std::vector<int>> drawn(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < kIds; ++i)
-                drawn[t].push_back(component->NewTriggerId());
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    std::vector<int> all;
-    for (const auto& ids : drawn)
-        all.insert(all.end(), ids.begin(), ids.end());
-    std::sort(all.begin(), all.end());
+    const std::vector<int> all = qmtest::DrawIdsOnThreads(kThreads, kIds, [&] { return component->NewTriggerId(); });
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
     EXPECT_EQ(all.back() - all.front(), kThreads * kIds - 1);
 }

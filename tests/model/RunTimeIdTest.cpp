@@ -2,8 +2,9 @@
 
 #include "model/RunTimeId.h"
 
+#include "../support/DrawnIds.h"
+
 #include <algorithm>
-#include <thread>
 
 namespace qmtest {
 namespace {
@@ -36,19 +37,7 @@ TEST_F(ModelTest, FallbackIdsStayUniqueAcrossThreads)
 {
     CProbe loose(kProbeType, nullptr, nullptr, 0, 0);
     constexpr int kThreads = 4, kIds = 20000;
-    std::vector<std::vector<int>> drawn(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < kIds; ++i)
-                drawn[t].push_back(loose.NewTriggerId());
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    std::vector<int> all;
-    for (const auto& ids : drawn)
-        all.insert(all.end(), ids.begin(), ids.end());
-    std::sort(all.begin(), all.end());
+    const std::vector<int> all = DrawIdsOnThreads(kThreads, kIds, [&] { return loose.NewTriggerId(); });
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
     EXPECT_EQ(all.back() - all.front(), kThreads * kIds - 1);
 }

@@ -169,10 +169,7 @@ public:
     void SetVstInputChannelLimit(int channels);
 
     // ---- Ids -------------------------------------------------------------
-    // The next run-time id; the counter also serves as the compile
-    // generation. Atomic: the GUI, audio and device threads draw ids at once.
-    int NewRunTimeId() override { return static_cast<int>(m_runTimeIds.fetch_add(1, std::memory_order_relaxed) + 1); }
-    int GetRunTimeIdCounter() const { return static_cast<int>(m_runTimeIds.load()); }
+    // Run-time ids: NewRunTimeId and GetRunTimeIdCounter (IModelEngine).
     // The next synchronisation id for modules that no module of the tree
     // carries; 0, reported, when every id from 1 to 0x7FFE is taken.
     WORD NextUniqueId();
@@ -329,7 +326,6 @@ private:
     IVstPlugin* m_plugin = nullptr;        // borrowed
 
     CSyncIdCounter m_syncIds;
-    std::atomic<unsigned int> m_runTimeIds{0};
     std::unique_ptr<CCpuMeter> m_cpuMeter;
     std::set<CInst*> m_dirtyModules; // under the run state's mutex
 

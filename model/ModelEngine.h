@@ -11,6 +11,7 @@
 
 #include "model/FeedbackLimits.h"
 
+#include <atomic>
 #include <memory>
 
 class CInst;
@@ -36,8 +37,12 @@ public:
     virtual void ForgetDirtyModule(CInst* component) = 0;
 
     // ---- Propagation waves -------------------------------------------------------
-    // The next run-time id (RunTimeId.h) of the engine's counter.
-    virtual int NewRunTimeId() = 0;
+    // The next run-time id (RunTimeId.h) of the engine's counter, which also
+    // serves the engine as its compile generation. Every wave draws one, so
+    // the counter is held here rather than behind a call; atomic: the GUI,
+    // audio and device threads draw ids at once.
+    int NewRunTimeId() { return static_cast<int>(m_runTimeIds.fetch_add(1, std::memory_order_relaxed) + 1); }
+    int GetRunTimeIdCounter() const { return static_cast<int>(m_runTimeIds.load()); }
     virtual TriggerLimitMode GetTriggerLimitMode() const = 0;
     // Raised while an output with two or more links sends a trigger.
     virtual void RaiseMultiLinkTriggerDepth() = 0;
@@ -73,6 +78,9 @@ public:
 
 protected:
     ~IModelEngine() = default;
+
+private:
+    std::atomic<unsigned int> m_runTimeIds{0};
 };
 
 // Holds the engine's audio lock for a scope; nothing without an engine.

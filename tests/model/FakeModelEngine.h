@@ -22,7 +22,6 @@ public:
     void SuspendRedraws() override { ++redrawSuspensions; }
     void ResumeRedraws() override { --redrawSuspensions; }
     void ForgetDirtyModule(CInst* component) override { forgotten.push_back(component); }
-    int NewRunTimeId() override { return ++runTimeIds; }
     TriggerLimitMode GetTriggerLimitMode() const override { return triggerLimitMode; }
     void RaiseMultiLinkTriggerDepth() override { ++multiLinkTriggerDepth; }
     void LowerMultiLinkTriggerDepth() override { --multiLinkTriggerDepth; }
@@ -43,7 +42,6 @@ public:
     std::vector<CInst*> initQueue;
     int redrawSuspensions = 0;
     std::vector<CInst*> forgotten;
-    int runTimeIds = 0;
     TriggerLimitMode triggerLimitMode = TriggerLimitMode::Normal;
     int multiLinkTriggerDepth = 0;
     double time = 0.0;

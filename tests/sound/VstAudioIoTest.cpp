@@ -152,18 +152,21 @@ TEST_F(VstAudioIoTest, HalfSquareAndSumOfTheInput)
 
 TEST_F(VstAudioIoTest, RelinkOncePerGenerationAndNotInsideAChange)
 {
+    // A relink links the routines again: an invalidated output runs again.
     output->AddInputChannel();
     output->Compile();
-    const BYTE* first = output->GetRoutine();
+    output->Invalidate();
     engine.changing = true;
     output->L2R_ReLink(5000, 0);
-    EXPECT_EQ(output->GetRoutine(), first);
+    EXPECT_FALSE(output->IsCompiled()) << "no relink inside a change";
     engine.changing = false;
     output->L2R_ReLink(5000, 0);
-    const BYTE* relinked = output->GetRoutine();
-    EXPECT_NE(relinked, first);
+    EXPECT_TRUE(output->IsCompiled());
+    output->Invalidate();
     output->L2R_ReLink(5000, 0);
-    EXPECT_EQ(output->GetRoutine(), relinked);
+    EXPECT_FALSE(output->IsCompiled()) << "the same generation relinks once";
+    output->L2R_ReLink(5001, 0);
+    EXPECT_TRUE(output->IsCompiled());
 }
 
 TEST_F(VstAudioIoTest, OutputChannelsStayMono)

@@ -7,6 +7,7 @@
 
 #include "StreamTestFixture.h"
 
+#include "engine/RunMode.h"
 #include "sound/AudioOutputProcessing.h"
 #include "sound/InstVoicesToPoly.h"
 #include "sound/PolySoundProcessList.h"
@@ -68,6 +69,15 @@ public:
     float value;
 };
 
+class ScopedRunModeForTest {
+public:
+    explicit ScopedRunModeForTest(int mode) : m_previous(GetRunMode()) { SetRunMode(mode); }
+    ~ScopedRunModeForTest() { SetRunMode(m_previous); }
+
+private:
+    int m_previous;
+};
+
 class CRecordingVoices : public IVoices {
 public:
     void VoiceFinished(DWORD voiceId) override { finished.push_back(voiceId); }
@@ -77,9 +87,13 @@ public:
 class PolyTest : public StreamTest {
 protected:
     PolyTest() { engine.sampleRate = 44100.0f; }
-    // The components go first: their voice groups tell the voice source of
-    // the voices still sounding.
-    ~PolyTest() override { root.reset(); }
+    // The schematic goes as with the engine's destruction, before the voice
+    // source, which its voice groups tell of the voices still sounding.
+    ~PolyTest() override
+    {
+        synth.SetClosing(true);
+        root.reset();
+    }
 
     CInstVoicesToPoly* AddVoices() { return Add<CInstVoicesToPoly>(CInstVoicesToPoly::kTypeId, &synth, 0, 0); }
     template <class Mixer>

@@ -6,6 +6,7 @@
 #include "PolyTestFixture.h"
 
 #include "model/ComponentFactory.h"
+#include "model/PrimitiveSymbol.h"
 #include "engine/RunMode.h"
 #include "sound/streams/InstStreamMonoToPoly.h"
 
@@ -55,6 +56,53 @@ protected:
     CInstVoicesToPoly* voices = nullptr;
     CLaneOutput* output = nullptr;
 };
+
+TEST_F(VoiceBridgesTest, TheFactoryMakesEachBridgeWithThePinsOfItsSymbol)
+{
+    struct Case {
+        int typeId;
+        std::vector<int> inputs;
+        std::vector<int> outputs;
+    };
+    const Case cases[] = {
+        {CInstStreamPolyToMono::kTypeId, {ctPoly}, {ctMono, ctString}},
+        {CInstStreamPolyToMono::kPackedTypeId, {ctPoly}, {ctMono4, ctString}},
+        {CInstStreamPolyToMonoHop::kTypeId, {ctPoly, ctInt}, {ctMono, ctString}},
+        {CInstStreamPolyToMonoHop::kPackedTypeId, {ctPoly, ctInt}, {ctMono4, ctString}},
+        {CInstStreamPolyToMonoMax::kTypeId, {ctPoly}, {ctMono, ctString}},
+        {CInstStreamPolyToMonoMax::kPackedTypeId, {ctPoly}, {ctMono4, ctString}},
+        {CInstStreamPolyToMonoMin::kTypeId, {ctPoly}, {ctMono, ctString}},
+        {CInstStreamPolyToMonoMin::kPackedTypeId, {ctPoly}, {ctMono4, ctString}},
+        {CInstStreamPolyToMonoSelective::kTypeId, {ctPoly, ctMono}, {ctMono4, ctString}},
+        {CInstStreamMonoToPoly::kTypeId, {ctMono}, {ctPoly}},
+        {CInstVoicesToPoly::kTypeId,
+         {ctVoices},
+         {ctPoly, ctPoly, ctPoly, ctPolyBoolean, ctPoly, ctPoly, ctPoly, ctPoly}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typeId);
+        std::unique_ptr<CInst> component = CreateComponentById(c.typeId, &synth, root.get(), 0, 0);
+        ASSERT_NE(component, nullptr);
+        EXPECT_EQ(component->GetTypeId(), c.typeId);
+        std::vector<int> inputs, outputs;
+        for (int i = 0; i < component->GetInputCount(); ++i)
+            inputs.push_back(component->GetInput(i)->GetType());
+        for (int i = 0; i < component->GetOutputCount(); ++i)
+            outputs.push_back(component->GetOutput(i)->GetType());
+        EXPECT_EQ(inputs, c.inputs);
+        EXPECT_EQ(outputs, c.outputs);
+        ASSERT_NE(component->GetSymbol(), nullptr);
+        EXPECT_EQ(component->GetSymbol()->GetFlags(), DWORD(CPrimitiveSymbol::tfToolbox));
+        if (auto* mixer = dynamic_cast<CInstStreamPolyToMonoBase*>(component.get())) {
+            ASSERT_NE(mixer->GetCode(), nullptr);
+            EXPECT_FALSE(mixer->GetCode()->IsCompileFailed());
+        }
+        if (auto* bridge = dynamic_cast<CInstStreamMonoToPoly*>(component.get())) {
+            ASSERT_TRUE(bridge->GetMonoCode() && bridge->GetPolyCode());
+            EXPECT_FALSE(bridge->GetMonoCode()->IsCompileFailed() || bridge->GetPolyCode()->IsCompileFailed());
+        }
+    }
+}
 
 TEST_F(VoiceBridgesTest, EachMixerOverTheVoicesOfTwoGroups)
 {

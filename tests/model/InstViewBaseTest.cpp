@@ -141,8 +141,9 @@ TEST_F(InstViewBaseTest, RequestsGoUpThroughInputZeroAndWavesDownThroughOutputZe
     CGuiItemList* items = nullptr;
     EXPECT_EQ(view->L2R_GetMousePositionInfo(11, PointF(4.0f, 0.0f), 0), kHit);
     view->L2R_GetGuiItems(12, items, 0);
-    CViewMouseEvent event;
-    view->L2R_MouseEvent(13, event, 0);
+    CViewMouseEvent press;
+    press.m_kind = CViewMouseEvent::leftPressed;
+    view->L2R_MouseEvent(13, press, 0);
     view->L2R_Draw(14, g, 3.0f, 0.0f, 2.0f, 0, nullptr);
     view->L2R_GetWirelessOuts(15, transmitters, 0);
     view->L2R_ViewAreaChanged(16, 0);

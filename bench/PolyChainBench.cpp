@@ -16,7 +16,6 @@
 #include "sound/InstStreamBase.h"
 #include "sound/InstVoicesToPoly.h"
 #include "sound/MonoSoundProcess.h"
-#include "sound/Voices.h"
 #include "sound/streams/InstStreamPolyToMono.h"
 
 #include <benchmark/benchmark.h>
@@ -50,11 +49,6 @@ public:
     void CopyOutputs(int, int) override {}
 };
 
-class CBenchVoices : public IVoices {
-public:
-    void VoiceFinished(DWORD) override {}
-};
-
 void Connect(CInstCustom* module, CInst* from, int output, CInst* to, int input)
 {
     auto* link = new CLink(module);
@@ -82,7 +76,7 @@ void BM_PolyChainOf20MultipliersFor16Voices(benchmark::State& state)
     CSynth synth;
     qmtest::FakeStreamEngine engine(&synth);
     qmtest::FakeCodeTemplates templates;
-    CBenchVoices source;
+    qmtest::CRecordingVoices source;
     {
         auto root = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
         CInstCustom* module = root.get();

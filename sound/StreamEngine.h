@@ -77,3 +77,6 @@ IStreamEngine* GetStreamEngine(CSynth* synth);
 // Registers a stand-in for the stream side of an engine (tests); null
 // forgets it, so the engine's own answers again.
 void RegisterStreamEngine(CSynth* synth, IStreamEngine* engine);
+// Adds the end point to the stream end points of its engine (through the
+// stand-in when one is registered), or removes it; nothing without an engine.
+void SetStreamEndPointRegistered(CSynth* synth, IStreamEndPoint* endPoint, bool registered);

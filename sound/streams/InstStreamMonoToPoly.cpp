@@ -64,13 +64,7 @@ void CInstStreamMonoToPoly::SetRegistered(bool registered)
 {
     // The engine stops the main routine when a registered end point leaves:
     // its code writes the cell by address.
-    IStreamEngine* engine = GetStreamEngine(GetSynth());
-    if (!engine)
-        return;
-    if (registered)
-        engine->RegisterStreamEndPoint(this);
-    else
-        engine->UnregisterStreamEndPoint(this);
+    SetStreamEndPointRegistered(GetSynth(), this, registered);
 }
 
 void CInstStreamMonoToPoly::OnInserted()

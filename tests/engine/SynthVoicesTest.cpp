@@ -13,10 +13,11 @@
 #include "sound/DataBlockLayout.h"
 #include "sound/InstVoicesToPoly.h"
 #include "sound/StreamEngine.h"
-#include "sound/Voices.h"
 #include "sound/streams/InstStreamPolyToMono.h"
 
 #include <gtest/gtest.h>
+#include "../support/ScopedRunMode.h"
+#include "../support/StreamCodeFakes.h"
 
 #include <atomic>
 #include <cstring>
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace {
+
+using qmtest::ScopedRunMode;
 
 constexpr short kStreamAdd = 15;
 constexpr int kBlock = 16;
@@ -36,21 +39,6 @@ public:
     }
     float R2L_GetFloat(int, short) override { return value.load(); }
     std::atomic<float> value{0.5f};
-};
-
-class CVoiceSource : public IVoices {
-public:
-    void VoiceFinished(DWORD voiceId) override { finished.push_back(voiceId); }
-    std::vector<DWORD> finished;
-};
-
-class ScopedRunMode {
-public:
-    explicit ScopedRunMode(int mode) : m_previous(GetRunMode()) { SetRunMode(mode); }
-    ~ScopedRunMode() { SetRunMode(m_previous); }
-
-private:
-    int m_previous;
 };
 
 class SynthVoices : public ::testing::Test {
@@ -93,7 +81,7 @@ protected:
     }
 
     ScopedRunMode mode{2};
-    CVoiceSource source; // outlives the engine, whose voice groups tell it of their voices
+    qmtest::CRecordingVoices source; // outlives the engine, whose voice groups tell it of their voices
     CSynth synth;
     CInstVoicesToPoly* voices = nullptr;
     CInstStreamPolyToMono* mixer = nullptr;

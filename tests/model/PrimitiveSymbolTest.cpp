@@ -12,11 +12,14 @@
 #include "platform/TextException.h"
 
 #include <gtest/gtest.h>
+#include "../support/ScopedRunMode.h"
 
 #include <map>
 #include <string>
 
 namespace {
+
+using qmtest::ScopedRunMode;
 
 // Text widths by text, as the layout's measurer would give them.
 class TableMeasurer : public ITextMeasurer {
@@ -26,15 +29,6 @@ public:
 
 private:
     std::map<std::string, float> m_widths;
-};
-
-class ScopedRunMode {
-public:
-    explicit ScopedRunMode(int mode) : m_previous(GetRunMode()) { SetRunMode(mode); }
-    ~ScopedRunMode() { SetRunMode(m_previous); }
-
-private:
-    int m_previous;
 };
 
 // A component with no symbol of its own, for building connectors.

@@ -7,11 +7,10 @@
 
 #include "StreamTestFixture.h"
 
-#include "engine/RunMode.h"
+#include "../support/ScopedRunMode.h"
 #include "sound/AudioOutputProcessing.h"
 #include "sound/InstVoicesToPoly.h"
 #include "sound/PolySoundProcessList.h"
-#include "sound/Voices.h"
 #include "sound/streams/InstStreamPolyToMono.h"
 
 #include <array>
@@ -67,21 +66,6 @@ public:
     bool R2L_GetBoolean(int, short) override { return value != 0.0f; }
 
     float value;
-};
-
-class ScopedRunModeForTest {
-public:
-    explicit ScopedRunModeForTest(int mode) : m_previous(GetRunMode()) { SetRunMode(mode); }
-    ~ScopedRunModeForTest() { SetRunMode(m_previous); }
-
-private:
-    int m_previous;
-};
-
-class CRecordingVoices : public IVoices {
-public:
-    void VoiceFinished(DWORD voiceId) override { finished.push_back(voiceId); }
-    std::vector<DWORD> finished;
 };
 
 class PolyTest : public StreamTest {

@@ -52,6 +52,16 @@ protected:
         return mixer;
     }
     Lanes4 Last(int input = 0) { return output->samples[static_cast<std::size_t>(input)].back(); }
+    // voices.channel through a count of the voice routine's runs into each mixer.
+    void FeedRuns(std::initializer_list<CInst*> mixers)
+    {
+        if (!voices)
+            voices = AddVoices();
+        CTextStream* runs = AddPolyText("poly runs", kRuns, 1);
+        Connect(voices, 6, runs, 0);
+        for (CInst* mixer : mixers)
+            Connect(runs, 0, mixer, 0);
+    }
 
     CInstVoicesToPoly* voices = nullptr;
     CLaneOutput* output = nullptr;
@@ -187,13 +197,10 @@ TEST_F(VoiceBridgesTest, HopMasks)
 
 TEST_F(VoiceBridgesTest, TheHopMixerCollectsEveryFourthSampleAndRunsTheVoicesEverySample)
 {
-    voices = AddVoices();
-    auto* runs = AddPolyText("poly runs", kRuns, 1);
     auto* mixer = AddMixer<CInstStreamPolyToMonoHop>(CInstStreamPolyToMonoHop::kTypeId);
     auto* hop = Add<CDataSource>(ctInt, 3.0f);
+    FeedRuns({mixer});
     output = AddOutput({ctMono});
-    Connect(voices, 6, runs, 0);
-    Connect(runs, 0, mixer, 0);
     Connect(hop, 0, mixer, 1);
     Connect(mixer, 0, output, 0);
     mixer->Initialise();
@@ -240,14 +247,10 @@ TEST_F(VoiceBridgesTest, TheSelectiveMixerGivesOneGroupOrNothing)
 
 TEST_F(VoiceBridgesTest, TwoMixersOnOneSourceRunTheVoicesOncePerSample)
 {
-    voices = AddVoices();
-    auto* runs = AddPolyText("poly runs", kRuns, 1);
     auto* first = AddMixer<CInstStreamPolyToMono>(CInstStreamPolyToMono::kTypeId);
     auto* second = AddMixer<CInstStreamPolyToMonoMax>(CInstStreamPolyToMonoMax::kTypeId);
+    FeedRuns({first, second});
     output = AddOutput({ctMono, ctMono});
-    Connect(voices, 6, runs, 0);
-    Connect(runs, 0, first, 0);
-    Connect(runs, 0, second, 0);
     Connect(first, 0, output, 0);
     Connect(second, 0, output, 1);
     Compile(voices, output);
@@ -295,7 +298,7 @@ TEST_F(VoiceBridgesTest, AMixerWithoutAVoiceSource)
     EXPECT_EQ(mixer->GetCodeCell(), nullptr);
 
     // Unlinked, it adds no code to the main routine.
-    ScopedRunModeForTest mode(2);
+    ScopedRunMode mode(2);
     output = AddOutput({ctMono});
     Connect(mixer, 0, output, 0);
     output->Compile();
@@ -364,12 +367,9 @@ TEST_F(VoiceBridgesTest, ComponentsLeavingTheSectionLeaveNothingBehind)
 
 TEST_F(VoiceBridgesTest, ARelinkKeepsTheVoicesAndTheMixerRunsTheNewRoutine)
 {
-    voices = AddVoices();
-    auto* runs = AddPolyText("poly runs", kRuns, 1);
     auto* mixer = AddMixer<CInstStreamPolyToMono>(CInstStreamPolyToMono::kTypeId);
+    FeedRuns({mixer});
     output = AddOutput({ctMono});
-    Connect(voices, 6, runs, 0);
-    Connect(runs, 0, mixer, 0);
     Connect(mixer, 0, output, 0);
     Compile(voices, output);
     NoteOn(voices, 1, 60);
@@ -385,12 +385,9 @@ TEST_F(VoiceBridgesTest, ARelinkKeepsTheVoicesAndTheMixerRunsTheNewRoutine)
 
 TEST_F(VoiceBridgesTest, AVoiceRoutineAboveTheLimitIsNotRun)
 {
-    voices = AddVoices();
-    auto* runs = AddPolyText("poly runs", kRuns, 1);
     auto* mixer = AddMixer<CInstStreamPolyToMono>(CInstStreamPolyToMono::kTypeId);
+    FeedRuns({mixer});
     output = AddOutput({ctMono});
-    Connect(voices, 6, runs, 0);
-    Connect(runs, 0, mixer, 0);
     Connect(mixer, 0, output, 0);
     engine.codeSizeLimit = 24;
     voices->CompileSoundProcess(NextGeneration());

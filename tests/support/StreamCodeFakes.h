@@ -1,8 +1,8 @@
 #pragma once
 
-// Stand-ins for the engine's stream side and the template cache in stream
-// code tests: a fake engine with settable transport and end points, and a
-// template source that compiles with the assembler and supplies float link
+// Stand-ins for the engine's stream side, the template cache and a voice
+// source in stream code tests: a fake engine with settable transport and end
+// points, a voice source that records finished voices, and a template source that compiles with the assembler and supplies float link
 // snippets and the prologue, epilogue, voice prologue and probe snippets.
 
 #include "asm/AsmCode.h"
@@ -11,6 +11,7 @@
 #include "engine/Synth.h"
 #include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
+#include "sound/Voices.h"
 
 #include <algorithm>
 #include <functional>
@@ -105,6 +106,13 @@ public:
 
 private:
     CSynth* m_synth;
+};
+
+// A voice source that writes down which of its voices finished.
+class CRecordingVoices : public IVoices {
+public:
+    void VoiceFinished(DWORD voiceId) override { finished.push_back(voiceId); }
+    std::vector<DWORD> finished;
 };
 
 class FakeCodeTemplates : public IStreamCodeTemplates {

@@ -2,8 +2,9 @@
 
 // Stand-ins for the engine's stream side, the template cache and a voice
 // source in stream code tests: a fake engine with settable transport and end
-// points, a voice source that records finished voices, and a template source that compiles with the assembler and supplies float link
-// snippets and the prologue, epilogue, voice prologue and probe snippets.
+// points, a voice source that records finished voices, and a template source
+// that compiles with the assembler and supplies float link snippets and the
+// prologue, epilogue, voice prologue and probe snippets.
 
 #include "asm/AsmCode.h"
 #include "asm/BuiltinSnippets.h"

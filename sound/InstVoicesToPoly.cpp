@@ -132,6 +132,12 @@ int CInstVoicesToPoly::R2L_GetOffset(int /*id*/, short index)
     return kOutputOffsets[index];
 }
 
+CString CInstVoicesToPoly::R2L_GetString(int /*id*/, short /*index*/)
+{
+    CEngineLock lock;
+    return m_processes.GetDumpText();
+}
+
 // ---- Voice protocol ----------------------------------------------------------------------
 
 int CInstVoicesToPoly::VelocityByte(float velocity)

@@ -39,7 +39,8 @@ public:
 
     // The fixed data offset of each output's voice parameter; 0 otherwise.
     int R2L_GetOffset(int id, short index) override;
-    CString R2L_GetString(int /*id*/, short /*index*/) override { return GetDumpText(); }
+    // The voice groups and their channels (GetDumpText lists the routines).
+    CString R2L_GetString(int id, short index) override;
 
     void L2R_VoiceNew(int id, int voice, int note, float velocity, int tag, IVoices* owner, short index) override;
     void L2R_VoiceAttack(int id, int voice, int note, float velocity, int tag, short index) override;

@@ -6,6 +6,7 @@
 
 #include "PolyTestFixture.h"
 
+#include "asm/Disassembler.h"
 #include "sound/InstStreamEnvelope.h"
 #include "sound/NoteFrequencyTable.h"
 #include "sound/PolyInitInfo.h"
@@ -279,16 +280,25 @@ TEST_F(PolyVoicesTest, NotesAndVelocitiesKeepTheirLowByte)
     EXPECT_EQ(LaneOf(voices, 0, DataBlock::VoiceVelocity, 2), 0.0f);
 }
 
-TEST_F(PolyVoicesTest, DumpTextOfTheVoiceGroups)
+TEST_F(PolyVoicesTest, DumpTextsOfTheRoutinesAndOfTheVoiceGroups)
 {
+    EXPECT_EQ(AddVoices()->GetDumpText(), "No compiled yet");
     Build(false);
-    EXPECT_EQ(List().GetDumpText(), "No Sound Processes");
+    // No poly code between the voices and the mixer: both routines are
+    // prologue and epilogue (the voice routine with its own around them).
+    EXPECT_EQ(voices->GetDumpText(),
+              CString("Data Size=12608\r\nInit Code Size=5\r\nCode Size=15\r\n***** Init ***** \r\n")
+                  + FormatMachineCodeListing(voices->GetInitRoutine().GetCode(), 5, 0, 400)
+                  + "\r\n***** Sample Rate ***** \r\n"
+                  + FormatMachineCodeListing(voices->GetVoiceRoutine().GetCode(), 15, 0, 400));
+    EXPECT_EQ(voices->R2L_GetString(1, 0), "No Sound Processes");
     NoteOn(voices, 1, 60);
-    EXPECT_EQ(List().GetDumpText(), CString("Sound Processes = 1\r\n\r\n***** Process 1 : Notes = 1 ****\r\n\r\n"
-                                            "Channel 1 pitch=60 velocity=100 note=On tag=0 chanId=0 channel=Used "
-                                            "Channel 2 pitch=1 velocity=100 note=Off tag=0 chanId=1 channel=Free "
-                                            "Channel 3 pitch=1 velocity=100 note=Off tag=0 chanId=2 channel=Free "
-                                            "Channel 4 pitch=1 velocity=100 note=Off tag=0 chanId=3 channel=Free "));
+    EXPECT_EQ(voices->R2L_GetString(2, 5),
+              CString("Sound Processes = 1\r\n\r\n***** Process 1 : Notes = 1 ****\r\n\r\n"
+                      "Channel 1 pitch=60 velocity=100 note=On tag=0 chanId=0 channel=Used "
+                      "Channel 2 pitch=1 velocity=100 note=Off tag=0 chanId=1 channel=Free "
+                      "Channel 3 pitch=1 velocity=100 note=Off tag=0 chanId=2 channel=Free "
+                      "Channel 4 pitch=1 velocity=100 note=Off tag=0 chanId=3 channel=Free "));
 }
 
 // ---- What the voice source is told ---------------------------------------------------------

@@ -196,6 +196,33 @@ TEST_F(PolyVoicesTest, AReleasedVoiceWaitsForItsEnvelope)
     EXPECT_EQ(Channel(0, 0).voiceId, 12u) << "the id stays";
 }
 
+TEST_F(PolyVoicesTest, ARelinkKeepsTheVoicesAndMovesReleasedOnesToTheirRelease)
+{
+    Build(true, true);
+    NoteOn(voices, 11, 60);
+    NoteOn(voices, 12, 60);
+    voices->L2R_VoiceRelease(NextGeneration(), 11, 0, 0.0f, 0, 0);
+    ASSERT_EQ(Stage(0, 0), 1.0f);
+    voices->RelinkSoundProcess(NextGeneration());
+    EXPECT_EQ(Stage(0, 0), 4.0f) << "released";
+    EXPECT_EQ(Stage(0, 1), 1.0f) << "held";
+    EXPECT_EQ(List().GetActiveCount(), 1);
+    EXPECT_EQ(Channel(0, 1).voiceId, 12u);
+
+    // Not inside a change, and once per generation.
+    engine.changing = true;
+    const int generation = NextGeneration();
+    SetStage(0, 0, 2.0f);
+    voices->RelinkSoundProcess(generation);
+    EXPECT_EQ(Stage(0, 0), 2.0f) << "inside a change";
+    engine.changing = false;
+    voices->RelinkSoundProcess(generation);
+    EXPECT_EQ(Stage(0, 0), 4.0f);
+    SetStage(0, 0, 2.0f);
+    voices->RelinkSoundProcess(generation);
+    EXPECT_EQ(Stage(0, 0), 2.0f) << "the same generation relinks once";
+}
+
 TEST_F(PolyVoicesTest, WithoutAWaitingEnvelopeAReleasedVoiceEndsAtTheNextCollection)
 {
     for (bool withEnvelope : {false, true}) {

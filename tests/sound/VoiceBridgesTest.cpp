@@ -287,6 +287,10 @@ TEST_F(VoiceBridgesTest, MonoToPolyReachesTheVoicesOneSampleLate)
     // Before the mono side has run the cell is 0, then lane 0 of the sample before.
     const std::vector<Lanes4> expected = {{0, 1, 0, 0}, {10, 11, 0, 0}, {11, 12, 0, 0}, {12, 13, 0, 0}};
     EXPECT_EQ(output->samples[0], expected);
+
+    // Its mono side lives in the main routine: a relink goes there.
+    bridge->L2R_ReLink(77, 0);
+    EXPECT_EQ(engine.mainRelinks, std::vector<int>{77});
 }
 
 TEST_F(VoiceBridgesTest, AMixerWithoutAVoiceSource)

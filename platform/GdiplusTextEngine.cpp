@@ -1,0 +1,210 @@
+#include "platform/GdiplusTextEngine.h"
+
+#include "platform/Utf16.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace Gdiplus {
+
+namespace {
+
+// Strings laid out at once per thread before the least recently used half
+// is dropped; a schematic's symbols at one zoom need a few hundred.
+constexpr std::size_t kCachedLayouts = 4096;
+
+class ThreadTextEngine {
+public:
+    ThreadTextEngine() : m_fontMap(pango_cairo_font_map_new())
+    {
+        for (int antialias = 0; antialias < 2; ++antialias) {
+            m_contexts[antialias] = pango_font_map_create_context(m_fontMap);
+            cairo_font_options_t* options = cairo_font_options_create();
+            cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+            // Unhinted outlines and metrics: text measures the same at every
+            // size, so a layout measured at one zoom fits at every other.
+            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+            pango_cairo_context_set_font_options(m_contexts[antialias], options);
+            cairo_font_options_destroy(options);
+        }
+    }
+
+    ~ThreadTextEngine()
+    {
+        for (auto& [key, entry] : m_layouts)
+            g_object_unref(entry.layout);
+        for (PangoContext* context : m_contexts)
+            g_object_unref(context);
+        g_object_unref(m_fontMap);
+    }
+
+    ThreadTextEngine(const ThreadTextEngine&) = delete;
+    ThreadTextEngine& operator=(const ThreadTextEngine&) = delete;
+
+    const std::vector<std::string>& Families()
+    {
+        if (!m_familiesListed) {
+            PangoFontFamily** families = nullptr;
+            int count = 0;
+            pango_font_map_list_families(m_fontMap, &families, &count);
+            for (int i = 0; i < count; ++i)
+                m_families.emplace_back(pango_font_family_get_name(families[i]));
+            g_free(families);
+            std::sort(m_families.begin(), m_families.end());
+            m_familiesListed = true;
+        }
+        return m_families;
+    }
+
+    PangoLayout* Layout(const std::string& utf8, const Font& font, int alignment, int wrapWidth, bool antialias)
+    {
+        const float size = font.PixelSize();
+        std::string key;
+        key.reserve(utf8.size() + 64);
+        key.append(font.ResolvedFamily());
+        key.push_back('\0');
+        key.append(reinterpret_cast<const char*>(&size), sizeof size);
+        const int numbers[] = {font.GetStyle(), alignment, wrapWidth, antialias};
+        key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+        key.append(utf8);
+
+        const auto found = m_layouts.find(key);
+        if (found != m_layouts.end()) {
+            found->second.lastUse = ++m_clock;
+            return found->second.layout;
+        }
+        if (m_layouts.size() >= kCachedLayouts)
+            DropOldest();
+
+        PangoLayout* layout = pango_layout_new(m_contexts[antialias ? 1 : 0]);
+        PangoFontDescription* description = pango_font_description_new();
+        pango_font_description_set_family(description, font.ResolvedFamily().c_str());
+        pango_font_description_set_absolute_size(description, static_cast<double>(size) * PANGO_SCALE);
+        pango_font_description_set_weight(description,
+                                          font.GetStyle() & FontStyleBold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(description,
+                                         font.GetStyle() & FontStyleItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_layout_set_font_description(layout, description);
+        pango_font_description_free(description);
+        if (font.GetStyle() & (FontStyleUnderline | FontStyleStrikeout)) {
+            PangoAttrList* attributes = pango_attr_list_new();
+            if (font.GetStyle() & FontStyleUnderline)
+                pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+            if (font.GetStyle() & FontStyleStrikeout)
+                pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+            pango_layout_set_attributes(layout, attributes);
+            pango_attr_list_unref(attributes);
+        }
+        pango_layout_set_alignment(layout, alignment == StringAlignmentCenter ? PANGO_ALIGN_CENTER
+                                           : alignment == StringAlignmentFar  ? PANGO_ALIGN_RIGHT
+                                                                              : PANGO_ALIGN_LEFT);
+        if (wrapWidth > 0) {
+            pango_layout_set_width(layout, wrapWidth);
+            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        }
+        pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+        m_layouts.emplace(std::move(key), Entry{layout, ++m_clock});
+        return layout;
+    }
+
+private:
+    struct Entry {
+        PangoLayout* layout;
+        unsigned long long lastUse;
+    };
+
+    void DropOldest()
+    {
+        std::vector<unsigned long long> uses;
+        uses.reserve(m_layouts.size());
+        for (const auto& [key, entry] : m_layouts)
+            uses.push_back(entry.lastUse);
+        std::nth_element(uses.begin(), uses.begin() + uses.size() / 2, uses.end());
+        const unsigned long long median = uses[uses.size() / 2];
+        for (auto it = m_layouts.begin(); it != m_layouts.end();) {
+            if (it->second.lastUse <= median) {
+                g_object_unref(it->second.layout);
+                it = m_layouts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    PangoFontMap* m_fontMap;
+    PangoContext* m_contexts[2] = {};
+    std::unordered_map<std::string, Entry> m_layouts;
+    unsigned long long m_clock = 0;
+    std::vector<std::string> m_families;
+    bool m_familiesListed = false;
+};
+
+ThreadTextEngine& Engine()
+{
+    thread_local ThreadTextEngine engine;
+    return engine;
+}
+
+// Where a box of the size starts in a span that begins at start and is
+// length long; a span of length zero aligns about start.
+double AlignIn(double start, double length, double size, int alignment)
+{
+    if (length > 0) {
+        if (alignment == StringAlignmentCenter)
+            return start + (length - size) / 2;
+        return alignment == StringAlignmentFar ? start + length - size : start;
+    }
+    if (alignment == StringAlignmentCenter)
+        return start - size / 2;
+    return alignment == StringAlignmentFar ? start - size : start;
+}
+
+} // namespace
+
+const std::vector<std::string>& InstalledFamilyNames()
+{
+    return Engine().Families();
+}
+
+bool PlaceText(std::u16string_view text, const Font& font, const RectF& layoutRect, const StringFormat* format,
+               bool antialias, TextPlacement& placement)
+{
+    const StringFormat defaults;
+    const StringFormat& f = format ? *format : defaults;
+    const double pad = font.PixelSize() / 6.0;
+    const bool wraps = layoutRect.Width > 0 && !(f.GetFormatFlags() & StringFormatFlagsNoWrap);
+    const int wrapWidth = wraps ? std::max(1, static_cast<int>((layoutRect.Width - 2 * pad) * PANGO_SCALE)) : -1;
+
+    PangoLayout* layout = Engine().Layout(Utf16ToUtf8(text), font, f.GetAlignment(), wrapWidth, antialias);
+    if (!layout)
+        return false;
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    const double lx = static_cast<double>(logical.x) / PANGO_SCALE, ly = static_cast<double>(logical.y) / PANGO_SCALE;
+    const double lw = static_cast<double>(logical.width) / PANGO_SCALE;
+    const double lh = static_cast<double>(logical.height) / PANGO_SCALE;
+
+    double originX, boxX;
+    if (wraps) {
+        originX = layoutRect.X + pad;
+        boxX = originX + lx - pad;
+    } else {
+        boxX = AlignIn(layoutRect.X, layoutRect.Width, lw + 2 * pad, f.GetAlignment());
+        originX = boxX + pad - lx;
+    }
+    const double boxY = AlignIn(layoutRect.Y, layoutRect.Height, lh, f.GetLineAlignment());
+
+    placement.layout = layout;
+    placement.origin = PointF(static_cast<REAL>(originX), static_cast<REAL>(boxY - ly));
+    placement.box =
+        RectF(static_cast<REAL>(boxX), static_cast<REAL>(boxY), static_cast<REAL>(lw + 2 * pad), static_cast<REAL>(lh));
+    placement.clip = layoutRect.Width > 0 && layoutRect.Height > 0 && !(f.GetFormatFlags() & StringFormatFlagsNoClip);
+    placement.clipRect = layoutRect;
+    return true;
+}
+
+} // namespace Gdiplus

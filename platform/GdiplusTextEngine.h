@@ -1,0 +1,41 @@
+#pragma once
+
+// How the drawing layer lays out one string: a line box per line, placed in
+// the layout rectangle by the format's two alignments, with a padding of a
+// sixth of the em at the left and right of the text, as the system's text
+// measurements assume. A layout rectangle with a width of zero aligns the
+// text about its x (and a height of zero about its y); a width above zero
+// wraps at word boundaries unless the format says no wrap; a rectangle with
+// an area clips the text unless the format says no clip.
+//
+// Each thread has its own font map and a cache of laid-out strings, so that
+// drawing on several threads takes no locks and repainting the same texts
+// does not shape them again.
+
+#include "platform/GdiplusFont.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct _PangoLayout;
+
+namespace Gdiplus {
+
+struct TextPlacement {
+    _PangoLayout* layout = nullptr; // borrowed from the thread's cache
+    PointF origin;                  // where the layout's top-left corner goes
+    RectF box;                      // the text's box including the padding
+    bool clip = false;
+    RectF clipRect;
+};
+
+// The families of the installed fonts, sorted by name.
+const std::vector<std::string>& InstalledFamilyNames();
+
+// Lays the text out with the font (which must be available); false when the
+// text library fails.
+bool PlaceText(std::u16string_view text, const Font& font, const RectF& layoutRect, const StringFormat* format,
+               bool antialias, TextPlacement& placement);
+
+} // namespace Gdiplus

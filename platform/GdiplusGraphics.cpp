@@ -441,6 +441,8 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
     TextPlacement placement;
     if (!PlaceText(view, *font, layoutRect, format, AntialiasedText(m_textHint), placement))
         return Record(GenericError);
+    if (!placement.layout)
+        return Ok;
     cairo_save(m_cr);
     if (placement.clip) {
         cairo_new_path(m_cr);

@@ -29,6 +29,7 @@ public:
             cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
             cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
             pango_cairo_context_set_font_options(m_contexts[antialias], options);
+            pango_context_set_round_glyph_positions(m_contexts[antialias], FALSE);
             cairo_font_options_destroy(options);
         }
     }
@@ -175,6 +176,12 @@ bool PlaceText(std::u16string_view text, const Font& font, const RectF& layoutRe
 {
     const StringFormat defaults;
     const StringFormat& f = format ? *format : defaults;
+    if (text.empty()) {
+        // Nothing to lay out: an empty box at the layout rectangle's corner.
+        placement = TextPlacement();
+        placement.box = RectF(layoutRect.X, layoutRect.Y, 0, 0);
+        return true;
+    }
     const double pad = font.PixelSize() / 6.0;
     const bool wraps = layoutRect.Width > 0 && !(f.GetFormatFlags() & StringFormatFlagsNoWrap);
     const int wrapWidth = wraps ? std::max(1, static_cast<int>((layoutRect.Width - 2 * pad) * PANGO_SCALE)) : -1;

@@ -234,7 +234,8 @@ Bitmap::Bitmap(const WCHAR* filename, BOOL /*useEmbeddedColorManagement*/)
         return;
     }
     bool alpha = false;
-    Adopt(SurfaceFromPixbuf(pixbuf.get(), alpha), alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB);
+    cairo_surface_t* surface = SurfaceFromPixbuf(pixbuf.get(), alpha);
+    Adopt(surface, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB);
     if (!m_surface)
         Record(UnknownImageFormat);
 }

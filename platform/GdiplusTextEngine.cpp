@@ -2,6 +2,7 @@
 
 #include "platform/Utf16.h"
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -49,13 +50,23 @@ public:
     const std::vector<std::string>& Families()
     {
         if (!m_familiesListed) {
-            PangoFontFamily** families = nullptr;
-            int count = 0;
-            pango_font_map_list_families(m_fontMap, &families, &count);
-            for (int i = 0; i < count; ++i)
-                m_families.emplace_back(pango_font_family_get_name(families[i]));
-            g_free(families);
+            // The families of the installed font files; the text library's
+            // own list adds generic names ("Sans", "Monospace") that are no
+            // installed family.
+            FcPattern* pattern = FcPatternCreate();
+            FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+            FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+            for (int i = 0; fonts && i < fonts->nfont; ++i) {
+                FcChar8* family = nullptr;
+                if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
+                    m_families.emplace_back(reinterpret_cast<const char*>(family));
+            }
+            if (fonts)
+                FcFontSetDestroy(fonts);
+            FcObjectSetDestroy(objects);
+            FcPatternDestroy(pattern);
             std::sort(m_families.begin(), m_families.end());
+            m_families.erase(std::unique(m_families.begin(), m_families.end()), m_families.end());
             m_familiesListed = true;
         }
         return m_families;

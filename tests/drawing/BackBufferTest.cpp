@@ -184,7 +184,7 @@ TEST(FlickerFreeDC, PaintsOffScreenAndCopiesTheAreaWhenItGoes)
     const struct {
         int x, y;
         ARGB colour;
-    } cases[] = {{5, 15, 0xFF0000FF},   {104, 64, 0xFF0000FF}, {15, 25, kRed},    {24, 34, kRed},
+    } cases[] = {{5, 15, 0xFF0000FF},  {104, 64, 0xFF0000FF}, {15, 25, kRed},    {24, 34, kRed},
                  {25, 35, 0xFF0000FF}, {4, 15, kWhite},       {105, 64, kWhite}, {50, 65, kWhite}};
     for (const auto& c : cases)
         EXPECT_EQ(pixels.Pixel(c.x, c.y), c.colour) << c.x << "," << c.y;

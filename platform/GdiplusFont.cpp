@@ -5,52 +5,9 @@
 #include "platform/Utf16.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Gdiplus {
-
-namespace {
-
-// Faces that the system's drawing names, with their metric-compatible
-// substitutes on machines without them.
-struct SubstituteRow {
-    const char* face;
-    const char* substitute;
-};
-
-constexpr SubstituteRow kSubstitutes[] = {
-    {"arial", "Liberation Sans"},
-    {"times new roman", "Liberation Serif"},
-    {"courier new", "Liberation Mono"},
-};
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
-}
-
-// The installed family that a name asks for, or empty.
-std::string ResolveFamily(const std::string& name)
-{
-    const std::vector<std::string>& families = InstalledFamilyNames();
-    const auto installed = [&](const std::string& wanted) {
-        const std::string lower = Lower(wanted);
-        for (const std::string& family : families)
-            if (Lower(family) == lower)
-                return family;
-        return std::string();
-    };
-    std::string found = installed(name);
-    if (!found.empty())
-        return found;
-    for (const SubstituteRow& row : kSubstitutes)
-        if (Lower(name) == row.face)
-            return installed(row.substitute);
-    return {};
-}
-
-} // namespace
 
 // ---- FontCollection ------------------------------------------------------------------
 
@@ -85,7 +42,7 @@ FontFamily::FontFamily(const WCHAR* name, const FontCollection* /*fontCollection
         return;
     }
     m_name = name;
-    m_resolved = ResolveFamily(Utf16ToUtf8(m_name));
+    m_resolved = ResolvedFamilyName(Utf16ToUtf8(m_name));
     if (m_resolved.empty())
         m_lastStatus = FontFamilyNotFound;
 }

@@ -441,19 +441,37 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
     TextPlacement placement;
     if (!PlaceText(view, *font, layoutRect, format, AntialiasedText(m_textHint), placement))
         return Record(GenericError);
-    if (!placement.layout)
+    if (!placement.text)
         return Ok;
-    cairo_save(m_cr);
     if (placement.clip) {
+        cairo_save(m_cr);
         cairo_new_path(m_cr);
         cairo_rectangle(m_cr, placement.clipRect.X, placement.clipRect.Y, placement.clipRect.Width,
                         placement.clipRect.Height);
         cairo_clip(m_cr);
     }
     SetSource(*brush);
-    cairo_move_to(m_cr, placement.origin.X, placement.origin.Y);
-    pango_cairo_show_layout(m_cr, placement.layout);
-    cairo_restore(m_cr);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(m_cr, &ctm);
+    if (placement.text->glyphsOnly && ctm.xx == 1 && ctm.yy == 1 && ctm.xy == 0 && ctm.yx == 0) {
+        // The cached glyphs, moved to the origin: the same pixels as the
+        // layout without its renderer's work per draw.
+        thread_local std::vector<cairo_glyph_t> placed;
+        for (const GlyphRun& run : placement.text->runs) {
+            placed.assign(run.glyphs.begin(), run.glyphs.end());
+            for (cairo_glyph_t& g : placed) {
+                g.x += placement.origin.X;
+                g.y += placement.origin.Y;
+            }
+            cairo_set_scaled_font(m_cr, run.font);
+            cairo_show_glyphs(m_cr, placed.data(), static_cast<int>(placed.size()));
+        }
+    } else {
+        cairo_move_to(m_cr, placement.origin.X, placement.origin.Y);
+        pango_cairo_show_layout(m_cr, placement.text->layout);
+    }
+    if (placement.clip)
+        cairo_restore(m_cr);
     return Ok;
 }
 

@@ -90,7 +90,7 @@ private:
     _cairo* m_cr = nullptr;
     SmoothingMode m_smoothing = SmoothingModeNone;
     TextRenderingHint m_textHint = TextRenderingHintSystemDefault;
-    Region m_clip; // device pixels
+    Region m_clip; // world coordinates
     bool m_clipDirty = false;
     PointF m_deviceOffset;
     Status m_lastStatus = Ok;

@@ -8,19 +8,39 @@ namespace Gdiplus {
 
 namespace {
 
-constexpr double kDegrees = std::numbers::pi / 180.0;
+constexpr double kRadians = std::numbers::pi / 180.0;
+// The control-point factor of a quarter-turn cubic: 4/3 tan(90° / 4).
+const double kQuarter = 4.0 / 3.0 * std::tan(std::numbers::pi / 8);
 
-// The parameter t of the ellipse point (rx cos t, ry sin t) that lies in the
-// direction of the angle, in the same turn as the angle.
+// Cosine and sine of an angle in degrees, exact at the quarter turns that
+// rounded corners and tabs use.
+void CosSin(double degrees, double& c, double& s)
+{
+    const double quarters = degrees / 90;
+    if (quarters == std::floor(quarters)) {
+        static constexpr double kCos[4] = {1, 0, -1, 0};
+        const int q = static_cast<int>(std::fmod(quarters, 4.0) + 4) % 4;
+        c = kCos[q];
+        s = kCos[(q + 3) % 4];
+        return;
+    }
+    c = std::cos(degrees * kRadians);
+    s = std::sin(degrees * kRadians);
+}
+
+// The parameter t (degrees) of the ellipse point (rx cos t, ry sin t) that
+// lies in the direction of the angle, in the same turn as the angle.
 double EllipseParameter(double angle, double rx, double ry)
 {
     if (rx == ry)
         return angle;
-    const double turns = std::floor(angle / (2 * std::numbers::pi));
-    double t = std::atan2(rx * std::sin(angle), ry * std::cos(angle));
+    const double turns = std::floor(angle / 360);
+    double c, s;
+    CosSin(angle, c, s);
+    double t = std::atan2(rx * s, ry * c) / kRadians;
     if (t < 0)
-        t += 2 * std::numbers::pi;
-    return t + turns * 2 * std::numbers::pi;
+        t += 360;
+    return t + turns * 360;
 }
 
 // The coordinates where a cubic curve along one axis reaches its extremes.
@@ -112,35 +132,40 @@ Status GraphicsPath::AddArc(const RectF& rect, REAL startAngle, REAL sweepAngle)
         return Record(InvalidParameter);
     const double rx = rect.Width / 2.0, ry = rect.Height / 2.0;
     const double cx = rect.X + rx, cy = rect.Y + ry;
-    const double sweep = std::clamp(static_cast<double>(sweepAngle), -360.0, 360.0) * kDegrees;
-    const double start = startAngle * kDegrees;
+    const double sweep = std::clamp(static_cast<double>(sweepAngle), -360.0, 360.0);
+    const double start = startAngle;
 
-    const auto point = [&](double t) {
-        return PointF(static_cast<REAL>(cx + rx * std::cos(t)), static_cast<REAL>(cy + ry * std::sin(t)));
-    };
     // Pieces of at most a quarter turn of the direction angle, each one cubic
     // curve over its span of the ellipse parameter. A quarter turn of the
     // angle is less than half a turn of the parameter, so the nearest
-    // parameter of each piece's end is the right one.
-    const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (std::numbers::pi / 2) - 1e-9)));
+    // parameter of each piece's end is the right one. Angles are degrees.
+    const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / 90 - 1e-9)));
     double t0 = EllipseParameter(start, rx, ry);
-    AddJoinPoint(point(t0));
+    double c0, s0;
+    CosSin(t0, c0, s0);
+    const PointF first(static_cast<REAL>(cx + rx * c0), static_cast<REAL>(cy + ry * s0));
+    AddJoinPoint(first);
     if (sweep == 0)
         return Ok;
+    PointF p0 = first;
     for (int i = 1; i <= pieces; ++i) {
-        const double step =
-            std::remainder(EllipseParameter(start + sweep * i / pieces, rx, ry) - t0, 2 * std::numbers::pi);
-        const double k = 4.0 / 3.0 * std::tan(step / 4);
+        const double step = std::remainder(EllipseParameter(start + sweep * i / pieces, rx, ry) - t0, 360.0);
+        const double k =
+            std::fabs(step) == 90 ? std::copysign(kQuarter, step) : 4.0 / 3.0 * std::tan(step * kRadians / 4);
         const double t = t0 + step;
-        const PointF p0 = point(t0), p3 = point(t);
-        const PointF p1(static_cast<REAL>(p0.X - k * rx * std::sin(t0)),
-                        static_cast<REAL>(p0.Y + k * ry * std::cos(t0)));
-        const PointF p2(static_cast<REAL>(p3.X + k * rx * std::sin(t)), static_cast<REAL>(p3.Y - k * ry * std::cos(t)));
+        double c1, s1;
+        CosSin(t, c1, s1);
+        const PointF p3(static_cast<REAL>(cx + rx * c1), static_cast<REAL>(cy + ry * s1));
+        const PointF p1(static_cast<REAL>(p0.X - k * rx * s0), static_cast<REAL>(p0.Y + k * ry * c0));
+        const PointF p2(static_cast<REAL>(p3.X + k * rx * s1), static_cast<REAL>(p3.Y - k * ry * c1));
         for (const PointF& p : {p1, p2, p3}) {
             m_points.push_back(p);
             m_types.push_back(PathPointTypeBezier);
         }
         t0 = t;
+        c0 = c1;
+        s0 = s1;
+        p0 = p3;
     }
     return Ok;
 }

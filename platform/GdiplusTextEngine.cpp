@@ -38,7 +38,7 @@ public:
     ~ThreadTextEngine()
     {
         for (auto& [key, entry] : m_layouts)
-            g_object_unref(entry.layout);
+            Free(entry.text);
         for (PangoContext* context : m_contexts)
             g_object_unref(context);
         g_object_unref(m_fontMap);
@@ -72,7 +72,9 @@ public:
         return m_families;
     }
 
-    PangoLayout* Layout(const std::string& utf8, const Font& font, int alignment, int wrapWidth, bool antialias)
+    std::unordered_map<std::string, std::string>& Resolved() { return m_resolved; }
+
+    const CachedText* Layout(const std::string& utf8, const Font& font, int alignment, int wrapWidth, bool antialias)
     {
         const float size = font.PixelSize();
         std::string key;
@@ -87,7 +89,7 @@ public:
         const auto found = m_layouts.find(key);
         if (found != m_layouts.end()) {
             found->second.lastUse = ++m_clock;
-            return found->second.layout;
+            return &found->second.text;
         }
         if (m_layouts.size() >= kCachedLayouts)
             DropOldest();
@@ -119,15 +121,70 @@ public:
             pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         }
         pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
-        m_layouts.emplace(std::move(key), Entry{layout, ++m_clock});
-        return layout;
+        CachedText text;
+        text.layout = layout;
+        Entry& entry = m_layouts.emplace(std::move(key), Entry{std::move(text), ++m_clock}).first->second;
+        Describe(entry.text, !(font.GetStyle() & (FontStyleUnderline | FontStyleStrikeout)));
+        return &entry.text;
     }
 
 private:
     struct Entry {
-        PangoLayout* layout;
+        CachedText text;
         unsigned long long lastUse;
     };
+
+    static void Free(CachedText& text)
+    {
+        for (GlyphRun& run : text.runs)
+            cairo_scaled_font_destroy(run.font);
+        g_object_unref(text.layout);
+    }
+
+    // The extents, and the glyph runs when they draw the same as the layout.
+    static void Describe(CachedText& text, bool plainStyle)
+    {
+        PangoRectangle ink, logical;
+        pango_layout_get_extents(text.layout, &ink, &logical);
+        const auto px = [](int units) { return static_cast<double>(units) / PANGO_SCALE; };
+        text.inkX = px(ink.x);
+        text.inkY = px(ink.y);
+        text.inkWidth = px(ink.width);
+        text.inkHeight = px(ink.height);
+        text.x = px(logical.x);
+        text.y = px(logical.y);
+        text.width = px(logical.width);
+        text.height = px(logical.height);
+
+        bool plain = plainStyle;
+        PangoLayoutIter* iter = pango_layout_get_iter(text.layout);
+        do {
+            PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+            if (!run || !plain)
+                continue;
+            PangoRectangle runLogical;
+            pango_layout_iter_get_run_extents(iter, nullptr, &runLogical);
+            const double baseline = px(pango_layout_iter_get_baseline(iter));
+            GlyphRun glyphs{pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font)), {}};
+            if (!glyphs.font) {
+                plain = false;
+                continue;
+            }
+            cairo_scaled_font_reference(glyphs.font);
+            int x = runLogical.x;
+            for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+                const PangoGlyphInfo& g = run->glyphs->glyphs[i];
+                if (g.glyph & PANGO_GLYPH_UNKNOWN_FLAG)
+                    plain = false;
+                if (g.glyph != PANGO_GLYPH_EMPTY && !(g.glyph & PANGO_GLYPH_UNKNOWN_FLAG))
+                    glyphs.glyphs.push_back({g.glyph, px(x + g.geometry.x_offset), baseline + px(g.geometry.y_offset)});
+                x += g.geometry.width;
+            }
+            text.runs.push_back(std::move(glyphs));
+        } while (pango_layout_iter_next_run(iter));
+        pango_layout_iter_free(iter);
+        text.glyphsOnly = plain;
+    }
 
     void DropOldest()
     {
@@ -139,7 +196,7 @@ private:
         const unsigned long long median = uses[uses.size() / 2];
         for (auto it = m_layouts.begin(); it != m_layouts.end();) {
             if (it->second.lastUse <= median) {
-                g_object_unref(it->second.layout);
+                Free(it->second.text);
                 it = m_layouts.erase(it);
             } else {
                 ++it;
@@ -153,12 +210,53 @@ private:
     unsigned long long m_clock = 0;
     std::vector<std::string> m_families;
     bool m_familiesListed = false;
+    std::unordered_map<std::string, std::string> m_resolved;
 };
 
 ThreadTextEngine& Engine()
 {
     thread_local ThreadTextEngine engine;
     return engine;
+}
+
+// Faces that the system's drawing names, with their metric-compatible
+// substitutes on machines without them.
+struct SubstituteRow {
+    const char* face;
+    const char* substitute;
+};
+
+constexpr SubstituteRow kSubstitutes[] = {
+    {"arial", "Liberation Sans"},
+    {"times new roman", "Liberation Serif"},
+    {"courier new", "Liberation Mono"},
+};
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return text;
+}
+
+// The installed family that a name asks for, or empty.
+std::string ResolveFamily(const std::string& name)
+{
+    const std::vector<std::string>& families = InstalledFamilyNames();
+    const auto installed = [&](const std::string& wanted) {
+        const std::string lower = Lower(wanted);
+        for (const std::string& family : families)
+            if (Lower(family) == lower)
+                return family;
+        return std::string();
+    };
+    std::string found = installed(name);
+    if (!found.empty())
+        return found;
+    for (const SubstituteRow& row : kSubstitutes)
+        if (Lower(name) == row.face)
+            return installed(row.substitute);
+    return {};
 }
 
 // Where a box of the size starts in a span that begins at start and is
@@ -182,6 +280,15 @@ const std::vector<std::string>& InstalledFamilyNames()
     return Engine().Families();
 }
 
+const std::string& ResolvedFamilyName(const std::string& name)
+{
+    auto& resolved = Engine().Resolved();
+    const auto found = resolved.find(name);
+    if (found != resolved.end())
+        return found->second;
+    return resolved.emplace(name, ResolveFamily(name)).first->second;
+}
+
 bool PlaceText(std::u16string_view text, const Font& font, const RectF& layoutRect, const StringFormat* format,
                bool antialias, TextPlacement& placement)
 {
@@ -197,14 +304,10 @@ bool PlaceText(std::u16string_view text, const Font& font, const RectF& layoutRe
     const bool wraps = layoutRect.Width > 0 && !(f.GetFormatFlags() & StringFormatFlagsNoWrap);
     const int wrapWidth = wraps ? std::max(1, static_cast<int>((layoutRect.Width - 2 * pad) * PANGO_SCALE)) : -1;
 
-    PangoLayout* layout = Engine().Layout(Utf16ToUtf8(text), font, f.GetAlignment(), wrapWidth, antialias);
-    if (!layout)
+    const CachedText* laid = Engine().Layout(Utf16ToUtf8(text), font, f.GetAlignment(), wrapWidth, antialias);
+    if (!laid)
         return false;
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    const double lx = static_cast<double>(logical.x) / PANGO_SCALE, ly = static_cast<double>(logical.y) / PANGO_SCALE;
-    const double lw = static_cast<double>(logical.width) / PANGO_SCALE;
-    const double lh = static_cast<double>(logical.height) / PANGO_SCALE;
+    const double lx = laid->x, ly = laid->y, lw = laid->width, lh = laid->height;
 
     double originX, boxX;
     if (wraps) {
@@ -216,7 +319,7 @@ bool PlaceText(std::u16string_view text, const Font& font, const RectF& layoutRe
     }
     const double boxY = AlignIn(layoutRect.Y, layoutRect.Height, lh, f.GetLineAlignment());
 
-    placement.layout = layout;
+    placement.text = laid;
     placement.origin = PointF(static_cast<REAL>(originX), static_cast<REAL>(boxY - ly));
     placement.box =
         RectF(static_cast<REAL>(boxX), static_cast<REAL>(boxY), static_cast<REAL>(lw + 2 * pad), static_cast<REAL>(lh));

@@ -14,6 +14,8 @@
 
 #include "platform/GdiplusFont.h"
 
+#include <cairo.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,16 +24,38 @@ struct _PangoLayout;
 
 namespace Gdiplus {
 
+// The glyphs of one run of a laid-out string in one font, placed relative to
+// the layout's top-left corner.
+struct GlyphRun {
+    cairo_scaled_font_t* font; // referenced
+    std::vector<cairo_glyph_t> glyphs;
+};
+
+// A laid-out string as the thread's cache keeps it.
+struct CachedText {
+    _PangoLayout* layout = nullptr; // owned
+    double inkX = 0, inkY = 0, inkWidth = 0, inkHeight = 0;
+    double x = 0, y = 0, width = 0, height = 0; // the logical box
+    // The runs, when drawing them glyph by glyph is the same as drawing the
+    // layout (no underline or strikeout, no glyph the fonts lack).
+    std::vector<GlyphRun> runs;
+    bool glyphsOnly = false;
+};
+
 struct TextPlacement {
-    _PangoLayout* layout = nullptr; // borrowed from the thread's cache
-    PointF origin;                  // where the layout's top-left corner goes
-    RectF box;                      // the text's box including the padding
+    const CachedText* text = nullptr; // borrowed from the thread's cache
+    PointF origin;                    // where the layout's top-left corner goes
+    RectF box;                        // the text's box including the padding
+    RectF ink;                        // where the glyphs' pixels may fall
     bool clip = false;
     RectF clipRect;
 };
 
 // The families of the installed fonts, sorted by name.
 const std::vector<std::string>& InstalledFamilyNames();
+// The installed family that a name asks for (see GdiplusFont.h), or empty;
+// remembered per thread.
+const std::string& ResolvedFamilyName(const std::string& name);
 
 // Lays the text out with the font (which must be available); false when the
 // text library fails.

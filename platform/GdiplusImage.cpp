@@ -83,6 +83,8 @@ PixbufPtr PixbufFromSurface(cairo_surface_t* surface, bool alpha)
     PixbufPtr pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha, 8, w, h));
     if (!pixbuf)
         return nullptr;
+    // Row padding too: some writers copy whole rows.
+    gdk_pixbuf_fill(pixbuf.get(), 0);
     cairo_surface_flush(surface);
     const bool surfaceAlpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
     const BYTE* src = cairo_image_surface_get_data(surface);

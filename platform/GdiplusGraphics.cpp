@@ -211,6 +211,20 @@ void Graphics::AddPath(const GraphicsPath& path)
 
 void Graphics::SetSource(const Brush& brush)
 {
+    if (brush.GetType() == BrushTypeLinearGradient) {
+        const auto& gradient = static_cast<const LinearGradientBrush&>(brush);
+        const PointF a = gradient.StartPoint(), b = gradient.EndPoint();
+        Color colors[2];
+        gradient.GetLinearColors(colors);
+        cairo_pattern_t* pattern = cairo_pattern_create_linear(a.X, a.Y, b.X, b.Y);
+        for (int i = 0; i < 2; ++i)
+            cairo_pattern_add_color_stop_rgba(pattern, i, colors[i].GetR() / 255.0, colors[i].GetG() / 255.0,
+                                              colors[i].GetB() / 255.0, colors[i].GetA() / 255.0);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        cairo_set_source(m_cr, pattern);
+        cairo_pattern_destroy(pattern);
+        return;
+    }
     Color c;
     static_cast<const SolidBrush&>(brush).GetColor(&c);
     cairo_set_source_rgba(m_cr, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);

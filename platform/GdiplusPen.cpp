@@ -1,5 +1,8 @@
 #include "platform/GdiplusPen.h"
 
+#include <cmath>
+#include <numbers>
+
 namespace Gdiplus {
 
 Status Brush::GetLastStatus()
@@ -20,6 +23,37 @@ Status SolidBrush::GetColor(Color* color) const
 Status SolidBrush::SetColor(const Color& color)
 {
     m_color = color;
+    return Ok;
+}
+
+LinearGradientBrush::LinearGradientBrush(const RectF& rect, const Color& color1, const Color& color2, REAL angle)
+    : Brush(BrushTypeLinearGradient), m_rect(rect), m_colors{color1, color2}
+{
+    const double radians = angle * std::numbers::pi / 180;
+    const double dx = std::cos(radians), dy = std::sin(radians);
+    // Half the rectangle's extent along the direction, about its centre.
+    const double half = (std::fabs(rect.Width * dx) + std::fabs(rect.Height * dy)) / 2;
+    const double cx = rect.X + rect.Width / 2.0, cy = rect.Y + rect.Height / 2.0;
+    m_start = PointF(static_cast<REAL>(cx - half * dx), static_cast<REAL>(cy - half * dy));
+    m_end = PointF(static_cast<REAL>(cx + half * dx), static_cast<REAL>(cy + half * dy));
+    if (rect.Width <= 0 || rect.Height <= 0)
+        m_lastStatus = InvalidParameter;
+}
+
+Status LinearGradientBrush::GetLinearColors(Color* colors) const
+{
+    if (!colors)
+        return InvalidParameter;
+    colors[0] = m_colors[0];
+    colors[1] = m_colors[1];
+    return Ok;
+}
+
+Status LinearGradientBrush::GetRectangle(RectF* rect) const
+{
+    if (!rect)
+        return InvalidParameter;
+    *rect = m_rect;
     return Ok;
 }
 

@@ -9,6 +9,7 @@ namespace Gdiplus {
 
 enum BrushType {
     BrushTypeSolidColor = 0,
+    BrushTypeLinearGradient = 4,
 };
 
 class Brush {
@@ -37,6 +38,28 @@ public:
 
 private:
     Color m_color;
+};
+
+// Colours blended along a direction at an angle (degrees, clockwise from the
+// x axis) across a rectangle: the first colour where the lines at right
+// angles to the direction touch the rectangle's first corner, the second at
+// the opposite corner; outside that span the blend repeats.
+class LinearGradientBrush : public Brush {
+public:
+    LinearGradientBrush(const RectF& rect, const Color& color1, const Color& color2, REAL angle);
+    Brush* Clone() const override { return new LinearGradientBrush(*this); }
+    Status GetLinearColors(Color* colors) const;
+    Status GetRectangle(RectF* rect) const;
+
+    // Where the blend starts and ends.
+    PointF StartPoint() const { return m_start; }
+    PointF EndPoint() const { return m_end; }
+
+private:
+    RectF m_rect;
+    Color m_colors[2];
+    PointF m_start;
+    PointF m_end;
 };
 
 // Widths are in world units; a width of 0 draws one pixel wide.

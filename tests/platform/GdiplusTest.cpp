@@ -118,6 +118,27 @@ TEST(GdiplusFill, PremultipliedPixelsAndCompositing)
     clear.bitmap.UnlockBits(&data);
 }
 
+TEST(GdiplusFill, LinearGradientsBlendAcrossTheRectangle)
+{
+    // Black to white downwards (90 degrees) over 100 rows: row y at its
+    // centre is (y + 0.5) / 100 of the way.
+    Canvas canvas(10, 100);
+    const LinearGradientBrush down(RectF(0, 0, 10, 100), 0xFF000000, 0xFFFFFFFF, 90);
+    canvas.graphics.FillRectangle(&down, RectF(0, 0, 10, 100));
+    for (int y : {0, 25, 50, 99})
+        EXPECT_NEAR(Color(canvas.At(5, y)).GetR(), 255 * (y + 0.5) / 100, 1.5) << y;
+    EXPECT_EQ(canvas.At(0, 40), canvas.At(9, 40));
+
+    // 45 degrees across a 100 x 50 rectangle spans its extent along the
+    // diagonal direction, (100 + 50) / sqrt(2), about the centre.
+    const LinearGradientBrush diagonal(RectF(0, 0, 100, 50), 0xFF000000, 0xFFFFFFFF, 45);
+    const double half = 150 / std::sqrt(2.0) / 2, d = half / std::sqrt(2.0);
+    EXPECT_NEAR(diagonal.StartPoint().X, 50 - d, 1e-4);
+    EXPECT_NEAR(diagonal.StartPoint().Y, 25 - d, 1e-4);
+    EXPECT_NEAR(diagonal.EndPoint().X, 50 + d, 1e-4);
+    EXPECT_NEAR(diagonal.EndPoint().Y, 25 + d, 1e-4);
+}
+
 TEST(GdiplusLines, PenWidthCapsAndDashes)
 {
     // A 2-pixel line along y = 5 covers rows 4 and 5; flat caps end at x 1

@@ -4,25 +4,28 @@ using namespace Gdiplus;
 
 namespace {
 
-// Keeps the smoothing mode (left invalid when it cannot be read), sets the new one.
+// Keeps a setting (the smoothing mode stays invalid when it cannot be
+// read), sets the new one.
+template <typename Setting>
+Setting Swap(Graphics* graphics, Setting value, Setting unread, Setting (Graphics::*get)() const,
+             Status (Graphics::*set)(Setting))
+{
+    if (!graphics)
+        return unread;
+    const Setting saved = (graphics->*get)();
+    (graphics->*set)(value);
+    return saved;
+}
+
 SmoothingMode Swap(Graphics* graphics, SmoothingMode mode)
 {
-    SmoothingMode saved = SmoothingModeInvalid;
-    if (graphics) {
-        saved = graphics->GetSmoothingMode();
-        graphics->SetSmoothingMode(mode);
-    }
-    return saved;
+    return Swap(graphics, mode, SmoothingModeInvalid, &Graphics::GetSmoothingMode, &Graphics::SetSmoothingMode);
 }
 
 TextRenderingHint Swap(Graphics* graphics, TextRenderingHint hint)
 {
-    TextRenderingHint saved = TextRenderingHintSystemDefault;
-    if (graphics) {
-        saved = graphics->GetTextRenderingHint();
-        graphics->SetTextRenderingHint(hint);
-    }
-    return saved;
+    return Swap(graphics, hint, TextRenderingHintSystemDefault, &Graphics::GetTextRenderingHint,
+                &Graphics::SetTextRenderingHint);
 }
 
 void Restore(Graphics* graphics, SmoothingMode smoothing, TextRenderingHint hint)

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <utility>
+
 namespace {
 
 CPoint ToDevice(const HDC__& dc, CPoint p)
@@ -140,11 +142,7 @@ COLORREF CDC::GetBkColor() const
 
 COLORREF CDC::SetBkColor(COLORREF colour)
 {
-    if (!m_hDC)
-        return 0;
-    const COLORREF previous = m_hDC->backgroundColour;
-    m_hDC->backgroundColour = colour;
-    return previous;
+    return m_hDC ? std::exchange(m_hDC->backgroundColour, colour) : 0;
 }
 
 int CDC::GetMapMode() const
@@ -154,20 +152,12 @@ int CDC::GetMapMode() const
 
 int CDC::SetMapMode(int mode)
 {
-    if (!m_hDC)
-        return 0;
-    const int previous = m_hDC->mapMode;
-    m_hDC->mapMode = mode;
-    return previous;
+    return m_hDC ? std::exchange(m_hDC->mapMode, mode) : 0;
 }
 
 CPoint CDC::SetWindowOrg(int x, int y)
 {
-    if (!m_hDC)
-        return {};
-    const CPoint previous = m_hDC->windowOrigin;
-    m_hDC->windowOrigin = CPoint(x, y);
-    return previous;
+    return m_hDC ? std::exchange(m_hDC->windowOrigin, CPoint(x, y)) : CPoint();
 }
 
 CPoint CDC::GetWindowOrg() const

@@ -71,20 +71,6 @@ Graphics::~Graphics()
         cairo_destroy(m_cr);
 }
 
-Status Graphics::Record(Status status)
-{
-    if (status != Ok)
-        m_lastStatus = status;
-    return status;
-}
-
-Status Graphics::GetLastStatus()
-{
-    const Status status = m_lastStatus;
-    m_lastStatus = Ok;
-    return status;
-}
-
 int Graphics::TargetLayout() const
 {
     return m_cr ? static_cast<int>(cairo_image_surface_get_format(cairo_get_target(m_cr))) : -1;

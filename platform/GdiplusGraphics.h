@@ -17,7 +17,7 @@ struct _cairo;
 
 namespace Gdiplus {
 
-class Graphics {
+class Graphics : public StatusRecord {
 public:
     // Draws into the image's pixels; an image without pixels gives a
     // graphics without a surface, whose every call fails.
@@ -29,8 +29,6 @@ public:
     ~Graphics();
     Graphics(const Graphics&) = delete;
     Graphics& operator=(const Graphics&) = delete;
-
-    Status GetLastStatus();
 
     SmoothingMode GetSmoothingMode() const { return m_smoothing; }
     Status SetSmoothingMode(SmoothingMode mode);
@@ -77,7 +75,6 @@ public:
     int TargetLayout() const;
 
 private:
-    Status Record(Status status);
     // Ready to draw: the surface exists and the clip is applied.
     bool Begin();
     void ApplyClip();
@@ -92,8 +89,6 @@ private:
     TextRenderingHint m_textHint = TextRenderingHintSystemDefault;
     Region m_clip; // world coordinates
     bool m_clipDirty = false;
-    PointF m_deviceOffset;
-    Status m_lastStatus = Ok;
 };
 
 } // namespace Gdiplus

@@ -144,20 +144,6 @@ Image::~Image()
         cairo_surface_destroy(m_surface);
 }
 
-Status Image::Record(Status status)
-{
-    if (status != Ok)
-        m_lastStatus = status;
-    return status;
-}
-
-Status Image::GetLastStatus()
-{
-    const Status status = m_lastStatus;
-    m_lastStatus = Ok;
-    return status;
-}
-
 void Image::Adopt(cairo_surface_t* surface, PixelFormat format)
 {
     if (m_surface)
@@ -352,7 +338,7 @@ Status Bitmap::UnlockBits(BitmapData* lockedData)
 CachedBitmap::CachedBitmap(Bitmap* bitmap, Graphics* graphics)
 {
     if (!bitmap || !bitmap->Surface() || !graphics || graphics->TargetLayout() < 0) {
-        m_lastStatus = InvalidParameter;
+        Record(InvalidParameter);
         return;
     }
     m_targetLayout = graphics->TargetLayout();
@@ -371,13 +357,6 @@ CachedBitmap::~CachedBitmap()
 {
     if (m_surface)
         cairo_surface_destroy(m_surface);
-}
-
-Status CachedBitmap::GetLastStatus()
-{
-    const Status status = m_lastStatus;
-    m_lastStatus = Ok;
-    return status;
 }
 
 } // namespace Gdiplus

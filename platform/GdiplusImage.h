@@ -37,7 +37,7 @@ struct ImageCodecInfo {
 Status GetImageEncodersSize(UINT* numEncoders, UINT* size);
 Status GetImageEncoders(UINT numEncoders, UINT size, ImageCodecInfo* encoders);
 
-class Image {
+class Image : public StatusRecord {
 public:
     virtual ~Image();
     Image(const Image&) = delete;
@@ -49,20 +49,17 @@ public:
     UINT GetHeight() const;
     PixelFormat GetPixelFormat() const { return m_format; }
     Status Save(const WCHAR* filename, const CLSID* clsidEncoder, const EncoderParameters* params = nullptr);
-    Status GetLastStatus();
 
     // The pixels, or null when making the image failed. Drawing layer only.
     _cairo_surface* Surface() const { return m_surface; }
 
 protected:
     Image() = default;
-    Status Record(Status status);
     // Takes over the surface; a failed one (or null) leaves the image without pixels.
     void Adopt(_cairo_surface* surface, PixelFormat format);
 
     _cairo_surface* m_surface = nullptr;
     PixelFormat m_format = 0;
-    Status m_lastStatus = Ok;
 };
 
 class Bitmap : public Image {
@@ -94,13 +91,12 @@ private:
 // A copy of a bitmap made for one target graphics, drawn with
 // Graphics::DrawCachedBitmap. A target whose pixel layout differs from the
 // one it was made for refuses it with WrongState.
-class CachedBitmap {
+class CachedBitmap : public StatusRecord {
 public:
     CachedBitmap(Bitmap* bitmap, Graphics* graphics);
     ~CachedBitmap();
     CachedBitmap(const CachedBitmap&) = delete;
     CachedBitmap& operator=(const CachedBitmap&) = delete;
-    Status GetLastStatus();
 
     _cairo_surface* Surface() const { return m_surface; }
     int TargetLayout() const { return m_targetLayout; }
@@ -108,7 +104,6 @@ public:
 private:
     _cairo_surface* m_surface = nullptr;
     int m_targetLayout = -1;
-    Status m_lastStatus = Ok;
 };
 
 } // namespace Gdiplus

@@ -5,18 +5,11 @@
 
 namespace Gdiplus {
 
-Status ImageAttributes::GetLastStatus()
-{
-    const Status status = m_lastStatus;
-    m_lastStatus = Ok;
-    return status;
-}
-
 Status ImageAttributes::SetColorMatrix(const ColorMatrix* colorMatrix, ColorMatrixFlags mode, ColorAdjustType type)
 {
     if (!colorMatrix || mode != ColorMatrixFlagsDefault
         || (type != ColorAdjustTypeDefault && type != ColorAdjustTypeBitmap))
-        return m_lastStatus = InvalidParameter;
+        return Record(InvalidParameter);
     (type == ColorAdjustTypeBitmap ? m_bitmap : m_default) = *colorMatrix;
     return Ok;
 }
@@ -24,7 +17,7 @@ Status ImageAttributes::SetColorMatrix(const ColorMatrix* colorMatrix, ColorMatr
 Status ImageAttributes::ClearColorMatrix(ColorAdjustType type)
 {
     if (type != ColorAdjustTypeDefault && type != ColorAdjustTypeBitmap)
-        return m_lastStatus = InvalidParameter;
+        return Record(InvalidParameter);
     (type == ColorAdjustTypeBitmap ? m_bitmap : m_default).reset();
     return Ok;
 }

@@ -9,7 +9,7 @@
 
 namespace Gdiplus {
 
-class ImageAttributes {
+class ImageAttributes : public StatusRecord {
 public:
     ImageAttributes() = default;
 
@@ -18,7 +18,6 @@ public:
                           ColorAdjustType type = ColorAdjustTypeDefault);
     Status ClearColorMatrix(ColorAdjustType type = ColorAdjustTypeDefault);
     ImageAttributes* Clone() const { return new ImageAttributes(*this); }
-    Status GetLastStatus();
 
     // The matrix that applies to bitmaps, if any.
     const ColorMatrix* BitmapMatrix() const;
@@ -29,7 +28,6 @@ public:
 private:
     std::optional<ColorMatrix> m_default;
     std::optional<ColorMatrix> m_bitmap;
-    Status m_lastStatus = Ok;
 };
 
 } // namespace Gdiplus

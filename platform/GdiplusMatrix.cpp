@@ -4,20 +4,6 @@
 
 namespace Gdiplus {
 
-Status Matrix::Record(Status status)
-{
-    if (status != Ok)
-        m_lastStatus = status;
-    return status;
-}
-
-Status Matrix::GetLastStatus()
-{
-    const Status status = m_lastStatus;
-    m_lastStatus = Ok;
-    return status;
-}
-
 Matrix Matrix::Product(const Matrix& a, const Matrix& b)
 {
     const REAL* p = a.m_m;

@@ -8,7 +8,7 @@
 
 namespace Gdiplus {
 
-class Matrix {
+class Matrix : public StatusRecord {
 public:
     Matrix() = default;
     Matrix(REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL dy) : m_m{m11, m12, m21, m22, dx, dy} {}
@@ -23,7 +23,6 @@ public:
     Status TransformPoints(PointF* points, INT count = 1) const;
     // m11, m12, m21, m22, dx, dy.
     Status GetElements(REAL* elements) const;
-    Status GetLastStatus();
 
     PointF Apply(const PointF& p) const
     {
@@ -31,12 +30,10 @@ public:
     }
 
 private:
-    Status Record(Status status);
     // first applied, then second.
     static Matrix Product(const Matrix& first, const Matrix& second);
 
     REAL m_m[6] = {1, 0, 0, 1, 0, 0};
-    Status m_lastStatus = Ok;
 };
 
 } // namespace Gdiplus

@@ -78,20 +78,6 @@ void CurveExtremes(double p0, double p1, double p2, double p3, double& low, doub
 
 } // namespace
 
-Status GraphicsPath::Record(Status status)
-{
-    if (status != Ok)
-        m_lastStatus = status;
-    return status;
-}
-
-Status GraphicsPath::GetLastStatus()
-{
-    const Status status = m_lastStatus;
-    m_lastStatus = Ok;
-    return status;
-}
-
 void GraphicsPath::AddJoinPoint(const PointF& p)
 {
     if (m_newFigure || m_points.empty()) {

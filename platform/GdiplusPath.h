@@ -13,7 +13,7 @@ namespace Gdiplus {
 
 class Pen;
 
-class GraphicsPath {
+class GraphicsPath : public StatusRecord {
 public:
     explicit GraphicsPath(FillMode fillMode = FillModeAlternate) : m_fillMode(fillMode) {}
 
@@ -43,13 +43,11 @@ public:
     INT GetPointCount() const { return static_cast<INT>(m_points.size()); }
     Status GetPathPoints(PointF* points, INT count) const;
     Status GetPathTypes(BYTE* types, INT count) const;
-    Status GetLastStatus();
 
     const std::vector<PointF>& Points() const { return m_points; }
     const std::vector<BYTE>& Types() const { return m_types; }
 
 private:
-    Status Record(Status status);
     // Appends p as the next point of the current figure, or as the start of a
     // new figure; a point equal to the figure's last point is left out.
     void AddJoinPoint(const PointF& p);
@@ -58,7 +56,6 @@ private:
     std::vector<BYTE> m_types;
     FillMode m_fillMode;
     bool m_newFigure = true;
-    Status m_lastStatus = Ok;
 };
 
 } // namespace Gdiplus

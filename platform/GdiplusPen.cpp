@@ -5,13 +5,6 @@
 
 namespace Gdiplus {
 
-Status Brush::GetLastStatus()
-{
-    const Status status = m_lastStatus;
-    m_lastStatus = Ok;
-    return status;
-}
-
 Status SolidBrush::GetColor(Color* color) const
 {
     if (!color)
@@ -37,7 +30,7 @@ LinearGradientBrush::LinearGradientBrush(const RectF& rect, const Color& color1,
     m_start = PointF(static_cast<REAL>(cx - half * dx), static_cast<REAL>(cy - half * dy));
     m_end = PointF(static_cast<REAL>(cx + half * dx), static_cast<REAL>(cy + half * dy));
     if (rect.Width <= 0 || rect.Height <= 0)
-        m_lastStatus = InvalidParameter;
+        Record(InvalidParameter);
 }
 
 Status LinearGradientBrush::GetLinearColors(Color* colors) const
@@ -57,20 +50,6 @@ Status LinearGradientBrush::GetRectangle(RectF* rect) const
     return Ok;
 }
 
-Status Pen::Record(Status status)
-{
-    if (status != Ok)
-        m_lastStatus = status;
-    return status;
-}
-
-Status Pen::GetLastStatus()
-{
-    const Status status = m_lastStatus;
-    m_lastStatus = Ok;
-    return status;
-}
-
 Status Pen::SetDashStyle(DashStyle dashStyle)
 {
     if (dashStyle < DashStyleSolid || dashStyle > DashStyleDashDotDot)
@@ -79,20 +58,22 @@ Status Pen::SetDashStyle(DashStyle dashStyle)
     return Ok;
 }
 
-Status Pen::SetStartCap(LineCap cap)
+Status Pen::SetCap(LineCap& field, LineCap cap)
 {
     if (cap < LineCapFlat || cap > LineCapRound)
         return Record(InvalidParameter);
-    m_startCap = cap;
+    field = cap;
     return Ok;
+}
+
+Status Pen::SetStartCap(LineCap cap)
+{
+    return SetCap(m_startCap, cap);
 }
 
 Status Pen::SetEndCap(LineCap cap)
 {
-    if (cap < LineCapFlat || cap > LineCapRound)
-        return Record(InvalidParameter);
-    m_endCap = cap;
-    return Ok;
+    return SetCap(m_endCap, cap);
 }
 
 Status Pen::SetWidth(REAL width)

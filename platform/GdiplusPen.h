@@ -12,18 +12,15 @@ enum BrushType {
     BrushTypeLinearGradient = 4,
 };
 
-class Brush {
+class Brush : public StatusRecord {
 public:
     virtual ~Brush() = default;
     BrushType GetType() const { return m_type; }
     virtual Brush* Clone() const = 0;
-    Status GetLastStatus();
 
 protected:
     explicit Brush(BrushType type) : m_type(type) {}
     Brush(const Brush&) = default;
-
-    Status m_lastStatus = Ok;
 
 private:
     BrushType m_type;
@@ -63,7 +60,7 @@ private:
 };
 
 // Widths are in world units; a width of 0 draws one pixel wide.
-class Pen {
+class Pen : public StatusRecord {
 public:
     explicit Pen(const Color& color, REAL width = 1.0f) : m_color(color), m_width(width) {}
 
@@ -78,17 +75,15 @@ public:
     Status SetColor(const Color& color);
     Status GetColor(Color* color) const;
     Pen* Clone() const { return new Pen(*this); }
-    Status GetLastStatus();
 
 private:
-    Status Record(Status status);
+    Status SetCap(LineCap& field, LineCap cap);
 
     Color m_color;
     REAL m_width;
     DashStyle m_dashStyle = DashStyleSolid;
     LineCap m_startCap = LineCapFlat;
     LineCap m_endCap = LineCapFlat;
-    Status m_lastStatus = Ok;
 };
 
 } // namespace Gdiplus

@@ -28,13 +28,6 @@ Region::Region(const GraphicsPath* path)
     Intersect(path);
 }
 
-Status Region::GetLastStatus()
-{
-    const Status status = m_lastStatus;
-    m_lastStatus = Ok;
-    return status;
-}
-
 Status Region::MakeInfinite()
 {
     m_areas.clear();
@@ -61,10 +54,8 @@ Status Region::Intersect(const RectF& rect)
 
 Status Region::Intersect(const GraphicsPath* path)
 {
-    if (!path) {
-        m_lastStatus = InvalidParameter;
-        return InvalidParameter;
-    }
+    if (!path)
+        return Record(InvalidParameter);
     if (!m_empty)
         m_areas.push_back(*path);
     return Ok;
@@ -72,10 +63,8 @@ Status Region::Intersect(const GraphicsPath* path)
 
 Status Region::Intersect(const Region* region)
 {
-    if (!region) {
-        m_lastStatus = InvalidParameter;
-        return InvalidParameter;
-    }
+    if (!region)
+        return Record(InvalidParameter);
     if (region->m_empty)
         return MakeEmpty();
     if (!m_empty)

@@ -12,7 +12,7 @@ namespace Gdiplus {
 
 class Graphics;
 
-class Region {
+class Region : public StatusRecord {
 public:
     Region() = default;
     explicit Region(const RectF& rect);
@@ -27,7 +27,6 @@ public:
     BOOL IsInfinite(const Graphics* g) const;
     BOOL IsEmpty(const Graphics* g) const;
     Status GetBounds(RectF* rect, const Graphics* g) const;
-    Status GetLastStatus();
 
     // The figures whose common part the region is; none for an infinite or
     // empty region.
@@ -36,7 +35,6 @@ public:
 private:
     std::vector<GraphicsPath> m_areas;
     bool m_empty = false;
-    Status m_lastStatus = Ok;
 };
 
 } // namespace Gdiplus

@@ -160,6 +160,30 @@ inline constexpr PixelFormat PixelFormat32bppRGB = 0x00022009;
 inline constexpr PixelFormat PixelFormat32bppARGB = 0x0026200A;
 inline constexpr PixelFormat PixelFormat32bppPARGB = 0x000E200B;
 
+// The status of an object's last failed call: recorded by the call, read
+// and cleared by GetLastStatus. Drawing objects derive from it.
+class StatusRecord {
+public:
+    Status GetLastStatus()
+    {
+        const Status status = m_lastStatus;
+        m_lastStatus = Ok;
+        return status;
+    }
+
+protected:
+    // Answers the status; a failure stays recorded.
+    Status Record(Status status) const
+    {
+        if (status != Ok)
+            m_lastStatus = status;
+        return status;
+    }
+
+private:
+    mutable Status m_lastStatus = Ok;
+};
+
 // One ARGB value: alpha in bits 24-31, red 16-23, green 8-15, blue 0-7.
 class Color {
 public:

@@ -15,11 +15,6 @@ bool Change(T& field, const T& value)
     return true;
 }
 
-PointF OffsetOf(const PointF* offset)
-{
-    return offset ? *offset : PointF();
-}
-
 } // namespace
 
 bool CGraphicsObj::SetVisible(bool visible)

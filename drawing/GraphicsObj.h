@@ -45,6 +45,8 @@ public:
     virtual CGraphicsObj* HitTest(const PointF* point);
 
 protected:
+    // A drawing offset; none is (0, 0).
+    static PointF OffsetOf(const PointF* offset) { return offset ? *offset : PointF(); }
     // The pixel rectangle of the shape's rectangle at the zoom and offset.
     RectF PixelRect(float zoom, const PointF* offset) const;
 

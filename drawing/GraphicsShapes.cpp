@@ -16,11 +16,6 @@ Pen MakePen(const Color& colour, float penWidth, int dashStyle, float zoom)
     return pen;
 }
 
-PointF OffsetOf(const PointF* offset)
-{
-    return offset ? *offset : PointF();
-}
-
 // The text measuring size: eight pixels per grid unit.
 constexpr float kMeasureZoom = 8.0f;
 

@@ -35,11 +35,6 @@ float TextDrop(const CGOSingleLineText& text)
     return text.GetFontSize() * 0.1f;
 }
 
-PointF OffsetOf(const PointF* offset)
-{
-    return offset ? *offset : PointF();
-}
-
 void FillTab(Graphics* graphics, const RectF& rect, const Color& colour, bool input)
 {
     if (!graphics)

@@ -16,6 +16,8 @@ void CBackBuffer::SetSize(int width, int height)
 
 Status CBackBuffer::Create(int width, int height)
 {
+    // A cached copy belongs to the bitmap it was made from.
+    m_cached.reset();
     m_bitmap.reset(new (std::nothrow) Bitmap(width, height, PixelFormat32bppPARGB));
     m_graphics.reset(new (std::nothrow) Graphics(m_bitmap.get()));
     return m_graphics ? m_graphics->GetLastStatus() : OutOfMemory;

@@ -77,6 +77,13 @@ TEST(BackBuffer, TheDrawContract)
     buffer.Release();
     buffer.Recreate();
     EXPECT_TRUE(buffer.DrawTo(&target.graphics, nullptr));
+    // A buffer made anew shows its new content, not an old cached copy.
+    EXPECT_TRUE(buffer.DrawCachedTo(&target.graphics));
+    buffer.GetGraphics()->Clear(0xFF0000FF);
+    buffer.Recreate();
+    buffer.GetGraphics()->Clear(0xFF00FF00);
+    EXPECT_TRUE(buffer.DrawCachedTo(&target.graphics));
+    EXPECT_EQ(target.Pixel(5, 5), 0xFF00FF00u);
 
     // A zero dimension: Recreate does nothing; the first draw makes a buffer
     // without pixels and asks for a render, the next ones draw nothing.

@@ -6,6 +6,8 @@
 // A check runs a cycle a number of times to warm up, then many more times,
 // and compares; whatever grows with the cycles is a leak.
 
+#include "tests/support/Valgrind.h"
+
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -86,13 +88,16 @@ struct CLeakReport {
     int Threads() const { return after.threads - before.threads; }
     int Descriptors() const { return after.descriptors - before.descriptors; }
 
-    // The names of the resources that leaked, empty when none did.
+    // The names of the resources that leaked, empty when none did. Under
+    // valgrind the heap and the mappings are its own (memcheck reports heap
+    // leaks itself), so only threads and descriptors are judged there.
     std::vector<std::string> Leaks() const
     {
         std::vector<std::string> leaks;
-        if (Heap() > 8LL * cycles)
+        const bool valgrind = RunningOnValgrind();
+        if (!valgrind && Heap() > 8LL * cycles)
             leaks.push_back("heap");
-        if (Mappings() > 2 || MappedBytes() > 1024LL * cycles)
+        if (!valgrind && (Mappings() > 2 || MappedBytes() > 1024LL * cycles))
             leaks.push_back("mapping");
         if (Threads() > 0)
             leaks.push_back("thread");

@@ -107,7 +107,7 @@ run_valgrind() {
   mkdir -p "$logs"
   export QM_VALGRIND_TOOL="$tool" QM_VALGRIND_LOGS="$logs" QM_VALGRIND_SUPP="$ROOT/tests/valgrind.supp"
   # shellcheck disable=SC2016
-  printf '%s\n' "$@" | xargs -P "$(nproc)" -I{} bash -c '
+  if ! printf '%s\n' "$@" | xargs -P "$(nproc)" -I{} bash -c '
     name="$(basename "$1")"
     log="$QM_VALGRIND_LOGS/$name.log"
     extra=()
@@ -128,7 +128,11 @@ run_valgrind() {
       echo "$QM_VALGRIND_TOOL $name: tests failed (exit $rc), see $log"
       exit 1
     fi
-  ' _ {}
+  ' _ {}; then
+    echo "make.sh: $tool: not clean (logs in $logs)" >&2
+    exit 1
+  fi
+  echo "make.sh: $tool: every program clean"
 }
 
 test_programs() {

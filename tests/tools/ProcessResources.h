@@ -49,7 +49,11 @@ private:
         return count;
     }
 
-    // One line per mapping: "start-end perms ...".
+    // One line per mapping: "start-end perms ...". The program break
+    // ("[heap]") is left out: it is the main malloc arena, which the heap
+    // figure measures, and its top grows by 128 KiB of padding at a time, so
+    // a leak of a few heap blocks would count as a mapping leak as well,
+    // depending on where earlier tests left the top.
     static void ReadMappings(CProcessResources& into)
     {
         const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
@@ -65,7 +69,8 @@ private:
             if (end == std::string::npos)
                 end = text.size();
             std::uint64_t start = 0, stop = 0;
-            if (std::sscanf(text.c_str() + at, "%" SCNx64 "-%" SCNx64, &start, &stop) == 2) {
+            const bool programBreak = text.compare(end - std::min<std::size_t>(end - at, 6), 6, "[heap]") == 0;
+            if (!programBreak && std::sscanf(text.c_str() + at, "%" SCNx64 "-%" SCNx64, &start, &stop) == 2) {
                 ++into.mappings;
                 into.mappedBytes += static_cast<long long>(stop - start);
             }

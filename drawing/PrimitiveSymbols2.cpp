@@ -3,7 +3,7 @@
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
-void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, ITextMeasurer* measurer)
+void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
     // 400 the older properties-panel GUI port.
     CPrimitiveSymbol& oldProperties = CreatePrimitiveSymbol(table, 400);
@@ -43,5 +43,5 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, ITextMeasurer* measurer
     voices.AddOutputPin(7, ctPoly, "Chan", "Voice channel: lane + 4 x voice group");
     voices.AddOutputPin(8, ctPoly, "Id", "Serial number of the voice");
     voices.SetFlags(CPrimitiveSymbol::tfToolbox);
-    voices.Layout(measurer);
+    voices.Layout(context);
 }

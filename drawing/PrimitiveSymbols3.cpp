@@ -23,7 +23,7 @@ void AddLetterBox(CPrimitiveSymbol& symbol, const char* title, const char* lette
 
 } // namespace
 
-void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, ITextMeasurer* /*measurer*/)
+void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*context*/)
 {
     // 1112 poly-to-mono minimum, 1113 maximum: operators whose second
     // output is the String of the voice source's listing.

@@ -51,6 +51,8 @@ public:
     CString TakeLinkError();
 
     const BYTE* GetRoutine() const { return m_routine.GetCode(); }
+    // How often both routines were linked; each compile or relink adds one.
+    int GetLinkCount() const { return m_linkCount; }
     DWORD GetRoutineSize() const { return m_routine.GetCapacity(); }
     const BYTE* GetInitRoutine() const { return m_initRoutine.GetCode(); }
     DWORD GetInitRoutineSize() const { return m_initRoutine.GetCapacity(); }
@@ -74,6 +76,7 @@ private:
     CLinkedRoutine m_routine;
     CLinkedRoutine m_initRoutine;
     bool m_compiled = false;
+    int m_linkCount = 0;
     CCriticalSection m_linkErrorLock;
     CString m_linkError;
 };

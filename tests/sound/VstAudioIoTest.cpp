@@ -152,21 +152,21 @@ TEST_F(VstAudioIoTest, HalfSquareAndSumOfTheInput)
 
 TEST_F(VstAudioIoTest, RelinkOncePerGenerationAndNotInsideAChange)
 {
-    // A relink links the routines again: an invalidated output runs again.
     output->AddInputChannel();
     output->Compile();
-    output->Invalidate();
+    const int compiled = output->GetLinkCount();
+    EXPECT_EQ(compiled, 1);
     engine.changing = true;
     output->L2R_ReLink(5000, 0);
-    EXPECT_FALSE(output->IsCompiled()) << "no relink inside a change";
+    EXPECT_EQ(output->GetLinkCount(), compiled);
     engine.changing = false;
     output->L2R_ReLink(5000, 0);
+    EXPECT_EQ(output->GetLinkCount(), compiled + 1);
     EXPECT_TRUE(output->IsCompiled());
-    output->Invalidate();
     output->L2R_ReLink(5000, 0);
-    EXPECT_FALSE(output->IsCompiled()) << "the same generation relinks once";
+    EXPECT_EQ(output->GetLinkCount(), compiled + 1);
     output->L2R_ReLink(5001, 0);
-    EXPECT_TRUE(output->IsCompiled());
+    EXPECT_EQ(output->GetLinkCount(), compiled + 2);
 }
 
 TEST_F(VstAudioIoTest, OutputChannelsStayMono)

@@ -42,6 +42,7 @@ class CConnectorIn;
 class CConnectorOut;
 class CInstStreamVstInput;
 class CInstStreamVstOutput;
+class CInstVoicesToPoly;
 class CSynthStreamSide;
 class IStreamEngine;
 
@@ -64,11 +65,12 @@ struct TListenerKinds {
 using SynthListenerKinds =
     TListenerKinds<IAboutToCloseListener, IAfterLoadListener, IAudioDeviceListener, ISampleRateListener,
                    IMidiInputListener, IMidiOutputListener, IPreCompileListener, IStreamEndPoint, IBufferedInput,
-                   IMainSoundProcessListener>;
+                   IMainSoundProcessListener, CInstVoicesToPoly>;
 
 // The registries the audio paths walk: they change under EngineMutex.
 template <class I>
-inline constexpr bool kWalkedByAudio = std::is_same_v<I, IStreamEndPoint> || std::is_same_v<I, IBufferedInput>;
+inline constexpr bool kWalkedByAudio =
+    std::is_same_v<I, IStreamEndPoint> || std::is_same_v<I, IBufferedInput> || std::is_same_v<I, CInstVoicesToPoly>;
 
 // Set while the engine delivers one MIDI message into the schematic; view
 // components read it to coalesce their redraws.

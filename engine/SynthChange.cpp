@@ -8,20 +8,26 @@
 #include "engine/SynthRunState.h"
 #include "model/InstCustom.h"
 #include "sound/AudioOutputProcessing.h"
+#include "sound/InstVoicesToPoly.h"
 #include "sound/MonoSoundProcess.h"
 #include "platform/MessageBox.h"
+
+#include <vector>
 
 namespace {
 
 // A link the sound code could not make is shown once the engine's locks are
 // released, so that the audio paths never wait for the message.
-void ReportLinkError(IAudioOutputProcessing* output)
+void ReportLinkErrors(IAudioOutputProcessing* output, const std::vector<CInstVoicesToPoly*>& voices)
 {
-    if (output == nullptr)
-        return;
-    const CString text = output->TakeLinkError();
-    if (!text.IsEmpty())
-        AfxMessageBox(text);
+    std::vector<CString> texts;
+    for (CInstVoicesToPoly* source : voices)
+        texts.push_back(source->TakeLinkError());
+    if (output)
+        texts.push_back(output->TakeLinkError());
+    for (const CString& text : texts)
+        if (!text.IsEmpty())
+            AfxMessageBox(text);
 }
 
 // Unbalanced ends leave a count at 0 rather than below it, so that the next
@@ -76,7 +82,7 @@ void CSynth::EndChange(bool rebuildAtEnd, bool stopAudio, bool /*redraw*/, bool 
                 RestartVoices(generation);
                 PrepareOutput(generation);
             }
-            ReportLinkError(GetActiveOutput());
+            ReportLinkErrors(GetActiveOutput(), GetListeners<CInstVoicesToPoly>().Items());
         }
         WithPluginInterface([](IVstPlugin& plugin) { plugin.UpdateDisplay(); });
     }
@@ -106,7 +112,7 @@ void CSynth::Rebuild()
     }
     NewRunTimeId();
     m_compiled = true;
-    ReportLinkError(output);
+    ReportLinkErrors(output, GetListeners<CInstVoicesToPoly>().Items());
 }
 
 void CSynth::RebuildAfterBusChange()
@@ -173,10 +179,38 @@ void CSynth::RefreshWirelessLinks()
         m_rootModule->RefreshWirelessOuts();
 }
 
-void CSynth::ClearPolyCode() {}
-void CSynth::PrepareVoices(int /*generation*/) {}
-void CSynth::RestartVoices(int /*generation*/) {}
-void CSynth::AdvanceVoices() {}
+// The walks over the voices-to-poly components, in registration order. A
+// copy is walked: the calls reach components that may leave the registry
+// meanwhile (through their own removal under the same lock, never by these
+// calls).
+
+void CSynth::ClearPolyCode()
+{
+    CEngineLock lock;
+    Listeners<CInstVoicesToPoly>().Notify([](CInstVoicesToPoly* source) { source->ClearProcesses(); });
+}
+
+void CSynth::PrepareVoices(int generation)
+{
+    CEngineLock lock;
+    Listeners<CInstVoicesToPoly>().Notify(
+        [generation](CInstVoicesToPoly* source) { source->CompileSoundProcess(generation); });
+}
+
+void CSynth::RestartVoices(int generation)
+{
+    CEngineLock lock;
+    Listeners<CInstVoicesToPoly>().Notify(
+        [generation](CInstVoicesToPoly* source) { source->RelinkSoundProcess(generation); });
+}
+
+void CSynth::AdvanceVoices()
+{
+    // The audio thread after every block: no copy, nothing allocated; the
+    // registry changes only under the lock held here.
+    CEngineLock lock;
+    Listeners<CInstVoicesToPoly>().NotifyLocked([](CInstVoicesToPoly* source) { source->RemoveIdleProcesses(); });
+}
 
 void CSynth::ForgetVstOutput(IAudioOutputProcessing* output)
 {

@@ -50,3 +50,14 @@ void RegisterStreamEngine(IModelEngine* engine, IStreamEngine* streamEngine)
         Engines().erase(engine);
     g_standInCount.store(Engines().size(), std::memory_order_release);
 }
+
+void SetStreamEndPointRegistered(IModelEngine* engine, IStreamEndPoint* endPoint, bool registered)
+{
+    IStreamEngine* streamEngine = GetStreamEngine(engine);
+    if (!streamEngine)
+        return;
+    if (registered)
+        streamEngine->RegisterStreamEndPoint(endPoint);
+    else
+        streamEngine->UnregisterStreamEndPoint(endPoint);
+}

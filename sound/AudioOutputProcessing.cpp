@@ -174,6 +174,7 @@ void IAudioOutputProcessing::BuildCode(int generation)
         OutputDebugStringA(message.GetString());
         return;
     }
+    ++m_linkCount;
     m_compiled = true;
 }
 

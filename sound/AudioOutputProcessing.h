@@ -50,6 +50,8 @@ public:
     CString TakeLinkError();
 
     const BYTE* GetRoutine() const { return m_routine; }
+    // How often both routines were linked; each compile or relink adds one.
+    int GetLinkCount() const { return m_linkCount; }
     DWORD GetRoutineSize() const { return m_routineCapacity; }
     const BYTE* GetInitRoutine() const { return m_initRoutine; }
     DWORD GetInitRoutineSize() const { return m_initCapacity; }
@@ -76,6 +78,7 @@ private:
     DWORD m_routineCapacity = 0;
     DWORD m_initCapacity = 0;
     bool m_compiled = false;
+    int m_linkCount = 0;
     CCriticalSection m_linkErrorLock;
     CString m_linkError;
 };

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "asm/CrashRecord.h"
 #include "tests/dspcode/DspTestUtil.h"
 
 namespace {
@@ -85,6 +86,23 @@ TEST(DspPrograms, ProgramsComputeTheirMathematics)
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// An int division by zero faults in the processor; the guard around the
+// call of generated code catches it and records the crash, after which no
+// generated code is called.
+TEST(DspPrograms, AnIntDivisionByZeroIsCaughtByTheGuard)
+{
+    dsptest::DspRun run("int i = 1, j = {1, 1, 0, 1}, k; k = i / j;", false);
+    EXPECT_FALSE(run.Run(0));
+    EXPECT_TRUE(IsGeneratedCodeCrashRecorded());
+    ClearGeneratedCodeCrashRecord();
+    dsptest::DspRun fine("int i = 1, j = {1, 1, 2, 1}, k; k = i / j;", false);
+    EXPECT_TRUE(fine.Run(0));
 }
 
 } // namespace

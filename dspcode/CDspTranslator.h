@@ -141,6 +141,13 @@ public:
     // two bools become floats.
     static void PrepareOperands(int first, int second, bool bitwise);
 
+    // The start of every folding step: true, and " -> optimized out" on the
+    // comment line, when the top count items are all constants.
+    static bool StartFold(int count);
+    // Folds a one-argument function of the top item when it is a constant:
+    // the new value in place, the type kept.
+    static bool FoldTop(double (*function)(double));
+
     // The binary operators by character: + - * / % & | ~ (exclusive or)
     // ^ (power), '<' "<<", '>' ">>" (logical), '}' ">>>" (arithmetic).
     static void AddSimpleOperation(char op);

@@ -151,11 +151,10 @@ void CDspTranslator::AddComparison(DspComparisonType code)
 
 bool CDspTranslator::FoldComparison(DspComparisonType code)
 {
+    if (!StartFold(2))
+        return false;
     const CDspStackItem left = PeekItem(1);
     const CDspStackItem right = PeekItem(0);
-    if (!left.IsConstant() || !right.IsConstant())
-        return false;
-    AddCode(" -> optimized out");
     // A NaN makes every comparison false but "not equal".
     const double l = left.GetValue();
     const double r = right.GetValue();
@@ -258,12 +257,11 @@ void CDspTranslator::ConditionalAction(const char*, const char*)
 
 bool CDspTranslator::FoldConditional()
 {
+    if (!StartFold(3))
+        return false;
     const CDspStackItem condition = PeekItem(2);
     const CDspStackItem a = PeekItem(1);
     const CDspStackItem b = PeekItem(0);
-    if (!condition.IsConstant() || !a.IsConstant() || !b.IsConstant())
-        return false;
-    AddCode(" -> optimized out");
     CDspStackItem result = condition;
     const ULONGLONG k = condition.GetBits();
     result.SetBits((a.GetBits() & k) | (b.GetBits() & ~k));

@@ -23,19 +23,6 @@ CDspStackItem Constant(const char* text, DspValueType type)
     return CDspStackItem::Variable(type, CDspTranslator::GetConstantName(text, type));
 }
 
-// The comment line, " -> optimized out" and the new value when the top item
-// is a constant; false otherwise.
-bool FoldTop(double (*function)(double))
-{
-    CDspStackItem item = CDspTranslator::PeekItem(0);
-    if (!item.IsConstant())
-        return false;
-    CDspTranslator::AddCode(" -> optimized out");
-    item.SetValue(function(item.GetValue()));
-    CDspTranslator::ReplaceItem(0, item);
-    return true;
-}
-
 // A conversion of the top item: nothing for a constant or for an operand of
 // that type already, else the cast.
 void AddConversion(DspValueType type)
@@ -62,10 +49,9 @@ CDspStackItem CDspTranslator::MoveToRegister()
 
 bool CDspTranslator::FoldSingleOperandFunction(DspFunctionType code)
 {
-    CDspStackItem item = PeekItem(0);
-    if (!item.IsConstant())
+    if (!StartFold(1))
         return false;
-    AddCode(" -> optimized out");
+    CDspStackItem item = PeekItem(0);
     const double v = item.GetValue();
     switch (code) {
     case FT_ABS: item.SetBits(item.GetBits() & ~kSignBit); break;
@@ -80,11 +66,10 @@ bool CDspTranslator::FoldSingleOperandFunction(DspFunctionType code)
 
 bool CDspTranslator::FoldTwoOperandFunction(DspFunctionType code)
 {
+    if (!StartFold(2))
+        return false;
     const CDspStackItem a = PeekItem(1);
     const CDspStackItem b = PeekItem(0);
-    if (!a.IsConstant() || !b.IsConstant())
-        return false;
-    AddCode(" -> optimized out");
     // Equal values and NaNs keep the first argument.
     const double x = a.GetValue();
     const double y = b.GetValue();
@@ -220,9 +205,8 @@ void CDspTranslator::DoubleAction(const char*, const char*)
 void CDspTranslator::BoolAction(const char*, const char*)
 {
     AddCode("\r\n// 'Bool' Function");
-    CDspStackItem item = PeekItem(0);
-    if (item.IsConstant()) {
-        AddCode(" -> optimized out");
+    if (StartFold(1)) {
+        CDspStackItem item = PeekItem(0);
         item.SetBits(item.GetValue() == 0 ? 0 : ~0ULL);
         ReplaceItem(0, item);
         return;
@@ -257,9 +241,8 @@ void CDspTranslator::AbsAction(const char*, const char*)
 void CDspTranslator::SignAction(const char*, const char*)
 {
     AddCode("\r\n// 'Sign' Function");
-    CDspStackItem item = PeekItem(0);
-    if (item.IsConstant()) {
-        AddCode(" -> optimized out");
+    if (StartFold(1)) {
+        CDspStackItem item = PeekItem(0);
         item.SetValue(item.GetBits() & kSignBit ? -1.0 : 1.0);
         ReplaceItem(0, item);
         return;

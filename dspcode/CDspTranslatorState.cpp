@@ -146,6 +146,26 @@ void CDspTranslator::AddCode(const CString& text)
     State().code += text;
 }
 
+bool CDspTranslator::StartFold(int count)
+{
+    for (int depth = 0; depth < count; ++depth) {
+        if (!PeekItem(depth).IsConstant())
+            return false;
+    }
+    AddCode(" -> optimized out");
+    return true;
+}
+
+bool CDspTranslator::FoldTop(double (*function)(double))
+{
+    if (!StartFold(1))
+        return false;
+    CDspStackItem item = PeekItem(0);
+    item.SetValue(function(item.GetValue()));
+    ReplaceItem(0, item);
+    return true;
+}
+
 void CDspTranslator::AddLine(const char* mnemonic, const CString& destination, const CString& source,
                              const CString& extra)
 {

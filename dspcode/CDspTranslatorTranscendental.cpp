@@ -36,18 +36,6 @@ bool Admitted(int lane)
     return CDspTranslator::State().target.Admits(lane);
 }
 
-// The fold of a one-argument function: the comment is written already.
-bool FoldTop(double (*function)(double))
-{
-    CDspStackItem item = CDspTranslator::PeekItem(0);
-    if (!item.IsConstant())
-        return false;
-    CDspTranslator::AddCode(" -> optimized out");
-    item.SetValue(function(item.GetValue()));
-    CDspTranslator::ReplaceItem(0, item);
-    return true;
-}
-
 } // namespace
 
 CDspStackItem CDspTranslator::PrepareLaneArgument()

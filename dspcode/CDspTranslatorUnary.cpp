@@ -78,10 +78,9 @@ void CDspTranslator::AddUnaryOperation(char op)
 
 bool CDspTranslator::FoldUnaryOperation(char op)
 {
-    CDspStackItem item = PeekItem(0);
-    if (!item.IsConstant())
+    if (!StartFold(1))
         return false;
-    AddCode(" -> optimized out");
+    CDspStackItem item = PeekItem(0);
     // On the stored double, whatever the item's type.
     switch (op) {
     case '-': item.SetBits(item.GetBits() ^ 0x8000000000000000ULL); break;

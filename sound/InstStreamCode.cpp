@@ -19,6 +19,7 @@
 #include "platform/TextException.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 REGISTER_COMPONENT_CLASS(CInstStreamCode, CreateComponentOf<CInstStreamCode>);
@@ -87,6 +88,30 @@ CString WhereTextStops(const CString& text, int offset)
     return where;
 }
 
+// A count of the record; a negative one is a damaged record.
+LONG ReadCount(CArchive& ar)
+{
+    LONG count = 0;
+    ar >> count;
+    if (count < 0)
+        throw CArchiveException(CArchiveException::badIndex);
+    return count;
+}
+
+// The line markers as (line, value) pairs after their count.
+std::map<LONG, LONG> ReadMarkerPairs(CArchive& ar)
+{
+    std::map<LONG, LONG> markers;
+    const LONG count = ReadCount(ar);
+    for (LONG n = 0; n < count; ++n) {
+        LONG line = 0;
+        LONG value = 0;
+        ar >> line >> value;
+        markers[line] = value;
+    }
+    return markers;
+}
+
 } // namespace
 
 CInstStreamCode::CInstStreamCode(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
@@ -101,10 +126,16 @@ CInstStreamCode::CInstStreamCode(short typeId, CSynth* synth, CInstCustom* paren
 
 CInstStreamCode::~CInstStreamCode()
 {
+    DetachVariableSources();
+}
+
+void CInstStreamCode::DetachVariableSources()
+{
     if (m_code) {
         for (int v = 0; v < m_code->GetVariableCount(); ++v)
             m_code->GetVariable(v)->SetConnector(nullptr);
     }
+    m_variableSources.clear();
 }
 
 // ---- Texts and compiling ---------------------------------------------------------------
@@ -141,12 +172,9 @@ void CInstStreamCode::CompileCode()
     if (!GetSynth())
         return;
     CEngineLock lock;
-    if (m_code) {
-        for (int v = 0; v < m_code->GetVariableCount(); ++v)
-            m_code->GetVariable(v)->SetConnector(nullptr);
+    DetachVariableSources();
+    if (m_code)
         m_code->DetachAll();
-    }
-    m_variableSources.clear();
     m_code = CAsmCompiler::Compile(m_assemblyText, CAsmCode::kTargetX86);
     m_storedCode = false;
     UpdateConnectors(false);
@@ -308,9 +336,7 @@ void CInstStreamCode::BindConnectorVariables()
 {
     if (!m_code)
         return;
-    for (int v = 0; v < m_code->GetVariableCount(); ++v)
-        m_code->GetVariable(v)->SetConnector(nullptr);
-    m_variableSources.clear();
+    DetachVariableSources();
     for (int i = 0; i < GetInputCount(); ++i) {
         CConnectorIn* input = GetInput(i);
         const int type = input->GetType();
@@ -519,13 +545,11 @@ void CInstStreamCode::SaveData(CArchive& ar)
 
 void CInstStreamCode::LoadData(CArchive& ar, WORD version)
 {
+    DetachVariableSources();
     if (m_code) {
-        for (int v = 0; v < m_code->GetVariableCount(); ++v)
-            m_code->GetVariable(v)->SetConnector(nullptr);
         m_code->DetachAll();
         m_code.reset();
     }
-    m_variableSources.clear();
     m_storedCode = false;
 
     float width = 0;
@@ -536,16 +560,7 @@ void CInstStreamCode::LoadData(CArchive& ar, WORD version)
     std::map<LONG, LONG> markers;
     if (version >= kFirstPresentRecordVersion) {
         ar >> width >> height >> inputs >> outputs >> text;
-        LONG count = 0;
-        ar >> count;
-        if (count < 0)
-            throw CArchiveException(CArchiveException::badIndex);
-        for (LONG n = 0; n < count; ++n) {
-            LONG line = 0;
-            LONG value = 0;
-            ar >> line >> value;
-            markers[line] = value;
-        }
+        markers = ReadMarkerPairs(ar);
         BYTE codes = 0;
         ar >> codes;
         for (int n = 0; n < codes; ++n) {
@@ -575,21 +590,9 @@ void CInstStreamCode::LoadData(CArchive& ar, WORD version)
                 CAsmCode().Load(ar, version);
         }
         if (version >= kFirstMarkerPairVersion) {
-            LONG count = 0;
-            ar >> count;
-            if (count < 0)
-                throw CArchiveException(CArchiveException::badIndex);
-            for (LONG n = 0; n < count; ++n) {
-                LONG line = 0;
-                LONG value = 0;
-                ar >> line >> value;
-                markers[line] = value;
-            }
+            markers = ReadMarkerPairs(ar);
         } else if (version >= kFirstMarkerListVersion) {
-            LONG count = 0;
-            ar >> count;
-            if (count < 0)
-                throw CArchiveException(CArchiveException::badIndex);
+            const LONG count = ReadCount(ar);
             for (LONG line = 0; line < count; ++line) {
                 LONG value = 0;
                 ar >> value;

@@ -104,6 +104,8 @@ private:
     void AddCodeInput(int type);
     void AddCodeOutput(int type);
     void UpdateCodeError();
+    // No variable reads an input any more.
+    void DetachVariableSources();
     void TriggerStringOutput();
     bool KeepsSources();
     int DeclaredInputType(int index) const;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "asm/CrashRecord.h"
+#include "tests/support/Valgrind.h"
 #include "tests/dspcode/DspTestUtil.h"
 
 namespace {
@@ -98,7 +99,10 @@ namespace {
 TEST(DspPrograms, AnIntDivisionByZeroIsCaughtByTheGuard)
 {
     dsptest::DspRun run("int i = 1, j = {1, 1, 0, 1}, k; k = i / j;", false);
-    EXPECT_FALSE(run.Run(0));
+    {
+        ScopedDeliberateFaults fault;
+        EXPECT_FALSE(run.Run(0));
+    }
     EXPECT_TRUE(IsGeneratedCodeCrashRecorded());
     ClearGeneratedCodeCrashRecord();
     dsptest::DspRun fine("int i = 1, j = {1, 1, 2, 1}, k; k = i / j;", false);

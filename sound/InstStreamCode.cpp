@@ -377,7 +377,7 @@ void CInstStreamCode::OnInputLinksChanged(short index)
         while (GetInputCount() <= index)
             AddCodeInput(m_removedInputs.back()->GetType());
     }
-    UpdateConnectors(false);
+    UpdateConnectors(IsLoadingSchematic());
 }
 
 void CInstStreamCode::OnOutputLinksChanged(short index)
@@ -390,7 +390,15 @@ void CInstStreamCode::OnOutputLinksChanged(short index)
                 GetOutput(k)->UpdateStreamType(id);
         }
     }
-    UpdateConnectors(false);
+    UpdateConnectors(IsLoadingSchematic());
+}
+
+bool CInstStreamCode::IsLoadingSchematic()
+{
+    // While links are being made, a connector not linked yet may be about
+    // to be: none is removed.
+    CSynth* synth = GetSynth();
+    return synth && synth->IsLoading();
 }
 
 // ---- Geometry -----------------------------------------------------------------------------

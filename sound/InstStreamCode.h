@@ -108,6 +108,7 @@ private:
     void DetachVariableSources();
     void TriggerStringOutput();
     bool KeepsSources();
+    bool IsLoadingSchematic();
     int DeclaredInputType(int index) const;
     int DeclaredOutputType(int index) const;
 

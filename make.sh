@@ -21,6 +21,7 @@ HOST_PACKAGES=(
   gcc-multilib g++-multilib cmake ninja-build ccache pkg-config
   binutils file xxd sox unzip qemu-user-static valgrind
   libxbyak-dev
+  python3-numpy python3-scipy faust
   fonts-liberation2 librsvg2-bin
 )
 

@@ -71,20 +71,39 @@ TEST(QmhostMidiFile, UnreadableFilesAreErrors)
     }
 }
 
-// A track cut short keeps the events before the cut. (What libsmf makes of
-// the broken rest is its own affair; it must not bring the reader down.)
-TEST(QmhostMidiFile, TruncatedTrackKeepsItsCompleteEvents)
+// A file cut short is refused before libsmf reads it: libsmf would copy
+// the cut chunk by the length it gives, past the end of the file's bytes.
+TEST(QmhostMidiFile, FilesCutShortAreErrors)
 {
     TempFolder folder;
-    std::vector<std::uint8_t> bytes =
-        SmfFile(0, 480, {SmfTrack().Event(0, {0x90, 60, 100}).Event(480, {0x80, 60, 0}).End()});
-    bytes.resize(bytes.size() - 6); // into the note-off
-    WriteBytes(folder / "cut.mid", bytes);
-    const std::vector<CMidiFileEvent> events = CMidiFile::Read(folder / "cut.mid");
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events[0].seconds, 0.0);
-    EXPECT_EQ(events[0].bytes[0], 0x90);
-    EXPECT_EQ(events[0].bytes[1], 60);
+    const std::vector<std::uint8_t> whole =
+        SmfFile(1, 480, {SmfTrack().Event(0, {0x90, 60, 100}).Event(480, {0x80, 60, 0}).End(), SmfTrack().End()});
+    // Header 14 bytes, track 1 at 14 (8 + 13 bytes), track 2 at 35 (8 + 4).
+    ASSERT_EQ(whole.size(), 47u);
+    struct Case {
+        std::size_t length;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {46, "cut short: chunk 3 (at byte 35) says 4 bytes follow, the file has 3"},
+        {39, "cut short: the file ends inside the header of chunk 3"},
+        {30, "cut short: chunk 2 (at byte 14) says 13 bytes follow, the file has 8"},
+        {20, "cut short: the file ends inside the header of chunk 2"},
+        {10, "cut short: chunk 1 (at byte 0) says 6 bytes follow, the file has 2"},
+    };
+    WriteBytes(folder / "whole.mid", whole);
+    EXPECT_EQ(CMidiFile::Read(folder / "whole.mid").size(), 2u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string path = folder / ("cut" + std::to_string(c.length) + ".mid");
+        WriteBytes(path, std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(c.length)));
+        try {
+            CMidiFile::Read(path);
+            ADD_FAILURE() << "read";
+        } catch (const CHostError& e) {
+            EXPECT_EQ(std::string(e.what()), "cannot read " + path + ": " + c.problem);
+        }
+    }
 }
 
 } // namespace

@@ -106,4 +106,42 @@ TEST(QmhostMidiFile, FilesCutShortAreErrors)
     }
 }
 
+// Events that libsmf would read past its track for, or abort on, are
+// refused with the event's byte in the file (the track's events begin at 22).
+TEST(QmhostMidiFile, TracksWithEventsTheFormatDoesNotAllowAreErrors)
+{
+    TempFolder folder;
+    struct Case {
+        const char* what;
+        SmfTrack track;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"running status after system exclusive",
+         SmfTrack().Event(0, {0x90, 60, 100}).Event(0, {0xF0, 0x01, 0xF7}).Event(0, {60, 0}),
+         "a data byte without a status byte before it (at byte 31)"},
+        {"running status after a meta event", SmfTrack().Event(0, {0xFF, 0x01, 0x00}).Event(0, {60, 0}),
+         "a data byte without a status byte before it (at byte 27)"},
+        {"a note cut by the track's end", SmfTrack().Event(0, {0x90, 60}), "a channel message cut short (at byte 23)"},
+        {"a status byte inside a note", SmfTrack().Event(0, {0x90, 60, 0x80, 60, 0}),
+         "a channel message cut short (at byte 23)"},
+        {"a text longer than its track", SmfTrack().Event(0, {0xFF, 0x01, 0x10, 'a'}),
+         "an event longer than what is left of the track (at byte 23)"},
+        {"a time of five bytes", SmfTrack().Event(0, {0x90, 60, 0, 0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 0}),
+         "an event's time longer than 4 bytes or past the track's end (at byte 30)"},
+        {"a system message", SmfTrack().Event(0, {0xF8}), "status byte 248, which a file cannot hold (at byte 23)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder / "bad.mid";
+        WriteBytes(path, SmfFile(0, 480, {c.track}));
+        try {
+            CMidiFile::Read(path);
+            ADD_FAILURE() << "read";
+        } catch (const CHostError& e) {
+            EXPECT_EQ(std::string(e.what()), "cannot read " + path + ": damaged track in chunk 2: " + c.problem);
+        }
+    }
+}
+
 } // namespace

@@ -22,9 +22,79 @@ std::uint32_t BigEndian32(const unsigned char* p)
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
-// What keeps the bytes from being a whole Standard MIDI File's chunks, or
-// empty when every chunk, the header "MThd" first, lies inside them.
-std::string ChunkProblem(const unsigned char* bytes, std::size_t size)
+// A track's events, walked as the file format defines them, to find what
+// libsmf cannot take: it reads past a track whose last event is cut off,
+// and it aborts on running status after a system exclusive or meta event
+// (which cancel it). Each problem is described with its byte in the file.
+class TrackWalk {
+public:
+    TrackWalk(const unsigned char* bytes, std::size_t begin, std::size_t end) : m_bytes(bytes), m_at(begin), m_end(end)
+    {}
+
+    std::string Problem()
+    {
+        int status = kNoStatus;
+        while (m_at < m_end) {
+            if (!Length(nullptr))
+                return Where("an event's time longer than 4 bytes or past the track's end");
+            const std::size_t eventAt = m_at;
+            if (m_bytes[m_at] >= 0x80)
+                status = m_bytes[m_at++];
+            else if (status == kNoStatus)
+                return Where(eventAt, "a data byte without a status byte before it");
+            if (status < 0xF0) {
+                const int dataBytes = (status & 0xE0) == 0xC0 ? 1 : 2; // program change and channel pressure: 1
+                for (int i = 0; i < dataBytes; ++i, ++m_at)
+                    if (m_at >= m_end || m_bytes[m_at] >= 0x80)
+                        return Where(eventAt, "a channel message cut short");
+                continue;
+            }
+            if (status == 0xFF && m_at++ >= m_end)
+                return Where(eventAt, "a meta event cut short");
+            if (status != 0xF0 && status != 0xF7 && status != 0xFF)
+                return Where(eventAt, "status byte " + std::to_string(status) + ", which a file cannot hold");
+            std::size_t length = 0;
+            if (!Length(&length) || length > m_end - m_at)
+                return Where(eventAt, "an event longer than what is left of the track");
+            m_at += length;
+            status = kNoStatus; // system exclusive and meta events cancel running status
+        }
+        return {};
+    }
+
+private:
+    static constexpr int kNoStatus = -1;
+
+    // Reads a variable-length quantity (at most 4 bytes) inside the track.
+    bool Length(std::size_t* value)
+    {
+        std::size_t v = 0;
+        for (int i = 0; i < 4 && m_at < m_end; ++i) {
+            const unsigned char byte = m_bytes[m_at++];
+            v = v << 7 | (byte & 0x7F);
+            if (byte < 0x80) {
+                if (value)
+                    *value = v;
+                return true;
+            }
+        }
+        return false;
+    }
+    std::string Where(const std::string& what) const { return Where(m_at, what); }
+    static std::string Where(std::size_t at, const std::string& what)
+    {
+        return what + " (at byte " + std::to_string(at) + ")";
+    }
+
+    const unsigned char* m_bytes;
+    std::size_t m_at;
+    std::size_t m_end;
+};
+
+// What keeps the bytes from being a whole Standard MIDI File, or empty when
+// every chunk, the header "MThd" first, lies inside them and every track's
+// events inside their track.
+std::string FileProblem(const unsigned char* bytes, std::size_t size)
 {
     if (size < kChunkHeader || std::memcmp(bytes, "MThd", 4) != 0)
         return "not a Standard MIDI File";
@@ -37,6 +107,11 @@ std::string ChunkProblem(const unsigned char* bytes, std::size_t size)
         if (length > left - kChunkHeader)
             return "cut short: chunk " + std::to_string(chunk) + " (at byte " + std::to_string(at) + ") says "
                    + std::to_string(length) + " bytes follow, the file has " + std::to_string(left - kChunkHeader);
+        if (std::memcmp(bytes + at, "MTrk", 4) == 0) {
+            const std::string problem = TrackWalk(bytes, at + kChunkHeader, at + kChunkHeader + length).Problem();
+            if (!problem.empty())
+                return "damaged track in chunk " + std::to_string(chunk) + ": " + problem;
+        }
         at += kChunkHeader + length;
     }
     return {};
@@ -58,7 +133,7 @@ std::vector<CMidiFileEvent> CMidiFile::Read(const std::string& path)
 
 std::vector<CMidiFileEvent> CMidiFile::Parse(const unsigned char* bytes, std::size_t size, const std::string& name)
 {
-    if (const std::string problem = ChunkProblem(bytes, size); !problem.empty())
+    if (const std::string problem = FileProblem(bytes, size); !problem.empty())
         throw CHostError("cannot read " + name + ": " + problem);
     if (size > static_cast<std::size_t>(INT_MAX))
         throw CHostError("cannot read " + name + ": larger than 2 GiB");

@@ -130,6 +130,8 @@ TEST(QmhostMidiFile, TracksWithEventsTheFormatDoesNotAllowAreErrors)
         {"a time of five bytes", SmfTrack().Event(0, {0x90, 60, 0, 0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 0}),
          "an event's time longer than 4 bytes or past the track's end (at byte 30)"},
         {"a system message", SmfTrack().Event(0, {0xF8}), "status byte 248, which a file cannot hold (at byte 23)"},
+        {"no end of the track", SmfTrack().Event(0, {0x90, 60, 100}), "no End of Track event (at byte 26)"},
+        {"an empty track", SmfTrack(), "no End of Track event (at byte 22)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

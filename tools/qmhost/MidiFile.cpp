@@ -25,7 +25,7 @@ std::uint32_t BigEndian32(const unsigned char* p)
 // A track's events, walked as the file format defines them, to find what
 // libsmf cannot take: it reads past a track whose last event is cut off,
 // and it aborts on running status after a system exclusive or meta event
-// (which cancel it). Each problem is described with its byte in the file.
+// (which cancel it) and on a track without its End of Track event. Each problem is described with its byte in the file.
 class TrackWalk {
 public:
     TrackWalk(const unsigned char* bytes, std::size_t begin, std::size_t end) : m_bytes(bytes), m_at(begin), m_end(end)
@@ -53,13 +53,18 @@ public:
                 return Where(eventAt, "a meta event cut short");
             if (status != 0xF0 && status != 0xF7 && status != 0xFF)
                 return Where(eventAt, "status byte " + std::to_string(status) + ", which a file cannot hold");
+            const bool endOfTrack = status == 0xFF && m_bytes[m_at - 1] == 0x2F;
             std::size_t length = 0;
             if (!Length(&length) || length > m_end - m_at)
                 return Where(eventAt, "an event longer than what is left of the track");
             m_at += length;
+            // What follows the end of the track is not read.
+            if (endOfTrack)
+                return {};
             status = kNoStatus; // system exclusive and meta events cancel running status
         }
-        return {};
+        // libsmf reads on until it finds the end.
+        return Where("no End of Track event");
     }
 
 private:

@@ -1,7 +1,10 @@
 // Every input kept in fuzz/corpus/NAME, fed once through the entry of the
 // fuzz target NAME: the seeds and each input that once made a loader crash
 // or read outside its memory. No fuzzing here, only the same inputs in the
-// same order every run.
+// same order every run. QM_FUZZ_CORPUS_DIR names another folder of NAME
+// folders to replay instead, such as a fuzz build's corpus/ (under valgrind,
+// say, which sees reads in uninstrumented libraries that the fuzzer's
+// sanitizer does not).
 
 #include "fuzz/FuzzTargets.h"
 
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +26,10 @@ namespace {
 std::vector<std::filesystem::path> CorpusOf(const FuzzTarget& target)
 {
     std::vector<std::filesystem::path> files;
-    const std::filesystem::path folder = std::filesystem::path(QM_SOURCE_DIR) / "fuzz" / "corpus" / target.name;
+    const char* other = std::getenv("QM_FUZZ_CORPUS_DIR");
+    const std::filesystem::path root =
+        other ? std::filesystem::path(other) : std::filesystem::path(QM_SOURCE_DIR) / "fuzz" / "corpus";
+    const std::filesystem::path folder = root / target.name;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.is_regular_file())
             files.push_back(entry.path());

@@ -132,6 +132,8 @@ TEST(QmhostMidiFile, TracksWithEventsTheFormatDoesNotAllowAreErrors)
         {"a system message", SmfTrack().Event(0, {0xF8}), "status byte 248, which a file cannot hold (at byte 23)"},
         {"no end of the track", SmfTrack().Event(0, {0x90, 60, 100}), "no End of Track event (at byte 26)"},
         {"an empty track", SmfTrack(), "no End of Track event (at byte 22)"},
+        {"a time without its event", SmfTrack().Event(0, {0x90, 60, 100}).Event(0, {}),
+         "a time without its event at the track's end (at byte 27)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -37,6 +37,8 @@ public:
         while (m_at < m_end) {
             if (!Length(nullptr))
                 return Where("an event's time longer than 4 bytes or past the track's end");
+            if (m_at == m_end)
+                return Where("a time without its event at the track's end");
             const std::size_t eventAt = m_at;
             if (m_bytes[m_at] >= 0x80)
                 status = m_bytes[m_at++];

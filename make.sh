@@ -24,6 +24,7 @@ HOST_PACKAGES=(
   gcc-multilib g++-multilib cmake ninja-build ccache pkg-config
   binutils file xxd sox unzip qemu-user-static
   libxbyak-dev
+  fonts-liberation2 librsvg2-bin
 )
 
 # Libraries the 32-bit library links or its tests use.
@@ -31,7 +32,7 @@ I386_PACKAGES=(
   libboost-dev
   ruby3.1-dev libruby3.1
   zlib1g-dev libminizip-dev
-  libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev librsvg2-dev
+  libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev librsvg2-dev libfontconfig-dev
   libmpg123-dev libopencv-dev libvlc-dev
   portaudio19-dev libjack-jackd2-dev libasound2-dev
   libcurl4-openssl-dev libhidapi-dev libftdi1-dev libevdev-dev

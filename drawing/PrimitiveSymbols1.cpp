@@ -4,7 +4,7 @@
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
-void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, ITextMeasurer* /*measurer*/)
+void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*context*/)
 {
     // 1 module: a half-transparent box; its connectors come from its ports.
     CPrimitiveSymbol& module = CreatePrimitiveSymbol(table, 1);

@@ -3,7 +3,7 @@
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
-void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, ITextMeasurer* /*measurer*/)
+void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*context*/)
 {
     // 400 the older properties-panel GUI port.
     CPrimitiveSymbol& oldProperties = CreatePrimitiveSymbol(table, 400);

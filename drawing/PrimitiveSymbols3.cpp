@@ -4,7 +4,7 @@
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
-void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, ITextMeasurer* /*measurer*/)
+void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*context*/)
 {
     // 1191 front-panel GUI port, 1192 properties-panel GUI port.
     CPrimitiveSymbol& front = CreatePrimitiveSymbol(table, 1191);

@@ -90,6 +90,7 @@ TEST(QmhostMidiFile, FilesCutShortAreErrors)
         {30, "cut short: chunk 2 (at byte 14) says 13 bytes follow, the file has 8"},
         {20, "cut short: the file ends inside the header of chunk 2"},
         {10, "cut short: chunk 1 (at byte 0) says 6 bytes follow, the file has 2"},
+        {35, "cut short: the header announces 2 tracks, the file holds 1"},
     };
     WriteBytes(folder / "whole.mid", whole);
     EXPECT_EQ(CMidiFile::Read(folder / "whole.mid").size(), 2u);

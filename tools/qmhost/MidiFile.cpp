@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr std::size_t kChunkHeader = 8; // four-letter type, 32-bit big-endian length
+constexpr std::size_t kChunkHeader = 8;    // four-letter type, 32-bit big-endian length
+constexpr std::uint32_t kHeaderLength = 6; // format, track count, division: 16 bits each
 
 std::uint32_t BigEndian32(const unsigned char* p)
 {
@@ -106,6 +107,7 @@ std::string FileProblem(const unsigned char* bytes, std::size_t size)
     if (size < kChunkHeader || std::memcmp(bytes, "MThd", 4) != 0)
         return "not a Standard MIDI File";
     std::size_t at = 0;
+    unsigned tracks = 0;
     for (int chunk = 1; at < size; ++chunk) {
         const std::size_t left = size - at;
         if (left < kChunkHeader)
@@ -114,13 +116,21 @@ std::string FileProblem(const unsigned char* bytes, std::size_t size)
         if (length > left - kChunkHeader)
             return "cut short: chunk " + std::to_string(chunk) + " (at byte " + std::to_string(at) + ") says "
                    + std::to_string(length) + " bytes follow, the file has " + std::to_string(left - kChunkHeader);
+        if (chunk == 1 && length < kHeaderLength)
+            return "not a Standard MIDI File";
         if (std::memcmp(bytes + at, "MTrk", 4) == 0) {
+            ++tracks;
             const std::string problem = TrackWalk(bytes, at + kChunkHeader, at + kChunkHeader + length).Problem();
             if (!problem.empty())
                 return "damaged track in chunk " + std::to_string(chunk) + ": " + problem;
         }
         at += kChunkHeader + length;
     }
+    // libsmf writes into a track it has freed when the tracks run out early.
+    const unsigned announced = unsigned{bytes[10]} << 8 | bytes[11];
+    if (tracks < announced)
+        return "cut short: the header announces " + std::to_string(announced) + " tracks, the file holds "
+               + std::to_string(tracks);
     return {};
 }
 

@@ -133,6 +133,8 @@ TEST(QmhostMidiFile, TracksWithEventsTheFormatDoesNotAllowAreErrors)
         {"a system message", SmfTrack().Event(0, {0xF8}), "status byte 248, which a file cannot hold (at byte 23)"},
         {"no end of the track", SmfTrack().Event(0, {0x90, 60, 100}), "no End of Track event (at byte 26)"},
         {"an empty track", SmfTrack(), "no End of Track event (at byte 22)"},
+        {"an escape event", SmfTrack().Event(0, {0xF7, 0x01, 0xF8}).End(),
+         "an escape event (status 247), which qmhost cannot read (at byte 23)"},
         {"a time without its event", SmfTrack().Event(0, {0x90, 60, 100}).Event(0, {}),
          "a time without its event at the track's end (at byte 27)"},
     };

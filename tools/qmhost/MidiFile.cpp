@@ -26,7 +26,8 @@ std::uint32_t BigEndian32(const unsigned char* p)
 // A track's events, walked as the file format defines them, to find what
 // libsmf cannot take: it reads past a track whose last event is cut off,
 // and it aborts on running status after a system exclusive or meta event
-// (which cancel it) and on a track without its End of Track event. Each problem is described with its byte in the file.
+// (which cancel it), on a track without its End of Track event and on
+// escape events. Each problem is described with its byte in the file.
 class TrackWalk {
 public:
     TrackWalk(const unsigned char* bytes, std::size_t begin, std::size_t end) : m_bytes(bytes), m_at(begin), m_end(end)
@@ -54,7 +55,10 @@ public:
             }
             if (status == 0xFF && m_at++ >= m_end)
                 return Where(eventAt, "a meta event cut short");
-            if (status != 0xF0 && status != 0xF7 && status != 0xFF)
+            // libsmf aborts on every escape event (0xF7), though the format allows them.
+            if (status == 0xF7)
+                return Where(eventAt, "an escape event (status 247), which qmhost cannot read");
+            if (status != 0xF0 && status != 0xFF)
                 return Where(eventAt, "status byte " + std::to_string(status) + ", which a file cannot hold");
             const bool endOfTrack = status == 0xFF && m_bytes[m_at - 1] == 0x2F;
             std::size_t length = 0;

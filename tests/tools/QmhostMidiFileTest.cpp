@@ -107,6 +107,21 @@ TEST(QmhostMidiFile, FilesCutShortAreErrors)
     }
 }
 
+TEST(QmhostMidiFile, ChunksOtherThanTracksAreErrors)
+{
+    TempFolder folder;
+    std::vector<std::uint8_t> bytes = SmfFile(0, 480, {SmfTrack().End()});
+    bytes.insert(bytes.begin() + 14, {'X', 'Y', 'Z', 'W', 0, 0, 0, 1, 7});
+    WriteBytes(folder / "other.mid", bytes);
+    try {
+        CMidiFile::Read(folder / "other.mid");
+        ADD_FAILURE() << "read";
+    } catch (const CHostError& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot read " + folder / "other.mid"
+                                             + ": chunk 2 (at byte 14) is not a track, which qmhost cannot read");
+    }
+}
+
 // Events that libsmf would read past its track for, or abort on, are
 // refused with the event's byte in the file (the track's events begin at 22).
 TEST(QmhostMidiFile, TracksWithEventsTheFormatDoesNotAllowAreErrors)

@@ -122,7 +122,12 @@ std::string FileProblem(const unsigned char* bytes, std::size_t size)
                    + std::to_string(length) + " bytes follow, the file has " + std::to_string(left - kChunkHeader);
         if (chunk == 1 && length < kHeaderLength)
             return "not a Standard MIDI File";
-        if (std::memcmp(bytes + at, "MTrk", 4) == 0) {
+        // The format lets readers skip chunks of other types; libsmf fails on
+        // them and then writes into the track it has freed.
+        if (chunk > 1 && std::memcmp(bytes + at, "MTrk", 4) != 0)
+            return "chunk " + std::to_string(chunk) + " (at byte " + std::to_string(at)
+                   + ") is not a track, which qmhost cannot read";
+        if (chunk > 1) {
             ++tracks;
             const std::string problem = TrackWalk(bytes, at + kChunkHeader, at + kChunkHeader + length).Problem();
             if (!problem.empty())
@@ -130,7 +135,7 @@ std::string FileProblem(const unsigned char* bytes, std::size_t size)
         }
         at += kChunkHeader + length;
     }
-    // libsmf writes into a track it has freed when the tracks run out early.
+    // The same happens when the tracks run out early.
     const unsigned announced = unsigned{bytes[10]} << 8 | bytes[11];
     if (tracks < announced)
         return "cut short: the header announces " + std::to_string(announced) + " tracks, the file holds "

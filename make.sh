@@ -5,16 +5,13 @@
 #   ./make.sh test     install what is missing, build, run every test
 #   ./make.sh build    install what is missing and build only
 #   ./make.sh bench    build and run the benchmarks
-<<<<<<< HEAD
 #   ./make.sh fuzz [SECONDS]
 #                      build the libFuzzer programs (clang, AddressSanitizer)
 #                      and run each for SECONDS (default 60) on a copy of its
 #                      corpus in fuzz/corpus; inputs that crash are kept
 #                      under the fuzz build's artifacts/ folder
-=======
 #   ./make.sh memcheck build and run every test program under valgrind memcheck
 #   ./make.sh helgrind build and run the threaded test programs under helgrind
->>>>>>> main
 #
 # Safe to run again: packages are installed only when dpkg does not know them.
 set -euo pipefail
@@ -216,9 +213,7 @@ case "${1:-run}" in
     build
     ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
     ;;
-<<<<<<< HEAD
   fuzz) fuzz "${2:-60}" ;;
-=======
   memcheck)
     build
     require_native_i386 memcheck
@@ -233,7 +228,6 @@ case "${1:-run}" in
     mapfile -t programs < <(test_programs | grep -v -e _components_data\$)
     run_valgrind helgrind "${programs[@]}"
     ;;
->>>>>>> main
   bench)
     build
     for b in "$BUILD"/bench/qm_bench*; do "$b"; done
@@ -248,11 +242,7 @@ case "${1:-run}" in
     echo "output $BUILD/example.wav: $(sox "$BUILD/example.wav" -n stat 2>&1 | grep 'Maximum amplitude')"
     ;;
   *)
-<<<<<<< HEAD
-    echo "usage: ./make.sh [run|test|build|setup|bench|fuzz [SECONDS]]" >&2
-=======
-    echo "usage: ./make.sh [run|test|build|setup|bench|memcheck|helgrind]" >&2
->>>>>>> main
+    echo "usage: ./make.sh [run|test|build|setup|bench|memcheck|helgrind|fuzz [SECONDS]]" >&2
     exit 2
     ;;
 esac

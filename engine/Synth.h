@@ -301,6 +301,9 @@ public:
     // The host's sample position; the plug-in object writes it, the stream
     // side reads and advances it on the audio thread.
     std::atomic<int> m_hostSamplePosition{0};
+    // Set by the plug-in object: code components keep no source texts once
+    // their code is built.
+    std::atomic<bool> m_dropStreamCodeSource{false};
 
 private:
     template <class I>

@@ -5,9 +5,8 @@
 // its parent chain (CInst::GetEngine) and may find none. CSynth implements
 // it; the model's tests run over a small stand-in.
 //
-// Threads: the GUI thread loads, edits and redraws; the run-time ids and
-// the multi-link trigger depth are also used by the audio and device
-// threads that start propagation waves.
+// Threads: the GUI thread loads, edits and redraws; the audio and device
+// threads start propagation waves as well, so the id counter is atomic.
 
 #include "model/FeedbackLimits.h"
 

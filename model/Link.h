@@ -163,6 +163,9 @@ public:
     void SendTimedEvent(CTimedEventBase* event);
 
 private:
+    // The module's contents keep the link's place in their list here.
+    friend class CModuleContents;
+
     ~CLink();
     // Both connectors' link-change calls, source first.
     void NotifyEnds();
@@ -183,4 +186,5 @@ private:
     int m_targetOrder = 0;
     short m_triggerDepth = 0;
     int m_lastWalkArgument = -1;
+    int m_contentsSlot = -1; // position in the module's link list; -1 while not listed
 };

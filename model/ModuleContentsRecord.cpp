@@ -135,7 +135,7 @@ void CModuleContents::Save(CArchive& ar)
     const bool anyLeftOut = std::any_of(m_components.begin(), m_components.end(),
                                         [&](const std::unique_ptr<CInst>& slot) { return leftOut(slot.get()); });
     std::vector<CLink*> written;
-    for (CLink* link : m_links)
+    for (CLink* link : GetLinks())
         if (!anyLeftOut || !link->TouchesExcludedModule())
             written.push_back(link);
 

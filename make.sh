@@ -5,6 +5,13 @@
 #   ./make.sh test     install what is missing, build, run every test
 #   ./make.sh build    install what is missing and build only
 #   ./make.sh bench    build and run the benchmarks
+#   ./make.sh fuzz [SECONDS]
+#                      build the libFuzzer programs (clang, AddressSanitizer)
+#                      and run each for SECONDS (default 60) on a copy of its
+#                      corpus in fuzz/corpus; inputs that crash are kept
+#                      under the fuzz build's artifacts/ folder
+#   ./make.sh memcheck build and run every test program under valgrind memcheck
+#   ./make.sh helgrind build and run the threaded test programs under helgrind
 #
 # Safe to run again: packages are installed only when dpkg does not know them.
 set -euo pipefail
@@ -17,8 +24,10 @@ BUILD="${QM_BUILD_DIR:-$ROOT/build}"
 # Tools that run on the build machine itself.
 HOST_PACKAGES=(
   gcc-multilib g++-multilib cmake ninja-build ccache pkg-config
-  binutils file xxd sox unzip qemu-user-static
+  binutils file xxd sox unzip qemu-user-static valgrind
   libxbyak-dev
+  python3-numpy python3-scipy faust
+  fonts-liberation2 librsvg2-bin
 )
 
 # Libraries the 32-bit library links or its tests use.
@@ -26,14 +35,18 @@ I386_PACKAGES=(
   libboost-dev
   ruby3.1-dev libruby3.1
   zlib1g-dev libminizip-dev
-  libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev librsvg2-dev
+  libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev librsvg2-dev libfontconfig-dev
   libmpg123-dev libopencv-dev libvlc-dev
   portaudio19-dev libjack-jackd2-dev libasound2-dev
   libcurl4-openssl-dev libhidapi-dev libftdi1-dev libevdev-dev
   libx11-dev libsndfile1-dev libsmf-dev
   dpf-plugins-vst
   libgtest-dev libgmock-dev libbenchmark-dev libasmjit-dev
+  libc6-dbg
 )
+
+# Only ./make.sh fuzz needs these: clang and its 32-bit libFuzzer runtime.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -42,7 +55,7 @@ as_root() {
 setup() {
   local missing=()
   local p
-  for p in "${HOST_PACKAGES[@]}"; do
+  for p in "${HOST_PACKAGES[@]}" "$@"; do
     # A package installed for both architectures must be named with one.
     dpkg -s "$p" >/dev/null 2>&1 || dpkg -s "$p:$(dpkg --print-architecture)" >/dev/null 2>&1 \
       || missing+=("$p")
@@ -80,6 +93,64 @@ ensure_i386_exec() {
   rm -f "$probe"
 }
 
+# Valgrind runs a 32-bit program itself, so it needs a kernel that runs
+# 32-bit x86 code; where make.sh fell back to qemu it cannot.
+require_native_i386() {
+  local misc=/proc/sys/fs/binfmt_misc/qemu-i386
+  if [ -e "$misc" ] && [ "$(head -n 1 "$misc")" = enabled ]; then
+    echo "make.sh: $1 needs a kernel that runs 32-bit x86 programs itself;" \
+      "here they run under qemu-i386 (binfmt_misc), which valgrind cannot follow" >&2
+    exit 1
+  fi
+}
+
+# Runs test programs under a valgrind tool, all tests of a program in one
+# process, several programs at a time. Valgrind's reports go into the
+# program's output, next to the test that caused them: one log per program in
+# $BUILD/TOOL/, one line per program here. Fails when a program's tests fail
+# or valgrind reports anything that tests/valgrind.supp does not name.
+run_valgrind() {
+  local tool="$1"
+  shift
+  local logs="$BUILD/$tool"
+  rm -rf "$logs"
+  mkdir -p "$logs"
+  export QM_VALGRIND_TOOL="$tool" QM_VALGRIND_LOGS="$logs" QM_VALGRIND_SUPP="$ROOT/tests/valgrind.supp"
+  # shellcheck disable=SC2016
+  if ! printf '%s\n' "$@" | xargs -P "$(nproc)" -I{} bash -c '
+    name="$(basename "$1")"
+    log="$QM_VALGRIND_LOGS/$name.log"
+    # --alignment=16: the i386 ABI gives operator new 16-byte alignment,
+    # which objects with SSE-aligned members rely on; valgrind gives 8.
+    extra=(--alignment=16)
+    if [ "$QM_VALGRIND_TOOL" = memcheck ]; then
+      extra+=(--leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite)
+    fi
+    valgrind --tool="$QM_VALGRIND_TOOL" --error-exitcode=99 --keep-debuginfo=yes --num-callers=30 \
+      --suppressions="$QM_VALGRIND_SUPP" --log-fd=2 "${extra[@]}" "$1" >"$log" 2>&1
+    rc=$?
+    # The program'"'"'s own summary comes last (after those of forked children).
+    errors="$(grep -o "ERROR SUMMARY: [0-9,]*" "$log" | tail -n 1 | grep -o "[0-9,]*$")"
+    if [ "$rc" -eq 0 ]; then
+      echo "$QM_VALGRIND_TOOL $name: clean"
+    elif [ "$rc" -eq 99 ]; then
+      echo "$QM_VALGRIND_TOOL $name: ${errors:-some} errors, see $log"
+      exit 1
+    else
+      echo "$QM_VALGRIND_TOOL $name: tests failed (exit $rc), see $log"
+      exit 1
+    fi
+  ' _ {}; then
+    echo "make.sh: $tool: not clean (logs in $logs)" >&2
+    exit 1
+  fi
+  echo "make.sh: $tool: every program clean"
+}
+
+test_programs() {
+  find "$BUILD/tests" -maxdepth 1 -name 'qm_tests_*' -type f -executable | sort
+}
+
 configure() {
   if [ ! -f "$BUILD/build.ninja" ]; then
     local werror=OFF
@@ -101,12 +172,62 @@ build() {
   cmake --build "$BUILD"
 }
 
+# Builds the fuzz programs into their own folder and runs each for $1
+# seconds. The corpus kept in the repo is read, never written: new inputs go
+# to the build's corpus/NAME, crashing ones to artifacts/NAME/.
+fuzz() {
+  local seconds="${1:-60}"
+  local fuzz_build="${QM_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
+  setup "${FUZZ_PACKAGES[@]}"
+  ensure_i386_exec
+  if [ ! -f "$fuzz_build/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$fuzz_build" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/i386-linux-fuzz.cmake" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_FUZZ=ON
+  fi
+  cmake --build "$fuzz_build"
+  local failed=()
+  local program name
+  for program in "$fuzz_build"/fuzz/qm_fuzz_*; do
+    name="${program##*/qm_fuzz_}"
+    mkdir -p "$fuzz_build/corpus/$name" "$fuzz_build/artifacts/$name"
+    echo "make.sh: fuzzing $name for $seconds s"
+    # Inputs up to 1 MiB, so that faults that need size are within reach;
+    # an input that takes longer than 30 s counts as a hang.
+    if ! LSAN_OPTIONS="suppressions=$ROOT/fuzz/lsan.supp:print_suppressions=0" \
+      "$program" -max_len=1048576 -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$fuzz_build/artifacts/$name/" \
+      "$fuzz_build/corpus/$name" "$ROOT/fuzz/corpus/$name"; then
+      failed+=("$name")
+    fi
+  done
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "make.sh: fuzzing found faults in: ${failed[*]} (inputs in $fuzz_build/artifacts/)" >&2
+    exit 1
+  fi
+}
+
 case "${1:-run}" in
   setup) setup ;;
   build) build ;;
   test)
     build
     ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
+    ;;
+  fuzz) fuzz "${2:-60}" ;;
+  memcheck)
+    build
+    require_native_i386 memcheck
+    mapfile -t programs < <(test_programs)
+    run_valgrind memcheck "${programs[@]}"
+    ;;
+  helgrind)
+    build
+    require_native_i386 helgrind
+    # The programs whose tests start threads: the GUI thread, audio and
+    # worker threads, timer threads.
+    mapfile -t programs < <(test_programs | grep -v -e _components_data\$)
+    run_valgrind helgrind "${programs[@]}"
     ;;
   bench)
     build
@@ -122,7 +243,7 @@ case "${1:-run}" in
     echo "output $BUILD/example.wav: $(sox "$BUILD/example.wav" -n stat 2>&1 | grep 'Maximum amplitude')"
     ;;
   *)
-    echo "usage: ./make.sh [run|test|build|setup|bench]" >&2
+    echo "usage: ./make.sh [run|test|build|setup|bench|memcheck|helgrind|fuzz [SECONDS]]" >&2
     exit 2
     ;;
 esac

@@ -8,7 +8,6 @@
 #include "model/ConnectorIn.h"
 #include "model/Inst.h"
 #include "platform/DebugOutput.h"
-#include "platform/ExecutableMemory.h"
 #include "platform/MessageBox.h"
 #include "platform/Sync.h"
 #include "platform/TextException.h"
@@ -71,8 +70,8 @@ void IAudioOutputProcessing::Release()
 {
     m_compiled = false;
     m_mainProcess.reset();
-    FreeExecutableBuffer(m_routine, m_routineCapacity);
-    FreeExecutableBuffer(m_initRoutine, m_initCapacity);
+    m_routine.Free();
+    m_initRoutine.Free();
 }
 
 CMonoSoundProcess* IAudioOutputProcessing::CreateSoundProcess(int size)
@@ -116,8 +115,8 @@ void IAudioOutputProcessing::Compile()
     RunInitCode();
 }
 
-bool IAudioOutputProcessing::LinkRoutine(int generation, BYTE*& buffer, DWORD& capacity, const int* stages,
-                                         int stageCount, const char* tooLarge)
+bool IAudioOutputProcessing::LinkRoutine(int generation, CLinkedRoutine& routine, const int* stages, int stageCount,
+                                         const char* tooLarge)
 {
     CInst* component = GetComponent();
     // Without the prologue and epilogue no routine can be called.
@@ -127,15 +126,7 @@ bool IAudioOutputProcessing::LinkRoutine(int generation, BYTE*& buffer, DWORD& c
     }
     // Only linked with a sound process, which only an engine's component has.
     const DWORD limit = EngineOf(component)->GetCodeSizeLimit();
-    if (!AllocateExecutableBuffer(buffer, capacity, limit) || !buffer) {
-        AfxMessageBox(tooLarge);
-        return false;
-    }
-    buffer[0] = 0xC3;
-    int position = 0;
-    bool fits;
-    {
-        CRoutineLinkScope scope(buffer, static_cast<int>(capacity));
+    const CLinkedRoutine::Result result = routine.Link(limit, [&](BYTE* buffer, int& position) {
         AppendSnippet(0, buffer, position);
         const std::vector<IStreamEndPoint*> endPoints = EndPointsOf(component);
         for (int s = 0; s < stageCount; ++s) {
@@ -147,15 +138,13 @@ bool IAudioOutputProcessing::LinkRoutine(int generation, BYTE*& buffer, DWORD& c
         if (GetRunMode() == 0)
             AppendSnippet(3, buffer, position);
         AppendSnippet(1, buffer, position);
-        fits = !scope.Overflowed();
-    }
-    if (!fits) {
-        // What was linked is incomplete: the routine only returns.
-        buffer[0] = 0xC3;
+        // Even a routine of prologue and epilogue alone is run every sample.
+        return true;
+    });
+    if (result != CLinkedRoutine::kLinked) {
         AfxMessageBox(tooLarge);
         return false;
     }
-    AllocateExecutableBuffer(buffer, capacity, static_cast<DWORD>(position));
     return true;
 }
 
@@ -169,9 +158,9 @@ void IAudioOutputProcessing::BuildCode(int generation)
     // walk; the scopes and locks on the way release themselves, and the
     // output stays silent until the next compile.
     try {
-        if (!LinkRoutine(generation, m_routine, m_routineCapacity, CAsmCode::kPerSampleBuffers, 3, kRoutineTooLarge))
+        if (!LinkRoutine(generation, m_routine, CAsmCode::kPerSampleBuffers, 3, kRoutineTooLarge))
             return;
-        if (!LinkRoutine(generation, m_initRoutine, m_initCapacity, kInitStages, 1, kInitRoutineTooLarge))
+        if (!LinkRoutine(generation, m_initRoutine, kInitStages, 1, kInitRoutineTooLarge))
             return;
     } catch (const CTextException& error) {
         CSingleLock lock(&m_linkErrorLock, TRUE);
@@ -182,6 +171,7 @@ void IAudioOutputProcessing::BuildCode(int generation)
         OutputDebugStringA(message.GetString());
         return;
     }
+    ++m_linkCount;
     m_compiled = true;
 }
 
@@ -206,9 +196,10 @@ void IAudioOutputProcessing::BindProcess(int generation)
 
 void IAudioOutputProcessing::RunInitCode()
 {
-    if (!m_compiled || !m_initRoutine || !m_mainProcess || !m_mainProcess->GetData().GetBuffer())
+    if (!m_compiled || !m_initRoutine.GetCode() || !m_mainProcess || !m_mainProcess->GetData().GetBuffer())
         return;
-    RunGeneratedCodeGuarded(m_initRoutine, m_initCapacity, m_sampleIndex, m_mainProcess->GetData().GetBuffer());
+    RunGeneratedCodeGuarded(m_initRoutine.GetCode(), m_initRoutine.GetCapacity(), m_sampleIndex,
+                            m_mainProcess->GetData().GetBuffer());
 }
 
 void IAudioOutputProcessing::Process(int start, int count, int channels)
@@ -226,7 +217,7 @@ void IAudioOutputProcessing::Process(int start, int count, int channels)
     // Per sample only what the sample needs: the routine's call, the copy
     // to the outputs and, while the host plays, the song and frame
     // positions. The guard and the tempo are set up once for the block.
-    CGeneratedCodeRunner routine(m_routine, m_routineCapacity);
+    CGeneratedCodeRunner routine(m_routine.GetCode(), m_routine.GetCapacity());
     const double quarterNotesPerSample = playing ? engine->GetQuarterNotesPerSample() : 0.0;
     int i = m_sampleIndex;
     int f = engine->GetFramePosition();

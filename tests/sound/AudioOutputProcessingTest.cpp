@@ -3,6 +3,7 @@
 // and routines that do not fit the code size limit.
 
 #include "StreamTestFixture.h"
+#include "../support/ScopedRunMode.h"
 
 #include "asm/CrashRecord.h"
 #include "engine/PlaybackValues.h"
@@ -47,15 +48,6 @@ public:
     std::vector<float> frames;
     std::vector<float> songPositions; // as generated code reads them
     int lastChannels = -1;
-};
-
-class ScopedRunMode {
-public:
-    explicit ScopedRunMode(int mode) : m_previous(GetRunMode()) { SetRunMode(mode); }
-    ~ScopedRunMode() { SetRunMode(m_previous); }
-
-private:
-    int m_previous;
 };
 
 class AudioOutputProcessingTest : public StreamTest {

@@ -1,8 +1,9 @@
-// qmexample [--kind KIND] [--count N] OUT.qms: writes an example plug-in
-// schematic through the component model and saves it as a plug-in stream
-// with the example's plug-in header; qmexport turns it into a plug-in with
-// one audio input and one audio output. The schematic module's mono input
-// port feeds its mono output port through the kind's stream components:
+// qmexample [--kind KIND [--count N] | --dspcode FILE] OUT.qms: writes an
+// example plug-in schematic through the component model and saves it as a
+// plug-in stream with the example's plug-in header; qmexport turns it into
+// a plug-in with one audio input and one audio output. The schematic
+// module's mono input port feeds its mono output port through the kind's
+// stream components:
 //   through  the input unchanged
 //   half     the input multiplied by a constant 0.5
 //   square   the input multiplied by itself
@@ -11,6 +12,9 @@
 //            the input unchanged after N steps
 //   fanout   the input feeds N multipliers by 1.0, and all of them feed the
 //            output port: the input summed N times
+// With --dspcode the input port feeds the first input of a DSP code
+// component with the text of FILE, whose first stream output feeds the
+// output port.
 // The constants are made of stream components too: a comparison of two
 // unlinked inputs (0 == 0) is true, which a float input reads as 1.0; two
 // links of it into one input sum to 2.0, and 1.0 / 2.0 is 0.5 exactly.
@@ -24,12 +28,15 @@
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
 #include "platform/File.h"
+#include "sound/InstStreamCode.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -42,7 +49,8 @@ constexpr int kMaxCount = 10000;
 constexpr int kCodeBytesPerComponent = 128;
 constexpr int kCodeBytesAround = 65536;
 
-const char* const kUsage = "usage: qmexample [--kind through|half|square|sum|chain|fanout] [--count N] OUT.qms\n";
+const char* const kUsage =
+    "usage: qmexample [--kind through|half|square|sum|chain|fanout [--count N] | --dspcode FILE] OUT.qms\n";
 
 CInst* Add(CInstCustom& module, CSynth& engine, short typeId, int x, int y)
 {
@@ -102,12 +110,24 @@ bool WireKind(const std::string& kind, int count, CInstCustom& module, CSynth& e
     return true;
 }
 
+// Wires a DSP code component with the text between the ports.
+void WireDspCode(const std::string& text, CInstCustom& module, CSynth& engine, CInst* in, CInst* out)
+{
+    auto* code = static_cast<CInstStreamCode*>(Add(module, engine, CInstStreamCode::kDspCodeTypeId, 20, 10));
+    CMultiLineStateData state;
+    state.text = CString(text);
+    code->SetData(&state);
+    module.CreateLink(in, code, 0, 0);
+    module.CreateLink(code, out, 1, 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string kind = "through";
     int count = 1;
+    const char* dspCode = nullptr;
     const char* path = nullptr;
     bool wrongArguments = false;
     for (int i = 1; i < argc; ++i) {
@@ -121,6 +141,8 @@ int main(int argc, char** argv)
                 return 2;
             }
             count = static_cast<int>(value);
+        } else if (std::strcmp(argv[i], "--dspcode") == 0 && i + 1 < argc) {
+            dspCode = argv[++i];
         } else if (path == nullptr && argv[i][0] != '-') {
             path = argv[i];
         } else {
@@ -140,7 +162,15 @@ int main(int argc, char** argv)
     out->SetLabel("Out");
     in->SetOutputType(0, ctMono);
     out->SetInputType(0, ctMono);
-    if (!WireKind(kind, count, module, engine, in, out)) {
+    if (dspCode) {
+        std::ifstream file(dspCode, std::ios::binary);
+        if (!file) {
+            std::fprintf(stderr, "qmexample: cannot read %s\n", dspCode);
+            return 2;
+        }
+        WireDspCode(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), module, engine,
+                    in, out);
+    } else if (!WireKind(kind, count, module, engine, in, out)) {
         std::fprintf(stderr, "qmexample: unknown kind \"%s\"\n%s", kind.c_str(), kUsage);
         return 2;
     }

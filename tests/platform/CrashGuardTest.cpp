@@ -70,6 +70,7 @@ TEST(CrashGuard, NestedCallsEachCatchTheirOwnFault)
         {{false, true}, true, false},
         {{true, true}, false, false},
     };
+    ScopedDeliberateFaults faults;
     for (const auto& c : cases) {
         Nesting nesting = c.nesting;
         DWORD address = 0;
@@ -90,6 +91,7 @@ TEST(CrashGuard, RoutinesGetTheirTwoRegisterArguments)
     DWORD address = 0;
     EXPECT_TRUE(CallWithCrashGuard(StoreSum, 37, &total, address));
     EXPECT_EQ(total, 42);
+    ScopedDeliberateFaults faults;
     EXPECT_FALSE(CallWithCrashGuard(StoreSum, 1, nullptr, address));
 }
 

@@ -10,6 +10,7 @@
 #include "engine/RunMode.h"
 #include "platform/MessageBox.h"
 #include "sound/AudioOutputProcessing.h"
+#include "tests/support/Valgrind.h"
 
 #include <cstdint>
 #include <string>
@@ -166,7 +167,10 @@ TEST_F(AudioOutputProcessingTest, ACrashInsideABlockStopsTheRoutineAndTheBlockGo
     engine.playing = true;
     engine.framePosition = 10;
     const unsigned mxcsr = _mm_getcsr();
-    output->Process(0, 4, 1);
+    {
+        ScopedDeliberateFaults faults;
+        output->Process(0, 4, 1);
+    }
     EXPECT_TRUE(IsGeneratedCodeCrashRecorded());
     EXPECT_EQ(output->positions, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(output->frames, (std::vector<float>{10.0f, 11.0f, 12.0f, 13.0f}));

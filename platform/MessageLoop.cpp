@@ -261,6 +261,19 @@ bool CMessageLoop::HasPending(UINT maxMessage) const
     return maxMessage >= WM_TIMER && EarliestDueTimer(m_clock->NowMs()) != 0;
 }
 
+bool CMessageLoop::HasPendingMessage(UINT message) const
+{
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_posted.begin(), m_posted.end(),
+                       [message](const Posted& p) { return !p.call && p.message == message; });
+}
+
+bool CMessageLoop::IsPumpingThread() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_runner == std::thread::id() || m_runner == std::this_thread::get_id();
+}
+
 bool CMessageLoop::PumpOne(UINT maxMessage)
 {
     std::optional<Posted> posted;

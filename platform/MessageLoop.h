@@ -97,6 +97,11 @@ public:
     // Whether a posted message or a due timer (WM_TIMER) with an id of at
     // most maxMessage waits; nothing is removed.
     bool HasPending(UINT maxMessage) const;
+    // Whether a message of exactly that number waits.
+    bool HasPendingMessage(UINT message) const;
+    // True on the thread inside Run, and on any thread while none runs the
+    // loop (tests pump it by hand).
+    bool IsPumpingThread() const;
     // Dispatches the first of those: posted messages first, then the timer
     // due earliest. False when none waits.
     bool PumpOne(UINT maxMessage);

@@ -111,9 +111,11 @@ run_valgrind() {
   if ! printf '%s\n' "$@" | xargs -P "$(nproc)" -I{} bash -c '
     name="$(basename "$1")"
     log="$QM_VALGRIND_LOGS/$name.log"
-    extra=()
+    # --alignment=16: the i386 ABI gives operator new 16-byte alignment,
+    # which objects with SSE-aligned members rely on; valgrind gives 8.
+    extra=(--alignment=16)
     if [ "$QM_VALGRIND_TOOL" = memcheck ]; then
-      extra=(--leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite)
+      extra+=(--leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite)
     fi
     valgrind --tool="$QM_VALGRIND_TOOL" --error-exitcode=99 --keep-debuginfo=yes --num-callers=30 \
       --suppressions="$QM_VALGRIND_SUPP" --log-fd=2 "${extra[@]}" "$1" >"$log" 2>&1

@@ -13,11 +13,14 @@
 #include "platform/TextException.h"
 
 #include <gtest/gtest.h>
+#include "../support/ScopedRunMode.h"
 
 #include <cmath>
 #include <vector>
 
 namespace {
+
+using qmtest::ScopedRunMode;
 
 // The layout's measuring context: a graphics on a small bitmap.
 struct MeasuringContext {
@@ -29,15 +32,6 @@ float MeasuredWidth(CGraphicsObj& element, Gdiplus::Graphics* context)
 {
     return element.Measure(context, nullptr, nullptr).Width;
 }
-
-class ScopedRunMode {
-public:
-    explicit ScopedRunMode(int mode) : m_previous(GetRunMode()) { SetRunMode(mode); }
-    ~ScopedRunMode() { SetRunMode(m_previous); }
-
-private:
-    int m_previous;
-};
 
 // A component with no symbol of its own, for building connectors.
 class CProbeless : public CInst {

@@ -12,6 +12,7 @@
 #include "model/ModuleRef.h"
 #include "platform/Geometry.h"
 #include "platform/Handles.h"
+#include "platform/WinTypes.h"
 
 #include <memory>
 
@@ -25,7 +26,7 @@ public:
     // Creates the window (again, after DestroyWindow) as a visible child of
     // parent, at (0, 0) with the size in pixels.
     virtual bool CreateWindowUnder(HWND parent, int width, int height) = 0;
-    virtual void DestroyWindow() = 0;
+    virtual BOOL DestroyWindow() = 0;
     virtual HWND GetSafeHwnd() const = 0;
     virtual bool IsVisible() const = 0;
     virtual void Hide() = 0;

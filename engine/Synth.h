@@ -311,8 +311,8 @@ public:
     // it, in window pixels before scrolling), else the whole view; then the
     // navigator as the flags and "Navigator Updates" ask. Other threads, and
     // a GUI thread that holds EngineMutex, queue the redraw instead.
-    void InvalidateView(CInst* component = nullptr, bool useRect = false, RECT rect = RECT{}, bool navigatorByPreference = false,
-                        bool navigatorAll = false);
+    void InvalidateView(CInst* component = nullptr, bool useRect = false, RECT rect = RECT{},
+                        bool navigatorByPreference = false, bool navigatorAll = false);
     void InvalidateConnectors(CInst* component, bool widened, bool navigatorByPreference);
     // Any thread: queues a rectangle (grid units, relative to the module) for
     // the next flush; an empty one queues the whole module.

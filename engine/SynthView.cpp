@@ -162,7 +162,8 @@ void CSynth::RedrawModuleRect(CInst* component, const RectF& rect)
             const PointF scroll = parent->GetViewOffset();
             const float gx = component->GetX();
             const float gy = component->GetY();
-            const RECT area{static_cast<LONG>((rect.X + gx) * z - scroll.X), static_cast<LONG>((rect.Y + gy) * z - scroll.Y),
+            const RECT area{static_cast<LONG>((rect.X + gx) * z - scroll.X),
+                            static_cast<LONG>((rect.Y + gy) * z - scroll.Y),
                             static_cast<LONG>((rect.X + rect.Width + gx) * z - scroll.X + 0.9999f),
                             static_cast<LONG>((rect.Y + rect.Height + gy) * z - scroll.Y + 0.9999f)};
             m_schematicView->RedrawComponentRect(CModuleRef(component), area);

@@ -1,4 +1,4 @@
-// qmexample [--kind KIND] OUT.qms: writes an example plug-in schematic
+// qmexample [--kind KIND | --dspcode FILE] OUT.qms: writes an example plug-in schematic
 // through the component model and saves it as a plug-in stream with the
 // example's plug-in header; qmexport turns it into a plug-in with one audio
 // input and one audio output. The schematic module's mono input port feeds
@@ -7,6 +7,9 @@
 //   half     the input multiplied by a constant 0.5
 //   square   the input multiplied by itself
 //   sum      the input twice, two links into the output port: summed
+// With --dspcode the input port feeds the first input of a DSP code
+// component with the text of FILE, whose first stream output feeds the
+// output port.
 // --panel W,H gives the module a front panel of W x H grid units, shown at
 // --zoom Z (default 2) pixels per unit; the panel shows no views.
 // The constant of "half" is made of stream components too: a comparison of
@@ -21,11 +24,14 @@
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
 #include "platform/File.h"
+#include "sound/InstStreamCode.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -34,7 +40,8 @@ constexpr short kStreamMultiply = 20;
 constexpr short kStreamDivide = 294;
 constexpr short kStreamEqual = 1123;
 
-const char* const kUsage = "usage: qmexample [--kind through|half|square|sum] [--panel W,H] [--zoom Z] OUT.qms\n";
+const char* const kUsage =
+    "usage: qmexample [--kind through|half|square|sum | --dspcode FILE] [--panel W,H] [--zoom Z] OUT.qms\n";
 
 CInst* Add(CInstCustom& module, CSynth& engine, short typeId, int x, int y)
 {
@@ -70,6 +77,17 @@ bool WireKind(const std::string& kind, CInstCustom& module, CSynth& engine, CIns
     return true;
 }
 
+// Wires a DSP code component with the text between the ports.
+void WireDspCode(const std::string& text, CInstCustom& module, CSynth& engine, CInst* in, CInst* out)
+{
+    auto* code = static_cast<CInstStreamCode*>(Add(module, engine, CInstStreamCode::kDspCodeTypeId, 20, 10));
+    CMultiLineStateData state;
+    state.text = CString(text);
+    code->SetData(&state);
+    module.CreateLink(in, code, 0, 0);
+    module.CreateLink(code, out, 1, 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,6 +95,7 @@ int main(int argc, char** argv)
     std::string kind = "through";
     int panelWidth = 0, panelHeight = 0;
     float zoom = 2.0f;
+    const char* dspCode = nullptr;
     const char* path = nullptr;
     bool wrongArguments = false;
     for (int i = 1; i < argc; ++i) {
@@ -87,6 +106,8 @@ int main(int argc, char** argv)
                 std::sscanf(argv[++i], "%d,%d", &panelWidth, &panelHeight) != 2 || panelWidth < 1 || panelHeight < 1;
         else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc)
             wrongArguments |= std::sscanf(argv[++i], "%f", &zoom) != 1 || !(zoom > 0.0f);
+        else if (std::strcmp(argv[i], "--dspcode") == 0 && i + 1 < argc)
+            dspCode = argv[++i];
         else if (path == nullptr && argv[i][0] != '-')
             path = argv[i];
         else
@@ -105,7 +126,15 @@ int main(int argc, char** argv)
     out->SetLabel("Out");
     in->SetOutputType(0, ctMono);
     out->SetInputType(0, ctMono);
-    if (!WireKind(kind, module, engine, in, out)) {
+    if (dspCode) {
+        std::ifstream file(dspCode, std::ios::binary);
+        if (!file) {
+            std::fprintf(stderr, "qmexample: cannot read %s\n", dspCode);
+            return 2;
+        }
+        WireDspCode(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), module, engine,
+                    in, out);
+    } else if (!WireKind(kind, module, engine, in, out)) {
         std::fprintf(stderr, "qmexample: unknown kind \"%s\"\n%s", kind.c_str(), kUsage);
         return 2;
     }

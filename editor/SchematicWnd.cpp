@@ -373,7 +373,7 @@ void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
     m_leftDown = false;
 }
 
-void CSchematicWnd::OnLButtonDblClk(UINT /*flags*/, CPoint point)
+void CSchematicWnd::SendDoubleClick(CPoint point, int press, int doubleClick)
 {
     CViewLock lock(m_model.GetSynth());
     const PointF p = ToSchematic(point);
@@ -382,8 +382,13 @@ void CSchematicWnd::OnLButtonDblClk(UINT /*flags*/, CPoint point)
         return;
     if (!m_captured.GetComponent())
         m_captured = CModuleRef(c);
-    Send(CModuleRef(c), CViewMouseEvent::leftPressed, point);
-    Send(CModuleRef(c), CViewMouseEvent::leftDoubleClick, point);
+    Send(CModuleRef(c), press, point);
+    Send(CModuleRef(c), doubleClick, point);
+}
+
+void CSchematicWnd::OnLButtonDblClk(UINT /*flags*/, CPoint point)
+{
+    SendDoubleClick(point, CViewMouseEvent::leftPressed, CViewMouseEvent::leftDoubleClick);
 }
 
 void CSchematicWnd::OnRButtonDown(UINT /*flags*/, CPoint point)
@@ -414,15 +419,7 @@ void CSchematicWnd::OnRButtonUp(UINT /*flags*/, CPoint point)
 
 void CSchematicWnd::OnRButtonDblClk(UINT /*flags*/, CPoint point)
 {
-    CViewLock lock(m_model.GetSynth());
-    const PointF p = ToSchematic(point);
-    CInst* c = m_model.HitTestComponent(p);
-    if (!TakesMouse(c, p))
-        return;
-    if (!m_captured.GetComponent())
-        m_captured = CModuleRef(c);
-    Send(CModuleRef(c), CViewMouseEvent::rightPressed, point);
-    Send(CModuleRef(c), CViewMouseEvent::rightDoubleClick, point);
+    SendDoubleClick(point, CViewMouseEvent::rightPressed, CViewMouseEvent::rightDoubleClick);
 }
 
 void CSchematicWnd::OnMouseMove(UINT /*flags*/, CPoint point)

@@ -88,6 +88,8 @@ private:
     // Builds the event (point in grid units of the shown module) and hands
     // it to the component; answers its handled flag.
     bool Send(const CModuleRef& target, int kind, CPoint point, float wheel = 0.0f);
+    // A double click on a component that takes the mouse: the press, then the double click.
+    void SendDoubleClick(CPoint point, int press, int doubleClick);
     // Draws area (window pixels) of the component alone onto the window.
     void DrawComponentPart(CInst* component, const Gdiplus::Rect& area);
     void StartTimers();

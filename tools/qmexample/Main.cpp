@@ -15,6 +15,8 @@
 // With --dspcode the input port feeds the first input of a DSP code
 // component with the text of FILE, whose first stream output feeds the
 // output port.
+// --panel W,H gives the module a front panel of W x H grid units, shown at
+// --zoom Z (default 2) pixels per unit; the panel shows no views.
 // The constants are made of stream components too: a comparison of two
 // unlinked inputs (0 == 0) is true, which a float input reads as 1.0; two
 // links of it into one input sum to 2.0, and 1.0 / 2.0 is 0.5 exactly.
@@ -23,6 +25,7 @@
 
 #include "components/data/ports/InstAllIn.h"
 #include "components/data/ports/InstAllOut.h"
+#include "components/data/ports/InstModuleGui.h"
 #include "engine/PluginHeader.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
@@ -49,8 +52,8 @@ constexpr int kMaxCount = 10000;
 constexpr int kCodeBytesPerComponent = 128;
 constexpr int kCodeBytesAround = 65536;
 
-const char* const kUsage =
-    "usage: qmexample [--kind through|half|square|sum|chain|fanout [--count N] | --dspcode FILE] OUT.qms\n";
+const char* const kUsage = "usage: qmexample [--kind through|half|square|sum|chain|fanout [--count N] | --dspcode "
+                           "FILE] [--panel W,H] [--zoom Z] OUT.qms\n";
 
 CInst* Add(CInstCustom& module, CSynth& engine, short typeId, int x, int y)
 {
@@ -127,6 +130,8 @@ int main(int argc, char** argv)
 {
     std::string kind = "through";
     int count = 1;
+    int panelWidth = 0, panelHeight = 0;
+    float zoom = 2.0f;
     const char* dspCode = nullptr;
     const char* path = nullptr;
     bool wrongArguments = false;
@@ -141,6 +146,11 @@ int main(int argc, char** argv)
                 return 2;
             }
             count = static_cast<int>(value);
+        } else if (std::strcmp(argv[i], "--panel") == 0 && i + 1 < argc) {
+            wrongArguments |=
+                std::sscanf(argv[++i], "%d,%d", &panelWidth, &panelHeight) != 2 || panelWidth < 1 || panelHeight < 1;
+        } else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc) {
+            wrongArguments |= std::sscanf(argv[++i], "%f", &zoom) != 1 || !(zoom > 0.0f);
         } else if (std::strcmp(argv[i], "--dspcode") == 0 && i + 1 < argc) {
             dspCode = argv[++i];
         } else if (path == nullptr && argv[i][0] != '-') {
@@ -175,7 +185,15 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    if (panelWidth > 0) {
+        auto* gui = static_cast<CInstModuleGui*>(Add(module, engine, CInstModuleGui::kFrontPanelTypeId, 20, 2));
+        // The body leaves the title frame around the panel.
+        gui->SetBodySize(static_cast<float>(panelWidth + 4), static_cast<float>(panelHeight + 2));
+        gui->SetArea(1, 1, static_cast<float>(panelWidth), static_cast<float>(panelHeight), true);
+    }
+
     CPluginHeader header;
+    header.panelZoom = zoom;
     header.uniqueId = "abcd";
     header.name = "Quillmere Example";
     header.vendor = "Ostrelworks";

@@ -153,21 +153,6 @@ void CSynth::ForgetDirtyModule(CInst* component)
     m_runState->m_dirtyRects.erase(component);
 }
 
-// ---- View --------------------------------------------------------------------
-
-void CSynth::FlushViewUpdates()
-{
-    // Taken out under the run state's lock; nothing draws them without a
-    // schematic window, so they are dropped.
-    std::set<CInst*> modules;
-    std::map<CInst*, std::vector<RectF>> rects;
-    {
-        CSingleLock lock(&m_runState->m_mutex, TRUE);
-        modules.swap(m_dirtyModules);
-        rects.swap(m_runState->m_dirtyRects);
-    }
-}
-
 // ---- Other stores --------------------------------------------------------------------------
 
 CExeExportSettings* CSynth::FindExeExportSettings(CInst* module)

@@ -2,9 +2,9 @@
 
 #include "engine/CodeSizeLimit.h"
 #include "engine/EngineMutex.h"
-#include "model/RunMode.h"
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
+#include "model/RunMode.h"
 #include "sound/AudioOutputProcessing.h"
 #include "sound/InstVoicesToPoly.h"
 
@@ -95,9 +95,9 @@ void CSynthStreamSide::SetFramePosition(int position)
     m_synth.m_hostSamplePosition = position;
 }
 
-void CSynthStreamSide::AdvanceSongPositionOneSample()
+double CSynthStreamSide::GetQuarterNotesPerSample()
 {
-    m_synth.AdvanceSongPositionOneSample();
+    return m_synth.GetTempoFactor();
 }
 
 bool CSynthStreamSide::IsChangeInProgress()

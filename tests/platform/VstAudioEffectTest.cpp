@@ -3,6 +3,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/vst/AEffEditor.h"
 #include "platform/vst/AudioEffectX.h"
+#include "tests/support/VstTextProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -472,6 +473,58 @@ TEST_F(VstAudioEffect, EditorOpcodesReachTheRegisteredEditor)
     effect->setEditor(nullptr);
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(effect->getAeffect()->flags & effFlagsHasEditor, 0);
+}
+
+// Answers every text opcode with the same text, written with no regard for
+// the host's buffer; null writes nothing at all.
+class TalkativeEffect : public AudioEffectX {
+public:
+    explicit TalkativeEffect(const char* text) : AudioEffectX(nullptr, 2, 3), text(text) {}
+    void processReplacing(float**, float**, VstInt32) override {}
+    void getProgramName(char* name) override { Write(name); }
+    void getParameterLabel(VstInt32, char* label) override { Write(label); }
+    void getParameterDisplay(VstInt32, char* text) override { Write(text); }
+    void getParameterName(VstInt32, char* text) override { Write(text); }
+    bool getProgramNameIndexed(VstInt32, VstInt32, char* name) override { return Write(name); }
+    bool getEffectName(char* name) override { return Write(name); }
+    bool getVendorString(char* name) override { return Write(name); }
+    bool getProductString(char* name) override { return Write(name); }
+
+private:
+    bool Write(char* buffer)
+    {
+        if (text != nullptr)
+            std::strcpy(buffer, text);
+        return text != nullptr;
+    }
+    const char* text;
+};
+
+TEST(VstTextOpcodes, NoOperationWritesPastTheHostsBufferOfItsOpcode)
+{
+    const std::string longText(200, 'w');
+    struct Case {
+        const char* what;
+        const char* text;
+        bool written;
+    };
+    const Case cases[] = {{"a text of 200 bytes", longText.c_str(), true},
+                          {"an empty text", "", true},
+                          {"nothing written", nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* effect = new TalkativeEffect(c.text);
+        AEffect* e = effect->getAeffect();
+        const qmtest::VstTextProbe probe(e);
+        EXPECT_EQ(probe.Faults(), std::vector<std::string>{});
+        for (const qmtest::VstTextOpcode& op : qmtest::kVstTextOpcodes) {
+            SCOPED_TRACE(op.name);
+            const qmtest::VstTextAnswer answer = probe.Ask(op, 1);
+            EXPECT_EQ(answer.written, c.written);
+            EXPECT_EQ(answer.text, c.text ? std::string(c.text).substr(0, op.limit - 1) : "");
+        }
+        e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+    }
 }
 
 TEST(VstCopyText, CutsToTheLimitIncludingTheZero)

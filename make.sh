@@ -5,6 +5,8 @@
 #   ./make.sh test     install what is missing, build, run every test
 #   ./make.sh build    install what is missing and build only
 #   ./make.sh bench    build and run the benchmarks
+#   ./make.sh realhost install Ardour 7 (large) and run the exported example
+#                      in it headless (tools/realhost/ardour.sh); not part of test
 #
 # Safe to run again: packages are installed only when dpkg does not know them.
 set -euo pipefail
@@ -35,14 +37,25 @@ I386_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libasmjit-dev
 )
 
+# What ./make.sh realhost adds: a real host, and numpy for checking its renders.
+REALHOST_HOST_PACKAGES=(python3-numpy)
+REALHOST_I386_PACKAGES=(ardour)
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
 setup() {
+  install_missing HOST_PACKAGES I386_PACKAGES
+}
+
+# Installs the packages of the two lists (build machine, i386) that dpkg
+# does not know yet.
+install_missing() {
+  local -n host_list="$1" i386_list="$2"
   local missing=()
   local p
-  for p in "${HOST_PACKAGES[@]}"; do
+  for p in "${host_list[@]}"; do
     # A package installed for both architectures must be named with one.
     dpkg -s "$p" >/dev/null 2>&1 || dpkg -s "$p:$(dpkg --print-architecture)" >/dev/null 2>&1 \
       || missing+=("$p")
@@ -51,7 +64,7 @@ setup() {
     as_root dpkg --add-architecture i386
     NEED_UPDATE=1
   fi
-  for p in "${I386_PACKAGES[@]}"; do
+  for p in "${i386_list[@]}"; do
     dpkg -s "$p:i386" >/dev/null 2>&1 || missing+=("$p:i386")
   done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -112,6 +125,11 @@ case "${1:-run}" in
     build
     for b in "$BUILD"/bench/qm_bench*; do "$b"; done
     ;;
+  realhost)
+    build
+    install_missing REALHOST_HOST_PACKAGES REALHOST_I386_PACKAGES
+    "$ROOT/tools/realhost/ardour.sh" "$BUILD" "${QM_REALHOST_RUNS:-30}"
+    ;;
   run)
     build
     "$BUILD/tools/qmexport" "$ROOT/examples/example.qms" "$BUILD/example.so"
@@ -122,7 +140,7 @@ case "${1:-run}" in
     echo "output $BUILD/example.wav: $(sox "$BUILD/example.wav" -n stat 2>&1 | grep 'Maximum amplitude')"
     ;;
   *)
-    echo "usage: ./make.sh [run|test|build|setup|bench]" >&2
+    echo "usage: ./make.sh [run|test|build|setup|bench|realhost]" >&2
     exit 2
     ;;
 esac

@@ -146,23 +146,9 @@ AsmGrammer<Actions>::definition<ScannerT>::definition(const AsmGrammer& self)
     };
 
     // Whole words.
-    auto keyword = [](std::string_view word) {
-        return MakeToken(
-            [word](const char* first, const Scan& scan) { return asmlex::Keyword(first, scan.last, word); });
-    };
-    auto anyKeyword = [](std::span<const std::string_view> words) {
-        return MakeToken([words](const char* first, const Scan& scan) -> std::size_t {
-            std::size_t n = asmlex::Name(first, scan.last);
-            for (std::string_view word : words) {
-                if (std::string_view(first, n) == word)
-                    return n;
-            }
-            return 0;
-        });
-    };
-    auto lexeme = [](std::size_t (*match)(const char*, const char*)) {
-        return MakeToken([match](const char* first, const Scan& scan) { return match(first, scan.last); });
-    };
+    auto keyword = [](std::string_view word) { return asmgrammar::KeywordToken<Scan>(word); };
+    auto anyKeyword = [](std::span<const std::string_view> words) { return asmgrammar::AnyKeywordToken<Scan>(words); };
+    auto lexeme = [](std::size_t (*match)(const char*, const char*)) { return asmgrammar::LexemeToken<Scan>(match); };
     auto charRange = [](char low, char high) {
         return MakeToken([low, high](const char* first, const Scan& scan) {
             return asmlex::CharRange(first, scan.last, low, high);

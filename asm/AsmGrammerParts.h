@@ -12,6 +12,7 @@
 #include <boost/spirit/include/classic.hpp>
 
 #include "asm/AsmEncodingTable.h"
+#include "asm/AsmLexemes.h"
 #include "asm/AsmRegisters.h"
 #include "asm/Wavetables.h"
 #include "asm/SkipGrammar.h"
@@ -54,6 +55,34 @@ template <class MatchFn>
 Token<MatchFn> MakeToken(MatchFn fn)
 {
     return Token<MatchFn>(fn);
+}
+
+// The tokens of a scanner type that both code grammars use: a word as a
+// whole word, any word of a list, and a token that a lexeme function finds.
+template <class ScannerT>
+auto KeywordToken(std::string_view word)
+{
+    return MakeToken(
+        [word](const char* first, const ScannerT& scan) { return asmlex::Keyword(first, scan.last, word); });
+}
+
+template <class ScannerT>
+auto AnyKeywordToken(std::span<const std::string_view> words)
+{
+    return MakeToken([words](const char* first, const ScannerT& scan) -> std::size_t {
+        const std::size_t n = asmlex::Name(first, scan.last);
+        for (std::string_view word : words) {
+            if (std::string_view(first, n) == word)
+                return n;
+        }
+        return 0;
+    });
+}
+
+template <class ScannerT>
+auto LexemeToken(std::size_t (*match)(const char*, const char*))
+{
+    return MakeToken([match](const char* first, const ScannerT& scan) { return match(first, scan.last); });
 }
 
 // Whether the next token after position is the character c.

@@ -7,11 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ExecutableMemory.h"
-#include "sound/DataBlockLayout.h"
-#include "sound/GeneratedCode.h"
 #include "sound/SoundProcessData.h"
 #include "tests/asm/AsmCompileUtil.h"
+#include "tests/support/RunAsmCode.h"
 
 namespace {
 
@@ -32,24 +30,8 @@ std::array<DWORD, 4> RunRoutine(const RunCase& c)
     std::unique_ptr<CAsmCode> code =
         Assemble((std::string("push ebp; mov ebp, edx;") + c.body + "pop ebp; ret;").c_str());
     EXPECT_FALSE(code->IsCompileFailed()) << c.body;
-    DWORD offset = DataBlock::ComponentData;
-    for (int i = 0; i < code->GetVariableCount(); ++i) {
-        CVar* variable = code->GetVariable(i);
-        code->BindVariable(variable->GetName(), offset);
-        offset += (variable->GetByteSize() + 15) / 16 * 16;
-    }
     CSoundProcessData data;
-    EXPECT_TRUE(data.Allocate(static_cast<int>(offset)));
-    for (int i = 0; i < code->GetVariableCount(); ++i)
-        code->GetVariable(i)->InitData(1, data);
-
-    BYTE* routine = nullptr;
-    DWORD capacity = 0;
-    const DWORD size = code->GetStageSize(1);
-    EXPECT_TRUE(AllocateExecutableBuffer(routine, capacity, size));
-    code->CopyStageCode(routine, 1);
-    EXPECT_TRUE(RunGeneratedCodeGuarded(routine, size, 0, data.GetBuffer())) << c.body;
-    FreeExecutableBuffer(routine, capacity);
+    EXPECT_TRUE(qmtest::RunCodeOnce(*code, data)) << c.body;
 
     std::array<DWORD, 4> lanes{};
     const CVar* result = code->FindVariable(c.result);

@@ -1,0 +1,330 @@
+#pragma once
+
+// DspGrammer: the grammar of the DSP code language, written once over the
+// class that supplies its actions (derived from CDspBase over itself), so
+// that the translator and the code colouring accept the same texts.
+//
+// Matching is ordered choice: alternatives are tried in the order written
+// and the first that matches wins; when the sequence around it fails
+// later, the choice is not tried again, and actions that have run stay
+// done. Blanks and comments (skip_grammar) are skipped before every token,
+// keyword, name, literal and look-ahead; nothing is skipped inside them.
+//
+// Actions fire as their construct finishes matching, so the actions of an
+// expression fire in postfix order: a binary operator's action finds its
+// left operand below its right one.
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include <boost/spirit/include/classic.hpp>
+
+#include "asm/AsmGrammerParts.h"
+#include "asm/AsmLexemes.h"
+#include "asm/SkipGrammar.h"
+#include "dspcode/CDspBase.h"
+#include "dspcode/DspLexemes.h"
+
+namespace dspgrammar {
+
+namespace sp = boost::spirit::classic;
+
+// The first rule of a list that matches, tried in list order.
+template <class RuleT>
+struct FirstOf : sp::parser<FirstOf<RuleT>> {
+    using self_t = FirstOf<RuleT>;
+    template <class ScannerT>
+    struct result {
+        using type = typename sp::match_result<ScannerT, sp::nil_t>::type;
+    };
+
+    explicit FirstOf(std::span<const RuleT> list) : rules(list) {}
+
+    template <class ScannerT>
+    typename sp::parser_result<self_t, ScannerT>::type parse(const ScannerT& scan) const
+    {
+        const auto save = scan.first;
+        for (const RuleT& rule : rules) {
+            if (auto hit = rule.parse(scan))
+                return hit;
+            scan.first = save;
+        }
+        return scan.no_match();
+    }
+
+    std::span<const RuleT> rules;
+};
+
+using Action = void (*)(const char*, const char*);
+
+// The built-in functions in the order the grammar tries them.
+template <class Actions>
+struct BuiltinFunction {
+    std::string_view name;
+    int arguments;
+    Action action;
+};
+
+template <class Actions>
+constexpr BuiltinFunction<Actions> kBuiltinFunctions[] = {
+    {"pow", 2, &Actions::PowAction},       {"sign", 1, &Actions::SignAction}, {"abs", 1, &Actions::AbsAction},
+    {"exp", 1, &Actions::ExpAction},       {"sqrt", 1, &Actions::SqrtAction}, {"log10", 1, &Actions::Log10Action},
+    {"log2", 1, &Actions::Log2Action},     {"ln", 1, &Actions::LnAction},     {"rndint", 1, &Actions::RndIntAction},
+    {"round", 1, &Actions::RndIntAction},  {"int", 1, &Actions::IntAction},   {"trunc", 1, &Actions::TruncAction},
+    {"floor", 1, &Actions::FloorAction},   {"ceil", 1, &Actions::CeilAction}, {"float", 1, &Actions::FloatAction},
+    {"double", 1, &Actions::DoubleAction}, {"bool", 1, &Actions::BoolAction}, {"sin1", 1, &Actions::Sin1Action},
+    {"cos1", 1, &Actions::Cos1Action},     {"tan1", 1, &Actions::Tan1Action}, {"max", 2, &Actions::MaxAction},
+    {"min", 2, &Actions::MinAction},
+};
+
+constexpr std::size_t kBuiltinFunctionCount = 22;
+
+constexpr std::string_view kOutputKeywords[] = {"streamout",       "polyout",       "monoout",
+                                                "streamdoubleout", "polydoubleout", "monodoubleout",
+                                                "streamboolout",   "polyboolout",   "polyintout"};
+constexpr std::string_view kInputKeywords[] = {"streamin",       "polyin",       "monoin",
+                                               "streamdoublein", "polydoublein", "monodoublein",
+                                               "streamboolin",   "polyboolin",   "polyintin"};
+constexpr std::string_view kArrayInputKeywords[] = {"memin", "floatarrayin"};
+
+} // namespace dspgrammar
+
+template <class Actions>
+class DspGrammer : public boost::spirit::classic::grammar<DspGrammer<Actions>> {
+public:
+    template <class ScannerT>
+    struct definition {
+        using Rule = boost::spirit::classic::rule<ScannerT>;
+
+        explicit definition(const DspGrammer& self);
+        const Rule& start() const { return program; }
+
+        // The program and its declarations.
+        Rule program, compatibility_directive, declaration;
+        Rule new_scalar_name, new_array_name, array_size_suffix;
+        Rule float_literal, double_literal, int_literal, bool_literal;
+        Rule float_initialiser, double_initialiser, int_initialiser, bool_initialiser;
+        Rule float_random_initialiser, double_random_initialiser, int_random_initialiser;
+        Rule float_declarator, double_declarator, int_declarator, bool_declarator;
+        // Statements.
+        Rule block_statement, stage_block, hop_block, loop_block;
+        Rule assignment, assignment_operator, target_channel_set, target_channel_single;
+        // Expressions, lowest precedence first.
+        Rule expression, shift_expression, additive_expression, relational_expression;
+        Rule multiplicative_expression, power_expression, unary_expression, primary;
+        Rule scalar_name, array_name, channel_set, channel_single;
+        Rule function_call, one_argument, two_arguments;
+        std::array<Rule, dspgrammar::kBuiltinFunctionCount> functions;
+    };
+};
+
+template <class Actions>
+template <class ScannerT>
+DspGrammer<Actions>::definition<ScannerT>::definition(const DspGrammer&)
+{
+    namespace sp = boost::spirit::classic;
+    using asmgrammar::MakeToken;
+    using dspgrammar::Action;
+    using Scan = ScannerT;
+    static_assert(std::size(dspgrammar::kBuiltinFunctions<Actions>) == dspgrammar::kBuiltinFunctionCount);
+
+    // Punctuation, each with the colouring's slot.
+    auto token = [](const char* text) { return sp::str_p(text)[static_cast<Action>(&Actions::TokenSlot)]; };
+    auto keyword = [](std::string_view word) { return asmgrammar::KeywordToken<Scan>(word); };
+    auto anyKeyword = [](std::span<const std::string_view> words) { return asmgrammar::AnyKeywordToken<Scan>(words); };
+    auto lexeme = [](std::size_t (*match)(const char*, const char*)) { return asmgrammar::LexemeToken<Scan>(match); };
+    const auto nameChar = sp::chset_p("a-zA-Z0-9_");
+    const auto digit = sp::range_p('0', '9');
+
+    // Names. A new name is none of the register names, none of the wave
+    // names while they are reserved, and in neither table; a known name is
+    // the longest entry of its table, standing as a whole word.
+    auto identifier = MakeToken([](const char* first, const Scan& scan) -> std::size_t {
+        const std::size_t n = asmlex::Name(first, scan.last);
+        const std::string_view name(first, n);
+        if (n == 0 || dsplex::IsRegisterName(name) || (Actions::WaveNamesReserved() && dsplex::IsWaveName(name))
+            || Actions::ScalarNames().Contains(name) || Actions::ArrayNames().Contains(name))
+            return 0;
+        return n;
+    });
+    auto scalarEntry = MakeToken(
+        [](const char* first, const Scan& scan) { return Actions::ScalarNames().LongestAt(first, scan.last); });
+    auto arrayEntry = MakeToken(
+        [](const char* first, const Scan& scan) { return Actions::ArrayNames().LongestAt(first, scan.last); });
+    auto addScalar = [](const char* first, const char* last) {
+        Actions::ScalarNames().Add(std::string_view(first, static_cast<std::size_t>(last - first)));
+    };
+    auto addArray = [](const char* first, const char* last) {
+        Actions::ArrayNames().Add(std::string_view(first, static_cast<std::size_t>(last - first)));
+    };
+    auto setCompatibility = [](const char*, const char*) { Actions::SetCompatibilityMode(Actions::Compatibility308); };
+
+    new_scalar_name = (identifier >> ~sp::eps_p('['))[addScalar][&Actions::DeclaredNameAction];
+    new_array_name = (identifier >> sp::eps_p('['))[addArray][&Actions::DeclaredNameAction];
+    scalar_name = scalarEntry >> ~sp::eps_p(nameChar);
+    array_name = arrayEntry >> ~sp::eps_p(nameChar) >> sp::eps_p('[');
+
+    // The program.
+    compatibility_directive =
+        (sp::ch_p('#') >> keyword("COMPATIBILITY_3_0_8"))[setCompatibility][&Actions::CompatibilityAction];
+    program = *compatibility_directive >> sp::eps_p[&Actions::PredefinedNamesAction] >> *declaration
+              >> *(stage_block | assignment | hop_block | loop_block);
+
+    // Declarations.
+    float_literal = lexeme(dsplex::FloatLiteral);
+    double_literal = lexeme(dsplex::DoubleLiteral);
+    int_literal = lexeme(dsplex::IntLiteral);
+    bool_literal = keyword("true") | keyword("false");
+    auto lanesOf = [&](const Rule& literal) {
+        return (literal
+                | (token("{") >> literal >> token(",") >> literal >> token(",") >> literal >> token(",") >> literal
+                   >> token("}")))[static_cast<Action>(&Actions::InitialValueSlot)];
+    };
+    auto randomOf = [&](const Rule& literal) {
+        return keyword("rand")[static_cast<Action>(&Actions::RandKeywordSlot)] >> token("(")
+               >> !(literal >> !(token(",") >> literal)) >> token(")");
+    };
+    float_initialiser = lanesOf(float_literal);
+    double_initialiser = lanesOf(double_literal);
+    int_initialiser = lanesOf(int_literal);
+    bool_initialiser = lanesOf(bool_literal);
+    float_random_initialiser = randomOf(float_literal);
+    double_random_initialiser = randomOf(double_literal);
+    int_random_initialiser = randomOf(int_literal);
+
+    array_size_suffix = token("[") >> lexeme(dsplex::ArraySize)[&Actions::ArraySizeAction] >> token("]");
+    // The array form first: it needs "[" after the name.
+    auto declaratorOf = [&](const Rule& initialiser, const Rule& random) {
+        return ((new_array_name >> array_size_suffix
+                 >> !((token("=")
+                       >> (random | initialiser))[&Actions::InitialiserAction]))[&Actions::NextDeclaratorAction])
+               | ((new_scalar_name
+                   >> !((token("=") >> initialiser)[&Actions::InitialiserAction]))[&Actions::NextDeclaratorAction]);
+    };
+    float_declarator = declaratorOf(float_initialiser, float_random_initialiser);
+    double_declarator = declaratorOf(double_initialiser, double_random_initialiser);
+    int_declarator = declaratorOf(int_initialiser, int_random_initialiser);
+    bool_declarator =
+        ((new_array_name >> array_size_suffix
+          >> !((token("=") >> bool_initialiser)[&Actions::InitialiserAction]))[&Actions::NextDeclaratorAction])
+        | ((new_scalar_name
+            >> !((token("=") >> bool_initialiser)[&Actions::InitialiserAction]))[&Actions::NextDeclaratorAction]);
+
+    auto portKeyword = [&](std::span<const std::string_view> words) {
+        return anyKeyword(words)[static_cast<Action>(&Actions::PortKeywordSlot)][&Actions::TypeKeywordAction];
+    };
+    auto typeKeyword = [&](std::string_view word) {
+        return keyword(word)[static_cast<Action>(&Actions::TypeKeywordSlot)][&Actions::TypeKeywordAction];
+    };
+    declaration =
+        (portKeyword(dspgrammar::kOutputKeywords) >> (new_scalar_name[&Actions::NextDeclaratorAction] % token(","))
+         >> token(";"))
+        | (portKeyword(dspgrammar::kInputKeywords) >> (new_scalar_name[&Actions::NextDeclaratorAction] % token(","))
+           >> token(";"))
+        | (portKeyword(dspgrammar::kArrayInputKeywords)
+           >> ((new_array_name >> array_size_suffix)[&Actions::NextDeclaratorAction] % token(",")) >> token(";"))
+        | (typeKeyword("float") >> (float_declarator % token(",")) >> token(";"))
+        | (typeKeyword("double") >> (double_declarator % token(",")) >> token(";"))
+        | (typeKeyword("int") >> (int_declarator % token(",")) >> token(";"))
+        | (typeKeyword("bool") >> (bool_declarator % token(",")) >> token(";"));
+
+    // Statements. Stage blocks stand only at the top level.
+    auto blockKeyword = [&](std::string_view word) {
+        return keyword(word)[static_cast<Action>(&Actions::BlockKeywordSlot)];
+    };
+    block_statement = assignment | hop_block | loop_block;
+    stage_block = blockKeyword("stage") >> token("(") >> lexeme(dsplex::StageNumber)[&Actions::StageBeginAction]
+                  >> token(")") >> token("{") >> *block_statement >> token("}")[&Actions::StageEndAction];
+    hop_block = blockKeyword("hop") >> token("(")
+                >> (lexeme(dsplex::HopSize) >> ~sp::eps_p(nameChar))[&Actions::HopBeginAction] >> token(")")
+                >> token("{") >> *block_statement >> token("}")[&Actions::HopEndAction];
+    loop_block = blockKeyword("loop") >> token("(")
+                 >> ((lexeme(dsplex::LoopCount)[&Actions::LoopCountAction] >> token(")"))
+                     | (expression[&Actions::LoopTermAction] >> token(")")))
+                 >> token("{")[&Actions::LoopBeginAction] >> *block_statement >> token("}")[&Actions::LoopEndAction];
+
+    // Assignments: the scalar form first.
+    target_channel_set =
+        token("{") >> (lexeme(dsplex::ChannelDigit)[&Actions::TargetChannelSetAction] % token(",")) >> token("}");
+    target_channel_single = token("(") >> lexeme(dsplex::ChannelDigit)[&Actions::TargetChannelAction] >> token(")");
+    assignment_operator = (token("=") | (token("+") >> token("=")) | (token("-") >> token("="))
+                           | (token("*") >> token("=")) | (token("/") >> token("=")) | (token("&") >> token("="))
+                           | (token("|") >> token("=")) | (token("~") >> token("=")) | (token("%") >> token("="))
+                           | (token("^") >> token("=")))[&Actions::AssignmentOperatorAction];
+    assignment = ((scalar_name[&Actions::TargetNameAction] >> !target_channel_set >> !target_channel_single
+                   >> assignment_operator >> expression >> token(";"))[&Actions::AssignmentAction])
+                 | ((array_name[&Actions::TargetNameAction] >> token("[") >> expression >> token("]")
+                     >> !target_channel_set >> !target_channel_single >> assignment_operator >> expression
+                     >> token(";"))[&Actions::ArrayAssignmentAction]);
+
+    // Expressions. Every binary level is left-associative; the comparisons
+    // and the bitwise operators share one level, which binds tighter than
+    // "+" and "-". A shorter operator is tried before a longer one that
+    // begins with it: its right operand then fails at once, before any
+    // action has run.
+    expression = shift_expression
+                 >> *((token("?") >> shift_expression >> token(":") >> shift_expression)[&Actions::ConditionalAction]);
+    shift_expression =
+        additive_expression >> *((token("<<") >> additive_expression)[&Actions::ShiftLeftAction]
+                                 | (token(">>") >> additive_expression)[&Actions::ShiftRightAction]
+                                 | (token(">>>") >> additive_expression)[&Actions::ArithmeticShiftRightAction]);
+    additive_expression = relational_expression >> *((token("+") >> relational_expression)[&Actions::AddAction]
+                                                     | (token("-") >> relational_expression)[&Actions::SubtractAction]);
+    const Rule& m = multiplicative_expression;
+    relational_expression =
+        m >> *((token("<") >> m)[&Actions::LessAction] | (token("<=") >> m)[&Actions::LessEqualAction]
+               | (token(">") >> m)[&Actions::GreaterAction] | (token(">=") >> m)[&Actions::GreaterEqualAction]
+               | (token("==") >> m)[&Actions::EqualAction] | (token("!=") >> m)[&Actions::NotEqualAction]
+               | (token("&") >> m)[&Actions::AndAction] | (token("|") >> m)[&Actions::OrAction]
+               | (token("~") >> m)[&Actions::XorAction]);
+    multiplicative_expression = power_expression >> *((token("%") >> power_expression)[&Actions::ModuloAction]
+                                                      | (token("*") >> power_expression)[&Actions::MultiplyAction]
+                                                      | (token("/") >> power_expression)[&Actions::DivideAction]);
+    power_expression = unary_expression >> *((token("^") >> unary_expression)[&Actions::PowAction]);
+    // A sign directly before a digit or "." belongs to a literal.
+    unary_expression = (token("+") >> ~sp::eps_p(digit | '.') >> unary_expression)
+                       | (token("-") >> ~sp::eps_p(digit | '.') >> unary_expression)[&Actions::NegateAction]
+                       | ((token("!") | token("~")) >> ~sp::eps_p('=') >> unary_expression)[&Actions::NotAction]
+                       | primary;
+
+    channel_set = token("{") >> (lexeme(dsplex::ChannelDigit)[&Actions::ChannelSetAction] % token(",")) >> token("}");
+    channel_single = token("(") >> lexeme(dsplex::ChannelDigit)[&Actions::ChannelAction] >> token(")");
+    primary = function_call | (float_literal >> ~sp::eps_p(digit))[&Actions::FloatLiteralAction]
+              | double_literal[&Actions::DoubleLiteralAction]
+              | (scalar_name[&Actions::ScalarNameAction] >> !channel_set >> !channel_single)[&Actions::ScalarReadAction]
+              | (array_name[&Actions::ArrayNameAction] >> token("[") >> expression >> token("]") >> !channel_set
+                 >> !channel_single)[&Actions::ArrayReadAction]
+              | (token("(") >> expression >> token(")"));
+
+    // Function names are not reserved: "name(" tries the call first.
+    one_argument = token("(") >> expression >> token(")");
+    two_arguments = token("(") >> expression >> token(",") >> expression >> token(")");
+    for (std::size_t i = 0; i < functions.size(); ++i) {
+        const auto& function = dspgrammar::kBuiltinFunctions<Actions>[i];
+        const Rule& arguments = function.arguments == 2 ? two_arguments : one_argument;
+        functions[i] =
+            (keyword(function.name)[static_cast<Action>(&Actions::FunctionNameSlot)] >> arguments)[function.action];
+    }
+    function_call = dspgrammar::FirstOf<Rule>(functions);
+}
+
+// Runs the grammar over [first, last) with the skip grammar between tokens
+// and returns where it stopped: last when the whole text matched (trailing
+// blanks and comments included), otherwise the first character of the
+// first construct that did not match. The grammar objects are built on the
+// first parse and kept.
+template <class Actions>
+const char* ParseDspCode(const char* first, const char* last)
+{
+    namespace sp = boost::spirit::classic;
+    using Policies = sp::scanner_policies<asmgrammar::SkipPolicy>;
+    static const DspGrammer<Actions> grammar;
+    static const skip_grammar skipper;
+    const char* cursor = first;
+    sp::scanner<const char*, Policies> scan(cursor, last, Policies(asmgrammar::SkipPolicy(skipper)));
+    // The program always matches; what stands after it must be blanks.
+    const char* stop = grammar.parse(scan) ? cursor : first;
+    return sp::parse(stop, last, *skipper).stop;
+}

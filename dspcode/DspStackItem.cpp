@@ -1,0 +1,100 @@
+#include "dspcode/DspStackItem.h"
+
+#include "platform/TextException.h"
+
+#include <bit>
+
+CDspStackItem::CDspStackItem(DspItemKind kind, DspValueType type, const CString& name, ULONGLONG slot)
+    : m_kind(kind), m_type(type), m_name(name), m_slot(slot)
+{}
+
+CDspStackItem::CDspStackItem(double value)
+    : CDspStackItem(SI_CONST, VT_DOUBLE, CString(), std::bit_cast<ULONGLONG>(value))
+{}
+
+CDspStackItem CDspStackItem::Register(DspValueType type, WORD first, WORD second)
+{
+    return CDspStackItem(SI_XMM, type, CString(), static_cast<ULONGLONG>(first) | static_cast<ULONGLONG>(second) << 16);
+}
+
+CDspStackItem CDspStackItem::Variable(DspValueType type, const CString& name)
+{
+    return CDspStackItem(SI_VAR, type, name, 0);
+}
+
+CDspStackItem CDspStackItem::Constant(DspValueType type, double value)
+{
+    return CDspStackItem(SI_CONST, type, CString(), std::bit_cast<ULONGLONG>(value));
+}
+
+CDspStackItem CDspStackItem::ConstantBits(DspValueType type, ULONGLONG bits)
+{
+    return CDspStackItem(SI_CONST, type, CString(), bits);
+}
+
+CString CDspStackItem::GetName(int index) const
+{
+    switch (m_kind) {
+    case SI_XMM: {
+        CString text;
+        text.Format("xmm%d", GetXmm(index));
+        return text;
+    }
+    case SI_VAR: {
+        if (index < 0)
+            throw CTextException("GetName called with negative index for SI_VAR");
+        if (index == 0)
+            return m_name;
+        CString text;
+        text.Format("%s[%d]", m_name.GetString(), index);
+        return text;
+    }
+    case SI_CONST: break;
+    }
+    throw CTextException("GetName called for SI_CONST");
+}
+
+WORD CDspStackItem::GetXmm(int index) const
+{
+    if (m_kind != SI_XMM)
+        throw CTextException("GetXmm called on non XMM");
+    if (index == 0)
+        return FirstRegister();
+    if (index == 2 && m_type == VT_DOUBLE)
+        return SecondRegister();
+    throw CTextException("GetXmm called with invalid index?");
+}
+
+double CDspStackItem::GetValue() const
+{
+    return std::bit_cast<double>(GetBits());
+}
+
+void CDspStackItem::SetValue(double value)
+{
+    SetBits(std::bit_cast<ULONGLONG>(value));
+}
+
+ULONGLONG CDspStackItem::GetBits() const
+{
+    if (m_kind != SI_CONST)
+        throw kNotAConstant;
+    return m_slot;
+}
+
+void CDspStackItem::SetBits(ULONGLONG bits)
+{
+    if (m_kind != SI_CONST)
+        throw kNotAConstant;
+    m_slot = bits;
+}
+
+WORD CDspStackItem::FirstRegister() const
+{
+    return static_cast<WORD>(m_slot & 0xFFFF);
+}
+
+WORD CDspStackItem::SecondRegister() const
+{
+    return static_cast<WORD>(m_slot >> 16 & 0xFFFF);
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+// Helpers for the translator's tests: translate a DSP code text, check that
+// the project's assembler accepts the result, and run the result's code
+// once on a data block to read the lanes of its variables.
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "asm/AsmCode.h"
+#include "asm/CAsmCompiler.h"
+#include "dspcode/CDspTranslator.h"
+#include "sound/SoundProcessData.h"
+#include "tests/support/RunAsmCode.h"
+
+namespace dsptest {
+
+inline std::string Translate(const std::string& source)
+{
+    return CDspTranslator::Translate(CString(source)).Str();
+}
+
+// The assembler's verdict on a translated text.
+inline bool Assembles(const std::string& text)
+{
+    return !CAsmCompiler::Compile(CString(text), CAsmCode::kTargetX86)->IsCompileFailed();
+}
+
+// The part of the text from the first occurrence of marker on.
+inline std::string From(const std::string& text, const std::string& marker)
+{
+    const std::size_t at = text.find(marker);
+    return at == std::string::npos ? std::string() : text.substr(at);
+}
+
+// The part of the text from the first occurrence of marker up to the
+// comment of the assignment after it: one operation's code.
+inline std::string Section(const std::string& text, const std::string& marker)
+{
+    const std::string from = From(text, marker);
+    return from.substr(0, from.find("\r\n// Assignment"));
+}
+
+inline DWORD Bits(float value)
+{
+    return std::bit_cast<DWORD>(value);
+}
+
+// One run of a translated text: its code is assembled between a prologue
+// that points ebp at the data block and a return, every variable gets a
+// data offset and its initial values, and the routine runs once.
+class DspRun {
+public:
+    explicit DspRun(const std::string& source) : m_text(Translate(source))
+    {
+        // The directive lines stay at the head of the text.
+        std::size_t code = 0;
+        while (m_text.compare(code, 1, "#") == 0)
+            code = m_text.find("\r\n", code) + 2;
+        const std::string assembly =
+            m_text.substr(0, code) + "push ebp; mov ebp, edx;" + m_text.substr(code) + "pop ebp; ret;";
+        m_code = CAsmCompiler::Compile(CString(assembly), CAsmCode::kTargetX86);
+        if (m_code->IsCompileFailed()) {
+            ADD_FAILURE() << "does not assemble:\n" << m_text;
+            return;
+        }
+        m_ran = qmtest::RunCodeOnce(*m_code, m_data);
+    }
+
+    const std::string& Text() const { return m_text; }
+
+    // The first four 32-bit words of the variable (its four lanes, or the
+    // first two lanes of a double).
+    std::array<DWORD, 4> Words(const char* name) const { return Read<DWORD>(name); }
+    std::array<float, 4> Floats(const char* name) const { return Read<float>(name); }
+    std::array<int, 4> Ints(const char* name) const { return Read<int>(name); }
+    std::array<double, 4> Doubles(const char* name) const { return Read<double>(name); }
+
+private:
+    template <class T>
+    std::array<T, 4> Read(const char* name) const
+    {
+        std::array<T, 4> lanes{};
+        const CVar* variable = m_code ? m_code->FindVariable(name) : nullptr;
+        if (!variable || !m_ran) {
+            ADD_FAILURE() << "no value of " << name << " in\n" << m_text;
+            return lanes;
+        }
+        std::memcpy(lanes.data(), m_data.GetBuffer() + variable->GetDataOffset(), sizeof lanes);
+        return lanes;
+    }
+
+    std::string m_text;
+    std::unique_ptr<CAsmCode> m_code;
+    CSoundProcessData m_data;
+    bool m_ran = false;
+};
+
+} // namespace dsptest

@@ -1,0 +1,3 @@
+#include "tests/dspcode/DspTraceActions.h"
+
+template const char* ParseDspCode<DspTraceActions>(const char*, const char*);

@@ -9,16 +9,18 @@
 # plug-in (ardour7-lua), renders the session (ardour7-export) and checks
 # every sample of the render against the recording: half of it, exactly.
 # The same runs without the plug-in (the track alone, every sample equal
-# to the recording) measure how often Ardour aborts on its own: this build
-# of Ardour sometimes corrupts its heap and aborts while it exits, with or
-# without any plug-in. Each run is reported, then both abort counts.
+# to the recording) measure how often Ardour goes wrong on its own: this
+# build of Ardour corrupts its heap in many runs, with or without any
+# plug-in, and aborts where it finds that (mostly while it exits), and
+# now and then renders a few garbage samples. Each run is reported, then
+# the counts of both kinds.
 #
-# Fails when a tool fails outright, when more renders with the plug-in
-# than without it differ from their recording, or when a run with the
-# plug-in aborts before its session is closed while no run without one
-# does. The recording starts on a block boundary of the render: this
-# build of Ardour's disk reader sometimes hands out a few garbage samples
-# one block into a region that does not, with or without a plug-in.
+# Fails when a tool fails outright, or when more runs with the plug-in
+# than without it give a wrong render, abort, or abort before the session
+# is closed, by more than chance explains (compare_rates.py). The
+# recording starts on a block boundary of the render: this build of
+# Ardour's disk reader hands out a few garbage samples one block into a
+# region that does not more often, with or without a plug-in.
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -123,9 +125,10 @@ for kind in with without; do
   echo "$kind the plug-in: ${wrong[$kind]} of $RUNS renders wrong; $((early[$kind] + atexit[$kind])) runs aborted" \
     "(${early[$kind]} before the session was closed, ${atexit[$kind]} while a tool exited)"
 done
-# Ardour's own faults show without the plug-in too; the plug-in must add none.
-if [ "${wrong[with]}" -gt "${wrong[without]}" ] || { [ "${early[with]}" -gt 0 ] && [ "${early[without]}" -eq 0 ]; }; then
-  echo "ardour.sh: the runs with the plug-in went wrong where those without it did not" >&2
-  failed=1
-fi
+# Ardour's own faults show without the plug-in too; the plug-in must add none
+# that chance does not explain.
+compare() { "$HERE/compare_rates.py" "$1" "$2" "$3" "$RUNS" || failed=1; }
+compare "wrong renders" "${wrong[with]}" "${wrong[without]}"
+compare "runs aborted" "$((early[with] + atexit[with]))" "$((early[without] + atexit[without]))"
+compare "runs aborted before the session was closed" "${early[with]}" "${early[without]}"
 exit "$failed"

@@ -5,6 +5,8 @@
 #   ./make.sh test     install what is missing, build, run every test
 #   ./make.sh build    install what is missing and build only
 #   ./make.sh bench    build and run the benchmarks
+#   ./make.sh memcheck build and run every test program under valgrind memcheck
+#   ./make.sh helgrind build and run the threaded test programs under helgrind
 #   ./make.sh realhost install Ardour 7 (large) and run the exported example
 #                      in it headless (tools/realhost/ardour.sh); not part of test
 #
@@ -19,8 +21,9 @@ BUILD="${QM_BUILD_DIR:-$ROOT/build}"
 # Tools that run on the build machine itself.
 HOST_PACKAGES=(
   gcc-multilib g++-multilib cmake ninja-build ccache pkg-config
-  binutils file xxd sox unzip qemu-user-static
+  binutils file xxd sox unzip qemu-user-static valgrind
   libxbyak-dev
+  fonts-liberation2 librsvg2-bin
 )
 
 # Libraries the 32-bit library links or its tests use.
@@ -28,13 +31,14 @@ I386_PACKAGES=(
   libboost-dev
   ruby3.1-dev libruby3.1
   zlib1g-dev libminizip-dev
-  libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev librsvg2-dev
+  libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev librsvg2-dev libfontconfig-dev
   libmpg123-dev libopencv-dev libvlc-dev
   portaudio19-dev libjack-jackd2-dev libasound2-dev
   libcurl4-openssl-dev libhidapi-dev libftdi1-dev libevdev-dev
   libx11-dev libsndfile1-dev libsmf-dev
   dpf-plugins-vst
   libgtest-dev libgmock-dev libbenchmark-dev libasmjit-dev
+  libc6-dbg
 )
 
 # What ./make.sh realhost adds: a real host, and numpy for checking its renders.
@@ -93,6 +97,64 @@ ensure_i386_exec() {
   rm -f "$probe"
 }
 
+# Valgrind runs a 32-bit program itself, so it needs a kernel that runs
+# 32-bit x86 code; where make.sh fell back to qemu it cannot.
+require_native_i386() {
+  local misc=/proc/sys/fs/binfmt_misc/qemu-i386
+  if [ -e "$misc" ] && [ "$(head -n 1 "$misc")" = enabled ]; then
+    echo "make.sh: $1 needs a kernel that runs 32-bit x86 programs itself;" \
+      "here they run under qemu-i386 (binfmt_misc), which valgrind cannot follow" >&2
+    exit 1
+  fi
+}
+
+# Runs test programs under a valgrind tool, all tests of a program in one
+# process, several programs at a time. Valgrind's reports go into the
+# program's output, next to the test that caused them: one log per program in
+# $BUILD/TOOL/, one line per program here. Fails when a program's tests fail
+# or valgrind reports anything that tests/valgrind.supp does not name.
+run_valgrind() {
+  local tool="$1"
+  shift
+  local logs="$BUILD/$tool"
+  rm -rf "$logs"
+  mkdir -p "$logs"
+  export QM_VALGRIND_TOOL="$tool" QM_VALGRIND_LOGS="$logs" QM_VALGRIND_SUPP="$ROOT/tests/valgrind.supp"
+  # shellcheck disable=SC2016
+  if ! printf '%s\n' "$@" | xargs -P "$(nproc)" -I{} bash -c '
+    name="$(basename "$1")"
+    log="$QM_VALGRIND_LOGS/$name.log"
+    # --alignment=16: the i386 ABI gives operator new 16-byte alignment,
+    # which objects with SSE-aligned members rely on; valgrind gives 8.
+    extra=(--alignment=16)
+    if [ "$QM_VALGRIND_TOOL" = memcheck ]; then
+      extra+=(--leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite)
+    fi
+    valgrind --tool="$QM_VALGRIND_TOOL" --error-exitcode=99 --keep-debuginfo=yes --num-callers=30 \
+      --suppressions="$QM_VALGRIND_SUPP" --log-fd=2 "${extra[@]}" "$1" >"$log" 2>&1
+    rc=$?
+    # The program'"'"'s own summary comes last (after those of forked children).
+    errors="$(grep -o "ERROR SUMMARY: [0-9,]*" "$log" | tail -n 1 | grep -o "[0-9,]*$")"
+    if [ "$rc" -eq 0 ]; then
+      echo "$QM_VALGRIND_TOOL $name: clean"
+    elif [ "$rc" -eq 99 ]; then
+      echo "$QM_VALGRIND_TOOL $name: ${errors:-some} errors, see $log"
+      exit 1
+    else
+      echo "$QM_VALGRIND_TOOL $name: tests failed (exit $rc), see $log"
+      exit 1
+    fi
+  ' _ {}; then
+    echo "make.sh: $tool: not clean (logs in $logs)" >&2
+    exit 1
+  fi
+  echo "make.sh: $tool: every program clean"
+}
+
+test_programs() {
+  find "$BUILD/tests" -maxdepth 1 -name 'qm_tests_*' -type f -executable | sort
+}
+
 configure() {
   if [ ! -f "$BUILD/build.ninja" ]; then
     local werror=OFF
@@ -121,6 +183,20 @@ case "${1:-run}" in
     build
     ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
     ;;
+  memcheck)
+    build
+    require_native_i386 memcheck
+    mapfile -t programs < <(test_programs)
+    run_valgrind memcheck "${programs[@]}"
+    ;;
+  helgrind)
+    build
+    require_native_i386 helgrind
+    # The programs whose tests start threads: the GUI thread, audio and
+    # worker threads, timer threads.
+    mapfile -t programs < <(test_programs | grep -v -e _components_data\$)
+    run_valgrind helgrind "${programs[@]}"
+    ;;
   bench)
     build
     for b in "$BUILD"/bench/qm_bench*; do "$b"; done
@@ -140,7 +216,7 @@ case "${1:-run}" in
     echo "output $BUILD/example.wav: $(sox "$BUILD/example.wav" -n stat 2>&1 | grep 'Maximum amplitude')"
     ;;
   *)
-    echo "usage: ./make.sh [run|test|build|setup|bench|realhost]" >&2
+    echo "usage: ./make.sh [run|test|build|setup|bench|memcheck|helgrind|realhost]" >&2
     exit 2
     ;;
 esac

@@ -48,12 +48,17 @@ struct WaveShape {
 
 constexpr WaveShape kWaveShapes[] = {{1, "sine"}, {2, "sawtooth"}, {3, "triangle"}};
 
-// Storage comes zeroed from calloc, which on this platform aligns to 16
-// bytes (large blocks are whole pages), as SSE loads of the tables need.
+// Zeroed storage on a 16-byte boundary, as SSE loads of the tables need
+// (not every allocator aligns a plain block that far).
 template <class T>
 T* AllocateZeroed(size_t entries)
 {
-    return static_cast<T*>(std::calloc(entries, sizeof(T)));
+    constexpr size_t kAlignment = 16;
+    const size_t bytes = (entries * sizeof(T) + kAlignment - 1) / kAlignment * kAlignment;
+    void* storage = std::aligned_alloc(kAlignment, bytes);
+    if (storage)
+        std::memset(storage, 0, bytes);
+    return static_cast<T*>(storage);
 }
 
 template <class T>

@@ -1,19 +1,15 @@
 #pragma once
 
-#include "platform/WinTypes.h"
+// Colour arithmetic of the drawing layer. Alpha is ignored except by BlendColor.
 
-#include <algorithm>
+#include "platform/GdiplusTypes.h"
 
-// Each of alpha, red, green and blue moved from a towards b by t, clamped to
-// 0..255 and truncated.
-inline DWORD BlendColor(DWORD a, DWORD b, float t)
-{
-    DWORD result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const float from = static_cast<float>((a >> shift) & 0xFF);
-        const float to = static_cast<float>((b >> shift) & 0xFF);
-        const float value = std::clamp(from + (to - from) * t, 0.0f, 255.0f);
-        result |= static_cast<DWORD>(value) << shift;
-    }
-    return result;
-}
+// Each of alpha, red, green and blue moved from `from` towards `to` by t
+// (which may lie outside 0 to 1), clamped to 0..255 and truncated.
+Gdiplus::Color BlendColor(const Gdiplus::Color& from, const Gdiplus::Color& to, float t);
+
+// Hue 0 to 360 (a hue just below 360 rounds to 360), saturation and value 0 to 255.
+void ColorToHSV(const Gdiplus::Color& colour, int& hue, int& saturation, int& value);
+
+// (0.3 red + 0.59 green + 0.11 blue) / 255.
+float ColorLuminance(const Gdiplus::Color& colour);

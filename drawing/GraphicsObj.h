@@ -1,48 +1,58 @@
 #pragma once
 
-// CGraphicsObj: the base of the drawing elements of primitive symbols and
-// panels: a rectangle in grid units, two colours, a visible flag and a
-// shadow offset. Painting needs the graphics layer; until it exists the
-// elements keep their geometry and paint nothing.
+// CGraphicsObj: the base of the drawing objects that the system keeps as
+// data (symbol bodies, connector-type icons, toolbox entries): a rectangle
+// in grid units, a colour, a second colour that is only stored, a
+// visibility flag and a shadow offset. A shape draws at a zoom (pixels per
+// grid unit) and an offset (grid units, added before scaling), casts a grey
+// shadow and answers hit tests. Shapes belong to the thread that draws them:
+// DrawShadow changes the colour for the length of the call.
+//
+// Type codes 0 to 27 are the drawing layer's; the editor's shapes use 37 up.
 
-#include "platform/CString.h"
-#include "platform/Geometry.h"
-#include "platform/WinTypes.h"
-
-namespace Gdiplus {
-class Graphics;
-}
-
-// Measures text as the drawing layer will draw it. The symbol layout is
-// given one; outside the editor there is none and nothing is measured.
-class ITextMeasurer {
-public:
-    virtual ~ITextMeasurer() = default;
-    // Width in grid units of one line of text at the font size (grid units).
-    virtual float MeasureTextWidth(const CString& text, float fontSize) = 0;
-};
+#include "platform/Gdiplus.h"
 
 class CGraphicsObj {
 public:
-    explicit CGraphicsObj(const RectF& rect, DWORD colour = 0xFF000000) : m_rect(rect), m_colour(colour) {}
+    explicit CGraphicsObj(const RectF& rect) : m_rect(rect) {}
     virtual ~CGraphicsObj() = default;
+    CGraphicsObj(const CGraphicsObj&) = default;
+    CGraphicsObj& operator=(const CGraphicsObj&) = default;
 
-    // Draw the element moved by offset and multiplied by scale, when visible.
-    virtual void Paint(Gdiplus::Graphics& /*g*/, float /*scale*/, const PointF& /*offset*/) {}
-    virtual void DrawShadow(Gdiplus::Graphics& /*g*/, float /*scale*/, const PointF& /*offset*/) {}
-    // Width and height as drawn; the plain shapes answer their rectangle.
-    virtual SizeF Measure(ITextMeasurer* /*measurer*/) { return SizeF(m_rect.Width, m_rect.Height); }
-
-    const RectF& GetRect() const { return m_rect; }
+    virtual int GetType() const { return 0; }
+    // The setters answer whether the stored value changed.
+    virtual bool SetVisible(bool visible);
+    virtual bool IsVisible() const { return m_visible; }
     virtual void SetRect(const RectF& rect) { m_rect = rect; }
-    DWORD GetColour() const { return m_colour; }
-    bool IsVisible() const { return m_visible; }
-    void SetVisible(bool visible) { m_visible = visible; }
+    virtual RectF GetRect() const { return m_rect; }
+    // Width and height in grid units; the plain shapes answer their
+    // rectangle's. The bounds are not used by the drawing layer's shapes.
+    virtual SizeF Measure(Gdiplus::Graphics* graphics, const SizeF* minSize, const SizeF* maxSize);
+    virtual bool SetColor(const Gdiplus::Color& colour);
+    virtual Gdiplus::Color GetColor() const { return m_colour; }
+    virtual bool SetSecondColor(const Gdiplus::Color& colour);
+    virtual Gdiplus::Color GetSecondColor() const { return m_secondColour; }
+    virtual bool SetShadowOffset(float offset);
+    virtual float GetShadowOffset() const { return m_shadowOffset; }
+    // Draws whether visible or not; the base draws nothing.
+    virtual void Draw(Gdiplus::Graphics* graphics, float zoom, const PointF* offset);
+    // Draw when visible.
+    virtual void Paint(Gdiplus::Graphics* graphics, float zoom, const PointF* offset);
+    // The shape in mid-grey at half its alpha, moved right and down by the shadow offset.
+    virtual void DrawShadow(Gdiplus::Graphics* graphics, float zoom, const PointF* offset);
+    // This shape when visible and x <= p.x < x + width, y <= p.y < y + height
+    // (the point in grid units of the rectangle); else null.
+    virtual CGraphicsObj* HitTest(const PointF* point);
 
 protected:
-    RectF m_rect;
-    DWORD m_colour;
-    DWORD m_secondColour = 0x80808080;
-    float m_shadowOffset = 0.4f;
+    // A drawing offset; none is (0, 0).
+    static PointF OffsetOf(const PointF* offset) { return offset ? *offset : PointF(); }
+    // The pixel rectangle of the shape's rectangle at the zoom and offset.
+    RectF PixelRect(float zoom, const PointF* offset) const;
+
     bool m_visible = true;
+    RectF m_rect;
+    Gdiplus::Color m_colour = 0xFF000000;
+    Gdiplus::Color m_secondColour = 0x80808080;
+    float m_shadowOffset = 0.4f;
 };

@@ -4,7 +4,7 @@
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
-void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, ITextMeasurer* /*measurer*/)
+void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*context*/)
 {
     // 1 module: a half-transparent box; its connectors come from its ports.
     CPrimitiveSymbol& module = CreatePrimitiveSymbol(table, 1);
@@ -12,6 +12,14 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, ITextMeasurer* /*measur
     module.SetGeometry(-1.0f, -2.0f, 9.0f, 4.0f);
     module.AddFilledRect(RectF(0.0f, 0.0f, 7.0f, 3.0f), 0x80000000);
     module.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 8 poly-to-mono sum: a small operator with the String output of its
+    // voice source's listing below the mono output.
+    CPrimitiveSymbol& polyToMono = CreatePrimitiveSymbol(table, 8);
+    polyToMono.InitSmallOperator(ctPoly, ctMono, "Poly");
+    polyToMono.SetGeometry(polyToMono.GetX(), polyToMono.GetY(), polyToMono.GetWidth(), polyToMono.GetHeight() + 2.0f);
+    polyToMono.AddOutputConnectorSymbol(3.0f, ctString, CString(), CString());
+    polyToMono.SetFlags(CPrimitiveSymbol::tfToolbox);
 
     // 16 the older front-panel GUI port: panel position in, panel size out.
     CPrimitiveSymbol& oldFront = CreatePrimitiveSymbol(table, 16);

@@ -3,7 +3,7 @@
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
-void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, ITextMeasurer* /*measurer*/)
+void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
     // 400 the older properties-panel GUI port.
     CPrimitiveSymbol& oldProperties = CreatePrimitiveSymbol(table, 400);
@@ -29,4 +29,19 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, ITextMeasurer* /*measur
     CPrimitiveSymbol& upward = CreatePrimitiveSymbol(table, 419);
     upward.InitInputTag(ctTemplate, "Out");
     upward.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 610 voices to poly: the voice protocol in, each voice parameter out.
+    CPrimitiveSymbol& voices = CreatePrimitiveSymbol(table, 610);
+    voices.SetTitle("Voices To Poly", true);
+    voices.AddInputPin(1, ctVoices, "Voices");
+    voices.AddOutputPin(1, ctPoly, "Freq", "Frequency / (sample rate / 2)");
+    voices.AddOutputPin(2, ctPoly, "Note", "Note number");
+    voices.AddOutputPin(3, ctPoly, "Vel", "Velocity / 127");
+    voices.AddOutputPin(4, ctPolyBoolean, "Gate", "On while the note is held");
+    voices.AddOutputPin(5, ctPoly, "Trig", "1 at the start, one more at each retrigger");
+    voices.AddOutputPin(6, ctPoly, "Tag", "The voice's tag");
+    voices.AddOutputPin(7, ctPoly, "Chan", "Voice channel: lane + 4 x voice group");
+    voices.AddOutputPin(8, ctPoly, "Id", "Serial number of the voice");
+    voices.SetFlags(CPrimitiveSymbol::tfToolbox);
+    voices.Layout(context);
 }

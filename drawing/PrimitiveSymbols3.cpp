@@ -4,8 +4,65 @@
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
-void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, ITextMeasurer* /*measurer*/)
+namespace {
+
+// The hop and selective boxes: a grey box with a white letter; the poly
+// input and a second input, the output and the String of the listing.
+void AddLetterBox(CPrimitiveSymbol& symbol, const char* title, const char* letter, int secondInput, int output)
 {
+    symbol.SetTitleText(title);
+    symbol.SetGeometry(-1.0f, 0.0f, 6.0f, 4.0f);
+    symbol.AddFilledRect(RectF(0.5f, 1.0f, 3.0f, 2.0f), 0xFF606060);
+    symbol.AddText(RectF(0.5f, 1.1f, 3.0f, 2.0f), letter, 1.375f, 0xFFFFFFFF, 1);
+    symbol.AddInputConnectorSymbol(1.0f, ctPoly, CString(), CString());
+    symbol.AddInputConnectorSymbol(3.0f, secondInput, CString(), CString());
+    symbol.AddOutputConnectorSymbol(1.0f, output, CString(), CString());
+    symbol.AddOutputConnectorSymbol(3.0f, ctString, CString(), CString());
+    symbol.SetFlags(CPrimitiveSymbol::tfToolbox);
+}
+
+} // namespace
+
+void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*context*/)
+{
+    // 1112 poly-to-mono minimum, 1113 maximum: operators whose second
+    // output is the String of the voice source's listing.
+    CPrimitiveSymbol& minimum = CreatePrimitiveSymbol(table, 1112);
+    minimum.InitOperator(ctPoly, ctMono, "m");
+    minimum.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    CPrimitiveSymbol& maximum = CreatePrimitiveSymbol(table, 1113);
+    maximum.InitOperator(ctPoly, ctMono, "M");
+    maximum.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 1165 poly-to-mono hop: poly and the hop in, mono and the listing out.
+    AddLetterBox(CreatePrimitiveSymbol(table, 1165), "Hop", "H", ctInt, ctMono);
+
+    // 1167 mono to poly.
+    CPrimitiveSymbol& monoToPoly = CreatePrimitiveSymbol(table, 1167);
+    monoToPoly.InitSmallOperator(ctMono, ctPoly, "ToPoly");
+    monoToPoly.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 1173 to 1176: the packed forms of 8, 1112, 1113 and 1165 (Mono4 out).
+    CPrimitiveSymbol& packed = CreatePrimitiveSymbol(table, 1173);
+    packed.InitSmallOperator(ctPoly, ctMono4, "Poly");
+    packed.SetGeometry(packed.GetX(), packed.GetY(), packed.GetWidth(), packed.GetHeight() + 2.0f);
+    packed.AddOutputConnectorSymbol(3.0f, ctString, CString(), CString());
+    packed.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    CPrimitiveSymbol& packedMinimum = CreatePrimitiveSymbol(table, 1174);
+    packedMinimum.InitOperator(ctPoly, ctMono4, "m");
+    packedMinimum.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    CPrimitiveSymbol& packedMaximum = CreatePrimitiveSymbol(table, 1175);
+    packedMaximum.InitOperator(ctPoly, ctMono4, "M");
+    packedMaximum.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    AddLetterBox(CreatePrimitiveSymbol(table, 1176), "Hop", "H", ctInt, ctMono4);
+
+    // 1177 poly-to-mono select: poly and the mono select in, one voice group out.
+    AddLetterBox(CreatePrimitiveSymbol(table, 1177), "Select", "S", ctMono, ctMono4);
+
     // 1191 front-panel GUI port, 1192 properties-panel GUI port.
     CPrimitiveSymbol& front = CreatePrimitiveSymbol(table, 1191);
     front.SetGeometry(-1.0f, 0.0f, 8.0f, 8.0f);

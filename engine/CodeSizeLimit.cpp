@@ -27,3 +27,8 @@ void SetCodeSizeLimit(int limit)
 {
     codeSizeLimit = limit;
 }
+
+void ForgetCodeSizeLimit()
+{
+    codeSizeLimit = kUnset;
+}

@@ -8,3 +8,5 @@
 
 int GetCodeSizeLimit();
 void SetCodeSizeLimit(int limit);
+// Back to unset: the next read takes the preference again (for tests).
+void ForgetCodeSizeLimit();

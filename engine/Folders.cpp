@@ -105,6 +105,12 @@ CString GetProductAppDataFolder()
     return g_productAppDataFolder;
 }
 
+void ForgetProductAppDataFolder()
+{
+    std::lock_guard lock(g_folderMutex);
+    g_productAppDataFolder.Empty();
+}
+
 CString GetExeFolder()
 {
     if (GetRunMode() != 0)

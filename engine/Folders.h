@@ -20,6 +20,9 @@ CString GetAppDataFolder();
 CString GetDocumentsFolder();
 // The application-data folder + "/Quillmere", created on first use.
 CString GetProductAppDataFolder();
+// The next GetProductAppDataFolder computes the folder again (for tests,
+// whose user folders move).
+void ForgetProductAppDataFolder();
 // The folder of the program's executable in the editor; else empty.
 CString GetExeFolder();
 // Program files (32-bit or native): the folder of the loaded library.

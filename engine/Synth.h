@@ -241,6 +241,7 @@ public:
     void AddVoicesToPoly(CInstVoicesToPoly* voices) { m_voicesToPoly.insert(voices); }
     void RemoveVoicesToPoly(CInstVoicesToPoly* voices) { m_voicesToPoly.erase(voices); }
     bool IsVoicesToPoly(CInstVoicesToPoly* voices) const { return m_voicesToPoly.count(voices) != 0; }
+    const std::set<CInstVoicesToPoly*>& GetVoicesToPoly() const { return m_voicesToPoly; }
     void AddTeachingGoal(CInstAllTeachingGoal* goal) { m_teachingGoals.Add(goal); }
     void RemoveTeachingGoal(CInstAllTeachingGoal* goal) { m_teachingGoals.Remove(goal); }
     void AddEditorOpenComponent(CInst* component) { m_editorOpenComponents.Add(component); }
@@ -433,7 +434,7 @@ private:
     CListenerRegistry<ISampleRateListener> m_sampleRateListeners;
     CListenerRegistry<IMainSoundProcessListener> m_mainSoundProcess;
     CListenerRegistry<IStreamEndPoint> m_streamEndPoints; // under EngineMutex
-    std::set<CInstVoicesToPoly*> m_voicesToPoly;
+    std::set<CInstVoicesToPoly*> m_voicesToPoly;          // under EngineMutex
     CListenerRegistry<IMidiInputListener> m_midiInput;
     CListenerRegistry<IMidiOutputListener> m_midiOutput;
     std::array<CMidiDeviceEntry, kMidiTableSize> m_midiInputs{};

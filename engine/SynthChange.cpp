@@ -8,20 +8,26 @@
 #include "engine/SynthRunState.h"
 #include "model/InstCustom.h"
 #include "sound/AudioOutputProcessing.h"
+#include "sound/InstVoicesToPoly.h"
 #include "sound/MonoSoundProcess.h"
 #include "platform/MessageBox.h"
+
+#include <vector>
 
 namespace {
 
 // A link the sound code could not make is shown once the engine's locks are
 // released, so that the audio paths never wait for the message.
-void ReportLinkError(IAudioOutputProcessing* output)
+void ReportLinkErrors(IAudioOutputProcessing* output, const std::set<CInstVoicesToPoly*>& voices)
 {
-    if (output == nullptr)
-        return;
-    const CString text = output->TakeLinkError();
-    if (!text.IsEmpty())
-        AfxMessageBox(text);
+    std::vector<CString> texts;
+    for (CInstVoicesToPoly* source : voices)
+        texts.push_back(source->TakeLinkError());
+    if (output)
+        texts.push_back(output->TakeLinkError());
+    for (const CString& text : texts)
+        if (!text.IsEmpty())
+            AfxMessageBox(text);
 }
 
 // Unbalanced ends leave a count at 0 rather than below it, so that the next
@@ -89,7 +95,7 @@ void CSynth::EndChange(bool rebuildAtEnd, bool stopAudio, bool redraw, bool noti
                 RestartVoices(generation);
                 PrepareOutput(generation);
             }
-            ReportLinkError(GetActiveOutput());
+            ReportLinkErrors(GetActiveOutput(), m_voicesToPoly);
         }
         if (redraw)
             InvalidateView();
@@ -122,7 +128,7 @@ void CSynth::Rebuild()
     }
     NewRunTimeId();
     m_compiled = true;
-    ReportLinkError(output);
+    ReportLinkErrors(output, m_voicesToPoly);
 }
 
 void CSynth::RebuildAfterBusChange()
@@ -192,12 +198,42 @@ void CSynth::RefreshWirelessLinks()
     // links exist.
 }
 
-// The polyphonic voices come with the sound processes: each walk goes over
-// the voices-to-poly set.
-void CSynth::ClearPolyCode() {}
-void CSynth::PrepareVoices(int /*generation*/) {}
-void CSynth::RestartVoices(int /*generation*/) {}
-void CSynth::AdvanceVoices() {}
+// The walks over the voices-to-poly set. A copy is walked: the calls reach
+// components that may leave the set meanwhile (through their own removal
+// under the same lock, never by these calls).
+
+void CSynth::ClearPolyCode()
+{
+    CEngineLock lock;
+    const std::set<CInstVoicesToPoly*> voices = m_voicesToPoly;
+    for (CInstVoicesToPoly* source : voices)
+        source->ClearProcesses();
+}
+
+void CSynth::PrepareVoices(int generation)
+{
+    CEngineLock lock;
+    const std::set<CInstVoicesToPoly*> voices = m_voicesToPoly;
+    for (CInstVoicesToPoly* source : voices)
+        source->CompileSoundProcess(generation);
+}
+
+void CSynth::RestartVoices(int generation)
+{
+    CEngineLock lock;
+    const std::set<CInstVoicesToPoly*> voices = m_voicesToPoly;
+    for (CInstVoicesToPoly* source : voices)
+        source->RelinkSoundProcess(generation);
+}
+
+void CSynth::AdvanceVoices()
+{
+    // The audio thread after every block: no copy, nothing allocated; the
+    // set changes only under the lock held here.
+    CEngineLock lock;
+    for (CInstVoicesToPoly* source : m_voicesToPoly)
+        source->RemoveIdleProcesses();
+}
 
 void CSynth::ForgetVstOutput(IAudioOutputProcessing* output)
 {

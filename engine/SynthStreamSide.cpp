@@ -1,9 +1,12 @@
 #include "engine/SynthStreamSide.h"
 
 #include "engine/CodeSizeLimit.h"
+#include "engine/EngineMutex.h"
+#include "engine/RunMode.h"
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 #include "sound/AudioOutputProcessing.h"
+#include "sound/InstVoicesToPoly.h"
 
 namespace {
 constexpr DWORD kDefaultCodeSizeLimit = 500000;
@@ -28,6 +31,47 @@ float CSynthStreamSide::GetSampleRate()
 bool CSynthStreamSide::IsCompilingPolyProcess()
 {
     return m_synth.IsCompilingPolyProcess();
+}
+
+void CSynthStreamSide::SetCompilingPolyProcess(bool compiling)
+{
+    m_synth.SetCompilingPolyProcess(compiling);
+}
+
+bool CSynthStreamSide::IsAudioRunning()
+{
+    // The plug-in and exported programs always run audio; the editor
+    // application does so only through an audio driver, and this engine
+    // drives none.
+    return IsPluginOrExportRunMode();
+}
+
+int CSynthStreamSide::GetActiveOutputSampleIndex()
+{
+    IAudioOutputProcessing* output = m_synth.GetActiveOutput();
+    return output ? output->GetSampleIndex() : 0;
+}
+
+void CSynthStreamSide::RelinkMainRoutine(int generation)
+{
+    m_synth.PrepareOutput(generation);
+}
+
+void CSynthStreamSide::InvalidateMainRoutine()
+{
+    m_synth.InvalidateSoundCode();
+}
+
+void CSynthStreamSide::RegisterVoicesToPoly(CInstVoicesToPoly* voices)
+{
+    CEngineLock lock;
+    m_synth.AddVoicesToPoly(voices);
+}
+
+void CSynthStreamSide::UnregisterVoicesToPoly(CInstVoicesToPoly* voices)
+{
+    CEngineLock lock;
+    m_synth.RemoveVoicesToPoly(voices);
 }
 
 DWORD CSynthStreamSide::GetCodeSizeLimit()
@@ -103,9 +147,14 @@ void CSynthStreamSide::ForgetVstOutput(CInstStreamVstOutput* output)
     m_synth.ForgetVstOutput(output);
 }
 
-void CSynthStreamSide::CopyValueIntoVoices(CInst* /*voicesToPoly*/, int /*offset*/, float /*value*/)
+void CSynthStreamSide::CopyValueIntoVoices(CInst* voicesToPoly, int offset, float value)
 {
-    // The voices of a poly process take a value output's new value through
-    // the voices-to-poly component that owns them. No such component
-    // registers with the engine yet, so no voice can hold the value.
+    // Under the lock under which voice blocks are made and freed (and the
+    // component leaves the set), so no block is written after it is gone.
+    CEngineLock lock;
+    for (CInstVoicesToPoly* voices : m_synth.GetVoicesToPoly())
+        if (static_cast<CInst*>(voices) == voicesToPoly) {
+            voices->SetDataValue(offset, value);
+            return;
+        }
 }

@@ -2,7 +2,8 @@
 
 // The engine's side of stream code generation: what the stream components
 // and the audio output ask of their CSynth (compile generation, transport,
-// code size limit, end points, the VST port slots). Every engine owns one;
+// code size limit, end points, the VST port slots, the voices-to-poly
+// components). Every engine owns one;
 // GetStreamEngine answers it for the engine unless a test registered a
 // stand-in.
 
@@ -20,6 +21,13 @@ public:
     CMonoSoundProcess* GetActiveSoundProcess() override;
     float GetSampleRate() override;
     bool IsCompilingPolyProcess() override;
+    void SetCompilingPolyProcess(bool compiling) override;
+    bool IsAudioRunning() override;
+    int GetActiveOutputSampleIndex() override;
+    void RelinkMainRoutine(int generation) override;
+    void InvalidateMainRoutine() override;
+    void RegisterVoicesToPoly(CInstVoicesToPoly* voices) override;
+    void UnregisterVoicesToPoly(CInstVoicesToPoly* voices) override;
     DWORD GetCodeSizeLimit() override;
     bool IsHostPlaying() override;
     int GetFramePosition() override;

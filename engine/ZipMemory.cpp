@@ -161,6 +161,14 @@ bool ZipSingleEntry(const BYTE* data, std::size_t size, const char* entryName, s
                     std::vector<BYTE>& zipped)
 {
     zipped.clear();
+    // The smallest zip of one entry: local header, central header and end
+    // record around the name (and the 64-bit sizes of a large entry). Below
+    // it the local header may not fit, and minizip, whose entry then never
+    // opens, would keep the central header it has built for good.
+    const bool large = size >= 0xFFFFFFFFu;
+    const std::size_t name = std::strlen(entryName);
+    if (limit < 30 + name + (large ? 20 : 0) + 46 + name + 22)
+        return false;
     MemoryStream stream;
     stream.writeData = &zipped;
     stream.limit = limit;
@@ -170,7 +178,7 @@ bool ZipSingleEntry(const BYTE* data, std::size_t size, const char* entryName, s
         return false;
     zip_fileinfo info{};
     bool ok = zipOpenNewFileInZip64(zip, entryName, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                    Z_DEFAULT_COMPRESSION, size >= 0xFFFFFFFFu)
+                                    Z_DEFAULT_COMPRESSION, large)
               == ZIP_OK;
     // Written in pieces: the length argument is an unsigned int.
     for (std::size_t done = 0; ok && done < size;) {

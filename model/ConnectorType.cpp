@@ -357,7 +357,7 @@ DWORD CConnectorType::GetColour(float intensity) const
     const float t = std::min(intensity, 1.0f);
     const DWORD red = (m_colour >> 16) & 0xFF, green = (m_colour >> 8) & 0xFF, blue = m_colour & 0xFF;
     const bool light = red == 255 && green == 255 && (blue == 255 || blue == 128);
-    return light ? BlendColor(m_colour, 0xFFFFFFFF, t) : BlendColor(m_colour, 0xFF000000, 0.75f * t);
+    return (light ? BlendColor(m_colour, 0xFFFFFFFF, t) : BlendColor(m_colour, 0xFF000000, 0.75f * t)).GetValue();
 }
 
 void AddConnectorTypeFrameIcon(CConnectorType& type, DWORD fill, DWORD outline)

@@ -1,11 +1,12 @@
 #include "model/PrimitiveSymbol.h"
 
-#include "drawing/SymbolElements.h"
+#include "drawing/SymbolPieces.h"
 #include "engine/RunMode.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
 #include "model/Inst.h"
+#include "platform/Gdiplus.h"
 #include "platform/TextException.h"
 
 #include <algorithm>
@@ -111,7 +112,8 @@ void CPrimitiveSymbol::AddInputPin(int row, int type, const CString& label, cons
     MoveLabelToHint(pinLabel, pinHint);
     AddInputConnectorSymbol(2.0f * row + 1.0f, type, pinLabel, pinHint);
     if (!pinLabel.IsEmpty())
-        AddElement(sefInputLabel | sefLine, std::make_unique<CGOStdPrimitiveInputLabel>(row - 1, pinLabel, gap));
+        AddElement(sefInputLabel | sefLine,
+                   std::make_unique<CGOStdPrimitiveInputLabel>(static_cast<unsigned int>(row - 1), pinLabel, gap));
 }
 
 void CPrimitiveSymbol::AddOutputPin(int row, int type, const CString& label, const CString& hint, float gap)
@@ -120,19 +122,22 @@ void CPrimitiveSymbol::AddOutputPin(int row, int type, const CString& label, con
     MoveLabelToHint(pinLabel, pinHint);
     AddOutputConnectorSymbol(2.0f * row + 1.0f, type, pinLabel, pinHint);
     if (!pinLabel.IsEmpty())
-        AddElement(sefOutputLabel | sefLine, std::make_unique<CGOStdPrimitiveOutputLabel>(row - 1, pinLabel, gap));
+        AddElement(sefOutputLabel | sefLine,
+                   std::make_unique<CGOStdPrimitiveOutputLabel>(static_cast<unsigned int>(row - 1), pinLabel, gap));
 }
 
 void CPrimitiveSymbol::AddInputGroupLabel(int firstRow, int count, const CString& text)
 {
     AddElement(sefInputGroupLabel | sefLine,
-               std::make_unique<CGOStdPrimitiveInputGroupLabel>(firstRow - 1, count, text));
+               std::make_unique<CGOStdPrimitiveInputGroupLabel>(static_cast<unsigned int>(firstRow - 1),
+                                                                static_cast<unsigned int>(count), text));
 }
 
 void CPrimitiveSymbol::AddOutputGroupLabel(int firstRow, int count, const CString& text)
 {
     AddElement(sefOutputGroupLabel | sefLine,
-               std::make_unique<CGOStdPrimitiveOutputGroupLabel>(firstRow - 1, count, text));
+               std::make_unique<CGOStdPrimitiveOutputGroupLabel>(static_cast<unsigned int>(firstRow - 1),
+                                                                 static_cast<unsigned int>(count), text));
 }
 
 void CPrimitiveSymbol::AddFilledEllipse(const RectF& rect, DWORD colour)
@@ -152,12 +157,14 @@ void CPrimitiveSymbol::AddFilledRoundRect(const RectF& rect, DWORD colour)
 
 void CPrimitiveSymbol::AddLine(const RectF& rect, DWORD colour, float penWidth)
 {
-    AddElement(sefLine, std::make_unique<CGOLine>(rect, colour, penWidth));
+    AddElement(sefLine, std::make_unique<CGOLine>(rect, colour, penWidth, Gdiplus::DashStyleSolid));
 }
 
 void CPrimitiveSymbol::AddText(const RectF& rect, const CString& text, float size, DWORD colour, int alignment)
 {
-    AddElement(sefLine, std::make_unique<CGOSingleLineText>(rect, text, kTextFont, size, colour, alignment));
+    auto shape = std::make_unique<CGOSingleLineText>(rect, text, kTextFont, size, colour);
+    shape->SetHAlign(alignment);
+    AddElement(sefLine, std::move(shape));
 }
 
 void CPrimitiveSymbol::SetArea(const RectF& rect, const CString& name)
@@ -216,9 +223,9 @@ void CPrimitiveSymbol::DrawElements(Gdiplus::Graphics& g, float zoom, float x, f
     const PointF offset(x, y);
     for (const Element& element : m_elements) {
         if (shadowPass && !(element.first & sefLine))
-            element.second->DrawShadow(g, zoom, offset);
+            element.second->DrawShadow(&g, zoom, &offset);
         else
-            element.second->Paint(g, zoom, offset);
+            element.second->Paint(&g, zoom, &offset);
     }
 }
 
@@ -236,10 +243,17 @@ void BuildPrimitiveSymbolTable(PrimitiveSymbolTable& table)
 {
     for (auto& slot : table)
         slot.reset();
-    const std::unique_ptr<ITextMeasurer> measurer = InEditor() ? CreateSymbolTextMeasurer() : nullptr;
-    BuildPrimitiveSymbols1(table, measurer.get());
-    BuildPrimitiveSymbols2(table, measurer.get());
-    BuildPrimitiveSymbols3(table, measurer.get());
+    // The measuring context: a graphics on a 10 x 10 pixel bitmap, made in
+    // the editor only.
+    std::unique_ptr<Gdiplus::Bitmap> bitmap;
+    std::unique_ptr<Gdiplus::Graphics> context;
+    if (InEditor()) {
+        bitmap = std::make_unique<Gdiplus::Bitmap>(10, 10, Gdiplus::PixelFormat32bppPARGB);
+        context = std::make_unique<Gdiplus::Graphics>(bitmap.get());
+    }
+    BuildPrimitiveSymbols1(table, context.get());
+    BuildPrimitiveSymbols2(table, context.get());
+    BuildPrimitiveSymbols3(table, context.get());
 }
 
 CPrimitiveSymbol& CreatePrimitiveSymbol(PrimitiveSymbolTable& table, int typeId)

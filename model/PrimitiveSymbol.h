@@ -20,7 +20,6 @@
 
 class CConnectorType;
 class CGraphicsObj;
-class ITextMeasurer;
 
 struct CSymbolPin {
     const CConnectorType* type; // never null
@@ -92,10 +91,11 @@ public:
     void AddTag(const CString& tag) { m_tags.push_back(tag); }
     void AddFlags(DWORD bits) { m_flags |= bits; }
     void SetFlags(DWORD bits) { m_flags |= bits; }
-    // Sizes the body to its title and labels and moves the output pins to
-    // the right edge; throws the int 42 when the first two elements are not
-    // the body and the title. Nothing without a measurer or outside the editor.
-    void Layout(ITextMeasurer* measurer);
+    // Sizes the body to its title and labels, measured with the context, and
+    // moves the output pins to the right edge; throws the int 42 when the
+    // first two elements are not the body and the title. Nothing without a
+    // context or outside the editor.
+    void Layout(Gdiplus::Graphics* context);
 
     // Ready-made designs (geometry, title text, pins, shapes).
     void InitEditBox(int inputType, int outputType, DWORD boxColour, const CString& title, float width);
@@ -145,8 +145,8 @@ using PrimitiveSymbolTable = std::array<std::unique_ptr<CPrimitiveSymbol>, kPrim
 // The record of a type id; null for 0, above 1199 or an empty slot. The
 // first call builds the table.
 CPrimitiveSymbol* GetPrimitiveSymbol(unsigned int typeId);
-// Clears the slots and runs the three builders with a text measurer in the
-// editor, none elsewhere.
+// Clears the slots and runs the three builders with a measuring context (a
+// graphics on a small bitmap) in the editor, none elsewhere.
 void BuildPrimitiveSymbolTable(PrimitiveSymbolTable& table);
 // A new empty record in the slot of typeId, replacing any record there;
 // throws CTextException "Symbols array is too small" outside 0..1199.
@@ -156,9 +156,6 @@ CPrimitiveSymbol& CreatePrimitiveSymbol(int typeId);
 
 // The builders of the drawing layer, one per id range (1-295, 303-663 and
 // 1000-1014, 1000-1199); the third's records replace the second's.
-void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, ITextMeasurer* measurer);
-void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, ITextMeasurer* measurer);
-void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, ITextMeasurer* measurer);
-// The measurer of the symbol layout in the editor; null until the drawing
-// layer can measure text.
-std::unique_ptr<ITextMeasurer> CreateSymbolTextMeasurer();
+void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);
+void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);
+void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);

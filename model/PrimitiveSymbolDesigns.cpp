@@ -4,7 +4,7 @@
 
 #include "drawing/Colour.h"
 #include "drawing/GraphicsObj.h"
-#include "drawing/SymbolElements.h"
+#include "drawing/SymbolPieces.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
@@ -193,13 +193,14 @@ void CPrimitiveSymbol::InitMathsGlyph(int firstType, int secondType, int outputT
         drawn = true;
         const DWORD colour = part.colour == GlyphColour::Glyph    ? glyph
                              : part.colour == GlyphColour::Circle ? circle
-                                                                  : BlendColor(glyph, circle, 0.4f);
+                                                                  : BlendColor(glyph, circle, 0.4f).GetValue();
         const RectF rect(part.x, part.y, part.w, part.h);
         switch (part.shape) {
         case GlyphShape::Line: AddLine(rect, colour, part.pen); break;
         case GlyphShape::Ellipse: AddFilledEllipse(rect, colour); break;
         case GlyphShape::Arc:
-            AddElement(sefLine, std::make_unique<CGOArc>(rect, colour, part.pen, part.start, part.sweep));
+            AddElement(sefLine, std::make_unique<CGOArc>(rect, colour, part.pen, part.start, part.sweep,
+                                                         Gdiplus::DashStyleSolid));
             break;
         }
     }

@@ -2,7 +2,7 @@
 // Row index k covers the pins at y = 2k + 3; A and B sum the label widths
 // of row k on the input and output side, G its gaps.
 
-#include "drawing/SymbolElements.h"
+#include "drawing/SymbolPieces.h"
 #include "engine/RunMode.h"
 #include "model/PrimitiveSymbol.h"
 
@@ -35,9 +35,9 @@ float Ceil(float value)
 
 } // namespace
 
-void CPrimitiveSymbol::Layout(ITextMeasurer* measurer)
+void CPrimitiveSymbol::Layout(Gdiplus::Graphics* context)
 {
-    if (!measurer || GetRunMode() != 0)
+    if (!context || GetRunMode() != 0)
         return;
     if (m_elements.size() < 2 || !(m_elements[0].first & sefBackground) || !(m_elements[1].first & sefTitle))
         throw kBadLayoutRecord;
@@ -56,27 +56,28 @@ void CPrimitiveSymbol::Layout(ITextMeasurer* measurer)
             continue;
         CGraphicsObj& element = *m_elements[e].second;
         RectF rect = element.GetRect();
-        rect.Width = element.Measure(measurer).Width;
+        rect.Width = element.Measure(context, nullptr, nullptr).Width;
         element.SetRect(rect);
         std::vector<float>& side = IsOutputSide(flags) ? b : a;
         if (IsPinLabel(flags)) {
-            const auto& label = static_cast<CGOStdPrimitivePinLabel&>(element);
-            const int k = label.GetRowIndex();
+            const auto& label = static_cast<CGOStdPrimitiveLabel&>(element);
+            const int k = static_cast<int>(label.GetRow());
             if (k >= 0 && k < rows) {
                 side[k] += rect.Width;
-                gaps[k] += label.GetGap();
+                gaps[k] += label.GetExtraWidth();
             }
         } else {
             const auto& group = static_cast<CGOStdPrimitiveGroupLabel&>(element);
             if (group.GetText().IsEmpty())
                 continue;
-            for (int k = group.GetFirstRow(); k < group.GetFirstRow() + group.GetRowCount(); ++k)
+            for (int k = static_cast<int>(group.GetFirstRow());
+                 k < static_cast<int>(group.GetFirstRow() + group.GetCount()); ++k)
                 if (k >= 0 && k < rows)
                     side[k] += rect.Width;
         }
     }
 
-    float width = std::max(m_width, Ceil(m_elements[1].second->Measure(measurer).Width));
+    float width = std::max(m_width, Ceil(m_elements[1].second->Measure(context, nullptr, nullptr).Width));
     for (int k = 0; k < rows; ++k) {
         if (gaps[k] > 0.0f)
             width = std::max({width, Ceil(2.0f * a[k] + gaps[k] + 2.0f), Ceil(2.0f * b[k] + gaps[k] + 2.0f)});
@@ -98,7 +99,8 @@ void CPrimitiveSymbol::Layout(ITextMeasurer* measurer)
                     rect.X = 0.0f;
             } else {
                 float widest = 0.0f;
-                for (int k = group.GetFirstRow(); k < group.GetFirstRow() + group.GetRowCount(); ++k)
+                for (int k = static_cast<int>(group.GetFirstRow());
+                     k < static_cast<int>(group.GetFirstRow() + group.GetCount()); ++k)
                     if (k >= 0 && k < rows)
                         widest = std::max(widest, output ? b[k] : a[k]);
                 rect.Width = widest;

@@ -95,9 +95,15 @@ std::unique_ptr<IPeriodicTimer> CSystemClock::StartPeriodicTimer(UINT periodMs, 
 
 CSystemClock& GetSystemClock()
 {
-    // Never freed, like the GUI loop that reads it.
-    static CSystemClock* clock = new CSystemClock;
-    return *clock;
+    // Never destroyed, and in no heap block: loops and timers that are torn
+    // down at exit or unload may still read it, in any order.
+    union Storage {
+        Storage() : clock() {}
+        ~Storage() {}
+        CSystemClock clock;
+    };
+    static Storage storage;
+    return storage.clock;
 }
 
 struct CManualClock::Timer {

@@ -5,6 +5,9 @@
 // of its own: window timers, tickers, the sync-event queue and the panel's
 // events all run there. Dispatcher calls that expect the host's GUI thread
 // are run on it synchronously with RunSync, which keeps them on one thread.
+//
+// One thread pumps a loop at a time (CMessageLoop refuses a second), so the
+// process's loop has at most the one thread of GetGuiThread.
 
 #include "platform/MessageLoop.h"
 
@@ -31,10 +34,15 @@ private:
     static void Main(CMessageLoop& loop);
 
     CMessageLoop& m_loop;    // borrowed; outlives the thread
-    std::mutex m_stateMutex; // orders posted calls before the final quit; a leaf lock
+    std::mutex m_stateMutex; // orders posted calls before the final quit; taken before the loop's lock
     bool m_running = true;
     std::thread m_thread;
 };
 
 // The process's GUI thread, running GetGuiLoop(); started on first use.
 CGuiThread& GetGuiThread();
+// Stops the process's GUI thread, if it runs, after the calls posted so far;
+// the next GetGuiThread starts another. For code that pumps the process's
+// loop on a thread of its own afterwards (tests stand in for the GUI thread).
+// Not on the GUI thread, nor while a reference from GetGuiThread is in use.
+void StopGuiThread();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -169,6 +170,7 @@ int CMessageLoop::Pump()
     std::deque<Posted> posted;
     {
         std::lock_guard lock(m_mutex);
+        CheckPumpingThread();
         posted.swap(m_posted);
     }
     // What a dispatch posts waits for the next pump.
@@ -231,6 +233,7 @@ bool CMessageLoop::PumpOne(UINT maxMessage)
     ULONGLONG now = 0;
     {
         std::lock_guard lock(m_mutex);
+        CheckPumpingThread();
         auto it = std::find_if(m_posted.begin(), m_posted.end(),
                                [maxMessage](const Posted& p) { return !p.call && p.message <= maxMessage; });
         if (it != m_posted.end()) {
@@ -248,8 +251,29 @@ bool CMessageLoop::PumpOne(UINT maxMessage)
     return serial != 0 && FireTimer(serial, now);
 }
 
+void CMessageLoop::CheckPumpingThread() const
+{
+    if (m_runner != std::thread::id() && m_runner != std::this_thread::get_id())
+        throw std::logic_error("the message loop runs on another thread");
+}
+
 void CMessageLoop::Run()
 {
+    std::thread::id previous;
+    {
+        std::lock_guard lock(m_mutex);
+        CheckPumpingThread();
+        previous = std::exchange(m_runner, std::this_thread::get_id());
+    }
+    struct RunnerReset {
+        CMessageLoop& loop;
+        std::thread::id previous;
+        ~RunnerReset()
+        {
+            std::lock_guard lock(loop.m_mutex);
+            loop.m_runner = previous;
+        }
+    } reset{*this, previous};
     bool quitting = false;
     for (;;) {
         Pump();
@@ -303,10 +327,12 @@ std::size_t CMessageLoop::TimerCount() const
 
 CMessageLoop& GetGuiLoop()
 {
-    // Never freed: objects torn down at process exit (tickers, the sync
-    // queue, the GUI thread) kill their timers on it in any order.
-    static CMessageLoop* loop = new CMessageLoop(GetSystemClock());
-    return *loop;
+    // Objects with static lifetime that use the loop in their destructors
+    // (the sync queue, the GUI thread) reach it in their constructors, so it
+    // is built before them and torn down after them, also when the library
+    // is unloaded.
+    static CMessageLoop loop(GetSystemClock());
+    return loop;
 }
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR idEvent, UINT elapse, TIMERPROC proc)

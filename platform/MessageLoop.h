@@ -7,7 +7,8 @@
 // One loop serves the whole process (GetGuiLoop); the library's GUI thread
 // pumps it. SetTimer, KillTimer and the posts may be called from any
 // thread; messages, timers and calls are dispatched on the thread that
-// pumps, never inside the calls that queue them.
+// pumps, never inside the calls that queue them. While one thread is inside
+// Run, pumping on any other thread throws std::logic_error.
 
 #include "platform/Clock.h"
 #include "platform/Handles.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 
 using WPARAM = UINT_PTR;
 using LPARAM = INT_PTR;
@@ -112,6 +114,8 @@ private:
     bool FireTimer(ULONGLONG serial, ULONGLONG now);
     // Under m_mutex: the serial of the timer due earliest, 0 for none.
     ULONGLONG EarliestDueTimer(ULONGLONG now) const;
+    // Under m_mutex: throws when another thread is inside Run.
+    void CheckPumpingThread() const;
 
     mutable std::mutex m_mutex; // guards everything below; a leaf lock
     std::condition_variable m_wake;
@@ -123,6 +127,7 @@ private:
     std::deque<Posted> m_posted;
     bool m_quit = false;
     bool m_woken = false;
+    std::thread::id m_runner; // the thread inside Run; none when no thread runs the loop
 };
 
 // The process's loop, on the system clock until a test sets another.

@@ -5,6 +5,15 @@
 #include <cerrno>
 #include <chrono>
 
+// Helgrind (3.19) does not see pthread_mutex_clocklock; it is told of the
+// lock taken as its own wrapper of pthread_mutex_timedlock would tell it.
+#if __has_include(<valgrind/helgrind.h>)
+#include <valgrind/helgrind.h>
+#else
+#define VALGRIND_HG_MUTEX_LOCK_PRE(mutex, isTryLock)
+#define VALGRIND_HG_MUTEX_LOCK_POST(mutex)
+#endif
+
 namespace qm {
 
 RecursiveMutex::RecursiveMutex()
@@ -40,10 +49,13 @@ bool RecursiveMutex::Lock(DWORD timeoutMs)
     if (TryLock())
         return true;
     const timespec deadline = MonotonicDeadline(timeoutMs);
+    VALGRIND_HG_MUTEX_LOCK_PRE(&m_mutex, 1);
     int result;
     do {
         result = pthread_mutex_clocklock(&m_mutex, CLOCK_MONOTONIC, &deadline);
     } while (result == EINTR);
+    if (result == 0)
+        VALGRIND_HG_MUTEX_LOCK_POST(&m_mutex);
     return result == 0;
 }
 

@@ -7,7 +7,6 @@
 #include "model/ConnectorIn.h"
 #include "model/Inst.h"
 #include "platform/DebugOutput.h"
-#include "platform/ExecutableMemory.h"
 #include "platform/MessageBox.h"
 #include "platform/Sync.h"
 #include "platform/TextException.h"
@@ -63,8 +62,8 @@ void IAudioOutputProcessing::Release()
 {
     m_compiled = false;
     m_mainProcess.reset();
-    FreeExecutableBuffer(m_routine, m_routineCapacity);
-    FreeExecutableBuffer(m_initRoutine, m_initCapacity);
+    m_routine.Free();
+    m_initRoutine.Free();
 }
 
 CMonoSoundProcess* IAudioOutputProcessing::CreateSoundProcess(int size)
@@ -108,8 +107,8 @@ void IAudioOutputProcessing::Compile()
     RunInitCode();
 }
 
-bool IAudioOutputProcessing::LinkRoutine(int generation, BYTE*& buffer, DWORD& capacity, const int* stages,
-                                         int stageCount, const char* tooLarge)
+bool IAudioOutputProcessing::LinkRoutine(int generation, CLinkedRoutine& routine, const int* stages, int stageCount,
+                                         const char* tooLarge)
 {
     CInst* component = GetComponent();
     // Without the prologue and epilogue no routine can be called.
@@ -119,15 +118,7 @@ bool IAudioOutputProcessing::LinkRoutine(int generation, BYTE*& buffer, DWORD& c
     }
     // Only linked with a sound process, which only an engine's component has.
     const DWORD limit = EngineOf(component)->GetCodeSizeLimit();
-    if (!AllocateExecutableBuffer(buffer, capacity, limit) || !buffer) {
-        AfxMessageBox(tooLarge);
-        return false;
-    }
-    buffer[0] = 0xC3;
-    int position = 0;
-    bool fits;
-    {
-        CRoutineLinkScope scope(buffer, static_cast<int>(capacity));
+    const CLinkedRoutine::Result result = routine.Link(limit, [&](BYTE* buffer, int& position) {
         AppendSnippet(0, buffer, position);
         const std::vector<IStreamEndPoint*> endPoints = EndPointsOf(component);
         for (int s = 0; s < stageCount; ++s) {
@@ -139,15 +130,13 @@ bool IAudioOutputProcessing::LinkRoutine(int generation, BYTE*& buffer, DWORD& c
         if (GetRunMode() == 0)
             AppendSnippet(3, buffer, position);
         AppendSnippet(1, buffer, position);
-        fits = !scope.Overflowed();
-    }
-    if (!fits) {
-        // What was linked is incomplete: the routine only returns.
-        buffer[0] = 0xC3;
+        // Even a routine of prologue and epilogue alone is run every sample.
+        return true;
+    });
+    if (result != CLinkedRoutine::kLinked) {
         AfxMessageBox(tooLarge);
         return false;
     }
-    AllocateExecutableBuffer(buffer, capacity, static_cast<DWORD>(position));
     return true;
 }
 
@@ -161,9 +150,9 @@ void IAudioOutputProcessing::BuildCode(int generation)
     // walk; the scopes and locks on the way release themselves, and the
     // output stays silent until the next compile.
     try {
-        if (!LinkRoutine(generation, m_routine, m_routineCapacity, CAsmCode::kPerSampleBuffers, 3, kRoutineTooLarge))
+        if (!LinkRoutine(generation, m_routine, CAsmCode::kPerSampleBuffers, 3, kRoutineTooLarge))
             return;
-        if (!LinkRoutine(generation, m_initRoutine, m_initCapacity, kInitStages, 1, kInitRoutineTooLarge))
+        if (!LinkRoutine(generation, m_initRoutine, kInitStages, 1, kInitRoutineTooLarge))
             return;
     } catch (const CTextException& error) {
         CSingleLock lock(&m_linkErrorLock, TRUE);
@@ -174,6 +163,7 @@ void IAudioOutputProcessing::BuildCode(int generation)
         OutputDebugStringA(message.GetString());
         return;
     }
+    ++m_linkCount;
     m_compiled = true;
 }
 
@@ -198,9 +188,10 @@ void IAudioOutputProcessing::BindProcess(int generation)
 
 void IAudioOutputProcessing::RunInitCode()
 {
-    if (!m_compiled || !m_initRoutine || !m_mainProcess || !m_mainProcess->GetData().GetBuffer())
+    if (!m_compiled || !m_initRoutine.GetCode() || !m_mainProcess || !m_mainProcess->GetData().GetBuffer())
         return;
-    RunGeneratedCodeGuarded(m_initRoutine, m_initCapacity, m_sampleIndex, m_mainProcess->GetData().GetBuffer());
+    RunGeneratedCodeGuarded(m_initRoutine.GetCode(), m_initRoutine.GetCapacity(), m_sampleIndex,
+                            m_mainProcess->GetData().GetBuffer());
 }
 
 void IAudioOutputProcessing::Process(int start, int count, int channels)
@@ -215,12 +206,14 @@ void IAudioOutputProcessing::Process(int start, int count, int channels)
     BYTE* block = m_mainProcess ? m_mainProcess->GetData().GetBuffer() : nullptr;
     if (!m_compiled || !block)
         return;
+    const BYTE* routine = m_routine.GetCode();
+    const DWORD routineSize = m_routine.GetCapacity();
     int i = m_sampleIndex;
     int f = engine->GetFramePosition();
     float frame = static_cast<float>(f);
     std::memcpy(block + DataBlock::FramePosition, &frame, sizeof frame);
     for (int n = 0; n < count; ++n) {
-        RunGeneratedCodeGuarded(m_routine, m_routineCapacity, i, block);
+        RunGeneratedCodeGuarded(routine, routineSize, i, block);
         CopyOutputs(start, channels);
         if (playing) {
             engine->AdvanceSongPositionOneSample();

@@ -13,6 +13,7 @@
 #include "platform/CString.h"
 #include "platform/Sync.h"
 #include "platform/WinTypes.h"
+#include "sound/RoutineLinker.h"
 
 #include <memory>
 
@@ -49,10 +50,12 @@ public:
     // engine shows it after it has released its locks.
     CString TakeLinkError();
 
-    const BYTE* GetRoutine() const { return m_routine; }
-    DWORD GetRoutineSize() const { return m_routineCapacity; }
-    const BYTE* GetInitRoutine() const { return m_initRoutine; }
-    DWORD GetInitRoutineSize() const { return m_initCapacity; }
+    const BYTE* GetRoutine() const { return m_routine.GetCode(); }
+    // How often both routines were linked; each compile or relink adds one.
+    int GetLinkCount() const { return m_linkCount; }
+    DWORD GetRoutineSize() const { return m_routine.GetCapacity(); }
+    const BYTE* GetInitRoutine() const { return m_initRoutine.GetCode(); }
+    DWORD GetInitRoutineSize() const { return m_initRoutine.GetCapacity(); }
 
     // Texts of the messages for a routine that does not fit the code size limit.
     static const char* const kRoutineTooLarge;
@@ -63,19 +66,17 @@ public:
 private:
     // Links one routine from the given stage buffers into buffer; false
     // (with the message shown) when it does not fit the limit.
-    bool LinkRoutine(int generation, BYTE*& buffer, DWORD& capacity, const int* stages, int stageCount,
-                     const char* tooLarge);
+    bool LinkRoutine(int generation, CLinkedRoutine& routine, const int* stages, int stageCount, const char* tooLarge);
 
 protected:
     int m_sampleIndex = 0;
 
 private:
     std::unique_ptr<CMonoSoundProcess> m_mainProcess;
-    BYTE* m_routine = nullptr;
-    BYTE* m_initRoutine = nullptr;
-    DWORD m_routineCapacity = 0;
-    DWORD m_initCapacity = 0;
+    CLinkedRoutine m_routine;
+    CLinkedRoutine m_initRoutine;
     bool m_compiled = false;
+    int m_linkCount = 0;
     CCriticalSection m_linkErrorLock;
     CString m_linkError;
 };

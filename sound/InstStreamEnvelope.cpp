@@ -19,6 +19,12 @@ CInstStreamEnvelope::CInstStreamEnvelope(short typeId, CSynth* synth, CInstCusto
     TakeCodeTemplate(*this, "CInstStreamEnvelope", [] { return CString(kTemplateText); });
 }
 
+CInstStreamEnvelope::~CInstStreamEnvelope()
+{
+    if (m_code)
+        m_code->DetachAll();
+}
+
 void CInstStreamEnvelope::ReadWaitFlag(int id)
 {
     if (CConnectorIn* input = GetInput(1))

@@ -20,6 +20,8 @@ public:
     static const char* const kTemplateText;
 
     CInstStreamEnvelope(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    // Poly process lists read the record until the code detaches from them.
+    ~CInstStreamEnvelope() override;
 
     CString GetName() override { return "Envelope Stage"; }
     CString GetDescription() override { return "The stage of a voice, which tells when the voice has finished"; }

@@ -10,6 +10,8 @@
 
 #include "platform/WinTypes.h"
 
+#include <functional>
+
 class CAsmCode;
 
 class CRoutineLinkScope {
@@ -36,3 +38,38 @@ private:
 bool AppendRoutineCode(BYTE* destination, int& position, const BYTE* code, DWORD size);
 // The same for stage buffer n of a code object.
 bool AppendStageCode(const CAsmCode& code, int n, BYTE* destination, int& position);
+
+// A routine in executable memory that it owns, linked by appending stage
+// code: reallocated to the code size limit, written through a link scope,
+// then shrunk to its length. A routine that did not fit, or whose linking
+// threw, is left as a single "ret" and marked empty, so it is never taken
+// for complete; an empty routine is not run at all.
+class CLinkedRoutine {
+public:
+    enum Result { kLinked, kTooLarge, kNoMemory };
+
+    CLinkedRoutine() = default;
+    ~CLinkedRoutine();
+    CLinkedRoutine(const CLinkedRoutine&) = delete;
+    CLinkedRoutine& operator=(const CLinkedRoutine&) = delete;
+
+    // append writes the whole routine at buffer + position (snippets
+    // included) and answers whether it added code of its own; without any
+    // the routine is empty. Exceptions pass through, the routine empty.
+    Result Link(DWORD limit, const std::function<bool(BYTE* buffer, int& position)>& append);
+    void Free();
+
+    const BYTE* GetCode() const { return m_code; }
+    // The buffer's capacity: after a link, the routine's length.
+    DWORD GetCapacity() const { return m_capacity; }
+    bool IsEmpty() const { return m_empty; }
+    bool IsLinked() const { return m_linked; }
+    // Linked, with code of its own: safe to call.
+    bool IsRunnable() const { return m_linked && !m_empty && m_code; }
+
+private:
+    BYTE* m_code = nullptr;
+    DWORD m_capacity = 0;
+    bool m_empty = true;
+    bool m_linked = false;
+};

@@ -49,3 +49,14 @@ void RegisterStreamEngine(CSynth* synth, IStreamEngine* engine)
         Engines().erase(synth);
     g_standInCount.store(Engines().size(), std::memory_order_release);
 }
+
+void SetStreamEndPointRegistered(CSynth* synth, IStreamEndPoint* endPoint, bool registered)
+{
+    IStreamEngine* engine = GetStreamEngine(synth);
+    if (!engine)
+        return;
+    if (registered)
+        engine->RegisterStreamEndPoint(endPoint);
+    else
+        engine->UnregisterStreamEndPoint(endPoint);
+}

@@ -2,7 +2,8 @@
 
 // What stream code generation needs of its engine: the compile generation,
 // the poly-compile mark, the code size limit, the host's transport, the
-// change bracket, the stream end points and the main-process listeners.
+// change bracket, the stream end points, the main-process listeners, the
+// active output's routines and the voices-to-poly components.
 // Every engine has its own (CSynthStreamSide); tests register stand-ins.
 
 #include "platform/WinTypes.h"
@@ -10,6 +11,7 @@
 #include <vector>
 
 class CInst;
+class CInstVoicesToPoly;
 class CInstStreamVstInput;
 class CInstStreamVstOutput;
 class CMonoSoundProcess;
@@ -24,6 +26,20 @@ public:
     virtual float GetSampleRate() = 0;
     // Set while the engine compiles a poly sound process.
     virtual bool IsCompilingPolyProcess() = 0;
+    virtual void SetCompilingPolyProcess(bool compiling) = 0;
+    // Audio runs: a driver runs, or the library runs as a plug-in or an
+    // exported program. Poly code is compiled only then.
+    virtual bool IsAudioRunning() = 0;
+    // The active output's running sample index, 0 without one.
+    virtual int GetActiveOutputSampleIndex() = 0;
+    // Relinks the active output's routines over the existing data block.
+    virtual void RelinkMainRoutine(int generation) = 0;
+    // The active output runs no routine until its next compile or relink:
+    // memory that the linked code reaches by address is going away.
+    virtual void InvalidateMainRoutine() = 0;
+    // The engine's voices-to-poly components, under EngineMutex.
+    virtual void RegisterVoicesToPoly(CInstVoicesToPoly* voices) = 0;
+    virtual void UnregisterVoicesToPoly(CInstVoicesToPoly* voices) = 0;
     // When voicesToPoly is still one of the engine's voices-to-poly
     // components, has it write value into the four lanes at offset of every
     // voice's data block; nothing otherwise. The pointer may name a
@@ -61,3 +77,6 @@ IStreamEngine* GetStreamEngine(CSynth* synth);
 // Registers a stand-in for the stream side of an engine (tests); null
 // forgets it, so the engine's own answers again.
 void RegisterStreamEngine(CSynth* synth, IStreamEngine* engine);
+// Adds the end point to the stream end points of its engine (through the
+// stand-in when one is registered), or removes it; nothing without an engine.
+void SetStreamEndPointRegistered(CSynth* synth, IStreamEndPoint* endPoint, bool registered);

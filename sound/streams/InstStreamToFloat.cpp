@@ -28,13 +28,7 @@ CInstStreamToFloat::~CInstStreamToFloat()
 
 void CInstStreamToFloat::SetRegistered(bool registered)
 {
-    IStreamEngine* engine = GetStreamEngine(GetSynth());
-    if (!engine)
-        return;
-    if (registered)
-        engine->RegisterStreamEndPoint(this);
-    else
-        engine->UnregisterStreamEndPoint(this);
+    SetStreamEndPointRegistered(GetSynth(), this, registered);
 }
 
 void CInstStreamToFloat::OnInserted()

@@ -242,9 +242,10 @@ TEST(AsmCode, ProcessesAndCodeKnowEachOther)
 
 TEST(AsmCode, InitVariableDataWritesIntoEveryAttachedBlock)
 {
+    // The list outlives the code, which detaches from it when destroyed.
+    FakeProcessList list;
     CAsmCode code;
     CMonoSoundProcess a(nullptr, 12608 + 16), b(nullptr, 12608 + 16);
-    FakeProcessList list;
     code.EmitVariableRef("_PI", 0);
     code.BindVariable("_PI", 12608);
     code.AttachProcess(&a);

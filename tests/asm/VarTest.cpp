@@ -1,3 +1,4 @@
+#include "asm/EngineServices.h"
 #include "asm/VarArray.h"
 #include "asm/VarConnector.h"
 #include "asm/VarMemRef.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -433,8 +435,15 @@ TEST(Var, ClonesKeepNameLanesOffsetAndReferences)
     EXPECT_EQ(static_cast<CVarMemArrayRef*>(m.Clone(owner).get())->GetInputIndex(), 2);
 }
 
-TEST(Var, LargeArraysWarnOncePerProcessAndKeepTheirCount)
+TEST(Var, LargeArraysWarnOnlyWhenTheyClaimTheWarningAndKeepTheirCount)
 {
+    // The warning is shown once per process: an earlier test may have
+    // claimed it already, so this one answers the claim itself.
+    static bool claimed;
+    claimed = false;
+    EngineServices services;
+    services.claimLargeArrayWarning = [] { return !std::exchange(claimed, true); };
+    SetEngineServices(services);
     int boxes = 0;
     qm::ScopedMessageBoxHandler handler([&](const qm::MessageBoxRequest& request) {
         ++boxes;
@@ -442,12 +451,21 @@ TEST(Var, LargeArraysWarnOncePerProcessAndKeepTheirCount)
         return IDOK;
     });
     CVarFloatArray small(nullptr, "s", kLargeArrayElementCount);
-    EXPECT_EQ(boxes, 0);
+    EXPECT_FALSE(claimed);
     CVarFloatArray big(nullptr, "b", kLargeArrayElementCount + 1);
     CVarDoubleArray bigger(nullptr, "d", 2 * kLargeArrayElementCount);
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(big.GetCount(), kLargeArrayElementCount + 1);
     EXPECT_EQ(bigger.GetByteSize(), 2 * kLargeArrayElementCount * 32);
+    SetEngineServices({});
+}
+
+TEST(Var, WithoutAnEngineTheLargeArrayWarningIsClaimedOnce)
+{
+    SetEngineServices({});
+    EngineClaimLargeArrayWarning(); // the first claim of the process, unless an earlier test made it
+    EXPECT_FALSE(EngineClaimLargeArrayWarning());
+    EXPECT_FALSE(EngineClaimLargeArrayWarning());
 }
 
 } // namespace

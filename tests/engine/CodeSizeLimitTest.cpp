@@ -9,6 +9,7 @@ namespace {
 
 TEST(CodeSizeLimit, TheFirstReadTakesThePreferenceAndASetOverridesIt)
 {
+    ForgetCodeSizeLimit(); // an earlier test may have read or set it
     const int preference = CPreferences::Get().m_lastMaxCodeSize;
     EXPECT_EQ(GetCodeSizeLimit(), preference);
     // Taken once: a later change of the preference does not move it.
@@ -17,6 +18,7 @@ TEST(CodeSizeLimit, TheFirstReadTakesThePreferenceAndASetOverridesIt)
     CPreferences::Get().m_lastMaxCodeSize = preference;
     SetCodeSizeLimit(123456);
     EXPECT_EQ(GetCodeSizeLimit(), 123456);
+    ForgetCodeSizeLimit();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // at it, and a fake host whose answers a test sets.
 
 #include "engine/AppendedFileWriter.h"
+#include "engine/CodeSizeLimit.h"
 #include "engine/Folders.h"
 #include "engine/PluginEntry.h"
 #include "engine/PluginHeader.h"
@@ -94,11 +95,18 @@ protected:
         FakeHost::Get() = FakeHost();
         FakeHost::Get().time.sampleRate = 44100.0;
         m_savedModulePath = GetModulePath();
+        m_savedRunMode = GetRunMode();
         // A stream left waiting by an earlier test is dropped.
         TakeEmbeddedSchematicStream();
     }
     ~PluginFileTest() override
     {
+        // What a plug-in instance changes for the whole process goes back:
+        // later tests in the same process pump the GUI loop themselves and
+        // run in the editor's mode with the preferred code size limit.
+        StopGuiThread();
+        SetRunMode(m_savedRunMode);
+        ForgetCodeSizeLimit();
         TakeEmbeddedSchematicStream();
         SetModulePath(m_savedModulePath);
         std::error_code ignored;
@@ -169,4 +177,5 @@ private:
     }
     qm::ScopedMessageBoxHandler m_boxes;
     CString m_savedModulePath;
+    int m_savedRunMode = 0;
 };

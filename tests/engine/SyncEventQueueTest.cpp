@@ -183,8 +183,8 @@ TEST_F(SyncEventQueueTest, ManyPostersAndADrainAtOnce)
 
 namespace {
 
-// End to end: a worker thread posts, the library's GUI loop running on a GUI
-// thread of its own drains on its 10 ms timer, on the system clock.
+// End to end: a worker thread posts, the library's GUI thread drains on its
+// 10 ms timer, on the system clock.
 TEST(SyncEventGuiThreadTest, WorkerValuesReachTheComponentOnTheGuiThreadInOrder)
 {
     std::mutex m;
@@ -205,7 +205,7 @@ TEST(SyncEventGuiThreadTest, WorkerValuesReachTheComponentOnTheGuiThreadInOrder)
     r.m = &m;
     r.cv = &cv;
     {
-        CGuiThread gui(GetGuiLoop());
+        CGuiThread& gui = GetGuiThread();
         std::thread worker([&] {
             for (int k = 0; k < 10; ++k)
                 r.PostSyncEvent(std::make_unique<SyncEventInt>(k, 0));
@@ -221,6 +221,7 @@ TEST(SyncEventGuiThreadTest, WorkerValuesReachTheComponentOnTheGuiThreadInOrder)
         for (std::thread::id id : r.threads)
             EXPECT_EQ(id, guiId);
     }
+    StopGuiThread(); // later tests pump the loop themselves
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "sound/devices/InstStreamVstOutput.h"
 
 #include "../sound/StreamTestFixture.h"
+#include "tests/support/Valgrind.h"
 #include "asm/CrashRecord.h"
 
 #include <gtest/gtest.h>
@@ -209,7 +210,10 @@ TEST_F(SynthAudio, ACrashOfTheRoutineIsReportedOnceWithItsListing)
     synth.CheckGeneratedCodeCrash();
     EXPECT_EQ(synth.GetCrashReportText(), "") << "no crash yet";
 
-    Render(0, 4);
+    {
+        ScopedDeliberateFaults faults;
+        Render(0, 4);
+    }
     ASSERT_TRUE(IsGeneratedCodeCrashRecorded());
     synth.CheckGeneratedCodeCrash();
     const std::string report = synth.GetCrashReportText().GetString();

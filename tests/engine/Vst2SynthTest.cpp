@@ -507,7 +507,7 @@ TEST_F(Vst2Synth, CloseWaitsForBusyListenersAndGivesUpAfterItsTimeLimit)
         listener.busyFor = busyFor;
         listener.Register();
         const DWORD start = GetTickCount();
-        plugin.close();
+        GetGuiThread().RunSync([&] { plugin.close(); }); // where the host's effClose runs it
         const DWORD took = GetTickCount() - start;
         EXPECT_EQ(listener.told, 1);
         if (busyFor >= 0) {

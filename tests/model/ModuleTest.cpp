@@ -110,10 +110,14 @@ TEST_F(NestedModuleTest, TemplatePortsTakeTheTypeOfWhatIsLinked)
 
     // Unlinked inside and out, a Template-following port is Template again.
     CInstAllIn* innerIn = n.inner->GetInputPort(0);
-    innerIn->GetOutput(0)->GetLinks().front()->Detach(true);
-    n.outer->GetContents().GetLinks().front()->Detach(true);
+    CLink* inside = innerIn->GetOutput(0)->GetLinks().front();
+    CLink* outside = n.outer->GetContents().GetLinks().front();
+    inside->Detach(true);
+    outside->Detach(true);
     EXPECT_EQ(innerIn->GetOutput(0)->GetType(), ctTemplate);
     EXPECT_EQ(innerIn->GetPortFlags(), 0);
+    inside->Delete();
+    outside->Delete();
 }
 
 TEST_F(ModuleTest, OutOfRangeIndexesAreNoOps)

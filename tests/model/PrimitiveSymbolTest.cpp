@@ -2,40 +2,36 @@
 // designs and the table.
 
 #include "drawing/GraphicsObj.h"
-#include "drawing/SymbolElements.h"
+#include "drawing/SymbolPieces.h"
 #include "engine/RunMode.h"
 #include "model/ConnectorType.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
 #include "model/PrimitiveSymbol.h"
+#include "platform/Gdiplus.h"
 #include "platform/TextException.h"
 
 #include <gtest/gtest.h>
+#include "../support/ScopedRunMode.h"
 
-#include <map>
-#include <string>
+#include <cmath>
+#include <vector>
 
 namespace {
 
-// Text widths by text, as the layout's measurer would give them.
-class TableMeasurer : public ITextMeasurer {
-public:
-    explicit TableMeasurer(std::map<std::string, float> widths) : m_widths(std::move(widths)) {}
-    float MeasureTextWidth(const CString& text, float) override { return m_widths[text.GetString()]; }
+using qmtest::ScopedRunMode;
 
-private:
-    std::map<std::string, float> m_widths;
+// The layout's measuring context: a graphics on a small bitmap.
+struct MeasuringContext {
+    Gdiplus::Bitmap bitmap{10, 10, Gdiplus::PixelFormat32bppPARGB};
+    Gdiplus::Graphics graphics{&bitmap};
 };
 
-class ScopedRunMode {
-public:
-    explicit ScopedRunMode(int mode) : m_previous(GetRunMode()) { SetRunMode(mode); }
-    ~ScopedRunMode() { SetRunMode(m_previous); }
-
-private:
-    int m_previous;
-};
+float MeasuredWidth(CGraphicsObj& element, Gdiplus::Graphics* context)
+{
+    return element.Measure(context, nullptr, nullptr).Width;
+}
 
 // A component with no symbol of its own, for building connectors.
 class CProbeless : public CInst {
@@ -48,59 +44,72 @@ constexpr int kTestSlot = 960;
 
 } // namespace
 
-TEST(PrimitiveSymbol, LayoutReproducesTheWorkedExample)
+TEST(PrimitiveSymbol, LayoutFitsTheBodyToMeasuredTitleAndLabels)
 {
     ScopedRunMode editor(0);
+    MeasuringContext context;
     CPrimitiveSymbol symbol(kTestSlot);
-    symbol.SetTitle("title", false);           // measured 5 + 3 = 8
-    symbol.AddInputGroupLabel(1, 2, "group");  // 4.5
-    symbol.AddInputPin(1, ctFloat, "in", "h"); // 3 + 1.75 = 4.75
+    symbol.SetTitle("title", false);
+    symbol.AddInputGroupLabel(1, 2, "group");
+    symbol.AddInputPin(1, ctFloat, "in", "h");
     symbol.AddInputPin(2, ctFloat, CString(), CString());
-    symbol.AddOutputPin(1, ctFloat, "first", "h");  // 8 + 1.75 = 9.75
-    symbol.AddOutputPin(3, ctFloat, "second", "h"); // 2 + 1.75 = 3.75
-    TableMeasurer measurer({{"title", 5.0f}, {"group", 4.5f}, {"in", 3.0f}, {"first", 8.0f}, {"second", 2.0f}});
-    symbol.Layout(&measurer);
+    symbol.AddOutputPin(1, ctFloat, "a much longer output name", "h");
+    symbol.AddOutputPin(3, ctFloat, "second", "h");
+    const auto& elements = symbol.GetElements();
+    std::vector<float> measured;
+    for (const auto& [flags, element] : elements)
+        measured.push_back(MeasuredWidth(*element, &context.graphics));
+    symbol.Layout(&context.graphics);
 
-    EXPECT_FLOAT_EQ(symbol.GetWidth(), 23.0f);
+    // Inner width: whole grid units, wide enough for the title and for row 0
+    // (group + input label, then the long output label, with 2 between).
+    const float inner = symbol.GetWidth() - 2.0f;
+    EXPECT_EQ(inner, std::floor(inner));
+    EXPECT_GE(inner, measured[1]);
+    EXPECT_GE(inner, measured[2] + measured[3] + measured[4] + 2.0f);
+    EXPECT_LT(inner, measured[2] + measured[3] + measured[4] + 3.0f);
     EXPECT_FLOAT_EQ(symbol.GetHeight(), 9.0f);
     for (const CSymbolPin& pin : symbol.GetOutputPins())
-        EXPECT_FLOAT_EQ(pin.column, 21.0f);
-    std::vector<float> outputLabelX;
-    for (const auto& [flags, element] : symbol.GetElements()) {
-        if (flags & sefOutputLabel)
-            outputLabelX.push_back(element->GetRect().X);
-        if (flags & sefBackground) {
-            EXPECT_FLOAT_EQ(element->GetRect().Width, 21.0f);
-            EXPECT_FLOAT_EQ(element->GetRect().Height, 9.0f);
+        EXPECT_FLOAT_EQ(pin.column, inner);
+    for (std::size_t e = 0; e < elements.size(); ++e) {
+        const DWORD flags = elements[e].first;
+        const RectF rect = elements[e].second->GetRect();
+        if (flags & sefOutputLabel) {
+            EXPECT_FLOAT_EQ(rect.Width, measured[e]);
+            EXPECT_FLOAT_EQ(rect.X + rect.Width, inner); // ends at the right edge
         }
-        if (flags & sefInputGroupLabel) {
-            EXPECT_FLOAT_EQ(element->GetRect().Width, 9.25f); // the widest row it spans
+        if (flags & sefBackground) {
+            EXPECT_FLOAT_EQ(rect.Width, inner);
+            EXPECT_FLOAT_EQ(rect.Height, 9.0f);
+        }
+        if (flags & sefInputGroupLabel) { // the widest input row it spans: group and label
+            EXPECT_FLOAT_EQ(rect.Width, measured[2] + measured[3]);
         }
     }
-    EXPECT_EQ(outputLabelX, (std::vector<float>{11.25f, 17.25f}));
 }
 
-TEST(PrimitiveSymbol, LayoutNeedsBodyAndTitleAndAnEditorWithAMeasurer)
+TEST(PrimitiveSymbol, LayoutNeedsBodyAndTitleAndAnEditorWithAContext)
 {
-    TableMeasurer measurer({});
+    MeasuringContext context;
+    Gdiplus::Graphics* measurer = &context.graphics;
     {
         ScopedRunMode editor(0);
         CPrimitiveSymbol bare(kTestSlot);
         bare.AddInputPin(3, ctFloat, "a", "b");
-        EXPECT_THROW(bare.Layout(&measurer), int);
+        EXPECT_THROW(bare.Layout(measurer), int);
 
         // Pins reaching y 7 on a symbol 2 high make it 9 high.
         CPrimitiveSymbol tall(kTestSlot);
         tall.SetTitle("t", true);
         tall.AddInputPin(3, ctFloat, CString(), CString());
-        tall.Layout(&measurer);
+        tall.Layout(measurer);
         EXPECT_FLOAT_EQ(tall.GetHeight(), 9.0f);
     }
     ScopedRunMode plugin(2);
     CPrimitiveSymbol box(kTestSlot);
     box.SetTitle("t", true);
     box.AddOutputPin(1, ctFloat, "out", "hint");
-    box.Layout(&measurer);
+    box.Layout(measurer);
     EXPECT_TRUE(box.GetElements().empty());
     EXPECT_FLOAT_EQ(box.GetX(), -1.0f);
     EXPECT_FLOAT_EQ(box.GetWidth(), 0.0f);
@@ -179,7 +188,7 @@ TEST(PrimitiveSymbol, TagColoursByConnectorType)
     for (const auto& c : cases) {
         CPrimitiveSymbol tag(kTestSlot);
         tag.InitOutputTag(c.type, "T");
-        EXPECT_EQ(tag.GetElements()[0].second->GetColour(), c.colour) << c.type;
+        EXPECT_EQ(tag.GetElements()[0].second->GetColor().GetValue(), c.colour) << c.type;
         EXPECT_FLOAT_EQ(tag.GetOutputPins()[0].column, 6.0f);
     }
 }

@@ -76,6 +76,7 @@ TEST_F(StreamTypeTest, LastLinkRemovedReturnsOutputsToTheirGenericTypes)
     EXPECT_EQ(Types(probe),
               (std::vector<int>{ctStream, ctStreamBoolean, ctStreamDouble, ctStream, ctStreamBoolean, ctStreamDouble}));
     EXPECT_EQ(probe->GetOutput(0)->GetPreviousType(), ctMono);
+    link->Delete();
 }
 
 TEST_F(StreamTypeTest, MonoInputsQueueForInitialisationWhileLoading)

@@ -1,5 +1,7 @@
 #include "platform/CrashGuard.h"
 
+#include "tests/support/Valgrind.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -31,6 +33,7 @@ protected:
 
 TEST(CrashGuard, CatchesAFaultInsideAndReturns)
 {
+    ScopedDeliberateFaults faults;
     DWORD address = 0;
     EXPECT_FALSE(CallWithCrashGuard(Fault, nullptr, address));
     EXPECT_NE(address, 0u);

@@ -63,6 +63,54 @@ TEST_F(GuiThreadTest, CallsFromManyThreadsRunOneAtATimeOnTheGuiThread)
     gui.RunSync([&] { EXPECT_EQ(counter, 200); });
 }
 
+// While a thread runs the loop, no other thread may pump it: a second GUI
+// thread on a shared loop would take the other's calls, timers and quit.
+TEST_F(GuiThreadTest, ASecondThreadPumpingARunningLoopIsRefused)
+{
+    CGuiThread gui(loop);
+    gui.RunSync([] {}); // the loop runs
+    EXPECT_THROW(loop.Pump(), std::logic_error);
+    EXPECT_THROW(loop.PumpOne(WM_USER), std::logic_error);
+    EXPECT_THROW(loop.Run(), std::logic_error);
+    int ran = 0;
+    loop.PostCall([&] { ++ran; });
+    gui.RunSync([&] { EXPECT_EQ(loop.Pump(), 0) << "pumping on the running thread itself is fine"; });
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(GuiThreadTest, ALoopWithoutItsThreadIsPumpedByItsNewOwner)
+{
+    {
+        CGuiThread gui(loop);
+        gui.RunSync([] {});
+    }
+    int ran = 0;
+    loop.PostCall([&] { ++ran; });
+    EXPECT_EQ(loop.Pump(), 1);
+    EXPECT_EQ(ran, 1);
+}
+
+// The process's GUI thread: stopped, the loop is free for the caller to
+// pump; asked for again, a new thread runs it.
+TEST(ProcessGuiThreadTest, StopsAfterItsCallsAndStartsAgainOnDemand)
+{
+    std::thread::id first;
+    GetGuiThread().RunSync([&] { first = std::this_thread::get_id(); });
+    EXPECT_NE(first, std::this_thread::get_id());
+    int ran = 0;
+    GetGuiLoop().PostCall([&] { ++ran; });
+    StopGuiThread();
+    EXPECT_EQ(ran, 1) << "calls posted before the stop ran";
+    EXPECT_NO_THROW(GetGuiLoop().Pump());
+    StopGuiThread(); // stopping a stopped thread does nothing
+
+    bool onGui = false;
+    GetGuiThread().RunSync([&] { onGui = GetGuiThread().IsCurrent(); });
+    EXPECT_TRUE(onGui);
+    EXPECT_THROW(GetGuiLoop().Pump(), std::logic_error);
+    StopGuiThread();
+}
+
 TEST_F(GuiThreadTest, StoppingRunsTheCallsPostedBefore)
 {
     int ran = 0;

@@ -1,6 +1,8 @@
 #include "platform/Sync.h"
 #include "platform/Time.h"
 
+#include "tests/support/Valgrind.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -42,9 +44,15 @@ TEST(RecursiveMutex, OwnerTakesItAgainAndReleasesAsOften)
 TEST(RecursiveMutex, OnlyTheOwnerCanRelease)
 {
     qm::RecursiveMutex mutex;
-    EXPECT_FALSE(mutex.Unlock());
+    {
+        ScopedDeliberateFaults misuse; // the refused releases are the point here
+        EXPECT_FALSE(mutex.Unlock());
+    }
     mutex.Lock();
-    EXPECT_FALSE(OnOtherThread([&] { return mutex.Unlock(); }));
+    EXPECT_FALSE(OnOtherThread([&] {
+        ScopedDeliberateFaults misuse;
+        return mutex.Unlock();
+    }));
     EXPECT_FALSE(OnOtherThread([&] { return mutex.TryLock(); }));
     EXPECT_TRUE(mutex.Unlock());
 }
@@ -102,7 +110,10 @@ TEST(CMutex, InitiallyOwnedByItsCreator)
     EXPECT_TRUE(mutex.Lock(0));
     EXPECT_TRUE(mutex.Unlock());
     EXPECT_TRUE(mutex.Unlock());
-    EXPECT_FALSE(mutex.Unlock());
+    {
+        ScopedDeliberateFaults misuse; // one release more than it was taken
+        EXPECT_FALSE(mutex.Unlock());
+    }
     EXPECT_TRUE(OnOtherThread([&] { return mutex.Lock(0) && mutex.Unlock(); }));
 }
 

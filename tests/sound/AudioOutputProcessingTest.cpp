@@ -3,6 +3,7 @@
 // and routines that do not fit the code size limit.
 
 #include "StreamTestFixture.h"
+#include "../support/ScopedRunMode.h"
 
 #include "engine/RunMode.h"
 #include "platform/MessageBox.h"
@@ -41,15 +42,6 @@ public:
     std::vector<float> values;
     std::vector<float> frames;
     int lastChannels = -1;
-};
-
-class ScopedRunMode {
-public:
-    explicit ScopedRunMode(int mode) : m_previous(GetRunMode()) { SetRunMode(mode); }
-    ~ScopedRunMode() { SetRunMode(m_previous); }
-
-private:
-    int m_previous;
 };
 
 class AudioOutputProcessingTest : public StreamTest {

@@ -5,6 +5,8 @@
 #include "sound/GeneratedCode.h"
 #include "sound/SoundProcessData.h"
 
+#include "tests/support/Valgrind.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -190,12 +192,14 @@ TEST_F(GeneratedCode, CrashIsRecordedReportedAndStopsFurtherCalls)
         const char* what;
         Bytes body;
         DWORD faultOffset; // from the routine's start
+        // Valgrind puts a division fault at the start of the block it translated.
+        bool exactUnderValgrind = true;
     };
     const Case cases[] = {
-        {"read of address 0", {0xA1, 0, 0, 0, 0}, 3},           // mov eax,[0]
-        {"invalid instruction", {0x90, 0x0F, 0x0B}, 4},         // nop; ud2
-        {"division by zero", {0x31, 0xC9, 0xF7, 0xF1}, 5},      // xor ecx,ecx; div ecx
-        {"stack pointer wrecked", {0xBC, 0, 0, 0, 0, 0x50}, 8}, // mov esp,0; push eax
+        {"read of address 0", {0xA1, 0, 0, 0, 0}, 3},             // mov eax,[0]
+        {"invalid instruction", {0x90, 0x0F, 0x0B}, 4},           // nop; ud2
+        {"division by zero", {0x31, 0xC9, 0xF7, 0xF1}, 5, false}, // xor ecx,ecx; div ecx
+        {"stack pointer wrecked", {0xBC, 0, 0, 0, 0, 0x50}, 8},   // mov esp,0; push eax
         {"x87 stack filled",
          {0xD9, 0xE8, 0xD9, 0xE8, 0xD9, 0xE8, 0xD9, 0xE8, 0xD9, 0xE8, 0xD9,
           0xE8, 0xD9, 0xE8, 0xD9, 0xE8, 0xA1, 0,    0,    0,    0}, // fld1 x 8; mov eax,[0]
@@ -209,14 +213,20 @@ TEST_F(GeneratedCode, CrashIsRecordedReportedAndStopsFurtherCalls)
         const unsigned mxcsr = _mm_getcsr();
         ExecutableRoutine routine(Framed(c.body));
 
-        EXPECT_FALSE(routine.Run(block.GetBuffer()));
+        {
+            ScopedDeliberateFaults faults;
+            EXPECT_FALSE(routine.Run(block.GetBuffer()));
+        }
         const GeneratedCodeCrashRecord record = GetGeneratedCodeCrashRecord();
         EXPECT_EQ(record.codeStart, routine.Address());
         EXPECT_EQ(record.codeSize, routine.Capacity());
-        EXPECT_EQ(record.crashAddress, routine.Address(c.faultOffset));
-        char expected[64];
-        std::snprintf(expected, sizeof expected, "Assembler Exception at 0x%08X\r\n", routine.Address(c.faultOffset));
-        EXPECT_EQ(qm::GetDebugOutput(), std::vector<std::string>{expected});
+        if (c.exactUnderValgrind || !RunningOnValgrind()) {
+            EXPECT_EQ(record.crashAddress, routine.Address(c.faultOffset));
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "Assembler Exception at 0x%08X\r\n",
+                          routine.Address(c.faultOffset));
+            EXPECT_EQ(qm::GetDebugOutput(), std::vector<std::string>{expected});
+        }
         EXPECT_EQ(ReturnedThroughX87(1.5), 3.0) << "x87 stack empty again";
         EXPECT_EQ(_mm_getcsr(), mxcsr);
 
@@ -237,6 +247,7 @@ TEST_F(GeneratedCode, FloatingPointModesSetByCrashedCodeAreUndone)
     const DWORD wild = 0x7F80 | 0x8000 | 0x6000;
     std::memcpy(block.GetBuffer() + kSlot, &wild, 4);
     ExecutableRoutine routine(Framed({0x0F, 0xAE, 0x95, 0x40, 0x31, 0, 0, 0xA1, 0, 0, 0, 0}));
+    ScopedDeliberateFaults faults;
     EXPECT_FALSE(routine.Run(block.GetBuffer()));
     EXPECT_EQ(_mm_getcsr(), mxcsr);
 }
@@ -244,7 +255,10 @@ TEST_F(GeneratedCode, FloatingPointModesSetByCrashedCodeAreUndone)
 TEST_F(GeneratedCode, CrashAtAddressZeroStillStopsCalls)
 {
     ExecutableRoutine routine(Framed({0x31, 0xC0, 0xFF, 0xD0})); // xor eax,eax; call eax
-    EXPECT_FALSE(routine.Run(block.GetBuffer()));
+    {
+        ScopedDeliberateFaults faults;
+        EXPECT_FALSE(routine.Run(block.GetBuffer()));
+    }
     EXPECT_EQ(GetGeneratedCodeCrashRecord().crashAddress, 0u);
     EXPECT_TRUE(IsGeneratedCodeCrashRecorded());
     ExecutableRoutine counter(kStoreIndex);
@@ -259,7 +273,10 @@ TEST_F(GeneratedCode, GuardHoldsOnEveryThread)
     for (int round = 0; round < 3; ++round) {
         ClearGeneratedCodeCrashRecord();
         bool ran = true;
-        std::thread audio([&] { ran = wrecker.Run(block.GetBuffer()); });
+        std::thread audio([&] {
+            ScopedDeliberateFaults faults;
+            ran = wrecker.Run(block.GetBuffer());
+        });
         audio.join();
         EXPECT_FALSE(ran);
         EXPECT_EQ(GetGeneratedCodeCrashRecord().crashAddress, wrecker.Address(8));

@@ -154,16 +154,19 @@ TEST_F(VstAudioIoTest, RelinkOncePerGenerationAndNotInsideAChange)
 {
     output->AddInputChannel();
     output->Compile();
-    const BYTE* first = output->GetRoutine();
+    const int compiled = output->GetLinkCount();
+    EXPECT_EQ(compiled, 1);
     engine.changing = true;
     output->L2R_ReLink(5000, 0);
-    EXPECT_EQ(output->GetRoutine(), first);
+    EXPECT_EQ(output->GetLinkCount(), compiled);
     engine.changing = false;
     output->L2R_ReLink(5000, 0);
-    const BYTE* relinked = output->GetRoutine();
-    EXPECT_NE(relinked, first);
+    EXPECT_EQ(output->GetLinkCount(), compiled + 1);
+    EXPECT_TRUE(output->IsCompiled());
     output->L2R_ReLink(5000, 0);
-    EXPECT_EQ(output->GetRoutine(), relinked);
+    EXPECT_EQ(output->GetLinkCount(), compiled + 1);
+    output->L2R_ReLink(5001, 0);
+    EXPECT_EQ(output->GetLinkCount(), compiled + 2);
 }
 
 TEST_F(VstAudioIoTest, OutputChannelsStayMono)

@@ -2,7 +2,10 @@
 
 // A fresh temporary folder for one test, with the XDG folders, HOME and the
 // registry store pointing into it; everything is removed and the variables
-// restored afterwards.
+// restored afterwards. The product's folder, which the library computes once,
+// is computed again inside and after the test.
+
+#include "engine/Folders.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +26,7 @@ public:
         Set("XDG_DATA_HOME", root_ + "/data");
         Set("XDG_CACHE_HOME", root_ + "/cache");
         Set("XDG_DOCUMENTS_DIR", root_ + "/documents");
+        ForgetProductAppDataFolder();
     }
     ~ScopedXdgFolders()
     {
@@ -32,6 +36,7 @@ public:
             else
                 unsetenv(name.c_str());
         }
+        ForgetProductAppDataFolder();
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
     }

@@ -1,18 +1,23 @@
 #pragma once
 
-// Stand-ins for the engine's stream side and the template cache in stream
-// code tests: a fake engine with settable transport and end points, and a
-// template source that compiles with the assembler and supplies float link
-// snippets and the prologue, epilogue and probe snippets.
+// Stand-ins for the engine's stream side, the template cache and a voice
+// source in stream code tests: a fake engine with settable transport and end
+// points, a voice source that records finished voices, and a template source
+// that compiles with the assembler and supplies float link snippets and the
+// prologue, epilogue, voice prologue and probe snippets.
 
 #include "asm/AsmCode.h"
+#include "asm/BuiltinSnippets.h"
 #include "asm/CAsmCompiler.h"
 #include "engine/Synth.h"
 #include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
+#include "sound/Voices.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,9 +35,19 @@ public:
     CMonoSoundProcess* GetActiveSoundProcess() override { return activeProcess; }
     float GetSampleRate() override { return sampleRate; }
     bool IsCompilingPolyProcess() override { return compilingPoly; }
+    void SetCompilingPolyProcess(bool compiling) override { compilingPoly = compiling; }
+    bool IsAudioRunning() override { return audioRunning; }
+    int GetActiveOutputSampleIndex() override { return sampleIndex; }
+    void RelinkMainRoutine(int generation) override { mainRelinks.push_back(generation); }
+    void InvalidateMainRoutine() override { ++invalidations; }
+    void RegisterVoicesToPoly(CInstVoicesToPoly* voices) override { voicesToPoly.insert(voices); }
+    void UnregisterVoicesToPoly(CInstVoicesToPoly* voices) override { voicesToPoly.erase(voices); }
+    // Written down; a registered voices-to-poly component also takes it.
     void CopyValueIntoVoices(CInst* voicesToPoly, int offset, float value) override
     {
         voiceValues.push_back({voicesToPoly, offset, value});
+        if (copyIntoVoices)
+            copyIntoVoices(voicesToPoly, offset, value);
     }
     DWORD GetCodeSizeLimit() override { return codeSizeLimit; }
     bool IsHostPlaying() override { return playing; }
@@ -66,6 +81,12 @@ public:
 
     int generation = 1000;
     CMonoSoundProcess* activeProcess = nullptr;
+    bool audioRunning = true;
+    int sampleIndex = 0;
+    std::vector<int> mainRelinks;
+    int invalidations = 0;
+    std::set<CInstVoicesToPoly*> voicesToPoly;
+    std::function<void(CInst*, int, float)> copyIntoVoices;
     float sampleRate = 48000.0f;
     bool compilingPoly = false;
     DWORD codeSizeLimit = 500000;
@@ -88,6 +109,13 @@ private:
     CSynth* m_synth;
 };
 
+// A voice source that writes down which of its voices finished.
+class CRecordingVoices : public IVoices {
+public:
+    void VoiceFinished(DWORD voiceId) override { finished.push_back(voiceId); }
+    std::vector<DWORD> finished;
+};
+
 class FakeCodeTemplates : public IStreamCodeTemplates {
 public:
     FakeCodeTemplates()
@@ -98,6 +126,7 @@ public:
         AddLink(30, "movaps io,xmm0;");
         m_snippets[0] = Bytes({0x55, 0x8B, 0xEA});
         m_snippets[1] = Bytes({0x5D, 0xC3});
+        m_snippets[2] = CAsmCompiler::Compile(GetBuiltinSnippetText(2), CAsmCode::kTargetX86);
         m_snippets[3] = Bytes({0x90}); // stands for the probe
         SetStreamCodeTemplates(this);
     }

@@ -7,6 +7,8 @@
 
 #include "tools/qmhost/HostCallback.h"
 
+#include "tests/support/Valgrind.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +19,8 @@ namespace {
 
 TEST(PluginLeakCheck, CatchesEachKindOfLeakAndPassesAPluginThatLeaksNothing)
 {
+    if (RunningOnValgrind())
+        GTEST_SKIP() << "valgrind replaces the allocator whose counts the check reads, and reports the leaks itself";
     const struct {
         const char* leak;
         std::vector<std::string> caught;

@@ -6,6 +6,8 @@
 // A check runs a cycle a number of times to warm up, then many more times,
 // and compares; whatever grows with the cycles is a leak.
 
+#include "tests/support/Valgrind.h"
+
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -47,7 +49,11 @@ private:
         return count;
     }
 
-    // One line per mapping: "start-end perms ...".
+    // One line per mapping: "start-end perms ...". The program break
+    // ("[heap]") is left out: it is the main malloc arena, which the heap
+    // figure measures, and its top grows by 128 KiB of padding at a time, so
+    // a leak of a few heap blocks would count as a mapping leak as well,
+    // depending on where earlier tests left the top.
     static void ReadMappings(CProcessResources& into)
     {
         const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
@@ -63,7 +69,8 @@ private:
             if (end == std::string::npos)
                 end = text.size();
             std::uint64_t start = 0, stop = 0;
-            if (std::sscanf(text.c_str() + at, "%" SCNx64 "-%" SCNx64, &start, &stop) == 2) {
+            const bool programBreak = text.compare(end - std::min<std::size_t>(end - at, 6), 6, "[heap]") == 0;
+            if (!programBreak && std::sscanf(text.c_str() + at, "%" SCNx64 "-%" SCNx64, &start, &stop) == 2) {
                 ++into.mappings;
                 into.mappedBytes += static_cast<long long>(stop - start);
             }
@@ -86,13 +93,16 @@ struct CLeakReport {
     int Threads() const { return after.threads - before.threads; }
     int Descriptors() const { return after.descriptors - before.descriptors; }
 
-    // The names of the resources that leaked, empty when none did.
+    // The names of the resources that leaked, empty when none did. Under
+    // valgrind the heap and the mappings are its own (memcheck reports heap
+    // leaks itself), so only threads and descriptors are judged there.
     std::vector<std::string> Leaks() const
     {
         std::vector<std::string> leaks;
-        if (Heap() > 8LL * cycles)
+        const bool valgrind = RunningOnValgrind();
+        if (!valgrind && Heap() > 8LL * cycles)
             leaks.push_back("heap");
-        if (Mappings() > 2 || MappedBytes() > 1024LL * cycles)
+        if (!valgrind && (Mappings() > 2 || MappedBytes() > 1024LL * cycles))
             leaks.push_back("mapping");
         if (Threads() > 0)
             leaks.push_back("thread");

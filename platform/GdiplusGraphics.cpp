@@ -1,0 +1,491 @@
+#include "platform/GdiplusGraphics.h"
+
+#include "platform/GdiplusPixels.h"
+#include "platform/GdiplusTextEngine.h"
+#include "platform/Utf16.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <vector>
+
+namespace Gdiplus {
+
+namespace {
+
+// Dash patterns in pen widths.
+struct DashRow {
+    DashStyle style;
+    std::vector<double> lengths;
+};
+
+const DashRow kDashes[] = {
+    {DashStyleDash, {3, 1}},
+    {DashStyleDot, {1, 1}},
+    {DashStyleDashDot, {3, 1, 1, 1}},
+    {DashStyleDashDotDot, {3, 1, 1, 1, 1, 1}},
+};
+
+bool Antialiased(SmoothingMode mode)
+{
+    return mode == SmoothingModeHighQuality || mode == SmoothingModeAntiAlias;
+}
+
+bool AntialiasedText(TextRenderingHint hint)
+{
+    return hint != TextRenderingHintSingleBitPerPixel && hint != TextRenderingHintSingleBitPerPixelGridFit;
+}
+
+GraphicsPath EllipsePath(const RectF& rect)
+{
+    GraphicsPath path;
+    path.AddArc(rect, 0, 360);
+    path.CloseFigure();
+    return path;
+}
+
+} // namespace
+
+Graphics::Graphics(Image* image)
+{
+    if (!image || !image->Surface()) {
+        Record(InvalidParameter);
+        return;
+    }
+    m_cr = cairo_create(image->Surface());
+}
+
+Graphics::Graphics(HDC hdc)
+{
+    if (!hdc || !hdc->surface) {
+        Record(InvalidParameter);
+        return;
+    }
+    m_cr = cairo_create(hdc->surface);
+    cairo_translate(m_cr, hdc->viewportOrigin.x - hdc->windowOrigin.x, hdc->viewportOrigin.y - hdc->windowOrigin.y);
+}
+
+Graphics::~Graphics()
+{
+    if (m_cr)
+        cairo_destroy(m_cr);
+}
+
+int Graphics::TargetLayout() const
+{
+    return m_cr ? static_cast<int>(cairo_image_surface_get_format(cairo_get_target(m_cr))) : -1;
+}
+
+Status Graphics::SetSmoothingMode(SmoothingMode mode)
+{
+    if (mode < SmoothingModeDefault || mode > SmoothingModeAntiAlias)
+        return Record(InvalidParameter);
+    m_smoothing = mode;
+    return Ok;
+}
+
+Status Graphics::SetTextRenderingHint(TextRenderingHint hint)
+{
+    if (hint < TextRenderingHintSystemDefault || hint > TextRenderingHintClearTypeGridFit)
+        return Record(InvalidParameter);
+    m_textHint = hint;
+    return Ok;
+}
+
+// ---- Clip -------------------------------------------------------------------------
+
+Status Graphics::GetClip(Region* region) const
+{
+    if (!region)
+        return InvalidParameter;
+    *region = m_clip;
+    return Ok;
+}
+
+Status Graphics::SetClip(const RectF& rect, CombineMode mode)
+{
+    const Region region(rect);
+    return SetClip(&region, mode);
+}
+
+Status Graphics::SetClip(const Region* region, CombineMode mode)
+{
+    if (!region)
+        return Record(InvalidParameter);
+    if (mode == CombineModeReplace)
+        m_clip = *region;
+    else if (mode == CombineModeIntersect)
+        m_clip.Intersect(region);
+    else
+        return Record(NotImplemented);
+    m_clipDirty = true;
+    return Ok;
+}
+
+Status Graphics::ResetClip()
+{
+    m_clip.MakeInfinite();
+    m_clipDirty = true;
+    return Ok;
+}
+
+Status Graphics::GetClipBounds(RectF* rect) const
+{
+    return m_clip.GetBounds(rect, this);
+}
+
+void Graphics::ApplyClip()
+{
+    cairo_reset_clip(m_cr);
+    cairo_new_path(m_cr);
+    if (m_clip.IsInfinite(this))
+        return;
+    RectF bounds;
+    m_clip.GetBounds(&bounds, this);
+    if (m_clip.Areas().empty() || bounds.Width <= 0 || bounds.Height <= 0) {
+        cairo_rectangle(m_cr, 0, 0, 0, 0);
+        cairo_clip(m_cr);
+        return;
+    }
+    for (const GraphicsPath& area : m_clip.Areas()) {
+        AddPath(area);
+        cairo_set_fill_rule(m_cr, area.GetFillMode() == FillModeAlternate ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                          : CAIRO_FILL_RULE_WINDING);
+        cairo_clip(m_cr);
+    }
+}
+
+bool Graphics::Begin()
+{
+    if (!m_cr) {
+        Record(InvalidParameter);
+        return false;
+    }
+    if (m_clipDirty) {
+        ApplyClip();
+        m_clipDirty = false;
+    }
+    cairo_set_antialias(m_cr, Antialiased(m_smoothing) ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
+    return true;
+}
+
+// ---- Lines and fills ------------------------------------------------------------------
+
+void Graphics::AddPath(const GraphicsPath& path)
+{
+    cairo_new_path(m_cr);
+    const std::vector<PointF>& points = path.Points();
+    const std::vector<BYTE>& types = path.Types();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const BYTE kind = types[i] & 0x07;
+        std::size_t last = i;
+        if (kind == PathPointTypeStart) {
+            cairo_move_to(m_cr, points[i].X, points[i].Y);
+        } else if (kind == PathPointTypeBezier && i + 2 < points.size()) {
+            cairo_curve_to(m_cr, points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y, points[i + 2].X,
+                           points[i + 2].Y);
+            last = i + 2;
+        } else {
+            cairo_line_to(m_cr, points[i].X, points[i].Y);
+        }
+        if (types[last] & PathPointTypeCloseSubpath)
+            cairo_close_path(m_cr);
+        i = last;
+    }
+}
+
+void Graphics::SetSource(const Brush& brush)
+{
+    if (brush.GetType() == BrushTypeLinearGradient) {
+        const auto& gradient = static_cast<const LinearGradientBrush&>(brush);
+        const PointF a = gradient.StartPoint(), b = gradient.EndPoint();
+        Color colors[2];
+        gradient.GetLinearColors(colors);
+        cairo_pattern_t* pattern = cairo_pattern_create_linear(a.X, a.Y, b.X, b.Y);
+        for (int i = 0; i < 2; ++i)
+            cairo_pattern_add_color_stop_rgba(pattern, i, colors[i].GetR() / 255.0, colors[i].GetG() / 255.0,
+                                              colors[i].GetB() / 255.0, colors[i].GetA() / 255.0);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        cairo_set_source(m_cr, pattern);
+        cairo_pattern_destroy(pattern);
+        return;
+    }
+    Color c;
+    static_cast<const SolidBrush&>(brush).GetColor(&c);
+    cairo_set_source_rgba(m_cr, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
+}
+
+void Graphics::SetPen(const Pen& pen)
+{
+    Color c;
+    pen.GetColor(&c);
+    cairo_set_source_rgba(m_cr, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
+    const double width = pen.GetWidth() > 0 ? pen.GetWidth() : 1.0;
+    cairo_set_line_width(m_cr, width);
+    // The drawing library has one cap for both ends: the start cap serves.
+    const LineCap cap = pen.GetStartCap();
+    cairo_set_line_cap(m_cr, cap == LineCapRound    ? CAIRO_LINE_CAP_ROUND
+                             : cap == LineCapSquare ? CAIRO_LINE_CAP_SQUARE
+                                                    : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(m_cr, 10.0);
+    cairo_set_dash(m_cr, nullptr, 0, 0);
+    for (const DashRow& row : kDashes) {
+        if (row.style != pen.GetDashStyle())
+            continue;
+        std::vector<double> dashes = row.lengths;
+        for (double& d : dashes)
+            d *= width;
+        cairo_set_dash(m_cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+    }
+}
+
+Status Graphics::Stroke(const Pen* pen, const GraphicsPath& path)
+{
+    if (!pen)
+        return Record(InvalidParameter);
+    if (!Begin())
+        return InvalidParameter;
+    AddPath(path);
+    SetPen(*pen);
+    cairo_stroke(m_cr);
+    return Ok;
+}
+
+Status Graphics::Fill(const Brush* brush, const GraphicsPath& path)
+{
+    if (!brush)
+        return Record(InvalidParameter);
+    if (!Begin())
+        return InvalidParameter;
+    AddPath(path);
+    cairo_set_fill_rule(m_cr,
+                        path.GetFillMode() == FillModeAlternate ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    SetSource(*brush);
+    cairo_fill(m_cr);
+    return Ok;
+}
+
+Status Graphics::Clear(const Color& color)
+{
+    if (!Begin())
+        return InvalidParameter;
+    cairo_save(m_cr);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(m_cr, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0, color.GetA() / 255.0);
+    cairo_paint(m_cr);
+    cairo_restore(m_cr);
+    return Ok;
+}
+
+Status Graphics::DrawLine(const Pen* pen, const PointF& a, const PointF& b)
+{
+    GraphicsPath path;
+    path.AddLine(a, b);
+    return Stroke(pen, path);
+}
+
+Status Graphics::DrawArc(const Pen* pen, const RectF& rect, REAL startAngle, REAL sweepAngle)
+{
+    GraphicsPath path;
+    if (path.AddArc(rect, startAngle, sweepAngle) != Ok)
+        return Record(InvalidParameter);
+    return Stroke(pen, path);
+}
+
+Status Graphics::DrawEllipse(const Pen* pen, const RectF& rect)
+{
+    if (rect.Width <= 0 || rect.Height <= 0)
+        return Record(InvalidParameter);
+    return Stroke(pen, EllipsePath(rect));
+}
+
+Status Graphics::FillEllipse(const Brush* brush, const RectF& rect)
+{
+    if (rect.Width <= 0 || rect.Height <= 0)
+        return Record(InvalidParameter);
+    return Fill(brush, EllipsePath(rect));
+}
+
+Status Graphics::FillRectangle(const Brush* brush, const RectF& rect)
+{
+    if (!brush)
+        return Record(InvalidParameter);
+    if (rect.Width <= 0 || rect.Height <= 0)
+        return Ok;
+    if (!Begin())
+        return InvalidParameter;
+    cairo_new_path(m_cr);
+    cairo_rectangle(m_cr, rect.X, rect.Y, rect.Width, rect.Height);
+    SetSource(*brush);
+    cairo_fill(m_cr);
+    return Ok;
+}
+
+Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path)
+{
+    if (!path)
+        return Record(InvalidParameter);
+    return Stroke(pen, *path);
+}
+
+Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path)
+{
+    if (!path)
+        return Record(InvalidParameter);
+    return Fill(brush, *path);
+}
+
+// ---- Images -------------------------------------------------------------------------
+
+Status Graphics::DrawImage(Image* image, INT x, INT y)
+{
+    return DrawImage(image, static_cast<REAL>(x), static_cast<REAL>(y));
+}
+
+Status Graphics::DrawImage(Image* image, REAL x, REAL y)
+{
+    if (!image || !image->Surface())
+        return Record(InvalidParameter);
+    return DrawImage(image, RectF(x, y, static_cast<REAL>(image->GetWidth()), static_cast<REAL>(image->GetHeight())), 0,
+                     0, static_cast<REAL>(image->GetWidth()), static_cast<REAL>(image->GetHeight()), UnitPixel);
+}
+
+Status Graphics::DrawImage(Image* image, const RectF& destination, REAL srcX, REAL srcY, REAL srcWidth, REAL srcHeight,
+                           Unit srcUnit, const ImageAttributes* attributes)
+{
+    if (!image || !image->Surface() || srcWidth <= 0 || srcHeight <= 0)
+        return Record(InvalidParameter);
+    if (srcUnit != UnitPixel)
+        return Record(NotImplemented);
+    if (destination.Width == 0 || destination.Height == 0)
+        return Ok;
+    if (!Begin())
+        return InvalidParameter;
+
+    cairo_surface_t* source = image->Surface();
+    cairo_surface_t* adjusted = nullptr;
+    double sx = srcX, sy = srcY;
+    const ColorMatrix* matrix = attributes ? attributes->BitmapMatrix() : nullptr;
+    if (matrix) {
+        // The source area's straight colours through the matrix, premultiplied again.
+        const int x0 = static_cast<int>(srcX), y0 = static_cast<int>(srcY);
+        const int w = static_cast<int>(srcX + srcWidth + 0.999f) - x0,
+                  h = static_cast<int>(srcY + srcHeight + 0.999f) - y0;
+        adjusted = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* copy = cairo_create(adjusted);
+        cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(copy, source, -x0, -y0);
+        cairo_paint(copy);
+        cairo_destroy(copy);
+        cairo_surface_flush(adjusted);
+        BYTE* data = cairo_image_surface_get_data(adjusted);
+        const int stride = cairo_image_surface_get_stride(adjusted);
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<DWORD*>(data + y * stride);
+            for (int x = 0; x < w; ++x)
+                row[x] = Premultiply(ImageAttributes::Apply(*matrix, Unpremultiply(row[x])));
+        }
+        cairo_surface_mark_dirty(adjusted);
+        source = adjusted;
+        sx -= x0;
+        sy -= y0;
+    }
+
+    cairo_save(m_cr);
+    cairo_new_path(m_cr);
+    cairo_rectangle(m_cr, destination.X, destination.Y, destination.Width, destination.Height);
+    cairo_clip(m_cr);
+    cairo_translate(m_cr, destination.X, destination.Y);
+    cairo_scale(m_cr, destination.Width / srcWidth, destination.Height / srcHeight);
+    cairo_set_source_surface(m_cr, source, -sx, -sy);
+    const bool exact = destination.Width == srcWidth && destination.Height == srcHeight
+                       && destination.X == static_cast<int>(destination.X)
+                       && destination.Y == static_cast<int>(destination.Y) && sx == static_cast<int>(sx)
+                       && sy == static_cast<int>(sy);
+    cairo_pattern_set_filter(cairo_get_source(m_cr), exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_paint(m_cr);
+    cairo_restore(m_cr);
+    if (adjusted)
+        cairo_surface_destroy(adjusted);
+    return Ok;
+}
+
+Status Graphics::DrawCachedBitmap(CachedBitmap* cachedBitmap, INT x, INT y)
+{
+    if (!cachedBitmap || !cachedBitmap->Surface())
+        return Record(InvalidParameter);
+    if (cachedBitmap->TargetLayout() != TargetLayout())
+        return Record(WrongState);
+    if (!Begin())
+        return InvalidParameter;
+    cairo_set_source_surface(m_cr, cachedBitmap->Surface(), x, y);
+    cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(m_cr);
+    return Ok;
+}
+
+// ---- Text ---------------------------------------------------------------------------
+
+Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
+                            const StringFormat* format, const Brush* brush)
+{
+    if (!text || !font || !brush)
+        return Record(InvalidParameter);
+    if (!font->IsAvailable())
+        return Record(InvalidParameter);
+    if (!Begin())
+        return InvalidParameter;
+    const std::u16string_view view(text, length < 0 ? Utf16Length(text) : static_cast<std::size_t>(length));
+    TextPlacement placement;
+    if (!PlaceText(view, *font, layoutRect, format, AntialiasedText(m_textHint), placement))
+        return Record(GenericError);
+    if (!placement.text)
+        return Ok;
+    if (placement.clip) {
+        cairo_save(m_cr);
+        cairo_new_path(m_cr);
+        cairo_rectangle(m_cr, placement.clipRect.X, placement.clipRect.Y, placement.clipRect.Width,
+                        placement.clipRect.Height);
+        cairo_clip(m_cr);
+    }
+    SetSource(*brush);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(m_cr, &ctm);
+    if (placement.text->glyphsOnly && ctm.xx == 1 && ctm.yy == 1 && ctm.xy == 0 && ctm.yx == 0) {
+        // The cached glyphs, moved to the origin: the same pixels as the
+        // layout without its renderer's work per draw.
+        thread_local std::vector<cairo_glyph_t> placed;
+        for (const GlyphRun& run : placement.text->runs) {
+            placed.assign(run.glyphs.begin(), run.glyphs.end());
+            for (cairo_glyph_t& g : placed) {
+                g.x += placement.origin.X;
+                g.y += placement.origin.Y;
+            }
+            cairo_set_scaled_font(m_cr, run.font);
+            cairo_show_glyphs(m_cr, placed.data(), static_cast<int>(placed.size()));
+        }
+    } else {
+        cairo_move_to(m_cr, placement.origin.X, placement.origin.Y);
+        pango_cairo_show_layout(m_cr, placement.text->layout);
+    }
+    if (placement.clip)
+        cairo_restore(m_cr);
+    return Ok;
+}
+
+Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
+                               const StringFormat* format, RectF* boundingBox)
+{
+    if (!text || !font || !boundingBox || !font->IsAvailable())
+        return Record(InvalidParameter);
+    const std::u16string_view view(text, length < 0 ? Utf16Length(text) : static_cast<std::size_t>(length));
+    TextPlacement placement;
+    if (!PlaceText(view, *font, layoutRect, format, AntialiasedText(m_textHint), placement))
+        return Record(GenericError);
+    *boundingBox = placement.box;
+    return Ok;
+}
+
+} // namespace Gdiplus

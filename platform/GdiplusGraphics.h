@@ -1,0 +1,94 @@
+#pragma once
+
+// A drawing surface: an image's pixels or a device context's. Lines, fills,
+// images and text go through it; it keeps the smoothing mode, the text
+// rendering hint and the clip (in device pixels), and records the status of
+// the last failed call.
+
+#include "platform/DC.h"
+#include "platform/GdiplusFont.h"
+#include "platform/GdiplusImage.h"
+#include "platform/GdiplusImageAttributes.h"
+#include "platform/GdiplusPath.h"
+#include "platform/GdiplusPen.h"
+#include "platform/GdiplusRegion.h"
+
+struct _cairo;
+
+namespace Gdiplus {
+
+class Graphics : public StatusRecord {
+public:
+    // Draws into the image's pixels; an image without pixels gives a
+    // graphics without a surface, whose every call fails.
+    explicit Graphics(Image* image);
+    // Draws into the context's surface at its window origin.
+    explicit Graphics(HDC hdc);
+    static Graphics* FromImage(Image* image) { return new Graphics(image); }
+    static Graphics* FromHDC(HDC hdc) { return new Graphics(hdc); }
+    ~Graphics();
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
+    SmoothingMode GetSmoothingMode() const { return m_smoothing; }
+    Status SetSmoothingMode(SmoothingMode mode);
+    TextRenderingHint GetTextRenderingHint() const { return m_textHint; }
+    Status SetTextRenderingHint(TextRenderingHint hint);
+
+    Status GetClip(Region* region) const;
+    Status SetClip(const RectF& rect, CombineMode mode = CombineModeReplace);
+    Status SetClip(const Region* region, CombineMode mode = CombineModeReplace);
+    Status ResetClip();
+    Status GetClipBounds(RectF* rect) const;
+
+    Status Clear(const Color& color);
+    Status DrawLine(const Pen* pen, const PointF& a, const PointF& b);
+    Status DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2) { return DrawLine(pen, {x1, y1}, {x2, y2}); }
+    Status DrawArc(const Pen* pen, const RectF& rect, REAL startAngle, REAL sweepAngle);
+    Status DrawEllipse(const Pen* pen, const RectF& rect);
+    Status FillEllipse(const Brush* brush, const RectF& rect);
+    Status FillRectangle(const Brush* brush, const RectF& rect);
+    Status FillRectangle(const Brush* brush, REAL x, REAL y, REAL width, REAL height)
+    {
+        return FillRectangle(brush, RectF(x, y, width, height));
+    }
+    Status DrawPath(const Pen* pen, const GraphicsPath* path);
+    Status FillPath(const Brush* brush, const GraphicsPath* path);
+
+    // At the image's own size in pixels.
+    Status DrawImage(Image* image, INT x, INT y);
+    Status DrawImage(Image* image, REAL x, REAL y);
+    // The source rectangle (in pixels) into the destination rectangle.
+    Status DrawImage(Image* image, const RectF& destination, REAL srcX, REAL srcY, REAL srcWidth, REAL srcHeight,
+                     Unit srcUnit, const ImageAttributes* attributes = nullptr);
+    // WrongState when the cached copy was made for a surface of another pixel layout.
+    Status DrawCachedBitmap(CachedBitmap* cachedBitmap, INT x, INT y);
+
+    // length -1: up to the terminating zero.
+    Status DrawString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
+                      const StringFormat* format, const Brush* brush);
+    Status MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
+                         const StringFormat* format, RectF* boundingBox);
+
+    // The pixel layout of the surface (the drawing library's format number),
+    // -1 without a surface. Drawing layer only.
+    int TargetLayout() const;
+
+private:
+    // Ready to draw: the surface exists and the clip is applied.
+    bool Begin();
+    void ApplyClip();
+    void SetSource(const Brush& brush);
+    void SetPen(const Pen& pen);
+    void AddPath(const GraphicsPath& path);
+    Status Stroke(const Pen* pen, const GraphicsPath& path);
+    Status Fill(const Brush* brush, const GraphicsPath& path);
+
+    _cairo* m_cr = nullptr;
+    SmoothingMode m_smoothing = SmoothingModeNone;
+    TextRenderingHint m_textHint = TextRenderingHintSystemDefault;
+    Region m_clip; // world coordinates
+    bool m_clipDirty = false;
+};
+
+} // namespace Gdiplus

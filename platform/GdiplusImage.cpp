@@ -1,0 +1,362 @@
+#include "platform/GdiplusImage.h"
+
+#include "platform/GdiplusGraphics.h"
+#include "platform/GdiplusPixels.h"
+#include "platform/Utf16.h"
+
+#include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace Gdiplus {
+
+namespace {
+
+// The encoders, in the order GetImageEncoders lists them, with the image
+// library's name of each format. The class ids are the system's own.
+struct EncoderRow {
+    const WCHAR* mime;
+    const WCHAR* description;
+    const WCHAR* extensions;
+    const char* writer;
+    bool alpha;
+    BYTE id;
+};
+
+constexpr EncoderRow kEncoders[] = {
+    {u"image/bmp", u"BMP", u"*.BMP;*.DIB;*.RLE", "bmp", false, 1},
+    {u"image/jpeg", u"JPEG", u"*.JPG;*.JPEG;*.JPE;*.JFIF", "jpeg", false, 2},
+    {u"image/tiff", u"TIFF", u"*.TIF;*.TIFF", "tiff", true, 4},
+    {u"image/png", u"PNG", u"*.PNG", "png", true, 5},
+};
+
+constexpr CLSID EncoderClsid(BYTE id)
+{
+    return CLSID{0x7A1C0B00u + id, 0x5D2E, 0x4F3A, {0x9B, 0x6E, 0x51, 0x0D, 0x3C, 0x4A, 0x20, id}};
+}
+
+std::string FileName(const WCHAR* name)
+{
+    return name ? Utf16ToUtf8(name) : std::string();
+}
+
+struct PixbufDeleter {
+    void operator()(GdkPixbuf* pixbuf) const { g_object_unref(pixbuf); }
+};
+using PixbufPtr = std::unique_ptr<GdkPixbuf, PixbufDeleter>;
+
+// A surface of the pixbuf's pixels, premultiplied; null when that fails.
+cairo_surface_t* SurfaceFromPixbuf(GdkPixbuf* pixbuf, bool& alpha)
+{
+    const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf), stride = gdk_pixbuf_get_rowstride(pixbuf);
+    alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+    if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || channels < 3)
+        return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    const guchar* src = gdk_pixbuf_read_pixels(pixbuf);
+    BYTE* dst = cairo_image_surface_get_data(surface);
+    const int dstStride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<DWORD*>(dst + y * dstStride);
+        for (int x = 0; x < w; ++x) {
+            const guchar* p = src + y * stride + x * channels;
+            const BYTE a = alpha ? p[3] : 255;
+            row[x] = Premultiply(Color::MakeARGB(a, p[0], p[1], p[2]));
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+PixbufPtr PixbufFromSurface(cairo_surface_t* surface, bool alpha)
+{
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    PixbufPtr pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha, 8, w, h));
+    if (!pixbuf)
+        return nullptr;
+    // Row padding too: some writers copy whole rows.
+    gdk_pixbuf_fill(pixbuf.get(), 0);
+    cairo_surface_flush(surface);
+    const bool surfaceAlpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+    const BYTE* src = cairo_image_surface_get_data(surface);
+    const int srcStride = cairo_image_surface_get_stride(surface);
+    guchar* dst = gdk_pixbuf_get_pixels(pixbuf.get());
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf.get()), channels = alpha ? 4 : 3;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const DWORD*>(src + y * srcStride);
+        for (int x = 0; x < w; ++x) {
+            const Color c(surfaceAlpha ? Unpremultiply(row[x]) : (row[x] | 0xFF000000));
+            guchar* p = dst + y * stride + x * channels;
+            p[0] = c.GetR();
+            p[1] = c.GetG();
+            p[2] = c.GetB();
+            if (alpha)
+                p[3] = c.GetA();
+        }
+    }
+    return pixbuf;
+}
+
+} // namespace
+
+Status GetImageEncodersSize(UINT* numEncoders, UINT* size)
+{
+    if (!numEncoders || !size)
+        return InvalidParameter;
+    *numEncoders = std::size(kEncoders);
+    *size = sizeof(ImageCodecInfo) * std::size(kEncoders);
+    return Ok;
+}
+
+Status GetImageEncoders(UINT numEncoders, UINT size, ImageCodecInfo* encoders)
+{
+    if (!encoders || numEncoders != std::size(kEncoders) || size < sizeof(ImageCodecInfo) * std::size(kEncoders))
+        return InvalidParameter;
+    for (UINT i = 0; i < numEncoders; ++i) {
+        const EncoderRow& row = kEncoders[i];
+        ImageCodecInfo info{};
+        info.Clsid = EncoderClsid(row.id);
+        info.FormatID = info.Clsid;
+        info.CodecName = row.description;
+        info.FormatDescription = row.description;
+        info.FilenameExtension = row.extensions;
+        info.MimeType = row.mime;
+        info.Version = 1;
+        encoders[i] = info;
+    }
+    return Ok;
+}
+
+// ---- Image ------------------------------------------------------------------------
+
+Image::~Image()
+{
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+}
+
+void Image::Adopt(cairo_surface_t* surface, PixelFormat format)
+{
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+    m_surface = nullptr;
+    if (surface && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        surface = nullptr;
+    }
+    m_surface = surface;
+    m_format = surface ? format : 0;
+}
+
+UINT Image::GetWidth() const
+{
+    return m_surface ? static_cast<UINT>(cairo_image_surface_get_width(m_surface)) : 0;
+}
+
+UINT Image::GetHeight() const
+{
+    return m_surface ? static_cast<UINT>(cairo_image_surface_get_height(m_surface)) : 0;
+}
+
+Image* Image::FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement)
+{
+    return Bitmap::FromFile(filename, useEmbeddedColorManagement);
+}
+
+Status Image::Save(const WCHAR* filename, const CLSID* clsidEncoder, const EncoderParameters* /*params*/)
+{
+    if (!m_surface)
+        return Record(WrongState);
+    if (!filename || !clsidEncoder)
+        return Record(InvalidParameter);
+    const EncoderRow* encoder = nullptr;
+    for (const EncoderRow& row : kEncoders)
+        if (EncoderClsid(row.id) == *clsidEncoder)
+            encoder = &row;
+    if (!encoder)
+        return Record(FileNotFound);
+    const PixbufPtr pixbuf = PixbufFromSurface(m_surface, encoder->alpha);
+    if (!pixbuf)
+        return Record(OutOfMemory);
+    GError* error = nullptr;
+    const bool saved = gdk_pixbuf_save(pixbuf.get(), FileName(filename).c_str(), encoder->writer, &error, nullptr);
+    if (error)
+        g_error_free(error);
+    return saved ? Ok : Record(Win32Error);
+}
+
+// ---- Bitmap -----------------------------------------------------------------------
+
+Bitmap::Bitmap(INT width, INT height, PixelFormat format)
+{
+    const bool alpha = format == PixelFormat32bppARGB || format == PixelFormat32bppPARGB;
+    if (width <= 0 || height <= 0 || (!alpha && format != PixelFormat32bppRGB && format != PixelFormat24bppRGB)) {
+        Record(InvalidParameter);
+        return;
+    }
+    Adopt(cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height), format);
+    if (!m_surface)
+        Record(OutOfMemory);
+}
+
+Bitmap::Bitmap(const WCHAR* filename, BOOL /*useEmbeddedColorManagement*/)
+{
+    GError* error = nullptr;
+    PixbufPtr pixbuf(gdk_pixbuf_new_from_file(FileName(filename).c_str(), &error));
+    Status status = Ok;
+    if (error) {
+        status = error->domain == G_FILE_ERROR ? FileNotFound : UnknownImageFormat;
+        g_error_free(error);
+    }
+    if (!pixbuf) {
+        Record(status == Ok ? UnknownImageFormat : status);
+        return;
+    }
+    bool alpha = false;
+    cairo_surface_t* surface = SurfaceFromPixbuf(pixbuf.get(), alpha);
+    Adopt(surface, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB);
+    if (!m_surface)
+        Record(UnknownImageFormat);
+}
+
+Bitmap* Bitmap::FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement)
+{
+    return new Bitmap(filename, useEmbeddedColorManagement);
+}
+
+Bitmap* Bitmap::Clone(const Rect& rect, PixelFormat format) const
+{
+    auto* copy = new Bitmap(rect.Width, rect.Height, format);
+    if (!copy->m_surface || !m_surface) {
+        copy->Record(InvalidParameter);
+        return copy;
+    }
+    if (rect.X < 0 || rect.Y < 0 || rect.X + rect.Width > static_cast<INT>(GetWidth())
+        || rect.Y + rect.Height > static_cast<INT>(GetHeight())) {
+        copy->Adopt(nullptr, 0);
+        copy->Record(InvalidParameter);
+        return copy;
+    }
+    cairo_t* cr = cairo_create(copy->m_surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, m_surface, -rect.X, -rect.Y);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return copy;
+}
+
+Status Bitmap::GetPixel(INT x, INT y, Color* color) const
+{
+    if (!m_surface)
+        return WrongState;
+    if (!color || x < 0 || y < 0 || x >= static_cast<INT>(GetWidth()) || y >= static_cast<INT>(GetHeight()))
+        return InvalidParameter;
+    cairo_surface_flush(m_surface);
+    const BYTE* row = cairo_image_surface_get_data(m_surface) + y * cairo_image_surface_get_stride(m_surface);
+    const DWORD pixel = reinterpret_cast<const DWORD*>(row)[x];
+    const bool alpha = cairo_image_surface_get_format(m_surface) == CAIRO_FORMAT_ARGB32;
+    *color = Color(alpha ? Unpremultiply(pixel) : (pixel | 0xFF000000));
+    return Ok;
+}
+
+Status Bitmap::SetPixel(INT x, INT y, const Color& color)
+{
+    if (!m_surface)
+        return Record(WrongState);
+    if (x < 0 || y < 0 || x >= static_cast<INT>(GetWidth()) || y >= static_cast<INT>(GetHeight()))
+        return Record(InvalidParameter);
+    cairo_surface_flush(m_surface);
+    BYTE* row = cairo_image_surface_get_data(m_surface) + y * cairo_image_surface_get_stride(m_surface);
+    const bool alpha = cairo_image_surface_get_format(m_surface) == CAIRO_FORMAT_ARGB32;
+    reinterpret_cast<DWORD*>(row)[x] = alpha ? Premultiply(color.GetValue()) : (color.GetValue() | 0xFF000000);
+    cairo_surface_mark_dirty(m_surface);
+    return Ok;
+}
+
+Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, BitmapData* lockedData)
+{
+    if (!m_surface)
+        return Record(WrongState);
+    if (m_lock.buffer)
+        return Record(WrongState);
+    const Rect area = rect ? *rect : Rect(0, 0, GetWidth(), GetHeight());
+    if (!lockedData || area.X < 0 || area.Y < 0 || area.Width <= 0 || area.Height <= 0
+        || area.X + area.Width > static_cast<INT>(GetWidth()) || area.Y + area.Height > static_cast<INT>(GetHeight()))
+        return Record(InvalidParameter);
+    if (format != PixelFormat32bppARGB && format != PixelFormat32bppPARGB && format != PixelFormat32bppRGB)
+        return Record(NotImplemented);
+    const int stride = area.Width * 4;
+    m_lock = {area, flags, new BYTE[static_cast<std::size_t>(stride) * area.Height]};
+    cairo_surface_flush(m_surface);
+    const bool alpha = cairo_image_surface_get_format(m_surface) == CAIRO_FORMAT_ARGB32;
+    const BYTE* data = cairo_image_surface_get_data(m_surface);
+    const int surfaceStride = cairo_image_surface_get_stride(m_surface);
+    for (int y = 0; y < area.Height; ++y) {
+        const auto* src = reinterpret_cast<const DWORD*>(data + (area.Y + y) * surfaceStride) + area.X;
+        auto* dst = reinterpret_cast<DWORD*>(m_lock.buffer + y * stride);
+        for (int x = 0; x < area.Width; ++x)
+            dst[x] = ConvertPixel(src[x], alpha ? PixelFormat32bppPARGB : PixelFormat32bppRGB, format);
+    }
+    *lockedData =
+        BitmapData{static_cast<UINT>(area.Width), static_cast<UINT>(area.Height), stride, format, m_lock.buffer, 0};
+    return Ok;
+}
+
+Status Bitmap::UnlockBits(BitmapData* lockedData)
+{
+    if (!m_lock.buffer || !lockedData || lockedData->Scan0 != m_lock.buffer)
+        return Record(WrongState);
+    if (m_lock.flags & ImageLockModeWrite) {
+        const bool alpha = cairo_image_surface_get_format(m_surface) == CAIRO_FORMAT_ARGB32;
+        BYTE* data = cairo_image_surface_get_data(m_surface);
+        const int surfaceStride = cairo_image_surface_get_stride(m_surface);
+        for (int y = 0; y < m_lock.area.Height; ++y) {
+            auto* dst = reinterpret_cast<DWORD*>(data + (m_lock.area.Y + y) * surfaceStride) + m_lock.area.X;
+            const auto* src = reinterpret_cast<const DWORD*>(m_lock.buffer + y * lockedData->Stride);
+            for (int x = 0; x < m_lock.area.Width; ++x)
+                dst[x] =
+                    ConvertPixel(src[x], lockedData->PixelFormat, alpha ? PixelFormat32bppPARGB : PixelFormat32bppRGB);
+        }
+        cairo_surface_mark_dirty(m_surface);
+    }
+    delete[] m_lock.buffer;
+    m_lock = {};
+    return Ok;
+}
+
+// ---- CachedBitmap -----------------------------------------------------------------
+
+CachedBitmap::CachedBitmap(Bitmap* bitmap, Graphics* graphics)
+{
+    if (!bitmap || !bitmap->Surface() || !graphics || graphics->TargetLayout() < 0) {
+        Record(InvalidParameter);
+        return;
+    }
+    m_targetLayout = graphics->TargetLayout();
+    cairo_surface_t* source = bitmap->Surface();
+    m_surface =
+        cairo_image_surface_create(static_cast<cairo_format_t>(m_targetLayout), cairo_image_surface_get_width(source),
+                                   cairo_image_surface_get_height(source));
+    cairo_t* cr = cairo_create(m_surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+}
+
+CachedBitmap::~CachedBitmap()
+{
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+}
+
+} // namespace Gdiplus

@@ -1,0 +1,61 @@
+#pragma once
+
+// A path of figures, kept as points with point types: lines, and cubic
+// Bézier curves for arcs (at most a quarter of the ellipse per curve).
+// Adding to an open figure joins its last point to the new part's first
+// point with a straight line, as the system's drawing code expects.
+
+#include "platform/GdiplusMatrix.h"
+
+#include <vector>
+
+namespace Gdiplus {
+
+class Pen;
+
+class GraphicsPath : public StatusRecord {
+public:
+    explicit GraphicsPath(FillMode fillMode = FillModeAlternate) : m_fillMode(fillMode) {}
+
+    Status AddLine(REAL x1, REAL y1, REAL x2, REAL y2);
+    Status AddLine(const PointF& a, const PointF& b) { return AddLine(a.X, a.Y, b.X, b.Y); }
+    Status AddLines(const PointF* points, INT count);
+    // Angles in degrees, clockwise from the x axis (y points down), to the
+    // point of the ellipse in that direction; a sweep of 360 or more is the
+    // whole ellipse.
+    Status AddArc(const RectF& rect, REAL startAngle, REAL sweepAngle);
+    Status AddArc(REAL x, REAL y, REAL width, REAL height, REAL startAngle, REAL sweepAngle)
+    {
+        return AddArc(RectF(x, y, width, height), startAngle, sweepAngle);
+    }
+    Status StartFigure();
+    Status CloseFigure();
+    Status Reset();
+
+    // The smallest rectangle holding the curves after the matrix; the pen is
+    // not counted.
+    Status GetBounds(RectF* bounds, const Matrix* matrix = nullptr, const Pen* pen = nullptr) const;
+    Status Transform(const Matrix* matrix);
+    GraphicsPath* Clone() const;
+
+    FillMode GetFillMode() const { return m_fillMode; }
+    Status SetFillMode(FillMode fillMode);
+    INT GetPointCount() const { return static_cast<INT>(m_points.size()); }
+    Status GetPathPoints(PointF* points, INT count) const;
+    Status GetPathTypes(BYTE* types, INT count) const;
+
+    const std::vector<PointF>& Points() const { return m_points; }
+    const std::vector<BYTE>& Types() const { return m_types; }
+
+private:
+    // Appends p as the next point of the current figure, or as the start of a
+    // new figure; a point equal to the figure's last point is left out.
+    void AddJoinPoint(const PointF& p);
+
+    std::vector<PointF> m_points;
+    std::vector<BYTE> m_types;
+    FillMode m_fillMode;
+    bool m_newFigure = true;
+};
+
+} // namespace Gdiplus

@@ -1,0 +1,89 @@
+#pragma once
+
+// Brushes fill, pens outline. Both are plain descriptions; the graphics
+// turns them into the drawing library's sources when it draws.
+
+#include "platform/GdiplusTypes.h"
+
+namespace Gdiplus {
+
+enum BrushType {
+    BrushTypeSolidColor = 0,
+    BrushTypeLinearGradient = 4,
+};
+
+class Brush : public StatusRecord {
+public:
+    virtual ~Brush() = default;
+    BrushType GetType() const { return m_type; }
+    virtual Brush* Clone() const = 0;
+
+protected:
+    explicit Brush(BrushType type) : m_type(type) {}
+    Brush(const Brush&) = default;
+
+private:
+    BrushType m_type;
+};
+
+class SolidBrush : public Brush {
+public:
+    explicit SolidBrush(const Color& color) : Brush(BrushTypeSolidColor), m_color(color) {}
+    Brush* Clone() const override { return new SolidBrush(*this); }
+    Status GetColor(Color* color) const;
+    Status SetColor(const Color& color);
+
+private:
+    Color m_color;
+};
+
+// Colours blended along a direction at an angle (degrees, clockwise from the
+// x axis) across a rectangle: the first colour where the lines at right
+// angles to the direction touch the rectangle's first corner, the second at
+// the opposite corner; outside that span the blend repeats.
+class LinearGradientBrush : public Brush {
+public:
+    LinearGradientBrush(const RectF& rect, const Color& color1, const Color& color2, REAL angle);
+    Brush* Clone() const override { return new LinearGradientBrush(*this); }
+    Status GetLinearColors(Color* colors) const;
+    Status GetRectangle(RectF* rect) const;
+
+    // Where the blend starts and ends.
+    PointF StartPoint() const { return m_start; }
+    PointF EndPoint() const { return m_end; }
+
+private:
+    RectF m_rect;
+    Color m_colors[2];
+    PointF m_start;
+    PointF m_end;
+};
+
+// Widths are in world units; a width of 0 draws one pixel wide.
+class Pen : public StatusRecord {
+public:
+    explicit Pen(const Color& color, REAL width = 1.0f) : m_color(color), m_width(width) {}
+
+    Status SetDashStyle(DashStyle dashStyle);
+    DashStyle GetDashStyle() const { return m_dashStyle; }
+    Status SetStartCap(LineCap cap);
+    Status SetEndCap(LineCap cap);
+    LineCap GetStartCap() const { return m_startCap; }
+    LineCap GetEndCap() const { return m_endCap; }
+    Status SetWidth(REAL width);
+    REAL GetWidth() const { return m_width; }
+    Status SetColor(const Color& color);
+    Status GetColor(Color* color) const;
+    Pen* Clone() const { return new Pen(*this); }
+
+private:
+    Status SetCap(LineCap& field, LineCap cap);
+
+    Color m_color;
+    REAL m_width;
+    DashStyle m_dashStyle = DashStyleSolid;
+    LineCap m_startCap = LineCapFlat;
+    LineCap m_endCap = LineCapFlat;
+};
+
+} // namespace Gdiplus

@@ -1,0 +1,115 @@
+#include "platform/GdiplusRegion.h"
+
+#include <cfloat>
+
+namespace Gdiplus {
+
+namespace {
+
+GraphicsPath RectPath(const RectF& rect)
+{
+    GraphicsPath path;
+    const PointF corners[] = {
+        {rect.X, rect.Y}, {rect.GetRight(), rect.Y}, {rect.GetRight(), rect.GetBottom()}, {rect.X, rect.GetBottom()}};
+    path.AddLines(corners, 4);
+    path.CloseFigure();
+    return path;
+}
+
+} // namespace
+
+Region::Region(const RectF& rect)
+{
+    Intersect(rect);
+}
+
+Region::Region(const GraphicsPath* path)
+{
+    Intersect(path);
+}
+
+Status Region::MakeInfinite()
+{
+    m_areas.clear();
+    m_empty = false;
+    return Ok;
+}
+
+Status Region::MakeEmpty()
+{
+    m_areas.clear();
+    m_empty = true;
+    return Ok;
+}
+
+Status Region::Intersect(const RectF& rect)
+{
+    if (m_empty)
+        return Ok;
+    if (rect.Width <= 0 || rect.Height <= 0)
+        return MakeEmpty();
+    m_areas.push_back(RectPath(rect));
+    return Ok;
+}
+
+Status Region::Intersect(const GraphicsPath* path)
+{
+    if (!path)
+        return Record(InvalidParameter);
+    if (!m_empty)
+        m_areas.push_back(*path);
+    return Ok;
+}
+
+Status Region::Intersect(const Region* region)
+{
+    if (!region)
+        return Record(InvalidParameter);
+    if (region->m_empty)
+        return MakeEmpty();
+    if (!m_empty)
+        m_areas.insert(m_areas.end(), region->m_areas.begin(), region->m_areas.end());
+    return Ok;
+}
+
+BOOL Region::IsInfinite(const Graphics* /*g*/) const
+{
+    return !m_empty && m_areas.empty();
+}
+
+BOOL Region::IsEmpty(const Graphics* g) const
+{
+    RectF bounds;
+    GetBounds(&bounds, g);
+    return m_empty || bounds.Width <= 0 || bounds.Height <= 0;
+}
+
+Status Region::GetBounds(RectF* rect, const Graphics* /*g*/) const
+{
+    if (!rect)
+        return InvalidParameter;
+    if (m_empty) {
+        *rect = RectF();
+        return Ok;
+    }
+    if (m_areas.empty()) {
+        // As large as single-precision coordinates reach with room to spare.
+        constexpr REAL kFar = 4194304.0f;
+        *rect = RectF(-kFar, -kFar, 2 * kFar, 2 * kFar);
+        return Ok;
+    }
+    RectF bounds;
+    m_areas[0].GetBounds(&bounds);
+    for (std::size_t i = 1; i < m_areas.size(); ++i) {
+        RectF next;
+        m_areas[i].GetBounds(&next);
+        if (!RectF::Intersect(bounds, bounds, next)) {
+            *rect = RectF();
+            return Ok;
+        }
+    }
+    *rect = bounds;
+    return Ok;
+}
+
+} // namespace Gdiplus

@@ -1,0 +1,40 @@
+#pragma once
+
+// An area of the plane: infinite, empty, or the common part of filled
+// figures (rectangles and paths), which is what clipping to a rectangle and
+// saving and restoring a clip make.
+
+#include "platform/GdiplusPath.h"
+
+#include <vector>
+
+namespace Gdiplus {
+
+class Graphics;
+
+class Region : public StatusRecord {
+public:
+    Region() = default;
+    explicit Region(const RectF& rect);
+    explicit Region(const GraphicsPath* path);
+
+    Region* Clone() const { return new Region(*this); }
+    Status MakeInfinite();
+    Status MakeEmpty();
+    Status Intersect(const RectF& rect);
+    Status Intersect(const GraphicsPath* path);
+    Status Intersect(const Region* region);
+    BOOL IsInfinite(const Graphics* g) const;
+    BOOL IsEmpty(const Graphics* g) const;
+    Status GetBounds(RectF* rect, const Graphics* g) const;
+
+    // The figures whose common part the region is; none for an infinite or
+    // empty region.
+    const std::vector<GraphicsPath>& Areas() const { return m_areas; }
+
+private:
+    std::vector<GraphicsPath> m_areas;
+    bool m_empty = false;
+};
+
+} // namespace Gdiplus

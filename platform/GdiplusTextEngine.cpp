@@ -1,0 +1,331 @@
+#include "platform/GdiplusTextEngine.h"
+
+#include "platform/Utf16.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace Gdiplus {
+
+namespace {
+
+// Strings laid out at once per thread before the least recently used half
+// is dropped; a schematic's symbols at one zoom need a few hundred.
+constexpr std::size_t kCachedLayouts = 4096;
+
+class ThreadTextEngine {
+public:
+    ThreadTextEngine() : m_fontMap(pango_cairo_font_map_new())
+    {
+        for (int antialias = 0; antialias < 2; ++antialias) {
+            m_contexts[antialias] = pango_font_map_create_context(m_fontMap);
+            cairo_font_options_t* options = cairo_font_options_create();
+            cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+            // Unhinted outlines and metrics: text measures the same at every
+            // size, so a layout measured at one zoom fits at every other.
+            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+            pango_cairo_context_set_font_options(m_contexts[antialias], options);
+            pango_context_set_round_glyph_positions(m_contexts[antialias], FALSE);
+            cairo_font_options_destroy(options);
+        }
+    }
+
+    ~ThreadTextEngine()
+    {
+        for (auto& [key, entry] : m_layouts)
+            Free(entry.text);
+        for (PangoContext* context : m_contexts)
+            g_object_unref(context);
+        g_object_unref(m_fontMap);
+    }
+
+    ThreadTextEngine(const ThreadTextEngine&) = delete;
+    ThreadTextEngine& operator=(const ThreadTextEngine&) = delete;
+
+    const std::vector<std::string>& Families()
+    {
+        if (!m_familiesListed) {
+            // The families of the installed font files; the text library's
+            // own list adds generic names ("Sans", "Monospace") that are no
+            // installed family.
+            FcPattern* pattern = FcPatternCreate();
+            FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+            FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+            for (int i = 0; fonts && i < fonts->nfont; ++i) {
+                FcChar8* family = nullptr;
+                if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
+                    m_families.emplace_back(reinterpret_cast<const char*>(family));
+            }
+            if (fonts)
+                FcFontSetDestroy(fonts);
+            FcObjectSetDestroy(objects);
+            FcPatternDestroy(pattern);
+            std::sort(m_families.begin(), m_families.end());
+            m_families.erase(std::unique(m_families.begin(), m_families.end()), m_families.end());
+            m_familiesListed = true;
+        }
+        return m_families;
+    }
+
+    std::unordered_map<std::string, std::string>& Resolved() { return m_resolved; }
+
+    const CachedText* Layout(const std::string& utf8, const Font& font, int alignment, int wrapWidth, bool antialias)
+    {
+        const float size = font.PixelSize();
+        std::string key;
+        key.reserve(utf8.size() + 64);
+        key.append(font.ResolvedFamily());
+        key.push_back('\0');
+        key.append(reinterpret_cast<const char*>(&size), sizeof size);
+        const int numbers[] = {font.GetStyle(), alignment, wrapWidth, antialias};
+        key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+        key.append(utf8);
+
+        const auto found = m_layouts.find(key);
+        if (found != m_layouts.end()) {
+            found->second.lastUse = ++m_clock;
+            return &found->second.text;
+        }
+        if (m_layouts.size() >= kCachedLayouts)
+            DropOldest();
+
+        PangoLayout* layout = pango_layout_new(m_contexts[antialias ? 1 : 0]);
+        PangoFontDescription* description = pango_font_description_new();
+        pango_font_description_set_family(description, font.ResolvedFamily().c_str());
+        pango_font_description_set_absolute_size(description, static_cast<double>(size) * PANGO_SCALE);
+        pango_font_description_set_weight(description,
+                                          font.GetStyle() & FontStyleBold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(description,
+                                         font.GetStyle() & FontStyleItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_layout_set_font_description(layout, description);
+        pango_font_description_free(description);
+        if (font.GetStyle() & (FontStyleUnderline | FontStyleStrikeout)) {
+            PangoAttrList* attributes = pango_attr_list_new();
+            if (font.GetStyle() & FontStyleUnderline)
+                pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+            if (font.GetStyle() & FontStyleStrikeout)
+                pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+            pango_layout_set_attributes(layout, attributes);
+            pango_attr_list_unref(attributes);
+        }
+        pango_layout_set_alignment(layout, alignment == StringAlignmentCenter ? PANGO_ALIGN_CENTER
+                                           : alignment == StringAlignmentFar  ? PANGO_ALIGN_RIGHT
+                                                                              : PANGO_ALIGN_LEFT);
+        if (wrapWidth > 0) {
+            pango_layout_set_width(layout, wrapWidth);
+            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        }
+        pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+        CachedText text;
+        text.layout = layout;
+        Entry& entry = m_layouts.emplace(std::move(key), Entry{std::move(text), ++m_clock}).first->second;
+        Describe(entry.text, !(font.GetStyle() & (FontStyleUnderline | FontStyleStrikeout)));
+        return &entry.text;
+    }
+
+private:
+    struct Entry {
+        CachedText text;
+        unsigned long long lastUse;
+    };
+
+    static void Free(CachedText& text)
+    {
+        for (GlyphRun& run : text.runs)
+            cairo_scaled_font_destroy(run.font);
+        g_object_unref(text.layout);
+    }
+
+    // The extents, and the glyph runs when they draw the same as the layout.
+    static void Describe(CachedText& text, bool plainStyle)
+    {
+        PangoRectangle ink, logical;
+        pango_layout_get_extents(text.layout, &ink, &logical);
+        const auto px = [](int units) { return static_cast<double>(units) / PANGO_SCALE; };
+        text.inkX = px(ink.x);
+        text.inkY = px(ink.y);
+        text.inkWidth = px(ink.width);
+        text.inkHeight = px(ink.height);
+        text.x = px(logical.x);
+        text.y = px(logical.y);
+        text.width = px(logical.width);
+        text.height = px(logical.height);
+
+        bool plain = plainStyle;
+        PangoLayoutIter* iter = pango_layout_get_iter(text.layout);
+        do {
+            PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+            if (!run || !plain)
+                continue;
+            PangoRectangle runLogical;
+            pango_layout_iter_get_run_extents(iter, nullptr, &runLogical);
+            const double baseline = px(pango_layout_iter_get_baseline(iter));
+            GlyphRun glyphs{pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font)), {}};
+            if (!glyphs.font) {
+                plain = false;
+                continue;
+            }
+            cairo_scaled_font_reference(glyphs.font);
+            int x = runLogical.x;
+            for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+                const PangoGlyphInfo& g = run->glyphs->glyphs[i];
+                if (g.glyph & PANGO_GLYPH_UNKNOWN_FLAG)
+                    plain = false;
+                if (g.glyph != PANGO_GLYPH_EMPTY && !(g.glyph & PANGO_GLYPH_UNKNOWN_FLAG))
+                    glyphs.glyphs.push_back({g.glyph, px(x + g.geometry.x_offset), baseline + px(g.geometry.y_offset)});
+                x += g.geometry.width;
+            }
+            text.runs.push_back(std::move(glyphs));
+        } while (pango_layout_iter_next_run(iter));
+        pango_layout_iter_free(iter);
+        text.glyphsOnly = plain;
+    }
+
+    void DropOldest()
+    {
+        std::vector<unsigned long long> uses;
+        uses.reserve(m_layouts.size());
+        for (const auto& [key, entry] : m_layouts)
+            uses.push_back(entry.lastUse);
+        std::nth_element(uses.begin(), uses.begin() + uses.size() / 2, uses.end());
+        const unsigned long long median = uses[uses.size() / 2];
+        for (auto it = m_layouts.begin(); it != m_layouts.end();) {
+            if (it->second.lastUse <= median) {
+                Free(it->second.text);
+                it = m_layouts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    PangoFontMap* m_fontMap;
+    PangoContext* m_contexts[2] = {};
+    std::unordered_map<std::string, Entry> m_layouts;
+    unsigned long long m_clock = 0;
+    std::vector<std::string> m_families;
+    bool m_familiesListed = false;
+    std::unordered_map<std::string, std::string> m_resolved;
+};
+
+ThreadTextEngine& Engine()
+{
+    thread_local ThreadTextEngine engine;
+    return engine;
+}
+
+// Faces that the system's drawing names, with their metric-compatible
+// substitutes on machines without them.
+struct SubstituteRow {
+    const char* face;
+    const char* substitute;
+};
+
+constexpr SubstituteRow kSubstitutes[] = {
+    {"arial", "Liberation Sans"},
+    {"times new roman", "Liberation Serif"},
+    {"courier new", "Liberation Mono"},
+};
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return text;
+}
+
+// The installed family that a name asks for, or empty.
+std::string ResolveFamily(const std::string& name)
+{
+    const std::vector<std::string>& families = InstalledFamilyNames();
+    const auto installed = [&](const std::string& wanted) {
+        const std::string lower = Lower(wanted);
+        for (const std::string& family : families)
+            if (Lower(family) == lower)
+                return family;
+        return std::string();
+    };
+    std::string found = installed(name);
+    if (!found.empty())
+        return found;
+    for (const SubstituteRow& row : kSubstitutes)
+        if (Lower(name) == row.face)
+            return installed(row.substitute);
+    return {};
+}
+
+// Where a box of the size starts in a span that begins at start and is
+// length long; a span of length zero aligns about start.
+double AlignIn(double start, double length, double size, int alignment)
+{
+    if (length > 0) {
+        if (alignment == StringAlignmentCenter)
+            return start + (length - size) / 2;
+        return alignment == StringAlignmentFar ? start + length - size : start;
+    }
+    if (alignment == StringAlignmentCenter)
+        return start - size / 2;
+    return alignment == StringAlignmentFar ? start - size : start;
+}
+
+} // namespace
+
+const std::vector<std::string>& InstalledFamilyNames()
+{
+    return Engine().Families();
+}
+
+const std::string& ResolvedFamilyName(const std::string& name)
+{
+    auto& resolved = Engine().Resolved();
+    const auto found = resolved.find(name);
+    if (found != resolved.end())
+        return found->second;
+    return resolved.emplace(name, ResolveFamily(name)).first->second;
+}
+
+bool PlaceText(std::u16string_view text, const Font& font, const RectF& layoutRect, const StringFormat* format,
+               bool antialias, TextPlacement& placement)
+{
+    const StringFormat defaults;
+    const StringFormat& f = format ? *format : defaults;
+    if (text.empty()) {
+        // Nothing to lay out: an empty box at the layout rectangle's corner.
+        placement = TextPlacement();
+        placement.box = RectF(layoutRect.X, layoutRect.Y, 0, 0);
+        return true;
+    }
+    const double pad = font.PixelSize() / 6.0;
+    const bool wraps = layoutRect.Width > 0 && !(f.GetFormatFlags() & StringFormatFlagsNoWrap);
+    const int wrapWidth = wraps ? std::max(1, static_cast<int>((layoutRect.Width - 2 * pad) * PANGO_SCALE)) : -1;
+
+    const CachedText* laid = Engine().Layout(Utf16ToUtf8(text), font, f.GetAlignment(), wrapWidth, antialias);
+    if (!laid)
+        return false;
+    const double lx = laid->x, ly = laid->y, lw = laid->width, lh = laid->height;
+
+    double originX, boxX;
+    if (wraps) {
+        originX = layoutRect.X + pad;
+        boxX = originX + lx - pad;
+    } else {
+        boxX = AlignIn(layoutRect.X, layoutRect.Width, lw + 2 * pad, f.GetAlignment());
+        originX = boxX + pad - lx;
+    }
+    const double boxY = AlignIn(layoutRect.Y, layoutRect.Height, lh, f.GetLineAlignment());
+
+    placement.text = laid;
+    placement.origin = PointF(static_cast<REAL>(originX), static_cast<REAL>(boxY - ly));
+    placement.box =
+        RectF(static_cast<REAL>(boxX), static_cast<REAL>(boxY), static_cast<REAL>(lw + 2 * pad), static_cast<REAL>(lh));
+    placement.clip = layoutRect.Width > 0 && layoutRect.Height > 0 && !(f.GetFormatFlags() & StringFormatFlagsNoClip);
+    placement.clipRect = layoutRect;
+    return true;
+}
+
+} // namespace Gdiplus

@@ -1,0 +1,383 @@
+// The drawing layer over cairo and gdk-pixbuf: coverage of fills and lines,
+// premultiplied pixels, path curves, matrices, clipping, image files and
+// encoders. Expected pixels follow from the coverage arithmetic; curve
+// points from the cubic approximation of a circle (k = 4/3 tan(θ/4)).
+
+#include "platform/Gdiplus.h"
+
+#include "tests/support/ScopedXdgFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <string>
+#include <vector>
+
+using namespace Gdiplus;
+
+namespace {
+
+struct Canvas {
+    explicit Canvas(int w, int h, Color background = 0xFFFFFFFF, PixelFormat format = PixelFormat32bppPARGB)
+        : bitmap(w, h, format), graphics(&bitmap)
+    {
+        graphics.Clear(background);
+    }
+    ARGB At(int x, int y) const
+    {
+        Color c;
+        bitmap.GetPixel(x, y, &c);
+        return c.GetValue();
+    }
+    Bitmap bitmap;
+    Graphics graphics;
+};
+
+std::u16string Wide(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+std::vector<unsigned char> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+CLSID EncoderFor(const std::u16string& mime)
+{
+    UINT count = 0, size = 0;
+    GetImageEncodersSize(&count, &size);
+    std::vector<ImageCodecInfo> encoders(count);
+    GetImageEncoders(count, size, encoders.data());
+    for (const ImageCodecInfo& e : encoders)
+        if (mime == e.MimeType)
+            return e.Clsid;
+    ADD_FAILURE() << "no encoder";
+    return CLSID{};
+}
+
+} // namespace
+
+TEST(GdiplusFill, RectanglesCoverWholePixelsOrTheirShareOfThem)
+{
+    // Aliased: pixels whose centres lie inside. Antialiased: the covered share
+    // of each pixel, black over white: 255 x (1 - share).
+    Canvas sharp(10, 10);
+    const SolidBrush black(0xFF000000);
+    sharp.graphics.FillRectangle(&black, RectF(2, 3, 4, 5));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(sharp.At(x, y), (x >= 2 && x < 6 && y >= 3 && y < 8) ? 0xFF000000u : 0xFFFFFFFFu) << x << y;
+
+    Canvas smooth(10, 10);
+    smooth.graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+    smooth.graphics.FillRectangle(&black, RectF(1.5f, 1, 2, 1.25f));
+    const struct {
+        int x, y;
+        double share;
+    } cases[] = {{1, 1, 0.5}, {2, 1, 1.0}, {3, 1, 0.5}, {2, 2, 0.25}, {1, 2, 0.125}, {4, 1, 0.0}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(Color(smooth.At(c.x, c.y)).GetR(), 255 * (1 - c.share), 1.5) << c.x << "," << c.y;
+}
+
+TEST(GdiplusFill, PremultipliedPixelsAndCompositing)
+{
+    // 0x80FF0000 stored premultiplied: red 255 x 128 / 255 = 128; read back
+    // straight. Over opaque white: green and blue 255 x (1 - 128/255) = 127.
+    Canvas clear(2, 1, 0x00000000);
+    const SolidBrush halfRed(0x80FF0000);
+    clear.graphics.FillRectangle(&halfRed, RectF(0, 0, 2, 1));
+    BitmapData data;
+    ASSERT_EQ(clear.bitmap.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppPARGB, &data), Ok);
+    EXPECT_EQ(static_cast<const ARGB*>(data.Scan0)[0], 0x80800000u);
+    clear.bitmap.UnlockBits(&data);
+    ASSERT_EQ(clear.bitmap.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &data), Ok);
+    EXPECT_EQ(static_cast<const ARGB*>(data.Scan0)[1], 0x80FF0000u);
+    clear.bitmap.UnlockBits(&data);
+    EXPECT_EQ(clear.At(0, 0), 0x80FF0000u);
+
+    Canvas white(1, 1);
+    white.graphics.FillRectangle(&halfRed, RectF(0, 0, 1, 1));
+    const Color over(white.At(0, 0));
+    EXPECT_EQ(over.GetA(), 255);
+    EXPECT_EQ(over.GetR(), 255);
+    EXPECT_NEAR(over.GetG(), 127, 1);
+    EXPECT_NEAR(over.GetB(), 127, 1);
+
+    // A write lock puts straight pixels back premultiplied.
+    ASSERT_EQ(clear.bitmap.LockBits(nullptr, ImageLockModeWrite, PixelFormat32bppARGB, &data), Ok);
+    static_cast<ARGB*>(data.Scan0)[0] = 0x40FFFFFF;
+    clear.bitmap.UnlockBits(&data);
+    ASSERT_EQ(clear.bitmap.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppPARGB, &data), Ok);
+    EXPECT_EQ(static_cast<const ARGB*>(data.Scan0)[0], 0x40404040u);
+    clear.bitmap.UnlockBits(&data);
+}
+
+TEST(GdiplusFill, LinearGradientsBlendAcrossTheRectangle)
+{
+    // Black to white downwards (90 degrees) over 100 rows: row y at its
+    // centre is (y + 0.5) / 100 of the way.
+    Canvas canvas(10, 100);
+    const LinearGradientBrush down(RectF(0, 0, 10, 100), 0xFF000000, 0xFFFFFFFF, 90);
+    canvas.graphics.FillRectangle(&down, RectF(0, 0, 10, 100));
+    for (int y : {0, 25, 50, 99})
+        EXPECT_NEAR(Color(canvas.At(5, y)).GetR(), 255 * (y + 0.5) / 100, 1.5) << y;
+    EXPECT_EQ(canvas.At(0, 40), canvas.At(9, 40));
+
+    // 45 degrees across a 100 x 50 rectangle spans its extent along the
+    // diagonal direction, (100 + 50) / sqrt(2), about the centre.
+    const LinearGradientBrush diagonal(RectF(0, 0, 100, 50), 0xFF000000, 0xFFFFFFFF, 45);
+    const double half = 150 / std::sqrt(2.0) / 2, d = half / std::sqrt(2.0);
+    EXPECT_NEAR(diagonal.StartPoint().X, 50 - d, 1e-4);
+    EXPECT_NEAR(diagonal.StartPoint().Y, 25 - d, 1e-4);
+    EXPECT_NEAR(diagonal.EndPoint().X, 50 + d, 1e-4);
+    EXPECT_NEAR(diagonal.EndPoint().Y, 25 + d, 1e-4);
+}
+
+TEST(GdiplusLines, PenWidthCapsAndDashes)
+{
+    // A 2-pixel line along y = 5 covers rows 4 and 5; flat caps end at x 1
+    // and 7; round caps reach one pen half-width further.
+    Canvas flat(10, 10);
+    const Pen pen(0xFF000000, 2);
+    flat.graphics.DrawLine(&pen, PointF(1, 5), PointF(7, 5));
+    EXPECT_EQ(flat.At(1, 4), 0xFF000000u);
+    EXPECT_EQ(flat.At(6, 5), 0xFF000000u);
+    EXPECT_EQ(flat.At(0, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(flat.At(7, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(flat.At(3, 3), 0xFFFFFFFFu);
+
+    Canvas round(10, 10);
+    Pen capped(0xFF000000, 2);
+    capped.SetStartCap(LineCapRound);
+    capped.SetEndCap(LineCapRound);
+    round.graphics.DrawLine(&capped, PointF(2, 5), PointF(6, 5));
+    EXPECT_EQ(round.At(1, 5), 0xFF000000u); // centre (1.5, 5.5) lies within 1 of (2, 5)
+    EXPECT_EQ(round.At(6, 4), 0xFF000000u);
+    EXPECT_EQ(round.At(1, 3), 0xFFFFFFFFu);
+
+    // Dash: 3 pen widths on, 1 off, from the start.
+    Canvas dashed(20, 3);
+    Pen dash(0xFF000000, 1);
+    dash.SetDashStyle(DashStyleDash);
+    dashed.graphics.DrawLine(&dash, PointF(0, 1.5f), PointF(16, 1.5f));
+    std::string pattern;
+    for (int x = 0; x < 8; ++x)
+        pattern += dashed.At(x, 1) == 0xFF000000u ? '#' : '.';
+    EXPECT_EQ(pattern, "###.###.");
+}
+
+TEST(GdiplusPath, ArcsBecomeQuarterCurvesAndFiguresJoin)
+{
+    GraphicsPath path;
+    path.AddArc(10, 20, 8, 8, 180, 90);
+    path.AddLine(14, 20, 30, 20);
+    path.CloseFigure();
+    const double k = 4.0 / 3.0 * std::tan(std::numbers::pi / 8) * 4; // radius 4
+    const std::vector<PointF>& p = path.Points();
+    const std::vector<BYTE>& t = path.Types();
+    ASSERT_EQ(p.size(), 5u); // the line starts where the arc ends: no join point
+    const double expected[5][2] = {{10, 24}, {10, 24 - k}, {14 - k, 20}, {14, 20}, {30, 20}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(p[i].X, expected[i][0], 1e-4) << i;
+        EXPECT_NEAR(p[i].Y, expected[i][1], 1e-4) << i;
+    }
+    EXPECT_EQ(std::vector<BYTE>(t.begin(), t.end()),
+              (std::vector<BYTE>{PathPointTypeStart, PathPointTypeBezier, PathPointTypeBezier, PathPointTypeBezier,
+                                 PathPointTypeLine | PathPointTypeCloseSubpath}));
+
+    // A separate part joins the open figure's end with a straight line.
+    GraphicsPath joined;
+    joined.AddLine(0, 0, 5, 0);
+    joined.AddLine(5, 5, 0, 5);
+    EXPECT_EQ(joined.GetPointCount(), 4);
+
+    // The direction angle of an ellipse: 45 degrees on (0, 0, 20, 10) is the
+    // point (10 + t, 5 + t) with (t/10)^2 + (t/5)^2 = 1.
+    GraphicsPath ellipse;
+    ellipse.AddArc(0, 0, 20, 10, 45, 0);
+    const double e = 1 / std::sqrt(1 / 100.0 + 1 / 25.0);
+    EXPECT_NEAR(ellipse.Points()[0].X, 10 + e, 1e-4);
+    EXPECT_NEAR(ellipse.Points()[0].Y, 5 + e, 1e-4);
+
+    // Bounds follow the curves, not their control points; a quarter-circle
+    // cubic strays at most 2.73e-4 of the radius from the circle.
+    GraphicsPath circle;
+    circle.AddArc(0, 0, 10, 10, 30, 360);
+    RectF bounds;
+    circle.GetBounds(&bounds);
+    const double stray = 2.73e-4 * 5;
+    EXPECT_NEAR(bounds.X, 0, stray);
+    EXPECT_NEAR(bounds.Y, 0, stray);
+    EXPECT_NEAR(bounds.Width, 10, 2 * stray);
+    EXPECT_NEAR(bounds.Height, 10, 2 * stray);
+
+    EXPECT_EQ(circle.AddArc(0, 0, 0, 10, 0, 90), InvalidParameter);
+    EXPECT_EQ(circle.GetLastStatus(), InvalidParameter);
+    EXPECT_EQ(circle.GetLastStatus(), Ok);
+}
+
+TEST(GdiplusMatrix, PrependAppliesFirstAndSingularMatricesStay)
+{
+    Matrix m;
+    m.Translate(10, 20);
+    m.Scale(2, 3, MatrixOrderPrepend); // scale first, then translate
+    PointF p(1, 1);
+    m.TransformPoints(&p);
+    EXPECT_FLOAT_EQ(p.X, 12);
+    EXPECT_FLOAT_EQ(p.Y, 23);
+    m.Scale(2, 2, MatrixOrderAppend); // after everything
+    p = PointF(1, 1);
+    m.TransformPoints(&p);
+    EXPECT_FLOAT_EQ(p.X, 24);
+    EXPECT_FLOAT_EQ(p.Y, 46);
+    ASSERT_EQ(m.Invert(), Ok);
+    m.TransformPoints(&p);
+    EXPECT_NEAR(p.X, 1, 1e-5);
+    EXPECT_NEAR(p.Y, 1, 1e-5);
+
+    Matrix flat(1, 0, 0, 0, 5, 5);
+    EXPECT_FALSE(flat.IsInvertible());
+    EXPECT_EQ(flat.Invert(), InvalidParameter);
+    REAL e[6];
+    flat.GetElements(e);
+    EXPECT_EQ(e[0], 1);
+    EXPECT_EQ(e[4], 5);
+}
+
+TEST(GdiplusClip, ClipsReplaceIntersectAndRestore)
+{
+    Canvas canvas(10, 10);
+    const SolidBrush black(0xFF000000);
+    Region unclipped;
+    canvas.graphics.GetClip(&unclipped);
+    EXPECT_TRUE(unclipped.IsInfinite(&canvas.graphics));
+
+    canvas.graphics.SetClip(RectF(2, 2, 6, 6));
+    const Region right(RectF(4, 0, 10, 10));
+    canvas.graphics.SetClip(&right, CombineModeIntersect);
+    RectF bounds;
+    canvas.graphics.GetClipBounds(&bounds);
+    EXPECT_TRUE(bounds.Equals(RectF(4, 2, 4, 6)));
+    canvas.graphics.FillRectangle(&black, RectF(0, 0, 10, 10));
+    EXPECT_EQ(canvas.At(4, 2), 0xFF000000u);
+    EXPECT_EQ(canvas.At(7, 7), 0xFF000000u);
+    EXPECT_EQ(canvas.At(3, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(canvas.At(8, 5), 0xFFFFFFFFu);
+
+    canvas.graphics.SetClip(&unclipped);
+    canvas.graphics.FillRectangle(&black, RectF(0, 0, 1, 1));
+    EXPECT_EQ(canvas.At(0, 0), 0xFF000000u);
+    EXPECT_EQ(canvas.graphics.SetClip(&unclipped, CombineModeXor), NotImplemented);
+}
+
+TEST(GdiplusImage, ColourMatrixAndCachedCopies)
+{
+    // Grey: every colour channel the mean of the three; alpha halved; over white.
+    Bitmap red(2, 2, PixelFormat32bppARGB);
+    Graphics(&red).Clear(0xFFFF0000);
+    const float third = 1.0f / 3;
+    const ColorMatrix grey = {{{third, third, third, 0, 0},
+                               {third, third, third, 0, 0},
+                               {third, third, third, 0, 0},
+                               {0, 0, 0, 0.5f, 0},
+                               {0, 0, 0, 0, 1}}};
+    ImageAttributes attributes;
+    attributes.SetColorMatrix(&grey, ColorMatrixFlagsDefault, ColorAdjustTypeBitmap);
+    Canvas canvas(4, 4);
+    canvas.graphics.DrawImage(&red, RectF(1, 1, 2, 2), 0, 0, 2, 2, UnitPixel, &attributes);
+    const Color c(canvas.At(1, 1));
+    EXPECT_NEAR(c.GetR(), 85 * 0.5 + 255 * 0.5, 1.5);
+    EXPECT_EQ(c.GetR(), c.GetG());
+    EXPECT_EQ(canvas.At(0, 0), 0xFFFFFFFFu);
+
+    // A cached copy draws on a surface of its layout and is refused by another.
+    Canvas argb(2, 2);
+    Canvas rgb(2, 2, 0xFFFFFFFF, PixelFormat32bppRGB);
+    CachedBitmap cached(&red, &argb.graphics);
+    EXPECT_EQ(argb.graphics.DrawCachedBitmap(&cached, 0, 0), Ok);
+    EXPECT_EQ(argb.At(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(rgb.graphics.DrawCachedBitmap(&cached, 0, 0), WrongState);
+    EXPECT_EQ(rgb.At(1, 1), 0xFFFFFFFFu);
+
+    // A bitmap of no size has no pixels; its graphics fails every call.
+    Bitmap none(0, 5);
+    EXPECT_EQ(none.GetLastStatus(), InvalidParameter);
+    Graphics nowhere(&none);
+    EXPECT_EQ(nowhere.Clear(0xFF000000), InvalidParameter);
+}
+
+TEST(GdiplusImageFiles, EncodersWriteTheirFormatsAndFilesReadBack)
+{
+    ScopedXdgFolders folders;
+    const std::string root = folders.Root();
+    Bitmap image(3, 2, PixelFormat32bppARGB);
+    image.SetPixel(0, 0, 0xFFFF0000);
+    image.SetPixel(1, 0, 0x80FFFFFF);
+    image.SetPixel(2, 1, 0xFF0000FF);
+
+    // Each encoder's file starts with its format's magic bytes.
+    const struct {
+        const char16_t* mime;
+        const char* file;
+        std::vector<unsigned char> magic;
+    } formats[] = {{u"image/bmp", "a.bmp", {'B', 'M'}},
+                   {u"image/jpeg", "a.jpg", {0xFF, 0xD8, 0xFF}},
+                   {u"image/tiff", "a.tif", {'I', 'I', 42, 0}},
+                   {u"image/png", "a.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}}};
+    for (const auto& f : formats) {
+        const std::string path = root + "/" + f.file;
+        const CLSID clsid = EncoderFor(f.mime);
+        ASSERT_EQ(image.Save(Wide(path).c_str(), &clsid), Ok) << f.file;
+        const std::vector<unsigned char> bytes = ReadBytes(path);
+        ASSERT_GE(bytes.size(), f.magic.size());
+        EXPECT_TRUE(std::equal(f.magic.begin(), f.magic.end(), bytes.begin())) << f.file;
+    }
+    // PNG keeps straight alpha through the round trip.
+    Bitmap png(Wide(root + "/a.png").c_str());
+    ASSERT_EQ(png.GetLastStatus(), Ok);
+    EXPECT_EQ(png.GetPixelFormat(), PixelFormat32bppARGB);
+    Color c;
+    png.GetPixel(1, 0, &c);
+    EXPECT_EQ(c.GetValue(), 0x80FFFFFFu);
+    png.GetPixel(2, 1, &c);
+    EXPECT_EQ(c.GetValue(), 0xFF0000FFu);
+
+    // A 2 x 1 BMP written by hand: 24-bit rows bottom-up, blue, green, red, padded to 4 bytes.
+    const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0,    0,    0,    0,    54,   0,    0,    0,   40, 0,
+                                 0,   0,   2,  0, 0, 0, 1,    0,    0,    0,    1,    0,    24,   0,   0,  0,
+                                 0,   0,   8,  0, 0, 0, 0x13, 0x0B, 0,    0,    0x13, 0x0B, 0,    0,   0,  0,
+                                 0,   0,   0,  0, 0, 0, 0x30, 0x20, 0x10, 0xFF, 0x00, 0x00, 0x00, 0x00};
+    // The 1 x 1 GIF whose only colour (index 0, 0x102030) is its pixel.
+    const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0x10, 0x20, 0x30, 0,  0,
+                                 0,   ',', 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 1,    0,    ';'};
+    const struct {
+        const char* file;
+        const unsigned char* bytes;
+        std::size_t size;
+        ARGB first;
+    } handMade[] = {{"h.bmp", bmp, sizeof bmp, 0xFF102030}, {"h.gif", gif, sizeof gif, 0xFF102030}};
+    for (const auto& h : handMade) {
+        const std::string path = root + "/" + h.file;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(h.bytes), h.size);
+        Bitmap loaded(Wide(path).c_str());
+        ASSERT_EQ(loaded.GetLastStatus(), Ok) << h.file;
+        loaded.GetPixel(0, 0, &c);
+        EXPECT_EQ(c.GetValue(), h.first) << h.file;
+    }
+    Bitmap second(Wide(root + "/h.bmp").c_str());
+    second.GetPixel(1, 0, &c);
+    EXPECT_EQ(c.GetValue(), 0xFF0000FFu);
+
+    Bitmap missing(Wide(root + "/none.png").c_str());
+    EXPECT_EQ(missing.GetLastStatus(), FileNotFound);
+    std::ofstream(root + "/junk.png") << "not an image";
+    Bitmap junk(Wide(root + "/junk.png").c_str());
+    EXPECT_EQ(junk.GetLastStatus(), UnknownImageFormat);
+    EXPECT_EQ(junk.GetWidth(), 0u);
+}

@@ -1,0 +1,145 @@
+// A poly schematic as a host hears it: a test voice source starts one voice
+// per block, voices-to-poly plays them through poly code that mixes each
+// voice's note, its channel times a value and the host input (carried into
+// the voices by mono-to-poly), and a poly-to-mono mixer sums them into the
+// plug-in's output. The plug-in is rendered by qmhost and every sample is
+// compared with the same sums done here, for 1, 4, 5 and 16 voices.
+
+#include "ToolTestFiles.h"
+#include "plugins/TestVoiceSource.h"
+
+#include "components/data/ports/InstAllIn.h"
+#include "components/data/ports/InstAllOut.h"
+#include "engine/AppendedFileWriter.h"
+#include "engine/PluginHeader.h"
+#include "engine/Synth.h"
+#include "model/ConnectorTypeId.h"
+#include "model/InstCustom.h"
+#include "platform/File.h"
+#include "sound/InstVoicesToPoly.h"
+#include "sound/streams/InstStreamMonoToPoly.h"
+#include "sound/streams/InstStreamPolyToMono.h"
+#include "tools/qmhost/WavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr short kStreamAdd = 15;
+constexpr short kStreamMultiply = 20;
+constexpr int kBlock = 64;
+constexpr int kRate = 48000;
+
+class QmhostVoices : public ::testing::Test {
+protected:
+    // The plug-in schematic of the section with a voice source of n voices.
+    void WritePlugin(int voices, const std::string& plugin)
+    {
+        CSynth engine;
+        CInstCustom module(0, &engine, engine.GetRootModule(), 10, 10);
+        module.SetLabel("Voices");
+        auto add = [&](short typeId, int x) {
+            CInst* component = module.GetContents().AddComponent(module.CreateComponent(typeId, &engine, x, 10));
+            EXPECT_NE(component, nullptr) << typeId;
+            return component;
+        };
+        auto* in = static_cast<CInstAllIn*>(add(CInstAllIn::kTypeId, 2));
+        auto* out = static_cast<CInstAllOut*>(add(CInstAllOut::kTypeId, 90));
+        in->SetLabel("In");
+        out->SetLabel("Out");
+        in->SetOutputType(0, ctMono);
+        out->SetInputType(0, ctMono);
+        CInst* source = add(CTestVoiceSource::kTypeId, 5);
+        source->SetLabel(std::to_string(voices).c_str());
+        CInst* poly = add(CInstVoicesToPoly::kTypeId, 15);
+        CInst* bridge = add(CInstStreamMonoToPoly::kTypeId, 15);
+        CInst* scaled = add(kStreamMultiply, 30);
+        CInst* withNote = add(kStreamAdd, 40);
+        CInst* withInput = add(kStreamAdd, 50);
+        CInst* mixer = add(CInstStreamPolyToMono::kTypeId, 70);
+        // voice: note + channel x 16 + the input one sample before
+        module.CreateLink(source, poly, 0, 0);
+        module.CreateLink(poly, scaled, 6, 0);
+        module.CreateLink(source, scaled, 1, 1);
+        module.CreateLink(poly, withNote, 1, 0);
+        module.CreateLink(scaled, withNote, 0, 1);
+        module.CreateLink(in, bridge, 0, 0);
+        module.CreateLink(withNote, withInput, 0, 0);
+        module.CreateLink(bridge, withInput, 0, 1);
+        module.CreateLink(withInput, mixer, 0, 0);
+        module.CreateLink(mixer, out, 0, 0);
+
+        CPluginHeader header;
+        header.uniqueId = "qmpv";
+        header.name = "Quillmere Poly Voices";
+        header.vendor = "Ostrelworks";
+        header.vendorVersion = 1;
+        CMemFile stream;
+        WritePluginStream(stream, header, module);
+        stream.SeekToBegin();
+        CAppendedFileWriter writer(QM_TEST_VOICES_RUNTIME, folder.path.string().c_str());
+        ASSERT_TRUE(writer.AddMemoryFile(&stream, "mod.qms"));
+        ASSERT_EQ(writer.WriteAll(plugin.c_str()), CAppendedFileWriter::kWritten);
+    }
+
+    // The input: a ramp of 1/256 steps, so that every sum is exact.
+    static float Input(int i) { return static_cast<float>(i % 256) / 256.0f; }
+    void WriteInput(const std::string& path, int frames)
+    {
+        std::vector<float> samples(static_cast<std::size_t>(frames));
+        for (int i = 0; i < frames; ++i)
+            samples[static_cast<std::size_t>(i)] = Input(i);
+        CWavFile wav = CWavFile::CreateForWriting(path, 1, kRate);
+        const float* channels[] = {samples.data()};
+        wav.Write(channels, frames);
+        wav.Close();
+    }
+    static std::vector<float> ReadMono(const std::string& path)
+    {
+        CWavFile wav = CWavFile::OpenForReading(path);
+        EXPECT_EQ(wav.Channels(), 1);
+        std::vector<float> samples(static_cast<std::size_t>(wav.Frames()));
+        float* channels[] = {samples.data()};
+        wav.Read(channels, static_cast<int>(samples.size()));
+        return samples;
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(QmhostVoices, EveryVoiceIsHeardFromItsBlockUntilItIsCollected)
+{
+    for (int voices : {1, 4, 5, 16}) {
+        SCOPED_TRACE(std::to_string(voices) + " voices");
+        const std::string plugin = folder / "voices.so", in = folder / "in.wav", out = folder / "out.wav";
+        WritePlugin(voices, plugin);
+        const int blocks = voices + 6;
+        WriteInput(in, blocks * kBlock);
+        const ShellResult r = RunShell(std::string(QMHOST) + " render " + plugin + " --in " + in + " --out " + out
+                                           + " --block " + std::to_string(kBlock) + " --rate " + std::to_string(kRate),
+                                       folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<float> output = ReadMono(out);
+        ASSERT_EQ(output.size(), static_cast<std::size_t>(blocks * kBlock));
+
+        // Voice k sounds from block k; all are released at the start of
+        // block n + 2 and collected after it.
+        int wrong = 0;
+        for (int i = 0; i < blocks * kBlock; ++i) {
+            const int block = i / kBlock;
+            const int sounding = block < voices ? block + 1 : block <= voices + 2 ? voices : 0;
+            const float before = i == 0 ? 0.0f : Input(i - 1);
+            float expected = 0.0f;
+            for (int k = 0; k < sounding; ++k)
+                expected += static_cast<float>(60 + k) + static_cast<float>(k) * CTestVoiceSource::kValue + before;
+            if (output[static_cast<std::size_t>(i)] != expected && ++wrong <= 3)
+                ADD_FAILURE() << "sample " << i << ": " << output[static_cast<std::size_t>(i)] << ", not " << expected;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+} // namespace

@@ -11,13 +11,13 @@
 # The same runs without the plug-in (the track alone, every sample equal
 # to the recording) measure how often Ardour goes wrong on its own: this
 # build of Ardour corrupts its heap in many runs, with or without any
-# plug-in, and aborts where it finds that (mostly while it exits), and
-# now and then renders a few garbage samples. Each run is reported, then
+# plug-in, and aborts where it finds that (mostly while it exits), now
+# and then renders a few garbage samples, and now and then hangs. Each run is reported, then
 # the counts of both kinds.
 #
 # Fails when a tool fails outright, or when more runs with the plug-in
-# than without it give a wrong render, abort, or abort before the session
-# is closed, by more than chance explains (compare_rates.py). The
+# than without it give a wrong render, abort, abort before the session is
+# closed, or hang, by more than chance explains (compare_rates.py). The
 # recording starts on a block boundary of the render: this build of
 # Ardour's disk reader hands out a few garbage samples one block into a
 # region that does not more often, with or without a plug-in.
@@ -61,16 +61,24 @@ echo "Ardour's index: $(grep -o 'n_inputs=.*is_instrument="[01]"' <<<"$index")"
 # kWrong (the render differs), kAbortedEarly (ardour7-lua aborted before
 # the session was saved and closed), kAbortedAtExit (a tool aborted while
 # it exited, after the session was closed or the render written; the
-# render is checked all the same) and kFailed (anything else went wrong).
-kWrong=1 kAbortedEarly=2 kAbortedAtExit=4 kFailed=8
+# render is checked all the same), kHung (a tool did not end within
+# kTimeLimit seconds and was stopped) and kFailed (anything else went
+# wrong).
+kWrong=1 kAbortedEarly=2 kAbortedAtExit=4 kHung=16 kFailed=8
+kTimeLimit=180
 run() {
   local name="$1" plugin="$2" gain="$3"
   local folder="$WORK/$name" log="$WORK/$name.log"
   rm -rf "$folder" "$folder.wav"
   local status=0 exited="" result=0
-  ardour7-lua "$HERE/record_through_plugin.lua" "$folder" "$plugin" 2 >"$log" 2>&1 || status=$?
+  timeout -k 10 "$kTimeLimit" ardour7-lua "$HERE/record_through_plugin.lua" "$folder" "$plugin" 2 >"$log" 2>&1 \
+    || status=$?
   local last
   last="$(grep -E '^(session|added|recorded|closed)$' "$log" | tail -1 || true)"
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "ardour7-lua hung after step '${last:-start}' and was stopped"
+    return $kHung
+  fi
   if [ "$status" -ge 128 ] && [ "$last" != closed ]; then
     echo "ardour7-lua aborted by signal $((status - 128)) after step '${last:-start}'"
     return $kAbortedEarly
@@ -85,7 +93,12 @@ run() {
   local recording
   recording="$(find "$folder/interchange" -name '*.wav' | head -1)"
   status=0
-  ardour7-export -b float -o "$folder.wav" "$folder" qm >"$WORK/$name.export.log" 2>&1 || status=$?
+  timeout -k 10 "$kTimeLimit" ardour7-export -b float -o "$folder.wav" "$folder" qm >"$WORK/$name.export.log" 2>&1 \
+    || status=$?
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "ardour7-export hung and was stopped$exited"
+    return $((result | kHung))
+  fi
   if [ ! -s "$folder.wav" ] || { [ "$status" -ne 0 ] && [ "$status" -lt 128 ]; }; then
     echo "ardour7-export failed (status $status)$exited"
     return $((result | kFailed))
@@ -103,10 +116,10 @@ run() {
   return $result
 }
 
-declare -A wrong early atexit
+declare -A wrong early atexit hung
 failed=0
 for kind in with without; do
-  wrong[$kind]=0 early[$kind]=0 atexit[$kind]=0
+  wrong[$kind]=0 early[$kind]=0 atexit[$kind]=0 hung[$kind]=0
   for i in $(seq 1 "$RUNS"); do
     if [ "$kind" = with ]; then
       line="$(run "$kind-$i" "$PLUGIN_NAME" 0.5)" && status=0 || status=$?
@@ -117,13 +130,14 @@ for kind in with without; do
     [ $((status & kWrong)) -eq 0 ] || wrong[$kind]=$((wrong[$kind] + 1))
     [ $((status & kAbortedEarly)) -eq 0 ] || early[$kind]=$((early[$kind] + 1))
     [ $((status & kAbortedAtExit)) -eq 0 ] || atexit[$kind]=$((atexit[$kind] + 1))
+    [ $((status & kHung)) -eq 0 ] || hung[$kind]=$((hung[$kind] + 1))
     [ $((status & kFailed)) -eq 0 ] || failed=1
   done
 done
 
 for kind in with without; do
   echo "$kind the plug-in: ${wrong[$kind]} of $RUNS renders wrong; $((early[$kind] + atexit[$kind])) runs aborted" \
-    "(${early[$kind]} before the session was closed, ${atexit[$kind]} while a tool exited)"
+    "(${early[$kind]} before the session was closed, ${atexit[$kind]} while a tool exited); ${hung[$kind]} hung"
 done
 # Ardour's own faults show without the plug-in too; the plug-in must add none
 # that chance does not explain.
@@ -131,4 +145,5 @@ compare() { "$HERE/compare_rates.py" "$1" "$2" "$3" "$RUNS" || failed=1; }
 compare "wrong renders" "${wrong[with]}" "${wrong[without]}"
 compare "runs aborted" "$((early[with] + atexit[with]))" "$((early[without] + atexit[without]))"
 compare "runs aborted before the session was closed" "${early[with]}" "${early[without]}"
+compare "runs hung" "${hung[with]}" "${hung[without]}"
 exit "$failed"

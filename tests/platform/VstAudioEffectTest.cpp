@@ -527,6 +527,52 @@ TEST(VstTextOpcodes, NoOperationWritesPastTheHostsBufferOfItsOpcode)
     }
 }
 
+// An effect with no dispatcher table between it and the host: every text
+// opcode writes its limit less one characters plus its zero, and as many
+// bytes more as g_textOverrun says; the unanswered ones write only those.
+std::size_t g_textOverrun = 0;
+
+VstIntPtr RawTextDispatcher(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+{
+    auto* text = static_cast<char*>(ptr);
+    for (const qmtest::VstTextOpcode& op : qmtest::kVstTextOpcodes)
+        if (op.opcode == opcode) {
+            std::memset(text, 'x', op.limit - 1 + g_textOverrun);
+            text[op.limit - 1 + g_textOverrun] = 0;
+            return 1;
+        }
+    for (const qmtest::VstTextOpcode& op : qmtest::kVstUnansweredTextOpcodes)
+        if (op.opcode == opcode && g_textOverrun > 0)
+            std::memset(text, 0, g_textOverrun);
+    return 0;
+}
+
+// The guard-pattern host itself: a text that fills its buffer exactly
+// passes, one byte more is a fault of that opcode, and so is any byte an
+// unanswered opcode writes.
+TEST(VstTextProbe, SeesEveryByteWrittenPastTheLimitOfItsOpcode)
+{
+    AEffect effect{};
+    effect.magic = kEffectMagic;
+    effect.dispatcher = &RawTextDispatcher;
+    effect.numPrograms = 1;
+    effect.numParams = 1;
+    const qmtest::VstTextProbe probe(&effect);
+
+    g_textOverrun = 0;
+    EXPECT_EQ(probe.Faults(), std::vector<std::string>{});
+    for (const qmtest::VstTextOpcode& op : qmtest::kVstTextOpcodes)
+        EXPECT_EQ(probe.Ask(op).text, std::string(op.limit - 1, 'x')) << op.name;
+
+    g_textOverrun = 1;
+    const std::vector<std::string> faults = probe.Faults();
+    EXPECT_EQ(faults.size(), std::size(qmtest::kVstTextOpcodes) + std::size(qmtest::kVstUnansweredTextOpcodes));
+    for (const qmtest::VstTextOpcode& op : qmtest::kVstTextOpcodes)
+        EXPECT_EQ(probe.Ask(op).fault, std::string(op.name) + " (index 0) changed byte " + std::to_string(op.limit)
+                                           + " of a buffer of " + std::to_string(op.limit));
+    g_textOverrun = 0;
+}
+
 TEST(VstCopyText, CutsToTheLimitIncludingTheZero)
 {
     const std::string forty(40, 'n');

@@ -35,6 +35,17 @@ inline constexpr VstTextOpcode kVstTextOpcodes[] = {
     {effGetProductString, "effGetProductString", kVstMaxProductStrLen},
 };
 
+// The opcodes that would answer with a text or a record of texts in the
+// host's buffer but that these plug-ins do not answer: no byte may change.
+inline constexpr VstTextOpcode kVstUnansweredTextOpcodes[] = {
+    {effGetErrorText, "effGetErrorText", 0},
+    {effGetMidiProgramName, "effGetMidiProgramName", 0},
+    {effGetCurrentMidiProgram, "effGetCurrentMidiProgram", 0},
+    {effGetMidiProgramCategory, "effGetMidiProgramCategory", 0},
+    {effGetMidiKeyName, "effGetMidiKeyName", 0},
+    {effShellGetNextPlugin, "effShellGetNextPlugin", 0},
+};
+
 inline const VstTextOpcode& VstTextOpcodeOf(VstInt32 opcode)
 {
     for (const VstTextOpcode& op : kVstTextOpcodes)
@@ -98,7 +109,7 @@ public:
     }
 
     // Every text opcode for every program, parameter and pin the effect
-    // declares: the faults found, one line each.
+    // declares, and the unanswered ones: the faults found, one line each.
     std::vector<std::string> Faults() const
     {
         std::vector<std::string> faults;
@@ -114,6 +125,8 @@ public:
             for (VstInt32 i = 0; i < count; ++i)
                 note(Ask(op, i));
         }
+        for (const VstTextOpcode& op : kVstUnansweredTextOpcodes)
+            note(Ask(op));
         for (VstInt32 i = 0; i < m_effect->numParams; ++i)
             note(AskParameterProperties(i));
         for (VstInt32 i = 0; i < m_effect->numInputs; ++i)

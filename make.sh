@@ -49,9 +49,9 @@ I386_PACKAGES=(
 
 # Only ./make.sh fuzz needs these: clang and its 32-bit libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-# Only ./make.sh realhost needs these: a real host (large), and numpy for
-# checking its renders.
-REALHOST_PACKAGES=(ardour:i386 python3-numpy)
+# Only ./make.sh realhost needs these: a real host (large), numpy for
+# checking its renders and scipy for comparing its abort rates.
+REALHOST_PACKAGES=(ardour:i386 python3-numpy python3-scipy)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

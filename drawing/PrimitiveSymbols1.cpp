@@ -45,6 +45,21 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*co
         code.SetFlags(CPrimitiveSymbol::tfToolbox);
     }
 
+    // 158 and 160, the multichannel driver's input and output components:
+    // option selectors that draw themselves; the channels' connectors
+    // follow the driver. The output component's String output gives its
+    // code listing.
+    CPrimitiveSymbol& asioIn = CreatePrimitiveSymbol(table, 158);
+    asioIn.SetTitleText("ASIO In");
+    asioIn.SetGeometry(-1.0f, 0.0f, 14.0f, 5.0f);
+    asioIn.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    CPrimitiveSymbol& asioOut = CreatePrimitiveSymbol(table, 160);
+    asioOut.SetTitleText("ASIO Out");
+    asioOut.SetGeometry(-1.0f, 0.0f, 14.0f, 5.0f);
+    asioOut.AddOutputConnectorSymbol(1.0f, ctString, "Code", CString());
+    asioOut.SetFlags(CPrimitiveSymbol::tfToolbox);
+
     // 138 module input port, 139 module output port.
     CPrimitiveSymbol& in = CreatePrimitiveSymbol(table, 138);
     in.InitOutputTag(ctTemplate, "In");

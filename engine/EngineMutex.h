@@ -25,8 +25,15 @@
 // GUI thread with no other lock held, and other threads hold it for one
 // append or removal, so it cannot close a cycle.
 
+#include "platform/WinTypes.h"
+
 void LockEngine();
 void UnlockEngine();
+// Waits at most timeoutMs; true when taken. A driver's thread takes it so
+// for its block: starting and stopping a driver under EngineMutex waits for
+// the driver's thread, which therefore gives up (and plays the block as
+// silence) rather than wait without limit.
+bool LockEngineWithin(DWORD timeoutMs);
 
 class CEngineLock {
 public:

@@ -1,5 +1,6 @@
 #include "engine/Synth.h"
 
+#include "engine/AsioHost.h"
 #include "engine/CpuMeter.h"
 #include "engine/EngineMutex.h"
 #include "engine/ExportSettings.h"
@@ -33,6 +34,16 @@ CSynth::~CSynth()
     // 1. From now on the scheduler's ticks and blocks return at once.
     m_scheduler->SetStopping();
     m_closing = true;
+    // The driver's thread renders this engine no more.
+    {
+        CEngineLock lock;
+        if (AsioGetActiveSynth() == this) {
+            ActiveAsioInput = nullptr;
+            ActiveAsioOutput = nullptr;
+            AudioDriverState = adsNone;
+        }
+        AsioReleaseSynth(this);
+    }
     // 2. The components go, and with them their listeners and links.
     {
         CEngineLock lock;
@@ -71,6 +82,8 @@ bool CSynth::SetSampleRate(float rate, bool force)
 void CSynth::RefreshSampleRate(bool force)
 {
     float rate = m_sampleRate.load();
+    if (AudioDriverState.load() == adsAsio && AsioGetActiveSynth() == this)
+        rate = AsioGetSampleRate();
     if (rate == 0.0f)
         rate = kDefaultSampleRate;
     SetSampleRate(rate, force);

@@ -43,6 +43,8 @@ class CConnectorIn;
 class CConnectorOut;
 class CInstStreamVstInput;
 class CInstStreamVstOutput;
+class CInstStreamAsioIn;
+class CInstStreamAsioOut;
 class CInstVoicesToPoly;
 class CSynthStreamSide;
 class IStreamEngine;
@@ -56,6 +58,13 @@ struct CVstPortSlots {
     CInst* midiInput = nullptr;
     CInst* midiOutput = nullptr;
 };
+
+// The process-wide audio driver state: 0 no driver, 1 DirectSound, 2 ASIO.
+enum AudioDriverStates { adsNone = 0, adsDirectSound = 1, adsAsio = 2 };
+extern std::atomic<int> AudioDriverState;
+// The ASIO components the driver's blocks feed and render (borrowed).
+extern CInstStreamAsioIn* ActiveAsioInput;
+extern CInstStreamAsioOut* ActiveAsioOutput;
 
 // The listener kinds the engine keeps a registry of, one each: the
 // interfaces of SynthListeners.h and the component classes the engine lists.
@@ -128,7 +137,8 @@ public:
     void RefreshWirelessLinks();
 
     // The output whose routine the audio paths run.
-    IAudioOutputProcessing* GetActiveOutput() const { return m_vstPorts.audioOutput; }
+    // The VST output, else the ASIO output while ASIO runs.
+    IAudioOutputProcessing* GetActiveOutput() const;
     bool IsCompiled() const { return m_compiled.load(); }
     // Set while a poly sound process is compiled: value outputs then take
     // poly offsets.
@@ -173,6 +183,25 @@ public:
     void InvalidateSoundCode();
     // The host's input channel count after a speaker arrangement.
     void SetVstInputChannelLimit(int channels);
+
+    // ---- Audio drivers (SynthDevices.cpp) ------------------------------------
+    // The ASIO components register themselves; forgetting clears a slot only
+    // when it holds the given component. Both under EngineMutex.
+    void SetAsioInput(CInstStreamAsioIn* input);
+    void ForgetAsioInput(CInstStreamAsioIn* input);
+    void SetAsioOutput(CInstStreamAsioOut* output);
+    void ForgetAsioOutput(CInstStreamAsioOut* output);
+    CInstStreamAsioIn* GetAsioInput() const { return m_asioInput; }
+    CInstStreamAsioOut* GetAsioOutput() const { return m_asioOutput; }
+    // Opens and starts the driver the input component (useInputSelection)
+    // or else the output component has chosen; nothing in the plug-in run modes.
+    void StartAsio(bool useInputSelection);
+    void StopAsio(bool resetSelectors);
+    bool HasAsioSelection() const;
+    int GetAsioDeviceIndex() const;
+    // One driver block (the driver's thread): the input copy, the block's
+    // samples and events, the output copy; silence while nothing runs.
+    void RenderAsioBlock(float* const* inputs, float* const* outputs, int frames, int inputCount, int outputCount);
 
     // ---- Ids -------------------------------------------------------------
     // Run-time ids: NewRunTimeId and GetRunTimeIdCounter (IModelEngine).
@@ -390,6 +419,8 @@ private:
     CString m_schematicLocation;
     CProgressCounter* m_progressCounter = nullptr; // borrowed; lives on the exporter's stack
     CVstPortSlots m_vstPorts;                      // the audio slots under EngineMutex
+    CInstStreamAsioIn* m_asioInput = nullptr;      // borrowed; under EngineMutex
+    CInstStreamAsioOut* m_asioOutput = nullptr;    // borrowed; under EngineMutex
     std::atomic<bool> m_compilingPoly{false};
     CString m_crashText;
 

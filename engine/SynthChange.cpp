@@ -4,6 +4,7 @@
 
 #include "engine/Synth.h"
 
+#include "engine/AsioHost.h"
 #include "engine/EngineMutex.h"
 #include "engine/SynthRunState.h"
 #include "model/InstCustom.h"
@@ -46,6 +47,7 @@ void CSynth::BeginChange(bool rebuildAtEnd, bool stopAudio, bool clearPolyCode)
     if (stopAudio) {
         CSingleLock lock(&m_mutex, TRUE);
         WithPluginInterface([](IVstPlugin& plugin) { plugin.MuteOutput(); });
+        AsioSuspend();
     }
     if (stopAudio)
         ++m_busyCount;
@@ -90,6 +92,7 @@ void CSynth::EndChange(bool rebuildAtEnd, bool stopAudio, bool /*redraw*/, bool 
     // enclosing bracket is lowered while the busy count keeps audio silent.
     CSingleLock lock(&m_mutex, TRUE);
     WithPluginInterface([](IVstPlugin& plugin) { plugin.UnmuteOutput(); });
+    AsioResume();
 }
 
 void CSynth::ResumeRebuilds()

@@ -76,10 +76,9 @@ protected:
     DWORD m_outlineColour = 0xFFFF8080;
     DWORD m_selectedFill = 0xFF600000;
     float m_textIndent = 0.0f;
+    CHitRecord m_hitItem; // answered for every hit: item -1
 
 private:
     void DrawRow(Gdiplus::Graphics& g, const PointF& position, float zoom, int index);
     void DrawEmptyText(Gdiplus::Graphics& g, const PointF& position, float zoom);
-
-    CHitRecord m_hitItem; // answered for every hit: item -1
 };

@@ -60,6 +60,16 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*co
     asioOut.AddOutputConnectorSymbol(1.0f, ctString, "Code", CString());
     asioOut.SetFlags(CPrimitiveSymbol::tfToolbox);
 
+    // 169 the stereo stream's output component: left and right in, its
+    // code listing out.
+    CPrimitiveSymbol& streamOut = CreatePrimitiveSymbol(table, 169);
+    streamOut.SetTitleText("DirectSound Out");
+    streamOut.SetGeometry(-1.0f, 0.0f, 14.0f, 7.0f);
+    streamOut.AddInputPin(1, ctMono, "L", "Left");
+    streamOut.AddInputPin(2, ctMono, "R", "Right");
+    streamOut.AddOutputConnectorSymbol(1.0f, ctString, "Code", CString());
+    streamOut.SetFlags(CPrimitiveSymbol::tfToolbox);
+
     // 138 module input port, 139 module output port.
     CPrimitiveSymbol& in = CreatePrimitiveSymbol(table, 138);
     in.InitOutputTag(ctTemplate, "In");

@@ -30,6 +30,24 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     upward.InitInputTag(ctTemplate, "Out");
     upward.SetFlags(CPrimitiveSymbol::tfToolbox);
 
+    // 487 the stereo stream's output component (the later id of 169), 500
+    // and 552 its input component: left and right out.
+    CPrimitiveSymbol& streamOut = CreatePrimitiveSymbol(table, 487);
+    streamOut.SetTitleText("DirectSound Out");
+    streamOut.SetGeometry(-1.0f, 0.0f, 14.0f, 7.0f);
+    streamOut.AddInputPin(1, ctMono, "L", "Left");
+    streamOut.AddInputPin(2, ctMono, "R", "Right");
+    streamOut.AddOutputConnectorSymbol(1.0f, ctString, "Code", CString());
+    streamOut.SetFlags(CPrimitiveSymbol::tfToolbox);
+    for (int id : {500, 552}) {
+        CPrimitiveSymbol& streamIn = CreatePrimitiveSymbol(table, id);
+        streamIn.SetTitleText("DirectSound In");
+        streamIn.SetGeometry(-1.0f, 0.0f, 14.0f, 7.0f);
+        streamIn.AddOutputPin(1, ctMono, "L", "Left");
+        streamIn.AddOutputPin(2, ctMono, "R", "Right");
+        streamIn.SetFlags(id == 552 ? CPrimitiveSymbol::tfToolbox : CPrimitiveSymbol::tfSuperseded);
+    }
+
     // 610 voices to poly: the voice protocol in, each voice parameter out.
     CPrimitiveSymbol& voices = CreatePrimitiveSymbol(table, 610);
     voices.SetTitle("Voices To Poly", true);

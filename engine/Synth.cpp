@@ -1,6 +1,7 @@
 #include "engine/Synth.h"
 
 #include "engine/AsioHost.h"
+#include "engine/DirectSoundHost.h"
 #include "engine/CpuMeter.h"
 #include "engine/EngineMutex.h"
 #include "engine/ExportSettings.h"
@@ -43,6 +44,9 @@ CSynth::~CSynth()
             AudioDriverState = adsNone;
         }
         AsioReleaseSynth(this);
+        if (DirectSoundGetActiveSynth() == this)
+            AudioDriverState = adsNone;
+        DirectSoundReleaseSynth(this);
     }
     // 2. The components go, and with them their listeners and links.
     {
@@ -84,6 +88,8 @@ void CSynth::RefreshSampleRate(bool force)
     float rate = m_sampleRate.load();
     if (AudioDriverState.load() == adsAsio && AsioGetActiveSynth() == this)
         rate = AsioGetSampleRate();
+    else if (AudioDriverState.load() == adsDirectSound && DirectSoundGetActiveSynth() == this)
+        rate = DirectSoundGetSampleRate();
     if (rate == 0.0f)
         rate = kDefaultSampleRate;
     SetSampleRate(rate, force);

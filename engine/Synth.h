@@ -25,6 +25,7 @@
 #include "platform/Sync.h"
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
@@ -45,6 +46,8 @@ class CInstStreamVstInput;
 class CInstStreamVstOutput;
 class CInstStreamAsioIn;
 class CInstStreamAsioOut;
+class CInstStreamDirectSoundIn;
+class CInstStreamDirectSoundOut;
 class CInstVoicesToPoly;
 class CSynthStreamSide;
 class IStreamEngine;
@@ -137,7 +140,8 @@ public:
     void RefreshWirelessLinks();
 
     // The output whose routine the audio paths run.
-    // The VST output, else the ASIO output while ASIO runs.
+    // The VST output, else the ASIO output while ASIO runs, else the
+    // DirectSound output while its stream runs.
     IAudioOutputProcessing* GetActiveOutput() const;
     bool IsCompiled() const { return m_compiled.load(); }
     // Set while a poly sound process is compiled: value outputs then take
@@ -202,6 +206,24 @@ public:
     // One driver block (the driver's thread): the input copy, the block's
     // samples and events, the output copy; silence while nothing runs.
     void RenderAsioBlock(float* const* inputs, float* const* outputs, int frames, int inputCount, int outputCount);
+    // The stereo stream components and their stream, likewise.
+    void SetDirectSoundInput(CInstStreamDirectSoundIn* input);
+    void ForgetDirectSoundInput(CInstStreamDirectSoundIn* input);
+    void SetDirectSoundOutput(CInstStreamDirectSoundOut* output);
+    void ForgetDirectSoundOutput(CInstStreamDirectSoundOut* output);
+    CInstStreamDirectSoundIn* GetDirectSoundInput() const { return m_directSoundInput; }
+    CInstStreamDirectSoundOut* GetDirectSoundOutput() const { return m_directSoundOutput; }
+    // Opens the stream for the components' chosen devices at the engine's
+    // rate; nothing in the plug-in run modes.
+    void StartDirectSound();
+    // Without resetSelectors the stream starts again for what stays chosen.
+    void StopDirectSound(bool resetSelectors);
+    bool HasDirectSoundSelection() const;
+    int GetDirectSoundInIndex() const;
+    int GetDirectSoundOutIndex() const;
+    // The stream's thread: one buffer of interleaved 16-bit stereo samples.
+    void RenderDirectSoundInput(const short* samples, int frames);
+    void RenderDirectSoundBlock(short* samples, int frames);
 
     // ---- Ids -------------------------------------------------------------
     // Run-time ids: NewRunTimeId and GetRunTimeIdCounter (IModelEngine).
@@ -374,6 +396,9 @@ private:
     {
         return std::get<CListenerRegistry<I>>(m_listeners);
     }
+    void StopDirectSoundStream();
+    // The CPU meter's share of one driver block that began at start.
+    void MeasureBlock(std::chrono::steady_clock::time_point start, int frames);
     template <class Call>
     void WithPluginInterface(Call call)
     {
@@ -417,10 +442,12 @@ private:
     CInst* m_capturingComponent = nullptr;     // borrowed; the last to capture the mouse
     std::atomic<bool> m_editorOpen{true};
     CString m_schematicLocation;
-    CProgressCounter* m_progressCounter = nullptr; // borrowed; lives on the exporter's stack
-    CVstPortSlots m_vstPorts;                      // the audio slots under EngineMutex
-    CInstStreamAsioIn* m_asioInput = nullptr;      // borrowed; under EngineMutex
-    CInstStreamAsioOut* m_asioOutput = nullptr;    // borrowed; under EngineMutex
+    CProgressCounter* m_progressCounter = nullptr;            // borrowed; lives on the exporter's stack
+    CVstPortSlots m_vstPorts;                                 // the audio slots under EngineMutex
+    CInstStreamAsioIn* m_asioInput = nullptr;                 // borrowed; under EngineMutex
+    CInstStreamAsioOut* m_asioOutput = nullptr;               // borrowed; under EngineMutex
+    CInstStreamDirectSoundIn* m_directSoundInput = nullptr;   // borrowed; under EngineMutex
+    CInstStreamDirectSoundOut* m_directSoundOutput = nullptr; // borrowed; under EngineMutex
     std::atomic<bool> m_compilingPoly{false};
     CString m_crashText;
 

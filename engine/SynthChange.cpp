@@ -5,6 +5,7 @@
 #include "engine/Synth.h"
 
 #include "engine/AsioHost.h"
+#include "engine/DirectSoundHost.h"
 #include "engine/EngineMutex.h"
 #include "engine/SynthRunState.h"
 #include "model/InstCustom.h"
@@ -47,6 +48,7 @@ void CSynth::BeginChange(bool rebuildAtEnd, bool stopAudio, bool clearPolyCode)
     if (stopAudio) {
         CSingleLock lock(&m_mutex, TRUE);
         WithPluginInterface([](IVstPlugin& plugin) { plugin.MuteOutput(); });
+        DirectSoundSuspend();
         AsioSuspend();
     }
     if (stopAudio)
@@ -92,6 +94,7 @@ void CSynth::EndChange(bool rebuildAtEnd, bool stopAudio, bool /*redraw*/, bool 
     // enclosing bracket is lowered while the busy count keeps audio silent.
     CSingleLock lock(&m_mutex, TRUE);
     WithPluginInterface([](IVstPlugin& plugin) { plugin.UnmuteOutput(); });
+    DirectSoundResume();
     AsioResume();
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/AsioHost.h"
 #include "engine/CpuMeter.h"
+#include "engine/DirectSoundHost.h"
 #include "engine/EngineMutex.h"
 #include "engine/SchematicView.h"
 #include "engine/Synth.h"
@@ -12,8 +13,10 @@
 #include "model/RunMode.h"
 #include "platform/Time.h"
 #include "sound/devices/InstStreamAsio.h"
+#include "sound/devices/InstStreamDirectSound.h"
 
 #include <chrono>
+#include <cstring>
 
 namespace {
 
@@ -33,6 +36,8 @@ IAudioOutputProcessing* CSynth::GetActiveOutput() const
         return m_vstPorts.audioOutput;
     if (AudioDriverState.load() == adsAsio && AsioGetActiveSynth() == this && m_asioOutput)
         return m_asioOutput;
+    if (AudioDriverState.load() == adsDirectSound && DirectSoundGetActiveSynth() == this && m_directSoundOutput)
+        return m_directSoundOutput;
     return nullptr;
 }
 
@@ -93,6 +98,8 @@ void CSynth::StartAsio(bool useInputSelection)
     if (AudioDriverState.load() == adsAsio && AsioGetActiveSynth() != this)
         if (CSynth* other = AsioGetActiveSynth())
             other->StopAsio(false);
+    if (AudioDriverState.load() == adsDirectSound)
+        StopDirectSoundStream();
     ClearGeneratedCodeCrashRecord();
     {
         CSingleLock driverLock(&m_mutex, TRUE);
@@ -165,12 +172,9 @@ void CSynth::RenderAsioBlock(float* const* inputs, float* const* outputs, int fr
     }
     if (ActiveAsioInput)
         ActiveAsioInput->ReceiveInput(inputs, frames, inputCount);
-    UnlockEngine();
+    // The engine's notices take EngineMutex too: they run inside this
+    // bounded hold, never waiting for the lock on their own.
     NotifyBufferedInputs(frames);
-    if (!LockEngineWithin(kDriverLockWaitMs)) {
-        silence();
-        return;
-    }
     output = ActiveAsioOutput;
     if (output && !IsBusy()) {
         output->SetDriverOutputs(outputs, outputCount);
@@ -182,9 +186,134 @@ void CSynth::RenderAsioBlock(float* const* inputs, float* const* outputs, int fr
     UnlockEngine();
     if (IsBusy())
         silence();
+    MeasureBlock(start, frames);
+}
+
+void CSynth::MeasureBlock(std::chrono::steady_clock::time_point start, int frames)
+{
     const float rate = GetSampleRate();
     if (rate > 0.0f) {
         const std::chrono::duration<float> busy = std::chrono::steady_clock::now() - start;
         m_cpuMeter->AddBlock(busy.count(), static_cast<float>(frames) / rate);
     }
+}
+
+// ---- The stereo stream ----------------------------------------------------------------------
+
+void CSynth::SetDirectSoundInput(CInstStreamDirectSoundIn* input)
+{
+    CEngineLock lock;
+    m_directSoundInput = input;
+}
+
+void CSynth::ForgetDirectSoundInput(CInstStreamDirectSoundIn* input)
+{
+    CEngineLock lock;
+    if (m_directSoundInput != input)
+        return;
+    m_directSoundInput = nullptr;
+    InvalidateSoundCode();
+}
+
+void CSynth::SetDirectSoundOutput(CInstStreamDirectSoundOut* output)
+{
+    CEngineLock lock;
+    m_directSoundOutput = output;
+}
+
+void CSynth::ForgetDirectSoundOutput(CInstStreamDirectSoundOut* output)
+{
+    CEngineLock lock;
+    if (m_directSoundOutput == output)
+        m_directSoundOutput = nullptr;
+}
+
+bool CSynth::HasDirectSoundSelection() const
+{
+    return GetDirectSoundInIndex() >= 0 || GetDirectSoundOutIndex() >= 0;
+}
+
+int CSynth::GetDirectSoundInIndex() const
+{
+    return m_directSoundInput ? m_directSoundInput->GetSelectedIndex() : -1;
+}
+
+int CSynth::GetDirectSoundOutIndex() const
+{
+    return m_directSoundOutput ? m_directSoundOutput->GetSelectedIndex() : -1;
+}
+
+void CSynth::StopDirectSoundStream()
+{
+    CEngineLock lock;
+    m_scheduler->SetAudioDrivesClock(false);
+    DirectSoundCloseStream();
+    AudioDriverState = adsNone;
+}
+
+void CSynth::StartDirectSound()
+{
+    if (IsPluginRunMode() || (!m_directSoundInput && !m_directSoundOutput))
+        return;
+    if (AudioDriverState.load() == adsAsio && AsioGetActiveSynth() == this)
+        StopAsio(false);
+    if (AudioDriverState.load() == adsDirectSound)
+        StopDirectSoundStream();
+    ClearGeneratedCodeCrashRecord();
+    {
+        CEngineLock lock;
+        const int input = m_directSoundInput ? m_directSoundInput->GetSelectedDeviceId() : -1;
+        const int output = m_directSoundOutput ? m_directSoundOutput->GetSelectedDeviceId() : -1;
+        if ((input >= 0 || output >= 0) && DirectSoundOpenStream(input, output, static_cast<int>(GetSampleRate())))
+            AudioDriverState = adsDirectSound;
+        if (AudioDriverState.load() == adsDirectSound && output >= 0)
+            m_scheduler->SetAudioDrivesClock(true);
+    }
+    NotifyAudioDriverChanged();
+}
+
+void CSynth::StopDirectSound(bool resetSelectors)
+{
+    if (AudioDriverState.load() != adsDirectSound)
+        return;
+    StopDirectSoundStream();
+    if (resetSelectors) {
+        CEngineLock lock;
+        if (m_directSoundOutput)
+            m_directSoundOutput->DeselectDevice();
+        if (m_directSoundInput)
+            m_directSoundInput->DeselectDevice();
+    } else {
+        StartDirectSound();
+    }
+    NotifyAudioDriverChanged();
+}
+
+void CSynth::RenderDirectSoundInput(const short* samples, int frames)
+{
+    if (!LockEngineWithin(kDriverLockWaitMs))
+        return;
+    if (m_directSoundInput && m_directSoundInput->GetSelectedIndex() >= 0 && AudioDriverState.load() == adsDirectSound)
+        m_directSoundInput->ReceiveInput(samples, frames);
+    UnlockEngine();
+}
+
+void CSynth::RenderDirectSoundBlock(short* samples, int frames)
+{
+    const auto start = std::chrono::steady_clock::now();
+    bool rendered = false;
+    // The engine's notices take EngineMutex too: they run inside this
+    // bounded hold, never waiting for the lock on their own.
+    if (LockEngineWithin(kDriverLockWaitMs)) {
+        NotifyBufferedInputs(frames);
+        if (!IsBusy() && m_directSoundOutput && m_directSoundOutput->GetSelectedIndex() >= 0) {
+            m_scheduler->RunDirectSoundBlock(m_directSoundOutput->GetDriverBlock(samples), frames);
+            rendered = true;
+        }
+        BroadcastBlockRendered(frames);
+        UnlockEngine();
+    }
+    if (!rendered || IsBusy())
+        std::memset(samples, 0, static_cast<std::size_t>(frames) * 4);
+    MeasureBlock(start, frames);
 }

@@ -482,28 +482,33 @@ void CInstStreamAsioOut::LoadData(CArchive& ar, WORD version)
         AddChannelConnector();
 }
 
-CString CInstStreamAsioOut::R2L_GetString(int id, short /*index*/)
+CString FormatDeviceOutputListing(CInst& component, IAudioOutputProcessing& output, int id, bool chosen)
 {
-    if (CSynth* synth = SynthOf(GetEngine())) {
+    if (CSynth* synth = SynthOf(component.GetEngine())) {
         const CString crash = synth->GetCrashReportText();
         if (!crash.IsEmpty())
             return crash;
     }
-    if (!HasDriverChosen())
+    if (!chosen)
         return "No audio code compiled";
     CString text;
     CString line;
-    for (int i = 0; i < GetInputCount(); ++i) {
-        line.Format("in%d=%d\r\n", i, GetInput(i)->GetOffset(id));
+    for (int i = 0; i < component.GetInputCount(); ++i) {
+        line.Format("in%d=%d\r\n", i, component.GetInput(i)->GetOffset(id));
         text += line;
     }
     text += "\r\n***** Init ***** \r\n";
-    if (GetInitRoutine())
-        text += FormatMachineCodeListing(GetInitRoutine(), GetInitRoutineSize(), 0, 400);
+    if (output.GetInitRoutine())
+        text += FormatMachineCodeListing(output.GetInitRoutine(), output.GetInitRoutineSize(), 0, 400);
     text += "\r\n***** Sample Rate ***** \r\n";
-    if (GetRoutine())
-        text += FormatMachineCodeListing(GetRoutine(), GetRoutineSize(), 0, 400);
+    if (output.GetRoutine())
+        text += FormatMachineCodeListing(output.GetRoutine(), output.GetRoutineSize(), 0, 400);
     return text;
+}
+
+CString CInstStreamAsioOut::R2L_GetString(int id, short /*index*/)
+{
+    return FormatDeviceOutputListing(*this, *this, id, HasDriverChosen());
 }
 
 void CInstStreamAsioOut::FireCodeOutput(int id)

@@ -24,6 +24,11 @@
 
 class CConnectorBase;
 
+// The String output of the device output components: the crash report of
+// generated code when there is one, "No audio code compiled" without a
+// device, else each input's offset and the listings of both routines.
+CString FormatDeviceOutputListing(CInst& component, IAudioOutputProcessing& output, int id, bool chosen);
+
 // What both components share: the driver option list, the colours, the
 // control-panel button and the channel update.
 class CInstStreamAsioBase : public CInstOptionSelector {

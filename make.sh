@@ -21,7 +21,7 @@ HOST_PACKAGES=(
   gcc-multilib g++-multilib cmake ninja-build ccache pkg-config
   binutils file xxd sox unzip qemu-user-static valgrind
   libxbyak-dev
-  fonts-liberation2 librsvg2-bin
+  fonts-liberation2 librsvg2-bin pngcheck libimage-exiftool-perl
 )
 
 # Libraries the 32-bit library links or its tests use.

@@ -155,6 +155,32 @@ enum PathPointType : BYTE {
     PathPointTypeCloseSubpath = 0x80,
 };
 
+// Turns and mirrors of an image: a quarter turn count clockwise, then,
+// with FlipX, a mirror left to right.
+enum RotateFlipType {
+    RotateNoneFlipNone = 0,
+    Rotate90FlipNone = 1,
+    Rotate180FlipNone = 2,
+    Rotate270FlipNone = 3,
+    RotateNoneFlipX = 4,
+    Rotate90FlipX = 5,
+    Rotate180FlipX = 6,
+    Rotate270FlipX = 7,
+};
+
+using PROPID = ULONG;
+// The one image property read from files: the orientation, a short of 1 to 8.
+inline constexpr PROPID PropertyTagOrientation = 0x0112;
+inline constexpr WORD PropertyTagTypeShort = 3;
+
+// An image property; value points into the buffer it was copied into.
+struct PropertyItem {
+    PROPID id;
+    ULONG length;
+    WORD type;
+    void* value;
+};
+
 inline constexpr PixelFormat PixelFormat24bppRGB = 0x00021808;
 inline constexpr PixelFormat PixelFormat32bppRGB = 0x00022009;
 inline constexpr PixelFormat PixelFormat32bppARGB = 0x0026200A;

@@ -1,6 +1,8 @@
-// The schematic bitmap table: the record read slot by slot (empty slots
-// take no index), damaged records refused, references and the plug-in's
-// dropping of untaken images, and the record written back.
+// The schematic bitmap table, on the record: read slot by slot (empty
+// slots take no index), damaged records refused, references and the
+// plug-in's dropping of untaken images, and the record written back. The
+// slots here hold bytes that are no image, which the table keeps as they
+// are; BitmapTableImageTest.cpp has real images.
 
 #include "engine/RunMode.h"
 #include "model/BitmapTable.h"
@@ -122,7 +124,7 @@ TEST_F(BitmapTableTest, APluginDeletesAnImageAtItsLastReleaseTheEditorKeepsItLis
         EXPECT_FALSE(table.Release(entry)) << mode; // still one user
         EXPECT_TRUE(table.Release(entry)) << mode;
         EXPECT_EQ(table.GetCount(), mode == 2 ? 1 : 2) << mode;
-        CBitmapEntry stranger({});
+        CBitmapEntry stranger(CString("no such file"));
         EXPECT_FALSE(table.Release(&stranger));
         EXPECT_EQ(table.IndexOf(&stranger), 0);
     }

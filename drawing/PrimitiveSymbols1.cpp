@@ -1,45 +1,459 @@
-// The symbols of type ids 1 to 295, in id order. Titles, labels and hints
-// that are string resources are empty in this library.
+// The symbols of type ids 1 to 295, in id order: the recipe, title, pins and
+// flags of each. Symbols of components that are not built yet carry their
+// recipe, title and flags; their pins come with their components.
 
-#include "model/ConnectorTypeId.h"
-#include "model/PrimitiveSymbol.h"
+#include "drawing/PrimitiveSymbolRecipes.h"
 
-void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*context*/)
+void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 {
-    // 1 module: a half-transparent box; its connectors come from its ports.
-    CPrimitiveSymbol& module = CreatePrimitiveSymbol(table, 1);
-    module.SetTitleText(CString());
-    module.SetGeometry(-1.0f, -2.0f, 9.0f, 4.0f);
-    module.AddFilledRect(RectF(0.0f, 0.0f, 7.0f, 3.0f), 0x80000000);
-    module.SetFlags(CPrimitiveSymbol::tfToolbox);
+    using namespace symbols;
 
-    // 8 poly-to-mono sum: a small operator with the String output of its
-    // voice source's listing below the mono output.
-    CPrimitiveSymbol& polyToMono = CreatePrimitiveSymbol(table, 8);
-    polyToMono.InitSmallOperator(ctPoly, ctMono, "Poly");
-    polyToMono.SetGeometry(polyToMono.GetX(), polyToMono.GetY(), polyToMono.GetWidth(), polyToMono.GetHeight() + 2.0f);
-    polyToMono.AddOutputConnectorSymbol(3.0f, ctString, CString(), CString());
-    polyToMono.SetFlags(CPrimitiveSymbol::tfToolbox);
+    // The module: a half-transparent box; its connectors come from its ports.
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 1);
+        s.SetTitleText(CString());
+        s.SetGeometry(-1.0f, -2.0f, 9.0f, 4.0f);
+        s.AddFilledRect(RectF(0.0f, 0.0f, 7.0f, 3.0f), kModuleBody);
+        s.SetFlags(kToolbox);
+    }
 
-    // 16 the older front-panel GUI port: panel position in, panel size out.
-    CPrimitiveSymbol& oldFront = CreatePrimitiveSymbol(table, 16);
-    oldFront.SetGeometry(-1.0f, 0.0f, 8.0f, 12.0f);
-    oldFront.AddInputPin(0, ctView, "Parent");
-    oldFront.AddInputPin(1, ctFloat, "X");
-    oldFront.AddInputPin(2, ctFloat, "Y");
-    oldFront.AddInputPin(3, ctBoolean, "No Frame");
-    oldFront.AddInputPin(4, ctBoolean, "Mouse");
-    oldFront.AddOutputPin(0, ctView, "View");
-    oldFront.AddOutputPin(1, ctFloat, "W");
-    oldFront.AddOutputPin(2, ctFloat, "H");
-    oldFront.SetFlags(CPrimitiveSymbol::tfSuperseded);
+    // The host's MIDI, into the schematic.
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 6);
+        s.SetTitleText("MIDI In");
+        s.SetGeometry(-1.0f, 0.0f, 9.0f, 2.0f);
+        s.AddFilledRect(RectF(0.0f, 0.0f, 7.0f, 2.0f), kDarkRed);
+        s.AddText(RectF(0.0f, 0.1f, 6.0f, 2.0f), "XMIDI", kTextSize, kWhite, kCentred);
+        s.AddOutputConnectorSymbol(1.0f, ctMidi, CString(), CString());
+        s.SetFlags(kSuperseded);
+    }
 
-    // 138 module input port, 139 module output port.
-    CPrimitiveSymbol& in = CreatePrimitiveSymbol(table, 138);
-    in.InitOutputTag(ctTemplate, "In");
-    in.SetFlags(CPrimitiveSymbol::tfToolbox);
+    // Poly to mono: a small operator with the String of the voice source's
+    // listing below the mono output.
+    SmallOperatorWithText(t, 8, ctPoly, ctMono, "Poly", kToolbox);
 
-    CPrimitiveSymbol& out = CreatePrimitiveSymbol(table, 139);
-    out.InitInputTag(ctTemplate, "Out");
-    out.SetFlags(CPrimitiveSymbol::tfToolbox);
+    EditBox(t, 11, ctFloat, ctFloat, "Float", 14.0f, kToolbox);
+
+    {
+        CPrimitiveSymbol& s = Box(t, 12, "Resize");
+        s.AddInputPin(1, ctView, CString());
+        s.AddInputPin(2, ctFloat, "W", "New width in grid units");
+        s.AddInputPin(3, ctFloat, "H", "New height in grid units");
+        s.AddInputPin(4, ctTrigger, "Set", "Resize the view");
+        s.AddOutputPin(1, ctView, CString());
+        Finish(s, g, kToolbox);
+    }
+
+    StreamGlyph(t, 15, ctStream, ctStream, ctStream, "Add", kToolbox);
+
+    {
+        CPrimitiveSymbol& s = Box(t, 16, "Front Panel");
+        s.AddInputPin(1, ctView, "Parent view");
+        s.AddInputPin(2, ctFloat, "X", "Panel x in the parent panel");
+        s.AddInputPin(3, ctFloat, "Y", "Panel y in the parent panel");
+        s.AddInputPin(4, ctBoolean, "No Frame", "Draw the panel without its title frame");
+        s.AddInputPin(5, ctBoolean, "Mouse", "Pass mouse moves to the panel");
+        s.AddOutputPin(1, ctView, CString());
+        s.AddOutputPin(2, ctFloat, "Panel width");
+        s.AddOutputPin(3, ctFloat, "Panel height");
+        Finish(s, g, kSuperseded);
+    }
+
+    {
+        CPrimitiveSymbol& s = Box(t, 17, "Button");
+        s.AddOutputPin(1, ctTrigger, CString());
+        s.AddFilledRoundRect(RectF(0.9f, 1.9f, 2.2f, 2.2f), kButtonShadow);
+        s.AddFilledRoundRect(RectF(1.0f, 2.0f, 2.0f, 2.0f), kButtonFace);
+        Finish(s, g, kToolbox);
+    }
+
+    TitledBox(t, g, 18, "Message Box", kToolbox);
+    StreamGlyph(t, 20, ctStream, ctStream, ctStream, "Mult", kToolbox);
+
+    // DSP code: the code box whose text the in-place editor shows.
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 22);
+        s.SetTitleText("DSP Code");
+        s.SetGeometry(-1.0f, 0.0f, 24.0f, 18.0f);
+        s.SetArea(RectF(2.0f, 2.0f, 32.0f, 38.0f), "editArea");
+        s.AddOutputConnectorSymbol(1.0f, ctString, CString(), "Compiler messages");
+        s.SetFlags(kToolbox);
+    }
+
+    TitledBox(t, g, 27, "Saw", kToolbox);
+    EditBox(t, 29, ctInt, ctInt, "Int", 14.0f, kToolbox);
+    TitledBox(t, g, 30, "Sample Delay", kToolbox);
+    TitledBox(t, g, 32, "Ramp", kToolbox);
+    TitledBox(t, g, 33, "Sine", kToolbox);
+    Converter(t, 35, ctStream, ctStream, "P-F", kToolbox);
+    TitledBox(t, g, 36, "Impulse", kToolbox);
+    Converter(t, 38, ctStream, ctStream, "1/x", kToolbox);
+    TitledBox(t, g, 40, "Biquad", kToolbox);
+    TitledBox(t, g, 41, "Biquad Coefficients", kToolbox);
+    Converter(t, 42, ctStream, ctStream, "Sin1", kToolbox);
+    Converter(t, 43, ctStream, ctStream, "Cos1", kToolbox);
+    Converter(t, 44, ctStream, ctStream, "Tan1", kToolbox);
+    TitledBox(t, g, 53, "Fill Round Rect", kToolbox);
+    TitledBox(t, g, 54, "Float To Area", kToolbox);
+    TitledBox(t, g, 55, "Mouse Drag", kToolbox);
+    TitledBox(t, g, 62, "Draw Line", kToolbox);
+    TitledBox(t, g, 64, "Int To Color", kToolbox);
+    TitledBox(t, g, 65, "Mouse Area", kToolbox);
+    TitledBox(t, g, 77, "Delay", kToolbox);
+    TitledBox(t, g, 84, "View Section", kToolbox);
+    StreamGlyph(t, 85, ctStream, ctStream, ctStream, "M", kToolbox);
+    StreamGlyph(t, 86, ctStream, ctStream, ctStream, "m", kToolbox);
+    EditBox(t, 88, ctString, ctString, "String", 14.0f, kToolbox);
+    TitledBox(t, g, 89, "Mouse L Down", kToolbox);
+    TitledBox(t, g, 96, "Draw Text", kToolbox);
+    TitledBox(t, g, 98, "Round Rect", kToolbox);
+    DataGlyph(t, 99, ctFloat, ctFloat, ctFloat, "Pow", kToolbox);
+    TitledBox(t, g, 102, "Mouse Drag Abs", kToolbox);
+    TitledBox(t, g, 103, "File Dialog", kToolbox);
+    TitledBox(t, g, 105, "Bitmap File", kToolbox);
+    TitledBox(t, g, 106, "Draw Bitmap", kToolbox);
+    TitledBox(t, g, 107, "Draw Rotate", kToolbox);
+    TitledBox(t, g, 108, "Mouse Drag Relative Y", kToolbox);
+    TitledBox(t, g, 109, "View Draw Arc", kToolbox);
+    TitledBox(t, g, 110, "Mouse Drag Relative X", kToolbox);
+    TitledBox(t, g, 111, "Mouse Drag Relative XY", kToolbox);
+    TitledBox(t, g, 116, "Draw Loop", kToolbox);
+    TitledBox(t, g, 130, "Area To Float", kToolbox);
+    TitledBox(t, g, 131, "Draw Invalidate Area", kToolbox);
+    TitledBox(t, g, 132, "Draw Invalidate", kToolbox);
+    DataGlyph(t, 133, ctArea, ctArea, ctArea, "U", kToolbox);
+
+    // Bus group: the item names in, the bus out; it draws its own body.
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 134);
+        s.SetTitleText("Bus");
+        s.SetGeometry(-1.0f, 0.0f, 8.0f, 7.0f);
+        s.AddInputConnectorSymbol(3.0f, ctString, CString(), "Item names, separated by commas");
+        s.AddOutputConnectorSymbol(3.0f, ctBus, CString(), CString());
+        s.SetFlags(kToolbox);
+    }
+
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 137);
+        s.SetTitleText("Selector");
+        s.SetGeometry(-1.0f, 0.0f, 8.0f, 7.0f);
+        s.AddInputConnectorSymbol(3.0f, ctInt, CString(), "Index of the selected connector");
+        s.AddInputConnectorSymbol(5.0f, ctTemplate, CString(), CString());
+        s.AddOutputConnectorSymbol(3.0f, ctTemplate, CString(), CString());
+        s.SetFlags(kToolbox);
+    }
+
+    // The module's ports: an output tag inside for each input of the module,
+    // an input tag for each output.
+    OutputTag(t, 138, ctTemplate, "In", kToolbox);
+
+    InputTag(t, 139, ctTemplate, "Out", kToolbox);
+    TitledBox(t, g, 144, "MIDI Input Selector", kToolbox);
+    TitledBox(t, g, 145, "Signal Analyser", kToolbox);
+
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 149);
+        s.SetTitleText("Multiplexer");
+        s.SetGeometry(-1.0f, 0.0f, 8.0f, 7.0f);
+        s.AddInputConnectorSymbol(3.0f, ctInt, CString(), "Index of the selected connector");
+        s.AddInputConnectorSymbol(5.0f, ctTemplate, CString(), CString());
+        s.AddOutputConnectorSymbol(3.0f, ctTemplate, CString(), CString());
+        s.SetFlags(kToolbox);
+    }
+
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 154);
+        s.SetTitleText("Assembler");
+        s.SetGeometry(-1.0f, 0.0f, 24.0f, 18.0f);
+        s.SetArea(RectF(2.0f, 2.0f, 32.0f, 38.0f), "editArea");
+        s.AddOutputConnectorSymbol(1.0f, ctString, CString(), "Compiler messages");
+        s.SetFlags(kToolbox);
+    }
+
+    TitledBox(t, g, 158, "ASIO In", kToolbox);
+    TitledBox(t, g, 160, "ASIO Out", kToolbox);
+    TitledBox(t, g, 162, "Draw Scale", kToolbox);
+    TitledBox(t, g, 165, "Triangle", kToolbox);
+    TitledBox(t, g, 166, "MIDI CC", kToolbox);
+    TitledBox(t, g, 167, "X Settings", kSuperseded);
+    TitledBox(t, g, 168, "Float Array Section", kToolbox);
+    TitledBox(t, g, 169, "DirectSound Out", kToolbox);
+    TitledBox(t, g, 170, "Help", kToolbox);
+    TitledBox(t, g, 171, "Color Dialog", kToolbox);
+    TitledBox(t, g, 172, "Draw Bitmap Area", kToolbox);
+    TitledBox(t, g, 180, "Sample Position", kToolbox);
+
+    {
+        CPrimitiveSymbol& s = Box(t, 181, "Ticker 40");
+        s.AddOutputPin(1, ctTrigger, "Tick", "A trigger every 40 ms");
+        Finish(s, g, kToolbox);
+    }
+
+    TitledBox(t, g, 189, "Preset Float", kToolbox);
+    TitledBox(t, g, 190, "Preset Manager", kToolbox);
+    TitledBox(t, g, 193, "GUI Edit", kToolbox);
+    TitledBox(t, g, 194, "GUI Popup List", kToolbox);
+    Converter(t, 195, ctFloatArray, ctFloatArray, "Norm", kToolbox);
+    Converter(t, 197, ctBoolean, ctTrigger, "B2T", kToolbox);
+    Converter(t, 198, ctBoolean, ctTrigger, "B2F", kToolbox);
+    TitledBox(t, g, 199, "MIDI Event", kToolbox);
+
+    // Bus end: the bus and the item names in; it grows an output per name and
+    // draws its own body.
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 200);
+        s.SetTitleText("Bus End");
+        s.SetGeometry(-1.0f, 0.0f, 8.0f, 5.0f);
+        s.AddInputConnectorSymbol(1.0f, ctBus, CString(), CString());
+        s.AddInputConnectorSymbol(3.0f, ctString, CString(), "Item names, separated by commas");
+        s.SetFlags(kToolbox);
+    }
+
+    {
+        CPrimitiveSymbol& s = Box(t, 205, "Pack");
+        s.AddInputPin(1, ctMono, "1", "Lane 1");
+        s.AddInputPin(2, ctMono, "2", "Lane 2");
+        s.AddInputPin(3, ctMono, "3", "Lane 3");
+        s.AddInputPin(4, ctMono, "4", "Lane 4");
+        s.AddOutputPin(1, ctMono4, "The four lanes in one stream");
+        Finish(s, g, kToolbox);
+    }
+
+    {
+        CPrimitiveSymbol& s = Box(t, 206, "Unpack");
+        s.AddInputPin(1, ctMono4, "Four lanes in one stream");
+        s.AddOutputPin(1, ctMono, "1", "Lane 1");
+        s.AddOutputPin(2, ctMono, "2", "Lane 2");
+        s.AddOutputPin(3, ctMono, "3", "Lane 3");
+        s.AddOutputPin(4, ctMono, "4", "Lane 4");
+        Finish(s, g, kToolbox);
+    }
+
+    TitledBox(t, g, 209, "Mouse R Down", kToolbox);
+    TitledBox(t, g, 210, "Key Down", kToolbox);
+    TitledBox(t, g, 211, "Key Up", kToolbox);
+    TitledBox(t, g, 212, "MIDI Note Equal", kToolbox);
+    TitledBox(t, g, 213, "Mouse L Up", kToolbox);
+    TitledBox(t, g, 214, "Pen", kToolbox);
+    TitledBox(t, g, 215, "Font", kToolbox);
+    TitledBox(t, g, 216, "String Format", kToolbox);
+    TitledBox(t, g, 218, "View Fill Rect", kToolbox);
+    TitledBox(t, g, 219, "View Draw Rect", kToolbox);
+    TitledBox(t, g, 220, "Fill Ellipse", kToolbox);
+    TitledBox(t, g, 221, "Draw Ellipse", kToolbox);
+    TitledBox(t, g, 222, "Mouse Move", kToolbox);
+    TitledBox(t, g, 223, "Color To Int", kToolbox);
+    TitledBox(t, g, 224, "Smooth", kToolbox);
+    TitledBox(t, g, 225, "Mouse Over", kToolbox);
+    TitledBox(t, g, 226, "Bitmap Size", kToolbox);
+
+    {
+        CPrimitiveSymbol& s = Box(t, 227, "Sample");
+        s.AddInputPin(1, ctMono, "Stream");
+        s.AddInputPin(2, ctTrigger, "Read", "Take the stream value now");
+        s.AddOutputPin(1, ctFloat, "Value", "The stream value at the last read");
+        Finish(s, g, kToolbox);
+    }
+
+    TitledBox(t, g, 228, "MIDI Pitch Bend", kToolbox);
+    Converter(t, 229, ctFloatArray, ctFloatArray, "dB", kToolbox);
+    TitledBox(t, g, 230, "Draw Graph Lines", kToolbox);
+    DataGlyph(t, 231, ctTrigger, ctInt, ctTrigger, "Div", kToolbox);
+    TitledBox(t, g, 232, "Float Array Max", kToolbox);
+    TitledBox(t, g, 233, "Stream To Array", kToolbox);
+    TitledBox(t, g, 234, "MIDI Aftertouch", kToolbox);
+    TitledBox(t, g, 235, "MIDI To Int", kToolbox);
+
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 236);
+        s.SetTitleText("Text");
+        s.SetGeometry(-1.0f, 0.0f, 14.0f, 18.0f);
+        s.SetArea(RectF(2.0f, 2.0f, 32.0f, 38.0f), "editArea");
+        s.AddInputConnectorSymbol(1.0f, ctString, CString(), CString());
+        s.AddOutputConnectorSymbol(1.0f, ctString, CString(), CString());
+        s.SetFlags(kToolbox);
+    }
+
+    TitledBox(t, g, 237, "GUI Drop List", kToolbox);
+    TitledBox(t, g, 238, "Float Stack", kToolbox);
+    TitledBox(t, g, 239, "MIDI Mono", kToolbox);
+    Converter(t, 240, ctFloat, ctFloat, "Log10", kToolbox, 8.0f);
+    TitledBox(t, g, 241, "Draw Point Lines", kToolbox);
+    TitledBox(t, g, 242, "Graph To Points", kToolbox);
+    TitledBox(t, g, 243, "Custom Parser", kSuperseded);
+
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 244);
+        s.SetTitleText("real");
+        s.SetGeometry(-1.0f, 0.0f, 6.0f, 4.0f);
+        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 4.0f), kWhite);
+        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
+        s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Next rule");
+        s.AddOutputConnectorSymbol(3.0f, ctFloat, CString(), "The number read");
+        s.SetFlags(kSuperseded);
+    }
+
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 245);
+        s.SetTitleText("int");
+        s.SetGeometry(-1.0f, 0.0f, 6.0f, 4.0f);
+        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 4.0f), kWhite);
+        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
+        s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Next rule");
+        s.AddOutputConnectorSymbol(3.0f, ctInt, CString(), "The number read");
+        s.SetFlags(kSuperseded);
+    }
+
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 246);
+        s.SetTitleText("|");
+        s.SetGeometry(-1.0f, 0.0f, 6.0f, 4.0f);
+        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 4.0f), kWhite);
+        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
+        s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "First choice");
+        s.AddOutputConnectorSymbol(3.0f, ctRule, CString(), "Second choice");
+        s.SetFlags(kSuperseded);
+    }
+
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 247);
+        s.SetTitleText("str");
+        s.SetGeometry(-1.0f, 0.0f, 6.0f, 4.0f);
+        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 4.0f), kWhite);
+        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
+        s.AddInputConnectorSymbol(3.0f, ctString, CString(), "The text to match");
+        s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Next rule");
+        s.SetFlags(kSuperseded);
+    }
+
+    // The star rule: a white circle with a dark red star.
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 248);
+        s.SetTitleText("*");
+        s.SetGeometry(-1.0f, 0.0f, 6.0f, 2.0f);
+        s.AddFilledEllipse(RectF(1.0f, 0.0f, 2.0f, 2.0f), kWhite);
+        s.AddLine(RectF(1.5f, 1.0f, 1.0f, 0.0f), kDarkRed, 0.2f);
+        s.AddLine(RectF(2.0f, 0.5f, 0.0f, 1.0f), kDarkRed, 0.2f);
+        s.AddLine(RectF(1.65f, 0.65f, 0.7f, 0.7f), kDarkRed, 0.2f);
+        s.AddLine(RectF(1.65f, 1.35f, 0.7f, -0.7f), kDarkRed, 0.2f);
+        s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
+        s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Rule repeated zero or more times");
+        s.SetFlags(kSuperseded);
+    }
+
+    TitledBox(t, g, 249, "String New Line", kToolbox);
+
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 250);
+        s.SetTitleText("Action");
+        s.SetGeometry(-1.0f, 0.0f, 6.0f, 6.0f);
+        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 6.0f), kWhite);
+        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
+        s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Next rule");
+        s.AddOutputConnectorSymbol(3.0f, ctRule, CString(), "The rule whose text is taken");
+        s.AddOutputConnectorSymbol(5.0f, ctString, CString(), "The text matched");
+        s.SetFlags(kSuperseded);
+    }
+
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 251);
+        s.SetTitleText("Alnum");
+        s.SetGeometry(-1.0f, 0.0f, 6.0f, 2.0f);
+        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 2.0f), kWhite);
+        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
+        s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Next rule");
+        s.SetFlags(kSuperseded);
+    }
+
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 252);
+        s.SetTitleText(">>");
+        s.SetGeometry(-1.0f, 0.0f, 6.0f, 4.0f);
+        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 4.0f), kWhite);
+        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
+        s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "First rule");
+        s.AddOutputConnectorSymbol(3.0f, ctRule, CString(), "Second rule");
+        s.SetFlags(kSuperseded);
+    }
+
+    TitledBox(t, g, 253, "Is Key Pressed", kToolbox);
+
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 254);
+        s.SetTitleText("Alpha");
+        s.SetGeometry(-1.0f, 0.0f, 6.0f, 2.0f);
+        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 2.0f), kWhite);
+        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
+        s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Next rule");
+        s.SetFlags(kSuperseded);
+    }
+
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 255);
+        s.SetTitleText("+");
+        s.SetGeometry(-1.0f, 0.0f, 6.0f, 2.0f);
+        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 2.0f), kWhite);
+        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
+        s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Rule repeated once or more");
+        s.SetFlags(kSuperseded);
+    }
+
+    Converter(t, 256, ctBoolean, ctBoolean, "Not", kToolbox);
+    TitledBox(t, g, 257, "Counter Up Down", kToolbox);
+    TitledBox(t, g, 258, "After Load", kToolbox);
+    TitledBox(t, g, 262, "Trigger Thread", kToolbox);
+    TitledBox(t, g, 263, "MIDI Note Event", kToolbox);
+
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 264);
+        s.SetTitleText("!");
+        s.SetGeometry(-1.0f, 0.0f, 6.0f, 2.0f);
+        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 2.0f), kWhite);
+        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
+        s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Optional rule");
+        s.SetFlags(kSuperseded);
+    }
+
+    {
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 265);
+        s.SetTitleText("rng");
+        s.SetGeometry(-1.0f, 0.0f, 6.0f, 4.0f);
+        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 4.0f), kWhite);
+        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
+        s.AddInputConnectorSymbol(3.0f, ctString, CString(), "First and last character");
+        s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Next rule");
+        s.SetFlags(kSuperseded);
+    }
+
+    TitledBox(t, g, 266, "Int Transition", kToolbox);
+    TitledBox(t, g, 267, "Note Name To Int", kToolbox);
+    TitledBox(t, g, 268, "State Machine", kToolbox);
+    TitledBox(t, g, 269, "Bitmap Array", kToolbox);
+    TitledBox(t, g, 270, "Bitmap Get At", kToolbox);
+    TitledBox(t, g, 271, "Find Files", kToolbox);
+    TitledBox(t, g, 272, "Int Loop", kToolbox);
+    TitledBox(t, g, 273, "String Get At", kToolbox);
+    TitledBox(t, g, 274, "Bitmap Save", kToolbox);
+    TitledBox(t, g, 275, "Bitmap Resize", kToolbox);
+    TitledBox(t, g, 278, "Bitmap Draw To Bitmap", kToolbox);
+    TitledBox(t, g, 280, "Bitmap Array 2", kToolbox);
+    TitledBox(t, g, 281, "Bitmap SH", kToolbox);
+    TitledBox(t, g, 282, "Bitmap Create", kToolbox);
+    Converter(t, 283, ctFloat, ctFloat, "P-F", kToolbox);
+    TitledBox(t, g, 286, "Shell Execute", kToolbox);
+    TitledBox(t, g, 287, "Text Save", kToolbox);
+    TitledBox(t, g, 288, "Text Load", kToolbox);
+    StreamGlyph(t, 294, ctStream, ctStream, ctStream, "Div", kToolbox);
+    StreamGlyph(t, 295, ctStream, ctStream, ctStream, "Sub", kToolbox);
 }

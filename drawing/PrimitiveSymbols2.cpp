@@ -184,10 +184,10 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 
     {
         CPrimitiveSymbol& s = Box(t, 481, "Envelope");
-        s.AddInputPin(1, ctStreamBoolean, "Gate", "Held while the envelope runs");
-        s.AddInputPin(2, ctBoolean, "Retrigger", "Restart on a new gate");
-        s.AddOutputPin(1, ctStream, "Out", "The envelope");
-        s.AddOutputPin(2, ctStreamBoolean, "Done", "Set when the envelope has ended");
+        s.AddInputPin(1, ctStreamBoolean, "Done", "True where the envelope has finished");
+        s.AddInputPin(2, ctBoolean, "Wait", "Voices wait for the envelope to finish");
+        s.AddOutputPin(1, ctStream, "Stage", "The envelope stage");
+        s.AddOutputPin(2, ctStreamBoolean, "Release", "Fast-release mask");
         Finish(s, g, kToolbox);
     }
 

@@ -1,6 +1,5 @@
 #include "sound/streams/InstStreamPitchToFreq.h"
 
-#include "model/ConnectorTypeId.h"
 #include "sound/StreamEngine.h"
 #include "sound/streams/StreamComponentSupport.h"
 
@@ -128,7 +127,6 @@ CInstStreamPitchToFreq::CInstStreamPitchToFreq(short typeId, CSynth* synth, CIns
     : CInstStreamPitchToFreqBase(typeId, synth, parent, x, y)
 {
     ++s_instanceCount;
-    EnsureStreamPins(*this, {ctStream}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamPitchToFreq", [] { return BuildTemplateText(); });
     if (m_code)
         m_code->BindSymbol("p_baseNoteFreqs", static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(s_baseNoteFreqs)), 0);
@@ -196,7 +194,6 @@ CInstStreamPitchToFreqDouble::CInstStreamPitchToFreqDouble(short typeId, CSynth*
     : CInstStreamPitchToFreqBase(typeId, synth, parent, x, y)
 {
     ++s_instanceCountDouble;
-    EnsureStreamPins(*this, {ctStreamDouble}, {ctStreamDouble});
     TakeCodeTemplate(*this, "CInstStreamPitchToFreqDouble", [] { return BuildTemplateText(); });
     if (m_code)
         m_code->BindSymbol("p_baseNoteFreqs",

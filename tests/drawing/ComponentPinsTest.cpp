@@ -1,0 +1,172 @@
+// Every component type the factory creates gets the connectors its own
+// definition lists: connector types in order, on the rows of its symbol.
+// The table below is written from those connector lists; a component class
+// that is added to the factory adds its rows here, and the test fails for a
+// created type that has none.
+
+#include "model/ComponentFactory.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
+#include "model/ConnectorTypeId.h"
+#include "model/InstCustom.h"
+#include "model/PrimitiveSymbol.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace {
+
+struct PinRow {
+    std::vector<int> types;
+    std::vector<int> rows; // y offsets of the connectors; empty: not checked
+};
+
+struct ComponentPins {
+    std::vector<int> ids; // the type ids created with these pins (legacy ids included)
+    PinRow inputs;
+    PinRow outputs;
+};
+
+constexpr int S = ctStream, SB = ctStreamBoolean, SD = ctStreamDouble;
+
+const ComponentPins kPins[] = {
+    // Stream arithmetic, comparison, rounding, selection and conversion.
+    {{15, 298, 295, 297, 20, 78, 294, 296, 86, 307, 85, 308}, {{S, S}, {1, 3}}, {{S}, {2}}},
+    {{38, 1133, 1135, 1137}, {{S}, {2}}, {{S}, {2}}},
+    {{522, 524, 525, 1114, 1118, 1119}, {{SD, SD}, {1, 3}}, {{SD}, {2}}},
+    {{1132, 1134, 1136, 1138}, {{SD}, {2}}, {{SD}, {2}}},
+    {{1123, 318, 322, 319, 323, 320, 324, 321, 325}, {{S, S}, {1, 3}}, {{SB}, {2}}},
+    {{1124, 1125, 1126, 1127, 1128}, {{SD, SD}, {1, 3}}, {{SB}, {2}}},
+    {{1121, 1122}, {{S}, {2}}, {{S}, {2}}},
+    {{523, 1120}, {{SD}, {2}}, {{SD}, {2}}},
+    {{1139}, {{S, S, SB}, {1, 3, 5}}, {{S}, {3}}},
+    {{1140}, {{SD, SD, SB}, {1, 3, 5}}, {{SD}, {3}}},
+    {{42, 43, 44, 35}, {{S}, {2}}, {{S}, {2}}},
+    {{1145, 1146, 1147, 1151}, {{SD}, {2}}, {{SD}, {2}}},
+    {{205}, {{ctMono, ctMono, ctMono, ctMono}, {3, 5, 7, 9}}, {{ctMono4}, {3}}},
+    {{1130}, {{ctMonoDouble, ctMonoDouble, ctMonoDouble, ctMonoDouble}, {3, 5, 7, 9}}, {{ctMono4Double}, {3}}},
+    {{206}, {{ctMono4}, {3}}, {{ctMono, ctMono, ctMono, ctMono}, {3, 5, 7, 9}}},
+    {{1131}, {{ctMono4Double}, {3}}, {{ctMonoDouble, ctMonoDouble, ctMonoDouble, ctMonoDouble}, {3, 5, 7, 9}}},
+    {{520}, {{S}, {1}}, {{SD}, {1}}},
+    {{521}, {{SD}, {1}}, {{S}, {1}}},
+    {{227}, {{ctMono, ctTrigger}, {3, 5}}, {{ctFloat}, {3}}},
+    {{481}, {{SB, ctBoolean}, {3, 5}}, {{S, SB}, {3, 5}}},
+    // Voice bridges: the mixers' second output is the String of the voice
+    // source's listing; the minimum and maximum take it from their operator
+    // symbol.
+    {{1167}, {{ctMono}, {1}}, {{ctPoly}, {1}}},
+    {{8}, {{ctPoly}, {1}}, {{ctMono, ctString}, {1, 3}}},
+    {{1173}, {{ctPoly}, {1}}, {{ctMono4, ctString}, {1, 3}}},
+    {{1112, 1113}, {{ctPoly}, {1}}, {{ctMono, ctString}, {1, 3}}},
+    {{1174, 1175}, {{ctPoly}, {1}}, {{ctMono4, ctString}, {1, 3}}},
+    {{1165}, {{ctPoly, ctInt}, {1, 3}}, {{ctMono, ctString}, {1, 3}}},
+    {{1176}, {{ctPoly, ctInt}, {1, 3}}, {{ctMono4, ctString}, {1, 3}}},
+    {{1177}, {{ctPoly, ctMono}, {1, 3}}, {{ctMono4, ctString}, {1, 3}}},
+    {{610},
+     {{ctVoices}, {3}},
+     {{ctPoly, ctPoly, ctPoly, ctPolyBoolean, ctPoly, ctPoly, ctPoly, ctPoly}, {3, 5, 7, 9, 11, 13, 15, 17}}},
+    // Tickers: one Trigger out.
+    {{181, 459, 460}, {{}, {}}, {{ctTrigger}, {3}}},
+    // Module ports (their types settle with their links) and GUI ports.
+    {{138}, {{}, {}}, {{ctTemplate}, {1}}},
+    {{139}, {{ctTemplate}, {1}}, {{}, {}}},
+    // Older port ids: the same ports with a fixed connector type.
+    {{2}, {{}, {}}, {{1}, {1}}},
+    {{3}, {{}, {}}, {{2}, {1}}},
+    {{23}, {{}, {}}, {{5}, {1}}},
+    {{60}, {{}, {}}, {{7}, {1}}},
+    {{73}, {{}, {}}, {{4}, {1}}},
+    {{75}, {{}, {}}, {{6}, {1}}},
+    {{80}, {{}, {}}, {{13}, {1}}},
+    {{82}, {{}, {}}, {{8}, {1}}},
+    {{91}, {{}, {}}, {{3}, {1}}},
+    {{112}, {{}, {}}, {{9}, {1}}},
+    {{114}, {{}, {}}, {{16}, {1}}},
+    {{122}, {{}, {}}, {{0}, {1}}},
+    {{135}, {{}, {}}, {{21}, {1}}},
+    {{4}, {{1}, {1}}, {{}, {}}},
+    {{5}, {{2}, {1}}, {{}, {}}},
+    {{24}, {{5}, {1}}, {{}, {}}},
+    {{61}, {{7}, {1}}, {{}, {}}},
+    {{74}, {{4}, {1}}, {{}, {}}},
+    {{9}, {{6}, {1}}, {{}, {}}},
+    {{10}, {{6}, {1}}, {{}, {}}},
+    {{76}, {{6}, {1}}, {{}, {}}},
+    {{81}, {{13}, {1}}, {{}, {}}},
+    {{83}, {{8}, {1}}, {{}, {}}},
+    {{92}, {{3}, {1}}, {{}, {}}},
+    {{113}, {{9}, {1}}, {{}, {}}},
+    {{115}, {{16}, {1}}, {{}, {}}},
+    {{123}, {{0}, {1}}, {{}, {}}},
+    {{136}, {{21}, {1}}, {{}, {}}},
+    {{1191}, {{ctView, ctBoolean, ctBoolean}, {3, 5, 7}}, {{ctView}, {3}}},
+    {{1192}, {{ctView, ctBoolean}, {3, 5}}, {{ctView}, {3}}},
+    {{16},
+     {{ctView, ctFloat, ctFloat, ctBoolean, ctBoolean}, {3, 5, 7, 9, 11}},
+     {{ctView, ctFloat, ctFloat}, {3, 5, 7}}},
+    {{400}, {{ctView, ctFloat, ctFloat, ctBoolean}, {3, 5, 7, 9}}, {{ctView, ctFloat, ctFloat}, {3, 5, 7}}},
+};
+
+PinRow InputsOf(const CInst& component)
+{
+    PinRow row;
+    for (int i = 0; i < component.GetInputCount(); ++i) {
+        row.types.push_back(component.GetInput(i)->GetType());
+        row.rows.push_back(component.GetInput(i)->GetYOffset());
+    }
+    return row;
+}
+
+PinRow OutputsOf(const CInst& component)
+{
+    PinRow row;
+    for (int i = 0; i < component.GetOutputCount(); ++i) {
+        row.types.push_back(component.GetOutput(i)->GetType());
+        row.rows.push_back(component.GetOutput(i)->GetYOffset());
+    }
+    return row;
+}
+
+} // namespace
+
+TEST(ComponentPins, EveryCreatedTypeHasTheConnectorsOfItsDefinition)
+{
+    std::map<int, const ComponentPins*> byId;
+    for (const ComponentPins& pins : kPins)
+        for (int id : pins.ids)
+            byId[id] = &pins;
+    CInstCustom root(CInstCustom::kTypeId, nullptr, nullptr, 0, 0);
+    std::vector<int> created;
+    for (int id = 1; id < kComponentTypeSlots; ++id) {
+        std::unique_ptr<CInst> component = CreateComponentById(id, nullptr, &root, 0, 0);
+        if (!component || component->IsCustom())
+            continue; // no class yet, or a module (retired types become modules)
+        SCOPED_TRACE(::testing::Message() << "type " << id << " created as " << component->GetTypeId());
+        if (!component->GetSymbol()) {
+            // The VST audio components have no symbol; their pins follow the host's channels.
+            EXPECT_TRUE(id == 207 || id == 332);
+            continue;
+        }
+        created.push_back(id);
+        const auto found = byId.find(id);
+        if (found == byId.end()) {
+            ADD_FAILURE() << "no connector list for a type the factory creates";
+            continue;
+        }
+        const PinRow inputs = InputsOf(*component), outputs = OutputsOf(*component);
+        EXPECT_EQ(inputs.types, found->second->inputs.types);
+        EXPECT_EQ(outputs.types, found->second->outputs.types);
+        EXPECT_EQ(inputs.rows, found->second->inputs.rows);
+        EXPECT_EQ(outputs.rows, found->second->outputs.rows);
+        // The pins are those of the symbol of the id the component carries.
+        EXPECT_EQ(component->GetSymbol()->GetTypeId(), component->GetTypeId());
+        EXPECT_EQ(component->GetSymbol()->GetInputPins().size(), inputs.types.size());
+        EXPECT_EQ(component->GetSymbol()->GetOutputPins().size(), outputs.types.size());
+    }
+    // Every row of the table names a type the factory creates.
+    for (const auto& [id, pins] : byId)
+        EXPECT_NE(std::find(created.begin(), created.end(), id), created.end()) << "type " << id;
+}

@@ -70,13 +70,14 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 18, "Message Box", kToolbox);
     StreamGlyph(t, 20, ctStream, ctStream, ctStream, "Mult", kToolbox);
 
-    // DSP code: the code box whose text the in-place editor shows.
+    // 22 assembler code, 154 DSP code: the text area; output 0 is the String
+    // output, the code's inputs and outputs come with the code.
     {
         CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 22);
-        s.SetTitleText("DSP Code");
+        s.SetTitleText("Assembler");
         s.SetGeometry(-1.0f, 0.0f, 24.0f, 18.0f);
         s.SetArea(RectF(2.0f, 2.0f, 32.0f, 38.0f), "editArea");
-        s.AddOutputConnectorSymbol(1.0f, ctString, CString(), "Compiler messages");
+        s.AddOutputConnectorSymbol(1.0f, ctString, CString(), CString());
         s.SetFlags(kToolbox);
     }
 
@@ -163,10 +164,10 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 
     {
         CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 154);
-        s.SetTitleText("Assembler");
+        s.SetTitleText("DSP Code");
         s.SetGeometry(-1.0f, 0.0f, 24.0f, 18.0f);
         s.SetArea(RectF(2.0f, 2.0f, 32.0f, 38.0f), "editArea");
-        s.AddOutputConnectorSymbol(1.0f, ctString, CString(), "Compiler messages");
+        s.AddOutputConnectorSymbol(1.0f, ctString, CString(), CString());
         s.SetFlags(kToolbox);
     }
 

@@ -68,6 +68,8 @@ const ComponentPins kPins[] = {
     {{610},
      {{ctVoices}, {3}},
      {{ctPoly, ctPoly, ctPoly, ctPolyBoolean, ctPoly, ctPoly, ctPoly, ctPoly}, {3, 5, 7, 9, 11, 13, 15, 17}}},
+    // Code boxes: the String output; the code's own connectors come with the code.
+    {{22, 154}, {{}, {}}, {{ctString}, {1}}},
     // Tickers: one Trigger out.
     {{181, 459, 460}, {{}, {}}, {{ctTrigger}, {3}}},
     // Module ports (their types settle with their links) and GUI ports.

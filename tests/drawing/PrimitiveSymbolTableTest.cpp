@@ -298,8 +298,7 @@ void ExpectPins(const CPrimitiveSymbol& s, const std::vector<ExpectedPin>& expec
             break;
         case Texts::Bare:
             EXPECT_TRUE(pins[i].label.IsEmpty());
-            if (e.titledRow)
-                EXPECT_TRUE(pins[i].hint.IsEmpty());
+            EXPECT_TRUE(pins[i].hint.IsEmpty());
             break;
         case Texts::Any: break;
         }
@@ -385,8 +384,9 @@ TEST_F(SymbolTable, EverySymbolHasItsRecipeAndFlags)
         ++flagCounts[symbol->GetFlags()];
         // Superseded symbols are never offered.
         EXPECT_FALSE((symbol->GetFlags() & 8) && (symbol->GetFlags() & 1)) << id;
-        if (expected == "glyph")
+        if (expected == "glyph") {
             EXPECT_TRUE(symbol->GetTitle().IsEmpty()) << id;
+        }
     }
     const std::map<std::string, int> expectedCounts = {{"box", 372},   {"box!", 20},  {"conv", 59}, {"glyph", 55},
                                                        {"op", 4},      {"small", 9},  {"edit", 4},  {"tag-in", 4},
@@ -406,10 +406,12 @@ TEST_F(SymbolTable, TheRowsGivenInFullInBothRunModes)
             const CPrimitiveSymbol* s = (*table)[row.id].get();
             ASSERT_NE(s, nullptr);
             EXPECT_EQ(s->GetFlags(), row.flags);
-            if (editor)
+            if (editor) {
                 EXPECT_EQ(RecipeOf(*s), row.kind);
-            if (*row.title && std::string(row.kind) != "glyph")
+            }
+            if (*row.title && std::string(row.kind) != "glyph") {
                 EXPECT_EQ(s->GetTitle(), row.title);
+            }
             ExpectPins(*s, ParsePins(row.kind, row.inputs, true), true, editor);
             ExpectPins(*s, ParsePins(row.kind, row.outputs, false), false, editor);
         }

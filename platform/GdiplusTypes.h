@@ -115,12 +115,19 @@ enum DashStyle {
     DashStyleDot = 2,
     DashStyleDashDot = 3,
     DashStyleDashDotDot = 4,
+    DashStyleCustom = 5, // the pen's own dash pattern
 };
 
 enum LineCap {
     LineCapFlat = 0,
     LineCapSquare = 1,
     LineCapRound = 2,
+    LineCapArrowAnchor = 20, // a filled arrow head beyond the end, twice the pen wide
+};
+
+// How a texture repeats outside the image.
+enum WrapMode {
+    WrapModeTile = 0,
 };
 
 enum FillMode {

@@ -178,6 +178,14 @@ Status Graphics::SetClip(const RectF& rect, CombineMode mode)
     return SetClip(&region, mode);
 }
 
+Status Graphics::SetClip(const GraphicsPath* path, CombineMode mode)
+{
+    if (!path)
+        return Record(InvalidParameter);
+    const Region region(path);
+    return SetClip(&region, mode);
+}
+
 Status Graphics::SetClip(const Region* region, CombineMode mode)
 {
     if (!region)

@@ -50,6 +50,7 @@ public:
     Status GetClip(Region* region) const;
     Status SetClip(const RectF& rect, CombineMode mode = CombineModeReplace);
     Status SetClip(const Region* region, CombineMode mode = CombineModeReplace);
+    Status SetClip(const GraphicsPath* path, CombineMode mode = CombineModeReplace);
     Status ResetClip();
     Status GetClipBounds(RectF* rect) const;
 

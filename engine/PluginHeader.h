@@ -6,6 +6,7 @@
 // the two component paths.
 
 #include "engine/CodeSizeLimit.h"
+#include "platform/Archive.h"
 #include "platform/CString.h"
 #include "platform/File.h"
 #include "platform/WinTypes.h"
@@ -36,6 +37,11 @@ struct CPluginHeader {
     std::vector<int> presetManagerPath;
     std::vector<int> delayCompensationPath;
 };
+
+// Reads the header fields at the head of a plug-in stream (up to the bitmap
+// table) into header; the export date and the writer's version are read
+// and dropped.
+void ReadPluginHeaderRecord(CArchive& ar, CPluginHeader& header);
 
 // Writes the plug-in stream of module into target, which then holds the zip
 // form when that is smaller, else the plain archive. The bitmap table is

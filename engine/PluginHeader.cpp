@@ -12,8 +12,8 @@ void ReadPluginHeaderRecord(CArchive& ar, CPluginHeader& header)
     float reservedZoom = 0.0f;
     short exportDate[3] = {};
     short writerVersion = 0;
-    ar >> header.programCount >> header.parameterCount >> header.uniqueId >> synthFlag >> header.panelZoom >>
-        reservedZoom;
+    ar >> header.programCount >> header.parameterCount >> header.uniqueId >> synthFlag >> header.panelZoom
+        >> reservedZoom;
     ar >> header.name >> header.vendor >> header.vendorVersion >> reservedByte;
     ar >> exportDate[0] >> exportDate[1] >> exportDate[2] >> writerVersion;
     ar >> noCacheFiles >> header.codeSizeLimit >> header.rubyTimeout >> header.triggerLimitMode;

@@ -28,8 +28,7 @@ std::unique_ptr<CGraphicsObj> MakeIconShape(const ConnectorIconElement& e)
     const RectF rect(e.x, e.y, e.w, e.h);
     switch (e.shape) {
     case IconShape::EllipseFilled: return std::make_unique<CGOEllipseFilled>(rect, e.colour);
-    case IconShape::Ellipse:
-        return std::make_unique<CGOEllipse>(rect, e.colour, e.penWidth, Gdiplus::DashStyleSolid);
+    case IconShape::Ellipse: return std::make_unique<CGOEllipse>(rect, e.colour, e.penWidth, Gdiplus::DashStyleSolid);
     case IconShape::RectFilled: return std::make_unique<CGORectFilled>(rect, e.colour);
     case IconShape::Line: return std::make_unique<CGOLine>(rect, e.colour, e.penWidth, Gdiplus::DashStyleSolid);
     case IconShape::Arc:

@@ -317,8 +317,7 @@ void CInstCustom::DrawErrorBadge(Graphics& g, const PointF& p, float z)
                        narrow ? "!" : "! Error Inside Module", font.get(), 0xFFFFFFFF, 0, 0, true);
     g.SetClip(&saved);
     const float s = 0.125f * z;
-    DrawHatchedRoundRect(&g, kErrorHatch, RectF(body.X + s, body.Y + s, body.Width - 2 * s, body.Height - 2 * s), z,
-                         z);
+    DrawHatchedRoundRect(&g, kErrorHatch, RectF(body.X + s, body.Y + s, body.Width - 2 * s, body.Height - 2 * s), z, z);
 }
 
 // ---- The module's inside ---------------------------------------------------------------
@@ -349,8 +348,8 @@ void CInstCustom::DrawContentsAt(Graphics& g, float zoom, float viewX, float vie
 void CInstCustom::DrawContents(Graphics& g, const InstList& include, const InstList& exclude, bool linkFilter,
                                int drawValue, bool panelsAsConnectors, bool linksOnTop, bool noLinks)
 {
-    DrawContentsAt(g, m_zoom, m_viewX, m_viewY, include, exclude, linkFilter, drawValue, panelsAsConnectors,
-                   linksOnTop, noLinks);
+    DrawContentsAt(g, m_zoom, m_viewX, m_viewY, include, exclude, linkFilter, drawValue, panelsAsConnectors, linksOnTop,
+                   noLinks);
 }
 
 void CInstCustom::DrawForEditor(Graphics& g)

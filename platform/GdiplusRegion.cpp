@@ -86,10 +86,12 @@ Status Region::Exclude(const GraphicsPath* path)
         return Record(InvalidParameter);
     if (m_empty)
         return Ok;
-    // The outside of the figure: a frame far beyond every coordinate with
-    // the figure's outline inside it, filled alternately.
-    constexpr REAL kFar = 4194304.0f;
-    GraphicsPath outside = RectPath(RectF(-kFar, -kFar, 2 * kFar, 2 * kFar));
+    // The outside of the figure: a frame far beyond every surface with the
+    // figure's outline inside it, filled alternately. The frame stays well
+    // inside the drawing library's fixed-point range, whose clipping fails
+    // for figures that reach its ends.
+    constexpr REAL kFrame = 262144.0f;
+    GraphicsPath outside = RectPath(RectF(-kFrame, -kFrame, 2 * kFrame, 2 * kFrame));
     GraphicsPath figure = *path;
     figure.Flatten();
     const std::vector<PointF>& points = figure.Points();

@@ -431,6 +431,21 @@ TEST(GdiplusClip, ExcludingAFigureLeavesItsInsideUntouched)
     EXPECT_EQ(canvas.At(0, 0), 0xFF000000u);
     EXPECT_EQ(canvas.At(5, 5), 0xFF000000u); // the corner of the circle's box lies outside it
     EXPECT_EQ(canvas.At(19, 10), 0xFF000000u);
+    // Two figures taken away, under a transform: what lies between them is
+    // drawn (the frame of the outside stays within the fixed-point range
+    // that clipping handles).
+    Canvas wire(900, 500);
+    wire.graphics.TranslateTransform(-160, -32);
+    GraphicsPath start, end;
+    start.AddEllipse(RectF(396.8f, 380.8f, 38.4f, 38.4f));
+    end.AddEllipse(RectF(479.2f, 63.2f, 65.6f, 65.6f));
+    wire.graphics.SetClip(&start, CombineModeExclude);
+    wire.graphics.SetClip(&end, CombineModeExclude);
+    const Pen blue(0xFF0000FF, 4.8f);
+    wire.graphics.DrawLine(&blue, PointF(416, 400), PointF(512, 96));
+    EXPECT_EQ(wire.At(304, 216), 0xFF0000FFu);
+    EXPECT_EQ(wire.At(256, 368), 0xFFFFFFFFu); // at the start, inside the first figure
+
     // A region of two figures cannot be taken away.
     Region two(RectF(0, 0, 5, 5));
     two.Intersect(RectF(1, 1, 5, 5));

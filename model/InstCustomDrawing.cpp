@@ -221,9 +221,9 @@ void CInstCustom::DrawPortLabels(Graphics& g, const RectF& body, float z)
                 left = CutToWidth(g, left, font.get(), leftRect.Width - 0.65f * z);
                 leftWidth = MeasureText(&g, left, font.get(), 100000.0f).Width;
             }
-            RectF tab(leftRect.X - 0.4f * z, leftRect.Y, leftWidth + 0.8f * z, leftRect.Height);
+            const RectF tab(leftRect.X, leftRect.Y, leftWidth + 0.8f * z, leftRect.Height);
             FillTab(g, tab, true, z);
-            DrawTextInRect(&g, RectF(tab.X + 0.4f * z, tab.Y + 0.185f * z, leftWidth + 0.4f * z, leftRect.Height), left,
+            DrawTextInRect(&g, RectF(tab.X + 0.4f * z, tab.Y + 0.185f * z, leftWidth, leftRect.Height), left,
                            font.get(), kTabTextColour, 0, 0, false);
         }
         const float r = leftRect.Width - (leftWidth + 0.35f * z);
@@ -235,12 +235,14 @@ void CInstCustom::DrawPortLabels(Graphics& g, const RectF& body, float z)
                 right = CutToWidth(g, right, font.get(), width - 0.65f * z);
                 rightWidth = MeasureText(&g, right, font.get(), 100000.0f).Width;
             }
-            // Right-aligned: moved by the room the text leaves, in eighths of a pixel.
-            const float free = std::floor(std::max(0.0f, width - rightWidth - 0.7f * z) * 8.0f) / 8.0f;
-            const RectF tab(start + free, leftRect.Y, rightWidth + 1.1f * z, leftRect.Height);
+            // Right-aligned: moved by the room the text leaves, in eighths of a
+            // pixel; the tab runs on to where the left tabs start on the other side.
+            const float x = start + std::floor(std::max(0.0f, width - rightWidth) * 8.0f) / 8.0f;
+            const RectF tab(x, leftRect.Y, std::max(rightWidth + 1.1f * z, body.GetRight() - 0.7f * z - x),
+                            leftRect.Height);
             FillTab(g, tab, false, z);
-            DrawTextInRect(&g, RectF(tab.X + 0.7f * z, tab.Y + 0.185f * z, rightWidth + 0.4f * z, leftRect.Height),
-                           right, font.get(), kTabTextColour, 0, 0, false);
+            DrawTextInRect(&g, RectF(x + 0.7f * z, tab.Y + 0.185f * z, rightWidth, leftRect.Height), right, font.get(),
+                           kTabTextColour, 0, 0, false);
         }
     }
 }

@@ -1,0 +1,120 @@
+// Modules drawn in their parent's schematic: the body with the labels of
+// their ports in tabs and the icons of their connectors, and, in the
+// editor, the error badge and the hatched frame of a module in error. The
+// images are compared with references drawn independently from the same
+// geometry (tests/drawing/reference/make_module_references.py, an SVG
+// rendered by rsvg-convert); pixel probes check what the rules decide.
+
+#include "DrawingTestSupport.h"
+
+#include "drawing/DrawingScopes.h"
+#include "model/ComponentFactory.h"
+#include "model/InstCustom.h"
+#include "tests/support/ScopedRunMode.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+
+using namespace Gdiplus;
+
+namespace {
+
+using qmtest::ScopedRunMode;
+
+constexpr float kZoom = 8.0f;
+constexpr ARGB kBackground = 0xFFD8D8D8;
+constexpr ARGB kBadge = 0xFFA01414;
+constexpr ARGB kTab = 0xFF8C8C8C;
+
+class ModuleDrawing : public ::testing::Test {
+protected:
+    // A module at grid point (2, 1) with ports of these labels, its shown
+    // width width and, with error, its error mark.
+    CInstCustom& AddModule(int width, bool error, std::initializer_list<const char*> inputs = {"In", "Gain", "<0>"},
+                           std::initializer_list<const char*> outputs = {"Out"})
+    {
+        auto* module = static_cast<CInstCustom*>(
+            root.GetContents().AddComponent(std::make_unique<CInstCustom>(CInstCustom::kTypeId, nullptr, &root, 2, 1)));
+        for (const char* label : inputs)
+            module->GetContents().AddComponent(CreateComponentById(138, nullptr, module, 0, 0))->SetLabel(label);
+        for (const char* label : outputs)
+            module->GetContents().AddComponent(CreateComponentById(139, nullptr, module, 0, 0))->SetLabel(label);
+        // The shown width is two less than the size asked for; the height follows the ports.
+        module->SetSize(static_cast<float>(width + 2), 0.0f);
+        if (error)
+            module->SetErrorState();
+        return *module;
+    }
+
+    static void Draw(CInstCustom& module, TestCanvas& canvas)
+    {
+        const CGraphicsQualityScope quality(&canvas.graphics, false);
+        module.Draw(canvas.graphics, kZoom, 0);
+    }
+
+    ScopedRunMode editor{0};
+    CInstCustom root{0, nullptr, nullptr, 0, 0};
+};
+
+} // namespace
+
+TEST_F(ModuleDrawing, BodiesPortLabelsAndErrorBadgesMatchTheirReferences)
+{
+    // The bold badge text lands a fraction of a pixel apart in the two
+    // renderers at a few glyph edges.
+    const struct {
+        int width;
+        bool error;
+        const char* reference;
+        int outliers;
+    } cases[] = {
+        {10, false, "module-ports.png", 0},
+        {15, true, "module-error-15.png", 16},
+        {14, true, "module-error-14.png", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reference);
+        CInstCustom& module = AddModule(c.width, c.error);
+        ASSERT_EQ(module.GetGuiWidth(), c.width);
+        ASSERT_EQ(module.GetGuiHeight(), 8);
+        // 2 grid units left and 1 above the body, 1 beyond it.
+        TestCanvas canvas(static_cast<int>((2 + c.width + 1) * kZoom), static_cast<int>((1 + 8 + 1) * kZoom),
+                          kBackground);
+        Draw(module, canvas);
+        EXPECT_TRUE(MatchesReference(canvas.bitmap, c.reference, 12, c.outliers));
+    }
+}
+
+TEST_F(ModuleDrawing, TheErrorBadgeSpansTheBodyFromFifteenUnitsAndIsDrawnInTheEditorOnly)
+{
+    // Body (1, 1) to (1 + w, 9) grid units; the badge runs along the bottom,
+    // 12 units long from 15 units of width, a quarter unit below that.
+    for (int width : {14, 15, 20}) {
+        SCOPED_TRACE(width);
+        for (int mode : {0, 2}) {
+            ScopedRunMode runMode(mode);
+            CInstCustom& module = AddModule(width, true);
+            TestCanvas canvas(static_cast<int>((width + 3) * kZoom), static_cast<int>(10 * kZoom), kBackground);
+            Draw(module, canvas);
+            const int bottom = static_cast<int>(9 * kZoom) - 3;
+            const bool editor = mode == 0;
+            EXPECT_EQ(canvas.Pixel(static_cast<int>(3 * kZoom), bottom) == kBadge, editor);
+            EXPECT_EQ(canvas.Pixel(static_cast<int>(10 * kZoom), bottom) == kBadge, editor && width >= 15);
+            root.GetContents().Clear();
+        }
+    }
+}
+
+TEST_F(ModuleDrawing, ARowWithBothLabelsEmptyIsSkipped)
+{
+    // "<0>" counts as no label: of two inputs "<0>" and "In" only the second
+    // row has a tab; the rows lie 2 units apart from 1.2 below the top.
+    CInstCustom& module = AddModule(10, false, {"<0>", "In"}, {});
+    TestCanvas canvas(static_cast<int>(13 * kZoom), static_cast<int>(8 * kZoom), kBackground);
+    Draw(module, canvas);
+    const int x = static_cast<int>(2.0f * kZoom);
+    EXPECT_NE(canvas.Pixel(x, static_cast<int>(2.6f * kZoom)), kTab);
+    EXPECT_EQ(canvas.Pixel(x, static_cast<int>(4.6f * kZoom)), kTab);
+}

@@ -135,6 +135,13 @@ Status Graphics::ResetTransform()
     return Ok;
 }
 
+PointF Graphics::GetTranslation() const
+{
+    REAL e[6];
+    m_world.GetElements(e);
+    return PointF(e[4], e[5]);
+}
+
 Status Graphics::GetTransform(Matrix* matrix) const
 {
     if (!matrix)

@@ -43,6 +43,8 @@ public:
     Status ResetTransform();
     Status GetTransform(Matrix* matrix) const;
     Status SetTransform(const Matrix* matrix);
+    // The world transform's offset (its dx and dy).
+    PointF GetTranslation() const;
 
     // Clips are given in world coordinates and stay where they were put
     // when the transform changes afterwards; GetClip answers in the

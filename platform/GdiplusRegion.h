@@ -31,6 +31,8 @@ public:
     Status Exclude(const GraphicsPath* path);
     Status Exclude(const Region* region);
     Status Transform(const Matrix* matrix);
+    // Moves every figure by (dx, dy).
+    Status Translate(REAL dx, REAL dy);
     BOOL IsInfinite(const Graphics* g) const;
     BOOL IsEmpty(const Graphics* g) const;
     Status GetBounds(RectF* rect, const Graphics* g) const;

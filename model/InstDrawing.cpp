@@ -5,6 +5,7 @@
 #include "drawing/DrawingSwitches.h"
 #include "drawing/HatchFrame.h"
 #include "drawing/ShortcutBadge.h"
+#include "drawing/SymbolPictures.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/Inst.h"
@@ -44,10 +45,10 @@ void CInst::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int
     if (!m_symbol || zoom == 0.0f)
         return;
     if (GetDrawShadowsFlag()) {
-        m_symbol->DrawElements(g, zoom, position.X, position.Y, true);
+        DrawSymbolPicture(g, *m_symbol, zoom, position.X, position.Y, true);
         DrawConnectorsAt(g, position, zoom, true);
     }
-    m_symbol->DrawElements(g, zoom, position.X, position.Y, false);
+    DrawSymbolPicture(g, *m_symbol, zoom, position.X, position.Y, false);
     const bool superseded = IsSuperseded();
     if (superseded || HasError()) {
         const RectF frame(position.X * zoom, position.Y * zoom, (m_symbol->GetWidth() - 2.0f) * zoom,

@@ -118,3 +118,32 @@ TEST_F(ModuleDrawing, ARowWithBothLabelsEmptyIsSkipped)
     EXPECT_NE(canvas.Pixel(x, static_cast<int>(2.6f * kZoom)), kTab);
     EXPECT_EQ(canvas.Pixel(x, static_cast<int>(4.6f * kZoom)), kTab);
 }
+
+TEST_F(ModuleDrawing, TheWirelessMarkIsGreenWhenConnectedAndItsDotSitsInItsBox)
+{
+    // The dot: a circle of 0.27 units whose box starts 0.59 right and
+    // 0.865 below the mark's point; at zoom 20 its middle is pixel
+    // (point + 14.5, point + 20).
+    for (const bool connected : {true, false}) {
+        TestCanvas canvas(60, 60, kBackground);
+        CInstCustom::DrawWirelessMark(canvas.graphics, PointF(10, 10), 20.0f, connected);
+        EXPECT_EQ(canvas.Pixel(24, 30), connected ? 0xFF96FF96u : 0xFFD2D2D2u);
+        EXPECT_EQ(canvas.Pixel(10, 10), kBackground);
+    }
+}
+
+TEST(ModuleRectangles, EdgesAndValuesAreTruncatedOrRounded)
+{
+    const CRect edges = ToRectEdges(1.7f, 2.2f, 3.6f, 4.9f); // right 5.3, bottom 7.1
+    EXPECT_EQ(edges.left, 1);
+    EXPECT_EQ(edges.top, 2);
+    EXPECT_EQ(edges.right, 5);
+    EXPECT_EQ(edges.bottom, 7);
+    const Rect each = ToRect(1.7f, 2.2f, 3.6f, 4.9f);
+    EXPECT_EQ(each.X, 1);
+    EXPECT_EQ(each.Y, 2);
+    EXPECT_EQ(each.Width, 3);
+    EXPECT_EQ(each.Height, 4);
+    const RectF rounded = RoundRectF(RectF(1.5f, 2.49f, 3.6f, -0.7f));
+    EXPECT_TRUE(rounded.Equals(RectF(2, 2, 4, -1)));
+}

@@ -1,10 +1,10 @@
 #include "editor/SchematicWnd.h"
 
-#include "engine/RunMode.h"
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 #include "model/Inst.h"
 #include "model/InstCustom.h"
+#include "model/RunMode.h"
 #include "model/ViewMouseEvent.h"
 #include "platform/Cursor.h"
 #include "platform/Sync.h"
@@ -27,26 +27,6 @@ std::unique_ptr<ISchematicView> MakeSchematicWnd()
 }
 
 const bool g_registered = (SetSchematicViewMaker(&MakeSchematicWnd), true);
-
-// Holds the engine's view mutex for a scope; nothing without an engine.
-class CViewLock {
-public:
-    explicit CViewLock(CSynth* synth) : m_synth(synth)
-    {
-        if (m_synth)
-            m_synth->LockView();
-    }
-    ~CViewLock()
-    {
-        if (m_synth)
-            m_synth->UnlockView();
-    }
-    CViewLock(const CViewLock&) = delete;
-    CViewLock& operator=(const CViewLock&) = delete;
-
-private:
-    CSynth* m_synth;
-};
 
 Rect ToRect(const RectF& r)
 {

@@ -1,7 +1,7 @@
 #include "model/BitmapTable.h"
 
 #include "drawing/DrawImages.h"
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "platform/File.h"
 #include "platform/Stream.h"
 #include "platform/Utf16.h"

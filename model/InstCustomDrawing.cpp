@@ -5,17 +5,17 @@
 // units times the zoom z; every rounded rectangle of the body has corner
 // diameter z.
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
-#include "components/data/ports/InstModuleGui.h"
-#include "components/data/wireless/InstWirelessOut.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
+#include "model/InstModuleGui.h"
+#include "model/InstWirelessOut.h"
 #include "drawing/DrawPaths.h"
 #include "drawing/DrawText.h"
 #include "drawing/DrawingGeometry.h"
 #include "drawing/DrawingSwitches.h"
 #include "drawing/HatchFrame.h"
-#include "engine/RunMode.h"
-#include "engine/Synth.h"
+#include "model/RunMode.h"
+#include "model/ModelEngine.h"
 #include "model/InstCustom.h"
 #include "model/ModelPreferences.h"
 
@@ -168,7 +168,7 @@ void CInstCustom::DrawBody(Graphics& g, const PointF& p, float z)
         DrawHatchedRoundRect(&g, kExportExcludedHatch,
                              RectF(body.X + s, body.Y + s, body.Width - 2 * s, body.Height - 2 * s), z, z);
     }
-    if (!m_syncMarkSuppressed && m_syncId > 0 && m_synth && ContainsSyncId(m_syncId, RootOf(this), this))
+    if (!m_syncMarkSuppressed && m_syncId > 0 && GetEngine() && ContainsSyncId(m_syncId, RootOf(this), this))
         DrawSyncMark(g, body, z);
     if (GetDrawLabelsFlag())
         DrawLabel(g, p, z);
@@ -328,20 +328,7 @@ void CInstCustom::DrawContentsAt(Graphics& g, float zoom, float viewX, float vie
                                  const InstList& exclude, bool linkFilter, int drawValue, bool panelsAsConnectors,
                                  bool linksOnTop, bool noLinks)
 {
-    // The engine's view mutex for the whole drawing.
-    struct ViewLock {
-        explicit ViewLock(CSynth* synth) : synth(synth)
-        {
-            if (synth)
-                synth->LockView();
-        }
-        ~ViewLock()
-        {
-            if (synth)
-                synth->UnlockView();
-        }
-        CSynth* synth;
-    } lock(m_synth);
+    const CViewLock lock(GetEngine());
     g.TranslateTransform(-viewX, -viewY);
     m_contents.Draw(g, zoom, include, exclude, linkFilter, drawValue, panelsAsConnectors, linksOnTop, noLinks);
     g.TranslateTransform(viewX, viewY);

@@ -1,6 +1,6 @@
 // CModuleContents::Draw: a module's components and links.
 
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"

@@ -125,54 +125,55 @@ short MapOldStreamCompareType(short typeId)
     return typeId >= 322 && typeId <= 325 ? static_cast<short>(typeId - 4) : typeId;
 }
 
-CInstStreamMath::CInstStreamMath(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(MapOldStreamMathType(typeId), synth, parent, x, y)
+CInstStreamMath::CInstStreamMath(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(MapOldStreamMathType(typeId), engine, parent, x, y)
 {
     TakeMode(*this, "CInstStreamMath", FindMode(kMathModes, GetTypeId()));
 }
 
-CInstStreamMathDouble::CInstStreamMathDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamMathDouble::CInstStreamMathDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     TakeMode(*this, "CInstStreamMathDouble", FindMode(kMathDoubleModes, typeId));
 }
 
-CInstStreamCompare::CInstStreamCompare(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(MapOldStreamCompareType(typeId), synth, parent, x, y)
+CInstStreamCompare::CInstStreamCompare(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(MapOldStreamCompareType(typeId), engine, parent, x, y)
 {
     TakeMode(*this, "CInstStreamCompare", FindMode(kCompareModes, GetTypeId()));
 }
 
-CInstStreamCompareDouble::CInstStreamCompareDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamCompareDouble::CInstStreamCompareDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x,
+                                                   int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     TakeMode(*this, "CInstStreamCompareDouble", FindMode(kCompareDoubleModes, typeId));
 }
 
-CInstStreamRound::CInstStreamRound(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamRound::CInstStreamRound(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     const bool floor = typeId == 1122;
     const Mode mode{typeId, floor ? ":floor" : ":nearest", true, floor ? kRoundFloor : kRoundNearest};
     TakeMode(*this, "CInstStreamRound", mode);
 }
 
-CInstStreamRoundDouble::CInstStreamRoundDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamRoundDouble::CInstStreamRoundDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     const bool floor = typeId == 1120;
     const Mode mode{typeId, floor ? ":floor" : ":nearest", true, floor ? kRoundDoubleFloor : kRoundDoubleNearest};
     TakeMode(*this, "CInstStreamRoundDouble", mode);
 }
 
-CInstStreamSelect::CInstStreamSelect(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamSelect::CInstStreamSelect(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     TakeCodeTemplate(*this, "CInstStreamSelect", [] { return CString(kSelect); });
 }
 
-CInstStreamSelectDouble::CInstStreamSelectDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamSelectDouble::CInstStreamSelectDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     TakeCodeTemplate(*this, "CInstStreamSelectDouble", [] { return CString(kSelectDouble); });
 }

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
-CInstStreamToFloat::CInstStreamToFloat(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y), IStreamEndPoint(synth)
+CInstStreamToFloat::CInstStreamToFloat(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y), IStreamEndPoint(engine)
 {
     TakeCodeTemplate(*this, "CInstStreamToFloat",
                      [] { return CString("__const p_floatOut;fld in0[0];fstp [p_floatOut];"); });
@@ -26,7 +26,7 @@ CInstStreamToFloat::~CInstStreamToFloat()
 
 void CInstStreamToFloat::SetRegistered(bool registered)
 {
-    SetStreamEndPointRegistered(GetSynth(), this, registered);
+    SetStreamEndPointRegistered(GetEngine(), this, registered);
 }
 
 void CInstStreamToFloat::OnInserted()

@@ -4,7 +4,7 @@
 // images' pixels, files are turned as their orientation tag says (tags
 // written by exiftool), and an export's save holds only the images in use.
 
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "model/BitmapTable.h"
 #include "platform/Archive.h"
 #include "platform/File.h"

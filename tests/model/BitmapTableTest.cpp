@@ -4,8 +4,8 @@
 // slots here hold bytes that are no image, which the table keeps as they
 // are; BitmapTableImageTest.cpp has real images.
 
-#include "engine/RunMode.h"
 #include "model/BitmapTable.h"
+#include "model/RunMode.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 

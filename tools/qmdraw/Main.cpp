@@ -11,7 +11,7 @@
 #include "drawing/DrawingScopes.h"
 #include "engine/PluginHeader.h"
 #include "engine/PluginStream.h"
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "engine/Synth.h"
 #include "model/BitmapTable.h"
 #include "model/InstCustom.h"

@@ -119,6 +119,28 @@ PixbufPtr PixbufFromSurface(cairo_surface_t* surface, bool alpha)
     return pixbuf;
 }
 
+// The surface's pixels in the image library's form for the encoder
+// chosen by the class id; the failure as a status.
+struct EncodedPixels {
+    Status status = Ok;
+    const EncoderRow* encoder = nullptr;
+    PixbufPtr pixbuf;
+};
+
+EncodedPixels PixelsForEncoder(cairo_surface_t* surface, const void* destination, const CLSID* clsidEncoder)
+{
+    EncodedPixels result;
+    if (!surface)
+        result.status = WrongState;
+    else if (!destination || !clsidEncoder)
+        result.status = InvalidParameter;
+    else if (!(result.encoder = FindEncoder(*clsidEncoder)))
+        result.status = FileNotFound;
+    else if (!(result.pixbuf = PixbufFromSurface(surface, result.encoder->alpha)))
+        result.status = OutOfMemory;
+    return result;
+}
+
 } // namespace
 
 Status GetImageEncodersSize(UINT* numEncoders, UINT* size)
@@ -187,16 +209,11 @@ Image* Image::FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement)
 
 Status Image::Save(const WCHAR* filename, const CLSID* clsidEncoder, const EncoderParameters* /*params*/)
 {
-    if (!m_surface)
-        return Record(WrongState);
-    if (!filename || !clsidEncoder)
-        return Record(InvalidParameter);
-    const EncoderRow* encoder = FindEncoder(*clsidEncoder);
-    if (!encoder)
-        return Record(FileNotFound);
-    const PixbufPtr pixbuf = PixbufFromSurface(m_surface, encoder->alpha);
-    if (!pixbuf)
-        return Record(OutOfMemory);
+    const EncodedPixels pixels = PixelsForEncoder(m_surface, filename, clsidEncoder);
+    if (pixels.status != Ok)
+        return Record(pixels.status);
+    const EncoderRow* encoder = pixels.encoder;
+    const PixbufPtr& pixbuf = pixels.pixbuf;
     GError* error = nullptr;
     const bool saved = gdk_pixbuf_save(pixbuf.get(), FileName(filename).c_str(), encoder->writer, &error, nullptr);
     if (error)
@@ -206,16 +223,11 @@ Status Image::Save(const WCHAR* filename, const CLSID* clsidEncoder, const Encod
 
 Status Image::Save(IStream* stream, const CLSID* clsidEncoder, const EncoderParameters* /*params*/)
 {
-    if (!m_surface)
-        return Record(WrongState);
-    if (!stream || !clsidEncoder)
-        return Record(InvalidParameter);
-    const EncoderRow* encoder = FindEncoder(*clsidEncoder);
-    if (!encoder)
-        return Record(FileNotFound);
-    const PixbufPtr pixbuf = PixbufFromSurface(m_surface, encoder->alpha);
-    if (!pixbuf)
-        return Record(OutOfMemory);
+    const EncodedPixels pixels = PixelsForEncoder(m_surface, stream, clsidEncoder);
+    if (pixels.status != Ok)
+        return Record(pixels.status);
+    const EncoderRow* encoder = pixels.encoder;
+    const PixbufPtr& pixbuf = pixels.pixbuf;
     gchar* buffer = nullptr;
     gsize size = 0;
     GError* error = nullptr;

@@ -114,7 +114,7 @@ void CInstCustom::DrawModuleAt(Graphics& g, const PointF& p, float z, const Rect
 {
     if (z == 0.0f)
         return;
-    const bool decorations = true;
+    const bool decorations = !(GetEngine() && GetEngine()->IsPlainDrawing());
     DrawBody(g, p, z);
     const float w = static_cast<float>(GetGuiWidth()), h = static_cast<float>(GetGuiHeight());
     if (decorations) {

@@ -35,6 +35,15 @@ public:
     // A component left the schematic: drop it from the redraw bookkeeping.
     virtual void ForgetDirtyModule(CInst* component) = 0;
 
+    // ---- Drawing -----------------------------------------------------------------
+    // Held while a module's inside is drawn; the central tickers hold it
+    // while they step the displays.
+    virtual void LockView() = 0;
+    virtual void UnlockView() = 0;
+    // Set by the editor while it draws a schematic without decorations:
+    // modules then leave out their marks, buttons and connectors.
+    virtual bool IsPlainDrawing() const = 0;
+
     // ---- Propagation waves -------------------------------------------------------
     // The next run-time id (RunTimeId.h) of the engine's counter, which also
     // serves the engine as its compile generation. Every wave draws one, so
@@ -69,10 +78,6 @@ public:
     // audio paths hold it for a block (EngineMutex).
     virtual void LockAudio() = 0;
     virtual void UnlockAudio() = 0;
-    // Held while a module's inside is drawn; the central tickers hold it
-    // while they step the displays.
-    virtual void LockView() = 0;
-    virtual void UnlockView() = 0;
     // Set from the start of the engine's teardown.
     virtual bool IsClosing() const = 0;
     virtual CInstCustom* GetRootModule() const = 0;

@@ -10,6 +10,8 @@
 #include "drawing/DrawingScopes.h"
 #include "model/ComponentFactory.h"
 #include "model/InstCustom.h"
+#include "model/InstWirelessOut.h"
+#include "tests/model/FakeModelEngine.h"
 #include "tests/support/ScopedRunMode.h"
 
 #include <gtest/gtest.h>
@@ -36,11 +38,11 @@ protected:
                            std::initializer_list<const char*> outputs = {"Out"})
     {
         auto* module = static_cast<CInstCustom*>(
-            root.GetContents().AddComponent(std::make_unique<CInstCustom>(CInstCustom::kTypeId, nullptr, &root, 2, 1)));
+            root.GetContents().AddComponent(std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, &root, 2, 1)));
         for (const char* label : inputs)
-            module->GetContents().AddComponent(CreateComponentById(138, nullptr, module, 0, 0))->SetLabel(label);
+            module->GetContents().AddComponent(CreateComponentById(138, &engine, module, 0, 0))->SetLabel(label);
         for (const char* label : outputs)
-            module->GetContents().AddComponent(CreateComponentById(139, nullptr, module, 0, 0))->SetLabel(label);
+            module->GetContents().AddComponent(CreateComponentById(139, &engine, module, 0, 0))->SetLabel(label);
         // The shown width is two less than the size asked for; the height follows the ports.
         module->SetSize(static_cast<float>(width + 2), 0.0f);
         if (error)
@@ -48,14 +50,15 @@ protected:
         return *module;
     }
 
-    static void Draw(CInstCustom& module, TestCanvas& canvas)
+    static void Draw(CInstCustom& module, TestCanvas& canvas, float zoom = kZoom)
     {
         const CGraphicsQualityScope quality(&canvas.graphics, false);
-        module.Draw(canvas.graphics, kZoom, 0);
+        module.Draw(canvas.graphics, zoom, 0);
     }
 
     ScopedRunMode editor{0};
-    CInstCustom root{0, nullptr, nullptr, 0, 0};
+    qmtest::FakeModelEngine engine;
+    CInstCustom root{0, &engine, nullptr, 0, 0};
 };
 
 } // namespace
@@ -129,6 +132,66 @@ TEST_F(ModuleDrawing, TheWirelessMarkIsGreenWhenConnectedAndItsDotSitsInItsBox)
         CInstCustom::DrawWirelessMark(canvas.graphics, PointF(10, 10), 20.0f, connected);
         EXPECT_EQ(canvas.Pixel(24, 30), connected ? 0xFF96FF96u : 0xFFD2D2D2u);
         EXPECT_EQ(canvas.Pixel(10, 10), kBackground);
+    }
+}
+
+TEST_F(ModuleDrawing, PlainDrawingKeepsTheBodyAndBadgeAndLeavesOutTheWirelessMarkAndConnectors)
+{
+    // At zoom 20 the body runs from (20, 20) to (220, 100); the left
+    // connector's icon reaches out of the body at pixel row 60, the
+    // wireless mark's dot sits at (p.x + w - 3 + 0.725, p.y + h - 2 + 1)
+    // units, and the narrow badge covers the body's bottom left corner.
+    constexpr float z = 20.0f;
+    CInstCustom& module = AddModule(10, true, {"In"}, {"Out"});
+    module.GetContents().AddComponent(
+        std::make_unique<CInstWirelessOut>(CInstWirelessOut::kUpwardTypeId, &engine, &module, 0, 0));
+    ASSERT_EQ(module.GetGuiHeight(), 4);
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain" : "decorated");
+        engine.plainDrawing = plain;
+        TestCanvas canvas(12 * 20, 6 * 20, kBackground);
+        Draw(module, canvas, z);
+        EXPECT_EQ(canvas.Pixel(8, 60) != kBackground, !plain) << "connector";
+        EXPECT_EQ(canvas.Pixel(194, 80) == 0xFFD2D2D2u, !plain) << "wireless dot";
+        EXPECT_EQ(canvas.Pixel(55, 92), kBadge);
+        EXPECT_EQ(canvas.Pixel(120, 30), canvas.Pixel(120, 90)) << "body";
+        EXPECT_NE(canvas.Pixel(120, 30), kBackground) << "body";
+    }
+}
+
+TEST_F(ModuleDrawing, TheSyncMarkClearsTheErrorBadgeWithinTheBody)
+{
+    // Two modules share a synchronisation id. The mark's box, z square,
+    // sits 0.5 z in from the body's left edge and 1.5 z above its bottom;
+    // beside an error badge it moves right by 14 z (2 z in a body narrower
+    // than 15 units) but no further than the body's width less 2 z. The
+    // probe is the right end of its arcs, half-white over the body, one
+    // unit further on it finds none. Drawn
+    // plainly: the mark belongs to the body and stays.
+    constexpr float z = 20.0f;
+    const struct {
+        int width;
+        bool error;
+        int shift; // in zoom units
+    } cases[] = {{10, false, 0}, {20, false, 0}, {10, true, 2}, {15, true, 13}, {20, true, 14}};
+    engine.plainDrawing = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << (c.error ? " with error" : ""));
+        CInstCustom& module = AddModule(c.width, c.error, {"In"}, {"Out"});
+        module.SetSyncId(3);
+        auto partner = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, &root, 40, 1);
+        partner->SetSyncId(3);
+        root.GetContents().AddComponent(std::move(partner));
+        // On a dark ground the body is dark grey and the mark light.
+        TestCanvas canvas((c.width + 3) * 20, 6 * 20, 0xFF202020);
+        Draw(module, canvas, z);
+        const auto marked = [&](int shift) {
+            const ARGB pixel = canvas.Pixel(30 + shift * 20 + 19, 79);
+            return ((pixel >> 16) & 0xFF) > 0x80 && ((pixel >> 8) & 0xFF) > 0x80 && (pixel & 0xFF) > 0x80;
+        };
+        EXPECT_TRUE(marked(c.shift));
+        EXPECT_FALSE(marked(c.shift + 1));
+        root.GetContents().Clear();
     }
 }
 

@@ -36,6 +36,7 @@ public:
     void UnlockAudio() override { --audioLocks; }
     void LockView() override { ++viewLocks; }
     void UnlockView() override { --viewLocks; }
+    bool IsPlainDrawing() const override { return plainDrawing; }
     bool IsClosing() const override { return closing; }
     CInstCustom* GetRootModule() const override { return rootModule; }
     CInstCustom* GetViewedModule() const override { return viewedModule; }
@@ -53,6 +54,7 @@ public:
     CMutex arrayMutex;
     int audioLocks = 0;
     int viewLocks = 0;
+    bool plainDrawing = false;
     bool closing = false;
     CInstCustom* rootModule = nullptr;   // borrowed
     CInstCustom* viewedModule = nullptr; // borrowed

@@ -65,6 +65,16 @@ void Converter(PrimitiveSymbolTable& table, int id, int inputType, int outputTyp
     symbol.SetFlags(flags);
 }
 
+CPrimitiveSymbol& RuleBox(PrimitiveSymbolTable& table, int id, const CString& title, float height)
+{
+    CPrimitiveSymbol& symbol = CreatePrimitiveSymbol(table, id);
+    symbol.SetTitleText(title);
+    symbol.SetGeometry(-1.0f, 0.0f, 6.0f, height);
+    symbol.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, height), kWhite);
+    symbol.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), symbol.GetTitle(), kTextSize, kDarkRed, kCentred);
+    return symbol;
+}
+
 void DataGlyph(PrimitiveSymbolTable& table, int id, int first, int second, int output, const CString& glyph,
                DWORD flags)
 {

@@ -70,6 +70,9 @@ void SmallOperatorWithText(PrimitiveSymbolTable& table, int id, int inputType, i
                            DWORD flags);
 void EditBox(PrimitiveSymbolTable& table, int id, int inputType, int outputType, const CString& title, float width,
              DWORD flags);
+// A parser-rule box 4 units wide and height high, white, its title in dark
+// red along the top; its pins and flags follow.
+CPrimitiveSymbol& RuleBox(PrimitiveSymbolTable& table, int id, const CString& title, float height);
 void InputTag(PrimitiveSymbolTable& table, int id, int type, const CString& title, DWORD flags);
 void OutputTag(PrimitiveSymbolTable& table, int id, int type, const CString& title, DWORD flags);
 

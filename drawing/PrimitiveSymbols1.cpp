@@ -284,11 +284,7 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 243, "Custom Parser", kSuperseded);
 
     {
-        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 244);
-        s.SetTitleText("real");
-        s.SetGeometry(-1.0f, 0.0f, 6.0f, 4.0f);
-        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 4.0f), kWhite);
-        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        CPrimitiveSymbol& s = RuleBox(t, 244, "real", 4.0f);
         s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
         s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Next rule");
         s.AddOutputConnectorSymbol(3.0f, ctFloat, CString(), "The number read");
@@ -296,11 +292,7 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     }
 
     {
-        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 245);
-        s.SetTitleText("int");
-        s.SetGeometry(-1.0f, 0.0f, 6.0f, 4.0f);
-        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 4.0f), kWhite);
-        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        CPrimitiveSymbol& s = RuleBox(t, 245, "int", 4.0f);
         s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
         s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Next rule");
         s.AddOutputConnectorSymbol(3.0f, ctInt, CString(), "The number read");
@@ -308,11 +300,7 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     }
 
     {
-        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 246);
-        s.SetTitleText("|");
-        s.SetGeometry(-1.0f, 0.0f, 6.0f, 4.0f);
-        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 4.0f), kWhite);
-        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        CPrimitiveSymbol& s = RuleBox(t, 246, "|", 4.0f);
         s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
         s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "First choice");
         s.AddOutputConnectorSymbol(3.0f, ctRule, CString(), "Second choice");
@@ -320,11 +308,7 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     }
 
     {
-        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 247);
-        s.SetTitleText("str");
-        s.SetGeometry(-1.0f, 0.0f, 6.0f, 4.0f);
-        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 4.0f), kWhite);
-        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        CPrimitiveSymbol& s = RuleBox(t, 247, "str", 4.0f);
         s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
         s.AddInputConnectorSymbol(3.0f, ctString, CString(), "The text to match");
         s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Next rule");
@@ -349,11 +333,7 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 249, "String New Line", kToolbox);
 
     {
-        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 250);
-        s.SetTitleText("Action");
-        s.SetGeometry(-1.0f, 0.0f, 6.0f, 6.0f);
-        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 6.0f), kWhite);
-        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        CPrimitiveSymbol& s = RuleBox(t, 250, "Action", 6.0f);
         s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
         s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Next rule");
         s.AddOutputConnectorSymbol(3.0f, ctRule, CString(), "The rule whose text is taken");
@@ -362,22 +342,14 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     }
 
     {
-        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 251);
-        s.SetTitleText("Alnum");
-        s.SetGeometry(-1.0f, 0.0f, 6.0f, 2.0f);
-        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 2.0f), kWhite);
-        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        CPrimitiveSymbol& s = RuleBox(t, 251, "Alnum", 2.0f);
         s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
         s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Next rule");
         s.SetFlags(kSuperseded);
     }
 
     {
-        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 252);
-        s.SetTitleText(">>");
-        s.SetGeometry(-1.0f, 0.0f, 6.0f, 4.0f);
-        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 4.0f), kWhite);
-        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        CPrimitiveSymbol& s = RuleBox(t, 252, ">>", 4.0f);
         s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
         s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "First rule");
         s.AddOutputConnectorSymbol(3.0f, ctRule, CString(), "Second rule");
@@ -387,22 +359,14 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 253, "Is Key Pressed", kToolbox);
 
     {
-        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 254);
-        s.SetTitleText("Alpha");
-        s.SetGeometry(-1.0f, 0.0f, 6.0f, 2.0f);
-        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 2.0f), kWhite);
-        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        CPrimitiveSymbol& s = RuleBox(t, 254, "Alpha", 2.0f);
         s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
         s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Next rule");
         s.SetFlags(kSuperseded);
     }
 
     {
-        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 255);
-        s.SetTitleText("+");
-        s.SetGeometry(-1.0f, 0.0f, 6.0f, 2.0f);
-        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 2.0f), kWhite);
-        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        CPrimitiveSymbol& s = RuleBox(t, 255, "+", 2.0f);
         s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
         s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Rule repeated once or more");
         s.SetFlags(kSuperseded);
@@ -415,22 +379,14 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 263, "MIDI Note Event", kToolbox);
 
     {
-        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 264);
-        s.SetTitleText("!");
-        s.SetGeometry(-1.0f, 0.0f, 6.0f, 2.0f);
-        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 2.0f), kWhite);
-        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        CPrimitiveSymbol& s = RuleBox(t, 264, "!", 2.0f);
         s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
         s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Optional rule");
         s.SetFlags(kSuperseded);
     }
 
     {
-        CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 265);
-        s.SetTitleText("rng");
-        s.SetGeometry(-1.0f, 0.0f, 6.0f, 4.0f);
-        s.AddFilledRect(RectF(0.0f, 0.0f, 4.0f, 4.0f), kWhite);
-        s.AddText(RectF(0.0f, 0.1f, 4.0f, 2.0f), s.GetTitle(), kTextSize, kDarkRed, kCentred);
+        CPrimitiveSymbol& s = RuleBox(t, 265, "rng", 4.0f);
         s.AddInputConnectorSymbol(1.0f, ctRule, CString(), CString());
         s.AddInputConnectorSymbol(3.0f, ctString, CString(), "First and last character");
         s.AddOutputConnectorSymbol(1.0f, ctRule, CString(), "Next rule");

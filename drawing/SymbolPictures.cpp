@@ -1,5 +1,6 @@
 #include "drawing/SymbolPictures.h"
 
+#include "drawing/DrawingGeometry.h"
 #include "drawing/GraphicsObj.h"
 #include "model/PrimitiveSymbol.h"
 
@@ -94,16 +95,8 @@ bool ElementBounds(const CPrimitiveSymbol& symbol, RectF& bounds)
 {
     bool any = false;
     for (const auto& [flags, element] : symbol.GetElements()) {
-        RectF r = element->GetRect();
         // Lines keep a start and an offset that may be negative.
-        if (r.Width < 0) {
-            r.X += r.Width;
-            r.Width = -r.Width;
-        }
-        if (r.Height < 0) {
-            r.Y += r.Height;
-            r.Height = -r.Height;
-        }
+        RectF r = NormalizeRectF(element->GetRect());
         const float shadow = element->GetShadowOffset();
         r.Width += std::max(0.0f, shadow);
         r.Height += std::max(0.0f, shadow);

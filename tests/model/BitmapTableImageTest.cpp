@@ -9,6 +9,7 @@
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "platform/Utf16.h"
+#include "tests/support/ArchiveBytes.h"
 #include "tests/support/ScopedXdgFolders.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -77,17 +78,7 @@ void Write(Bitmap& image, const fs::path& path, const char* mime)
 
 std::vector<BYTE> SaveTable(const CBitmapTable& table)
 {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        table.Save(ar);
-        ar.Close();
-    }
-    const auto length = static_cast<std::size_t>(file.GetLength());
-    BYTE* bytes = file.Detach();
-    std::vector<BYTE> record(bytes, bytes + length);
-    std::free(bytes);
-    return record;
+    return qmtest::SavedBytes([&](CArchive& ar) { table.Save(ar); });
 }
 
 void LoadTable(CBitmapTable& table, const std::vector<BYTE>& record)
@@ -350,19 +341,12 @@ TEST_F(BitmapTableImageTest, AUsedImageThatCannotBeDecodedKeepsItsSlotSoLaterIma
     std::ifstream validFile(folder / "valid.png", std::ios::binary);
     const std::vector<BYTE> validBytes((std::istreambuf_iterator<char>(validFile)), {});
 
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
+    const std::vector<BYTE> record = qmtest::SavedBytes([&](CArchive& ar) {
         ar << 2 << 4;
         ar.Write("\x89PNG", 4);
         ar << static_cast<int>(validBytes.size());
         ar.Write(validBytes.data(), static_cast<UINT>(validBytes.size()));
-        ar.Close();
-    }
-    const auto length = static_cast<std::size_t>(file.GetLength());
-    BYTE* bytes = file.Detach();
-    const std::vector<BYTE> record(bytes, bytes + length);
-    std::free(bytes);
+    });
 
     CBitmapTable table;
     LoadTable(table, record);

@@ -61,6 +61,18 @@ protected:
     CInstCustom root{0, &engine, nullptr, 0, 0};
 };
 
+// Notes how many view locks its engine holds while it is drawn.
+class LockProbe : public CInst {
+public:
+    LockProbe(qmtest::FakeModelEngine& engine, CInstCustom* parent) : CInst(0, &engine, parent, 0, 0), m_engine(engine)
+    {}
+    void Draw(Gdiplus::Graphics& /*g*/, float /*zoom*/, int /*value*/) override { locksSeen = m_engine.viewLocks; }
+    int locksSeen = -1;
+
+private:
+    qmtest::FakeModelEngine& m_engine;
+};
+
 } // namespace
 
 TEST_F(ModuleDrawing, BodiesPortLabelsAndErrorBadgesMatchTheirReferences)
@@ -193,6 +205,15 @@ TEST_F(ModuleDrawing, TheSyncMarkClearsTheErrorBadgeWithinTheBody)
         EXPECT_FALSE(marked(c.shift + 1));
         root.GetContents().Clear();
     }
+}
+
+TEST_F(ModuleDrawing, TheInsideIsDrawnUnderTheEnginesViewLock)
+{
+    auto* probe = static_cast<LockProbe*>(root.GetContents().AddComponent(std::make_unique<LockProbe>(engine, &root)));
+    TestCanvas canvas(40, 40, kBackground);
+    root.DrawForEditor(canvas.graphics);
+    EXPECT_EQ(probe->locksSeen, 1);
+    EXPECT_EQ(engine.viewLocks, 0);
 }
 
 TEST(ModuleRectangles, EdgesAndValuesAreTruncatedOrRounded)

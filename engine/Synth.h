@@ -296,6 +296,9 @@ public:
     // While above 0 the audio paths output silence.
     bool IsBusy() const override { return m_busyCount.load() > 0; }
     int GetBusyCount() const { return m_busyCount.load(); }
+    // Silences the audio paths without a change bracket (a chunk being read).
+    void RaiseBusyCount() { ++m_busyCount; }
+    void LowerBusyCount();
     // Rebuild and RefreshAll wait while raised. Counted, so that only the
     // outermost of nested brackets (or the plug-in's load) ends it.
     void SuspendRebuilds() { ++m_rebuildSuspendCount; }

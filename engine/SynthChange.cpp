@@ -108,6 +108,11 @@ void CSynth::EndChange(bool rebuildAtEnd, bool stopAudio, bool redraw, bool noti
     WithPluginInterface([](IVstPlugin& plugin) { plugin.UnmuteOutput(); });
 }
 
+void CSynth::LowerBusyCount()
+{
+    LowerCount(m_busyCount);
+}
+
 void CSynth::ResumeRebuilds()
 {
     LowerCount(m_rebuildSuspendCount);

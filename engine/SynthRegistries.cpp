@@ -4,6 +4,7 @@
 #include "engine/Synth.h"
 
 #include "engine/EngineMutex.h"
+#include "engine/presets/InstPresetManager.h"
 #include "model/Inst.h"
 #include "platform/MessageLoop.h"
 
@@ -213,6 +214,8 @@ void CSynth::RemovePresetManager(CInstPresetManager* manager)
 
 void CSynth::RefreshPresetManagers()
 {
-    // Each listed manager (twice when listed twice) refreshes its presets
-    // here once the preset manager exists.
+    // A copy: a refresh may add or remove managers.
+    const std::vector<CInstPresetManager*> managers = m_presetManagers;
+    for (CInstPresetManager* manager : managers)
+        manager->Refresh();
 }

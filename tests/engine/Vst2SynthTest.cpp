@@ -148,8 +148,10 @@ TEST_F(Vst2Synth, WithoutPresetManagerTheHostSeesOneProgramAndOneParameterWithDe
     EXPECT_EQ(effect->numPrograms, 1);
     EXPECT_EQ(effect->numParams, 1);
     EXPECT_EQ(Text(effect, effGetProgramName), "<no programs>");
-    EXPECT_EQ(Text(effect, effGetParamName), "<no parameters>");
-    EXPECT_EQ(Text(effect, effGetParamLabel), "<no parameters>");
+    // Parameter texts get the 8 bytes hosts give them; the record's label
+    // holds the whole name.
+    EXPECT_EQ(Text(effect, effGetParamName), "<no par");
+    EXPECT_EQ(Text(effect, effGetParamLabel), "<no par");
     EXPECT_EQ(Text(effect, effGetParamDisplay), "0.0");
     EXPECT_EQ(effect->getParameter(effect, 0), 0.0f);
     void* chunk = nullptr;

@@ -11,7 +11,7 @@
 #include "engine/presets/InstPresetManager.h"
 #include "model/ConnectorIn.h"
 #include "tests/support/ScopedRunMode.h"
-#include "tests/support/TestTextSource.h"
+#include "tests/tools/plugins/TestTextSource.h"
 
 #include <utility>
 

@@ -71,7 +71,7 @@ TEST_F(Qmexport, QmhostReadsTheExportedExample)
                      "programs: 1\n"
                      "  0: <no programs>\n"
                      "parameters: 1\n"
-                     "  0: <no parameters> = 0.0 <no parameters>\n");
+                     "  0: <no par = 0.0 <no par (0)\n");
 }
 
 // The plug-in's sound as a host hears it: each kind of example schematic,

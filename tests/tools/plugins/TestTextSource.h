@@ -3,8 +3,8 @@
 // A constant for test schematics that a plug-in loads: output 0 answers
 // the component's label as a String, output 1 the label read as a Float.
 // The label is saved with every component, so the constant survives the
-// plug-in stream. Registered for type id 971 in every test program and in
-// the tool tests' plug-in runtime.
+// plug-in stream. Registered for type id 971 in the tool and engine test
+// programs and in the tool tests' plug-in runtime.
 
 #include "model/Inst.h"
 

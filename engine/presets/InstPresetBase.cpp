@@ -11,8 +11,8 @@ constexpr WORD kFloatOrderVersion = 147;
 
 } // namespace
 
-CInstPresetBase::CInstPresetBase(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CInstPresetBase::CInstPresetBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y)
 {}
 
 void CInstPresetBase::L2R_GetPresetInsts(InstList& presets, short /*index*/)

@@ -17,6 +17,7 @@
 // guard only keeps a component from handling its own pushes again on one
 // thread; nothing here takes a lock.
 
+#include "engine/SynthListeners.h"
 #include "model/Inst.h"
 #include "model/RunTimeId.h"
 
@@ -38,7 +39,7 @@ class CInstPresetBase : public CInst {
 public:
     static constexpr float kDefaultOrder = std::numeric_limits<float>::max();
 
-    CInstPresetBase(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstPresetBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     // ---- Operations of CInst -------------------------------------------------------
     // Appends this component when it is in the preset; nothing is passed on.
@@ -87,6 +88,9 @@ public:
     void SetFirstHostIndex(int index) { m_firstHostIndex = index; }
 
 protected:
+    // The engine as the preset components use it (change brackets, the
+    // host's relays); null without one.
+    CSynth* GetSynth() { return SynthOf(GetEngine()); }
     // A Boolean input that reads as true while it has no links.
     bool ReadFlagInput(int index, int id);
     bool ReadBooleanInput(int index, int id);

@@ -24,8 +24,8 @@ constexpr WORD kEditingVersion = 101;
 
 } // namespace
 
-CInstPresetFloat::CInstPresetFloat(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : TInstPresetValues<float>(typeId, synth, parent, x, y)
+CInstPresetFloat::CInstPresetFloat(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : TInstPresetValues<float>(typeId, engine, parent, x, y)
 {}
 
 CString CInstPresetFloat::GetName()

@@ -17,7 +17,7 @@ class CInstPresetFloat : public TInstPresetValues<float> {
 public:
     static constexpr short kTypeId = 189;
 
-    CInstPresetFloat(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstPresetFloat(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override;
     CString GetDescription() override;

@@ -1,6 +1,6 @@
 #include "engine/presets/InstPresetFloatArray.h"
 
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "engine/TextUtils.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
@@ -31,8 +31,8 @@ constexpr WORD kLiveArrayVersion = 72;
 
 } // namespace
 
-CInstPresetFloatArray::CInstPresetFloatArray(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : TInstPresetValues<FloatArray>(typeId, synth, parent, x, y)
+CInstPresetFloatArray::CInstPresetFloatArray(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : TInstPresetValues<FloatArray>(typeId, engine, parent, x, y)
 {
     QueueForInit();
 }

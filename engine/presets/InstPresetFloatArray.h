@@ -19,7 +19,7 @@ class CInstPresetFloatArray : public TInstPresetValues<FloatArray> {
 public:
     static constexpr short kTypeId = 409;
 
-    CInstPresetFloatArray(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstPresetFloatArray(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override;
     CString GetDescription() override;

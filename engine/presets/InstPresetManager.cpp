@@ -73,8 +73,8 @@ CString StoredName(const CStringVector& names, int index)
 
 } // namespace
 
-CInstPresetManager::CInstPresetManager(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstPresetStorage(typeId, synth, parent, x, y)
+CInstPresetManager::CInstPresetManager(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstPresetStorage(typeId, engine, parent, x, y)
 {
     Register();
     RegisterWithParent();
@@ -92,7 +92,7 @@ void CInstPresetManager::Register()
     if (m_parent)
         m_parent->SetPresetManager(this);
     if (CSynth* synth = GetSynth())
-        synth->AddPresetManager(this);
+        synth->AddListener<CInstPresetManager>(this);
 }
 
 void CInstPresetManager::Unregister()
@@ -100,7 +100,7 @@ void CInstPresetManager::Unregister()
     if (m_parent && m_parent->GetPresetManager() == this)
         m_parent->SetPresetManager(nullptr);
     if (CSynth* synth = GetSynth())
-        synth->RemovePresetManager(this);
+        synth->RemoveListener<CInstPresetManager>(this);
 }
 
 CString CInstPresetManager::GetName()

@@ -33,7 +33,7 @@ class CInstPresetManager : public CInstPresetStorage {
 public:
     static constexpr short kTypeId = 190;
 
-    CInstPresetManager(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstPresetManager(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstPresetManager() override;
 
     // ---- Operations of CInst ---------------------------------------------------------

@@ -19,6 +19,7 @@
 // Reading a chunk or a table is all or nothing: a refused read leaves every
 // component's stored programs as they were before it.
 
+#include "engine/SynthListeners.h"
 #include "engine/TextUtils.h"
 #include "model/Inst.h"
 
@@ -57,6 +58,9 @@ public:
     bool ReadPresetTable(const CString& text, CStringVector& names, bool single);
 
 protected:
+    // The engine as the preset components use it (change brackets, the
+    // host's relays); null without one.
+    CSynth* GetSynth() { return SynthOf(GetEngine()); }
     // The first component's program count and current program; 0 and 0
     // without components.
     static int ProgramCountOf(const PresetComponents& components);

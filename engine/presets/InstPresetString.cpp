@@ -9,8 +9,8 @@ enum Output { outValue, outBegin, outDone };
 
 } // namespace
 
-CInstPresetString::CInstPresetString(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : TInstPresetValues<CString>(typeId, synth, parent, x, y)
+CInstPresetString::CInstPresetString(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : TInstPresetValues<CString>(typeId, engine, parent, x, y)
 {}
 
 CString CInstPresetString::GetName()

@@ -12,7 +12,7 @@ class CInstPresetString : public TInstPresetValues<CString> {
 public:
     static constexpr short kTypeId = 536;
 
-    CInstPresetString(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstPresetString(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override;
     CString GetDescription() override;

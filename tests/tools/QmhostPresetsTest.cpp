@@ -8,7 +8,7 @@
 #include "MonoSamples.h"
 #include "ToolTestFiles.h"
 
-#include "components/data/ports/InstAllOut.h"
+#include "model/InstAllOut.h"
 #include "engine/AppendedFileWriter.h"
 #include "engine/PluginHeader.h"
 #include "engine/Synth.h"

@@ -16,8 +16,8 @@ const bool g_registered = [] {
 
 } // namespace
 
-CTestTextSource::CTestTextSource(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CTestTextSource::CTestTextSource(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y)
 {
     AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0))->SetType(ctString);
     AddOutput(std::make_unique<CConnectorOut>(this, 1, 0, 0))->SetType(ctFloat);

@@ -12,7 +12,7 @@ class CTestTextSource : public CInst {
 public:
     static constexpr short kTypeId = 971;
 
-    CTestTextSource(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CTestTextSource(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString R2L_GetString(int /*id*/, short /*index*/) override { return GetLabel(); }
     float R2L_GetFloat(int id, short index) override;

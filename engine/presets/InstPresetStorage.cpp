@@ -107,6 +107,9 @@ int CInstPresetStorage::ReadChunk(CArchive& ar, CStringVector& names, bool singl
         RequirePresetData(version == 1 || version == 2);
         if (version == 2)
             ar >> current;
+        // The result is the program to select, and a negative one refuses
+        // the chunk: refused here, before any component has read.
+        RequirePresetData(current >= 0);
         RequirePresetData(single ? count == 1 : count >= 1 && count <= programs);
         CStringVector read;
         for (int i = 0; i < count; ++i) {

@@ -106,6 +106,7 @@ void Put(std::vector<BYTE>& bytes, std::size_t at, T value)
 constexpr std::size_t kTagAt = 7;
 constexpr std::size_t kFormatAt = 11;
 constexpr std::size_t kNameCountAt = 15;
+constexpr std::size_t kCurrentAt = 19;
 constexpr std::size_t kRecordCountAt = 36;
 constexpr std::size_t kFirstTypeAt = 40;
 constexpr std::size_t kFloatCountAt = 44;
@@ -137,6 +138,7 @@ TEST_F(PresetChunkRefusal, DamagedFieldsAreRefused)
         {"no names", kNameCountAt, 0},
         {"more names than programs", kNameCountAt, 3},
         {"negative name count", kNameCountAt, -1},
+        {"a negative current program", kCurrentAt, -1},
         {"negative record count", kRecordCountAt, -1},
         {"a float array record where the float is", kFirstTypeAt, 1},
         {"an unknown record type", kFirstTypeAt, 7},

@@ -35,8 +35,9 @@ using PresetLog = std::vector<std::string>;
 struct PresetHostPlugin : IVstPlugin, SynthOwnerInterface {
     PresetLog log;
     int version = 0;
+    int mutes = 0;
     int GetVendorVersion() override { return version; }
-    void MuteOutput() override {}
+    void MuteOutput() override { ++mutes; }
     void UnmuteOutput() override {}
     void UpdateDisplay() override {}
     void ResizeEditor(int, int) override {}

@@ -128,6 +128,94 @@ TEST_F(PresetManager, ProgramCountsOutsideOneTo9999ChangeNothing)
     EXPECT_EQ(outputs->received, (std::vector<int>{1, 2, 3}));
 }
 
+// A program change: outputs 4, 1, 2 and 5 in that order inside a muting
+// change bracket; the index limited to the last program; bit 0 of input 6
+// keeps the output playing; without notification nothing fires, neither
+// the manager's outputs nor the components'.
+TEST_F(PresetManager, AProgramChangeFiresItsOutputsInOrderInsideTheChangeBracket)
+{
+    MakeOneFloat(3);
+    Select(2);
+    Turn(gain, 0.5f);
+    Select(0);
+    CTriggerRecorder* outputs = Record(manager, {1, 2, 4, 5});
+    CTriggerRecorder* values = Record(gain, {0});
+    const int mutes = plugin.mutes;
+
+    Select(7);
+    EXPECT_EQ(manager->GetCurrentProgram(), 2);
+    EXPECT_EQ(gain->GetLive(), 0.5f);
+    EXPECT_EQ(outputs->received, (std::vector<int>{4, 1, 2, 5}));
+    EXPECT_EQ(values->received, std::vector<int>{0});
+    EXPECT_EQ(plugin.mutes, mutes + 1);
+    EXPECT_EQ(engine.GetBusyCount(), 0);
+
+    CValueSource* options = Source();
+    Link(options, CValueSource::Int, manager, 6);
+    options->intValue = CChangeOptions::kNoMute;
+    Select(1);
+    EXPECT_EQ(plugin.mutes, mutes + 1);
+    EXPECT_EQ(engine.GetBusyCount(), 0);
+
+    outputs->received.clear();
+    values->received.clear();
+    manager->SelectProgram(2, false, false);
+    EXPECT_EQ(gain->GetLive(), 0.5f);
+    EXPECT_TRUE(outputs->received.empty());
+    EXPECT_TRUE(values->received.empty());
+}
+
+// Input 4 stores the live values (and input 2's name), input 9 resets the
+// current program to the defaults, input 10 gives every program the
+// defaults again, and a smaller count on input 0 moves the current program
+// into range.
+TEST_F(PresetManager, TheStoreResetAndReapplyInputs)
+{
+    MakeOneFloat(2);
+    CValueSource* fallback = Source();
+    Link(fallback, CValueSource::Float, gain, 7);
+    fallback->floatValue = 0.125f;
+    CValueSource* name = Source();
+    Link(name, CValueSource::String, manager, 2);
+    name->stringValue = "Kept";
+    CValueSource* lock = Source();
+    Link(lock, CValueSource::Boolean, manager, 3);
+    lock->booleanValue = true;
+    lock->Fire(CValueSource::Boolean);
+    Turn(gain, 0.6f);
+    EXPECT_EQ(gain->GetStored(), (std::vector<float>{0.0f, 0.0f}));
+    manager->L2R_TriggerId(engine.NewRunTimeId(), 4);
+    EXPECT_EQ(gain->GetStored(), (std::vector<float>{0.6f, 0.0f}));
+    EXPECT_EQ(manager->GetProgramName(0), "Kept");
+    lock->booleanValue = false;
+    lock->Fire(CValueSource::Boolean);
+
+    Select(1);
+    Turn(gain, 0.3f);
+    CTriggerRecorder* outputs = Record(manager, {4, 5});
+    const int mutes = plugin.mutes;
+    manager->L2R_TriggerId(engine.NewRunTimeId(), 9);
+    EXPECT_EQ(gain->GetStored(), (std::vector<float>{0.6f, 0.125f}));
+    EXPECT_EQ(gain->GetLive(), 0.125f);
+    EXPECT_EQ(outputs->received, (std::vector<int>{4, 5}));
+    EXPECT_EQ(plugin.mutes, mutes + 1);
+    EXPECT_EQ(engine.GetBusyCount(), 0);
+
+    Select(0);
+    EXPECT_EQ(gain->GetLive(), 0.6f);
+    manager->L2R_TriggerId(engine.NewRunTimeId(), 10);
+    EXPECT_EQ(gain->GetStored(), (std::vector<float>{0.125f, 0.125f}));
+    EXPECT_EQ(gain->GetLive(), 0.125f);
+    EXPECT_EQ(manager->GetCurrentProgram(), 0);
+
+    SetProgramCount(manager, 3);
+    Select(2);
+    SetProgramCount(manager, 1);
+    EXPECT_EQ(manager->GetCurrentProgram(), 0);
+    EXPECT_EQ(gain->GetProgramCount(), 1);
+    EXPECT_EQ(gain->GetCurrentProgram(), 0);
+}
+
 TEST_F(PresetManager, ProgramNamesAndTheStatusText)
 {
     MakeOneFloat(2);

@@ -235,6 +235,12 @@ TEST_F(QmhostPresets, FilesAPluginCannotTakeAreRefusedWithTheirReason)
     };
     std::string otherId = bytes;
     otherId[19] = 'x';
+    // The third-party plug-in's bank in format version 2, whose current
+    // program is 3 of its one.
+    ASSERT_EQ(Qmhost("info " + kEq + " --save " + folder / "eq.fxb").status, 0);
+    std::string eqBank = ReadWholeFile(folder / "eq.fxb");
+    eqBank[15] = 2;
+    eqBank[31] = 3;
     const struct {
         std::string args;
         std::string error;
@@ -246,6 +252,7 @@ TEST_F(QmhostPresets, FilesAPluginCannotTakeAreRefusedWithTheirReason)
         {plugin + " --load " + write("other.fxb", otherId), "the file is for the plug-in 'qmpx'"},
         {plugin + " --load " + eq, "the file is for the plug-in 'D3EQ'"},
         {kEq + " --load " + good, "the file is for the plug-in 'qmps'"},
+        {kEq + " --load " + write("current.fxb", eqBank), "the file's current program 3 is none of its 1 programs"},
         {kEq + " --save " + folder / "eq.chunk", "the plug-in keeps no chunks"},
         {plugin + " --load " + folder / "missing.fxp", "cannot read " + folder / "missing.fxp"},
         {plugin + " --program 2", "the plug-in has 2 programs, no program 2"},

@@ -81,11 +81,16 @@ CVstProgramFile ValuesOfCurrentProgram(AEffect& effect)
     return program;
 }
 
-void SetValues(AEffect& effect, const CVstProgramFile& program)
+void RequireParameterCount(const AEffect& effect, const CVstProgramFile& program)
 {
     if (program.header.count != effect.numParams)
         throw CHostError("the file has " + std::to_string(program.header.count) + " parameters, the plug-in "
                          + std::to_string(effect.numParams));
+}
+
+void SetValues(AEffect& effect, const CVstProgramFile& program)
+{
+    RequireParameterCount(effect, program);
     std::string name = program.name;
     Dispatch(effect, effSetProgramName, 0, 0, name.data());
     for (VstInt32 i = 0; i < program.header.count; ++i)
@@ -166,6 +171,13 @@ void LoadBankFile(AEffect& effect, const VstFileBytes& bytes)
     if (bank.header.count > effect.numPrograms)
         throw CHostError("the file has " + std::to_string(bank.header.count) + " programs, the plug-in "
                          + std::to_string(effect.numPrograms));
+    // Checked whole before the first value is set: a refused file leaves
+    // every program as it was.
+    for (const CVstProgramFile& program : bank.programs)
+        RequireParameterCount(effect, program);
+    if (bank.currentProgram < 0 || bank.currentProgram >= std::max<VstInt32>(bank.header.count, 1))
+        throw CHostError("the file's current program " + std::to_string(bank.currentProgram) + " is none of its "
+                         + std::to_string(bank.header.count) + " programs");
     for (std::size_t i = 0; i < bank.programs.size(); ++i) {
         Dispatch(effect, effSetProgram, 0, static_cast<VstIntPtr>(i));
         SetValues(effect, bank.programs[i]);

@@ -146,8 +146,9 @@ TEST_F(PresetTable, RandomTextsAreRefused)
             text += static_cast<char>(random() % 255 + 1);
         CStringVector names;
         const bool read = manager->ReadPresetTable(CString(text), names, round % 3 == 0);
-        if (!read)
+        if (!read) {
             EXPECT_EQ(gain->GetStored(), (std::vector<float>{0.5f, 0.75f})) << round;
+        }
         ASSERT_TRUE(manager->ReadPresetTable(kGainTable, names, false));
     }
 }

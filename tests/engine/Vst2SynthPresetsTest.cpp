@@ -11,6 +11,7 @@
 #include "engine/presets/InstPresetManager.h"
 #include "model/ConnectorIn.h"
 #include "tests/support/ScopedRunMode.h"
+#include "tests/support/VstTextProbe.h"
 #include "tests/tools/plugins/TestTextSource.h"
 
 #include <utility>
@@ -96,6 +97,23 @@ TEST_F(Vst2SynthPresets, TheHostSeesTheProgramsAndParametersOfThePresetComponent
     EXPECT_EQ(Dispatch(effect, effGetProgramNameIndexed, 1, -1, nullptr), 0);
     EXPECT_EQ(Text(effect, effGetProgramNameIndexed, 1), "Program 2");
     EXPECT_EQ(Dispatch(effect, effGetProgramNameIndexed, 2, -1, std::string(32, '\0').data()), 0);
+    Dispatch(effect, effClose);
+}
+
+// A host that fills each buffer with a guard pattern: no program or
+// parameter text of the preset components changes a byte past its limit,
+// a program name of the longest kind included.
+TEST_F(Vst2SynthPresets, NoPresetTextGoesPastTheHostsBuffers)
+{
+    MakePluginFile(StreamOf(Header(), Fill));
+    AEffect* effect = Load();
+    ASSERT_NE(effect, nullptr);
+    char name[] = "A name longer than twenty-four characters";
+    Dispatch(effect, effSetProgramName, 0, 0, name);
+    const qmtest::VstTextProbe probe(effect);
+    EXPECT_EQ(probe.Faults(), std::vector<std::string>{});
+    EXPECT_EQ(probe.Ask(qmtest::VstTextOpcodeOf(effGetProgramNameIndexed), 0).text, "A name longer than twen");
+    EXPECT_EQ(probe.AskParameterProperties(8).text, "Cutoff-8");
     Dispatch(effect, effClose);
 }
 

@@ -65,8 +65,6 @@ void CInstPresetFloatArray::LoadData(CArchive& ar, WORD version)
         }
         m_stored.push_back(std::move(values));
     }
-    if (m_stored.empty())
-        m_stored.emplace_back(static_cast<std::size_t>(elements), 0.0f);
     ar >> m_lock;
     if (version >= kLiveArrayVersion) {
         m_live.clear();
@@ -76,9 +74,16 @@ void CInstPresetFloatArray::LoadData(CArchive& ar, WORD version)
             m_live.push_back(value);
         }
     } else {
-        m_live = m_stored.front();
+        // Without programs nothing here shows that the elements exist.
+        if (m_stored.empty() && elements > 0)
+            throw CArchiveException(CArchiveException::badSchema);
+        m_live = m_stored.empty() ? FloatArray() : m_stored.front();
         m_live.resize(static_cast<std::size_t>(elements), 0.0f);
     }
+    // A record without programs: one of the live array's length, which
+    // the record has shown to be there.
+    if (m_stored.empty())
+        m_stored.emplace_back(m_live.size(), 0.0f);
     LoadOrder(ar, version);
 }
 

@@ -173,10 +173,17 @@ TEST_F(PresetComponents, TheArraysRecordPadsShortListsAndOlderFilesTakeTheLiveLi
     EXPECT_EQ(old->GetLive(), (FloatArray{1, 2, 3}));
     EXPECT_TRUE(old->IsLocked());
 
-    // Counts that cannot be: refused before anything is made of them.
-    for (int programs : {-1, 10000}) {
-        const std::vector<BYTE> bad = SavedBytes([&](CArchive& ar) { ar << programs << 0; });
-        ReadRecord(bad, [&](CArchive& ar) { EXPECT_THROW(old->LoadData(ar, 160), CArchiveException); });
+    // Counts that cannot be, and no programs over more elements than the
+    // record holds: refused before anything is made of them.
+    const struct {
+        int programs;
+        int elements;
+        WORD version;
+    } bad[] = {{-1, 0, 160}, {10000, 0, 160}, {1, -1, 160}, {0, 0x7FFFFFFF, 160}, {0, 0x7FFFFFFF, 70}};
+    for (const auto& c : bad) {
+        SCOPED_TRACE(std::to_string(c.programs) + " programs of " + std::to_string(c.elements));
+        const std::vector<BYTE> bytes = SavedBytes([&](CArchive& ar) { ar << c.programs << c.elements << false; });
+        ReadRecord(bytes, [&](CArchive& ar) { EXPECT_THROW(old->LoadData(ar, c.version), CArchiveException); });
     }
 }
 

@@ -322,6 +322,10 @@ void CInstPresetFloatArray::ReadRowText(CPresetTextReader& text, bool single, in
     const int elements = single ? static_cast<int>(targets.front()->size()) : GetParameterSlotCount();
     const int count = std::max(elements, rows);
     for (int e = 0; e < count; ++e) {
+        // Rows past the elements only drop text: once none is left, the
+        // rest of a count that runs past the text drops nothing.
+        if (e >= elements && text.AtEnd())
+            break;
         const bool hasRow = e < rows;
         if (hasRow) {
             text.SkipWhiteSpace();

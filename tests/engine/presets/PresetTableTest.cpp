@@ -94,6 +94,11 @@ TEST_F(PresetTable, WhatAReaderTakesSkipsAndRefuses)
          "Shape\tFloat Array\t(2)\r\n1\t\t9\t9\r\n2\t\t9\t9\r\nGain\tFloat\t0.25\t0.125\r\n",
          true,
          {0.25f, 0.125f}},
+        {"an unknown array whose row count runs far past the text",
+         "Preset Table Format\r\nNumber of programs = 2\r\nNumber of parameters = 2\r\n\r\nParameter\tType\ta\tb\r\n"
+         "Gain\tFloat\t0.25\t0.125\r\nShape\tFloat Array\t(2000000000)\r\n1\t\t9\t9\r\n",
+         true,
+         {0.25f, 0.125f}},
         {"the ordering form",
          "Preset Table Format with Ordering\r\nNumber of programs = 2\r\nNumber of parameters = 1\r\n\r\n"
          "Parameter\tType\tOrder\ta\tb\r\nGain\tFloat\t4\t0.25\t0.125\r\n",

@@ -5,6 +5,7 @@
 #include "PresetFixture.h"
 
 #include "engine/presets/PresetChunk.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <optional>
 
@@ -373,6 +374,45 @@ TEST_F(PresetManager, AFloatIsAHostParameterUnlessItsInputFiveSaysNo)
     EXPECT_FALSE(gain->IsHostParameter());
     host->booleanValue = true;
     EXPECT_TRUE(gain->IsHostParameter());
+}
+
+// The manager's schematic record: as many names as it has programs (of a
+// longer list), the lock and the program count, which older files lack.
+TEST_F(PresetManager, TheManagersSchematicRecord)
+{
+    MakeOneFloat(3);
+    manager->RenameProgram(0, "A");
+    manager->RenameProgram(4, "E");
+    CValueSource* lock = Source();
+    Link(lock, CValueSource::Boolean, manager, 3);
+    lock->booleanValue = true;
+    lock->Fire(CValueSource::Boolean);
+    const std::vector<BYTE> saved = SavedBytes([&](CArchive& ar) { manager->SaveData(ar); });
+    EXPECT_EQ(saved, SavedBytes([](CArchive& ar) { ar << 3 << CString("A") << CString() << CString() << true << 3; }));
+
+    const struct {
+        WORD version;
+        std::vector<BYTE> bytes;
+        bool lock;
+        int programs;
+    } cases[] = {
+        {160, saved, true, 3},
+        {63, SavedBytes([](CArchive& ar) { ar << 1 << CString("A") << true; }), true, 1},
+        {23, SavedBytes([](CArchive& ar) { ar << 1 << CString("A"); }), false, 1},
+        {160, SavedBytes([](CArchive& ar) { ar << 0 << false << 12000; }), false, 9999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        CInstPresetManager* loaded = Make<CInstPresetManager>();
+        CMemFile file(const_cast<BYTE*>(c.bytes.data()), static_cast<UINT>(c.bytes.size()));
+        CArchive ar(&file, CArchive::load);
+        loaded->LoadData(ar, c.version);
+        BYTE after = 0;
+        EXPECT_EQ(ar.Read(&after, 1), 0u); // the whole record read
+        EXPECT_EQ(loaded->IsLocked(), c.lock);
+        EXPECT_EQ(loaded->GetProgramCount(), c.programs);
+        EXPECT_EQ(loaded->GetProgramName(0), c.bytes == saved || c.version < 160 ? "A" : "Program 1");
+    }
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 // The symbols of type ids 303 to 663 and 1000 to 1014, in id order.
 
+#include "drawing/SymbolPinBox.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
 void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
+    // 343 sample counter.
+    DescribePinBox(CreatePrimitiveSymbol(table, 343), "Counter", {{ctTrigger, "Reset"}},
+                   {{ctStream, "Out", "Samples since the start or the reset"}}, context);
+
     // 400 the older properties-panel GUI port.
     CPrimitiveSymbol& oldProperties = CreatePrimitiveSymbol(table, 400);
     oldProperties.SetGeometry(-1.0f, 0.0f, 8.0f, 10.0f);
@@ -29,6 +34,11 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     CPrimitiveSymbol& upward = CreatePrimitiveSymbol(table, 419);
     upward.InitInputTag(ctTemplate, "Out");
     upward.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 533 glide: the target and the time in samples in.
+    DescribePinBox(CreatePrimitiveSymbol(table, 533), "Glide",
+                   {{ctStream, "In", "Target"}, {ctStream, "Time", "Glide time in samples"}}, {{ctStream, "Out"}},
+                   context);
 
     // 610 voices to poly: the voice protocol in, each voice parameter out.
     CPrimitiveSymbol& voices = CreatePrimitiveSymbol(table, 610);

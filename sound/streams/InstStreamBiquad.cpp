@@ -1,0 +1,146 @@
+#include "sound/streams/InstStreamBiquad.h"
+
+#include "model/ConnectorTypeId.h"
+#include "sound/streams/StreamComponentSupport.h"
+
+namespace {
+
+// The cutoff is an index into the first quarter of the 65,536-entry sine
+// and cosine tables: c x pi / 2 is the angle, its tangent the prewarped
+// frequency of the bilinear transform.
+constexpr int kQuarterTableSize = 16384;
+
+// The double filter on the lanes of one half (element 0: lanes 0 and 1,
+// element 2: lanes 2 and 3).
+CString DoubleFilterHalf(int half)
+{
+    CString text;
+    text.Format("movapd xmm0,in0[%d];movapd xmm1,d1[%d];movapd xmm2,xmm1;mulpd xmm2,in4[%d];subpd xmm0,xmm2;"
+                "movapd xmm3,d2[%d];movapd xmm2,xmm3;mulpd xmm2,in5[%d];subpd xmm0,xmm2;"
+                "movapd xmm4,xmm0;mulpd xmm4,in1[%d];movapd xmm2,xmm1;mulpd xmm2,in2[%d];addpd xmm4,xmm2;"
+                "movapd xmm2,xmm3;mulpd xmm2,in3[%d];addpd xmm4,xmm2;movapd out0[%d],xmm4;"
+                "movapd d2[%d],xmm1;movapd d1[%d],xmm0;",
+                half, half, half, half, half, half, half, half, half, half, half);
+    return text;
+}
+
+// The coefficients of one double half from the table values in sinus and
+// cosinus: K = tan, r = K / Q, n = 1 / (K^2 + 1 + r).
+CString DoubleCoefsHalf(int half)
+{
+    CString text;
+    text.Format("movapd xmm0,sinus[%d];divpd xmm0,cosinus[%d];movapd xmm3,xmm0;mulpd xmm3,xmm0;divpd xmm0,in1[%d];"
+                "movapd xmm1,xmm3;addpd xmm1,dONE;movapd xmm2,xmm1;addpd xmm2,xmm0;movapd xmm5,dONE;divpd xmm5,xmm2;"
+                "mulpd xmm3,xmm5;movapd out0[%d],xmm3;movapd out2[%d],xmm3;addpd xmm3,xmm3;movapd out1[%d],xmm3;"
+                "movapd xmm4,xmm5;addpd xmm4,xmm4;subpd xmm3,xmm4;movapd out3[%d],xmm3;"
+                "subpd xmm1,xmm0;mulpd xmm1,xmm5;movapd out4[%d],xmm1;",
+                half, half, half, half, half, half, half, half);
+    return text;
+}
+
+} // namespace
+
+// ---- Filter ----------------------------------------------------------------------------------
+
+CString CInstStreamBiquad::BuildTemplateText()
+{
+    // w = (x - a1 d1) - a2 d2; y = (b0 w + b1 d1) + b2 d2; d2 = d1, d1 = w.
+    // Adding and taking away 1e-18 sends values far below it (under about
+    // 5e-26) to zero, so that a decaying state never becomes denormal. It
+    // is applied to w as it becomes d1 (and so d2 a sample later): with
+    // only d2 flushed, d1 decays on by -a1 alone once d2 is 0 and, where
+    // |a1| < 1, ends in a cycle of denormal values that never stops.
+    return "float d1=0;float d2=0;float DENORM=1e-18;"
+           "movaps xmm0,in0;movaps xmm1,d1;movaps xmm2,xmm1;mulps xmm2,in4;subps xmm0,xmm2;"
+           "movaps xmm3,d2;movaps xmm2,xmm3;mulps xmm2,in5;subps xmm0,xmm2;"
+           "movaps xmm4,xmm0;mulps xmm4,in1;movaps xmm2,xmm1;mulps xmm2,in2;addps xmm4,xmm2;"
+           "movaps xmm2,xmm3;mulps xmm2,in3;addps xmm4,xmm2;movaps out0,xmm4;"
+           "movaps d2,xmm1;addps xmm0,DENORM;subps xmm0,DENORM;movaps d1,xmm0;";
+}
+
+CInstStreamBiquad::CInstStreamBiquad(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, synth, parent, x, y)
+{
+    EnsureStreamPins(*this, {ctStream, ctStream, ctStream, ctStream, ctStream, ctStream}, {ctStream});
+    TakeCodeTemplate(*this, "CInstStreamBiquad", [] { return BuildTemplateText(); });
+}
+
+CString CInstStreamBiquadDouble::BuildTemplateText()
+{
+    CString text = "streamdoublein in0;streamdoublein in1;streamdoublein in2;streamdoublein in3;streamdoublein in4;"
+                   "streamdoublein in5;streamdoubleout out0;double d1=0;double d2=0;";
+    text += DoubleFilterHalf(0);
+    text += DoubleFilterHalf(2);
+    return text;
+}
+
+CInstStreamBiquadDouble::CInstStreamBiquadDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, synth, parent, x, y)
+{
+    EnsureStreamPins(*this, std::vector<int>(6, ctStreamDouble), {ctStreamDouble});
+    TakeCodeTemplate(*this, "CInstStreamBiquadDouble", [] { return BuildTemplateText(); });
+}
+
+// ---- Coefficients ----------------------------------------------------------------------------
+
+CString CInstStreamBiquadCoefs::BuildTemplateText()
+{
+    CString text = "float fMAXCUTOFF=0.997;float fMINCUTOFF=0.01;";
+    text.AppendFormat("float fQUARTERTABLESIZE=%d;", kQuarterTableSize);
+    text += "float fONE=1;int tmp=0;float sinus=0;float cosinus=0;"
+            "test ecx,3;jnz coefs_done;"
+            "movaps xmm0,in0;minps xmm0,fMAXCUTOFF;maxps xmm0,fMINCUTOFF;mulps xmm0,fQUARTERTABLESIZE;"
+            "cvtps2dq xmm0,xmm0;movaps tmp,xmm0;";
+    for (int lane = 0; lane < 4; ++lane)
+        text.AppendFormat("mov eax,tmp[%d];mov edx,[sine+eax*4];mov sinus[%d],edx;mov edx,[cosine+eax*4];"
+                          "mov cosinus[%d],edx;",
+                          lane, lane, lane);
+    // K = s / k, r = K / Q, n = 1 / (K^2 + 1 + r);
+    // b0 = b2 = K^2 n, b1 = 2 b0, a1 = 2 b0 - 2 n, a2 = (K^2 + 1 - r) n.
+    // n is divided exactly: near the top of the cutoff range |a1| comes
+    // within 1e-4 of 1 + a2, and the approximate reciprocal's error (up to
+    // 3.7e-4) would put a pole outside the unit circle.
+    text += "movaps xmm0,sinus;divps xmm0,cosinus;movaps xmm3,xmm0;mulps xmm3,xmm0;divps xmm0,in1;"
+            "movaps xmm1,xmm3;addps xmm1,fONE;movaps xmm5,xmm1;addps xmm5,xmm0;movaps xmm2,fONE;divps xmm2,xmm5;"
+            "mulps xmm3,xmm2;movaps out0,xmm3;movaps out2,xmm3;addps xmm3,xmm3;movaps out1,xmm3;"
+            "movaps xmm4,xmm2;addps xmm4,xmm4;subps xmm3,xmm4;movaps out3,xmm3;"
+            "subps xmm1,xmm0;mulps xmm1,xmm2;movaps out4,xmm1;"
+            "coefs_done:";
+    return text;
+}
+
+CInstStreamBiquadCoefs::CInstStreamBiquadCoefs(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, synth, parent, x, y)
+{
+    EnsureStreamPins(*this, {ctStream, ctStream}, std::vector<int>(5, ctStream));
+    TakeCodeTemplate(*this, "CInstStreamBiquadCoefs", [] { return BuildTemplateText(); });
+}
+
+CString CInstStreamBiquadCoefsDouble::BuildTemplateText()
+{
+    CString text = "streamdoublein in0;streamdoublein in1;streamdoubleout out0;streamdoubleout out1;"
+                   "streamdoubleout out2;streamdoubleout out3;streamdoubleout out4;"
+                   "double dMAXCUTOFF=0.997;double dMINCUTOFF=0.01;";
+    text.AppendFormat("double dQUARTERTABLESIZE=%d;", kQuarterTableSize);
+    text += "double dONE=1;int tmp=0;double sinus=0;double cosinus=0;"
+            "test ecx,3;jnz coefs_done;"
+            "movapd xmm0,in0[0];minpd xmm0,dMAXCUTOFF;maxpd xmm0,dMINCUTOFF;mulpd xmm0,dQUARTERTABLESIZE;"
+            "cvtpd2dq xmm0,xmm0;movapd xmm1,in0[2];minpd xmm1,dMAXCUTOFF;maxpd xmm1,dMINCUTOFF;"
+            "mulpd xmm1,dQUARTERTABLESIZE;cvtpd2dq xmm1,xmm1;shufps xmm0,xmm1,68;movaps tmp,xmm0;";
+    for (int lane = 0; lane < 4; ++lane)
+        text.AppendFormat("mov eax,tmp[%d];dfld [dsine+eax*8];dfstp sinus[%d];dfld [dcosine+eax*8];"
+                          "dfstp cosinus[%d];",
+                          lane, lane, lane);
+    text += DoubleCoefsHalf(0);
+    text += DoubleCoefsHalf(2);
+    text += "coefs_done:";
+    return text;
+}
+
+CInstStreamBiquadCoefsDouble::CInstStreamBiquadCoefsDouble(short typeId, CSynth* synth, CInstCustom* parent, int x,
+                                                           int y)
+    : CInstStreamBase(typeId, synth, parent, x, y)
+{
+    EnsureStreamPins(*this, {ctStreamDouble, ctStreamDouble}, std::vector<int>(5, ctStreamDouble));
+    TakeCodeTemplate(*this, "CInstStreamBiquadCoefsDouble", [] { return BuildTemplateText(); });
+}

@@ -1,7 +1,7 @@
 // The stateful stream components as the factory makes them: the pins of
 // their symbols, the id they are saved under, templates that assemble into
-// the stages they need; the one-sample delay, counter, impulse, ramp and
-// glide rendered in a mono process against their definitions.
+// the stages they need; the counter and the glide rendered in a mono
+// process against their definitions.
 
 #include "StatefulStreamFixture.h"
 
@@ -68,6 +68,67 @@ TEST_F(StatefulComponentsTest, EveryTypeIdMakesItsComponentWithThePinsOfItsSymbo
             EXPECT_EQ(code->GetStageSize(buffer) > 0, expected) << "buffer " << buffer;
         }
         EXPECT_FALSE(component->GetName().IsEmpty());
+    }
+}
+
+TEST_F(StatefulComponentsTest, CounterCountsSamplesFromZeroAndAResetStartsItAgain)
+{
+    for (short typeId : {CInstStreamCounter::kTypeId, CInstStreamCounterDouble::kTypeId}) {
+        SCOPED_TRACE(typeId);
+        CInstStreamBase* counter = Make(typeId);
+        CRecordingOutput* out = Recorder({typeId == CInstStreamCounter::kTypeId ? ctMono : ctMonoDouble});
+        Connect(counter, 0, out, 0);
+        CompileMono(out);
+        RenderMono(out, 5);
+        counter->L2R_TriggerId(NextGeneration(), 0);
+        RenderMono(out, 3);
+        EXPECT_EQ(out->Lane(0, 2), (std::vector<double>{0, 1, 2, 3, 4, 0, 1, 2}));
+    }
+}
+
+class GlideTest : public StatefulStreamTest {
+protected:
+    // A glide whose target is from until sample 200, then to; its time
+    // input gives time samples.
+    std::vector<double> Glide(double from, double to, double time, int samples)
+    {
+        std::vector<Quad> target(4096, All(from));
+        for (std::size_t n = 200; n < target.size(); ++n)
+            target[n] = All(to);
+        CInstStreamBase* glide = Make(CInstStreamGlide::kTypeId);
+        Connect(Sequence(ctMono, target), 0, glide, 0);
+        Connect(Sequence(ctMono, {All(time)}), 0, glide, 1);
+        CRecordingOutput* out = Recorder({ctMono});
+        Connect(glide, 0, out, 0);
+        CompileMono(out);
+        RenderMono(out, samples);
+        return out->Lane(0, 1);
+    }
+};
+
+TEST_F(GlideTest, FirstPlanningJumpsAndANewTargetIsReachedLinearlyOverTheTime)
+{
+    // 40 ms at 44.1 kHz as the de-zipper gives it: 1664 samples. The new
+    // target of sample 200 is planned at sample 256 and reached at 1920.
+    const std::vector<double> y = Glide(0.25, 1.25, 1664, 2100);
+    EXPECT_EQ(y[0], 0.25) << "the first planning jumps to the target";
+    for (int n = 0; n < 256; ++n)
+        ASSERT_EQ(y[static_cast<std::size_t>(n)], 0.25) << n;
+    const double step = 1.0 / 1664;
+    for (int n = 256; n < 1920; ++n)
+        ASSERT_NEAR(y[static_cast<std::size_t>(n)], 0.25 + (n - 255) * step, 1e-5) << n;
+    EXPECT_NEAR(y[1919], 1.25, 1e-5);
+    for (int n = 1920; n < 2100; ++n)
+        ASSERT_EQ(y[static_cast<std::size_t>(n)], 1.25) << "exactly on the target from the next planning " << n;
+}
+
+TEST_F(GlideTest, TimesOfOneOrLessJumpAtTheNextPlanning)
+{
+    for (double time : {0.0, 1.0, -5.0}) {
+        SCOPED_TRACE(time);
+        const std::vector<double> y = Glide(-1.0, 3.0, time, 300);
+        for (int n = 0; n < 300; ++n)
+            ASSERT_EQ(y[static_cast<std::size_t>(n)], n < 256 ? -1.0 : 3.0) << n;
     }
 }
 

@@ -45,17 +45,20 @@ CString DoubleCoefsHalf(int half)
 CString CInstStreamBiquad::BuildTemplateText()
 {
     // w = (x - a1 d1) - a2 d2; y = (b0 w + b1 d1) + b2 d2; d2 = d1, d1 = w.
-    // Adding and taking away 1e-18 sends values far below it (under about
-    // 5e-26) to zero, so that a decaying state never becomes denormal. It
-    // is applied to w as it becomes d1 (and so d2 a sample later): with
-    // only d2 flushed, d1 decays on by -a1 alone once d2 is 0 and, where
-    // |a1| < 1, ends in a cycle of denormal values that never stops.
+    // Adding and taking away 1e-18 sends values far below it to zero in
+    // d2. That alone does not keep the state out of the denormal range:
+    // once d2 is 0, d1 goes on as d1 times -a1 and, where |a1| < 1, ends in
+    // a cycle of denormal values that never stops. So x also carries 1e-18
+    // (lost in the rounding of any input above about 1e-11): in silence the
+    // state settles at 1e-18 / (1 + a1 + a2), at least 2.5e-19, and the
+    // output at 1e-18 times the filter's gain at 0 Hz. The addition is off
+    // the chain from one sample's state to the next.
     return "float d1=0;float d2=0;float DENORM=1e-18;"
-           "movaps xmm0,in0;movaps xmm1,d1;movaps xmm2,xmm1;mulps xmm2,in4;subps xmm0,xmm2;"
+           "movaps xmm0,in0;addps xmm0,DENORM;movaps xmm1,d1;movaps xmm2,xmm1;mulps xmm2,in4;subps xmm0,xmm2;"
            "movaps xmm3,d2;movaps xmm2,xmm3;mulps xmm2,in5;subps xmm0,xmm2;"
            "movaps xmm4,xmm0;mulps xmm4,in1;movaps xmm2,xmm1;mulps xmm2,in2;addps xmm4,xmm2;"
            "movaps xmm2,xmm3;mulps xmm2,in3;addps xmm4,xmm2;movaps out0,xmm4;"
-           "movaps d2,xmm1;addps xmm0,DENORM;subps xmm0,DENORM;movaps d1,xmm0;";
+           "addps xmm1,DENORM;subps xmm1,DENORM;movaps d2,xmm1;movaps d1,xmm0;";
 }
 
 CInstStreamBiquad::CInstStreamBiquad(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)

@@ -287,7 +287,8 @@ TEST_F(FilterReferenceTest, FloatFilterFedSilenceNeverGoesDenormal)
 {
     // Settings whose poles lie close to the unit circle decay slowest; at
     // 0.25 (Q 0.7071) a flush of d2 alone leaves d1 cycling through
-    // denormal values for good.
+    // denormal values for good. In silence the output settles at 1e-18
+    // times the gain at 0 Hz (1 for these low-passes).
     CRecordingOutput* out = ImpulseChain(false, {0.01, 0.1, 0.5, 0.25}, {0.70710678, 20.0, 0.1, 0.70710678}, 200000);
     int denormals = 0;
     for (int lane = 0; lane < 4; ++lane) {
@@ -295,8 +296,8 @@ TEST_F(FilterReferenceTest, FloatFilterFedSilenceNeverGoesDenormal)
         for (double v : y)
             if (v != 0 && std::fabs(v) < std::numeric_limits<float>::min())
                 ++denormals;
-        // -400 dB and below: silence, if not always exactly 0.
-        EXPECT_LT(std::fabs(y.back()), 1e-20) << lane;
+        // -340 dB and below: silence.
+        EXPECT_LT(std::fabs(y.back()), 2e-18) << lane;
     }
     EXPECT_EQ(denormals, 0);
     // The same for the state the filter keeps.

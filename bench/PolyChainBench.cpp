@@ -4,6 +4,7 @@
 // arithmetic as plain scalar C++ looping over 16 voices.
 
 #include "../tests/support/StreamCodeFakes.h"
+#include "BenchSchematic.h"
 
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
@@ -38,24 +39,8 @@ public:
     }
 };
 
-class CBenchOutput : public CInst, public IAudioOutputProcessing {
-public:
-    explicit CBenchOutput(CInstCustom* parent) : CInst(966, nullptr, parent, 0, 0)
-    {
-        AddInput(std::make_unique<CConnectorIn>(this, 0, 0, 0))->SetType(ctMono);
-    }
-    CInst* GetComponent() override { return this; }
-    bool L2R_StreamIsActive(int, short) override { return true; }
-    void CopyOutputs(int, int) override {}
-};
-
-void Connect(CInstCustom* module, CInst* from, int output, CInst* to, int input)
-{
-    auto* link = new CLink(module);
-    link->SetFrom(from->GetOutput(output));
-    link->SetTo(to->GetInput(input));
-    module->GetContents().AddLink(link);
-}
+using bench::CBenchOutput;
+using bench::Connect;
 
 template <class Measure>
 void Count(benchmark::State& state, Measure measure)

@@ -49,10 +49,30 @@ const char* CollectHalf(int half)
     return half == 0 ? "movaps xmm5,xmm2;" : "shufps xmm5,xmm2,68;";
 }
 
+// Lane by lane from the index lanes of xmm5 and xmm6 into the four
+// lanes of xmm0 and xmm2, entries of 4 bytes: gathered in registers, so
+// that the result is not read back from four smaller stores. Ends with
+// xmm5 and xmm6 used up.
+CString FloatGather(const char* table)
+{
+    CString lane, text;
+    lane.Format("movd eax,xmm5;movd edx,xmm6;movd %%s,[%s+eax*4];movd %%s,[%s+edx*4];", table, table);
+    const char* const rotate = "shufps xmm5,xmm5,57;shufps xmm6,xmm6,57;";
+    auto load = [&lane](const char* first, const char* second) {
+        CString one;
+        one.Format(lane.GetString(), first, second);
+        return one;
+    };
+    text = load("xmm0", "xmm2") + rotate + load("xmm3", "xmm4") + rotate;
+    text += "unpcklps xmm0,xmm3;unpcklps xmm2,xmm4;";
+    text += load("xmm3", "xmm4") + rotate + load("xmm5", "xmm6");
+    text += "unpcklps xmm3,xmm5;unpcklps xmm4,xmm6;movlhps xmm0,xmm3;movlhps xmm2,xmm4;";
+    return text;
+}
+
 CString FloatWavetable(const char* table)
 {
-    CString text = "float fHALF=0.5;float ramp=0;float lastsync=0;float sample1=0;float sample2=0;int tmp=0;"
-                   "int tmp2=0;int iONE=1;float fABS=0x7fffffff;";
+    CString text = "float fHALF=0.5;float ramp=0;float lastsync=0;int iONE=1;float fABS=0x7fffffff;";
     text.AppendFormat("float fLASTWAVE=%d;int iWAVEMASK=%d;float fSAMPLES=%d;int iSAMPLEMASK=%d;", kLastWave, kLastWave,
                       kWaveSamples, kWaveSamples - 1);
     text += kFloatPhase;
@@ -62,21 +82,18 @@ CString FloatWavetable(const char* table)
                       kWaveShift);
     // x = (p + in1) x 2048, i = round(x), f = x - i; samples i and i + 1.
     text += "addps xmm1,in1;mulps xmm1,fSAMPLES;cvtps2dq xmm5,xmm1;cvtdq2ps xmm6,xmm5;subps xmm1,xmm6;"
-            "movaps xmm6,xmm5;pand xmm5,iSAMPLEMASK;paddd xmm5,xmm7;movaps tmp,xmm5;"
-            "paddd xmm6,iONE;pand xmm6,iSAMPLEMASK;paddd xmm6,xmm7;movaps tmp2,xmm6;";
-    for (int lane = 0; lane < 4; ++lane)
-        text.AppendFormat("mov eax,tmp[%d];mov edx,[%s+eax*4];mov sample1[%d],edx;"
-                          "mov eax,tmp2[%d];mov edx,[%s+eax*4];mov sample2[%d],edx;",
-                          lane, table, lane, lane, table, lane);
-    text += "movaps xmm0,sample2;subps xmm0,sample1;mulps xmm0,xmm1;addps xmm0,sample1;movaps out0,xmm0;";
+            "movaps xmm6,xmm5;pand xmm5,iSAMPLEMASK;paddd xmm5,xmm7;"
+            "paddd xmm6,iONE;pand xmm6,iSAMPLEMASK;paddd xmm6,xmm7;";
+    text += FloatGather(table);
+    text += "subps xmm2,xmm0;mulps xmm2,xmm1;addps xmm0,xmm2;movaps out0,xmm0;";
     return text;
 }
 
 CString DoubleWavetable(const char* table)
 {
     CString text = "streamdoublein in0;streamdoublein in1;streamboolin in2;streamdoubleout out0;"
-                   "double dHALF=0.5;double dONE=1;double ramp=0;float lastsync=0;double sample1=0;double sample2=0;"
-                   "double fraction=0;int tmp=0;int tmp2=0;int iONE=1;double dABS=0x7fffffffffffffff;";
+                   "double dHALF=0.5;double dONE=1;double ramp=0;float lastsync=0;double fraction=0;int iONE=1;"
+                   "double dABS=0x7fffffffffffffff;";
     text.AppendFormat("double dLASTWAVE=%d;int iWAVEMASK=%d;double dSAMPLES=%d;int iSAMPLEMASK=%d;", kLastWave,
                       kLastWave, kWaveSamples, kWaveSamples - 1);
     text += kDoubleEdge;
@@ -93,34 +110,39 @@ CString DoubleWavetable(const char* table)
                           half, half);
         text += CollectHalf(half);
     }
-    text += "movaps xmm4,xmm5;pand xmm5,iSAMPLEMASK;paddd xmm5,xmm7;movaps tmp,xmm5;"
-            "paddd xmm4,iONE;pand xmm4,iSAMPLEMASK;paddd xmm4,xmm7;movaps tmp2,xmm4;";
-    for (int lane = 0; lane < 4; ++lane)
-        text.AppendFormat("mov eax,tmp[%d];dfld [%s+eax*8];dfstp sample1[%d];"
-                          "mov eax,tmp2[%d];dfld [%s+eax*8];dfstp sample2[%d];",
-                          lane, table, lane, lane, table, lane);
-    for (int half = 0; half <= 2; half += 2)
-        text.AppendFormat("movapd xmm0,sample2[%d];subpd xmm0,sample1[%d];mulpd xmm0,fraction[%d];"
-                          "addpd xmm0,sample1[%d];movapd out0[%d],xmm0;",
-                          half, half, half, half, half);
+    text += "movaps xmm4,xmm5;pand xmm5,iSAMPLEMASK;paddd xmm5,xmm7;"
+            "paddd xmm4,iONE;pand xmm4,iSAMPLEMASK;paddd xmm4,xmm7;";
+    // Two lanes at a time into both halves of xmm0 (entry i) and xmm2
+    // (entry i + 1), gathered in registers.
+    const char* const rotate = "shufps xmm5,xmm5,57;shufps xmm4,xmm4,57;";
+    for (int half = 0; half <= 2; half += 2) {
+        text.AppendFormat("movd eax,xmm5;movd edx,xmm4;movsd xmm0,[%s+eax*8];movsd xmm2,[%s+edx*8];%s"
+                          "movd eax,xmm5;movd edx,xmm4;movhpd xmm0,[%s+eax*8];movhpd xmm2,[%s+edx*8];%s",
+                          table, table, rotate, table, table, rotate);
+        text.AppendFormat("subpd xmm2,xmm0;mulpd xmm2,fraction[%d];addpd xmm0,xmm2;movapd out0[%d],xmm0;", half, half);
+    }
     return text;
 }
 
 CString FloatSine()
 {
-    CString text = "float fHALF=0.5;float ramp=0;float lastsync=0;int tmp=0;";
+    CString text = "float fHALF=0.5;float ramp=0;float lastsync=0;";
     text.AppendFormat("float fTABLESIZE=%d;int iTABLEMASK=%d;", kSineEntries, kSineEntries - 1);
     text += kFloatPhase;
-    text += "addps xmm1,in1;mulps xmm1,fTABLESIZE;cvtps2dq xmm1,xmm1;pand xmm1,iTABLEMASK;movaps tmp,xmm1;";
-    for (int lane = 0; lane < 4; ++lane)
-        text.AppendFormat("mov eax,tmp[%d];mov edx,[sine+eax*4];mov out0[%d],edx;", lane, lane);
+    // The entries gathered in registers, two lanes at a time.
+    text += "addps xmm1,in1;mulps xmm1,fTABLESIZE;cvtps2dq xmm5,xmm1;pand xmm5,iTABLEMASK;";
+    const char* const pair = "movd eax,xmm5;shufps xmm5,xmm5,57;movd edx,xmm5;shufps xmm5,xmm5,57;"
+                             "movd %s,[sine+eax*4];movd %s,[sine+edx*4];unpcklps %s,%s;";
+    text.AppendFormat(pair, "xmm0", "xmm2", "xmm0", "xmm2");
+    text.AppendFormat(pair, "xmm3", "xmm4", "xmm3", "xmm4");
+    text += "movlhps xmm0,xmm3;movaps out0,xmm0;";
     return text;
 }
 
 CString DoubleSine()
 {
     CString text = "streamdoublein in0;streamdoublein in1;streamboolin in2;streamdoubleout out0;"
-                   "double dHALF=0.5;double ramp=0;float lastsync=0;int tmp=0;";
+                   "double dHALF=0.5;double ramp=0;float lastsync=0;";
     text.AppendFormat("double dTABLESIZE=%d;int iTABLEMASK=%d;", kSineEntries, kSineEntries - 1);
     text += kDoubleEdge;
     for (int half = 0; half <= 2; half += 2) {
@@ -128,9 +150,11 @@ CString DoubleSine()
         text.AppendFormat("addpd xmm1,in1[%d];mulpd xmm1,dTABLESIZE;cvtpd2dq xmm2,xmm1;", half);
         text += CollectHalf(half);
     }
-    text += "pand xmm5,iTABLEMASK;movaps tmp,xmm5;";
-    for (int lane = 0; lane < 4; ++lane)
-        text.AppendFormat("mov eax,tmp[%d];dfld [dsine+eax*8];dfstp out0[%d];", lane, lane);
+    text += "pand xmm5,iTABLEMASK;";
+    for (int half = 0; half <= 2; half += 2)
+        text.AppendFormat("movd eax,xmm5;shufps xmm5,xmm5,57;movd edx,xmm5;shufps xmm5,xmm5,57;"
+                          "movsd xmm0,[dsine+eax*8];movhpd xmm0,[dsine+edx*8];movapd out0[%d],xmm0;",
+                          half);
     return text;
 }
 

@@ -24,17 +24,28 @@ CString DoubleFilterHalf(int half)
     return text;
 }
 
-// The coefficients of one double half from the table values in sinus and
-// cosinus: K = tan, r = K / Q, n = 1 / (K^2 + 1 + r).
-CString DoubleCoefsHalf(int half)
+// The coefficients of one double half from K (tan) in the register k:
+// r = K / Q, n = 1 / (K^2 + 1 + r). Keeps xmm1 and xmm2 but for k.
+CString DoubleCoefsHalf(int half, const char* k)
 {
     CString text;
-    text.Format("movapd xmm0,sinus[%d];divpd xmm0,cosinus[%d];movapd xmm3,xmm0;mulpd xmm3,xmm0;divpd xmm0,in1[%d];"
-                "movapd xmm1,xmm3;addpd xmm1,dONE;movapd xmm2,xmm1;addpd xmm2,xmm0;movapd xmm5,dONE;divpd xmm5,xmm2;"
-                "mulpd xmm3,xmm5;movapd out0[%d],xmm3;movapd out2[%d],xmm3;addpd xmm3,xmm3;movapd out1[%d],xmm3;"
-                "movapd xmm4,xmm5;addpd xmm4,xmm4;subpd xmm3,xmm4;movapd out3[%d],xmm3;"
-                "subpd xmm1,xmm0;mulpd xmm1,xmm5;movapd out4[%d],xmm1;",
-                half, half, half, half, half, half, half, half);
+    text.Format("movapd xmm3,%s;mulpd xmm3,%s;movapd xmm0,%s;divpd xmm0,in1[%d];movapd xmm4,xmm3;addpd xmm4,dONE;"
+                "movapd xmm5,xmm4;addpd xmm5,xmm0;movapd xmm6,dONE;divpd xmm6,xmm5;"
+                "mulpd xmm3,xmm6;movapd out0[%d],xmm3;movapd out2[%d],xmm3;addpd xmm3,xmm3;movapd out1[%d],xmm3;"
+                "movapd xmm7,xmm6;addpd xmm7,xmm7;subpd xmm3,xmm7;movapd out3[%d],xmm3;"
+                "subpd xmm4,xmm0;mulpd xmm4,xmm6;movapd out4[%d],xmm4;",
+                k, k, k, half, half, half, half, half, half);
+    return text;
+}
+
+// Two lanes of the table indexes in xmm0 (which moves on by two lanes)
+// into the register pair: sine, cosine; entries of 8 bytes.
+CString DoubleTablePair(const char* sine, const char* cosine)
+{
+    CString text;
+    text.Format("movd eax,xmm0;shufps xmm0,xmm0,57;movd edx,xmm0;shufps xmm0,xmm0,57;"
+                "movsd %s,[dsine+eax*8];movhpd %s,[dsine+edx*8];movsd %s,[dcosine+eax*8];movhpd %s,[dcosine+edx*8];",
+                sine, sine, cosine, cosine);
     return text;
 }
 
@@ -90,20 +101,24 @@ CString CInstStreamBiquadCoefs::BuildTemplateText()
 {
     CString text = "float fMAXCUTOFF=0.997;float fMINCUTOFF=0.01;";
     text.AppendFormat("float fQUARTERTABLESIZE=%d;", kQuarterTableSize);
-    text += "float fONE=1;int tmp=0;float sinus=0;float cosinus=0;"
+    text += "float fONE=1;"
             "test ecx,3;jnz coefs_done;"
             "movaps xmm0,in0;minps xmm0,fMAXCUTOFF;maxps xmm0,fMINCUTOFF;mulps xmm0,fQUARTERTABLESIZE;"
-            "cvtps2dq xmm0,xmm0;movaps tmp,xmm0;";
-    for (int lane = 0; lane < 4; ++lane)
-        text.AppendFormat("mov eax,tmp[%d];mov edx,[sine+eax*4];mov sinus[%d],edx;mov edx,[cosine+eax*4];"
-                          "mov cosinus[%d],edx;",
-                          lane, lane, lane);
+            "cvtps2dq xmm0,xmm0;";
+    // sine[i] into xmm1 and cosine[i] into xmm3, gathered in registers two
+    // lanes at a time.
+    const char* const pair = "movd eax,xmm0;shufps xmm0,xmm0,57;movd edx,xmm0;shufps xmm0,xmm0,57;"
+                             "movd %s,[sine+eax*4];movd xmm4,[sine+edx*4];unpcklps %s,xmm4;"
+                             "movd %s,[cosine+eax*4];movd xmm4,[cosine+edx*4];unpcklps %s,xmm4;";
+    text.AppendFormat(pair, "xmm1", "xmm1", "xmm3", "xmm3");
+    text.AppendFormat(pair, "xmm2", "xmm2", "xmm5", "xmm5");
+    text += "movlhps xmm1,xmm2;movlhps xmm3,xmm5;";
     // K = s / k, r = K / Q, n = 1 / (K^2 + 1 + r);
     // b0 = b2 = K^2 n, b1 = 2 b0, a1 = 2 b0 - 2 n, a2 = (K^2 + 1 - r) n.
     // n is divided exactly: near the top of the cutoff range |a1| comes
     // within 1e-4 of 1 + a2, and the approximate reciprocal's error (up to
     // 3.7e-4) would put a pole outside the unit circle.
-    text += "movaps xmm0,sinus;divps xmm0,cosinus;movaps xmm3,xmm0;mulps xmm3,xmm0;divps xmm0,in1;"
+    text += "movaps xmm0,xmm1;divps xmm0,xmm3;movaps xmm3,xmm0;mulps xmm3,xmm0;divps xmm0,in1;"
             "movaps xmm1,xmm3;addps xmm1,fONE;movaps xmm5,xmm1;addps xmm5,xmm0;movaps xmm2,fONE;divps xmm2,xmm5;"
             "mulps xmm3,xmm2;movaps out0,xmm3;movaps out2,xmm3;addps xmm3,xmm3;movaps out1,xmm3;"
             "movaps xmm4,xmm2;addps xmm4,xmm4;subps xmm3,xmm4;movaps out3,xmm3;"
@@ -125,17 +140,18 @@ CString CInstStreamBiquadCoefsDouble::BuildTemplateText()
                    "streamdoubleout out2;streamdoubleout out3;streamdoubleout out4;"
                    "double dMAXCUTOFF=0.997;double dMINCUTOFF=0.01;";
     text.AppendFormat("double dQUARTERTABLESIZE=%d;", kQuarterTableSize);
-    text += "double dONE=1;int tmp=0;double sinus=0;double cosinus=0;"
+    text += "double dONE=1;"
             "test ecx,3;jnz coefs_done;"
             "movapd xmm0,in0[0];minpd xmm0,dMAXCUTOFF;maxpd xmm0,dMINCUTOFF;mulpd xmm0,dQUARTERTABLESIZE;"
             "cvtpd2dq xmm0,xmm0;movapd xmm1,in0[2];minpd xmm1,dMAXCUTOFF;maxpd xmm1,dMINCUTOFF;"
-            "mulpd xmm1,dQUARTERTABLESIZE;cvtpd2dq xmm1,xmm1;shufps xmm0,xmm1,68;movaps tmp,xmm0;";
-    for (int lane = 0; lane < 4; ++lane)
-        text.AppendFormat("mov eax,tmp[%d];dfld [dsine+eax*8];dfstp sinus[%d];dfld [dcosine+eax*8];"
-                          "dfstp cosinus[%d];",
-                          lane, lane, lane);
-    text += DoubleCoefsHalf(0);
-    text += DoubleCoefsHalf(2);
+            "mulpd xmm1,dQUARTERTABLESIZE;cvtpd2dq xmm1,xmm1;shufps xmm0,xmm1,68;";
+    // K of both halves into xmm1 and xmm2 from table values gathered in
+    // registers, then each half's coefficients.
+    text += DoubleTablePair("xmm1", "xmm3");
+    text += DoubleTablePair("xmm2", "xmm4");
+    text += "divpd xmm1,xmm3;divpd xmm2,xmm4;";
+    text += DoubleCoefsHalf(0, "xmm1");
+    text += DoubleCoefsHalf(2, "xmm2");
     text += "coefs_done:";
     return text;
 }

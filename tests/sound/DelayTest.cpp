@@ -192,5 +192,21 @@ TEST_F(DelayTest, EveryVoiceGroupHasItsOwnLineAndANewVoiceHearsNothingOfItsLanes
     }
 }
 
+TEST_F(DelayTest, AGoingDelayStopsTheRoutinesThatReadItsLines)
+{
+    CRecordingOutput* out = Chain(kDelay, 10);
+    RenderMono(out, 4);
+    const int before = engine.invalidations;
+    root->GetContents().RemoveComponent(delay).reset();
+    EXPECT_EQ(engine.invalidations, before + 1);
+
+    // One that was never linked stops nothing.
+    Make(kDelay);
+    auto* unlinked = static_cast<CInstStreamDelayBase*>(
+        root->GetContents().GetComponent(root->GetContents().GetComponentCount() - 1));
+    root->GetContents().RemoveComponent(unlinked).reset();
+    EXPECT_EQ(engine.invalidations, before + 1);
+}
+
 } // namespace
 } // namespace qmtest

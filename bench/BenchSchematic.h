@@ -1,8 +1,10 @@
 #pragma once
 
 // What the benchmarks that render schematics share: an audio output that
-// runs the routine and copies nothing, and a link from an output to an input.
+// runs the routine and copies nothing, a link from an output to an input,
+// and the engine's compile of a poly section with its voices started.
 
+#include "../tests/support/StreamCodeFakes.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorTypeId.h"
 #include "model/Inst.h"
@@ -10,6 +12,7 @@
 #include "model/Link.h"
 #include "model/ModuleContents.h"
 #include "sound/AudioOutputProcessing.h"
+#include "sound/InstVoicesToPoly.h"
 #include "sound/MonoSoundProcess.h"
 
 #include <memory>
@@ -33,6 +36,22 @@ inline void Connect(CInstCustom* module, CInst* from, int output, CInst* to, int
     link->SetFrom(from->GetOutput(output));
     link->SetTo(to->GetInput(input));
     module->GetContents().AddLink(link);
+}
+
+// The voice groups compiled, then the main routine, each with a generation
+// of its own; then start(v) for the count voices. True when the output runs
+// them in count / 4 voice groups.
+template <class StartVoice>
+bool CompilePolySection(CSynth& synth, qmtest::FakeStreamEngine& engine, CInstVoicesToPoly* voices, CBenchOutput* out,
+                        int count, StartVoice start)
+{
+    engine.generation = synth.NewRunTimeId();
+    voices->CompileSoundProcess(engine.generation);
+    engine.generation = synth.NewRunTimeId();
+    out->Compile();
+    for (int v = 0; v < count; ++v)
+        start(v);
+    return out->IsCompiled() && voices->GetProcessList().GetActiveCount() == count / 4;
 }
 
 } // namespace bench

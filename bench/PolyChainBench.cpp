@@ -84,13 +84,10 @@ void BM_PolyChainOf20MultipliersFor16Voices(benchmark::State& state)
         auto* out = static_cast<CBenchOutput*>(add(std::make_unique<CBenchOutput>(module)));
         Connect(module, previous, 0, mixer, 0);
         Connect(module, mixer, 0, out, 0);
-        engine.generation = synth.NewRunTimeId();
-        voices->CompileSoundProcess(engine.generation);
-        engine.generation = synth.NewRunTimeId();
-        out->Compile();
-        for (int v = 1; v <= kVoices; ++v)
-            voices->L2R_VoiceNew(synth.NewRunTimeId(), v, 60, static_cast<float>(v), 0, &source, 0);
-        if (!out->IsCompiled() || voices->GetProcessList().GetActiveCount() != kVoices / 4) {
+        const bool running = bench::CompilePolySection(synth, engine, voices, out, kVoices, [&](int v) {
+            voices->L2R_VoiceNew(synth.NewRunTimeId(), v + 1, 60, static_cast<float>(v + 1), 0, &source, 0);
+        });
+        if (!running) {
             state.SkipWithError("not compiled");
             return;
         }

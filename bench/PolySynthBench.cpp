@@ -129,13 +129,10 @@ void BM_PolySynthVoiceComponentsFor16Voices(benchmark::State& state)
         bench::Connect(module, mixer, 0, out, 0);
         for (int c = 0; c < module->GetContents().GetComponentCount(); ++c)
             module->GetContents().GetComponent(c)->Initialise();
-        engine.generation = synth.NewRunTimeId();
-        voices->CompileSoundProcess(engine.generation);
-        engine.generation = synth.NewRunTimeId();
-        out->Compile();
-        for (int v = 0; v < kVoices; ++v)
+        const bool running = bench::CompilePolySection(synth, engine, voices, out, kVoices, [&](int v) {
             voices->L2R_VoiceNew(synth.NewRunTimeId(), static_cast<DWORD>(v + 1), 48 + v, 100.0f, 0, &source, 0);
-        if (!out->IsCompiled() || voices->GetProcessList().GetActiveCount() != kVoices / 4) {
+        });
+        if (!running) {
             state.SkipWithError("not compiled");
             return;
         }

@@ -7,43 +7,27 @@
 
 #include "sound/InstStreamBase.h"
 
-// Type 40: Stream x, b0, b1, b2, a1, a2 in, Stream y out.
-class CInstStreamBiquad : public CInstStreamBase {
-public:
-    static constexpr short kTypeId = 40;
-    CInstStreamBiquad(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-    CString GetName() override { return "Biquad Filter"; }
-    CString GetDescription() override { return "Second-order filter in direct form II"; }
-    static CString BuildTemplateText();
-};
+#define QM_BIQUAD_COMPONENT(Name, id, name, description)                                                               \
+    class Name : public CInstStreamBase {                                                                              \
+    public:                                                                                                            \
+        static constexpr short kTypeId = id;                                                                           \
+        Name(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);                                          \
+        CString GetName() override { return name; }                                                                    \
+        CString GetDescription() override { return description; }                                                      \
+        static CString BuildTemplateText();                                                                            \
+    }
 
-// Type 1157: the same on StreamDouble.
-class CInstStreamBiquadDouble : public CInstStreamBase {
-public:
-    static constexpr short kTypeId = 1157;
-    CInstStreamBiquadDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-    CString GetName() override { return "Biquad Filter (Double)"; }
-    CString GetDescription() override { return "Second-order filter in direct form II, double precision"; }
-    static CString BuildTemplateText();
-};
+// Type 40: Stream x, b0, b1, b2, a1, a2 in, Stream y out; 1157 the same on
+// StreamDouble.
+QM_BIQUAD_COMPONENT(CInstStreamBiquad, 40, "Biquad Filter", "Second-order filter in direct form II");
+QM_BIQUAD_COMPONENT(CInstStreamBiquadDouble, 1157, "Biquad Filter (Double)",
+                    "Second-order filter in direct form II, double precision");
 
-// Type 41: Stream cutoff (a fraction of half the sample rate) and Q in,
-// the five coefficients out.
-class CInstStreamBiquadCoefs : public CInstStreamBase {
-public:
-    static constexpr short kTypeId = 41;
-    CInstStreamBiquadCoefs(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-    CString GetName() override { return "Biquad Low-Pass Coefficients"; }
-    CString GetDescription() override { return "Low-pass coefficients for the biquad filter from cutoff and Q"; }
-    static CString BuildTemplateText();
-};
+// Type 41: Stream cutoff (a fraction of half the sample rate) and Q in, the
+// five coefficients out; 1158 the same on StreamDouble.
+QM_BIQUAD_COMPONENT(CInstStreamBiquadCoefs, 41, "Biquad Low-Pass Coefficients",
+                    "Low-pass coefficients for the biquad filter from cutoff and Q");
+QM_BIQUAD_COMPONENT(CInstStreamBiquadCoefsDouble, 1158, "Biquad Low-Pass Coefficients (Double)",
+                    "Low-pass coefficients for the double biquad from cutoff and Q");
 
-// Type 1158: the same on StreamDouble, with an exact division.
-class CInstStreamBiquadCoefsDouble : public CInstStreamBase {
-public:
-    static constexpr short kTypeId = 1158;
-    CInstStreamBiquadCoefsDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-    CString GetName() override { return "Biquad Low-Pass Coefficients (Double)"; }
-    CString GetDescription() override { return "Low-pass coefficients for the double biquad from cutoff and Q"; }
-    static CString BuildTemplateText();
-};
+#undef QM_BIQUAD_COMPONENT

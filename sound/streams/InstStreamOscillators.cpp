@@ -168,8 +168,9 @@ CString CInstStreamOscillator::BuildTemplateText(OscillatorShape shape, bool wid
 }
 
 CInstStreamOscillator::CInstStreamOscillator(short typeId, CSynth* synth, CInstCustom* parent, int x, int y,
-                                             OscillatorShape shape, bool wide, const char* key)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+                                             OscillatorShape shape, bool wide, const char* key, const char* name,
+                                             const char* description)
+    : CInstStreamBase(typeId, synth, parent, x, y), m_name(name), m_description(description)
 {
     if (wide)
         EnsureStreamPins(*this, {ctStreamDouble, ctStreamDouble, ctStreamBoolean}, {ctStreamDouble});
@@ -178,29 +179,20 @@ CInstStreamOscillator::CInstStreamOscillator(short typeId, CSynth* synth, CInstC
     TakeCodeTemplate(*this, key, [shape, wide] { return BuildTemplateText(shape, wide); });
 }
 
-CInstStreamOscSaw::CInstStreamOscSaw(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamOscillator(static_cast<short>(GetCurrentTypeId(typeId)), synth, parent, x, y, OscillatorShape::Saw,
-                            false, "CInstStreamOscSaw")
-{}
+#define QM_OSCILLATOR(Name, type, shape, wide, name, description)                                                      \
+    Name::Name(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)                                         \
+        : CInstStreamOscillator(type, synth, parent, x, y, OscillatorShape::shape, wide, #Name, name, description)     \
+    {}
 
-CInstStreamOscSawDouble::CInstStreamOscSawDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamOscillator(typeId, synth, parent, x, y, OscillatorShape::Saw, true, "CInstStreamOscSawDouble")
-{}
+QM_OSCILLATOR(CInstStreamOscSaw, static_cast<short>(GetCurrentTypeId(typeId)), Saw, false, "Saw Oscillator",
+              "Band-limited sawtooth")
+QM_OSCILLATOR(CInstStreamOscSawDouble, typeId, Saw, true, "Saw Oscillator (Double)",
+              "Band-limited sawtooth, double precision")
+QM_OSCILLATOR(CInstStreamOscTriangle, typeId, Triangle, false, "Triangle Oscillator", "Band-limited triangle")
+QM_OSCILLATOR(CInstStreamOscTriangleDouble, typeId, Triangle, true, "Triangle Oscillator (Double)",
+              "Band-limited triangle, double precision")
+QM_OSCILLATOR(CInstStreamOscSine, typeId, Sine, false, "Sine Oscillator", "Sine from the 65,536-point table")
+QM_OSCILLATOR(CInstStreamOscSineDouble, typeId, Sine, true, "Sine Oscillator (Double)",
+              "Sine from the 65,536-point double table")
 
-CInstStreamOscTriangle::CInstStreamOscTriangle(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamOscillator(typeId, synth, parent, x, y, OscillatorShape::Triangle, false, "CInstStreamOscTriangle")
-{}
-
-CInstStreamOscTriangleDouble::CInstStreamOscTriangleDouble(short typeId, CSynth* synth, CInstCustom* parent, int x,
-                                                           int y)
-    : CInstStreamOscillator(typeId, synth, parent, x, y, OscillatorShape::Triangle, true,
-                            "CInstStreamOscTriangleDouble")
-{}
-
-CInstStreamOscSine::CInstStreamOscSine(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamOscillator(typeId, synth, parent, x, y, OscillatorShape::Sine, false, "CInstStreamOscSine")
-{}
-
-CInstStreamOscSineDouble::CInstStreamOscSineDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamOscillator(typeId, synth, parent, x, y, OscillatorShape::Sine, true, "CInstStreamOscSineDouble")
-{}
+#undef QM_OSCILLATOR

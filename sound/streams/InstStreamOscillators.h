@@ -17,61 +17,35 @@
 enum class OscillatorShape { Saw, Triangle, Sine };
 
 // What every oscillator's constructor does: the pins, the template of its
-// shape and precision.
+// shape and precision; and its name.
 class CInstStreamOscillator : public CInstStreamBase {
 public:
     static CString BuildTemplateText(OscillatorShape shape, bool wide);
+    CString GetName() override { return m_name; }
+    CString GetDescription() override { return m_description; }
 
 protected:
     CInstStreamOscillator(short typeId, CSynth* synth, CInstCustom* parent, int x, int y, OscillatorShape shape,
-                          bool wide, const char* key);
+                          bool wide, const char* key, const char* name, const char* description);
+
+private:
+    const char* m_name;
+    const char* m_description;
 };
+
+#define QM_OSCILLATOR(Name, id)                                                                                        \
+    class Name : public CInstStreamOscillator {                                                                        \
+    public:                                                                                                            \
+        static constexpr short kTypeId = id;                                                                           \
+        Name(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);                                          \
+    }
 
 // Types 27, 72, 157 and 196 (made as 27).
-class CInstStreamOscSaw : public CInstStreamOscillator {
-public:
-    static constexpr short kTypeId = 27;
-    CInstStreamOscSaw(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-    CString GetName() override { return "Saw Oscillator"; }
-    CString GetDescription() override { return "Band-limited sawtooth"; }
-};
+QM_OSCILLATOR(CInstStreamOscSaw, 27);
+QM_OSCILLATOR(CInstStreamOscSawDouble, 1149);
+QM_OSCILLATOR(CInstStreamOscTriangle, 165);
+QM_OSCILLATOR(CInstStreamOscTriangleDouble, 1150);
+QM_OSCILLATOR(CInstStreamOscSine, 33);
+QM_OSCILLATOR(CInstStreamOscSineDouble, 1148);
 
-class CInstStreamOscSawDouble : public CInstStreamOscillator {
-public:
-    static constexpr short kTypeId = 1149;
-    CInstStreamOscSawDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-    CString GetName() override { return "Saw Oscillator (Double)"; }
-    CString GetDescription() override { return "Band-limited sawtooth, double precision"; }
-};
-
-class CInstStreamOscTriangle : public CInstStreamOscillator {
-public:
-    static constexpr short kTypeId = 165;
-    CInstStreamOscTriangle(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-    CString GetName() override { return "Triangle Oscillator"; }
-    CString GetDescription() override { return "Band-limited triangle"; }
-};
-
-class CInstStreamOscTriangleDouble : public CInstStreamOscillator {
-public:
-    static constexpr short kTypeId = 1150;
-    CInstStreamOscTriangleDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-    CString GetName() override { return "Triangle Oscillator (Double)"; }
-    CString GetDescription() override { return "Band-limited triangle, double precision"; }
-};
-
-class CInstStreamOscSine : public CInstStreamOscillator {
-public:
-    static constexpr short kTypeId = 33;
-    CInstStreamOscSine(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-    CString GetName() override { return "Sine Oscillator"; }
-    CString GetDescription() override { return "Sine from the 65,536-point table"; }
-};
-
-class CInstStreamOscSineDouble : public CInstStreamOscillator {
-public:
-    static constexpr short kTypeId = 1148;
-    CInstStreamOscSineDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
-    CString GetName() override { return "Sine Oscillator (Double)"; }
-    CString GetDescription() override { return "Sine from the 65,536-point double table"; }
-};
+#undef QM_OSCILLATOR

@@ -106,7 +106,7 @@ protected:
             WriteDoubles(folders.Path("out_" + std::to_string(lane) + ".bin"), out->Lane(0, lane));
             std::vector<double> coefs;
             for (int k = 1; k <= 5; ++k)
-                coefs.push_back(out->samples[static_cast<std::size_t>(k)].back()[static_cast<std::size_t>(lane)]);
+                coefs.push_back(out->values[static_cast<std::size_t>(k)].back()[static_cast<std::size_t>(lane)]);
             WriteDoubles(folders.Path("coefs_" + std::to_string(lane) + ".bin"), coefs);
         }
         std::ostringstream args;
@@ -275,8 +275,8 @@ TEST_F(FilterReferenceTest, CutoffIsClampedToItsRange)
         RenderMono(out, 1);
         for (int k = 0; k < 5; ++k)
             for (int lane = 0; lane < 4; ++lane) {
-                const double a = out->samples[static_cast<std::size_t>(k)][0][static_cast<std::size_t>(lane)];
-                const double b = out->samples[static_cast<std::size_t>(5 + k)][0][static_cast<std::size_t>(lane)];
+                const double a = out->values[static_cast<std::size_t>(k)][0][static_cast<std::size_t>(lane)];
+                const double b = out->values[static_cast<std::size_t>(5 + k)][0][static_cast<std::size_t>(lane)];
                 EXPECT_EQ(a, b) << "output " << k << " lane " << lane;
                 EXPECT_TRUE(std::isfinite(a));
             }

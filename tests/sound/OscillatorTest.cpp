@@ -67,7 +67,7 @@ TEST_F(OscillatorTest, FrequencyZeroHoldsThePhaseAndReadsTable1023AtThePhaseOffs
         int wrong = 0;
         for (int k = 0; k < 512; ++k)
             for (int l = 0; l < 4; ++l)
-                if (out->samples[0][static_cast<std::size_t>(k)][static_cast<std::size_t>(l)]
+                if (out->values[0][static_cast<std::size_t>(k)][static_cast<std::size_t>(l)]
                         != TableSample(c.set, 1023, 4 * k + 512 * l)
                     && ++wrong < 4)
                     ADD_FAILURE() << "sample " << k << " lane " << l;
@@ -86,7 +86,7 @@ TEST_F(OscillatorTest, SamplesBetweenTableEntriesAreInterpolatedFromTheNearestWi
         const char* set = wide ? "dsawtooth" : "sawtooth";
         CRecordingOutput* out =
             Run(typeId, {All(1.0 / 8.5)}, {{100.25 / 2048, 100.75 / 2048, 2047.5 / 2048, -0.25 / 2048}}, {All(0)}, 1);
-        const Quad& first = out->samples[0][0];
+        const Quad& first = out->values[0][0];
         auto between = [&](int i, double f) {
             const double s1 = TableSample(set, 8, i), s2 = TableSample(set, 8, i + 1);
             return s1 + (s2 - s1) * f;
@@ -189,7 +189,7 @@ TEST_F(OscillatorTest, SineReadsTheFullTableWithoutInterpolation)
         SCOPED_TRACE(wide);
         CRecordingOutput* out = Run(typeId, {All(2.0 / 1024)}, {{0, 0.25, 0.3 / 65536, 0.7 / 65536}}, {All(0)}, 64);
         for (int k = 0; k < 64; ++k) {
-            const Quad& y = out->samples[0][static_cast<std::size_t>(k)];
+            const Quad& y = out->values[0][static_cast<std::size_t>(k)];
             auto entry = [wide](int i) {
                 const double value = std::sin(2.0 * std::numbers::pi * (i & 65535) / 65536);
                 return wide ? value : static_cast<double>(static_cast<float>(value));
@@ -220,7 +220,7 @@ TEST_F(OscillatorTest, RampRisesByHalfItsFrequencyWrapsIntoItsRangeAndRestartsAt
     const double down[] = {0, 0.875, 0.75, 0.625, 0.5, 0.375, 0.25, 0.125, 0, 0.875, 0.75, 0.625};
     const double restarted[] = {0, 0.125, 0.25, 0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875, 0};
     for (int k = 0; k < 12; ++k) {
-        const Quad& y = out->samples[0][static_cast<std::size_t>(k)];
+        const Quad& y = out->values[0][static_cast<std::size_t>(k)];
         EXPECT_EQ(y[0], up[k]) << k;
         EXPECT_EQ(y[1], down[k]) << k;
         EXPECT_EQ(y[2], restarted[k]) << k;

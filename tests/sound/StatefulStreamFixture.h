@@ -79,54 +79,43 @@ private:
     std::vector<Chunk> m_storage;
 };
 
-// Records the four lanes of each input after every sample, as doubles.
-class CRecordingOutput : public CInst, public IAudioOutputProcessing {
+// Records the four lanes of each input after every sample, as doubles
+// (floats widened, doubles as they are).
+class CRecordingOutput : public CLaneOutput {
 public:
-    CRecordingOutput(CInstCustom* parent, std::vector<int> inputs) : CInst(963, nullptr, parent, 0, 0)
+    CRecordingOutput(CInstCustom* parent, std::vector<int> inputs) : CLaneOutput(parent, inputs)
     {
-        for (int type : inputs)
-            AddInput(std::make_unique<CConnectorIn>(this, GetInputCount(), 0, 0))->SetType(type);
-        samples.resize(inputs.size());
+        values.resize(inputs.size());
     }
-    using IAudioOutputProcessing::GetSoundProcess;
-    CInst* GetComponent() override { return this; }
-    bool L2R_StreamIsActive(int, short) override { return true; }
     void CopyOutputs(int, int) override
     {
         const BYTE* block = GetSoundProcess()->GetData().GetBuffer();
         for (int i = 0; i < GetInputCount(); ++i) {
             const BYTE* at = block + offsets[static_cast<std::size_t>(i)];
+            const bool wide = CInstStreamBase::GetStreamLaneBytes(GetInput(i)->GetType()) == 32;
             Quad lanes;
-            for (int l = 0; l < 4; ++l) {
-                if (CInstStreamBase::GetStreamLaneBytes(GetInput(i)->GetType()) == 32) {
-                    std::memcpy(&lanes[static_cast<std::size_t>(l)], at + 8 * l, 8);
+            for (std::size_t l = 0; l < 4; ++l) {
+                if (wide) {
+                    std::memcpy(&lanes[l], at + 8 * l, 8);
                 } else {
                     float value;
                     std::memcpy(&value, at + 4 * l, 4);
-                    lanes[static_cast<std::size_t>(l)] = value;
+                    lanes[l] = value;
                 }
             }
-            samples[static_cast<std::size_t>(i)].push_back(lanes);
+            values[static_cast<std::size_t>(i)].push_back(lanes);
         }
-    }
-    void BuildCode(int generation) override
-    {
-        IAudioOutputProcessing::BuildCode(generation);
-        offsets.clear();
-        for (int i = 0; i < GetInputCount(); ++i)
-            offsets.push_back(GetInput(i)->GetOffset(generation));
     }
     // Lane l of input i over the samples.
     std::vector<double> Lane(int i, int l) const
     {
-        std::vector<double> values;
-        for (const Quad& s : samples[static_cast<std::size_t>(i)])
-            values.push_back(s[static_cast<std::size_t>(l)]);
-        return values;
+        std::vector<double> lane;
+        for (const Quad& s : values[static_cast<std::size_t>(i)])
+            lane.push_back(s[static_cast<std::size_t>(l)]);
+        return lane;
     }
 
-    std::vector<int> offsets;
-    std::vector<std::vector<Quad>> samples; // per input, per sample
+    std::vector<std::vector<Quad>> values; // per input, per sample
 };
 
 // Doubles written to and read from files, for the reference scripts.

@@ -5,6 +5,8 @@
 
 #include "StatefulStreamFixture.h"
 
+#include "model/PrimitiveSymbol.h"
+
 #include "sound/streams/InstStreamCounter.h"
 #include "sound/streams/InstStreamDelay.h"
 #include "sound/streams/InstStreamGlide.h"
@@ -68,6 +70,23 @@ TEST_F(StatefulComponentsTest, EveryTypeIdMakesItsComponentWithThePinsOfItsSymbo
             EXPECT_EQ(code->GetStageSize(buffer) > 0, expected) << "buffer " << buffer;
         }
         EXPECT_FALSE(component->GetName().IsEmpty());
+    }
+}
+
+TEST(StatefulComponentSymbols, LayOutInTheEditorWithTheOutputsOnTheRightEdge)
+{
+    ScopedRunMode editor(0);
+    PrimitiveSymbolTable table;
+    BuildPrimitiveSymbolTable(table);
+    for (int id : {27, 30, 32, 33, 36, 40, 41, 77, 165, 343, 533, 1141, 1143, 1144, 1148, 1149, 1150, 1157, 1158}) {
+        SCOPED_TRACE(id);
+        const CPrimitiveSymbol* symbol = table[static_cast<std::size_t>(id)].get();
+        ASSERT_NE(symbol, nullptr);
+        EXPECT_GE(symbol->GetElements().size(), 2u) << "body and title";
+        EXPECT_GT(symbol->GetWidth(), 2.0f);
+        for (const CSymbolPin& pin : symbol->GetOutputPins())
+            EXPECT_FLOAT_EQ(pin.column, symbol->GetWidth() - 2.0f);
+        EXPECT_EQ(symbol->GetFlags() & CPrimitiveSymbol::tfToolbox, static_cast<DWORD>(CPrimitiveSymbol::tfToolbox));
     }
 }
 

@@ -50,8 +50,10 @@ CString CInstStreamDelayBase::BuildTemplateText(int frameBytes)
     // Stage 1: out0 = the frame at the position, which moves on one frame.
     text += wide ? "stage 1;xorpd xmm0,xmm0;xorpd xmm1,xmm1;" : "stage 1;xorps xmm0,xmm0;";
     text += find("delay_read_done");
-    text.AppendFormat(wide ? "mov eax,[edx];movapd xmm0,[edx+eax+%d];movapd xmm1,[edx+eax+%d];"
-                           : "mov eax,[edx];movaps xmm0,[edx+eax+%d];",
+    // The position is masked as it is read too, so that the code never
+    // leaves the line whatever the header holds.
+    text.AppendFormat("mov eax,[edx];and eax,%d;", mask);
+    text.AppendFormat(wide ? "movapd xmm0,[edx+eax+%d];movapd xmm1,[edx+eax+%d];" : "movaps xmm0,[edx+eax+%d];",
                       kLineHeader, kLineHeader + 16);
     text.AppendFormat("add eax,%d;and eax,%d;mov [edx],eax;", frameBytes, mask);
     text += wide ? "delay_read_done:movapd out0[0],xmm0;movapd out0[2],xmm1;" : "delay_read_done:movaps out0,xmm0;";

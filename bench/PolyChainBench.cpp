@@ -6,6 +6,7 @@
 #include "../tests/support/StreamCodeFakes.h"
 #include "BenchSchematic.h"
 
+#include "engine/Synth.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"

@@ -17,6 +17,7 @@
 #include "asm/WavetableBuild.h"
 #include "asm/Wavetables.h"
 #include "engine/AssemblerServices.h"
+#include "engine/Synth.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorOut.h"
 #include "sound/InstStreamBase.h"

@@ -72,8 +72,8 @@ CString CInstStreamBiquad::BuildTemplateText()
            "addps xmm1,DENORM;subps xmm1,DENORM;movaps d2,xmm1;movaps d1,xmm0;";
 }
 
-CInstStreamBiquad::CInstStreamBiquad(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamBiquad::CInstStreamBiquad(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     EnsureStreamPins(*this, {ctStream, ctStream, ctStream, ctStream, ctStream, ctStream}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamBiquad", [] { return BuildTemplateText(); });
@@ -88,8 +88,8 @@ CString CInstStreamBiquadDouble::BuildTemplateText()
     return text;
 }
 
-CInstStreamBiquadDouble::CInstStreamBiquadDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamBiquadDouble::CInstStreamBiquadDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     EnsureStreamPins(*this, std::vector<int>(6, ctStreamDouble), {ctStreamDouble});
     TakeCodeTemplate(*this, "CInstStreamBiquadDouble", [] { return BuildTemplateText(); });
@@ -127,8 +127,8 @@ CString CInstStreamBiquadCoefs::BuildTemplateText()
     return text;
 }
 
-CInstStreamBiquadCoefs::CInstStreamBiquadCoefs(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamBiquadCoefs::CInstStreamBiquadCoefs(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     EnsureStreamPins(*this, {ctStream, ctStream}, std::vector<int>(5, ctStream));
     TakeCodeTemplate(*this, "CInstStreamBiquadCoefs", [] { return BuildTemplateText(); });
@@ -156,9 +156,9 @@ CString CInstStreamBiquadCoefsDouble::BuildTemplateText()
     return text;
 }
 
-CInstStreamBiquadCoefsDouble::CInstStreamBiquadCoefsDouble(short typeId, CSynth* synth, CInstCustom* parent, int x,
-                                                           int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamBiquadCoefsDouble::CInstStreamBiquadCoefsDouble(short typeId, IModelEngine* engine, CInstCustom* parent,
+                                                           int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     EnsureStreamPins(*this, {ctStreamDouble, ctStreamDouble}, std::vector<int>(5, ctStreamDouble));
     TakeCodeTemplate(*this, "CInstStreamBiquadCoefsDouble", [] { return BuildTemplateText(); });

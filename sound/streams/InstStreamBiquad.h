@@ -11,7 +11,7 @@
     class Name : public CInstStreamBase {                                                                              \
     public:                                                                                                            \
         static constexpr short kTypeId = id;                                                                           \
-        Name(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);                                          \
+        Name(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);                                   \
         CString GetName() override { return name; }                                                                    \
         CString GetDescription() override { return description; }                                                      \
         static CString BuildTemplateText();                                                                            \

@@ -21,15 +21,16 @@ void CInstStreamCounterBase::L2R_TriggerId(int id, short index)
     m_code->InitVariableData("count", id);
 }
 
-CInstStreamCounter::CInstStreamCounter(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamCounterBase(typeId, synth, parent, x, y)
+CInstStreamCounter::CInstStreamCounter(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamCounterBase(typeId, engine, parent, x, y)
 {
     EnsureStreamPins(*this, {ctTrigger}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamCounter", [] { return CString(kTemplateText); });
 }
 
-CInstStreamCounterDouble::CInstStreamCounterDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamCounterBase(typeId, synth, parent, x, y)
+CInstStreamCounterDouble::CInstStreamCounterDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x,
+                                                   int y)
+    : CInstStreamCounterBase(typeId, engine, parent, x, y)
 {
     EnsureStreamPins(*this, {ctTrigger}, {ctStreamDouble});
     TakeCodeTemplate(*this, "CInstStreamCounterDouble", [] { return CString(kTemplateText); });

@@ -19,7 +19,7 @@ class CInstStreamCounter : public CInstStreamCounterBase {
 public:
     static constexpr short kTypeId = 343;
     static const char* const kTemplateText;
-    CInstStreamCounter(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamCounter(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     CString GetName() override { return "Sample Counter"; }
     CString GetDescription() override { return "Counts the samples since the start or the last reset"; }
 };
@@ -29,7 +29,7 @@ class CInstStreamCounterDouble : public CInstStreamCounterBase {
 public:
     static constexpr short kTypeId = 1144;
     static const char* const kTemplateText;
-    CInstStreamCounterDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamCounterDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     CString GetName() override { return "Sample Counter (Double)"; }
     CString GetDescription() override { return "Counts the samples since the start or the last reset"; }
 };

@@ -69,9 +69,9 @@ CString CInstStreamDelayBase::BuildTemplateText(int frameBytes)
     return text;
 }
 
-CInstStreamDelayBase::CInstStreamDelayBase(short typeId, CSynth* synth, CInstCustom* parent, int x, int y,
+CInstStreamDelayBase::CInstStreamDelayBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y,
                                            int frameBytes)
-    : CInstStreamBase(typeId, synth, parent, x, y), m_frameBytes(frameBytes),
+    : CInstStreamBase(typeId, engine, parent, x, y), m_frameBytes(frameBytes),
       m_delayBytes(static_cast<DWORD>(kInitialDelay * frameBytes))
 {
     MakeLine(0);
@@ -98,10 +98,10 @@ void CInstStreamDelayBase::BindMemory()
 
 void CInstStreamDelayBase::StopRoutines()
 {
-    if (!m_code || IsSynthClosing())
+    if (!m_code || IsEngineClosing())
         return;
     const bool linked = std::any_of(std::begin(m_compileIds), std::end(m_compileIds), [](int id) { return id != -1; });
-    IStreamEngine* engine = GetStreamEngine(GetSynth());
+    IStreamEngine* engine = GetStreamEngine(GetEngine());
     CEngineLock lock;
     if (linked && engine)
         engine->InvalidateMainRoutine();
@@ -166,7 +166,7 @@ void CInstStreamDelayBase::RestartLines()
 
 void CInstStreamDelayBase::ReadLength()
 {
-    if (!GetSynth())
+    if (!GetEngine())
         return;
     CEngineLock lock;
     CConnectorIn* input = GetInput(1);
@@ -226,16 +226,16 @@ void CInstStreamDelayBase::OnVoiceStarted(CPolySoundProcess& group, int channel)
         ClearAhead(line, channel);
 }
 
-CInstStreamDelay::CInstStreamDelay(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamDelayBase(typeId, synth, parent, x, y, 16)
+CInstStreamDelay::CInstStreamDelay(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamDelayBase(typeId, engine, parent, x, y, 16)
 {
     EnsureStreamPins(*this, {ctStream, ctInt}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamDelay", [] { return BuildTemplateText(); });
     BindMemory();
 }
 
-CInstStreamDelayDouble::CInstStreamDelayDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamDelayBase(typeId, synth, parent, x, y, 32)
+CInstStreamDelayDouble::CInstStreamDelayDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamDelayBase(typeId, engine, parent, x, y, 32)
 {
     EnsureStreamPins(*this, {ctStreamDouble, ctInt}, {ctStreamDouble});
     TakeCodeTemplate(*this, "CInstStreamDelayDouble", [] { return BuildTemplateText(); });
@@ -252,16 +252,16 @@ const char* const CInstStreamDelaySampleDouble::kTemplateText =
     "movapd prev[0],xmm0;movapd prev[2],xmm1;stage 1;movapd xmm0,prev[0];movapd xmm1,prev[2];movapd out0[0],xmm0;"
     "movapd out0[2],xmm1;";
 
-CInstStreamDelaySample::CInstStreamDelaySample(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamDelaySample::CInstStreamDelaySample(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     EnsureStreamPins(*this, {ctStream}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamDelaySample", [] { return CString(kTemplateText); });
 }
 
-CInstStreamDelaySampleDouble::CInstStreamDelaySampleDouble(short typeId, CSynth* synth, CInstCustom* parent, int x,
-                                                           int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamDelaySampleDouble::CInstStreamDelaySampleDouble(short typeId, IModelEngine* engine, CInstCustom* parent,
+                                                           int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     EnsureStreamPins(*this, {ctStreamDouble}, {ctStreamDouble});
     TakeCodeTemplate(*this, "CInstStreamDelaySampleDouble", [] { return CString(kTemplateText); });

@@ -51,7 +51,7 @@ public:
 
 protected:
     // frameBytes: 16 for floats, 32 for doubles.
-    CInstStreamDelayBase(short typeId, CSynth* synth, CInstCustom* parent, int x, int y, int frameBytes);
+    CInstStreamDelayBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y, int frameBytes);
     // Binds the symbols once the code is taken.
     void BindMemory();
     static CString BuildTemplateText(int frameBytes);
@@ -81,7 +81,7 @@ private:
 class CInstStreamDelay : public CInstStreamDelayBase {
 public:
     static constexpr short kTypeId = 77;
-    CInstStreamDelay(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamDelay(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     CString GetName() override { return "Delay"; }
     CString GetDescription() override { return "Delays a stream by a number of samples"; }
     static CString BuildTemplateText() { return CInstStreamDelayBase::BuildTemplateText(16); }
@@ -91,7 +91,7 @@ public:
 class CInstStreamDelayDouble : public CInstStreamDelayBase {
 public:
     static constexpr short kTypeId = 1141;
-    CInstStreamDelayDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamDelayDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     CString GetName() override { return "Delay (Double)"; }
     CString GetDescription() override { return "Delays a double stream by a number of samples"; }
     static CString BuildTemplateText() { return CInstStreamDelayBase::BuildTemplateText(32); }
@@ -102,7 +102,7 @@ class CInstStreamDelaySample : public CInstStreamBase {
 public:
     static constexpr short kTypeId = 30;
     static const char* const kTemplateText;
-    CInstStreamDelaySample(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamDelaySample(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     CString GetName() override { return "Sample Delay"; }
     CString GetDescription() override { return "Delays a stream by one sample"; }
 };
@@ -112,7 +112,7 @@ class CInstStreamDelaySampleDouble : public CInstStreamBase {
 public:
     static constexpr short kTypeId = 1143;
     static const char* const kTemplateText;
-    CInstStreamDelaySampleDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamDelaySampleDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     CString GetName() override { return "Sample Delay (Double)"; }
     CString GetDescription() override { return "Delays a double stream by one sample"; }
 };

@@ -23,8 +23,8 @@ CString CInstStreamGlide::BuildTemplateText()
     return text;
 }
 
-CInstStreamGlide::CInstStreamGlide(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamGlide::CInstStreamGlide(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     EnsureStreamPins(*this, {ctStream, ctStream}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamGlide", [] { return BuildTemplateText(); });

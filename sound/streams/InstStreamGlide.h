@@ -13,7 +13,7 @@ class CInstStreamGlide : public CInstStreamBase {
 public:
     static constexpr short kTypeId = 533;
     static constexpr int kHop = 128;
-    CInstStreamGlide(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamGlide(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     CString GetName() override { return "Glide"; }
     CString GetDescription() override { return "Slides to a new value over a number of samples"; }
     static CString BuildTemplateText();

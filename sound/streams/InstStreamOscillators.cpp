@@ -167,10 +167,10 @@ CString CInstStreamOscillator::BuildTemplateText(OscillatorShape shape, bool wid
     return wide ? DoubleWavetable(TableName(shape, true)) : FloatWavetable(TableName(shape, false));
 }
 
-CInstStreamOscillator::CInstStreamOscillator(short typeId, CSynth* synth, CInstCustom* parent, int x, int y,
+CInstStreamOscillator::CInstStreamOscillator(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y,
                                              OscillatorShape shape, bool wide, const char* key, const char* name,
                                              const char* description)
-    : CInstStreamBase(typeId, synth, parent, x, y), m_name(name), m_description(description)
+    : CInstStreamBase(typeId, engine, parent, x, y), m_name(name), m_description(description)
 {
     if (wide)
         EnsureStreamPins(*this, {ctStreamDouble, ctStreamDouble, ctStreamBoolean}, {ctStreamDouble});
@@ -180,8 +180,8 @@ CInstStreamOscillator::CInstStreamOscillator(short typeId, CSynth* synth, CInstC
 }
 
 #define QM_OSCILLATOR(Name, type, shape, wide, name, description)                                                      \
-    Name::Name(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)                                         \
-        : CInstStreamOscillator(type, synth, parent, x, y, OscillatorShape::shape, wide, #Name, name, description)     \
+    Name::Name(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)                                  \
+        : CInstStreamOscillator(type, engine, parent, x, y, OscillatorShape::shape, wide, #Name, name, description)    \
     {}
 
 QM_OSCILLATOR(CInstStreamOscSaw, static_cast<short>(GetCurrentTypeId(typeId)), Saw, false, "Saw Oscillator",

@@ -25,7 +25,7 @@ public:
     CString GetDescription() override { return m_description; }
 
 protected:
-    CInstStreamOscillator(short typeId, CSynth* synth, CInstCustom* parent, int x, int y, OscillatorShape shape,
+    CInstStreamOscillator(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y, OscillatorShape shape,
                           bool wide, const char* key, const char* name, const char* description);
 
 private:
@@ -37,7 +37,7 @@ private:
     class Name : public CInstStreamOscillator {                                                                        \
     public:                                                                                                            \
         static constexpr short kTypeId = id;                                                                           \
-        Name(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);                                          \
+        Name(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);                                   \
     }
 
 // Types 27, 72, 157 and 196 (made as 27).

@@ -15,15 +15,15 @@ const char* const CInstStreamRamp::kTemplateText =
 const char* const CInstStreamImpulse::kTemplateText =
     "float val = 1.0;movaps xmm0,val;movaps out0,xmm0;xorps xmm0,xmm0;movaps val,xmm0;";
 
-CInstStreamRamp::CInstStreamRamp(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamRamp::CInstStreamRamp(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     EnsureStreamPins(*this, {ctStream, ctStreamBoolean}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamRamp", [] { return CString(kTemplateText); });
 }
 
-CInstStreamImpulse::CInstStreamImpulse(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamImpulse::CInstStreamImpulse(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     EnsureStreamPins(*this, {}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamImpulse", [] { return CString(kTemplateText); });

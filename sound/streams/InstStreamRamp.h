@@ -14,7 +14,7 @@ class CInstStreamRamp : public CInstStreamBase {
 public:
     static constexpr short kTypeId = 32;
     static const char* const kTemplateText;
-    CInstStreamRamp(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamRamp(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     CString GetName() override { return "Ramp"; }
     CString GetDescription() override { return "A phase from 0 to 1 at a frequency"; }
 };
@@ -24,7 +24,7 @@ class CInstStreamImpulse : public CInstStreamBase {
 public:
     static constexpr short kTypeId = 36;
     static const char* const kTemplateText;
-    CInstStreamImpulse(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamImpulse(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     CString GetName() override { return "Impulse"; }
     CString GetDescription() override { return "1 on the first sample, then 0"; }
 };

@@ -2,9 +2,11 @@
 
 // What the benchmarks that render schematics share: an audio output that
 // runs the routine and copies nothing, a link from an output to an input,
-// and the engine's compile of a poly section with its voices started.
+// the engine's compile of a poly section with its voices started, and the
+// processor's cycles per voice and sample of a measured run.
 
 #include "../tests/support/StreamCodeFakes.h"
+#include "engine/Synth.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorTypeId.h"
 #include "model/Inst.h"
@@ -14,6 +16,9 @@
 #include "sound/AudioOutputProcessing.h"
 #include "sound/InstVoicesToPoly.h"
 #include "sound/MonoSoundProcess.h"
+
+#include <benchmark/benchmark.h>
+#include <x86intrin.h>
 
 #include <memory>
 
@@ -52,6 +57,22 @@ bool CompilePolySection(CSynth& synth, qmtest::FakeStreamEngine& engine, CInstVo
     for (int v = 0; v < count; ++v)
         start(v);
     return out->IsCompiled() && voices->GetProcessList().GetActiveCount() == count / 4;
+}
+
+// Runs measure once per iteration and reports its time-stamp counter
+// cycles per voice-sample, a run being voiceSamples of them.
+template <class Measure>
+void CountVoiceSamples(benchmark::State& state, int voiceSamples, Measure measure)
+{
+    unsigned long long cycles = 0;
+    for (auto _ : state) {
+        const unsigned long long start = __rdtsc();
+        measure();
+        cycles += __rdtsc() - start;
+    }
+    const double total = static_cast<double>(state.iterations()) * voiceSamples;
+    state.counters["cycles/voice-sample"] = static_cast<double>(cycles) / total;
+    state.SetItemsProcessed(static_cast<long long>(total));
 }
 
 } // namespace bench

@@ -43,20 +43,6 @@ public:
 using bench::CBenchOutput;
 using bench::Connect;
 
-template <class Measure>
-void Count(benchmark::State& state, Measure measure)
-{
-    unsigned long long cycles = 0;
-    for (auto _ : state) {
-        const unsigned long long start = __rdtsc();
-        measure();
-        cycles += __rdtsc() - start;
-    }
-    const double voiceSamples = static_cast<double>(state.iterations()) * kBlock * kVoices;
-    state.counters["cycles/voice-sample"] = static_cast<double>(cycles) / voiceSamples;
-    state.SetItemsProcessed(static_cast<long long>(voiceSamples));
-}
-
 void BM_PolyChainOf20MultipliersFor16Voices(benchmark::State& state)
 {
     CSynth synth;
@@ -92,7 +78,7 @@ void BM_PolyChainOf20MultipliersFor16Voices(benchmark::State& state)
             state.SkipWithError("not compiled");
             return;
         }
-        Count(state, [out] { out->Process(0, kBlock, 1); });
+        bench::CountVoiceSamples(state, kBlock * kVoices, [out] { out->Process(0, kBlock, 1); });
         synth.SetClosing(true);
     }
 }
@@ -129,7 +115,7 @@ void BM_ScalarCppChainOf20MultipliersFor16Voices(benchmark::State& state)
         factor = kFactor;
     for (int v = 0; v < kVoices; ++v)
         voices[v] = {static_cast<float>(v + 1) / 127.0f, {}, true};
-    Count(state, [&] {
+    bench::CountVoiceSamples(state, kBlock * kVoices, [&] {
         for (int s = 0; s < kBlock; ++s) {
             float out = ScalarSample(voices, k);
             benchmark::DoNotOptimize(out);

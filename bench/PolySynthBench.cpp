@@ -17,7 +17,6 @@
 #include "asm/WavetableBuild.h"
 #include "asm/Wavetables.h"
 #include "engine/AssemblerServices.h"
-#include "engine/Synth.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorOut.h"
 #include "sound/InstStreamBase.h"
@@ -54,20 +53,6 @@ constexpr float kVelocity = 100.0f / 127.0f;
 float VoiceFrequency(int v)
 {
     return 440.0f * std::pow(2.0f, (48 + v - 69) / 12.0f) / (kRate / 2);
-}
-
-template <class Measure>
-void Count(benchmark::State& state, Measure measure)
-{
-    unsigned long long cycles = 0;
-    for (auto _ : state) {
-        const unsigned long long start = __rdtsc();
-        measure();
-        cycles += __rdtsc() - start;
-    }
-    const double voiceSamples = static_cast<double>(state.iterations()) * kBlock * kVoices;
-    state.counters["cycles/voice-sample"] = static_cast<double>(cycles) / voiceSamples;
-    state.SetItemsProcessed(static_cast<long long>(voiceSamples));
 }
 
 class CPolyValue : public CInstStreamBase {
@@ -137,7 +122,7 @@ void BM_PolySynthVoiceComponentsFor16Voices(benchmark::State& state)
             state.SkipWithError("not compiled");
             return;
         }
-        Count(state, [out] { out->Process(0, kBlock, 1); });
+        bench::CountVoiceSamples(state, kBlock * kVoices, [out] { out->Process(0, kBlock, 1); });
         synth.SetClosing(true);
     }
 }
@@ -221,7 +206,7 @@ void BM_PolySynthVoiceScalarCppFor16Voices(benchmark::State& state)
         voices[static_cast<std::size_t>(v)].gate = 1.0f;
         voices[static_cast<std::size_t>(v)].velocity = kVelocity;
     }
-    Count(state, [&] {
+    bench::CountVoiceSamples(state, kBlock * kVoices, [&] {
         for (int s = 0; s < kBlock; ++s) {
             float out = ScalarSample(voices.data(), tables);
             benchmark::DoNotOptimize(out);
@@ -244,7 +229,7 @@ void BM_PolySynthVoiceFaustFor16Voices(benchmark::State& state)
     }
     std::vector<float> output(kBlock);
     float* outputs[] = {output.data()};
-    Count(state, [&] {
+    bench::CountVoiceSamples(state, kBlock * kVoices, [&] {
         synth.compute(kBlock, nullptr, outputs);
         benchmark::DoNotOptimize(output[kBlock - 1]);
     });

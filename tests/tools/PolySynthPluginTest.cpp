@@ -12,7 +12,6 @@
 #include "VoicesPlugin.h"
 #include "plugins/TestVoiceSource.h"
 
-#include "engine/PluginHeader.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstAllIn.h"
@@ -89,12 +88,7 @@ void WriteSynthPlugin(const std::string& folder, const std::string& plugin)
     module.CreateLink(amplitude, mixer, 0, 0);
     module.CreateLink(mixer, out, 0, 0);
 
-    CPluginHeader header;
-    header.uniqueId = "qmps";
-    header.name = "Quillmere Poly Synth";
-    header.vendor = "Ostrelworks";
-    header.vendorVersion = 1;
-    WriteVoicesPlugin(module, header, folder, plugin);
+    WriteVoicesPlugin(module, "qmps", "Quillmere Poly Synth", folder, plugin);
 }
 
 TEST(PolySynthPlugin, RendersTheNotesThroughTheOscillatorFilterAndEnvelope)

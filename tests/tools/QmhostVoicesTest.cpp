@@ -9,7 +9,6 @@
 #include "VoicesPlugin.h"
 #include "plugins/TestVoiceSource.h"
 
-#include "engine/PluginHeader.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstAllIn.h"
@@ -71,12 +70,7 @@ protected:
         module.CreateLink(withInput, mixer, 0, 0);
         module.CreateLink(mixer, out, 0, 0);
 
-        CPluginHeader header;
-        header.uniqueId = "qmpv";
-        header.name = "Quillmere Poly Voices";
-        header.vendor = "Ostrelworks";
-        header.vendorVersion = 1;
-        WriteVoicesPlugin(module, header, folder.path.string(), plugin);
+        WriteVoicesPlugin(module, "qmpv", "Quillmere Poly Voices", folder.path.string(), plugin);
     }
 
     // The input: a ramp of 1/256 steps, so that every sum is exact.

@@ -13,9 +13,16 @@
 
 #include <string>
 
-inline void WriteVoicesPlugin(CInstCustom& module, const CPluginHeader& header, const std::string& folder,
+// The plug-in's header gives the unique id and name, a test vendor and
+// version 1.
+inline void WriteVoicesPlugin(CInstCustom& module, const char* uniqueId, const char* name, const std::string& folder,
                               const std::string& plugin)
 {
+    CPluginHeader header;
+    header.uniqueId = uniqueId;
+    header.name = name;
+    header.vendor = "Ostrelworks";
+    header.vendorVersion = 1;
     CMemFile stream;
     WritePluginStream(stream, header, module);
     stream.SeekToBegin();

@@ -38,6 +38,14 @@ void TitledBox(PrimitiveSymbolTable& table, Gdiplus::Graphics* context, int id, 
     Finish(Box(table, id, title), context, flags);
 }
 
+void PinBox(PrimitiveSymbolTable& table, Gdiplus::Graphics* context, int id, const CString& title,
+            const std::vector<SymbolPinRow>& inputs, const std::vector<SymbolPinRow>& outputs, DWORD flags)
+{
+    CPrimitiveSymbol& symbol = Box(table, id, title);
+    AddPinRows(symbol, inputs, outputs);
+    Finish(symbol, context, flags);
+}
+
 void BadgedTitledBox(PrimitiveSymbolTable& table, Gdiplus::Graphics* context, int id, const CString& title, DWORD flags)
 {
     Finish(BadgedBox(table, id, title), context, flags);

@@ -11,6 +11,7 @@
 // a label and a hint shows the label beside the pin, one given only a label
 // keeps it as its hint, one given neither is bare.
 
+#include "drawing/SymbolPinRows.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
@@ -43,6 +44,9 @@ CPrimitiveSymbol& BadgedBox(PrimitiveSymbolTable& table, int id, const CString& 
 void Finish(CPrimitiveSymbol& symbol, Gdiplus::Graphics* context, DWORD flags);
 // A titled box whose pins its component's own code adds to this builder.
 void TitledBox(PrimitiveSymbolTable& table, Gdiplus::Graphics* context, int id, const CString& title, DWORD flags);
+// A titled box with its pins on rows 1, 2, ... in connector order.
+void PinBox(PrimitiveSymbolTable& table, Gdiplus::Graphics* context, int id, const CString& title,
+            const std::vector<SymbolPinRow>& inputs, const std::vector<SymbolPinRow>& outputs, DWORD flags);
 void BadgedTitledBox(PrimitiveSymbolTable& table, Gdiplus::Graphics* context, int id, const CString& title,
                      DWORD flags);
 

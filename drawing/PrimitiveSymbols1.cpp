@@ -1,12 +1,19 @@
 // The symbols of type ids 1 to 295, in id order: the recipe, title, pins and
-// flags of each. Symbols of components that are not built yet carry their
-// recipe, title and flags; their pins come with their components.
+// flags of each.
 
 #include "drawing/PrimitiveSymbolRecipes.h"
 
 void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 {
     using namespace symbols;
+
+    // Saw, sine and triangle: frequency, phase offset and sync in, the wave out.
+    const std::vector<SymbolPinRow> kOscillatorInputs = {
+        {ctStream, "Freq", "Frequency / (sample rate / 2)"},
+        {ctStream, "Phase", "Phase offset in cycles"},
+        {ctStreamBoolean, "Sync", "Restarts the phase as it turns true"},
+    };
+    const std::vector<SymbolPinRow> kOscillatorOutputs = {{ctStream, "Out"}};
 
     // The module: a half-transparent box; its connectors come from its ports.
     {
@@ -81,16 +88,28 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         s.SetFlags(kToolbox);
     }
 
-    TitledBox(t, g, 27, "Saw", kToolbox);
+    PinBox(t, g, 27, "Saw", kOscillatorInputs, kOscillatorOutputs, kToolbox);
     EditBox(t, 29, ctInt, ctInt, "Int", 14.0f, kToolbox);
-    TitledBox(t, g, 30, "Sample Delay", kToolbox);
-    TitledBox(t, g, 32, "Ramp", kToolbox);
-    TitledBox(t, g, 33, "Sine", kToolbox);
+    PinBox(t, g, 30, "Sample Delay", {{ctStream, "In"}}, {{ctStream, "Out"}}, kToolbox);
+    PinBox(t, g, 32, "Ramp",
+           {{ctStream, "Freq", "Frequency / (sample rate / 2)"},
+            {ctStreamBoolean, "Reset", "Restarts the phase as it turns true"}},
+           {{ctStream, "Out", "Phase, 0 to 1"}}, kToolbox);
+    PinBox(t, g, 33, "Sine", kOscillatorInputs, kOscillatorOutputs, kToolbox);
     Converter(t, 35, ctStream, ctStream, "P-F", kToolbox);
-    TitledBox(t, g, 36, "Impulse", kToolbox);
+    PinBox(t, g, 36, "Impulse", {}, {{ctStream, "Out"}}, kToolbox);
     Converter(t, 38, ctStream, ctStream, "1/x", kToolbox);
-    TitledBox(t, g, 40, "Biquad", kToolbox);
-    TitledBox(t, g, 41, "Biquad Coefficients", kToolbox);
+    PinBox(t, g, 40, "Biquad",
+           {{ctStream, "x", "Signal"},
+            {ctStream, "b0"},
+            {ctStream, "b1"},
+            {ctStream, "b2"},
+            {ctStream, "a1"},
+            {ctStream, "a2"}},
+           {{ctStream, "y", "Filtered signal"}}, kToolbox);
+    PinBox(t, g, 41, "Biquad Coefficients",
+           {{ctStream, "Cutoff", "Cutoff / (sample rate / 2)"}, {ctStream, "Q", "Resonance"}},
+           {{ctStream, "b0"}, {ctStream, "b1"}, {ctStream, "b2"}, {ctStream, "a1"}, {ctStream, "a2"}}, kToolbox);
     Converter(t, 42, ctStream, ctStream, "Sin1", kToolbox);
     Converter(t, 43, ctStream, ctStream, "Cos1", kToolbox);
     Converter(t, 44, ctStream, ctStream, "Tan1", kToolbox);
@@ -100,7 +119,7 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 62, "Draw Line", kToolbox);
     TitledBox(t, g, 64, "Int To Color", kToolbox);
     TitledBox(t, g, 65, "Mouse Area", kToolbox);
-    TitledBox(t, g, 77, "Delay", kToolbox);
+    PinBox(t, g, 77, "Delay", {{ctStream, "In"}, {ctInt, "Len", "Delay in samples"}}, {{ctStream, "Out"}}, kToolbox);
     TitledBox(t, g, 84, "View Section", kToolbox);
     StreamGlyph(t, 85, ctStream, ctStream, ctStream, "M", kToolbox);
     StreamGlyph(t, 86, ctStream, ctStream, ctStream, "m", kToolbox);
@@ -174,7 +193,7 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 158, "ASIO In", kToolbox);
     TitledBox(t, g, 160, "ASIO Out", kToolbox);
     TitledBox(t, g, 162, "Draw Scale", kToolbox);
-    TitledBox(t, g, 165, "Triangle", kToolbox);
+    PinBox(t, g, 165, "Triangle", kOscillatorInputs, kOscillatorOutputs, kToolbox);
     TitledBox(t, g, 166, "MIDI CC", kToolbox);
     TitledBox(t, g, 167, "X Settings", kSuperseded);
     TitledBox(t, g, 168, "Float Array Section", kToolbox);
@@ -190,8 +209,51 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    TitledBox(t, g, 189, "Preset Float", kToolbox);
-    TitledBox(t, g, 190, "Preset Manager", kToolbox);
+    PinBox(t, g, 189, "Preset Float",
+           {
+               {ctPreset, "Preset", "Link to the preset manager"},
+               {ctFloat, "Value", "The live value"},
+               {ctString, "Name", "Parameter name"},
+               {ctString, "Display", "Text the host shows for the value"},
+               {ctString, "Label", "Unit the host shows"},
+               {ctBoolean, "Host", "A host parameter (unlinked: yes)"},
+               {ctBoolean, "In Preset", "Kept in programs (unlinked: yes)"},
+               {ctFloat, "Default", "Value of new and reset programs"},
+               {ctBoolean, "Edit", "The host's automation gesture"},
+               {ctFloat, "Order", "Sort key of chunks, texts and host parameters"},
+           },
+           {
+               {ctFloat, "Value", "The live value"},
+               {ctTrigger, "Begin", "A change begins"},
+               {ctTrigger, "Done", "A change is done"},
+           },
+           kToolbox);
+    PinBox(t, g, 190, "Preset Manager",
+           {
+               {ctInt, "Programs", "Program count"},
+               {ctInt, "Program", "Program to select"},
+               {ctString, "Name", "Name for the current program"},
+               {ctBoolean, "Lock", "Stop storing live values"},
+               {ctTrigger, "Store", "Store the current program"},
+               {ctString, "Names", "All program names, separated by commas or line breaks"},
+               {ctInt, "Options", "1 no mute, 2 keep poly code, 4 re-evaluate"},
+               {ctInt, "Min Version", "Lowest accepted chunk version"},
+               {ctInt, "Max Version", "Highest accepted chunk version"},
+               {ctTrigger, "Reset", "Current program to the defaults"},
+               {ctTrigger, "Reapply", "Program count and current program again"},
+           },
+           {
+               {ctPreset, "Presets", "Link to the preset components"},
+               {ctInt, "Program", "Current program"},
+               {ctString, "Name", "Name of the current program"},
+               {ctString, "Names", "All program names"},
+               {ctTrigger, "Begin", "A program change begins"},
+               {ctTrigger, "Applied", "A program change has been applied"},
+               {ctTrigger, "Loaded", "A chunk was loaded"},
+               {ctTrigger, "Refused", "A chunk was refused"},
+               {ctInt, "Version", "Version of the last loaded chunk"},
+           },
+           kToolbox);
     TitledBox(t, g, 193, "GUI Edit", kToolbox);
     TitledBox(t, g, 194, "GUI Popup List", kToolbox);
     Converter(t, 195, ctFloatArray, ctFloatArray, "Norm", kToolbox);

@@ -1,6 +1,5 @@
 // The symbols of type ids 303 to 663, in id order: the recipe, title, pins and
-// flags of each. Symbols of components that are not built yet carry their
-// recipe, title and flags; their pins come with their components.
+// flags of each.
 
 #include "drawing/PrimitiveSymbolRecipes.h"
 
@@ -40,7 +39,8 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 338, "String Array", kToolbox);
     TitledBox(t, g, 339, "MIDI Buffer", kToolbox);
     TitledBox(t, g, 340, "Wave Load", kToolbox);
-    TitledBox(t, g, 343, "Counter", kToolbox);
+    PinBox(t, g, 343, "Counter", {{ctTrigger, "Reset"}}, {{ctStream, "Out", "Samples since the start or the reset"}},
+           kToolbox);
     TitledBox(t, g, 344, "Mem Create", kToolbox);
     TitledBox(t, g, 345, "Write Wave Stereo", kToolbox);
     TitledBox(t, g, 346, "Mem Get At", kToolbox);
@@ -103,7 +103,31 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     EditBox(t, 406, ctBoolean, ctBoolean, "Boolean", 10.0f, kToolbox);
     TitledBox(t, g, 407, "Format String", kToolbox);
     TitledBox(t, g, 408, "Index Selector", kToolbox);
-    TitledBox(t, g, 409, "Preset Float Array", kToolbox);
+    PinBox(t, g, 409, "Preset Float Array",
+           {
+               {ctPreset, "Preset", "Link to the preset manager"},
+               {ctInt, "Count", "Element count (in the editor)"},
+               {ctInt, "Index", "Selected element"},
+               {ctFloat, "Value", "Value of the selected element"},
+               {ctString, "Name", "Parameter name"},
+               {ctString, "Display", "Text the host shows for the values"},
+               {ctString, "Label", "Unit the host shows"},
+               {ctBoolean, "Host", "Host parameters (unlinked: yes)"},
+               {ctBoolean, "In Preset", "Kept in programs (unlinked: yes)"},
+               {ctFloat, "Default", "Value of new and reset elements"},
+               {ctFloatArray, "Array", "All elements at once"},
+               {ctTrigger, "Reset", "Every element to the default"},
+               {ctBoolean, "Edit", "The host's automation gesture"},
+               {ctFloat, "Order", "Sort key of chunks, texts and host parameters"},
+           },
+           {
+               {ctFloatArray, "Array", "The live elements"},
+               {ctFloat, "Value", "Live value of the selected element"},
+               {ctInt, "Index", "Selected element"},
+               {ctTrigger, "Begin", "A change begins"},
+               {ctTrigger, "Done", "A change is done"},
+           },
+           kToolbox);
     Converter(t, 410, ctFloat, ctFloat, "Sin", kToolbox);
     Converter(t, 411, ctFloat, ctFloat, "Cos", kToolbox);
     Converter(t, 412, ctFloat, ctFloat, "Tan", kToolbox);
@@ -224,9 +248,24 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 530, "MAC", kToolbox);
     TitledBox(t, g, 531, "HD Serial", kToolbox);
     TitledBox(t, g, 532, "Wave Read Hop", kToolbox);
-    TitledBox(t, g, 533, "Glide", kToolbox);
+    PinBox(t, g, 533, "Glide", {{ctStream, "In", "Target"}, {ctStream, "Time", "Glide time in samples"}},
+           {{ctStream, "Out"}}, kToolbox);
     TitledBox(t, g, 535, "De-zip", kToolbox);
-    TitledBox(t, g, 536, "Preset String", kToolbox);
+    PinBox(t, g, 536, "Preset String",
+           {
+               {ctPreset, "Preset", "Link to the preset manager"},
+               {ctString, "Value", "The live text"},
+               {ctString, "Name", "Parameter name"},
+               {ctString, "Default", "Text of new and reset programs"},
+               {ctFloat, "Order", "Sort key of chunks and texts"},
+               {ctBoolean, "In Preset", "Kept in programs (unlinked: yes)"},
+           },
+           {
+               {ctString, "Value", "The live text"},
+               {ctTrigger, "Begin", "A change begins"},
+               {ctTrigger, "Done", "A change is done"},
+           },
+           kToolbox);
     TitledBox(t, g, 537, "Mem Array Set At", kToolbox);
     TitledBox(t, g, 539, "Wave Save", kToolbox);
 

@@ -1,6 +1,5 @@
 // The symbols of type ids 1000 to 1199, in id order: the recipe, title, pins and
-// flags of each. Symbols of components that are not built yet carry their
-// recipe, title and flags; their pins come with their components.
+// flags of each.
 
 #include "drawing/PrimitiveSymbolRecipes.h"
 
@@ -27,6 +26,20 @@ void AddLetterBox(CPrimitiveSymbol& symbol, const char* title, const char* lette
 void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 {
     using namespace symbols;
+
+    // The double oscillators: frequency and phase offset as doubles, the sync.
+    const std::vector<SymbolPinRow> kDoubleOscillatorInputs = {
+        {ctStreamDouble, "Freq", "Frequency / (sample rate / 2)"},
+        {ctStreamDouble, "Phase", "Phase offset in cycles"},
+        {ctStreamBoolean, "Sync", "Restarts the phase as it turns true"},
+    };
+    const std::vector<SymbolPinRow> kDoubleOscillatorOutputs = {{ctStreamDouble, "Out"}};
+    // The preset texts and files (1159 to 1164): output 0 links to the
+    // preset components like the manager's.
+    const SymbolPinRow kPresetsLink = {ctPreset, "Presets", "Link to the preset components"};
+    const SymbolPinRow kPresetOptions = {ctInt, "Options", "1 no mute, 2 keep poly code, 4 re-evaluate"};
+    const SymbolPinRow kSingleProgram = {ctBoolean, "Single", "The current program only"};
+    const SymbolPinRow kPluginId = {ctString, "Plug-in Id", "Four characters, padded with spaces"};
 
     Converter(t, 1000, ctString, ctString, "B2Hex", kToolbox, 8.0f);
     Converter(t, 1001, ctString, ctString, "Hex2B", kToolbox, 8.0f);
@@ -382,30 +395,81 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         s.SetFlags(kToolbox);
     }
 
-    TitledBox(t, g, 1141, "Delay", kToolbox);
+    PinBox(t, g, 1141, "Delay", {{ctStreamDouble, "In"}, {ctInt, "Len", "Delay in samples"}}, {{ctStreamDouble, "Out"}},
+           kToolbox);
     TitledBox(t, g, 1142, "Is Playing", kToolbox);
-    TitledBox(t, g, 1143, "Sample Delay", kToolbox);
-    TitledBox(t, g, 1144, "Counter", kToolbox);
+    PinBox(t, g, 1143, "Sample Delay", {{ctStreamDouble, "In"}}, {{ctStreamDouble, "Out"}}, kToolbox);
+    PinBox(t, g, 1144, "Counter", {{ctTrigger, "Reset"}},
+           {{ctStreamDouble, "Out", "Samples since the start or the reset"}}, kToolbox);
     Converter(t, 1145, ctStreamDouble, ctStreamDouble, "Sin1", kToolbox);
     Converter(t, 1146, ctStreamDouble, ctStreamDouble, "Cos1", kToolbox);
     Converter(t, 1147, ctStreamDouble, ctStreamDouble, "Tan1", kToolbox);
-    TitledBox(t, g, 1148, "Sine", kToolbox);
-    TitledBox(t, g, 1149, "Saw", kToolbox);
-    TitledBox(t, g, 1150, "Triangle", kToolbox);
+    PinBox(t, g, 1148, "Sine", kDoubleOscillatorInputs, kDoubleOscillatorOutputs, kToolbox);
+    PinBox(t, g, 1149, "Saw", kDoubleOscillatorInputs, kDoubleOscillatorOutputs, kToolbox);
+    PinBox(t, g, 1150, "Triangle", kDoubleOscillatorInputs, kDoubleOscillatorOutputs, kToolbox);
     Converter(t, 1151, ctStreamDouble, ctStreamDouble, "P-F", kToolbox);
     TitledBox(t, g, 1152, "Sample Position", kToolbox);
     TitledBox(t, g, 1153, "Song Position", kToolbox);
     TitledBox(t, g, 1154, "Bar Start", kToolbox);
     TitledBox(t, g, 1155, "Time Signature", kToolbox);
     TitledBox(t, g, 1156, "Tempo", kToolbox);
-    TitledBox(t, g, 1157, "Biquad", kToolbox);
-    TitledBox(t, g, 1158, "Biquad Coefficients", kToolbox);
-    TitledBox(t, g, 1159, "Preset From Plain Text", kToolbox);
-    TitledBox(t, g, 1160, "Preset To Plain Text", kToolbox);
-    TitledBox(t, g, 1161, "Preset Show Order", kToolbox);
+    PinBox(t, g, 1157, "Biquad",
+           {{ctStreamDouble, "x", "Signal"},
+            {ctStreamDouble, "b0"},
+            {ctStreamDouble, "b1"},
+            {ctStreamDouble, "b2"},
+            {ctStreamDouble, "a1"},
+            {ctStreamDouble, "a2"}},
+           {{ctStreamDouble, "y", "Filtered signal"}}, kToolbox);
+    PinBox(t, g, 1158, "Biquad Coefficients",
+           {{ctStreamDouble, "Cutoff", "Cutoff / (sample rate / 2)"}, {ctStreamDouble, "Q", "Resonance"}},
+           {{ctStreamDouble, "b0"},
+            {ctStreamDouble, "b1"},
+            {ctStreamDouble, "b2"},
+            {ctStreamDouble, "a1"},
+            {ctStreamDouble, "a2"}},
+           kToolbox);
+    PinBox(
+        t, g, 1159, "Preset From Plain Text",
+        {{ctString, "Text", "The preset table"}, kPresetOptions, kSingleProgram, {ctTrigger, "Read", "Read the table"}},
+        {kPresetsLink,
+         {ctString, "Names", "Program names read"},
+         {ctTrigger, "Read", "The table was read"},
+         {ctTrigger, "Failed", "The table was refused"}},
+        kToolbox);
+    PinBox(t, g, 1160, "Preset To Plain Text",
+           {{ctString, "Names", "Program names"}, kSingleProgram, {ctTrigger, "Write", "Write the table"}},
+           {kPresetsLink, {ctString, "Text", "The preset table"}, {ctTrigger, "Written", "The table was written"}},
+           kToolbox);
+    PinBox(t, g, 1161, "Preset Show Order",
+           {{ctBoolean, "Host Order", "Host parameters first"}, {ctTrigger, "List", "List the names"}},
+           {kPresetsLink, {ctString, "Names", "Parameter names in order"}}, kToolbox);
     TitledBox(t, g, 1162, "Audio In Outs", kToolbox);
-    TitledBox(t, g, 1163, "Preset Load", kToolbox);
-    TitledBox(t, g, 1164, "Preset Save", kToolbox);
+    PinBox(t, g, 1163, "Preset Load",
+           {{ctString, "File", "Path of the program or bank file"},
+            kPresetOptions,
+            kSingleProgram,
+            kPluginId,
+            {ctInt, "Min Version", "Lowest accepted version"},
+            {ctInt, "Max Version", "Highest accepted version"},
+            {ctTrigger, "Load", "Load the file"}},
+           {kPresetsLink,
+            {ctString, "Names", "Program names read"},
+            {ctTrigger, "Loaded", "The file was loaded"},
+            {ctTrigger, "Failed", "The file was refused"},
+            {ctInt, "Version", "Version of the loaded file"}},
+           kToolbox);
+    PinBox(t, g, 1164, "Preset Save",
+           {{ctString, "File", "Path of the program or bank file"},
+            {ctString, "Names", "Program names"},
+            kSingleProgram,
+            kPluginId,
+            {ctInt, "Version", "Version the file carries"},
+            {ctTrigger, "Save", "Save the file"}},
+           {kPresetsLink,
+            {ctTrigger, "Saved", "The file was saved"},
+            {ctTrigger, "Failed", "The file could not be saved"}},
+           kToolbox);
 
     // Poly to mono hop: poly and the hop in, mono and the listing out.
     AddLetterBox(CreatePrimitiveSymbol(t, 1165), "Hop", "H", ctInt, ctMono, kToolbox);

@@ -31,6 +31,16 @@ struct ComponentPins {
 };
 
 constexpr int S = ctStream, SB = ctStreamBoolean, SD = ctStreamDouble;
+constexpr int B = ctBoolean, F = ctFloat, I = ctInt, P = ctPreset, T = ctTrigger, Txt = ctString;
+
+// The rows of n pins of a titled box, one to a row from the first.
+std::vector<int> Rows(int n)
+{
+    std::vector<int> rows;
+    for (int i = 1; i <= n; ++i)
+        rows.push_back(2 * i + 1);
+    return rows;
+}
 
 const ComponentPins kPins[] = {
     // Stream arithmetic, comparison, rounding, selection and conversion.
@@ -54,6 +64,34 @@ const ComponentPins kPins[] = {
     {{521}, {{SD}, {1}}, {{S}, {1}}},
     {{227}, {{ctMono, ctTrigger}, {3, 5}}, {{ctFloat}, {3}}},
     {{481}, {{SB, ctBoolean}, {3, 5}}, {{S, SB}, {3, 5}}},
+    // Oscillators, filters, delays, counters, ramp, impulse and glide.
+    {{27, 72, 157, 196, 33, 165}, {{S, S, SB}, Rows(3)}, {{S}, Rows(1)}},
+    {{1148, 1149, 1150}, {{SD, SD, SB}, Rows(3)}, {{SD}, Rows(1)}},
+    {{30}, {{S}, Rows(1)}, {{S}, Rows(1)}},
+    {{1143}, {{SD}, Rows(1)}, {{SD}, Rows(1)}},
+    {{77}, {{S, I}, Rows(2)}, {{S}, Rows(1)}},
+    {{1141}, {{SD, I}, Rows(2)}, {{SD}, Rows(1)}},
+    {{32}, {{S, SB}, Rows(2)}, {{S}, Rows(1)}},
+    {{36}, {{}, {}}, {{S}, Rows(1)}},
+    {{40}, {{S, S, S, S, S, S}, Rows(6)}, {{S}, Rows(1)}},
+    {{1157}, {{SD, SD, SD, SD, SD, SD}, Rows(6)}, {{SD}, Rows(1)}},
+    {{41}, {{S, S}, Rows(2)}, {{S, S, S, S, S}, Rows(5)}},
+    {{1158}, {{SD, SD}, Rows(2)}, {{SD, SD, SD, SD, SD}, Rows(5)}},
+    {{343}, {{T}, Rows(1)}, {{S}, Rows(1)}},
+    {{1144}, {{T}, Rows(1)}, {{SD}, Rows(1)}},
+    {{533}, {{S, S}, Rows(2)}, {{S}, Rows(1)}},
+    // Presets: the manager, the preset values, their texts and files.
+    {{190}, {{I, I, Txt, B, T, Txt, I, I, I, T, T}, Rows(11)}, {{P, I, Txt, Txt, T, T, T, T, I}, Rows(9)}},
+    {{189}, {{P, F, Txt, Txt, Txt, B, B, F, B, F}, Rows(10)}, {{F, T, T}, Rows(3)}},
+    {{409},
+     {{P, I, I, F, Txt, Txt, Txt, B, B, F, ctFloatArray, T, B, F}, Rows(14)},
+     {{ctFloatArray, F, I, T, T}, Rows(5)}},
+    {{536}, {{P, Txt, Txt, Txt, F, B}, Rows(6)}, {{Txt, T, T}, Rows(3)}},
+    {{1159}, {{Txt, I, B, T}, Rows(4)}, {{P, Txt, T, T}, Rows(4)}},
+    {{1160}, {{Txt, B, T}, Rows(3)}, {{P, Txt, T}, Rows(3)}},
+    {{1161}, {{B, T}, Rows(2)}, {{P, Txt}, Rows(2)}},
+    {{1163}, {{Txt, I, B, Txt, I, I, T}, Rows(7)}, {{P, Txt, T, T, I}, Rows(5)}},
+    {{1164}, {{Txt, Txt, B, Txt, I, T}, Rows(6)}, {{P, T, T}, Rows(3)}},
     // Voice bridges: the mixers' second output is the String of the voice
     // source's listing; the minimum and maximum take it from their operator
     // symbol.

@@ -133,7 +133,7 @@ TEST_F(Vst2SynthAudio, HostTimeGivesTempoInBeatsPerSampleAndThePosition)
 TEST_F(Vst2SynthAudio, MidiToTheHostGoesAsOneListAtTheEndOfTheBlock)
 {
     synth->SendMidi(CMidiMessage(0x90, 2, 64, 100));
-    synth->SendMidi(CMidiMessage(0xF8, 0, 0, 0)); // no channel: the status alone
+    synth->SendMidi(CMidiMessage(0xF8, 0, 0)); // a system message: its whole status byte
     EXPECT_TRUE(FakeHost::Get().eventCalls.empty());
     synth->processReplacing(nullptr, nullptr, 64);
     ASSERT_EQ(FakeHost::Get().eventCalls.size(), 1u);

@@ -1,17 +1,29 @@
 // The symbols of type ids 1 to 295, in id order. Titles, labels and hints
 // that are string resources are empty in this library.
 
+#include "drawing/PrimitiveSymbolBox.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
-void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*context*/)
+void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
+    constexpr DWORD toolbox = CPrimitiveSymbol::tfToolbox;
+
     // 1 module: a half-transparent box; its connectors come from its ports.
     CPrimitiveSymbol& module = CreatePrimitiveSymbol(table, 1);
     module.SetTitleText(CString());
     module.SetGeometry(-1.0f, -2.0f, 9.0f, 4.0f);
     module.AddFilledRect(RectF(0.0f, 0.0f, 7.0f, 3.0f), 0x80000000);
     module.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 6 the host's MIDI input, which the engine makes: a dark red "XMIDI" bar.
+    CPrimitiveSymbol& hostMidi = CreatePrimitiveSymbol(table, 6);
+    hostMidi.SetTitleText(CString());
+    hostMidi.SetGeometry(-1.0f, 0.0f, 9.0f, 2.0f);
+    hostMidi.AddFilledRect(RectF(0.0f, 0.0f, 7.0f, 2.0f), 0xFF400000);
+    hostMidi.AddText(RectF(0.0f, 0.1f, 6.0f, 2.0f), "XMIDI", 1.375f, 0xFFFFFFFF, 1);
+    hostMidi.AddOutputConnectorSymbol(1.0f, ctMidi, CString(), CString());
+    hostMidi.SetFlags(CPrimitiveSymbol::tfSuperseded);
 
     // 8 poly-to-mono sum: a small operator with the String output of its
     // voice source's listing below the mono output.
@@ -42,4 +54,35 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*co
     CPrimitiveSymbol& out = CreatePrimitiveSymbol(table, 139);
     out.InitInputTag(ctTemplate, "Out");
     out.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // The MIDI readers, builders and filters.
+    AddPinBox(table, context, 166, "Midi CC", {{ctMidi, "Midi"}, {ctInt, "Ctrl", "Controller number"}},
+              {{ctInt, "Value"}, {ctTrigger, "Trig", "Every message of the controller"}}, toolbox);
+    AddPinBox(table, context, 199, "Midi Event",
+              {{ctInt, "Status"},
+               {ctInt, "Chan", "Channel 1 to 16"},
+               {ctInt, "Data1"},
+               {ctInt, "Data2"},
+               {ctTrigger, "Send"}},
+              {{ctMidi, "Midi"}}, toolbox);
+    AddPinBox(table, context, 212, "Note Equal", {{ctMidi, "Midi"}, {ctInt, "Note"}}, {{ctMidi, "Midi"}}, toolbox);
+    AddPinBox(table, context, 228, "Pitch Bend", {{ctMidi, "Midi"}}, {{ctInt, "Bend", "0 to 16383, 8192 centre"}},
+              toolbox);
+    AddPinBox(table, context, 234, "Aftertouch", {{ctMidi, "Midi"}}, {{ctInt, "Pressure"}}, toolbox);
+    AddPinBox(table, context, 235, "Midi To Int", {{ctMidi, "Midi"}},
+              {{ctInt, "Status"},
+               {ctInt, "Chan", "Channel 1 to 16, 0 for system messages"},
+               {ctInt, "Data1"},
+               {ctInt, "Data2"},
+               {ctTrigger, "Trig"}},
+              toolbox);
+    AddPinBox(table, context, 239, "Mono", {{ctMidi, "Midi"}},
+              {{ctInt, "Note", "The last note pressed"},
+               {ctInt, "Held", "Keys held"},
+               {ctFloat, "Freq", "Frequency / (sample rate / 2)"}},
+              toolbox);
+    AddPinBox(table, context, 263, "Note Event",
+              {{ctInt, "Chan"}, {ctInt, "Note"}, {ctInt, "Vel"}, {ctInt, "Dur", "Duration in ms"}, {ctTrigger, "Play"}},
+              {{ctMidi, "Midi"}}, toolbox);
+    AddPinBox(table, context, 267, "Note Name", {{ctString, "Name", "C4, A#3, Db5 ..."}}, {{ctInt, "Note"}}, toolbox);
 }

@@ -1,10 +1,29 @@
 // The symbols of type ids 303 to 663 and 1000 to 1014, in id order.
 
+#include "drawing/PrimitiveSymbolBox.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
 void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
+    constexpr DWORD toolbox = CPrimitiveSymbol::tfToolbox;
+
+    // 331 the host's MIDI output, which the engine makes.
+    AddPinBox(table, context, 331, "Midi Out", {{ctMidi, "Midi"}}, {}, CPrimitiveSymbol::tfSuperseded);
+    AddPinBox(table, context, 339, "Midi Buffer", {{ctMidi, "Midi"}, {ctTrigger, "Flush"}, {ctTrigger, "Clear"}},
+              {{ctMidi, "Midi"}, {ctTrigger, "Done", "After a flush"}}, toolbox);
+    // 365 MIDI to voices (486 shares its pins).
+    AddPinBox(table, context, 365, "Midi To Voices",
+              {{ctMidi, "Midi"},
+               {ctInt, "Limit", "Voice limit"},
+               {ctBoolean, "Remember", "Remember stolen notes while their key is held"},
+               {ctBoolean, "Steal Attack", "A stolen voice attacks again"},
+               {ctBoolean, "Resume Attack", "A resumed note attacks again"},
+               {ctBoolean, "Cut", "A repeated note cuts its voices"},
+               {ctBoolean, "Sustain Cut", "A repeated note cuts its voices while sustained"}},
+              {{ctVoices, "Voices"}}, toolbox);
+    AddPinBox(table, context, 367, "Channel Filter", {{ctMidi, "Midi"}, {ctInt, "Chan"}}, {{ctMidi, "Midi"}}, toolbox);
+
     // 400 the older properties-panel GUI port.
     CPrimitiveSymbol& oldProperties = CreatePrimitiveSymbol(table, 400);
     oldProperties.SetGeometry(-1.0f, 0.0f, 8.0f, 10.0f);
@@ -29,6 +48,33 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     CPrimitiveSymbol& upward = CreatePrimitiveSymbol(table, 419);
     upward.InitInputTag(ctTemplate, "Out");
     upward.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // The host components.
+    AddPinBox(table, context, 453, "Delay Compensation", {{ctInt, "Latency", "Latency in samples"}}, {}, toolbox);
+    AddPinBox(table, context, 475, "Is Playing", {},
+              {{ctBoolean, "Playing"},
+               {ctValue, "Event", "Each start and stop"},
+               {ctTrigger, "Reset", "All sound off after a stop"}},
+              toolbox);
+    AddPinBox(table, context, 476, "Editor Open", {}, {{ctBoolean, "Open"}}, toolbox);
+    // 492 MIDI to voices by zones (1019 shares its pins).
+    AddPinBox(table, context, 492, "Midi To Multi Voice",
+              {{ctMidi, "Midi"},
+               {ctInt, "Limit", "Voice limit"},
+               {ctIntArray, "Low Note", "Lowest note of each zone"},
+               {ctIntArray, "High Note", "Highest note of each zone"},
+               {ctIntArray, "Low Vel", "Lowest velocity of each zone"},
+               {ctIntArray, "High Vel", "Highest velocity of each zone"},
+               {ctBoolean, "Remember", "Remember stolen notes"},
+               {ctBoolean, "Steal Attack", "A stolen voice attacks again"},
+               {ctBoolean, "Resume Attack", "A resumed note attacks again"},
+               {ctBoolean, "Cut", "A repeated note cuts its voices"},
+               {ctBoolean, "Sustain Cut", "A repeated note cuts its voices while sustained"}},
+              {{ctVoices, "Voices"}}, toolbox);
+    AddPinBox(table, context, 505, "Sysex To String", {{ctMidi, "Midi"}},
+              {{ctString, "Hex", "The bytes in hexadecimal"}, {ctTrigger, "Trig"}}, toolbox);
+    AddPinBox(table, context, 506, "String To Sysex",
+              {{ctString, "Hex", "The bytes in hexadecimal"}, {ctTrigger, "Send"}}, {{ctMidi, "Midi"}}, toolbox);
 
     // 610 voices to poly: the voice protocol in, each voice parameter out.
     CPrimitiveSymbol& voices = CreatePrimitiveSymbol(table, 610);

@@ -1,6 +1,7 @@
 // The symbols of type ids 1000 to 1199, in id order; they replace the
 // second builder's records of the same ids.
 
+#include "drawing/PrimitiveSymbolBox.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
@@ -23,7 +24,7 @@ void AddLetterBox(CPrimitiveSymbol& symbol, const char* title, const char* lette
 
 } // namespace
 
-void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*context*/)
+void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
     // 1112 poly-to-mono minimum, 1113 maximum: operators whose second
     // output is the String of the voice source's listing.
@@ -34,6 +35,11 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*co
     CPrimitiveSymbol& maximum = CreatePrimitiveSymbol(table, 1113);
     maximum.InitOperator(ctPoly, ctMono, "M");
     maximum.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 1117 the host's vendor, product and version (the inputs stand in for
+    // them until a plug-in knows its host).
+    AddPinBox(table, context, 1117, "Host Info", {{ctString, "Vendor"}, {ctString, "Product"}, {ctInt, "Version"}},
+              {{ctString, "Vendor"}, {ctString, "Product"}, {ctInt, "Version"}}, CPrimitiveSymbol::tfToolbox);
 
     // 1165 poly-to-mono hop: poly and the hop in, mono and the listing out.
     AddLetterBox(CreatePrimitiveSymbol(table, 1165), "Hop", "H", ctInt, ctMono);

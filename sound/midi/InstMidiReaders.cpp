@@ -1,0 +1,180 @@
+#include "sound/midi/InstMidiReaders.h"
+
+#include "engine/ExternalInput.h"
+#include "model/ComponentFactory.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
+#include "sound/MidiMessage.h"
+
+namespace {
+
+constexpr BYTE kControlChange = 0xB0;
+constexpr BYTE kChannelPressure = 0xD0;
+constexpr BYTE kPitchBend = 0xE0;
+constexpr BYTE kSystem = 0xF0;
+
+} // namespace
+
+// ---- Aftertouch ------------------------------------------------------------------------
+
+CInstMidiAftertouch::CInstMidiAftertouch(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInst(typeId, synth, parent, x, y)
+{}
+
+void CInstMidiAftertouch::ScheduleMidi(const CMidiMessage& message, short index)
+{
+    if (message.m_status == kChannelPressure)
+        CInst::ScheduleMidi(message, index);
+}
+
+void CInstMidiAftertouch::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*index*/)
+{
+    if (message.m_status != kChannelPressure || message.m_data1 == m_pressure)
+        return;
+    m_pressure = message.m_data1;
+    GetOutput(0)->Trigger(NewTriggerId());
+}
+
+int CInstMidiAftertouch::R2L_GetInt(int /*id*/, short index)
+{
+    return index == 0 ? m_pressure : 0;
+}
+
+float CInstMidiAftertouch::R2L_GetFloat(int id, short index)
+{
+    return static_cast<float>(R2L_GetInt(id, index));
+}
+
+REGISTER_COMPONENT_CLASS(CInstMidiAftertouch, CreateComponentOf<CInstMidiAftertouch>);
+
+// ---- Pitch bend --------------------------------------------------------------------------
+
+CInstMidiPitchBend::CInstMidiPitchBend(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInst(typeId, synth, parent, x, y)
+{}
+
+void CInstMidiPitchBend::OnInputLinksChanged(short index)
+{
+    if (index == 0)
+        m_bend = GetInput(0)->HasLinks() ? kCentre : 0;
+}
+
+void CInstMidiPitchBend::ScheduleMidi(const CMidiMessage& message, short index)
+{
+    if (message.m_status == kPitchBend)
+        CInst::ScheduleMidi(message, index);
+}
+
+void CInstMidiPitchBend::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*index*/)
+{
+    if (message.m_status != kPitchBend)
+        return;
+    const int bend = message.m_data1 | message.m_data2 << 7;
+    if (bend == m_bend)
+        return;
+    m_bend = bend;
+    GetOutput(0)->Trigger(NewTriggerId());
+}
+
+int CInstMidiPitchBend::R2L_GetInt(int /*id*/, short index)
+{
+    return index == 0 ? m_bend : 0;
+}
+
+float CInstMidiPitchBend::R2L_GetFloat(int id, short index)
+{
+    return static_cast<float>(R2L_GetInt(id, index));
+}
+
+REGISTER_COMPONENT_CLASS(CInstMidiPitchBend, CreateComponentOf<CInstMidiPitchBend>);
+
+// ---- Controller ------------------------------------------------------------------------------
+
+CInstMidiCC::CInstMidiCC(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInst(typeId, synth, parent, x, y)
+{}
+
+void CInstMidiCC::Initialise()
+{
+    CInst::Initialise();
+    if (GetInput(1)->HasLinks())
+        m_controller = GetInput(1)->GetInt(NewTriggerId());
+}
+
+void CInstMidiCC::L2R_TriggerId(int id, short index)
+{
+    if (index == 1)
+        m_controller = GetInput(1)->GetInt(id);
+}
+
+bool CInstMidiCC::IsOurs(const CMidiMessage& message) const
+{
+    return message.m_status == kControlChange && message.m_data1 == m_controller;
+}
+
+void CInstMidiCC::ScheduleMidi(const CMidiMessage& message, short index)
+{
+    if (IsOurs(message))
+        CInst::ScheduleMidi(message, index);
+}
+
+void CInstMidiCC::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*index*/)
+{
+    if (!IsOurs(message))
+        return;
+    CExternalInputScope external;
+    if (message.m_data2 != m_value) {
+        m_value = message.m_data2;
+        GetOutput(0)->Trigger(NewTriggerId());
+    }
+    GetOutput(1)->Trigger(NewTriggerId());
+}
+
+int CInstMidiCC::R2L_GetInt(int /*id*/, short index)
+{
+    return index == 0 ? m_value : 0;
+}
+
+REGISTER_COMPONENT_CLASS(CInstMidiCC, CreateComponentOf<CInstMidiCC>);
+
+// ---- Message to integers -----------------------------------------------------------------
+
+CInstMidiToInt::CInstMidiToInt(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+    : CInst(typeId, synth, parent, x, y)
+{}
+
+bool CInstMidiToInt::IsShort(const CMidiMessage& message)
+{
+    return message.m_status != 0 && !message.HasSysEx();
+}
+
+void CInstMidiToInt::ScheduleMidi(const CMidiMessage& message, short index)
+{
+    if (IsShort(message))
+        CInst::ScheduleMidi(message, index);
+}
+
+void CInstMidiToInt::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*index*/)
+{
+    if (!IsShort(message))
+        return;
+    const bool system = message.m_status == kSystem;
+    m_values[0] = system ? message.GetStatusByte() : message.m_status;
+    m_values[1] = system ? 0 : message.m_channel;
+    m_values[2] = message.m_data1;
+    m_values[3] = message.m_data2;
+    for (int output = 0; output < 5; ++output)
+        GetOutput(output)->Trigger(NewTriggerId());
+}
+
+int CInstMidiToInt::R2L_GetInt(int /*id*/, short index)
+{
+    return index >= 0 && index < 4 ? m_values[index] : 0;
+}
+
+float CInstMidiToInt::R2L_GetFloat(int id, short index)
+{
+    return static_cast<float>(R2L_GetInt(id, index));
+}
+
+REGISTER_COMPONENT_CLASS(CInstMidiToInt, CreateComponentOf<CInstMidiToInt>);

@@ -1,0 +1,165 @@
+#pragma once
+
+// MIDI components in a root module with a manual clock: a probe with
+// connectors of the test's choosing answers pulls with values the test
+// sets and records what reaches its inputs (MIDI, triggers and the voice
+// protocol), so a test can drive a component from one probe and watch it
+// from another.
+
+#include "engine/EngineMutex.h"
+#include "engine/Synth.h"
+#include "model/ComponentFactory.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
+#include "model/ConnectorTypeId.h"
+#include "model/InstCustom.h"
+#include "model/Link.h"
+#include "model/ModuleContents.h"
+#include "platform/Clock.h"
+#include "sound/MidiMessage.h"
+#include "sound/Voices.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qmtest {
+
+// One voice call as the probe saw it: "new 1 60 100 0", "release 1 60 0 0".
+inline std::string VoiceCall(const char* kind, int voice, int note, float velocity, int tag)
+{
+    return std::string(kind) + " " + std::to_string(voice) + " " + std::to_string(note) + " "
+           + std::to_string(static_cast<int>(velocity)) + " " + std::to_string(tag);
+}
+
+class CMidiProbe : public CInst {
+public:
+    CMidiProbe(CInstCustom* parent, const std::vector<int>& outputs, const std::vector<int>& inputs)
+        : CInst(9991, nullptr, parent, 0, 0)
+    {
+        for (int type : outputs)
+            AddOutput(std::make_unique<CConnectorOut>(this, GetOutputCount(), 0, 0))->SetType(type);
+        for (int type : inputs)
+            AddInput(std::make_unique<CConnectorIn>(this, GetInputCount(), 0, 0))->SetType(type);
+        ints.resize(outputs.size());
+        strings.resize(outputs.size());
+        arrays.resize(outputs.size());
+    }
+
+    int R2L_GetInt(int, short index) override { return ints[static_cast<std::size_t>(index)]; }
+    float R2L_GetFloat(int, short index) override { return static_cast<float>(ints[static_cast<std::size_t>(index)]); }
+    bool R2L_GetBoolean(int, short index) override { return ints[static_cast<std::size_t>(index)] != 0; }
+    CString R2L_GetString(int, short index) override { return strings[static_cast<std::size_t>(index)]; }
+    IntArray* R2L_GetIntArray(int, short index) override
+    {
+        IntArray& array = arrays[static_cast<std::size_t>(index)];
+        return array.empty() ? nullptr : &array;
+    }
+
+    void L2R_TriggerId(int id, short index) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        triggers.emplace_back(id, index);
+        if (onTrigger)
+            onTrigger(index);
+    }
+    void L2R_Midi(int id, const CMidiMessage& message, short index) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        midi.push_back(message);
+        midiIds.push_back(id);
+        midiInputs.push_back(index);
+    }
+    void L2R_VoiceNew(int, int voice, int note, float velocity, int tag, IVoices* source, short) override
+    {
+        owner = source;
+        voices.push_back(VoiceCall("new", voice, note, velocity, tag));
+    }
+    void L2R_VoiceAttack(int, int voice, int note, float velocity, int tag, short) override
+    {
+        voices.push_back(VoiceCall("attack", voice, note, velocity, tag));
+    }
+    void L2R_VoiceUpdate(int, int voice, int note, float velocity, int tag, short) override
+    {
+        voices.push_back(VoiceCall("update", voice, note, velocity, tag));
+    }
+    void L2R_VoiceRelease(int, int voice, int note, float velocity, int tag, short) override
+    {
+        voices.push_back(VoiceCall("release", voice, note, velocity, tag));
+    }
+
+    std::vector<CMidiMessage> Midi()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return midi;
+    }
+    // The inputs that were triggered, in order.
+    std::vector<short> TriggeredInputs()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::vector<short> inputs;
+        for (const auto& trigger : triggers)
+            inputs.push_back(trigger.second);
+        return inputs;
+    }
+    std::vector<std::string> TakeVoices()
+    {
+        std::vector<std::string> taken;
+        taken.swap(voices);
+        return taken;
+    }
+
+    std::vector<int> ints;
+    std::vector<CString> strings;
+    std::vector<IntArray> arrays;
+    std::function<void(short)> onTrigger;
+
+    std::mutex lock;
+    std::vector<std::pair<int, short>> triggers;
+    std::vector<CMidiMessage> midi;
+    std::vector<int> midiIds;
+    std::vector<short> midiInputs;
+    std::vector<std::string> voices;
+    IVoices* owner = nullptr;
+};
+
+class MidiComponentTest : public ::testing::Test {
+protected:
+    ~MidiComponentTest() override { synth.SetClosing(true); }
+
+    CInst* Add(short typeId)
+    {
+        CInst* component = root->GetContents().AddComponent(CreateComponentById(typeId, &synth, root, 10, 10));
+        EXPECT_NE(component, nullptr) << typeId;
+        return component;
+    }
+    CMidiProbe* Probe(const std::vector<int>& outputs, const std::vector<int>& inputs = {})
+    {
+        return static_cast<CMidiProbe*>(
+            root->GetContents().AddComponent(std::make_unique<CMidiProbe>(root, outputs, inputs)));
+    }
+    void Link(CInst* from, int output, CInst* to, int input) { root->CreateLink(from, to, output, input); }
+    // A probe that receives everything on each output of component.
+    CMidiProbe* Watch(CInst* component)
+    {
+        std::vector<int> inputs;
+        for (int i = 0; i < component->GetOutputCount(); ++i)
+            inputs.push_back(component->GetOutput(i)->GetType());
+        CMidiProbe* probe = Probe({}, inputs);
+        for (int i = 0; i < component->GetOutputCount(); ++i)
+            Link(component, i, probe, i);
+        return probe;
+    }
+    void Send(CInst* component, const CMidiMessage& message, short input = 0)
+    {
+        component->L2R_Midi(synth.NewRunTimeId(), message, input);
+    }
+
+    CManualClock clock{0};
+    CSynth synth{nullptr, clock};
+    CInstCustom* root = synth.GetRootModule();
+};
+
+} // namespace qmtest

@@ -5,6 +5,11 @@
 #   ./make.sh test     install what is missing, build, run every test
 #   ./make.sh build    install what is missing and build only
 #   ./make.sh bench    build and run the benchmarks
+#   ./make.sh fuzz [SECONDS]
+#                      build the libFuzzer programs (clang, AddressSanitizer)
+#                      and run each for SECONDS (default 60) on a copy of its
+#                      corpus in fuzz/corpus; inputs that crash are kept
+#                      under the fuzz build's artifacts/ folder
 #   ./make.sh memcheck build and run every test program under valgrind memcheck
 #   ./make.sh helgrind build and run the threaded test programs under helgrind
 #
@@ -21,6 +26,7 @@ HOST_PACKAGES=(
   gcc-multilib g++-multilib cmake ninja-build ccache pkg-config
   binutils file xxd sox unzip qemu-user-static valgrind
   libxbyak-dev
+  python3-numpy python3-scipy faust
   fonts-liberation2 librsvg2-bin
 )
 
@@ -39,6 +45,9 @@ I386_PACKAGES=(
   libc6-dbg
 )
 
+# Only ./make.sh fuzz needs these: clang and its 32-bit libFuzzer runtime.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
@@ -46,7 +55,7 @@ as_root() {
 setup() {
   local missing=()
   local p
-  for p in "${HOST_PACKAGES[@]}"; do
+  for p in "${HOST_PACKAGES[@]}" "$@"; do
     # A package installed for both architectures must be named with one.
     dpkg -s "$p" >/dev/null 2>&1 || dpkg -s "$p:$(dpkg --print-architecture)" >/dev/null 2>&1 \
       || missing+=("$p")
@@ -163,6 +172,41 @@ build() {
   cmake --build "$BUILD"
 }
 
+# Builds the fuzz programs into their own folder and runs each for $1
+# seconds. The corpus kept in the repo is read, never written: new inputs go
+# to the build's corpus/NAME, crashing ones to artifacts/NAME/.
+fuzz() {
+  local seconds="${1:-60}"
+  local fuzz_build="${QM_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
+  setup "${FUZZ_PACKAGES[@]}"
+  ensure_i386_exec
+  if [ ! -f "$fuzz_build/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$fuzz_build" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/i386-linux-fuzz.cmake" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_FUZZ=ON
+  fi
+  cmake --build "$fuzz_build"
+  local failed=()
+  local program name
+  for program in "$fuzz_build"/fuzz/qm_fuzz_*; do
+    name="${program##*/qm_fuzz_}"
+    mkdir -p "$fuzz_build/corpus/$name" "$fuzz_build/artifacts/$name"
+    echo "make.sh: fuzzing $name for $seconds s"
+    # Inputs up to 1 MiB, so that faults that need size are within reach;
+    # an input that takes longer than 30 s counts as a hang.
+    if ! LSAN_OPTIONS="suppressions=$ROOT/fuzz/lsan.supp:print_suppressions=0" \
+      "$program" -max_len=1048576 -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$fuzz_build/artifacts/$name/" \
+      "$fuzz_build/corpus/$name" "$ROOT/fuzz/corpus/$name"; then
+      failed+=("$name")
+    fi
+  done
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "make.sh: fuzzing found faults in: ${failed[*]} (inputs in $fuzz_build/artifacts/)" >&2
+    exit 1
+  fi
+}
+
 case "${1:-run}" in
   setup) setup ;;
   build) build ;;
@@ -170,6 +214,7 @@ case "${1:-run}" in
     build
     ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
     ;;
+  fuzz) fuzz "${2:-60}" ;;
   memcheck)
     build
     require_native_i386 memcheck
@@ -198,7 +243,7 @@ case "${1:-run}" in
     echo "output $BUILD/example.wav: $(sox "$BUILD/example.wav" -n stat 2>&1 | grep 'Maximum amplitude')"
     ;;
   *)
-    echo "usage: ./make.sh [run|test|build|setup|bench|memcheck|helgrind]" >&2
+    echo "usage: ./make.sh [run|test|build|setup|bench|memcheck|helgrind|fuzz [SECONDS]]" >&2
     exit 2
     ;;
 esac

@@ -83,8 +83,7 @@ void CAsmCompiler::DefineLabel(const char*, const char*)
     const std::string& name = m_encoder.LabelName();
     int stage = m_code->GetStage();
     // The first definition of a name in a stage wins.
-    if (!FindLabel(name, stage))
-        m_labels.push_back({name, stage, m_code->GetStageSize(stage)});
+    m_labels[static_cast<std::size_t>(stage)].try_emplace(name, m_code->GetStageSize(stage));
 }
 
 void CAsmCompiler::EmitLabelRef(std::string_view label)
@@ -96,30 +95,29 @@ void CAsmCompiler::EmitLabelRef(std::string_view label)
 
 void CAsmCompiler::ClearLabels()
 {
-    m_labels.clear();
-    m_jumps.clear();
+    for (LabelMap& labels : m_labels)
+        labels = LabelMap();
+    m_jumps = std::vector<AsmJumpRef>();
 }
 
-const CAsmCompiler::AsmLabel* CAsmCompiler::FindLabel(std::string_view name, int stage) const
+const DWORD* CAsmCompiler::FindLabel(std::string_view name, int stage) const
 {
-    for (const AsmLabel& label : m_labels) {
-        if (label.stage == stage && label.name == name)
-            return &label;
-    }
-    return nullptr;
+    const LabelMap& labels = m_labels[static_cast<std::size_t>(stage)];
+    auto found = labels.find(name);
+    return found == labels.end() ? nullptr : &found->second;
 }
 
 bool CAsmCompiler::ResolveLabels()
 {
     for (const AsmJumpRef& jump : m_jumps) {
-        const AsmLabel* label = FindLabel(jump.label, jump.stage);
+        const DWORD* label = FindLabel(jump.label, jump.stage);
         if (!label) {
             std::string message = "ASM Code Error: label not defined in its stage: " + jump.label + "\r\n";
             OutputDebugStringA(message.c_str());
             return false;
         }
         // Relative to the end of the rel32 field, the end of the jump.
-        m_code->PatchDword(jump.stage, jump.offset, label->offset - jump.offset - 4);
+        m_code->PatchDword(jump.stage, jump.offset, *label - jump.offset - 4);
     }
     return true;
 }

@@ -13,8 +13,11 @@
 // for each other.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "asm/AsmCode.h"
@@ -81,12 +84,14 @@ public:
     void Encode(const AsmEncoding& row) { m_encoder.Encode(row); }
 
 private:
-    // A label: where the next instruction stood when it was defined.
-    struct AsmLabel {
-        std::string name;
-        int stage;
-        DWORD offset;
+    // The labels of one stage buffer: name -> where the next instruction
+    // stood when it was defined. Hashed, so that a text of many labels and
+    // jumps is read in time proportional to its length.
+    struct LabelHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
     };
+    using LabelMap = std::unordered_map<std::string, DWORD, LabelHash, std::equal_to<>>;
     // The rel32 field of a jump or call to a label.
     struct AsmJumpRef {
         std::string label;
@@ -116,7 +121,8 @@ private:
     }
 
     void ClearLabels();
-    const AsmLabel* FindLabel(std::string_view name, int stage) const;
+    // The offset of a label of the stage buffer; null when it has none.
+    const DWORD* FindLabel(std::string_view name, int stage) const;
     // False when a jump names a label that its stage buffer lacks.
     bool ResolveLabels();
     template <class Array>
@@ -137,7 +143,7 @@ private:
     CAsmCode* m_code = nullptr; // the code object being filled
     CAsmEncoder m_encoder;
     int m_languageStage = 2;
-    std::vector<AsmLabel> m_labels;
+    std::array<LabelMap, CAsmCode::kStageCount> m_labels;
     std::vector<AsmJumpRef> m_jumps;
     Declaration m_declaration;
 };

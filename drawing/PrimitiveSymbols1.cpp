@@ -46,6 +46,17 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     oldFront.AddOutputPin(2, ctFloat, "H");
     oldFront.SetFlags(CPrimitiveSymbol::tfSuperseded);
 
+    // 22 assembler code, 154 DSP code: the text area; output 0 is the
+    // string output, the code's inputs and outputs come with the code.
+    for (int id : {22, 154}) {
+        CPrimitiveSymbol& code = CreatePrimitiveSymbol(table, id);
+        code.SetTitleText(CString());
+        code.SetGeometry(-1.0f, 0.0f, 24.0f, 18.0f);
+        code.AddOutputConnectorSymbol(1.0f, ctString, CString(), CString());
+        code.SetArea(RectF(2.0f, 2.0f, 32.0f, 38.0f), "editArea");
+        code.SetFlags(CPrimitiveSymbol::tfToolbox);
+    }
+
     // 138 module input port, 139 module output port.
     CPrimitiveSymbol& in = CreatePrimitiveSymbol(table, 138);
     in.InitOutputTag(ctTemplate, "In");

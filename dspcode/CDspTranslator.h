@@ -19,6 +19,26 @@
 #include "dspcode/DspTranslatorState.h"
 #include "platform/CString.h"
 
+// The predicates of the SSE compare instructions that the comparisons use.
+enum DspComparisonType {
+    CMP_EQ = 0,  // ==
+    CMP_LT = 1,  // <
+    CMP_LE = 2,  // <=
+    CMP_NEQ = 4, // !=
+    CMP_NLT = 5, // >=
+    CMP_NLE = 6, // >
+};
+
+// The functions that the folding steps and AddMinMax are told about.
+enum DspFunctionType {
+    FT_ABS = 0,
+    FT_SIN = 1,
+    FT_FLOOR = 7,
+    FT_CEIL = 8,
+    FT_MAX = 18,
+    FT_MIN = 19,
+};
+
 class CDspTranslator : public CDspBase<CDspTranslator> {
 public:
     // The assembly text of a DSP code text: the passed-through directive
@@ -30,6 +50,9 @@ public:
     static CString Translate(CString source);
     // The message of the error that ended the last translation, or empty.
     static CString GetErrorText();
+    // The offset in the last source text of the first construct that did
+    // not parse, or -1 when the whole text parsed.
+    static int GetStopOffset();
 
     // Runs the grammar over the whole text (up to its first zero byte);
     // true when everything, trailing blanks and comments included, matched.
@@ -69,6 +92,11 @@ public:
 
     // Appends text to the code text.
     static void AddCode(const CString& text);
+    // "mnemonic destination,source[,extra];" from operand texts.
+    static void AddLine(const char* mnemonic, const CString& destination, const CString& source,
+                        const CString& extra = CString());
+    // "name[lane]", the lane written also when it is 0.
+    static CString LaneText(const CString& name, int lane);
     // "mnemonic D,S[,extra];" for the lane indexes given, and the same line
     // for the second halves (index + 2) when both items are double.
     static void AddInstruction(const char* mnemonic, const CDspStackItem& destination, const CDspStackItem& source,
@@ -113,6 +141,13 @@ public:
     // two bools become floats.
     static void PrepareOperands(int first, int second, bool bitwise);
 
+    // The start of every folding step: true, and " -> optimized out" on the
+    // comment line, when the top count items are all constants.
+    static bool StartFold(int count);
+    // Folds a one-argument function of the top item when it is a constant:
+    // the new value in place, the type kept.
+    static bool FoldTop(double (*function)(double));
+
     // The binary operators by character: + - * / % & | ~ (exclusive or)
     // ^ (power), '<' "<<", '>' ">>" (logical), '}' ">>>" (arithmetic).
     static void AddSimpleOperation(char op);
@@ -123,11 +158,59 @@ public:
     // The power of the two top items, after the '^' operator's comment.
     static void AddPower();
 
+    // The prefix operators '-' and '~' ("!" and "~"); a bool operand gets
+    // the logical not whatever the operator.
+    static void AddUnaryOperation(char op);
+    // True when the operand was a constant and now is the folded one.
+    static bool FoldUnaryOperation(char op);
+
+    // Compares the item at depth 1 with the one at depth 0 and leaves the
+    // mask in their place: all bits set in the lanes where it holds.
+    static void AddComparison(DspComparisonType code);
+    static bool FoldComparison(DspComparisonType code);
+    // True when condition and values were constants and now are one.
+    static bool FoldConditional();
+
     // Stores the top item into the assignment target (into that element
     // of an array target).
     static void AddAssignment(int element);
+    // Clamps the index at that depth to the elements of the array and
+    // leaves it an int item (a constant one for a constant index).
+    static void AddArrayIndexLimiting(int depth, const CString& array);
+    // With a constant index at depth 0: reads the element of the array at
+    // depth 1 into a register and returns true. Otherwise writes nothing.
+    static bool AddConstantIndexRead();
+    // Element e of an array starts at lane 4e.
+    static int FirstLaneOf(int element);
+
+    // The built-in functions of one and two arguments that work on all
+    // four lanes at once, and their folding of constant arguments.
+    static void AddFloorCeil(bool ceil);
+    static void AddMinMax(DspFunctionType code);
+    static bool FoldSingleOperandFunction(DspFunctionType code);
+    static bool FoldTwoOperandFunction(DspFunctionType code);
+    // The logarithm of the top item lane by lane on the x87 unit: factor
+    // times log2, the factor loaded by the instruction given ("fldln2",
+    // "fldlg2" or "fld1").
+    static void AddLogarithm(const char* factor);
 
 private:
     // The declaration statements of the declaration list.
     static CString DeclarationStatements();
+    // The end of every assignment statement: all registers free, the
+    // stack empty, no target channels.
+    static void EndStatement();
+    // Loads the variable's lanes from lane base on (an element of an
+    // array) into a new register, as the channel selection of the read
+    // says: a broadcast of one lane, the other lanes of a set zero.
+    static CDspStackItem AddSelectedRead(DspValueType type, const CString& name, int base,
+                                         const DspChannelSelection& selection);
+    // The item at depth 0 in a register: a variable is loaded into a new
+    // one, which takes its place. Returns the register item.
+    static CDspStackItem MoveToRegister();
+    // Converts the top item to float and ends the comment line: the start
+    // of every function computed lane by lane. Returns the argument.
+    static CDspStackItem PrepareLaneArgument();
+    // The sine or cosine of the top item from the wavetable.
+    static void AddWavetableFunction(bool cosine);
 };

@@ -32,22 +32,6 @@ const BuiltinConstant* FindBuiltinConstant(const CString& name)
     return nullptr;
 }
 
-// "mnemonic destination,source[,extra];"
-void AddLine(const char* mnemonic, const CString& destination, const CString& source, const char* extra = nullptr)
-{
-    CString line = CString(mnemonic) + " " + destination + "," + source;
-    if (extra)
-        line += CString(",") + extra;
-    CDspTranslator::AddCode(line + ";\r\n");
-}
-
-CString Lane(const CString& name, int lane)
-{
-    CString text;
-    text.Format("%s[%d]", name.GetString(), lane);
-    return text;
-}
-
 bool IsValueType(DspValueType type)
 {
     return type == VT_FLOAT || type == VT_DOUBLE || type == VT_BOOL || type == VT_INT;
@@ -90,9 +74,6 @@ void CDspTranslator::ScalarReadAction(const char*, const char*)
     const CString name = s.operandName;
     const DspValueType type = GetVariableType(name);
     const DspChannelSelection selection = s.operand;
-    const int c = selection.channel;
-    const bool set = selection.isSet;
-    const auto& f = selection.flags;
 
     if (!selection.HasSuffix()) {
         const BuiltinConstant* constant = FindBuiltinConstant(name);
@@ -102,10 +83,20 @@ void CDspTranslator::ScalarReadAction(const char*, const char*)
             PushItem(CDspStackItem::Variable(type, name));
         return;
     }
+    AddCode("\r\n// Deal with channel selection/broadcast of " + CString(type == VT_DOUBLE ? "double" : "float/int")
+            + " operand '" + name + "'\r\n");
+    PushItem(AddSelectedRead(type, name, 0, selection));
+}
+
+CDspStackItem CDspTranslator::AddSelectedRead(DspValueType type, const CString& name, int base,
+                                              const DspChannelSelection& selection)
+{
+    const int c = selection.channel;
+    const bool set = selection.isSet;
+    const auto& f = selection.flags;
     if (type == VT_DOUBLE) {
         // Lanes 0 and 1 in the first register, 2 and 3 in the second; a
         // broadcast reads lane c into each, a set leaves its other lanes 0.
-        AddCode("\r\n// Deal with channel selection/broadcast of double operand '" + name + "'\r\n");
         const CDspStackItem r = AllocateRegister(VT_DOUBLE);
         const CString halves[2] = {r.GetName(0), r.GetName(2)};
         for (int half = 0; half < 2; ++half) {
@@ -113,16 +104,14 @@ void CDspTranslator::ScalarReadAction(const char*, const char*)
             if (set && !(f[low] && f[low + 1]))
                 AddLine("xorps", halves[half], halves[half]);
             if (!(set && !f[low]))
-                AddLine("movlpd", halves[half], Lane(name, c >= 0 ? c : low));
+                AddLine("movlpd", halves[half], LaneText(name, base + (c >= 0 ? c : low)));
             if (!(set && !f[low + 1]))
-                AddLine("movhpd", halves[half], Lane(name, c >= 0 ? c : low + 1));
+                AddLine("movhpd", halves[half], LaneText(name, base + (c >= 0 ? c : low + 1)));
         }
-        PushItem(r);
-        return;
+        return r;
     }
-    AddCode("\r\n// Deal with channel selection/broadcast of float/int operand '" + name + "'\r\n");
     const CDspStackItem r = AllocateRegister(type);
-    AddInstruction("movaps", r, CDspStackItem::Variable(type, name));
+    AddInstruction("movaps", r, CDspStackItem::Variable(type, name), CString(), 0, base);
     if (c >= 0) {
         // 85 is binary 01010101: lane c into all four lanes.
         CString line;
@@ -131,7 +120,7 @@ void CDspTranslator::ScalarReadAction(const char*, const char*)
     }
     if (set)
         AddCode("andps " + r.GetName(0) + "," + GetMaskName(f[0], f[1], f[2], f[3]) + "; \r\n");
-    PushItem(r);
+    return r;
 }
 
 void CDspTranslator::FloatLiteralAction(const char* first, const char* last)
@@ -194,7 +183,7 @@ void CDspTranslator::AddCast(int depth, DspValueType type, bool bitwise)
             AddLine("movhlps", a.GetName(2), s);
             AddLine(mnemonic, a.GetName(2), a.GetName(2));
         } else {
-            AddLine(mnemonic, a.GetName(2), Lane(s, 2));
+            AddLine(mnemonic, a.GetName(2), LaneText(s, 2));
         }
     } else if (from == VT_INT && to == VT_FLOAT) {
         AddLine("cvtdq2ps", an, s);

@@ -331,11 +331,10 @@ void CDspTranslator::AddShift(char op)
 
 bool CDspTranslator::FoldSimpleOperation(char op)
 {
+    if (!StartFold(2))
+        return false;
     const CDspStackItem left = PeekItem(1);
     const CDspStackItem right = PeekItem(0);
-    if (!left.IsConstant() || !right.IsConstant())
-        return false;
-    AddCode(" -> optimized out");
     // In double precision whatever the types; the result has the left
     // operand's type and is rounded only where it is used.
     const double l = left.GetValue();

@@ -37,6 +37,7 @@ CString CDspTranslator::Translate(CString source)
     ResetState();
     s.prefix.Empty();
     s.errorText.Empty();
+    s.stopOffset = -1;
     CString body;
     // Internal errors end the translation as a failed parse does; the
     // caller gets the prefix text and never an exception.
@@ -63,13 +64,20 @@ CString CDspTranslator::GetErrorText()
     return State().errorText;
 }
 
+int CDspTranslator::GetStopOffset()
+{
+    return State().stopOffset;
+}
+
 bool CDspTranslator::Parse(CString& source)
 {
     ResetParseState();
     const char* first = source.GetString();
     const char* last = first + std::strlen(first);
     State().sourceStart = first;
-    return ParseDspCode<CDspTranslator>(first, last) == last;
+    const char* stop = ParseDspCode<CDspTranslator>(first, last);
+    State().stopOffset = stop == last ? -1 : static_cast<int>(stop - first);
+    return stop == last;
 }
 
 CString CDspTranslator::DeclarationStatements()

@@ -146,18 +146,48 @@ void CDspTranslator::AddCode(const CString& text)
     State().code += text;
 }
 
+bool CDspTranslator::StartFold(int count)
+{
+    for (int depth = 0; depth < count; ++depth) {
+        if (!PeekItem(depth).IsConstant())
+            return false;
+    }
+    AddCode(" -> optimized out");
+    return true;
+}
+
+bool CDspTranslator::FoldTop(double (*function)(double))
+{
+    if (!StartFold(1))
+        return false;
+    CDspStackItem item = PeekItem(0);
+    item.SetValue(function(item.GetValue()));
+    ReplaceItem(0, item);
+    return true;
+}
+
+void CDspTranslator::AddLine(const char* mnemonic, const CString& destination, const CString& source,
+                             const CString& extra)
+{
+    CString line = CString(mnemonic) + " " + destination + "," + source;
+    if (!extra.IsEmpty())
+        line += "," + extra;
+    AddCode(line + ";\r\n");
+}
+
+CString CDspTranslator::LaneText(const CString& name, int lane)
+{
+    CString text;
+    text.Format("%s[%d]", name.GetString(), lane);
+    return text;
+}
+
 void CDspTranslator::AddInstruction(const char* mnemonic, const CDspStackItem& destination, const CDspStackItem& source,
                                     const CString& extra, int destinationIndex, int sourceIndex)
 {
-    auto line = [&](int d, int s) {
-        CString text = CString(mnemonic) + " " + destination.GetName(d) + "," + source.GetName(s);
-        if (!extra.IsEmpty())
-            text += "," + extra;
-        AddCode(text + ";\r\n");
-    };
-    line(destinationIndex, sourceIndex);
+    AddLine(mnemonic, destination.GetName(destinationIndex), source.GetName(sourceIndex), extra);
     if (destination.GetType() == VT_DOUBLE && source.GetType() == VT_DOUBLE)
-        line(destinationIndex + 2, sourceIndex + 2);
+        AddLine(mnemonic, destination.GetName(destinationIndex + 2), source.GetName(sourceIndex + 2), extra);
 }
 
 CDspStackItem CDspTranslator::AllocateRegister(DspValueType type)

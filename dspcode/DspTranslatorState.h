@@ -32,6 +32,14 @@ struct DspChannelSelection {
         isSet = !(flags[0] && flags[1] && flags[2] && flags[3]);
     }
     bool HasSuffix() const { return isSet || channel >= 0; }
+    // The lanes the per-lane code of a target computes: the one channel,
+    // else the set, else all four.
+    bool Admits(int lane) const
+    {
+        return channel >= 0 ? lane == channel : !isSet || flags[static_cast<std::size_t>(lane)];
+    }
+    // The value's lane that lane i of a target takes.
+    int SourceLane(int lane) const { return channel >= 0 ? channel : lane; }
 };
 
 struct DspTranslatorState {
@@ -62,4 +70,6 @@ struct DspTranslatorState {
     const char* sourceStart = nullptr;
     // What ended the last translation early, empty when nothing did.
     CString errorText;
+    // Where the last parse stopped short of the end, -1 when it did not.
+    int stopOffset = -1;
 };

@@ -19,11 +19,9 @@ void CEmbeddedFileTable::ReadFromFile(const CString& path)
         LoadEntry(file, record);
 }
 
-void CEmbeddedFileTable::LoadEntry(CFile& file, const CAppendedFileEntry& record)
+std::vector<BYTE> CEmbeddedFileTable::ReadEntryBytes(CFile& file, const CAppendedFileEntry& record,
+                                                     AppendedFileKind kind)
 {
-    AppendedFileKind kind = GetAppendedFileKind(record.name);
-    if (kind != AppendedFileKind::Schematic && kind != AppendedFileKind::Dll)
-        return;
     // The buffer holds what the file has from the offset on, at most the
     // record's size: a damaged size never asks for more memory than that.
     const ULONGLONG length = file.GetLength();
@@ -36,11 +34,22 @@ void CEmbeddedFileTable::LoadEntry(CFile& file, const CAppendedFileEntry& record
         got = kind == AppendedFileKind::Schematic ? ReadScrambledEntry(file, buffer.data(), available)
                                                   : ReadUpTo(file, buffer.data(), available);
     }
+    buffer.resize(got);
+    return buffer;
+}
+
+void CEmbeddedFileTable::LoadEntry(CFile& file, const CAppendedFileEntry& record)
+{
+    AppendedFileKind kind = GetAppendedFileKind(record.name);
+    if (kind != AppendedFileKind::Schematic && kind != AppendedFileKind::Dll)
+        return;
+    const std::vector<BYTE> bytes = ReadEntryBytes(file, record, kind);
+    const UINT got = static_cast<UINT>(bytes.size());
     if (kind == AppendedFileKind::Schematic) {
         if (got == 0)
             return;
         auto stream = std::make_unique<CMemFile>(kSchematicGrowth);
-        stream->Write(buffer.data(), got);
+        stream->Write(bytes.data(), got);
         stream->SeekToBegin();
         m_schematics.push_back(std::move(stream));
         return;
@@ -48,5 +57,5 @@ void CEmbeddedFileTable::LoadEntry(CFile& file, const CAppendedFileEntry& record
     // A later record of the same name replaces the handle; the earlier
     // image stays loaded.
     bool complete = got == static_cast<UINT>(record.size) && got > 0;
-    m_dlls[record.name] = complete ? MemoryLoadLibrary(buffer.data(), got) : nullptr;
+    m_dlls[record.name] = complete ? MemoryLoadLibrary(bytes.data(), got) : nullptr;
 }

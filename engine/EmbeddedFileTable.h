@@ -25,6 +25,10 @@ public:
     // Loads one entry by its kind. Only the bytes that exist in the file are
     // read, however large the record says the entry is.
     void LoadEntry(CFile& file, const CAppendedFileEntry& record);
+    // The bytes of an entry as LoadEntry reads them: those of the file from
+    // the record's offset on, at most the record's size, unscrambled for a
+    // schematic.
+    static std::vector<BYTE> ReadEntryBytes(CFile& file, const CAppendedFileEntry& record, AppendedFileKind kind);
 
     std::vector<std::unique_ptr<CMemFile>>& GetSchematicStreams() { return m_schematics; }
     // Entry name -> image, null when the image did not load. The images are

@@ -69,11 +69,13 @@ void LoadEmbeddedFiles()
     auto& schematics = table.GetSchematicStreams();
     if (schematics.empty())
         throw CTextException(kFileCorrupted);
+    // Unpacked here, once, for both readings of start-up.
+    std::unique_ptr<CMemFile> stream = UnpackPluginStream(std::move(schematics.front()));
 
     // The images behind the old map stay loaded; only the names go.
     embeddedDllMap.clear();
     embeddedDllMap.swap(table.GetDllMap());
-    embeddedSchematicStream = std::move(schematics.front());
+    embeddedSchematicStream = std::move(stream);
     embeddedFilesLoaded = true;
 
     // Keeps the library mapped until the process ends: its GUI thread and

@@ -13,6 +13,10 @@ template <class... Visitors>
 struct Overloaded : Visitors... {
     using Visitors::operator()...;
 };
+// Spelt out for compilers without deduction for aggregates (the fuzzing
+// build's clang).
+template <class... Visitors>
+Overloaded(Visitors...) -> Overloaded<Visitors...>;
 
 void ApplyDefault(CPreferences& prefs, const PreferenceRow& row)
 {

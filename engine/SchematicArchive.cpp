@@ -1,6 +1,7 @@
 #include "engine/SchematicArchive.h"
 
 #include "engine/ZipMemory.h"
+#include "platform/TextException.h"
 
 #include <climits>
 #include <vector>
@@ -57,7 +58,7 @@ void SchematicArchive::Open(CFile* target, bool loading)
     m_memory.SetLength(0);
     m_memory.SeekToBegin();
     if (loading && target)
-        Unzip(ReadRest(*target));
+        UnzipRest(*target, m_memory);
     m_archive = std::make_unique<CArchive>(&m_memory, loading ? CArchive::load : CArchive::store);
 }
 
@@ -71,14 +72,18 @@ void SchematicArchive::OpenPath(const CString& path)
     m_memory.SeekToBegin();
     CFile file;
     if (file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary))
-        Unzip(ReadRest(file));
+        UnzipRest(file, m_memory);
     m_archive = std::make_unique<CArchive>(&m_memory, CArchive::load);
 }
 
-void SchematicArchive::Unzip(const std::vector<BYTE>& zipped)
+void SchematicArchive::UnzipRest(CFile& source, CMemFile& memory)
 {
-    UnzipFirstEntry(zipped.data(), zipped.size(), m_memory, kExtractChunk);
-    m_memory.SeekToBegin();
+    memory.SetLength(0);
+    memory.SeekToBegin();
+    const std::vector<BYTE> zipped = ReadRest(source);
+    if (UnzipFirstEntry(zipped.data(), zipped.size(), memory, kExtractChunk, kMaxUnpackedSize) == UnzipResult::TooLarge)
+        throw CTextException("File corrupted!");
+    memory.SeekToBegin();
 }
 
 void SchematicArchive::Close()

@@ -6,7 +6,10 @@
 // read and write through Archive() between opening and Close().
 //
 // Reading a zip of the wrong form leaves the archive empty, so the first
-// value read raises the archive's end-of-file error.
+// value read raises the archive's end-of-file error. A zip whose entry
+// unpacks to more than kMaxUnpackedSize bytes is refused before it is
+// unpacked, with CTextException "File corrupted!": a zip of a megabyte can
+// unpack to a gigabyte, more than a 32-bit host has room for.
 
 #include "platform/Archive.h"
 #include "platform/File.h"
@@ -18,6 +21,7 @@ public:
     static constexpr UINT kMemoryGrowth = 2000000;
     static constexpr std::size_t kExtractChunk = 1000000;
     static constexpr const char* kEntryName = "schematic.xvm";
+    static constexpr ULONGLONG kMaxUnpackedSize = 256ull << 20; // 256 MiB
 
     SchematicArchive() = default;
     // Closes the archive; a written schematic reaches its target only
@@ -33,6 +37,10 @@ public:
     // Reads the zip file at path.
     void OpenPath(const CString& path);
 
+    // Fills memory with the unpacked entry of the zip in the rest of source,
+    // positioned at 0 (empty for a damaged zip); throws as Open does.
+    static void UnzipRest(CFile& source, CMemFile& memory);
+
     CArchive& Archive() { return *m_archive; }
     bool IsOpen() const { return m_archive != nullptr; }
 
@@ -42,7 +50,6 @@ public:
     void Close();
 
 private:
-    void Unzip(const std::vector<BYTE>& zipped);
     void StoreIntoTarget();
 
     CString m_path;

@@ -60,6 +60,10 @@ public:
     void RemovePlayingComponent(IHostPlayingComponent* component);
 
     bool IsAllSoundOffLatched() const { return m_allSoundOffLatch.load(); }
+    // Set when the DSP code component rewrote the stage numbers of code
+    // loaded from an old file.
+    void SetStageNumbersUpgraded() { m_stageNumbersUpgraded = true; }
+    bool AreStageNumbersUpgraded() const { return m_stageNumbersUpgraded.load(); }
     void SetAllSoundOffLatch(bool set) { m_allSoundOffLatch = set; }
 
     // Any thread. False for null; removal takes every occurrence.
@@ -91,6 +95,7 @@ private:
     std::atomic<int> m_triggerLimitMode;
     std::vector<IHostPlayingComponent*> m_playingComponents; // borrowed, under EngineMutex
     std::atomic<bool> m_allSoundOffLatch{false};
+    std::atomic<bool> m_stageNumbersUpgraded{false};
     std::atomic<bool> m_hostPlaying{false};
     CDllCache m_dllCache;
     LONGLONG m_startTime;

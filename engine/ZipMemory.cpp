@@ -102,13 +102,17 @@ zlib_filefunc64_def FunctionsFor(MemoryStream& stream)
 // minizip asks for a name to open; the callbacks ignore it.
 constexpr const char* kMemoryName = "memory";
 
-bool ExtractCurrentEntry(unzFile zip, CMemFile& out, std::size_t chunkSize)
+UnzipResult ExtractCurrentEntry(unzFile zip, CMemFile& out, std::size_t chunkSize, ULONGLONG sizeLimit)
 {
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return false;
+        return UnzipResult::Damaged;
+    // A small zip can record a huge entry (deflate packs up to some 1,000
+    // to 1); its size is known before anything is unpacked.
+    if (info.uncompressed_size > sizeLimit)
+        return UnzipResult::TooLarge;
     if (unzOpenCurrentFile(zip) != UNZ_OK)
-        return false;
+        return UnzipResult::Damaged;
     bool ok = true;
     ZPOS64_T total = 0;
     try {
@@ -121,8 +125,13 @@ bool ExtractCurrentEntry(unzFile zip, CMemFile& out, std::size_t chunkSize)
             }
             if (got == 0)
                 break;
-            out.Write(chunk.data(), static_cast<UINT>(got));
             total += static_cast<ZPOS64_T>(got);
+            // An entry never gives more than its recorded size.
+            if (total > info.uncompressed_size) {
+                ok = false;
+                break;
+            }
+            out.Write(chunk.data(), static_cast<UINT>(got));
         }
     } catch (const std::exception&) {
         // An entry that unpacks to more than memory can hold (a memory file
@@ -133,12 +142,14 @@ bool ExtractCurrentEntry(unzFile zip, CMemFile& out, std::size_t chunkSize)
     // entry gave all the bytes its directory records: a deflated stream that
     // ends early is caught by its size alone.
     ok = ok && total == info.uncompressed_size;
-    return unzCloseCurrentFile(zip) == UNZ_OK && ok;
+    ok = unzCloseCurrentFile(zip) == UNZ_OK && ok;
+    return ok ? UnzipResult::Unpacked : UnzipResult::Damaged;
 }
 
 } // namespace
 
-bool UnzipFirstEntry(const BYTE* data, std::size_t size, CMemFile& out, std::size_t chunkSize)
+UnzipResult UnzipFirstEntry(const BYTE* data, std::size_t size, CMemFile& out, std::size_t chunkSize,
+                            ULONGLONG sizeLimit)
 {
     MemoryStream stream;
     stream.readData = data;
@@ -146,15 +157,17 @@ bool UnzipFirstEntry(const BYTE* data, std::size_t size, CMemFile& out, std::siz
     zlib_filefunc64_def functions = FunctionsFor(stream);
     unzFile zip = unzOpen2_64(kMemoryName, &functions);
     if (!zip)
-        return false;
-    bool ok = unzGoToFirstFile(zip) == UNZ_OK && ExtractCurrentEntry(zip, out, std::max<std::size_t>(chunkSize, 1));
+        return UnzipResult::Damaged;
+    UnzipResult result = unzGoToFirstFile(zip) == UNZ_OK
+                             ? ExtractCurrentEntry(zip, out, std::max<std::size_t>(chunkSize, 1), sizeLimit)
+                             : UnzipResult::Damaged;
     unzClose(zip);
-    if (!ok) {
+    if (result != UnzipResult::Unpacked) {
         // Half an entry is no schematic: leave nothing to parse.
         out.SetLength(0);
         out.SeekToBegin();
     }
-    return ok;
+    return result;
 }
 
 bool ZipSingleEntry(const BYTE* data, std::size_t size, const char* entryName, std::size_t limit,

@@ -39,11 +39,13 @@ inline std::string From(const std::string& text, const std::string& marker)
 }
 
 // The part of the text from the first occurrence of marker up to the
-// comment of the assignment after it: one operation's code.
-inline std::string Section(const std::string& text, const std::string& marker)
+// comment of the assignment after it (or the end given): one operation's
+// code.
+inline std::string Section(const std::string& text, const std::string& marker,
+                           const std::string& end = "\r\n// Assignment")
 {
     const std::string from = From(text, marker);
-    return from.substr(0, from.find("\r\n// Assignment"));
+    return from.substr(0, from.find(end));
 }
 
 inline DWORD Bits(float value)
@@ -53,10 +55,11 @@ inline DWORD Bits(float value)
 
 // One run of a translated text: its code is assembled between a prologue
 // that points ebp at the data block and a return, every variable gets a
-// data offset and its initial values, and the routine runs once.
+// data offset and its initial values, and the routine runs once (with the
+// sample counter 0). Run runs it again, for a later sample.
 class DspRun {
 public:
-    explicit DspRun(const std::string& source) : m_text(Translate(source))
+    explicit DspRun(const std::string& source, bool runOnce = true) : m_text(Translate(source))
     {
         // The directive lines stay at the head of the text.
         std::size_t code = 0;
@@ -69,10 +72,29 @@ public:
             ADD_FAILURE() << "does not assemble:\n" << m_text;
             return;
         }
-        m_ran = qmtest::RunCodeOnce(*m_code, m_data);
+        m_runner = std::make_unique<qmtest::CodeRunner>(*m_code, m_data);
+        if (runOnce)
+            m_ran = m_runner->Run(0);
     }
 
     const std::string& Text() const { return m_text; }
+    bool Run(int sampleCounter)
+    {
+        m_ran = m_runner && m_runner->Run(sampleCounter);
+        return m_ran;
+    }
+    // Sets the first lanes of a variable (its first four 32-bit words, or
+    // the four lanes of a double).
+    template <class T>
+    void Set(const char* name, const std::array<T, 4>& lanes)
+    {
+        const CVar* variable = m_code ? m_code->FindVariable(name) : nullptr;
+        if (!variable) {
+            ADD_FAILURE() << "no variable " << name << " in\n" << m_text;
+            return;
+        }
+        std::memcpy(m_data.GetBuffer() + variable->GetDataOffset(), lanes.data(), sizeof lanes);
+    }
 
     // The first four 32-bit words of the variable (its four lanes, or the
     // first two lanes of a double).
@@ -98,6 +120,7 @@ private:
     std::string m_text;
     std::unique_ptr<CAsmCode> m_code;
     CSoundProcessData m_data;
+    std::unique_ptr<qmtest::CodeRunner> m_runner;
     bool m_ran = false;
 };
 

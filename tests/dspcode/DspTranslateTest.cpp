@@ -86,6 +86,26 @@ TEST(DspTranslate, CompatibilityDirectiveLeadsTheText)
     }
 }
 
+TEST(DspTranslate, AFailedParseTellsWhereItStopped)
+{
+    const struct {
+        const char* source;
+        int stop;
+    } cases[] = {
+        {"float x; x = 1;", -1},
+        {"float x; x = ;", 9},
+        {"float x;\r\n  x = 1;\r\n  y = 2;", 22},
+        // A declaration after a statement ends the program there.
+        {"float x; x = 1; float y;", 16},
+        {"float x; hop(3) { x = 1; }", 9},
+    };
+    for (const auto& c : cases) {
+        Translate(c.source);
+        EXPECT_EQ(CDspTranslator::GetStopOffset(), c.stop) << c.source;
+        EXPECT_EQ(CDspTranslator::GetErrorText(), "") << c.source;
+    }
+}
+
 TEST(DspTranslate, PredefinedNamesAreReadUndeclared)
 {
     dsptest::DspRun run("streamout y; y = _PI;");
@@ -98,9 +118,9 @@ TEST(DspTranslate, NothingCarriesOverToTheNextTranslation)
 {
     const char* source = "streamin a; streamout y; int i; y = a * 2 + 1; i = i * i;";
     const std::string first = Translate(source);
-    // A translation that an error ends in the middle of an expression
-    // leaves items, registers and declarations behind.
-    EXPECT_EQ(Translate("float a, y; int i; y = a * 4 + (i * i) + -a;"), "");
+    // A translation that fails in the middle of an expression leaves
+    // items, registers, declarations and open blocks behind.
+    EXPECT_EQ(Translate("float a, y; int i; loop(3) { hop(4) { y = a * 4 + (i * i) + -a + ; } }"), "");
     EXPECT_EQ(Translate(source), first);
     EXPECT_NE(first.find("__i_st1"), std::string::npos) << first;
     EXPECT_EQ(first.find("__i_st2"), std::string::npos) << first;
@@ -109,11 +129,15 @@ TEST(DspTranslate, NothingCarriesOverToTheNextTranslation)
 TEST(DspTranslate, InternalErrorsEndTheTranslationQuietly)
 {
     qm::ClearDebugOutput();
-    EXPECT_EQ(Translate("# COMPATIBILITY_3_0_8\r\nstreamin a; streamout y; y = -a;"), "# COMPATIBILITY_3_0_8\r\n");
-    EXPECT_EQ(CDspTranslator::GetErrorText(), "Unsupported construct: unary operator");
+    // Lane numbers of the assembly text are 32-bit: the last element of
+    // an array of a billion cannot be addressed.
+    EXPECT_EQ(Translate("# COMPATIBILITY_3_0_8\r\nstreamin a; float b[1000000000]; b[999999999] = a;"),
+              "# COMPATIBILITY_3_0_8\r\n");
+    EXPECT_EQ(CDspTranslator::GetErrorText(), "Array too large to address its elements");
+    EXPECT_EQ(CDspTranslator::GetStopOffset(), -1);
     const std::vector<std::string> output = qm::GetDebugOutput();
     ASSERT_FALSE(output.empty());
-    EXPECT_EQ(output.back(), "DSP Code Error: Unsupported construct: unary operator\r\n");
+    EXPECT_EQ(output.back(), "DSP Code Error: Array too large to address its elements\r\n");
 
     EXPECT_EQ(Translate("streamin a; streamout y; y = a;").empty(), false);
     EXPECT_EQ(CDspTranslator::GetErrorText(), "");

@@ -5,6 +5,11 @@
 #include "PluginFixture.h"
 
 #include "engine/Vst2Synth.h"
+#include "engine/SchematicArchive.h"
+#include "platform/Process.h"
+
+#include "tests/support/FileBytes.h"
+#include "tests/support/ZipOfZeros.h"
 
 #include <atomic>
 #include <thread>
@@ -117,6 +122,43 @@ TEST_F(PluginEntry, ReadsThePlainArchiveAsWellAsTheZip)
         EXPECT_EQ(text, name);
         Dispatch(effect, effClose);
     }
+}
+
+TEST_F(PluginEntry, AZippedSchematicIsUnpackedOnceWhenTheFilesAreLoaded)
+{
+    CPluginHeader header = ExampleHeader();
+    header.name = CString(std::string(200, 'z').c_str());
+    const std::vector<BYTE> zipStream = StreamOf(header);
+    ASSERT_EQ(std::string(zipStream.begin(), zipStream.begin() + 2), "PK");
+    const std::string zipPath = (m_folder / "stream.zip").string();
+    WriteWholeFile(zipPath, std::string(zipStream.begin(), zipStream.end()));
+    std::string plain;
+    ASSERT_EQ(RunProcessCapturingOutput({"unzip", "-p", zipPath}, "", plain), 0);
+
+    // Both readings of start-up, the counts and the whole header, read the
+    // stream that loading the files left: the plain archive.
+    MakePluginFile(zipStream);
+    GetGuiThread().RunSync([] { LoadEmbeddedFiles(); });
+    CMemFile* stream = GetEmbeddedSchematicStream();
+    ASSERT_NE(stream, nullptr);
+    std::string waiting(static_cast<std::size_t>(stream->GetLength()), '\0');
+    stream->SeekToBegin();
+    stream->Read(waiting.data(), static_cast<UINT>(waiting.size()));
+    EXPECT_EQ(waiting, plain);
+
+    AEffect* effect = CreatePluginInstance(&FakeHost::Callback);
+    ASSERT_NE(effect, nullptr);
+    Dispatch(effect, effClose);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(PluginEntry, AZippedSchematicThatUnpacksBeyondTheLimitSaysFileCorrupted)
+{
+    const std::string bomb = ZipOfZeros(static_cast<unsigned long>(SchematicArchive::kMaxUnpackedSize) + 1);
+    MakePluginFile(std::vector<BYTE>(bomb.begin(), bomb.end()));
+    EXPECT_EQ(CreatePluginInstance(&FakeHost::Callback), nullptr);
+    EXPECT_EQ(m_messages, std::vector<std::string>{"File corrupted!"});
+    EXPECT_FALSE(AreEmbeddedFilesLoaded());
 }
 
 TEST_F(PluginEntry, HostsCreatingInstancesOnSeveralThreadsAtOnceGetThemAll)

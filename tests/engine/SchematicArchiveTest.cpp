@@ -1,9 +1,12 @@
 #include "engine/FileUtils.h"
 #include "engine/SchematicArchive.h"
+#include "engine/ZipMemory.h"
 #include "platform/Process.h"
+#include "platform/TextException.h"
 
 #include "tests/support/FileBytes.h"
 #include "tests/support/ScopedXdgFolders.h"
+#include "tests/support/ZipOfZeros.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -180,6 +183,42 @@ TEST_F(SchematicArchiveTest, SizesThatAreWholeChunksAreReadOnce)
         EXPECT_EQ(reader.Archive().Read(back.data(), static_cast<UINT>(back.size())), size);
         back.resize(size);
         EXPECT_EQ(back, plain) << size;
+    }
+}
+
+TEST_F(SchematicArchiveTest, AZipThatUnpacksBeyondTheLimitIsRefusedWithoutUnpacking)
+{
+    const unsigned long beyond = static_cast<unsigned long>(SchematicArchive::kMaxUnpackedSize) + 1;
+    const std::string bomb = ZipOfZeros(beyond);
+    ASSERT_LT(bomb.size(), 1u << 20);
+    WriteWholeFile(Path("bomb.zip"), bomb);
+    // The unzip program reads the entry's size as written.
+    EXPECT_NE(RunTool({"unzip", "-l", Path("bomb.zip")}).find(std::to_string(beyond) + "  "), std::string::npos);
+
+    CMemFile target;
+    Fill(target, bomb);
+    SchematicArchive reader;
+    try {
+        reader.Open(&target, true);
+        ADD_FAILURE() << "opened";
+    } catch (const CTextException& error) {
+        EXPECT_EQ(error.GetText(), CString("File corrupted!"));
+    }
+    EXPECT_FALSE(reader.IsOpen());
+    SchematicArchive byPath;
+    EXPECT_THROW(byPath.OpenPath(Path("bomb.zip").c_str()), CTextException);
+}
+
+TEST_F(SchematicArchiveTest, TheUnpackedSizeMayReachTheLimitButNotPassIt)
+{
+    const std::string zip = ZipOfZeros(3000000);
+    for (ULONGLONG limit : {3000000ull, 2999999ull}) {
+        CMemFile out;
+        Fill(out, "old");
+        UnzipResult result =
+            UnzipFirstEntry(reinterpret_cast<const BYTE*>(zip.data()), zip.size(), out, 1000000, limit);
+        EXPECT_EQ(result, limit == 3000000 ? UnzipResult::Unpacked : UnzipResult::TooLarge) << limit;
+        EXPECT_EQ(out.GetLength(), limit == 3000000 ? 3000000u : 0u) << limit;
     }
 }
 

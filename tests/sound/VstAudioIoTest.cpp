@@ -4,48 +4,10 @@
 
 #include "StreamTestFixture.h"
 
-#include "sound/devices/InstStreamVstInput.h"
-#include "sound/devices/InstStreamVstOutput.h"
-
 namespace qmtest {
 namespace {
 
-class VstAudioIoTest : public StreamTest {
-protected:
-    VstAudioIoTest()
-    {
-        input = Add<CInstStreamVstInput>(CInstStreamVstInput::kTypeId, &synth, 1, 10);
-        output = Add<CInstStreamVstOutput>(CInstStreamVstOutput::kTypeId, &synth, 200, 10);
-    }
-    // Host buffers of n channels of count samples (plus one sentinel sample).
-    void MakeHost(int channels, int count)
-    {
-        in.assign(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(count) + 1));
-        out.assign(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(count) + 1, 0.0f));
-        for (int c = 0; c < channels; ++c) {
-            for (int k = 0; k < count; ++k)
-                in[c][k] = static_cast<float>(c * 100 + k) + 0.5f;
-            in[c][count] = 9999.0f; // must never be read
-        }
-        inPointers.clear();
-        outPointers.clear();
-        for (auto& b : in)
-            inPointers.push_back(b.data());
-        for (auto& b : out)
-            outPointers.push_back(b.data());
-    }
-    void Render(int start, int count, bool replace = true)
-    {
-        input->SetHostBuffers(inPointers.data(), start, count);
-        output->SetHostOutputs(outPointers.data(), replace);
-        output->Process(start, count, output->GetInputCount());
-    }
-
-    CInstStreamVstInput* input;
-    CInstStreamVstOutput* output;
-    std::vector<std::vector<float>> in, out;
-    std::vector<float*> inPointers, outPointers;
-};
+using VstAudioIoTest = VstStreamTest;
 
 TEST_F(VstAudioIoTest, ComponentsRegisterWithTheirEngine)
 {

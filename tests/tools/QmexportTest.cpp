@@ -2,6 +2,7 @@
 // schematic written by qmexample and exported with qmexport, read back by
 // qmhost, and many instances loaded, run and closed in one process.
 
+#include "MonoSamples.h"
 #include "PluginCycle.h"
 #include "ProcessResources.h"
 #include "ToolTestFiles.h"
@@ -41,17 +42,6 @@ protected:
         const Result r = Shell(std::string(QMEXPORT) + " " + QM_EXAMPLE_SCHEMATIC + " " + plugin);
         EXPECT_EQ(r.status, 0) << r.err;
         return plugin;
-    }
-    // The samples of a mono file, read with libsndfile: sox passes samples
-    // through 32-bit integers, which changes the last bit of some floats.
-    static std::vector<float> MonoSamples(const std::string& file)
-    {
-        CWavFile wav = CWavFile::OpenForReading(file);
-        EXPECT_EQ(wav.Channels(), 1);
-        std::vector<float> samples(static_cast<std::size_t>(wav.Frames()));
-        float* channels[] = {samples.data()};
-        wav.Read(channels, static_cast<int>(samples.size()));
-        return samples;
     }
     TempFolder folder;
 };

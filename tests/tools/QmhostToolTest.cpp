@@ -182,6 +182,9 @@ TEST_F(QmhostTool, BadInputGivesAClearErrorAndNonZeroExit)
     WriteBytes(folder / "text.so", {'n', 'o', ' ', 'e', 'l', 'f'});
     WriteBytes(folder / "text.wav", {'n', 'o', ' ', 'w', 'a', 'v'});
     WriteBytes(folder / "text.mid", {'n', 'o', ' ', 'm', 'i', 'd'});
+    std::vector<std::uint8_t> cut = SmfFile(0, 480, {SmfTrack().Event(0, {0x90, 60, 100}).End()});
+    cut.resize(cut.size() - 2);
+    WriteBytes(folder / "cut.mid", cut);
     ASSERT_EQ(Shell("sox -n -r 44100 -c 1 " + folder / "in.wav" + " synth 0.1 sine 440").status, 0);
     const std::string out = " --out " + folder / "out.wav";
     struct Case {
@@ -205,6 +208,9 @@ TEST_F(QmhostTool, BadInputGivesAClearErrorAndNonZeroExit)
          "qmhost: cannot read " + folder / "text.wav" + ": "},
         {"render " + gain + " --midi " + folder / "text.mid" + " --seconds 1" + out, 1,
          "qmhost: cannot read " + folder / "text.mid" + ": not a Standard MIDI File"},
+        {"render " + gain + " --midi " + folder / "cut.mid" + " --seconds 1" + out, 1,
+         "qmhost: cannot read " + folder / "cut.mid"
+             + ": cut short: chunk 2 (at byte 14) says 8 bytes follow, the file has 6"},
         {"render " + gain + " --in " + folder / "in.wav" + " --rate 48000" + out, 1,
          "qmhost: " + folder / "in.wav" + " is at 44100 Hz, not the 48000 Hz asked for (qmhost does not resample)"},
         {"render " + gain + " --seconds 1 --out " + folder / "none/out.wav", 1,

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "asm/CAsmCompiler.h"
-#include "platform/DebugOutput.h"
+#include "asm/AsmCode.h"
+#include "tools/qmasm/CodeListing.h"
 
 namespace {
 
@@ -56,27 +56,5 @@ int main(int argc, char** argv)
         text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
-    qm::ClearDebugOutput();
-    std::unique_ptr<CAsmCode> code = CAsmCompiler::Compile(CString(text), target);
-    if (code->IsCompileFailed()) {
-        for (const std::string& line : qm::GetDebugOutput())
-            std::fputs(line.c_str(), stdout);
-        return 1;
-    }
-    for (int n = 0; n < CAsmCode::kStageCount; ++n) {
-        std::printf("stage%d:", n);
-        const BYTE* bytes = code->GetStageCode(n);
-        for (DWORD i = 0; i < code->GetStageSize(n); ++i)
-            std::printf(" %02x", bytes[i]);
-        std::printf("\n");
-    }
-    for (int i = 0; i < code->GetVariableCount(); ++i) {
-        // The text's lines end in CR LF; the tool's in LF.
-        std::string declaration = code->GetVariable(i)->GetDeclarationText().GetString();
-        for (char c : declaration) {
-            if (c != '\r')
-                std::putchar(c);
-        }
-    }
-    return 0;
+    return PrintAssembledCode(CString(text), target);
 }

@@ -1,4 +1,4 @@
-// qmexample [--kind KIND] OUT.qms: writes an example plug-in schematic
+// qmexample [--kind KIND | --dspcode FILE] OUT.qms: writes an example plug-in schematic
 // through the component model and saves it as a plug-in stream with the
 // example's plug-in header; qmexport turns it into a plug-in with one audio
 // input and one audio output. The schematic module's mono input port feeds
@@ -7,6 +7,9 @@
 //   half     the input multiplied by a constant 0.5
 //   square   the input multiplied by itself
 //   sum      the input twice, two links into the output port: summed
+// With --dspcode the input port feeds the first input of a DSP code
+// component with the text of FILE, whose first stream output feeds the
+// output port.
 // The constant of "half" is made of stream components too: a comparison of
 // two unlinked inputs (0 == 0) is true, which a float input reads as 1.0;
 // two links of it into one input sum to 2.0, and 1.0 / 2.0 is 0.5 exactly.
@@ -18,11 +21,14 @@
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
 #include "platform/File.h"
+#include "sound/InstStreamCode.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -31,7 +37,7 @@ constexpr short kStreamMultiply = 20;
 constexpr short kStreamDivide = 294;
 constexpr short kStreamEqual = 1123;
 
-const char* const kUsage = "usage: qmexample [--kind through|half|square|sum] OUT.qms\n";
+const char* const kUsage = "usage: qmexample [--kind through|half|square|sum | --dspcode FILE] OUT.qms\n";
 
 CInst* Add(CInstCustom& module, CSynth& engine, short typeId, int x, int y)
 {
@@ -67,16 +73,30 @@ bool WireKind(const std::string& kind, CInstCustom& module, CSynth& engine, CIns
     return true;
 }
 
+// Wires a DSP code component with the text between the ports.
+void WireDspCode(const std::string& text, CInstCustom& module, CSynth& engine, CInst* in, CInst* out)
+{
+    auto* code = static_cast<CInstStreamCode*>(Add(module, engine, CInstStreamCode::kDspCodeTypeId, 20, 10));
+    CMultiLineStateData state;
+    state.text = CString(text);
+    code->SetData(&state);
+    module.CreateLink(in, code, 0, 0);
+    module.CreateLink(code, out, 1, 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string kind = "through";
+    const char* dspCode = nullptr;
     const char* path = nullptr;
     bool wrongArguments = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc)
             kind = argv[++i];
+        else if (std::strcmp(argv[i], "--dspcode") == 0 && i + 1 < argc)
+            dspCode = argv[++i];
         else if (path == nullptr && argv[i][0] != '-')
             path = argv[i];
         else
@@ -95,7 +115,15 @@ int main(int argc, char** argv)
     out->SetLabel("Out");
     in->SetOutputType(0, ctMono);
     out->SetInputType(0, ctMono);
-    if (!WireKind(kind, module, engine, in, out)) {
+    if (dspCode) {
+        std::ifstream file(dspCode, std::ios::binary);
+        if (!file) {
+            std::fprintf(stderr, "qmexample: cannot read %s\n", dspCode);
+            return 2;
+        }
+        WireDspCode(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), module, engine,
+                    in, out);
+    } else if (!WireKind(kind, module, engine, in, out)) {
         std::fprintf(stderr, "qmexample: unknown kind \"%s\"\n%s", kind.c_str(), kUsage);
         return 2;
     }

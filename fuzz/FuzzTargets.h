@@ -1,0 +1,36 @@
+#pragma once
+
+// The loaders that outside bytes reach, each behind one entry function that
+// takes a whole input and must neither crash nor read or write outside its
+// memory, whatever the bytes. Every entry handles the errors its loader
+// reports for bad input (as the loader's caller would) and lets anything
+// else escape, so that the fuzzer, or the corpus replay in the tests, sees
+// it. One source per entry, FuzzNAME.cpp; libFuzzer runs each as the
+// program qm_fuzz_NAME (LibFuzzerMain.cpp), and tests/fuzz replays the
+// inputs kept in fuzz/corpus/NAME through the same entries.
+
+#include <cstddef>
+#include <cstdint>
+
+void FuzzAppendedFileTable(const std::uint8_t* data, std::size_t size);
+void FuzzSchematicStream(const std::uint8_t* data, std::size_t size);
+void FuzzModuleRecord(const std::uint8_t* data, std::size_t size);
+void FuzzCodeObject(const std::uint8_t* data, std::size_t size);
+void FuzzAsmText(const std::uint8_t* data, std::size_t size);
+void FuzzMidiFile(const std::uint8_t* data, std::size_t size);
+
+struct FuzzTarget {
+    const char* name; // NAME above: the corpus folder and the fuzzer's name
+    void (*entry)(const std::uint8_t* data, std::size_t size);
+};
+
+#define QM_FUZZ_TARGET(name)                                                                                           \
+    FuzzTarget                                                                                                         \
+    {                                                                                                                  \
+#name, Fuzz##name                                                                                              \
+    }
+inline constexpr FuzzTarget kFuzzTargets[] = {
+    QM_FUZZ_TARGET(AppendedFileTable), QM_FUZZ_TARGET(SchematicStream), QM_FUZZ_TARGET(ModuleRecord),
+    QM_FUZZ_TARGET(CodeObject),        QM_FUZZ_TARGET(AsmText),         QM_FUZZ_TARGET(MidiFile),
+};
+#undef QM_FUZZ_TARGET

@@ -1,0 +1,130 @@
+#pragma once
+
+// CInstStreamCode: the component in which a user writes stream code, as
+// assembly text (type 22) or in the DSP code language (type 154), which the
+// DSP code translator turns into assembly text first. It compiles the
+// assembly text into its own code object, makes an input for every input
+// the code declares and an output for every output (after output 0, its
+// string output), and then takes part in sound processes like every stream
+// component. Its record keeps the text and the compiled code object, so
+// that a plug-in runs the stored code without its source.
+//
+// Code variables that the code declares as stream inputs or outputs are
+// the connectors' streams; a variable named like a non-stream input is
+// fed by that input (a float or int array). Every other variable is the
+// component's own state.
+//
+// Threads: everything runs on the thread that owns the schematic; compiling
+// and replacing the code object hold EngineMutex, as the audio thread may
+// run a routine linked from the old object while a rebuild reads it.
+
+#include "model/StateData.h"
+#include "sound/ConnectorVarSource.h"
+#include "sound/InstStreamBase.h"
+
+#include <memory>
+#include <vector>
+
+class CInstStreamCode : public CInstStreamBase {
+public:
+    static constexpr short kAssemblerTypeId = 22;
+    static constexpr short kDspCodeTypeId = 154;
+    enum Mode {
+        kAssemblerMode = 0,
+        kDspCodeMode = 1,
+    };
+
+    CInstStreamCode(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    ~CInstStreamCode() override;
+
+    void LoadData(CArchive& ar, WORD version) override;
+    void SaveData(CArchive& ar) override;
+    void Initialise() override;
+    // Applies a state (undo and redo of code changes): the text is
+    // translated (DSP code) and compiled at once.
+    void SetData(CStateData* data) override;
+    // A copy of the state, owned by the caller.
+    CStateData* GetData() override;
+
+    RectF GetRect(float zoom) override;
+    RectF GetLabelRect(const PointF& position) override;
+    bool CanResize() override { return true; }
+    void Resize(float width, float height) override;
+
+    bool IsOutputStream(short index) override;
+    void OnInputLinksChanged(short index) override;
+    void OnOutputLinksChanged(short index) override;
+
+    CString R2L_GetString(int id, short index) override;
+    int R2L_GetOffset(int id, short index) override;
+    void R2L_AllocateOffsets(int id, int& offset, short index) override;
+    void R2L_SetInOutType(int id, int type, short index) override;
+    void L2R_UpdateStreamType(int id, short index) override;
+    void L2R_TriggerId(int id, short index) override;
+
+    // A variable the code declares as a stream input, or as an output.
+    bool IsInputVariableName(const CString& name) override;
+    bool IsOutputVariableName(const CString& name) override;
+
+    // Compiles the assembly text into a new code object (an empty one when
+    // it does not assemble) and fits the connectors to its declarations.
+    // Needs an engine.
+    void CompileCode();
+    // Adds the connectors the code declares and gives every declared one
+    // its type, index and name; unless keep, removes unlinked connectors
+    // beyond the declared ones from the end (they are kept for re-use).
+    void UpdateConnectors(bool keep);
+    // Feeds every variable named like a non-stream input from that input.
+    void BindConnectorVariables();
+    // The type the generic stream pins follow, passed on to them.
+    void SetStreamTypes(int type, int id);
+    // The end of an edit in the embedded editor: with "Compile as you
+    // type" the new text is compiled; the component keeps the new state.
+    void OnEditorStateChange(const CMultiLineStateData& before, const CMultiLineStateData& after);
+
+    Mode GetMode() const { return m_mode; }
+    const CString& GetAssemblyText() const { return m_assemblyText; }
+    const CMultiLineStateData& GetState() const { return m_state; }
+    // Set while the code object is the one the record held.
+    bool HasStoredCode() const { return m_storedCode; }
+    float GetTextWidth() const { return m_textWidth; }
+    float GetTextHeight() const { return m_textHeight; }
+    // Why the text gave no working code, or empty: where the DSP code stops
+    // parsing, the translator's error, or that the assembly text does not
+    // assemble. The component's error flag is set meanwhile.
+    const CString& GetCodeErrorText() const { return m_codeErrorText; }
+
+private:
+    // Assembly text from the state's text: the text itself, or its
+    // translation; empty when the engine keeps no sources.
+    void TakeAssemblyText();
+    // Texts of files before version 113 count the per-sample stage as 1;
+    // texts before version 139 get the compatibility directive.
+    void UpgradeOldSource(CString& text, WORD version);
+    void AddCodeInput(int type);
+    void AddCodeOutput(int type);
+    void UpdateCodeError();
+    // No variable reads an input any more.
+    void DetachVariableSources();
+    void TriggerStringOutput();
+    bool KeepsSources();
+    bool IsLoadingSchematic();
+    int DeclaredInputType(int index) const;
+    int DeclaredOutputType(int index) const;
+
+    CString m_assemblyText;
+    Mode m_mode;
+    CMultiLineStateData m_state;
+    bool m_storedCode = false;
+    float m_textWidth = 20.0f;
+    float m_textHeight = 18.0f;
+    // Connectors the code no longer declares, last removed at the back.
+    std::vector<std::unique_ptr<CConnectorIn>> m_removedInputs;
+    std::vector<std::unique_ptr<CConnectorOut>> m_removedOutputs;
+    int m_streamType;
+    int m_updateStreamTypeId = -1;
+    std::vector<std::unique_ptr<CConnectorVarSource>> m_variableSources;
+    CString m_codeErrorText;
+    // Whether the last translation failed, and its message.
+    CString m_translationError;
+};

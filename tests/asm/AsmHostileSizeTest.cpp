@@ -1,0 +1,113 @@
+// Texts of hostile sizes: a declared name far longer than any real one,
+// assembled on a thread with a small stack, and a text of a million labels
+// and jumps; and the longest-match answers of the name table behind the
+// grammar's names.
+
+#include <pthread.h>
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "asm/AsmNameTable.h"
+#include "tests/asm/AsmCompileUtil.h"
+
+namespace {
+
+TEST(AsmNameTable, AnswersTheLongestNameAtThePosition)
+{
+    AsmNameTable table;
+    for (const char* name : {"ab", "abcd", "b", "abc\xE9", "z"})
+        table.Add(name);
+    table.Add("ab"); // twice is once
+
+    struct Case {
+        const char* text;
+        std::size_t longest;
+    };
+    const Case cases[] = {
+        {"abcdef", 4}, {"abcx", 2}, {"ab", 2},      {"a", 0},  {"abc", 2}, {"b", 1},
+        {"bz", 1},     {"c", 0},    {"abc\xE9", 4}, {"zz", 1}, {"", 0},    {"\xE9", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(table.LongestAt(c.text, c.text + std::strlen(c.text)), c.longest) << c.text;
+    EXPECT_TRUE(table.Contains("abcd"));
+    EXPECT_FALSE(table.Contains("abc"));
+    EXPECT_FALSE(table.Contains(""));
+
+    table.Clear();
+    EXPECT_EQ(table.LongestAt("abcd", "abcd" + 4), 0u);
+    table.Add("abc");
+    EXPECT_TRUE(table.Contains("abc"));
+    EXPECT_FALSE(table.Contains("ab"));
+}
+
+// Runs work on a thread with a stack of the given size and waits for it.
+template <class Work>
+void RunWithStack(std::size_t stackBytes, Work work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackBytes), 0);
+    auto entry = [](void* argument) -> void* {
+        (*static_cast<Work*>(argument))();
+        return nullptr;
+    };
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, entry, &work), 0);
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
+
+TEST(AsmHostileSize, ADeclaredNameOfAMillionCharactersNeedsNoDeepStack)
+{
+    // The name table is emptied after every parse: a table freed one call
+    // per character would need some 30 MB of stack here.
+    const std::string name(1000000, 'n');
+    const std::string text = "float " + name + "; mov eax, " + name + ";";
+    bool failed = true;
+    int variables = 0;
+    std::size_t nameLength = 0;
+    RunWithStack(512 * 1024, [&] {
+        std::unique_ptr<CAsmCode> code = Assemble(text.c_str());
+        failed = code->IsCompileFailed();
+        variables = code->GetVariableCount();
+        if (variables == 1)
+            nameLength = static_cast<std::size_t>(code->GetVariable(0)->GetName().GetLength());
+    });
+    EXPECT_FALSE(failed);
+    ASSERT_EQ(variables, 1);
+    EXPECT_EQ(nameLength, name.size());
+}
+
+TEST(AsmHostileSize, AMillionLabelsAndJumpsAssemble)
+{
+    // Each line "l<i>: jmp l<t>;" is a 5-byte jump (E9 rel32) at 5 i to
+    // label t = 7919 i mod n. A search through every label per definition
+    // and per jump makes 10^12 comparisons of this text, hours of work
+    // that the test's time-out ends.
+    constexpr long long n = 1000000;
+    auto target = [](long long i) { return (i * 7919) % n; };
+    std::string text;
+    text.reserve(static_cast<std::size_t>(n) * 24);
+    for (long long i = 0; i < n; ++i)
+        text += "l" + std::to_string(i) + ": jmp l" + std::to_string(target(i)) + ";\n";
+
+    std::unique_ptr<CAsmCode> code = Assemble(text.c_str());
+    ASSERT_FALSE(code->IsCompileFailed());
+    ASSERT_EQ(code->GetStageSize(1), static_cast<DWORD>(5 * n));
+    const BYTE* bytes = code->GetStageCode(1);
+    long long wrong = 0;
+    for (long long i = 0; i < n; ++i) {
+        const BYTE* jump = bytes + 5 * i;
+        LONG field;
+        std::memcpy(&field, jump + 1, 4);
+        // Relative to the end of the jump.
+        if (jump[0] != 0xE9 || field != static_cast<LONG>(5 * target(i) - 5 * (i + 1)))
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+} // namespace

@@ -1,0 +1,357 @@
+// The stream code component in both modes: its connectors follow the code,
+// host samples run through the code between the VST audio input and
+// output, a changed text compiles, its record keeps the code so that a
+// plug-in runs it without its source, old records are upgraded, and texts
+// that do not translate or assemble are reported without breaking the
+// process.
+
+#include "StreamTestFixture.h"
+
+#include "asm/AsmCode.h"
+#include "engine/Preferences.h"
+#include "engine/SavedCodeTarget.h"
+#include "engine/SynthRunState.h"
+#include "model/InstCustom.h"
+#include "platform/Archive.h"
+#include "platform/File.h"
+#include "sound/InstStreamCode.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace qmtest {
+namespace {
+
+const char* const kHalf = "streamin in; streamout out; out = in * 0.5;";
+
+class InstStreamCodeTest : public VstStreamTest {
+protected:
+    CInstStreamCode* AddCode(short typeId, const char* text)
+    {
+        auto* component = Add<CInstStreamCode>(typeId, &synth, 50, 10);
+        SetText(component, text);
+        return component;
+    }
+    static void SetText(CInstStreamCode* component, const char* text)
+    {
+        CMultiLineStateData state;
+        state.text = text;
+        component->SetData(&state);
+    }
+    // Host input 0 through the component's input 0 and output 1 to host output 0.
+    void Wire(CInstStreamCode* component)
+    {
+        if (input->GetOutputCount() == 0)
+            input->AddOutputChannel();
+        if (output->GetInputCount() == 0)
+            output->AddInputChannel();
+        Connect(input, 0, component, 0);
+        Connect(component, 1, output, 0);
+    }
+    // Renders 16 samples and answers output 0.
+    std::vector<float> Render16()
+    {
+        ++engine.generation;
+        output->Compile();
+        EXPECT_TRUE(output->IsCompiled());
+        MakeHost(1, 16);
+        Render(0, 16);
+        return std::vector<float>(out[0].begin(), out[0].begin() + 16);
+    }
+    void ExpectRendered(float (*expected)(float))
+    {
+        const std::vector<float> rendered = Render16();
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(rendered[static_cast<std::size_t>(k)], expected(in[0][static_cast<std::size_t>(k)])) << k;
+    }
+    // The component's record and a new component loaded from it.
+    static std::string Record(CInstStreamCode* component)
+    {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            component->SaveData(ar);
+        }
+        const auto length = static_cast<std::size_t>(file.GetLength());
+        std::string bytes(length, '\0');
+        file.SeekToBegin();
+        file.Read(bytes.data(), static_cast<UINT>(length));
+        return bytes;
+    }
+    CInstStreamCode* Load(short typeId, const std::string& record, WORD version)
+    {
+        auto* component = Add<CInstStreamCode>(typeId, &synth, 50, 40);
+        CMemFile file(reinterpret_cast<BYTE*>(const_cast<char*>(record.data())), static_cast<UINT>(record.size()));
+        CArchive ar(&file, CArchive::load);
+        component->LoadData(ar, version);
+        return component;
+    }
+    static std::vector<BYTE> Stage(const CAsmCode& code, int buffer)
+    {
+        return std::vector<BYTE>(code.GetStageCode(buffer), code.GetStageCode(buffer) + code.GetStageSize(buffer));
+    }
+};
+
+TEST_F(InstStreamCodeTest, ConnectorsFollowTheDeclarations)
+{
+    CInstStreamCode* code = AddCode(CInstStreamCode::kDspCodeTypeId,
+                                    "streamin in; monoin m; polyintin p; floatarrayin table[4]; streamout out; "
+                                    "streamdoubleout wide; out = in;");
+    EXPECT_EQ(code->GetMode(), CInstStreamCode::kDspCodeMode);
+    ASSERT_EQ(code->GetInputCount(), 4);
+    ASSERT_EQ(code->GetOutputCount(), 3);
+    const struct {
+        const char* label;
+        int type;
+    } inputs[] = {{"in", ctStream}, {"m", ctMono}, {"p", ctPoly}, {"table", ctFloatArray}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(code->GetInput(i)->GetLabel(), inputs[i].label);
+        EXPECT_EQ(code->GetInput(i)->GetType(), inputs[i].type) << i;
+        EXPECT_EQ(code->GetInput(i)->GetYOffset(), 2 * i + 3);
+    }
+    EXPECT_EQ(code->GetOutput(0)->GetType(), ctString);
+    EXPECT_EQ(code->GetOutput(1)->GetLabel(), "out");
+    EXPECT_EQ(code->GetOutput(2)->GetType(), ctStreamDouble);
+    EXPECT_EQ(code->GetOutput(2)->GetXOffset(), 22);
+    EXPECT_EQ(code->GetOutput(2)->GetYOffset(), 5);
+    EXPECT_TRUE(code->IsOutputStream(1));
+    EXPECT_FALSE(code->IsOutputStream(0));
+    EXPECT_TRUE(code->IsInputVariableName("in"));
+    EXPECT_FALSE(code->IsInputVariableName("table")) << "an array input feeds its variable, it is no stream";
+    EXPECT_TRUE(code->IsOutputVariableName("wide"));
+    // The string output gives the translation.
+    EXPECT_EQ(code->R2L_GetString(1, 0), code->GetAssemblyText());
+    EXPECT_NE(code->GetAssemblyText().Find("movaps out,xmm0;"), -1) << code->GetAssemblyText().GetString();
+}
+
+TEST_F(InstStreamCodeTest, DspCodeAndAssemblerCodeRenderTheirArithmetic)
+{
+    CInstStreamCode* half = AddCode(CInstStreamCode::kDspCodeTypeId, kHalf);
+    Wire(half);
+    ExpectRendered([](float x) { return x * 0.5f; });
+    EXPECT_FALSE(half->HasError());
+
+    CInstStreamCode* twice =
+        AddCode(CInstStreamCode::kAssemblerTypeId,
+                "streamin in0; streamout out0; movaps xmm0,in0; addps xmm0,in0; movaps out0,xmm0;");
+    EXPECT_EQ(twice->GetMode(), CInstStreamCode::kAssemblerMode);
+    EXPECT_EQ(twice->R2L_GetString(1, 0), twice->GetCode()->GetDumpText());
+    Connect(input, 0, twice, 0);
+    output->GetInput(0)->GetLink(0)->Delete();
+    Connect(twice, 1, output, 0);
+    ExpectRendered([](float x) { return x + x; });
+}
+
+TEST_F(InstStreamCodeTest, AChangedTextCompilesAtOnce)
+{
+    CInstStreamCode* code = AddCode(CInstStreamCode::kDspCodeTypeId, kHalf);
+    Wire(code);
+    ExpectRendered([](float x) { return x * 0.5f; });
+    CConnectorIn* kept = code->GetInput(0);
+    SetText(code, "streamin in; streamout out; float gain = 3; out = in * gain - 1;");
+    EXPECT_EQ(code->GetInput(0), kept) << "the linked connectors stay";
+    ExpectRendered([](float x) { return x * 3.0f - 1.0f; });
+    // A state that an edit ends with is compiled only with "Compile as you type".
+    CMultiLineStateData after = code->GetState();
+    after.text = kHalf;
+    CPreferences::Get().m_compileAsYouType = true;
+    code->OnEditorStateChange(code->GetState(), after);
+    CPreferences::Get().m_compileAsYouType = false;
+    EXPECT_EQ(code->GetState().text, kHalf);
+    ExpectRendered([](float x) { return x * 0.5f; });
+}
+
+TEST_F(InstStreamCodeTest, UndeclaredConnectorsGoUnlessLinkedAndComeBackTheSame)
+{
+    CInstStreamCode* code = AddCode(CInstStreamCode::kDspCodeTypeId, "streamin a, b; streamout x, y; x = a; y = b;");
+    ASSERT_EQ(code->GetInputCount(), 2);
+    CConnectorIn* b = code->GetInput(1);
+    CConnectorOut* y = code->GetOutput(2);
+    SetText(code, "streamin a; streamout x; x = a;");
+    EXPECT_EQ(code->GetInputCount(), 1);
+    EXPECT_EQ(code->GetOutputCount(), 2);
+    SetText(code, "streamin a, b; streamout x, y; x = a; y = b;");
+    EXPECT_EQ(code->GetInput(1), b);
+    EXPECT_EQ(code->GetOutput(2), y);
+    // A linked connector stays when its declaration goes.
+    output->AddInputChannel();
+    Connect(code, 2, output, 0);
+    SetText(code, "streamin a; streamout x; x = a;");
+    EXPECT_EQ(code->GetOutputCount(), 3);
+    EXPECT_EQ(code->GetInputCount(), 1);
+}
+
+TEST_F(InstStreamCodeTest, TextsThatGiveNoCodeAreReported)
+{
+    const char* halfInAssembly =
+        "streamin in; streamout out; float h=0.5; movaps xmm0,in; mulps xmm0,h; movaps out,xmm0;";
+    const struct {
+        short type;
+        const char* good;
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {CInstStreamCode::kDspCodeTypeId, kHalf, "streamin in; streamout out;\r\nout = in * ;",
+         "DSP code does not parse from line 2: out = in * ;"},
+        {CInstStreamCode::kDspCodeTypeId, kHalf, "float a[1000000000], x; a[999999999] = x;",
+         "DSP code translation failed: Array too large to address its elements"},
+        {CInstStreamCode::kAssemblerTypeId, halfInAssembly, "streamin in; streamout out; movaps xmm0,,in;",
+         "The assembly text does not assemble"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CInstStreamCode* code = AddCode(c.type, c.good);
+        Wire(code);
+        EXPECT_FALSE(code->HasError());
+        SetText(code, c.text);
+        EXPECT_TRUE(code->HasError());
+        EXPECT_TRUE(root->HasError());
+        EXPECT_EQ(code->GetCodeErrorText(), c.error);
+        ASSERT_NE(code->GetCode(), nullptr);
+        // The linked connectors stay; the process runs without the code.
+        EXPECT_EQ(code->GetInputCount(), 1);
+        EXPECT_EQ(code->GetOutputCount(), 2);
+        Render16();
+        SetText(code, c.good);
+        EXPECT_FALSE(code->HasError());
+        ExpectRendered([](float x) { return x * 0.5f; });
+        output->GetInput(0)->GetLink(0)->Delete();
+    }
+}
+
+TEST_F(InstStreamCodeTest, ARecordOfThisVersionRunsItsStoredCodeWithoutTheText)
+{
+    CInstStreamCode* original = AddCode(CInstStreamCode::kDspCodeTypeId, kHalf);
+    original->Resize(30, 24);
+    CMultiLineStateData state = original->GetState();
+    state.markers = {{2, 1}, {7, 0x100}};
+    original->SetData(&state);
+    const std::string record = Record(original);
+
+    // A plug-in keeps no sources: the text is dropped, the stored code runs.
+    synth.m_dropStreamCodeSource = true;
+    CInstStreamCode* loaded = Load(CInstStreamCode::kDspCodeTypeId, record, CInstCustom::kCurrentFileVersion);
+    ASSERT_TRUE(loaded->HasStoredCode());
+    EXPECT_EQ(loaded->GetState().text, "");
+    EXPECT_EQ(loaded->GetAssemblyText(), "");
+    EXPECT_EQ(loaded->GetState().markers, state.markers);
+    EXPECT_EQ(loaded->GetTextWidth(), 26);
+    EXPECT_EQ(loaded->GetTextHeight(), 22);
+    for (int buffer = 0; buffer < CAsmCode::kStageCount; ++buffer)
+        EXPECT_EQ(Stage(*loaded->GetCode(), buffer), Stage(*original->GetCode(), buffer)) << buffer;
+    loaded->Initialise();
+    EXPECT_TRUE(loaded->HasStoredCode()) << "nothing is compiled";
+    EXPECT_EQ(loaded->GetInput(0)->GetLabel(), "in");
+    EXPECT_EQ(loaded->GetInput(0)->GetType(), ctStream);
+    Wire(loaded);
+    ExpectRendered([](float x) { return x * 0.5f; });
+    // Saved again without sources: an empty text and the same code (now
+    // with the data offsets of the process it ran in).
+    const std::string again = Record(loaded);
+    synth.m_dropStreamCodeSource = false;
+    CInstStreamCode* third = Load(CInstStreamCode::kDspCodeTypeId, again, CInstCustom::kCurrentFileVersion);
+    EXPECT_EQ(third->GetState().text, "");
+    for (int buffer = 0; buffer < CAsmCode::kStageCount; ++buffer)
+        EXPECT_EQ(Stage(*third->GetCode(), buffer), Stage(*loaded->GetCode(), buffer)) << buffer;
+}
+
+TEST_F(InstStreamCodeTest, AnOlderRecordCompilesItsText)
+{
+    CInstStreamCode* original = AddCode(CInstStreamCode::kDspCodeTypeId, kHalf);
+    const std::string record = Record(original);
+    CInstStreamCode* loaded = Load(CInstStreamCode::kDspCodeTypeId, record, 155);
+    EXPECT_FALSE(loaded->HasStoredCode());
+    EXPECT_EQ(loaded->GetCode(), nullptr);
+    EXPECT_EQ(loaded->GetInputCount(), 1);
+    EXPECT_EQ(loaded->GetInput(0)->GetType(), ctTemplate) << "until the code is compiled";
+    loaded->Initialise();
+    ASSERT_NE(loaded->GetCode(), nullptr);
+    EXPECT_EQ(loaded->GetInput(0)->GetType(), ctStream);
+    Wire(loaded);
+    ExpectRendered([](float x) { return x * 0.5f; });
+}
+
+TEST_F(InstStreamCodeTest, ACodeObjectForTheWideRunTimeIsCompiledWhenSaved)
+{
+    CInstStreamCode* original =
+        AddCode(CInstStreamCode::kAssemblerTypeId,
+                "streamin in0; streamout out0; x86_64; mov rax,sine; x86; movaps xmm0,in0; movaps out0,xmm0;");
+    SavedCodeTarget() = CAsmCode::kTargetX64;
+    const std::string wide = Record(original);
+    SavedCodeTarget() = CAsmCode::kTargetX86;
+    const std::string narrow = Record(original);
+    EXPECT_NE(wide, narrow);
+    // The wide object is no code for this run-time: it is dropped on loading.
+    CInstStreamCode* loaded = Load(CInstStreamCode::kAssemblerTypeId, wide, CInstCustom::kCurrentFileVersion);
+    EXPECT_FALSE(loaded->HasStoredCode());
+    EXPECT_TRUE(Load(CInstStreamCode::kAssemblerTypeId, narrow, CInstCustom::kCurrentFileVersion)->HasStoredCode());
+}
+
+// A record of the form before version 154: no code kept, the source text
+// first, the counts, an unused text and byte, a second code flag.
+std::string OldRecord(const CString& text, WORD version)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar << static_cast<BYTE>(0) << text << 20.0f << 18.0f << static_cast<BYTE>(1) << static_cast<BYTE>(1)
+           << CString("unused") << static_cast<BYTE>(0);
+        if (version > 85)
+            ar << static_cast<BYTE>(0);
+        if (version >= 144 && version < 153)
+            ar << static_cast<LONG>(3) << static_cast<LONG>(0) << static_cast<LONG>(5) << static_cast<LONG>(0);
+    }
+    std::string bytes(static_cast<std::size_t>(file.GetLength()), '\0');
+    file.SeekToBegin();
+    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    return bytes;
+}
+
+TEST_F(InstStreamCodeTest, OldRecordsAreUpgraded)
+{
+    const CString compatibility = "# COMPATIBILITY_3_0_8 // remove this line and check for errors\r\n";
+    const struct {
+        short type;
+        WORD version;
+        const char* text;
+        CString upgraded;
+    } cases[] = {
+        {CInstStreamCode::kAssemblerTypeId, 110, "stage 1 ;movaps xmm0,xmm0;stage0;",
+         compatibility + "stage2;movaps xmm0,xmm0;stage0;"},
+        {CInstStreamCode::kDspCodeTypeId, 110, "float a; stage (1) { a = 1; } stage(0) {}",
+         compatibility + "float a; stage(2) { a = 1; } stage(0) {}"},
+        {CInstStreamCode::kDspCodeTypeId, 138, "float a; stage(1) {}", compatibility + "float a; stage(1) {}"},
+        {CInstStreamCode::kDspCodeTypeId, 139, "float a; stage(1) {}", "float a; stage(1) {}"},
+    };
+    for (const auto& c : cases) {
+        CInstStreamCode* loaded = Load(c.type, OldRecord(c.text, c.version), c.version);
+        EXPECT_EQ(loaded->GetState().text, c.upgraded) << c.text;
+        EXPECT_FALSE(loaded->HasStoredCode());
+        EXPECT_EQ(loaded->GetInputCount(), 1);
+        EXPECT_EQ(loaded->GetOutputCount(), 2);
+    }
+    EXPECT_TRUE(synth.GetRunState().AreStageNumbersUpgraded());
+    // Version 150 keeps one marker value per line.
+    CInstStreamCode* marked = Load(CInstStreamCode::kDspCodeTypeId, OldRecord("float a;", 150), 150);
+    EXPECT_EQ(marked->GetState().markers, (std::map<LONG, LONG>{{1, 5}}));
+}
+
+TEST_F(InstStreamCodeTest, DamagedRecordsThrowArchiveErrors)
+{
+    const std::string record = Record(AddCode(CInstStreamCode::kDspCodeTypeId, kHalf));
+    for (std::size_t cut : {std::size_t{3}, std::size_t{20}, record.size() - 1}) {
+        EXPECT_THROW(Load(CInstStreamCode::kDspCodeTypeId, record.substr(0, cut), CInstCustom::kCurrentFileVersion),
+                     CArchiveException)
+            << cut;
+    }
+    std::string negative = record;
+    // The marker count follows the sizes, the counts and the text.
+    const std::size_t markerCount = 4 + 4 + 1 + 1 + 1 + std::strlen(kHalf);
+    negative.replace(markerCount, 4, std::string("\xff\xff\xff\xff", 4));
+    EXPECT_THROW(Load(CInstStreamCode::kDspCodeTypeId, negative, CInstCustom::kCurrentFileVersion), CArchiveException);
+}
+
+} // namespace
+} // namespace qmtest

@@ -1,0 +1,21 @@
+#pragma once
+
+// The samples of a mono WAV file, read with libsndfile: sox passes samples
+// through 32-bit integers, which changes the last bit of some floats.
+
+#include "tools/qmhost/WavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+inline std::vector<float> MonoSamples(const std::string& file)
+{
+    CWavFile wav = CWavFile::OpenForReading(file);
+    EXPECT_EQ(wav.Channels(), 1);
+    std::vector<float> samples(static_cast<std::size_t>(wav.Frames()));
+    float* channels[] = {samples.data()};
+    wav.Read(channels, static_cast<int>(samples.size()));
+    return samples;
+}

@@ -21,18 +21,23 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace qmtest {
 
-// One voice call as the probe saw it: "new 1 60 100 0", "release 1 60 0 0".
-inline std::string VoiceCall(const char* kind, int voice, int note, float velocity, int tag)
-{
-    return std::string(kind) + " " + std::to_string(voice) + " " + std::to_string(note) + " "
-           + std::to_string(static_cast<int>(velocity)) + " " + std::to_string(tag);
-}
+// One voice call as the probe saw it: "new 1 60 100 0" is kind, voice,
+// note, velocity and tag. Voice ids are numbered from 1 in the order the
+// probe first saw them, since the components' counters serve the process.
+struct CVoiceCall {
+    const char* kind;
+    int voice, note;
+    float velocity;
+    int tag;
+};
 
 class CMidiProbe : public CInst {
 public:
@@ -75,19 +80,19 @@ public:
     void L2R_VoiceNew(int, int voice, int note, float velocity, int tag, IVoices* source, short) override
     {
         owner = source;
-        voices.push_back(VoiceCall("new", voice, note, velocity, tag));
+        voices.push_back({"new", voice, note, velocity, tag});
     }
     void L2R_VoiceAttack(int, int voice, int note, float velocity, int tag, short) override
     {
-        voices.push_back(VoiceCall("attack", voice, note, velocity, tag));
+        voices.push_back({"attack", voice, note, velocity, tag});
     }
     void L2R_VoiceUpdate(int, int voice, int note, float velocity, int tag, short) override
     {
-        voices.push_back(VoiceCall("update", voice, note, velocity, tag));
+        voices.push_back({"update", voice, note, velocity, tag});
     }
     void L2R_VoiceRelease(int, int voice, int note, float velocity, int tag, short) override
     {
-        voices.push_back(VoiceCall("release", voice, note, velocity, tag));
+        voices.push_back({"release", voice, note, velocity, tag});
     }
 
     std::vector<CMidiMessage> Midi()
@@ -107,8 +112,22 @@ public:
     std::vector<std::string> TakeVoices()
     {
         std::vector<std::string> taken;
-        taken.swap(voices);
+        for (const CVoiceCall& call : voices) {
+            auto [number, added] = voiceNumbers.try_emplace(call.voice, static_cast<int>(voiceNumbers.size()) + 1);
+            taken.push_back(std::string(call.kind) + " " + std::to_string(number->second) + " "
+                            + std::to_string(call.note) + " " + std::to_string(static_cast<int>(call.velocity)) + " "
+                            + std::to_string(call.tag));
+        }
+        voices.clear();
         return taken;
+    }
+    // The component's own id of the voice the probe numbered n.
+    int VoiceId(int n) const
+    {
+        for (const auto& [id, number] : voiceNumbers)
+            if (number == n)
+                return id;
+        return -1;
     }
 
     std::vector<int> ints;
@@ -121,7 +140,8 @@ public:
     std::vector<CMidiMessage> midi;
     std::vector<int> midiIds;
     std::vector<short> midiInputs;
-    std::vector<std::string> voices;
+    std::vector<CVoiceCall> voices;
+    std::map<int, int> voiceNumbers;
     IVoices* owner = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/Folders.h"
 #include "engine/Preferences.h"
 #include "engine/RunMode.h"
+#include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
 #include "engine/SynthStreamSide.h"
 #include "model/InstCustom.h"
@@ -18,8 +19,7 @@ CSynth::CSynth(SynthOwnerInterface* owner, IClock& clock) : m_owner(owner), m_cp
     m_scheduler = std::make_unique<CTimedEventScheduler>(*this, clock);
     m_runState = std::make_unique<CSynthRunState>(CPreferences::Get().m_triggerLimit);
     m_streamSide = std::make_unique<CSynthStreamSide>(*this);
-    // The MIDI device tables are filled from the system's devices by the
-    // MIDI device layer; until it exists they stay empty.
+    m_midiDevices = std::make_unique<CSynthMidiDevices>(*this);
     m_rootModule = std::make_unique<CInstCustom>(0, this, nullptr, 10, 10);
     m_viewedModule = m_rootModule.get();
     Rebuild();
@@ -30,8 +30,8 @@ CSynth::~CSynth()
     // 1. From now on the scheduler's ticks and blocks return at once.
     m_scheduler->SetStopping();
     m_closing = true;
-    // 2. and 3. Wireless transmitters unlink their receivers, the MIDI input
-    // slots forget this engine and its audio drivers close, once those exist.
+    // 2. The MIDI inputs deliver to this engine no more.
+    m_midiDevices->DetachFromDevices();
     // 4. The components go, and with them their listeners and links.
     {
         CEngineLock lock;

@@ -37,8 +37,6 @@ class IAudioOutputProcessing;
 class CInstPresetManager;
 class CInstWirelessOut;
 class CInstVoicesToPoly;
-class CInstKeyDown;
-class CInstKeyUp;
 class CInstAllTeachingGoal;
 class CInstGoalProgress;
 class CInstOptionSelector;
@@ -49,14 +47,8 @@ class CConnectorOut;
 class CInstStreamVstInput;
 class CInstStreamVstOutput;
 class CSynthStreamSide;
+class CSynthMidiDevices;
 class IStreamEngine;
-
-// One entry of the engine's MIDI input or output table.
-struct CMidiDeviceEntry {
-    CString name;
-    CInst* owner = nullptr; // borrowed
-    bool available = false;
-};
 
 // Set while the engine delivers one MIDI message into the schematic; view
 // components read it to coalesce their redraws.
@@ -68,7 +60,6 @@ void ZeroChannels(float** outputs, int first, int end, int offset, int count);
 
 class CSynth : public ISchedulerEngine, public ITickerEngine {
 public:
-    static constexpr int kMidiTableSize = 101;
     static constexpr float kDefaultSampleRate = 44100.0f;
 
     // clock drives the scheduler's 10 ms timer; tests pass a manual one.
@@ -80,8 +71,8 @@ public:
     // A message from the host: all sound off for control change 120, then
     // the VST MIDI input component's, with redraws deferred meanwhile.
     void ReceiveMidi(const CMidiMessage& message);
-    // The MIDI device layer calls it for every message of an opened input.
-    virtual void ReceiveMidiFromDevice(int /*device*/, const CMidiMessage& /*message*/) {}
+    // The MIDI device tables and the computer keyboard.
+    CSynthMidiDevices& GetMidiDevices() { return *m_midiDevices; }
 
     // ---- Construction and teardown --------------------------------------
     // Tells every about-to-close listener, then pumps pending messages while
@@ -228,10 +219,6 @@ public:
     void AddMidiOutputListener(IMidiOutputListener* listener) { m_midiOutput.Add(listener); }
     void RemoveMidiOutputListener(IMidiOutputListener* listener) { m_midiOutput.Remove(listener); }
     void NotifyMidiOutputListeners();
-    void AddKeyDownListener(CInstKeyDown* listener) { m_keyDown.Add(listener); }
-    void RemoveKeyDownListener(CInstKeyDown* listener) { m_keyDown.Remove(listener); }
-    void AddKeyUpListener(CInstKeyUp* listener) { m_keyUp.Add(listener); }
-    void RemoveKeyUpListener(CInstKeyUp* listener) { m_keyUp.Remove(listener); }
     // The same manager may be listed twice (and is refreshed twice); null is refused.
     void AddPresetManager(CInstPresetManager* manager);
     void RemovePresetManager(CInstPresetManager* manager);
@@ -246,6 +233,7 @@ public:
     void RemoveTeachingGoal(CInstAllTeachingGoal* goal) { m_teachingGoals.Remove(goal); }
     void AddEditorOpenComponent(CInst* component) { m_editorOpenComponents.Add(component); }
     void RemoveEditorOpenComponent(CInst* component) { m_editorOpenComponents.Remove(component); }
+    const CListenerRegistry<CInst>& GetEditorOpenComponents() const { return m_editorOpenComponents; }
 
     // The registry that I's Register and Unregister reach.
     template <class I>
@@ -332,8 +320,6 @@ public:
     void SetSchematicLocation(const CString& path) { m_schematicLocation = path; }
     const CString& GetSchematicLocation() const { return m_schematicLocation; }
     CCpuMeter& GetCpuMeter() { return *m_cpuMeter; }
-    const std::array<CMidiDeviceEntry, kMidiTableSize>& GetMidiInputTable() const { return m_midiInputs; }
-    const std::array<CMidiDeviceEntry, kMidiTableSize>& GetMidiOutputTable() const { return m_midiOutputs; }
 
     // Flags that the plug-in object, the editor and components set; read
     // on any thread.
@@ -345,7 +331,6 @@ public:
     std::atomic<bool> m_exportFilter{false};
     std::atomic<bool> m_offsetCacheFlag{false};
     std::atomic<int> m_hostSamplePosition{0};
-    std::array<BYTE, 256> m_keyStates{}; // 1 while the virtual key is held
 
 private:
     const auto& RegistryOf(IAboutToCloseListener*) const { return m_aboutToClose; }
@@ -423,8 +408,6 @@ private:
     CListenerRegistry<CInstWirelessOut> m_wirelessOuts;
     CListenerRegistry<CInst> m_editorOpenComponents;
     std::vector<CInstPresetManager*> m_presetManagers;
-    CListenerRegistry<CInstKeyUp> m_keyUp;
-    CListenerRegistry<CInstKeyDown> m_keyDown;
     CListenerRegistry<IBufferedInput> m_bufferedInputs; // under EngineMutex
     CListenerRegistry<IPreCompileListener> m_preCompile;
     CListenerRegistry<CInstAllTeachingGoal> m_teachingGoals;
@@ -437,10 +420,7 @@ private:
     std::set<CInstVoicesToPoly*> m_voicesToPoly;          // under EngineMutex
     CListenerRegistry<IMidiInputListener> m_midiInput;
     CListenerRegistry<IMidiOutputListener> m_midiOutput;
-    std::array<CMidiDeviceEntry, kMidiTableSize> m_midiInputs{};
-    int m_midiInputCount = 0;
-    std::array<CMidiDeviceEntry, kMidiTableSize> m_midiOutputs{};
-    int m_midiOutputCount = 0;
+    std::unique_ptr<CSynthMidiDevices> m_midiDevices;
 
     // Created before the root module and destroyed after it; the scheduler
     // last of all, since the run state's users may still schedule.

@@ -5,6 +5,7 @@
 #include "engine/Synth.h"
 
 #include "engine/EngineMutex.h"
+#include "engine/InstMidiVstInput.h"
 #include "asm/CrashRecord.h"
 #include "asm/Disassembler.h"
 #include "engine/PlaybackValues.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int kVstInputX = 1;
 constexpr int kVstOutputX = 200;
 constexpr int kVstPortY = 10;
-constexpr short kVstMidiInputType = 6;
 constexpr short kVstMidiOutputType = 331;
 
 // The component in slot, made in the root module with the label when the
@@ -155,7 +155,7 @@ bool CSynth::ConnectVstAudioOutput(CConnectorOut* source, const CString& label)
 bool CSynth::ConnectVstMidiInput(CConnectorIn* target, const CString& label)
 {
     CInst* midi =
-        target ? EnsureLabelledInRoot(*m_rootModule, this, m_vstMidiInput, kVstMidiInputType, label) : nullptr;
+        target ? EnsureLabelledInRoot(*m_rootModule, this, m_vstMidiInput, CInstMidiVstInput::kTypeId, label) : nullptr;
     CConnectorOut* source = midi ? midi->GetOutput(0) : nullptr;
     if (source == nullptr)
         return false;
@@ -248,8 +248,8 @@ void CSynth::ReceiveMidi(const CMidiMessage& message)
     DeferRedrawsFlag = 1;
     if (message.m_status == 0xB0 && message.m_data1 == 120 && !message.HasSysEx())
         AllSoundOff();
-    // The VST MIDI input component takes every message once it is built;
-    // until then the schematic has no component that receives host MIDI.
+    if (auto* input = dynamic_cast<CInstMidiVstInput*>(m_vstMidiInput))
+        input->ReceiveMidi(message);
     DeferRedrawsFlag = 0;
 }
 

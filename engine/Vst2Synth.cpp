@@ -3,6 +3,7 @@
 #include "engine/AssemblerServices.h"
 #include "engine/CodeSizeLimit.h"
 #include "engine/EngineMutex.h"
+#include "engine/InstVstDelayCompensation.h"
 #include "engine/HostInformation.h"
 #include "engine/PluginEntry.h"
 #include "engine/PluginStream.h"
@@ -225,9 +226,9 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
             AfxMessageBox("Could not find preset manager", MB_OK);
     }
     if (CInst* found = FindByPath(m_schematicModule, ReadComponentPath(ar))) {
-        // Its latency becomes the initial delay once the host components
-        // exist; no other component has one.
-        if (found->GetTypeId() != kDelayCompensationTypeId)
+        if (auto* delay = dynamic_cast<CInstVSTDelayCompensation*>(found))
+            m_initialDelay = delay->GetLatency();
+        else
             AfxMessageBox("Could not find delay compensation", MB_OK);
     }
 }

@@ -10,6 +10,7 @@
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "engine/SynthListeners.h"
+#include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
 #include "engine/WindowsTimer.h"
 #include "model/ConnectorIn.h"
@@ -25,8 +26,10 @@
 #include "platform/MessageLoop.h"
 #include "platform/Time.h"
 #include "platform/TextException.h"
+#include "sound/midi/MidiDevices.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -107,6 +110,9 @@ CInst* FindByPath(CInstCustom* module, const std::vector<int>& path)
     return found.GetComponent();
 }
 
+// The plug-in objects of the process that were made whole.
+std::atomic<int> g_liveInstances{0};
+
 } // namespace
 
 CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32 parameterCount)
@@ -151,6 +157,8 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
     m_resumePending = true;
     m_allSoundOffPending = true;
     m_engine->GetScheduler().SetAudioDrivesClock(false);
+    m_engine->GetMidiDevices().StartMidiDevices();
+    ++g_liveInstances;
 }
 
 CVst2Synth::~CVst2Synth()
@@ -162,6 +170,12 @@ CVst2Synth::~CVst2Synth()
     }
     engine.reset(); // with its root module and the schematic module in it
     m_schematicModule = nullptr;
+    // The device tables serve every instance of the process: the last one
+    // to close closes the devices.
+    if (--g_liveInstances == 0) {
+        CloseAllMidiInDevices();
+        CloseAllMidiOutDevices();
+    }
 }
 
 void CVst2Synth::ReadPluginHeader(CArchive& ar)

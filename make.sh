@@ -27,7 +27,7 @@ HOST_PACKAGES=(
   binutils file xxd sox unzip qemu-user-static valgrind
   libxbyak-dev
   python3-numpy python3-scipy faust
-  fonts-liberation2 librsvg2-bin
+  fonts-liberation2 librsvg2-bin xvfb
 )
 
 # Libraries the 32-bit library links or its tests use.
@@ -39,7 +39,7 @@ I386_PACKAGES=(
   libmpg123-dev libopencv-dev libvlc-dev
   portaudio19-dev libjack-jackd2-dev libasound2-dev
   libcurl4-openssl-dev libhidapi-dev libftdi1-dev libevdev-dev
-  libx11-dev libsndfile1-dev libsmf-dev
+  libx11-dev libxtst-dev libxres-dev libsndfile1-dev libsmf-dev
   dpf-plugins-vst
   libgtest-dev libgmock-dev libbenchmark-dev libasmjit-dev
   libc6-dbg

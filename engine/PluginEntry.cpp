@@ -5,6 +5,7 @@
 #include "engine/PluginStream.h"
 #include "engine/RunMode.h"
 #include "engine/Vst2Synth.h"
+#include "model/InstCustom.h"
 #include "platform/Archive.h"
 #include "platform/Cp1252.h"
 #include "platform/DebugOutput.h"
@@ -55,6 +56,12 @@ AEffect* CreateOnGuiThread(audioMasterCallback host)
         return nullptr;
 
     auto plugin = std::make_unique<CVst2Synth>(host, counts.programs, counts.parameters);
+    // A front panel needs its editor: a plug-in without one is not handed out.
+    CInstCustom* module = plugin->GetSchematicModule();
+    if (module && module->HasFrontPanelGui() && !plugin->getEditor()) {
+        AfxMessageBox("Editor couldn't get instantiated", MB_OK);
+        return nullptr;
+    }
     return plugin.release()->getAeffect(); // the host's effClose deletes it
 }
 

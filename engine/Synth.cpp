@@ -147,29 +147,6 @@ void CSynth::ForgetDirtyModule(CInst* component)
     m_runState->m_dirtyRects.erase(component);
 }
 
-// ---- View and rendering --------------------------------------------------------------------
-
-void CSynth::InvalidateView()
-{
-    // Redraws go to the schematic window, which comes with the editor;
-    // without one there is nothing to redraw. When it comes: nothing while
-    // redraws are off or suspended, and never wait for m_viewMutex while
-    // this thread holds EngineMutex (EngineMutex.h).
-}
-
-void CSynth::FlushViewUpdates()
-{
-    // Taken out under the run state's lock and redrawn outside it, in the
-    // schematic window once it exists.
-    std::set<CInst*> modules;
-    std::map<CInst*, std::vector<RectF>> rects;
-    {
-        CSingleLock lock(&m_runState->m_mutex, TRUE);
-        modules.swap(m_dirtyModules);
-        rects.swap(m_runState->m_dirtyRects);
-    }
-}
-
 // ---- Other stores --------------------------------------------------------------------------
 
 CExeExportSettings* CSynth::FindExeExportSettings(CInst* module)

@@ -40,7 +40,7 @@ class CInstVoicesToPoly;
 class CInstAllTeachingGoal;
 class CInstGoalProgress;
 class CInstOptionSelector;
-class CSchematicWnd;
+class ISchematicView;
 class CProgressCounter;
 class CConnectorIn;
 class CConnectorOut;
@@ -291,19 +291,46 @@ public:
     bool IsRebuildSuspended() const { return m_rebuildSuspendCount.load() > 0; }
     int GetBracketsWithoutRebuild() const { return m_bracketsWithoutRebuild.load(); }
 
-    // ---- View (the schematic window's services come with the editor) -----------
-    void InvalidateView();
+    // ---- View services (SynthView.cpp) ---------------------------------------------
+    // The window attached to this engine (borrowed; null without one).
+    void SetSchematicView(ISchematicView* view) { m_schematicView = view; }
+    ISchematicView* GetSchematicView() const { return m_schematicView; }
+    // Redraws at once, on the GUI thread: the component (or the rectangle of
+    // it, in window pixels before scrolling), else the whole view; then the
+    // navigator as the flags and "Navigator Updates" ask. Other threads, and
+    // a GUI thread that holds EngineMutex, queue the redraw instead.
+    void InvalidateView(CInst* component = nullptr, bool useRect = false, RECT rect = RECT{},
+                        bool navigatorByPreference = false, bool navigatorAll = false);
+    void InvalidateConnectors(CInst* component, bool widened, bool navigatorByPreference);
+    // Any thread: queues a rectangle (grid units, relative to the module) for
+    // the next flush; an empty one queues the whole module.
+    void AddDirtyRect(CInst* module, const RectF& rect, bool merge);
     void FlushViewUpdates() override;
+    void RedrawModuleRect(CInst* component, const RectF& rect);
+    void FocusModule(CInstCustom* module);
+    void FocusViewAndPump(CInstCustom* module);
+    void CaptureMouse();
+    // Mouse components that capture the mouse join the list; the window
+    // releases them all on a left-button release.
+    void AddMouseCapture(CInst* component);
+    void ReleaseMouseCaptures();
+    CInst* GetCapturingComponent() const { return m_capturingComponent; }
+    // A module GUI port changed its panel's size: the plug-in's editor
+    // follows when the port shows the plug-in's top module.
+    void ResizeToModuleGui(CInst* port);
+    void ClearSyncIds();
+    // The editor-open state; the editor-open components hear of each change.
+    void SetEditorOpen(bool open);
+    bool IsEditorOpen() const { return m_editorOpen.load(); }
     void LockView() override { m_viewMutex.Lock(); }
     void UnlockView() override { m_viewMutex.Unlock(); }
+    CMutex& GetViewMutex() { return m_viewMutex; }
 
     // ---- Rendering (the plug-in's audio paths) --------------------------------
     // One host block: without a VST output component the buffers stay as
     // they are; while busy or not compiled the block's range is silence.
     void Render(float** inputs, float** outputs, int offset, int count, bool replacing);
     void RenderSamples(float** outputs, int offset, int count, bool replacing) override;
-    // One sample's worth of quarter notes onto the host's song position.
-    void AdvanceSongPositionOneSample();
     // Once generated sound code has crashed: builds the report text (once)
     // with the routine's listing around the faulting instruction.
     void CheckGeneratedCodeCrash();
@@ -391,7 +418,7 @@ private:
     CInstOptionSelector* m_asioOutputSelector = nullptr;
     CInstOptionSelector* m_directSoundOutputSelector = nullptr;
     CInstOptionSelector* m_directSoundInputSelector = nullptr;
-    CSchematicWnd* m_schematicWnd = nullptr; // borrowed
+    ISchematicView* m_schematicView = nullptr; // borrowed; the window attached to this engine
     CInst* m_capturingComponent = nullptr;
     CString m_schematicLocation;
     CProgressCounter* m_progressCounter = nullptr;        // borrowed; lives on the exporter's stack

@@ -12,6 +12,7 @@
 #include "engine/SynthListeners.h"
 #include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
+#include "engine/Vst2Editor.h"
 #include "engine/WindowsTimer.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -144,6 +145,10 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
     m_hostProduct = product;
     SetHostInformation(product, vendor, getHostVendorVersion());
 
+    // A schematic with a front panel gets its editor, which registers itself.
+    if (m_schematicModule->HasFrontPanelGui())
+        new CVst2Editor(this, m_engine.get(), m_schematicModule);
+
     m_engine->ResumeRedraws();
     char receiveMidi[] = "receiveVstMidiEvent";
     m_hostReceivesMidi = canHostDo(receiveMidi);
@@ -163,6 +168,11 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
 
 CVst2Synth::~CVst2Synth()
 {
+    // The editor's window goes first, so that nothing draws or ticks on a
+    // half-destroyed engine.
+    if (auto* editor = dynamic_cast<CVst2Editor*>(getEditor()); editor && editor->GetWindow())
+        editor->GetWindow()->StopRenderTimer();
+    setEditor(nullptr);
     std::unique_ptr<CSynth> engine;
     {
         CEngineLock lock;
@@ -321,6 +331,16 @@ void CVst2Synth::close()
     }
     if (anyBusy())
         OutputDebugStringA("Plug-in closed while a component was still busy");
+}
+
+void CVst2Synth::ResizeEditor(int /*width*/, int /*height*/)
+{
+    ERect* rect = nullptr;
+    if (!getEditor() || !m_engine || !getEditor()->getRect(&rect) || !rect)
+        return;
+    sizeWindow(rect->right, rect->bottom);
+    if (ISchematicView* window = m_engine->GetSchematicView())
+        window->Resize(rect->right, rect->bottom);
 }
 
 void CVst2Synth::suspend()

@@ -12,9 +12,8 @@
 // process and effProcessEvents stay on the host's audio thread.
 //
 // Minimal form: programs, parameters and chunks answer as for a schematic
-// without a preset manager; the editor, the engine's port components and
-// its compiled sound come with their own work. Until the engine has a VST
-// audio output component every block renders silence on the output pins.
+// without a preset manager. Until the engine has a VST audio output
+// component every block renders silence on the output pins.
 
 #include "engine/PluginInterface.h"
 #include "model/BitmapTable.h"
@@ -109,8 +108,8 @@ public:
     void MuteOutput() override { m_outputMuted = true; }
     void UnmuteOutput() override { m_outputMuted = false; }
     void UpdateDisplay() override { updateDisplay(); }
-    // The editor comes with the editor work; without one nothing changes.
-    void ResizeEditor(int /*width*/, int /*height*/) override {}
+    // Asks the host for the editor's size and gives the window the same.
+    void ResizeEditor(int width, int height) override;
     void BeginEndParameterEdit(int index, bool begin) override;
     void SetParameterAutomated(int index, float value) override;
     void SetInitialDelay(int samples) override;

@@ -16,20 +16,24 @@ public:
     enum Kind : int {
         leftPressed = 0,
         leftReleased = 1,
-        pressEnded = 2, // left button released, or the window lost the focus
-        leftWindow = 3,
-        moved = 4,
+        pressEnded = 2, // left button released while the component holds the mouse, or the capture lost
+        mouseMoved = 3, // also once more when the pointer leaves the window
+        moved = 4,      // moved while the component holds the mouse
         rightPressed = 5,
         rightReleased = 6,
         leftDoubleClick = 7,
         rightDoubleClick = 8,
-        wheelA = 9,
-        wheelB = 10,
+        wheel = 9,
+        wheelCaptured = 10,
+        filesDraggedOver = 11,
+        fileDragLeft = 12,
+        filesDropped = 13,
     };
 
     int m_kind = moved;
     PointF m_point; // grid units
     float m_zoom = 1.0f;
+    float m_wheel = 0.0f; // notches (wheel delta / 120) for the wheel kinds
     std::vector<CString> m_droppedFiles;
     bool m_handled = false;
 };

@@ -38,9 +38,10 @@ void OutputDebugStringA(const char* text)
     std::lock_guard<std::mutex> guard(output.mutex);
     if (output.ring.size() == qm::kDebugOutputCapacity)
         output.ring.pop_front();
-    output.ring.emplace_back(text);
+    const std::size_t length = strnlen(text, qm::kDebugOutputEntryLimit);
+    output.ring.emplace_back(text, length);
     if (output.toStderr) {
-        std::fputs(text, stderr);
+        std::fwrite(text, 1, length, stderr);
         std::fflush(stderr);
     }
 }

@@ -134,6 +134,24 @@ Status Graphics::GetClipBounds(RectF* rect) const
     return m_clip.GetBounds(rect, this);
 }
 
+Status Graphics::TranslateTransform(REAL dx, REAL dy)
+{
+    if (!m_cr)
+        return Record(InvalidParameter);
+    cairo_translate(m_cr, dx, dy);
+    m_worldX += dx;
+    m_worldY += dy;
+    // The clip is kept in world coordinates: it moves against the world.
+    m_clip.Translate(-dx, -dy);
+    m_clipDirty = true;
+    return Ok;
+}
+
+Status Graphics::ResetTransform()
+{
+    return TranslateTransform(-m_worldX, -m_worldY);
+}
+
 void Graphics::ApplyClip()
 {
     cairo_reset_clip(m_cr);

@@ -41,6 +41,12 @@ public:
     Status ResetClip();
     Status GetClipBounds(RectF* rect) const;
 
+    // The world transform: translations only. The clip stays where it is
+    // on the surface.
+    Status TranslateTransform(REAL dx, REAL dy);
+    Status ResetTransform();
+    PointF GetTranslation() const { return PointF(m_worldX, m_worldY); }
+
     Status Clear(const Color& color);
     Status DrawLine(const Pen* pen, const PointF& a, const PointF& b);
     Status DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2) { return DrawLine(pen, {x1, y1}, {x2, y2}); }
@@ -89,6 +95,8 @@ private:
     TextRenderingHint m_textHint = TextRenderingHintSystemDefault;
     Region m_clip; // world coordinates
     bool m_clipDirty = false;
+    REAL m_worldX = 0; // the world transform's translation
+    REAL m_worldY = 0;
 };
 
 } // namespace Gdiplus

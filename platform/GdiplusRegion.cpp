@@ -1,5 +1,7 @@
 #include "platform/GdiplusRegion.h"
 
+#include "platform/GdiplusMatrix.h"
+
 #include <cfloat>
 
 namespace Gdiplus {
@@ -49,6 +51,15 @@ Status Region::Intersect(const RectF& rect)
     if (rect.Width <= 0 || rect.Height <= 0)
         return MakeEmpty();
     m_areas.push_back(RectPath(rect));
+    return Ok;
+}
+
+Status Region::Translate(REAL dx, REAL dy)
+{
+    Matrix shift;
+    shift.Translate(dx, dy);
+    for (GraphicsPath& area : m_areas)
+        area.Transform(&shift);
     return Ok;
 }
 

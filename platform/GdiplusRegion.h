@@ -24,6 +24,8 @@ public:
     Status Intersect(const RectF& rect);
     Status Intersect(const GraphicsPath* path);
     Status Intersect(const Region* region);
+    // Moves every figure by (dx, dy).
+    Status Translate(REAL dx, REAL dy);
     BOOL IsInfinite(const Graphics* g) const;
     BOOL IsEmpty(const Graphics* g) const;
     Status GetBounds(RectF* rect, const Graphics* g) const;

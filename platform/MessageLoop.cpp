@@ -1,13 +1,46 @@
 #include "platform/MessageLoop.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <system_error>
 #include <vector>
 
-CMessageLoop::CMessageLoop(IClock& clock) : m_clock(&clock) {}
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+CMessageLoop::CMessageLoop(IClock& clock) : m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_clock(&clock)
+{
+    if (m_wakeFd < 0)
+        throw std::system_error(errno, std::generic_category(), "eventfd");
+}
+
+CMessageLoop::~CMessageLoop()
+{
+    close(m_wakeFd);
+}
+
+void CMessageLoop::Signal()
+{
+    const std::uint64_t one = 1;
+    // A full counter already wakes the waiter; nothing is lost when this fails.
+    [[maybe_unused]] const ssize_t written = write(m_wakeFd, &one, sizeof one);
+}
+
+void CMessageLoop::AddEventSource(IEventSource* source)
+{
+    if (source && std::find(m_sources.begin(), m_sources.end(), source) == m_sources.end())
+        m_sources.push_back(source);
+}
+
+void CMessageLoop::RemoveEventSource(IEventSource* source)
+{
+    std::erase(m_sources, source);
+}
 
 IClock& CMessageLoop::GetClock() const
 {
@@ -70,7 +103,7 @@ UINT_PTR CMessageLoop::SetTimer(HWND hWnd, UINT_PTR idEvent, UINT elapse, TIMERP
     }
     const UINT_PTR id = hWnd ? idEvent : NewThreadTimerId();
     m_timers.emplace(m_nextSerial++, Timer{hWnd, id, elapse, proc, due});
-    m_wake.notify_all();
+    Signal();
     return id;
 }
 
@@ -90,7 +123,7 @@ BOOL CMessageLoop::PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
     if (!hWnd || !m_windows.contains(hWnd))
         return FALSE;
     m_posted.push_back(Posted{hWnd, message, wParam, lParam, {}});
-    m_wake.notify_all();
+    Signal();
     return TRUE;
 }
 
@@ -98,14 +131,14 @@ void CMessageLoop::PostCall(std::function<void()> call)
 {
     std::lock_guard lock(m_mutex);
     m_posted.push_back(Posted{nullptr, 0, 0, 0, std::move(call)});
-    m_wake.notify_all();
+    Signal();
 }
 
 void CMessageLoop::PostQuitMessage()
 {
     std::lock_guard lock(m_mutex);
     m_quit = true;
-    m_wake.notify_all();
+    Signal();
 }
 
 LRESULT CMessageLoop::SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -167,6 +200,8 @@ bool CMessageLoop::FireTimer(ULONGLONG serial, ULONGLONG now)
 int CMessageLoop::Pump()
 {
     int dispatched = 0;
+    for (IEventSource* source : std::vector<IEventSource*>(m_sources))
+        source->DispatchEvents();
     std::deque<Posted> posted;
     {
         std::lock_guard lock(m_mutex);
@@ -224,6 +259,19 @@ bool CMessageLoop::HasPending(UINT maxMessage) const
                     [maxMessage](const Posted& p) { return !p.call && p.message <= maxMessage; }))
         return true;
     return maxMessage >= WM_TIMER && EarliestDueTimer(m_clock->NowMs()) != 0;
+}
+
+bool CMessageLoop::HasPendingMessage(UINT message) const
+{
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_posted.begin(), m_posted.end(),
+                       [message](const Posted& p) { return !p.call && p.message == message; });
+}
+
+bool CMessageLoop::IsPumpingThread() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_runner == std::thread::id() || m_runner == std::this_thread::get_id();
 }
 
 bool CMessageLoop::PumpOne(UINT maxMessage)
@@ -293,22 +341,35 @@ void CMessageLoop::Run()
 
 void CMessageLoop::WaitForWork()
 {
-    std::unique_lock lock(m_mutex);
-    if (m_woken || m_quit || !m_posted.empty()) {
-        m_woken = false;
-        return;
+    int timeout = -1; // milliseconds; -1 waits until woken
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_woken || m_quit || !m_posted.empty()) {
+            m_woken = false;
+            return;
+        }
+        ULONGLONG next = ~0ULL;
+        for (const auto& [serial, timer] : m_timers)
+            next = std::min(next, timer.due);
+        if (next != ~0ULL) {
+            const ULONGLONG now = m_clock->NowMs();
+            if (next <= now)
+                return;
+            timeout = static_cast<int>(std::min<ULONGLONG>(next - now, 0x7FFFFFFF));
+        }
     }
-    ULONGLONG next = ~0ULL;
-    for (const auto& [serial, timer] : m_timers)
-        next = std::min(next, timer.due);
-    auto ready = [this] { return m_woken || m_quit || !m_posted.empty(); };
-    if (next == ~0ULL) {
-        m_wake.wait(lock, ready);
-    } else {
-        const ULONGLONG now = m_clock->NowMs();
-        if (next > now)
-            m_wake.wait_for(lock, std::chrono::milliseconds(next - now), ready);
+    std::vector<pollfd> fds{{m_wakeFd, POLLIN, 0}};
+    for (IEventSource* source : m_sources) {
+        if (source->HasQueuedEvents())
+            return;
+        fds.push_back({source->GetFileDescriptor(), POLLIN, 0});
     }
+    // What is posted after the check above signals the eventfd, so the poll
+    // returns at once.
+    poll(fds.data(), fds.size(), timeout);
+    std::uint64_t count;
+    [[maybe_unused]] const ssize_t drained = read(m_wakeFd, &count, sizeof count);
+    std::lock_guard lock(m_mutex);
     m_woken = false;
 }
 
@@ -316,7 +377,7 @@ void CMessageLoop::Wake()
 {
     std::lock_guard lock(m_mutex);
     m_woken = true;
-    m_wake.notify_all();
+    Signal();
 }
 
 std::size_t CMessageLoop::TimerCount() const

@@ -14,12 +14,12 @@
 #include "platform/Handles.h"
 #include "platform/WinTypes.h"
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using WPARAM = UINT_PTR;
 using LPARAM = INT_PTR;
@@ -31,6 +31,20 @@ constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_USER = 0x0400;
 // Shorter timer periods are raised to this.
 constexpr UINT USER_TIMER_MINIMUM = 10;
+
+// A source of events outside the loop (the display's connection): the loop
+// dispatches what it has at the start of every pump and wakes when its file
+// descriptor becomes readable.
+class IEventSource {
+public:
+    virtual int GetFileDescriptor() = 0;
+    // Events already read from the descriptor and waiting.
+    virtual bool HasQueuedEvents() = 0;
+    virtual void DispatchEvents() = 0;
+
+protected:
+    ~IEventSource() = default;
+};
 
 // The procedure of a window that takes part in the loop.
 class IWindowProc {
@@ -44,6 +58,7 @@ protected:
 class CMessageLoop {
 public:
     explicit CMessageLoop(IClock& clock);
+    ~CMessageLoop();
     CMessageLoop(const CMessageLoop&) = delete;
     CMessageLoop& operator=(const CMessageLoop&) = delete;
 
@@ -69,23 +84,32 @@ public:
     // (the pumping thread); 0 for any other handle.
     LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     void PostCall(std::function<void()> call);
+    // On the pumping thread; the source is borrowed until removed.
+    void AddEventSource(IEventSource* source);
+    void RemoveEventSource(IEventSource* source);
     void PostQuitMessage();
 
-    // Dispatches what was posted before the call (messages and calls in
-    // posting order), then every timer due now, each once, in order of due
+    // Dispatches the event sources' events, then what was posted before the
+    // call (messages and calls in posting order), then every timer due now, each once, in order of due
     // time (equal times in creation order). A timer that fell behind by
     // several periods ticks once. Returns the number of dispatches.
     int Pump();
     // Whether a posted message or a due timer (WM_TIMER) with an id of at
     // most maxMessage waits; nothing is removed.
     bool HasPending(UINT maxMessage) const;
+    // Whether a message of exactly that number waits.
+    bool HasPendingMessage(UINT message) const;
+    // True on the thread inside Run, and on any thread while none runs the
+    // loop (tests pump it by hand).
+    bool IsPumpingThread() const;
     // Dispatches the first of those: posted messages first, then the timer
     // due earliest. False when none waits.
     bool PumpOne(UINT maxMessage);
     // Pumps and waits for work until PostQuitMessage; the quit is consumed,
     // and calls posted before it still run.
     void Run();
-    // Waits until something was posted, a timer may be due or Wake is called.
+    // Waits until something was posted, a timer may be due, an event source
+    // has events or Wake is called.
     void WaitForWork();
     void Wake();
 
@@ -116,9 +140,11 @@ private:
     ULONGLONG EarliestDueTimer(ULONGLONG now) const;
     // Under m_mutex: throws when another thread is inside Run.
     void CheckPumpingThread() const;
+    // Makes a waiting WaitForWork return; under m_mutex or not.
+    void Signal();
 
-    mutable std::mutex m_mutex; // guards everything below; a leaf lock
-    std::condition_variable m_wake;
+    mutable std::mutex m_mutex;             // guards everything below; a leaf lock
+    int m_wakeFd;                           // an eventfd that WaitForWork polls; written by Signal
     IClock* m_clock;                        // borrowed
     std::map<HWND, IWindowProc*> m_windows; // procs borrowed
     TimerMap m_timers;
@@ -127,7 +153,8 @@ private:
     std::deque<Posted> m_posted;
     bool m_quit = false;
     bool m_woken = false;
-    std::thread::id m_runner; // the thread inside Run; none when no thread runs the loop
+    std::thread::id m_runner;             // the thread inside Run; none when no thread runs the loop
+    std::vector<IEventSource*> m_sources; // borrowed; used on the pumping thread only
 };
 
 // The process's loop, on the system clock until a test sets another.

@@ -48,6 +48,18 @@ TEST_F(DebugOutputTest, DropsTheOldestBeyondTheCapacity)
     EXPECT_EQ(lines.back(), std::to_string(qm::kDebugOutputCapacity + 9));
 }
 
+TEST_F(DebugOutputTest, CutsEachTextToTheEntryLimit)
+{
+    const std::string longText = "ASM Code Error near: " + std::string(1 << 20, 'x') + "\r\n";
+    OutputDebugStringA(longText.c_str());
+    const std::string exact(qm::kDebugOutputEntryLimit, 'y');
+    OutputDebugStringA(exact.c_str());
+    const auto lines = qm::GetDebugOutput();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], longText.substr(0, qm::kDebugOutputEntryLimit));
+    EXPECT_EQ(lines[1], exact);
+}
+
 TEST_F(DebugOutputTest, WritesToStderrOnlyWhenSwitchedOn)
 {
     testing::internal::CaptureStderr();

@@ -57,9 +57,28 @@ constexpr Option kRenderOptions[] = {
      [](CHostOptions& o, const std::string& n, const std::string& v) { o.seconds = ParsePositive(n, v, 86400.0); }},
 };
 
-const Option* FindOption(const std::string& name)
+std::pair<int, int> ParsePoint(const std::string& option, const std::string& text)
 {
-    for (const Option& option : kRenderOptions)
+    const auto comma = text.find(',');
+    if (comma == std::string::npos)
+        throw CUsageError(option + " wants X,Y, not \"" + text + "\"");
+    return {ParseInt(option, text.substr(0, comma), 0, 32767), ParseInt(option, text.substr(comma + 1), 0, 32767)};
+}
+
+// The options of "edit".
+constexpr Option kEditOptions[] = {
+    {"--seconds",
+     [](CHostOptions& o, const std::string& n, const std::string& v) { o.seconds = ParsePositive(n, v, 86400.0); }},
+    {"--screenshot", [](CHostOptions& o, const std::string&, const std::string& v) { o.screenshotPath = v; }},
+    {"--click", [](CHostOptions& o, const std::string& n, const std::string& v) { o.click = ParsePoint(n, v); }},
+    {"--cycles",
+     [](CHostOptions& o, const std::string& n, const std::string& v) { o.cycles = ParseInt(n, v, 1, 100000); }},
+};
+
+template <std::size_t N>
+const Option* FindOption(const Option (&options)[N], const std::string& name)
+{
+    for (const Option& option : options)
         if (name == option.name)
             return &option;
     return nullptr;
@@ -73,6 +92,8 @@ const char* CCommandLine::Usage()
            "       qmhost render PLUGIN --out OUT.wav [--in IN.wav] [--midi FILE.mid]\n"
            "                     [--block N] [--rate R] [--tempo T]\n"
            "                     [--transport playing|stopped] [--seconds S]\n"
+           "       qmhost edit PLUGIN [--seconds S] [--screenshot OUT.png] [--click X,Y]\n"
+           "                   [--cycles N]\n"
            "\n"
            "info    prints the plug-in's name, vendor, unique id, category, pins,\n"
            "        programs and parameters\n"
@@ -81,7 +102,13 @@ const char* CCommandLine::Usage()
            "        --in, else 44100) and writes its outputs to OUT.wav (32-bit float).\n"
            "        Input channels beyond those of IN.wav are silent. MIDI events reach\n"
            "        the plug-in at their times in the file. The host reports tempo T\n"
-           "        (default 120) in 4/4 and a playing (default) or stopped transport.\n";
+           "        (default 120) in 4/4 and a playing (default) or stopped transport.\n"
+           "edit    opens a window on the X11 display ($DISPLAY), opens the plug-in's\n"
+           "        editor in it and runs it for S seconds (default 1) or until the\n"
+           "        window is closed, N times (default 1); --click presses and releases\n"
+           "        the left button at X,Y of the editor halfway through, --screenshot\n"
+           "        saves the window as a PNG at the end of the last run. Each run\n"
+           "        prints the child windows and X resources left after the close.\n";
 }
 
 CHostOptions CCommandLine::Parse(const std::vector<std::string>& args)
@@ -98,6 +125,8 @@ CHostOptions CCommandLine::Parse(const std::vector<std::string>& args)
         options.command = CHostOptions::Command::Info;
     else if (command == "render")
         options.command = CHostOptions::Command::Render;
+    else if (command == "edit")
+        options.command = CHostOptions::Command::Edit;
     else
         throw CUsageError("unknown command \"" + command + "\"");
 
@@ -114,7 +143,8 @@ CHostOptions CCommandLine::Parse(const std::vector<std::string>& args)
     std::set<std::string> given;
     for (std::size_t i = 2; i < args.size(); i += 2) {
         const std::string& name = args[i];
-        const Option* option = FindOption(name);
+        const Option* option = options.command == CHostOptions::Command::Edit ? FindOption(kEditOptions, name)
+                                                                              : FindOption(kRenderOptions, name);
         if (option == nullptr)
             throw CUsageError("unknown option \"" + name + "\"");
         if (!given.insert(name).second)
@@ -123,6 +153,8 @@ CHostOptions CCommandLine::Parse(const std::vector<std::string>& args)
             throw CUsageError(name + " needs a value");
         option->apply(options, name, args[i + 1]);
     }
+    if (options.command == CHostOptions::Command::Edit)
+        return options;
     if (options.outPath.empty())
         throw CUsageError("render needs --out");
     if (!options.seconds && options.inPath.empty())

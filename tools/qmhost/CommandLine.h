@@ -6,13 +6,16 @@
 //   qmhost render PLUGIN --out OUT.wav [--in IN.wav] [--midi FILE.mid]
 //                 [--block N] [--rate R] [--tempo T]
 //                 [--transport playing|stopped] [--seconds S]
+//   qmhost edit PLUGIN [--seconds S] [--screenshot OUT.png] [--click X,Y]
+//               [--cycles N]
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CHostOptions {
-    enum class Command { Help, Info, Render };
+    enum class Command { Help, Info, Render, Edit };
 
     Command command = Command::Help;
     std::string plugin;
@@ -23,7 +26,10 @@ struct CHostOptions {
     std::optional<double> sampleRate; // unset: the input file's, else 44100
     double tempo = 120.0;
     bool playing = true;
-    std::optional<double> seconds; // unset: the input file's length
+    std::optional<double> seconds;            // unset: the input file's length (edit: 1 s)
+    std::string screenshotPath;               // edit: empty for none
+    std::optional<std::pair<int, int>> click; // edit: a left click at this point of the editor
+    int cycles = 1;                           // edit: times the editor is opened and closed
 };
 
 class CCommandLine {

@@ -1,5 +1,7 @@
 #include "tools/qmhost/HostCallback.h"
 
+#include "tools/qmhost/EditorHost.h"
+
 #include "platform/vst/AudioEffect.h"
 #include "platform/vst/DispatchTable.h"
 
@@ -47,6 +49,10 @@ constexpr HostRow kHostOpcodes[] = {
     {audioMasterVersion, [](CHostCallback&, const Call&) -> VstIntPtr { return kVstVersion; }},
     {audioMasterCurrentId, [](CHostCallback&, const Call&) -> VstIntPtr { return 0; }},
     {audioMasterIdle, [](CHostCallback&, const Call&) -> VstIntPtr { return 0; }},
+    {audioMasterSizeWindow,
+     [](CHostCallback&, const Call& c) -> VstIntPtr {
+         return CEditorHost::Resize(c.index, static_cast<int>(c.value)) ? 1 : 0;
+     }},
     {audioMasterWantMidi, [](CHostCallback&, const Call&) -> VstIntPtr { return 1; }},
     {audioMasterGetTime,
      [](CHostCallback& h, const Call&) -> VstIntPtr { return reinterpret_cast<VstIntPtr>(&h.TimeInfo()); }},

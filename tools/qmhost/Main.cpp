@@ -2,6 +2,7 @@
 // it from audio and MIDI files into a WAV file. See CCommandLine::Usage.
 
 #include "tools/qmhost/CommandLine.h"
+#include "tools/qmhost/EditorHost.h"
 #include "tools/qmhost/HostCallback.h"
 #include "tools/qmhost/HostError.h"
 #include "tools/qmhost/MidiFile.h"
@@ -57,6 +58,24 @@ void Render(const CHostOptions& options)
     plugin.Close();
 }
 
+void Edit(const CHostOptions& options)
+{
+    CHostCallback host(44100.0, options.blockSize, CHostTransport{});
+    CPluginLoader plugin(options.plugin, CHostCallback::Callback());
+    if (!(plugin.Effect()->flags & effFlagsHasEditor))
+        throw CHostError(options.plugin + " has no editor");
+    CEditorHost editor(plugin);
+    for (int cycle = 1; cycle <= options.cycles; ++cycle) {
+        const bool last = cycle == options.cycles;
+        if (!editor.Run(options.seconds.value_or(1.0), options.click, last ? options.screenshotPath : std::string()))
+            break;
+        const CEditorLeftovers left = editor.CountLeftovers();
+        std::cout << "cycle " << cycle << ": child windows " << left.childWindows << ", X resources " << left.resources
+                  << ", threads " << left.threads << "\n";
+    }
+    plugin.Close();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -67,6 +86,7 @@ int main(int argc, char** argv)
         case CHostOptions::Command::Help: std::cout << CCommandLine::Usage(); return 0;
         case CHostOptions::Command::Info: Info(options); return 0;
         case CHostOptions::Command::Render: Render(options); return 0;
+        case CHostOptions::Command::Edit: Edit(options); return 0;
         }
     } catch (const CUsageError& e) {
         std::cerr << "qmhost: " << e.what() << "\n" << CCommandLine::Usage();

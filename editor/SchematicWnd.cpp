@@ -1,0 +1,495 @@
+#include "editor/SchematicWnd.h"
+
+#include "engine/RunMode.h"
+#include "engine/Synth.h"
+#include "engine/SynthRunState.h"
+#include "model/Inst.h"
+#include "model/InstCustom.h"
+#include "model/ViewMouseEvent.h"
+#include "platform/Cursor.h"
+#include "platform/Sync.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Gdiplus;
+
+namespace {
+
+// A render loop whose buffer cannot be made must not spin.
+constexpr int kRenderAttempts = 3;
+// Where the pointer goes when it leaves the window (schematic pixels).
+constexpr float kPointerGone = -999.0f;
+
+std::unique_ptr<ISchematicView> MakeSchematicWnd()
+{
+    return std::make_unique<CSchematicWnd>();
+}
+
+const bool g_registered = (SetSchematicViewMaker(&MakeSchematicWnd), true);
+
+// Holds the engine's view mutex for a scope; nothing without an engine.
+class CViewLock {
+public:
+    explicit CViewLock(CSynth* synth) : m_synth(synth)
+    {
+        if (m_synth)
+            m_synth->LockView();
+    }
+    ~CViewLock()
+    {
+        if (m_synth)
+            m_synth->UnlockView();
+    }
+    CViewLock(const CViewLock&) = delete;
+    CViewLock& operator=(const CViewLock&) = delete;
+
+private:
+    CSynth* m_synth;
+};
+
+Rect ToRect(const RectF& r)
+{
+    const int left = static_cast<int>(std::lround(r.X));
+    const int top = static_cast<int>(std::lround(r.Y));
+    return Rect(left, top, static_cast<int>(std::lround(r.X + r.Width)) - left,
+                static_cast<int>(std::lround(r.Y + r.Height)) - top);
+}
+
+bool Intersect(Rect& result, const Rect& a, const Rect& b)
+{
+    const int left = std::max(a.X, b.X), top = std::max(a.Y, b.Y);
+    const int right = std::min(a.X + a.Width, b.X + b.Width), bottom = std::min(a.Y + a.Height, b.Y + b.Height);
+    if (right <= left || bottom <= top)
+        return false;
+    result = Rect(left, top, right - left, bottom - top);
+    return true;
+}
+
+} // namespace
+
+CSchematicWnd::~CSchematicWnd()
+{
+    CWnd::DestroyWindow();
+    CSynth* synth = m_model.GetSynth();
+    if (synth && synth->GetSchematicView() == this)
+        synth->SetSchematicView(nullptr);
+}
+
+// ---- The window --------------------------------------------------------------------------
+
+bool CSchematicWnd::CreateWindowUnder(HWND parent, int width, int height)
+{
+    return CreateEx(0, nullptr, "Window name", WS_CHILD | WS_VISIBLE, 0, 0, width, height, parent, 0) != FALSE;
+}
+
+int CSchematicWnd::OnCreate()
+{
+    m_renderTimer = m_updateTimer = m_crashTimer = 0; // the old window's timers went with it
+    StartTimers();
+    return 0;
+}
+
+void CSchematicWnd::StartTimers()
+{
+    if (GetRunMode() == 0 && !m_crashTimer)
+        m_crashTimer = SetTimer(kCrashTimer, kCrashPeriodMs, nullptr);
+    StartRenderTimer();
+    m_updateTimer = SetTimer(kUpdateTimer, kUpdatePeriodMs, nullptr);
+}
+
+void CSchematicWnd::Hide()
+{
+    ShowWindow(SW_HIDE);
+    SetParent(nullptr);
+}
+
+void CSchematicWnd::Resize(int width, int height)
+{
+    SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
+}
+
+void CSchematicWnd::AttachSynth(CSynth* synth)
+{
+    m_model.AttachSynth(synth);
+    if (synth)
+        synth->SetSchematicView(this);
+}
+
+void CSchematicWnd::OnSize(UINT /*type*/, int width, int height)
+{
+    m_frameBuffer.SetSize(width, height);
+    m_staticBuffer.SetSize(width, height);
+    RefreshPanelHost(true);
+}
+
+// ---- Timers ---------------------------------------------------------------------------------
+
+void CSchematicWnd::StartRenderTimer()
+{
+    if (!m_renderTimer && m_hWnd)
+        m_renderTimer = SetTimer(kRenderTimer, kRenderPeriodMs, nullptr);
+}
+
+void CSchematicWnd::StopRenderTimer()
+{
+    if (m_renderTimer)
+        KillTimer(kRenderTimer);
+    m_renderTimer = 0;
+}
+
+void CSchematicWnd::OnTimer(UINT_PTR id)
+{
+    CSynth* synth = m_model.GetSynth();
+    if (!synth)
+        return;
+    switch (id) {
+    case kRenderTimer: synth->GetScheduler().RunGuiEvents(); break;
+    case kUpdateTimer: synth->GetRunState().PollDeferredItems(); break;
+    case kCrashTimer: synth->CheckGeneratedCodeCrash(); break;
+    default: break;
+    }
+}
+
+// ---- Painting -----------------------------------------------------------------------------
+
+void CSchematicWnd::Render(Graphics* target, const Rect* area)
+{
+    if (!m_renderTimer)
+        StartRenderTimer();
+    CViewLock lock(m_model.GetSynth());
+    RECT client;
+    GetClientRect(&client);
+    const RectF clientF(0, 0, static_cast<REAL>(client.right), static_cast<REAL>(client.bottom));
+    // The plug-in shows no overlays: the frame is the static layer.
+    if (area) {
+        m_staticBuffer.DrawAreaTo(target, area);
+        return;
+    }
+    for (int i = 0; i < kRenderAttempts && !m_staticBuffer.DrawCachedTo(target); ++i)
+        if (Graphics* g = m_staticBuffer.GetGraphics())
+            m_model.DrawStaticLayer(*g, clientF);
+}
+
+void CSchematicWnd::OnPaint()
+{
+    m_forcePaint = false;
+    if (m_rebuildOnPaint) {
+        RebuildBackBuffers();
+        m_rebuildOnPaint = false;
+    }
+    // The plug-in's paint covers the whole window.
+    Invalidate(FALSE);
+    CPaintDC dc(this);
+    Graphics g(dc.GetSafeHdc());
+    for (int i = 0; i < kRenderAttempts && !m_frameBuffer.DrawCachedTo(&g); ++i)
+        if (Graphics* frame = m_frameBuffer.GetGraphics())
+            Render(frame, nullptr);
+}
+
+void CSchematicWnd::RedrawSchematic()
+{
+    if (!m_model.GetSynth() || !m_hWnd)
+        return;
+    CViewLock lock(m_model.GetSynth());
+    CClientDC dc(this);
+    Graphics g(dc.GetSafeHdc());
+    m_frameBuffer.Release();
+    m_staticBuffer.Release();
+    for (int i = 0; i < kRenderAttempts && !m_frameBuffer.DrawCachedTo(&g); ++i)
+        if (Graphics* frame = m_frameBuffer.GetGraphics())
+            Render(frame, nullptr);
+}
+
+void CSchematicWnd::RedrawRect(const Rect& area)
+{
+    if (area.Width == 0 || area.Height == 0 || !m_hWnd)
+        return;
+    CViewLock lock(m_model.GetSynth());
+    if (Graphics* frame = m_frameBuffer.GetGraphics()) {
+        Render(frame, &area);
+        CClientDC dc(this);
+        Graphics g(dc.GetSafeHdc());
+        m_frameBuffer.DrawAreaTo(&g, &area);
+    }
+}
+
+void CSchematicWnd::RebuildBackBuffers()
+{
+    if (m_frameBuffer.GetWidth() <= 0 || m_frameBuffer.GetHeight() <= 0)
+        return;
+    m_frameBuffer.Release();
+    m_staticBuffer.Release();
+    m_frameBuffer.Recreate();
+    if (Graphics* frame = m_frameBuffer.GetGraphics())
+        Render(frame, nullptr);
+}
+
+void CSchematicWnd::DrawComponentPart(CInst* component, const Rect& area)
+{
+    if (area.Width <= 0 || area.Height <= 0 || !m_hWnd)
+        return;
+    Bitmap part(area.Width, area.Height, PixelFormat32bppARGB);
+    {
+        Graphics g(&part);
+        g.TranslateTransform(static_cast<REAL>(-area.X), static_cast<REAL>(-area.Y));
+        m_model.RedrawComponentArea(g,
+                                    RectF(static_cast<REAL>(area.X), static_cast<REAL>(area.Y),
+                                          static_cast<REAL>(area.Width), static_cast<REAL>(area.Height)),
+                                    component);
+    }
+    CClientDC dc(this);
+    Graphics window(dc.GetSafeHdc());
+    window.DrawImage(&part, area.X, area.Y);
+    m_rebuildOnPaint = true; // the buffers no longer match the screen
+}
+
+void CSchematicWnd::RedrawComponent(const CModuleRef& component)
+{
+    CInst* c = component.GetComponent();
+    if (m_redrawHeld || !c)
+        return;
+    const float z = m_model.GetZoom();
+    RectF r = c->GetRect(z);
+    if (c->IsScripted())
+        r.Height += 4.25f * z;
+    const PointF offset = m_model.GetViewOffset();
+    r = RectF(r.X - 0.25f * z - offset.X, r.Y - 0.25f * z - offset.Y, r.Width + z, r.Height + 0.5f * z);
+    DrawComponentPart(c, ToRect(r));
+}
+
+void CSchematicWnd::RedrawComponentRect(const CModuleRef& component, const RECT& area)
+{
+    CInst* c = component.GetComponent();
+    if (m_redrawHeld || !c)
+        return;
+    const float z = m_model.GetZoom();
+    const int m = std::max(static_cast<int>(z * 0.125f), 1);
+    const Rect grown(area.left - m, area.top - m, area.right - area.left + 2 * m, area.bottom - area.top + 2 * m);
+    const PointF offset = m_model.GetViewOffset();
+    RectF r = c->GetRect(z);
+    r.Offset(-offset.X, -offset.Y);
+    Rect part;
+    if (Intersect(part, grown, ToRect(r)))
+        DrawComponentPart(c, part);
+}
+
+void CSchematicWnd::RedrawComponentConnectors(const CModuleRef& component, bool widened)
+{
+    CInst* c = component.GetComponent();
+    if (!c)
+        return;
+    const float z = m_model.GetZoom(), e = 0.25f * z;
+    const PointF offset = m_model.GetViewOffset();
+    RectF r = c->GetRect(z);
+    r.Offset(-offset.X, -offset.Y);
+    RectF inputs(r.X - e, r.Y - e, 2 * z + 2 * e, r.Height + 2 * e);
+    RectF outputs(r.X + r.Width - 2 * z - e, r.Y - e, 3 * z, r.Height + 2 * e);
+    if (widened) {
+        // Value texts beside the connectors: 25 units wide, kept inside the window.
+        RECT client;
+        GetClientRect(&client);
+        const float right = inputs.X + inputs.Width;
+        inputs.X = std::max(0.0f, right - 25 * z);
+        inputs.Width = right - inputs.X;
+        outputs.Width = std::min(25 * z, static_cast<float>(client.right) - outputs.X);
+    }
+    DrawComponentPart(c, ToRect(inputs));
+    DrawComponentPart(c, ToRect(outputs));
+}
+
+// ---- Mouse ---------------------------------------------------------------------------------
+
+PointF CSchematicWnd::ToSchematic(CPoint point) const
+{
+    const PointF offset = m_model.GetViewOffset();
+    return PointF(point.x + offset.X, point.y + offset.Y);
+}
+
+bool CSchematicWnd::TakesMouse(CInst* component, const PointF& schematic) const
+{
+    if (!component)
+        return false;
+    const float z = m_model.GetZoom();
+    const PointF relative(schematic.X / z - component->GetX(), schematic.Y / z - component->GetY());
+    return component->HitTestItem(relative) != nullptr;
+}
+
+bool CSchematicWnd::Send(const CModuleRef& target, int kind, CPoint point, float wheel)
+{
+    CInst* component = target.GetComponent();
+    if (!component)
+        return false;
+    const float z = m_model.GetZoom();
+    const PointF schematic = ToSchematic(point);
+    CViewMouseEvent event;
+    event.m_kind = kind;
+    event.m_point = PointF(schematic.X / z, schematic.Y / z);
+    event.m_zoom = z;
+    event.m_wheel = wheel;
+    component->OnItemClick(event);
+    return event.m_handled;
+}
+
+void CSchematicWnd::OnLButtonDown(UINT /*flags*/, CPoint point)
+{
+    SetFocus();
+    SetCapture();
+    m_leftDown = true;
+    m_prevMousePoint = m_mousePoint;
+    m_mousePoint = point;
+    CViewLock lock(m_model.GetSynth());
+    const PointF p = ToSchematic(point);
+    CInst* c = m_model.HitTestComponent(p);
+    if (!TakesMouse(c, p))
+        return;
+    if (c->WantsSchematicClicks())
+        RedrawSchematic();
+    if (!m_captured.GetComponent())
+        m_captured = CModuleRef(c);
+    Send(CModuleRef(c), CViewMouseEvent::leftPressed, point);
+}
+
+void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
+{
+    CViewLock lock(m_model.GetSynth());
+    ReleaseCapture();
+    m_prevMousePoint = m_mousePoint;
+    m_mousePoint = point;
+    if (m_captured.GetComponent()) {
+        const CModuleRef holder = m_captured;
+        Send(holder, CViewMouseEvent::pressEnded, point);
+        if (m_captured.GetComponent())
+            Send(holder, CViewMouseEvent::leftReleased, point);
+        m_captured = CModuleRef();
+        if (CSynth* synth = m_model.GetSynth())
+            synth->ReleaseMouseCaptures();
+    } else {
+        const PointF p = ToSchematic(point);
+        CInst* c = m_model.HitTestComponent(p);
+        if (TakesMouse(c, p))
+            Send(CModuleRef(c), CViewMouseEvent::leftReleased, point);
+    }
+    m_leftDown = false;
+}
+
+void CSchematicWnd::SendDoubleClick(CPoint point, int press, int doubleClick)
+{
+    CViewLock lock(m_model.GetSynth());
+    const PointF p = ToSchematic(point);
+    CInst* c = m_model.HitTestComponent(p);
+    if (!TakesMouse(c, p))
+        return;
+    if (!m_captured.GetComponent())
+        m_captured = CModuleRef(c);
+    Send(CModuleRef(c), press, point);
+    Send(CModuleRef(c), doubleClick, point);
+}
+
+void CSchematicWnd::OnLButtonDblClk(UINT /*flags*/, CPoint point)
+{
+    SendDoubleClick(point, CViewMouseEvent::leftPressed, CViewMouseEvent::leftDoubleClick);
+}
+
+void CSchematicWnd::OnRButtonDown(UINT /*flags*/, CPoint point)
+{
+    if (m_captured.GetComponent())
+        return;
+    CViewLock lock(m_model.GetSynth());
+    const PointF p = ToSchematic(point);
+    CInst* c = m_model.HitTestComponent(p);
+    if (!TakesMouse(c, p))
+        return;
+    if (c->WantsSchematicClicks())
+        RedrawSchematic();
+    m_captured = CModuleRef(c);
+    Send(m_captured, CViewMouseEvent::rightPressed, point);
+}
+
+void CSchematicWnd::OnRButtonUp(UINT /*flags*/, CPoint point)
+{
+    if (!m_captured.GetComponent())
+        return;
+    CViewLock lock(m_model.GetSynth());
+    Send(m_captured, CViewMouseEvent::rightReleased, point);
+    CSynth* synth = m_model.GetSynth();
+    if (!(synth && synth->GetCapturingComponent()))
+        m_captured = CModuleRef();
+}
+
+void CSchematicWnd::OnRButtonDblClk(UINT /*flags*/, CPoint point)
+{
+    SendDoubleClick(point, CViewMouseEvent::rightPressed, CViewMouseEvent::rightDoubleClick);
+}
+
+void CSchematicWnd::OnMouseMove(UINT /*flags*/, CPoint point)
+{
+    if (point == m_mousePoint && m_hovered.GetComponent())
+        return; // a repeated message at the same point
+    CViewLock lock(m_model.GetSynth());
+    if (!m_leaveTracked) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, m_hWnd, 0};
+        m_leaveTracked = TrackMouseEvent(&track) != FALSE;
+    }
+    m_prevMousePoint = m_mousePoint;
+    m_mousePoint = point;
+    CInst* told = nullptr; // each component hears of one move once
+    if (!m_captured.GetComponent() && m_hovered.GetComponent()) {
+        told = m_hovered.GetComponent();
+        Send(m_hovered, CViewMouseEvent::mouseMoved, point);
+    }
+    const PointF p = ToSchematic(point);
+    CInst* under = m_model.HitTestComponent(p);
+    // On the plug-in's panel only modules are hovered.
+    CInst* hovered = under && (under->IsModule() || m_editing) ? under : nullptr;
+    if (hovered != m_hovered.GetComponent()) {
+        m_hovered = CModuleRef(hovered);
+        if (hovered && hovered != told) {
+            told = hovered;
+            Send(m_hovered, CViewMouseEvent::mouseMoved, point);
+        }
+    }
+    if (m_captured.GetComponent())
+        Send(m_captured, CViewMouseEvent::moved, point);
+    else if (under != told && TakesMouse(under, p))
+        Send(CModuleRef(under), CViewMouseEvent::mouseMoved, point);
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+}
+
+BOOL CSchematicWnd::OnMouseWheel(UINT /*flags*/, short delta, CPoint point)
+{
+    ScreenToClient(&point);
+    const float steps = static_cast<float>(delta) / WHEEL_DELTA;
+    CViewLock lock(m_model.GetSynth());
+    if (m_captured.GetComponent())
+        return Send(m_captured, CViewMouseEvent::wheelCaptured, point, steps);
+    if (m_hovered.GetComponent())
+        return Send(m_hovered, CViewMouseEvent::wheel, point, steps);
+    return FALSE;
+}
+
+void CSchematicWnd::OnMouseLeave()
+{
+    m_leaveTracked = false;
+    if (!m_hovered.GetComponent() || m_captured.GetComponent())
+        return;
+    CViewLock lock(m_model.GetSynth());
+    POINT cursor;
+    GetCursorPos(&cursor);
+    ScreenToClient(&cursor);
+    Send(m_hovered, CViewMouseEvent::mouseMoved, cursor);
+    const PointF offset = m_model.GetViewOffset();
+    Send(m_hovered, CViewMouseEvent::mouseMoved,
+         CPoint(static_cast<LONG>(kPointerGone - offset.X), static_cast<LONG>(kPointerGone - offset.Y)));
+    m_hovered = CModuleRef();
+}
+
+void CSchematicWnd::OnKillFocus(HWND /*next*/)
+{
+    m_forcePaint = true;
+    if (!m_captured.GetComponent())
+        return;
+    CViewLock lock(m_model.GetSynth());
+    Send(m_captured, CViewMouseEvent::pressEnded, m_mousePoint);
+    m_captured = CModuleRef();
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+// CSchematicWnd: the window that shows the engine's viewed module; in a
+// plug-in it is the panel window inside the host's editor window. It draws
+// everything itself into two back buffers (the static layer and the composed
+// frame) and copies them to the screen; its timers drive the engine's GUI
+// side (timer 101, every 10 ms: the GUI events and view updates; timer 100,
+// every 20 ms: the deferred items; timer 5 in the editor: the crash watch);
+// and it hands the mouse to the component under the pointer as view mouse
+// events, which a module passes on to its panel.
+//
+// Minimal form: the plug-in's panel (editing and navigation off). The
+// editing gestures, menus, drops and the overlays come with the editor.
+//
+// Threads: the window layer's thread. Drawing and mouse delivery hold the
+// engine's view mutex.
+
+#include "drawing/BackBuffer.h"
+#include "editor/SchematicModifier.h"
+#include "engine/SchematicView.h"
+#include "platform/Wnd.h"
+
+class CViewMouseEvent;
+
+class CSchematicWnd : public CWnd, public ISchematicView {
+public:
+    static constexpr UINT_PTR kCrashTimer = 5;
+    static constexpr UINT_PTR kUpdateTimer = 100;
+    static constexpr UINT_PTR kRenderTimer = 101;
+    static constexpr UINT kRenderPeriodMs = 10;
+    static constexpr UINT kUpdatePeriodMs = 20;
+    static constexpr UINT kCrashPeriodMs = 100;
+
+    CSchematicWnd() = default;
+    ~CSchematicWnd() override;
+
+    // ---- ISchematicView --------------------------------------------------------------
+    bool CreateWindowUnder(HWND parent, int width, int height) override;
+    BOOL DestroyWindow() override { return CWnd::DestroyWindow(); }
+    HWND GetSafeHwnd() const override { return m_hWnd; }
+    bool IsVisible() const override { return IsWindowVisible() != FALSE; }
+    void Hide() override;
+    void Resize(int width, int height) override;
+    void TakeFocus() override { SetFocus(); }
+    void CaptureMouse() override { SetCapture(); }
+    void AttachSynth(CSynth* synth) override;
+    void SetEditing(bool on) override { m_editing = on; }
+    void SetNavigation(bool on) override { m_navigation = on; }
+    void RefreshPanelHost(bool /*currentOnly*/) override {} // no navigator in the plug-in
+    void StartRenderTimer() override;
+    void StopRenderTimer() override;
+    void RebuildBackBuffers() override;
+    void SetRebuildOnPaint() override { m_rebuildOnPaint = true; }
+    void RedrawSchematic() override;
+    void RedrawComponent(const CModuleRef& component) override;
+    void RedrawComponentRect(const CModuleRef& component, const RECT& area) override;
+    void RedrawComponentConnectors(const CModuleRef& component, bool widened) override;
+
+    // Composes the window's picture into target; area (window pixels) limits
+    // the static layer's copy, null means all of it.
+    void Render(Gdiplus::Graphics* target, const Gdiplus::Rect* area);
+    void RedrawRect(const Gdiplus::Rect& area);
+    CSchematicModifier& GetModel() { return m_model; }
+    const CModuleRef& GetCaptured() const { return m_captured; }
+
+protected:
+    int OnCreate() override;
+    void OnSize(UINT type, int width, int height) override;
+    BOOL OnEraseBkgnd(CDC* /*dc*/) override { return FALSE; }
+    void OnPaint() override;
+    void OnTimer(UINT_PTR id) override;
+    void OnKillFocus(HWND next) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+    void OnRButtonUp(UINT flags, CPoint point) override;
+    void OnRButtonDblClk(UINT flags, CPoint point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
+    void OnMouseLeave() override;
+
+private:
+    // Window pixels to schematic pixels.
+    Gdiplus::PointF ToSchematic(CPoint point) const;
+    // A component takes the mouse at a point when its item hit test answers.
+    bool TakesMouse(CInst* component, const Gdiplus::PointF& schematic) const;
+    // Builds the event (point in grid units of the shown module) and hands
+    // it to the component; answers its handled flag.
+    bool Send(const CModuleRef& target, int kind, CPoint point, float wheel = 0.0f);
+    // A double click on a component that takes the mouse: the press, then the double click.
+    void SendDoubleClick(CPoint point, int press, int doubleClick);
+    // Draws area (window pixels) of the component alone onto the window.
+    void DrawComponentPart(CInst* component, const Gdiplus::Rect& area);
+    void StartTimers();
+
+    CSchematicModifier m_model;
+    bool m_rebuildOnPaint = false;
+    bool m_forcePaint = false;
+    bool m_redrawHeld = false;
+    bool m_leftDown = false;
+    bool m_leaveTracked = false;
+    CPoint m_mousePoint;
+    CPoint m_prevMousePoint;
+    CModuleRef m_captured; // the component that holds the mouse
+    CModuleRef m_hovered;  // the component under the pointer
+    CBackBuffer m_frameBuffer;
+    CBackBuffer m_staticBuffer;
+    UINT_PTR m_renderTimer = 0;
+    UINT_PTR m_updateTimer = 0;
+    UINT_PTR m_crashTimer = 0;
+    bool m_editing = true;
+    bool m_navigation = true;
+};

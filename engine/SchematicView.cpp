@@ -1,0 +1,17 @@
+#include "engine/SchematicView.h"
+
+namespace {
+
+SchematicViewMaker g_maker = nullptr; // set during static initialisation, read afterwards
+
+} // namespace
+
+void SetSchematicViewMaker(SchematicViewMaker maker)
+{
+    g_maker = maker;
+}
+
+std::unique_ptr<ISchematicView> CreateSchematicView()
+{
+    return g_maker ? g_maker() : nullptr;
+}

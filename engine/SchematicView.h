@@ -1,0 +1,65 @@
+#pragma once
+
+// ISchematicView: what the engine and the plug-in editor ask of the
+// schematic window that shows the engine's viewed module (the editor's
+// CSchematicWnd, which also is the plug-in's panel window). The engine keeps
+// a borrowed pointer to the window attached to it; the plug-in editor owns
+// its window and makes it through CreateSchematicView, which the editor
+// layer provides.
+//
+// Threads: the window layer's thread (the library's GUI thread).
+
+#include "model/ModuleRef.h"
+#include "platform/Geometry.h"
+#include "platform/Handles.h"
+#include "platform/WinTypes.h"
+
+#include <memory>
+
+class CSynth;
+
+class ISchematicView {
+public:
+    virtual ~ISchematicView() = default;
+
+    // ---- The window ---------------------------------------------------------------
+    // Creates the window (again, after DestroyWindow) as a visible child of
+    // parent, at (0, 0) with the size in pixels.
+    virtual bool CreateWindowUnder(HWND parent, int width, int height) = 0;
+    virtual BOOL DestroyWindow() = 0;
+    virtual HWND GetSafeHwnd() const = 0;
+    virtual bool IsVisible() const = 0;
+    virtual void Hide() = 0;
+    // Changes the size without moving, re-stacking or redrawing.
+    virtual void Resize(int width, int height) = 0;
+    virtual void TakeFocus() = 0;
+    virtual void CaptureMouse() = 0;
+
+    // ---- The editing model ------------------------------------------------------------
+    // Attaches the engine and makes the window the engine's window.
+    virtual void AttachSynth(CSynth* synth) = 0;
+    virtual void SetEditing(bool on) = 0;
+    virtual void SetNavigation(bool on) = 0;
+    // The editor's navigator refreshes its panels; nothing without one.
+    virtual void RefreshPanelHost(bool currentOnly) = 0;
+
+    // ---- Timers and painting --------------------------------------------------------------
+    // Timer 101, every 10 ms: the engine's GUI events and view updates.
+    virtual void StartRenderTimer() = 0;
+    virtual void StopRenderTimer() = 0;
+    // Both back buffers are released and the frame is rendered again.
+    virtual void RebuildBackBuffers() = 0;
+    // The next paint rebuilds the back buffers first.
+    virtual void SetRebuildOnPaint() = 0;
+    virtual void RedrawSchematic() = 0;
+    virtual void RedrawComponent(const CModuleRef& component) = 0;
+    // area in window pixels.
+    virtual void RedrawComponentRect(const CModuleRef& component, const RECT& area) = 0;
+    virtual void RedrawComponentConnectors(const CModuleRef& component, bool widened) = 0;
+};
+
+// The maker of the schematic window; the editor layer registers it at
+// start-up. CreateSchematicView answers null before that.
+using SchematicViewMaker = std::unique_ptr<ISchematicView> (*)();
+void SetSchematicViewMaker(SchematicViewMaker maker);
+std::unique_ptr<ISchematicView> CreateSchematicView();

@@ -1,0 +1,48 @@
+#pragma once
+
+// What the window layer asks of a display that shows its windows: one
+// native window per window record that lies under a native window, with the
+// record's place, visibility, picture, focus and cursor. The X11 back end
+// (X11Windows.cpp) implements it; without a display there is none, and every
+// window is headless.
+//
+// Threads: the window layer's thread, as the window calls.
+
+#include "platform/Geometry.h"
+#include "platform/Handles.h"
+
+class INativeWindows {
+public:
+    // A native child of parentId at the window's place and size, unmapped;
+    // 0 when the parent is not a window of the display.
+    virtual unsigned long Create(HWND window, unsigned long parentId) = 0;
+    virtual void Destroy(unsigned long nativeId) = 0;
+    virtual void SetVisible(unsigned long nativeId, bool visible) = 0;
+    // rect in the parent's client coordinates.
+    virtual void Place(unsigned long nativeId, const RECT& rect) = 0;
+    // Copies that part of the window's picture to its native window.
+    virtual void Present(HWND window, const RECT& area) = 0;
+    virtual void TakeFocus(unsigned long nativeId) = 0;
+    virtual void ShowCursorShape(unsigned long nativeId, int cursorId, bool hidden) = 0;
+    // The native window's top-left corner on the screen.
+    virtual bool GetScreenOrigin(unsigned long nativeId, POINT& origin) = 0;
+    virtual bool GetPointerPosition(POINT& screen) = 0;
+    virtual void WarpPointer(const POINT& screen) = 0;
+
+protected:
+    ~INativeWindows() = default;
+};
+
+namespace qm {
+
+// The display's windows once a native window was wrapped; null before and
+// where no display can be reached.
+INativeWindows* GetNativeWindows();
+// Connects to the display ($DISPLAY) on first use; null when none answers or
+// native windows were switched off.
+INativeWindows* OpenNativeWindows();
+// Tests that must stay headless on a machine with a display switch it off
+// before the first window is created.
+void DisableNativeWindows();
+
+} // namespace qm

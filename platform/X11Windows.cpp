@@ -1,0 +1,407 @@
+// The X11 back end of the window layer: one connection to the display per
+// process, opened when the first native window is wrapped (the host's editor
+// window) and kept until the process ends. Each window record under a native
+// window gets an X window of its own; its picture is copied there with cairo,
+// and the display's pointer, key and focus events are handed to the window
+// layer's input. The connection is an event source of the GUI loop, so every
+// Xlib call runs on the loop's thread.
+//
+// Errors of our connection are logged and dropped (a host may destroy its
+// window before it closes the editor); errors of other connections in the
+// process go to the handler that was installed before ours.
+
+#include "platform/DebugOutput.h"
+#include "platform/NativeWindows.h"
+#include "platform/Window.h"
+#include "platform/WindowInput.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+namespace {
+
+Display* g_display = nullptr; // the one connection; never closed
+int (*g_previousHandler)(Display*, XErrorEvent*) = nullptr;
+int g_lastError = 0; // the last error of our connection since it was cleared
+
+int OnXError(Display* display, XErrorEvent* error)
+{
+    if (display != g_display)
+        return g_previousHandler ? g_previousHandler(display, error) : 0;
+    g_lastError = error->error_code;
+    char text[128] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    char line[256];
+    std::snprintf(line, sizeof line, "X11 error %d (%s) on request %d", error->error_code, text, error->request_code);
+    OutputDebugStringA(line);
+    return 0;
+}
+
+// Keysyms that have a virtual key of their own; letters and digits map to
+// their upper-case character, function keys by offset.
+struct KeyRow {
+    KeySym keysym;
+    int virtualKey;
+};
+constexpr KeyRow kKeyTable[] = {
+    {XK_BackSpace, VK_BACK}, {XK_Tab, VK_TAB},           {XK_ISO_Left_Tab, VK_TAB},
+    {XK_Return, VK_RETURN},  {XK_KP_Enter, VK_RETURN},   {XK_Escape, VK_ESCAPE},
+    {XK_space, VK_SPACE},    {XK_Prior, VK_PRIOR},       {XK_Next, VK_NEXT},
+    {XK_End, VK_END},        {XK_Home, VK_HOME},         {XK_Left, VK_LEFT},
+    {XK_Up, VK_UP},          {XK_Right, VK_RIGHT},       {XK_Down, VK_DOWN},
+    {XK_Insert, VK_INSERT},  {XK_Delete, VK_DELETE},     {XK_Shift_L, VK_SHIFT},
+    {XK_Shift_R, VK_SHIFT},  {XK_Control_L, VK_CONTROL}, {XK_Control_R, VK_CONTROL},
+    {XK_Alt_L, VK_MENU},     {XK_Alt_R, VK_MENU},
+};
+
+int VirtualKeyOf(KeySym keysym)
+{
+    if (keysym >= XK_a && keysym <= XK_z)
+        return static_cast<int>('A' + (keysym - XK_a));
+    if ((keysym >= XK_A && keysym <= XK_Z) || (keysym >= XK_0 && keysym <= XK_9))
+        return static_cast<int>(keysym);
+    if (keysym >= XK_F1 && keysym <= XK_F24)
+        return VK_F1 + static_cast<int>(keysym - XK_F1);
+    for (const KeyRow& row : kKeyTable)
+        if (row.keysym == keysym)
+            return row.virtualKey;
+    return 0;
+}
+
+// The font cursors that stand for the standard cursors.
+struct CursorRow {
+    int id;
+    unsigned int shape;
+};
+constexpr CursorRow kCursorTable[] = {
+    {32512, XC_left_ptr},
+    {32513, XC_xterm},
+    {32514, XC_watch},
+    {32515, XC_crosshair},
+    {32516, XC_sb_up_arrow},
+    {32642, XC_bottom_right_corner},
+    {32643, XC_bottom_left_corner},
+    {32644, XC_sb_h_double_arrow},
+    {32645, XC_sb_v_double_arrow},
+    {32646, XC_fleur},
+    {32648, XC_X_cursor},
+    {32649, XC_hand2},
+};
+
+class CX11Windows final : public INativeWindows, public IEventSource {
+public:
+    explicit CX11Windows(Display* display) : m_display(display), m_root(DefaultRootWindow(display))
+    {
+        GetGuiLoop().AddEventSource(this);
+    }
+
+    // ---- INativeWindows -----------------------------------------------------------
+    unsigned long Create(HWND window, unsigned long parentId) override
+    {
+        g_lastError = 0;
+        XWindowAttributes parent;
+        if (!XGetWindowAttributes(m_display, parentId, &parent) || g_lastError)
+            return 0;
+        XSetWindowAttributes attributes{};
+        attributes.background_pixmap = None; // the picture covers every pixel
+        attributes.bit_gravity = NorthWestGravity;
+        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask
+                                | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+        const CRect& r = window->rect;
+        const Window id = XCreateWindow(m_display, parentId, r.left, r.top, std::max<int>(r.Width(), 1),
+                                        std::max<int>(r.Height(), 1), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                        CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
+        XSync(m_display, False);
+        if (g_lastError) {
+            XDestroyWindow(m_display, id);
+            return 0;
+        }
+        m_windows[id] = Native{window, parent.visual, nullptr};
+        return id;
+    }
+
+    void Destroy(unsigned long nativeId) override
+    {
+        auto it = m_windows.find(nativeId);
+        if (it == m_windows.end())
+            return;
+        if (it->second.surface)
+            cairo_surface_destroy(it->second.surface);
+        m_windows.erase(it);
+        XDestroyWindow(m_display, nativeId);
+        XFlush(m_display);
+    }
+
+    void SetVisible(unsigned long nativeId, bool visible) override
+    {
+        if (!m_windows.contains(nativeId))
+            return;
+        if (visible)
+            XMapWindow(m_display, nativeId);
+        else
+            XUnmapWindow(m_display, nativeId);
+        XFlush(m_display);
+    }
+
+    void Place(unsigned long nativeId, const RECT& rect) override
+    {
+        auto it = m_windows.find(nativeId);
+        if (it == m_windows.end())
+            return;
+        const CRect r(rect);
+        XMoveResizeWindow(m_display, nativeId, r.left, r.top, std::max<int>(r.Width(), 1),
+                          std::max<int>(r.Height(), 1));
+        if (it->second.surface)
+            cairo_xlib_surface_set_size(it->second.surface, std::max<int>(r.Width(), 1), std::max<int>(r.Height(), 1));
+        XFlush(m_display);
+    }
+
+    void Present(HWND window, const RECT& area) override
+    {
+        auto it = m_windows.find(window->nativeId);
+        CRect part(area);
+        part.IntersectRect(part, CRect(0, 0, window->rect.Width(), window->rect.Height()));
+        if (it == m_windows.end() || part.IsRectEmpty())
+            return;
+        Native& native = it->second;
+        if (!native.surface)
+            native.surface = cairo_xlib_surface_create(m_display, window->nativeId, native.visual,
+                                                       std::max<int>(window->rect.Width(), 1),
+                                                       std::max<int>(window->rect.Height(), 1));
+        cairo_t* cr = cairo_create(native.surface);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, qm::GetWindowPicture(window), 0, 0);
+        cairo_rectangle(cr, part.left, part.top, part.Width(), part.Height());
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(native.surface);
+        XFlush(m_display);
+    }
+
+    void TakeFocus(unsigned long nativeId) override
+    {
+        XWindowAttributes attributes;
+        if (!m_windows.contains(nativeId) || !XGetWindowAttributes(m_display, nativeId, &attributes)
+            || attributes.map_state != IsViewable)
+            return;
+        XSetInputFocus(m_display, nativeId, RevertToParent, CurrentTime);
+        XFlush(m_display);
+    }
+
+    void ShowCursorShape(unsigned long nativeId, int cursorId, bool hidden) override
+    {
+        if (!m_windows.contains(nativeId))
+            return;
+        XDefineCursor(m_display, nativeId, hidden ? BlankCursor() : FontCursor(cursorId));
+        XFlush(m_display);
+    }
+
+    bool GetScreenOrigin(unsigned long nativeId, POINT& origin) override
+    {
+        int x = 0, y = 0;
+        Window child;
+        g_lastError = 0;
+        if (!XTranslateCoordinates(m_display, nativeId, m_root, 0, 0, &x, &y, &child) || g_lastError)
+            return false;
+        origin = POINT{x, y};
+        return true;
+    }
+
+    bool GetPointerPosition(POINT& screen) override
+    {
+        Window root, child;
+        int rootX, rootY, x, y;
+        unsigned int mask;
+        if (!XQueryPointer(m_display, m_root, &root, &child, &rootX, &rootY, &x, &y, &mask))
+            return false;
+        screen = POINT{rootX, rootY};
+        return true;
+    }
+
+    void WarpPointer(const POINT& screen) override
+    {
+        XWarpPointer(m_display, None, m_root, 0, 0, 0, 0, screen.x, screen.y);
+        XFlush(m_display);
+    }
+
+    // ---- IEventSource ----------------------------------------------------------------
+    int GetFileDescriptor() override { return ConnectionNumber(m_display); }
+    bool HasQueuedEvents() override { return XEventsQueued(m_display, QueuedAlready) > 0; }
+
+    void DispatchEvents() override
+    {
+        while (XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            Handle(event);
+        }
+    }
+
+private:
+    struct Native {
+        HWND window;              // the record the native window shows
+        Visual* visual;           // the parent's, which the window shares
+        cairo_surface_t* surface; // owned; made on the first copy
+    };
+
+    HWND RecordOf(Window id) const
+    {
+        auto it = m_windows.find(id);
+        return it != m_windows.end() && IsWindow(it->second.window) ? it->second.window : nullptr;
+    }
+
+    static void NoteModifiers(unsigned int state)
+    {
+        qm::NoteModifiers((state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0);
+    }
+
+    void Handle(XEvent& event)
+    {
+        if (event.type == DestroyNotify) {
+            // The host destroyed its window, and ours with it.
+            auto it = m_windows.find(event.xdestroywindow.window);
+            if (it != m_windows.end()) {
+                if (IsWindow(it->second.window))
+                    it->second.window->nativeId = 0;
+                if (it->second.surface)
+                    cairo_surface_destroy(it->second.surface);
+                m_windows.erase(it);
+            }
+            return;
+        }
+        HWND window = RecordOf(event.xany.window);
+        if (!window)
+            return;
+        switch (event.type) {
+        case Expose: {
+            const XExposeEvent& e = event.xexpose;
+            Present(window, CRect(e.x, e.y, e.x + e.width, e.y + e.height));
+            break;
+        }
+        case MotionNotify:
+            NoteModifiers(event.xmotion.state);
+            qm::DeliverMouseMove(window, POINT{event.xmotion.x, event.xmotion.y});
+            break;
+        case ButtonPress:
+        case ButtonRelease: {
+            const XButtonEvent& e = event.xbutton;
+            NoteModifiers(e.state);
+            const POINT point{e.x, e.y};
+            const bool down = event.type == ButtonPress;
+            switch (e.button) {
+            case Button1: qm::DeliverMouseButton(window, point, MouseButton::Left, down); break;
+            case Button2: qm::DeliverMouseButton(window, point, MouseButton::Middle, down); break;
+            case Button3: qm::DeliverMouseButton(window, point, MouseButton::Right, down); break;
+            case Button4:
+                if (down)
+                    qm::DeliverMouseWheel(window, point, WHEEL_DELTA);
+                break;
+            case Button5:
+                if (down)
+                    qm::DeliverMouseWheel(window, point, -WHEEL_DELTA);
+                break;
+            default: break;
+            }
+            break;
+        }
+        case LeaveNotify:
+            if (event.xcrossing.mode == NotifyNormal && event.xcrossing.detail != NotifyInferior)
+                qm::DeliverPointerLeft(window);
+            break;
+        case KeyPress:
+        case KeyRelease: {
+            NoteModifiers(event.xkey.state);
+            char text[8] = {};
+            KeySym keysym = NoSymbol;
+            const int length = XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
+            if (const int key = VirtualKeyOf(keysym))
+                qm::DeliverKey(key, event.type == KeyPress, length == 1 ? text[0] : 0);
+            break;
+        }
+        case FocusOut:
+            if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior && GetFocus() == window)
+                qm::DeliverFocusLost();
+            break;
+        default: break;
+        }
+    }
+
+    Cursor FontCursor(int cursorId)
+    {
+        auto& cursor = m_cursors[cursorId];
+        if (!cursor) {
+            unsigned int shape = XC_left_ptr;
+            for (const CursorRow& row : kCursorTable)
+                if (row.id == cursorId)
+                    shape = row.shape;
+            cursor = XCreateFontCursor(m_display, shape);
+        }
+        return cursor;
+    }
+
+    Cursor BlankCursor()
+    {
+        if (!m_blank) {
+            static const char bits[1] = {0};
+            Pixmap empty = XCreateBitmapFromData(m_display, m_root, bits, 1, 1);
+            XColor black{};
+            m_blank = XCreatePixmapCursor(m_display, empty, empty, &black, &black, 0, 0);
+            XFreePixmap(m_display, empty);
+        }
+        return m_blank;
+    }
+
+    Display* m_display; // borrowed from g_display
+    Window m_root;
+    std::map<Window, Native> m_windows;
+    std::map<int, Cursor> m_cursors; // made on first use, kept for the process
+    Cursor m_blank = 0;
+};
+
+CX11Windows* g_windows = nullptr; // lives as long as the process
+bool g_disabled = false;
+bool g_tried = false;
+
+} // namespace
+
+namespace qm {
+
+INativeWindows* GetNativeWindows()
+{
+    return g_windows;
+}
+
+INativeWindows* OpenNativeWindows()
+{
+    if (g_windows || g_disabled || g_tried)
+        return g_windows;
+    g_tried = true;
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return nullptr;
+    g_display = XOpenDisplay(name);
+    if (!g_display) {
+        OutputDebugStringA("No X11 display: the editor window stays headless");
+        return nullptr;
+    }
+    g_previousHandler = XSetErrorHandler(OnXError);
+    g_windows = new CX11Windows(g_display);
+    return g_windows;
+}
+
+void DisableNativeWindows()
+{
+    g_disabled = true;
+}
+
+} // namespace qm

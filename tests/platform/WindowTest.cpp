@@ -1,0 +1,273 @@
+#include "platform/Cursor.h"
+#include "platform/Window.h"
+#include "platform/WindowInput.h"
+#include "platform/Wnd.h"
+#include "tests/support/GuiLoopScope.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A window that logs the messages it handles as "name:message" and paints
+// its client area in one colour.
+class LoggingWnd : public CWnd {
+public:
+    LoggingWnd(std::vector<std::string>& log, std::string name, COLORREF colour = RGB(0, 0, 255))
+        : m_log(log), m_name(std::move(name)), m_colour(colour)
+    {}
+    ~LoggingWnd() override { DestroyWindow(); }
+
+    int createResult = 0;
+    CPoint lastPoint;
+
+protected:
+    void Note(const std::string& what) { m_log.push_back(m_name + ":" + what); }
+    int OnCreate() override
+    {
+        Note("create");
+        return createResult;
+    }
+    void OnDestroy() override { Note("destroy"); }
+    void OnSize(UINT, int width, int height) override
+    {
+        Note("size " + std::to_string(width) + "x" + std::to_string(height));
+    }
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        Note("paint " + std::to_string(dc.m_ps.rcPaint.right) + "x" + std::to_string(dc.m_ps.rcPaint.bottom));
+        RECT client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, m_colour);
+    }
+    void OnSetFocus(HWND) override { Note("setfocus"); }
+    void OnKillFocus(HWND) override { Note("killfocus"); }
+    void OnMouseMove(UINT, CPoint p) override { Point("move", p); }
+    void OnLButtonDown(UINT, CPoint p) override { Point("ldown", p); }
+    void OnLButtonUp(UINT, CPoint p) override { Point("lup", p); }
+    void OnLButtonDblClk(UINT, CPoint p) override { Point("ldbl", p); }
+    void OnMouseLeave() override { Note("leave"); }
+    void OnCaptureChanged(HWND) override { Note("capturechanged"); }
+    BOOL OnMouseWheel(UINT, short delta, CPoint) override
+    {
+        Note("wheel " + std::to_string(delta));
+        return TRUE;
+    }
+    void OnKeyDown(UINT key, UINT, UINT) override { Note("keydown " + std::to_string(key)); }
+    void OnChar(UINT c, UINT, UINT) override { Note(std::string("char ") + static_cast<char>(c)); }
+
+private:
+    void Point(const std::string& what, CPoint p)
+    {
+        lastPoint = p;
+        Note(what + " " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
+    std::vector<std::string>& m_log;
+    std::string m_name;
+    COLORREF m_colour;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    ~WindowTest() override { EXPECT_EQ(qm::CountWindows(), 0u) << "a test left a window behind"; }
+
+    CGuiLoopScope gui;
+    std::vector<std::string> log;
+};
+
+DWORD PixelAt(cairo_surface_t* surface, int x, int y)
+{
+    cairo_surface_flush(surface);
+    const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    return reinterpret_cast<const DWORD*>(row)[x] & 0xFFFFFF;
+}
+
+TEST_F(WindowTest, CreationSendsCreateAndSizeAndAFailedCreateLeavesNoWindow)
+{
+    LoggingWnd ok(log, "a");
+    ASSERT_TRUE(ok.CreateEx(0, nullptr, "a", WS_CHILD, 0, 0, 30, 20, nullptr, 0));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:create", "a:size 30x20"}));
+    EXPECT_FALSE(ok.IsWindowVisible());
+
+    LoggingWnd refused(log, "b");
+    refused.createResult = -1;
+    EXPECT_FALSE(refused.CreateEx(0, nullptr, "b", WS_CHILD | WS_VISIBLE, 0, 0, 30, 20, nullptr, 0));
+    EXPECT_EQ(refused.m_hWnd, nullptr);
+    EXPECT_EQ(qm::CountWindows(), 1u);
+}
+
+TEST_F(WindowTest, InvalidationPostsOnePaintWhileVisibleAndPaintingFillsThePicture)
+{
+    LoggingWnd w(log, "w", RGB(10, 20, 30));
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_CHILD, 0, 0, 40, 10, nullptr, 0));
+    log.clear();
+    w.Invalidate();
+    gui.Pump();
+    EXPECT_TRUE(log.empty()) << "a hidden window is not painted";
+
+    w.ShowWindow(SW_SHOW);
+    w.Invalidate();
+    const RECT part{0, 0, 5, 5};
+    w.InvalidateRect(&part);
+    gui.Pump();
+    gui.Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"w:paint 40x10"}));
+    // COLORREF is 0x00BBGGRR; the picture holds 0x00RRGGBB.
+    EXPECT_EQ(PixelAt(qm::GetWindowPicture(w.m_hWnd), 39, 9), 0x0A141Eu);
+}
+
+TEST_F(WindowTest, ACompositionShowsChildrenOverTheirParent)
+{
+    LoggingWnd parent(log, "p", RGB(255, 0, 0));
+    LoggingWnd child(log, "c", RGB(0, 255, 0));
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, nullptr, 0));
+    ASSERT_TRUE(child.CreateEx(0, nullptr, "c", WS_CHILD | WS_VISIBLE, 5, 6, 4, 3, parent.m_hWnd, 0));
+    gui.Pump();
+    cairo_surface_t* screen = qm::ComposeWindowPicture(parent.m_hWnd);
+    EXPECT_EQ(PixelAt(screen, 4, 6), 0xFF0000u);
+    EXPECT_EQ(PixelAt(screen, 5, 6), 0x00FF00u);
+    EXPECT_EQ(PixelAt(screen, 8, 8), 0x00FF00u);
+    EXPECT_EQ(PixelAt(screen, 9, 8), 0xFF0000u);
+    cairo_surface_destroy(screen);
+}
+
+TEST_F(WindowTest, DestroyingAParentDestroysItsChildrenAndTheirTimers)
+{
+    LoggingWnd parent(log, "p");
+    LoggingWnd child(log, "c");
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_CHILD, 0, 0, 20, 20, nullptr, 0));
+    ASSERT_TRUE(child.CreateEx(0, nullptr, "c", WS_CHILD, 0, 0, 5, 5, parent.m_hWnd, 0));
+    const std::size_t timers = GetGuiLoop().TimerCount();
+    child.SetTimer(101, 10, nullptr);
+    log.clear();
+    parent.DestroyWindow();
+    EXPECT_EQ(log, (std::vector<std::string>{"p:destroy", "c:destroy"}));
+    EXPECT_EQ(child.m_hWnd, nullptr);
+    EXPECT_EQ(parent.m_hWnd, nullptr);
+    EXPECT_EQ(GetGuiLoop().TimerCount(), timers);
+}
+
+TEST_F(WindowTest, AStandInForANativeWindowLivesAsLongAsItHasChildren)
+{
+    HWND host = qm::WrapNativeWindow(0x4242);
+    EXPECT_EQ(qm::WrapNativeWindow(0x4242), host);
+    LoggingWnd w(log, "w");
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, host, 0));
+    EXPECT_EQ(w.GetParent(), host);
+    EXPECT_TRUE(w.IsWindowVisible());
+    EXPECT_EQ(w.SetParent(nullptr), host);
+    EXPECT_FALSE(IsWindow(host)) << "the stand-in went with its last child";
+    EXPECT_EQ(w.GetParent(), nullptr);
+    EXPECT_EQ(qm::CountWindows(), 1u);
+}
+
+TEST_F(WindowTest, TheCaptureGetsTheMouseOutsideItsWindowInItsOwnCoordinates)
+{
+    LoggingWnd a(log, "a");
+    LoggingWnd b(log, "b");
+    ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0));
+    ASSERT_TRUE(b.CreateEx(0, nullptr, "b", WS_CHILD | WS_VISIBLE, 100, 40, 50, 50, nullptr, 0));
+    log.clear();
+    qm::DeliverMouseButton(a.m_hWnd, POINT{10, 10}, MouseButton::Left, true);
+    a.SetCapture();
+    qm::DeliverMouseMove(b.m_hWnd, POINT{5, 5});
+    ReleaseCapture();
+    qm::DeliverMouseMove(b.m_hWnd, POINT{6, 5});
+    EXPECT_EQ(log, (std::vector<std::string>{"a:ldown 10,10", "a:move 105,45", "a:capturechanged", "b:move 6,5"}));
+    qm::DeliverMouseButton(a.m_hWnd, POINT{10, 10}, MouseButton::Left, false);
+    EXPECT_EQ(GetKeyState(VK_LBUTTON), 0);
+}
+
+TEST_F(WindowTest, ASecondPressSoonAndNearIsADoubleClickAndAThirdIsAPressAgain)
+{
+    LoggingWnd w(log, "w");
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0));
+    struct Press {
+        ULONGLONG afterMs;
+        POINT at;
+        const char* expected;
+    };
+    const Press presses[] = {
+        {0, {10, 10}, "w:ldown 10,10"}, {100, {12, 9}, "w:ldbl 12,9"},  {100, {12, 9}, "w:ldown 12,9"},
+        {501, {12, 9}, "w:ldown 12,9"}, {100, {15, 9}, "w:ldown 15,9"}, {500, {15, 9}, "w:ldbl 15,9"},
+    };
+    for (const Press& p : presses) {
+        gui.clock.Advance(p.afterMs);
+        log.clear();
+        qm::DeliverMouseButton(w.m_hWnd, p.at, MouseButton::Left, true);
+        qm::DeliverMouseButton(w.m_hWnd, p.at, MouseButton::Left, false);
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[0], p.expected);
+    }
+}
+
+TEST_F(WindowTest, ALeaveIsPostedOnceWhenAskedForAndTheCursorFollowsThePointer)
+{
+    LoggingWnd a(log, "a");
+    LoggingWnd b(log, "b");
+    ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0));
+    ASSERT_TRUE(b.CreateEx(0, nullptr, "b", WS_CHILD | WS_VISIBLE, 60, 0, 50, 50, nullptr, 0));
+    qm::DeliverMouseMove(a.m_hWnd, POINT{1, 1});
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, a.m_hWnd, 0};
+    TrackMouseEvent(&track);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW)) << "the default WM_SETCURSOR shows the arrow";
+    gui.Pump();
+    log.clear();
+    qm::DeliverMouseMove(b.m_hWnd, POINT{1, 1});
+    qm::DeliverMouseMove(a.m_hWnd, POINT{2, 2});
+    qm::DeliverMouseMove(b.m_hWnd, POINT{1, 1});
+    gui.Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"b:move 1,1", "a:move 2,2", "b:move 1,1", "a:leave"}));
+    EXPECT_EQ(qm::GetPointerWindow(), b.m_hWnd);
+    POINT screen;
+    GetCursorPos(&screen);
+    EXPECT_EQ(screen.x, 61);
+}
+
+TEST_F(WindowTest, KeysGoToTheFocusWindowAndFocusMovesWithMessages)
+{
+    LoggingWnd a(log, "a");
+    LoggingWnd b(log, "b");
+    ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, nullptr, 0));
+    ASSERT_TRUE(b.CreateEx(0, nullptr, "b", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, nullptr, 0));
+    log.clear();
+    a.SetFocus();
+    qm::DeliverKey('Q', true, 'q');
+    qm::DeliverKey('Q', false, 0);
+    b.SetFocus();
+    qm::DeliverFocusLost();
+    qm::DeliverKey(VK_RETURN, true, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:setfocus", "a:keydown 81", "a:char q", "a:killfocus", "b:setfocus",
+                                             "b:killfocus"}));
+    EXPECT_EQ(GetFocus(), nullptr);
+    qm::DeliverKey(VK_RETURN, false, 0);
+}
+
+TEST_F(WindowTest, TheWheelGoesToTheWindowUnderThePointerWithItsDelta)
+{
+    LoggingWnd w(log, "w");
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0));
+    log.clear();
+    qm::DeliverMouseWheel(w.m_hWnd, POINT{3, 3}, -WHEEL_DELTA);
+    EXPECT_EQ(log, (std::vector<std::string>{"w:wheel -120"}));
+}
+
+TEST_F(WindowTest, ResizingKeepsThePictureWhereItOverlapsAndSendsSize)
+{
+    LoggingWnd w(log, "w", RGB(0, 0, 255));
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, nullptr, 0));
+    gui.Pump();
+    log.clear();
+    w.SetWindowPos(nullptr, 0, 0, 20, 5, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
+    EXPECT_EQ(log, (std::vector<std::string>{"w:size 20x5"}));
+    cairo_surface_t* picture = qm::GetWindowPicture(w.m_hWnd);
+    EXPECT_EQ(cairo_image_surface_get_width(picture), 20);
+    EXPECT_EQ(PixelAt(picture, 9, 4), 0x0000FFu);
+    EXPECT_EQ(PixelAt(picture, 10, 4), 0xFFFFFFu);
+}
+
+} // namespace

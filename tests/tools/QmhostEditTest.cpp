@@ -1,0 +1,164 @@
+// qmhost's edit mode under an X server of the test's own (Xvfb on a free
+// display, stopped by its process id): a third-party plug-in's editor and
+// our own plug-in's panel open in the host's window, are screenshot, and
+// leave no window, X resource or thread behind after repeated closes.
+
+#include "tests/tools/ToolTestFiles.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// An Xvfb that picks a free display number and reports it on a pipe.
+class TestXServer {
+public:
+    TestXServer()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char text[16] = {};
+        std::size_t got = 0;
+        while (got < sizeof text - 1) {
+            const ssize_t n = read(fds[0], text + got, sizeof text - 1 - got);
+            if (n <= 0 || text[got + n - 1] == '\n') {
+                got += n > 0 ? n : 0;
+                break;
+            }
+            got += n;
+        }
+        close(fds[0]);
+        if (got > 0)
+            m_display = ":" + std::string(text, text + got - (text[got - 1] == '\n' ? 1 : 0));
+    }
+    ~TestXServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    TestXServer(const TestXServer&) = delete;
+    TestXServer& operator=(const TestXServer&) = delete;
+
+    const std::string& Display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+std::string Qmhost(const TestXServer& x, const std::string& arguments)
+{
+    return "DISPLAY=" + x.Display() + " " + QMHOST + " edit " + arguments;
+}
+
+// Every pixel of the image against the reference; the actual image stays
+// in the output folder on failure.
+::testing::AssertionResult SamePixels(const std::string& actualPath, const std::string& referencePath)
+{
+    cairo_surface_t* actual = cairo_image_surface_create_from_png(actualPath.c_str());
+    cairo_surface_t* reference = cairo_image_surface_create_from_png(referencePath.c_str());
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    if (cairo_surface_status(actual) || cairo_surface_status(reference)) {
+        result = ::testing::AssertionFailure() << "cannot read " << actualPath << " or " << referencePath;
+    } else if (cairo_image_surface_get_width(actual) != cairo_image_surface_get_width(reference)
+               || cairo_image_surface_get_height(actual) != cairo_image_surface_get_height(reference)) {
+        result = ::testing::AssertionFailure() << "the sizes differ";
+    } else {
+        const int width = cairo_image_surface_get_width(actual), height = cairo_image_surface_get_height(actual);
+        int differing = 0;
+        for (int y = 0; y < height; ++y) {
+            const auto* a = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(actual)
+                                                                   + y * cairo_image_surface_get_stride(actual));
+            const auto* r = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(reference)
+                                                                   + y * cairo_image_surface_get_stride(reference));
+            for (int x = 0; x < width; ++x)
+                differing += (a[x] & 0xFFFFFF) != (r[x] & 0xFFFFFF);
+        }
+        if (differing)
+            result = ::testing::AssertionFailure() << differing << " pixels differ";
+    }
+    cairo_surface_destroy(actual);
+    cairo_surface_destroy(reference);
+    if (!result) {
+        const std::string kept = std::string(QM_BINARY_DIR) + "/tests/output/tools";
+        std::filesystem::create_directories(kept);
+        std::filesystem::copy_file(actualPath, kept + "/" + std::filesystem::path(referencePath).filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    return result;
+}
+
+class QmhostEdit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (x.Display().empty())
+            GTEST_SKIP() << "Xvfb did not start";
+    }
+
+    TestXServer x;
+    TempFolder folder;
+};
+
+TEST_F(QmhostEdit, AThirdPartyEditorOpensInTheHostWindowAndIsScreenshot)
+{
+    const std::string shot = folder / "eq.png";
+    const ShellResult run =
+        RunShell(Qmhost(x, "/usr/lib/vst/3BandEQ-vst.so --seconds 0.5 --screenshot " + shot), folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    // The plug-in's own picture: its size, and more than one colour in it.
+    EXPECT_GT(cairo_image_surface_get_width(image), 100);
+    EXPECT_GT(cairo_image_surface_get_height(image), 100);
+    const auto* first = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image));
+    int other = 0;
+    for (int i = 0; i < cairo_image_surface_get_width(image); ++i)
+        other += (first[i] & 0xFFFFFF) != (first[0] & 0xFFFFFF);
+    cairo_surface_destroy(image);
+    EXPECT_GT(other, 0);
+}
+
+TEST_F(QmhostEdit, OurPanelShowsTheSchematicAreaAndAHundredClosesLeaveNothingBehind)
+{
+    const std::string schematic = folder / "panel.qms", plugin = folder / "panel.so", shot = folder / "panel.png";
+    ASSERT_EQ(RunShell(std::string(QMEXAMPLE) + " --panel 60,30 --zoom 4 " + schematic, folder).status, 0);
+    ASSERT_EQ(RunShell(std::string(QMEXPORT) + " " + schematic + " " + plugin, folder).status, 0);
+    const ShellResult run = RunShell(Qmhost(x, plugin + " --seconds 0.05 --cycles 100 --screenshot " + shot), folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const std::regex line(R"(cycle (\d+): child windows (\d+), X resources (\d+), threads (\d+))");
+    std::vector<std::smatch> cycles;
+    for (std::sregex_iterator it(run.out.begin(), run.out.end(), line), end; it != end; ++it)
+        cycles.push_back(*it);
+    ASSERT_EQ(cycles.size(), 100u) << run.out;
+    for (const std::smatch& cycle : cycles) {
+        EXPECT_EQ(cycle[2], "0") << "cycle " << cycle[1] << " left a window under the host's";
+        EXPECT_EQ(cycle[3], cycles.front()[3]) << "cycle " << cycle[1] << " left X resources";
+        EXPECT_EQ(cycle[4], cycles.front()[4]) << "cycle " << cycle[1] << " left a thread";
+    }
+    EXPECT_TRUE(SamePixels(shot, std::string(QM_SOURCE_DIR) + "/tests/tools/reference/empty-panel.png"));
+}
+
+} // namespace

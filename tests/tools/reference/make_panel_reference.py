@@ -1,0 +1,59 @@
+#!/usr/bin/python3
+"""Reference image of an empty front panel in the plug-in's editor window.
+
+The example schematic of QmhostEditTest (qmexample --panel 60,30 --zoom 4)
+puts the schematic module at grid (10, 10) and its panel at (1, 1) on the
+module's body, so the window shows the schematic area from schematic pixel
+(11 * 4, 11 * 4) = (44, 44) on, 240 x 120 pixels. What an empty panel shows
+is the schematic area: background 0xD7D7D7 with a grid line every zoom
+pixels (0xCDCDCD), every fifth one counted from the schematic origin darker
+(0xC0C0C0). A grid line at window position h is 1 pixel wide and centred on
+h, so it covers [h - 0.5, h + 0.5): the pixel whose centre lies in that span
+is pixel h - 1. The image is written with numpy and zlib only.
+
+Run from this folder:  /usr/bin/python3 make_panel_reference.py
+"""
+
+import struct
+import zlib
+
+import numpy as np
+
+ZOOM = 4
+OFFSET = 44
+WIDTH, HEIGHT = 60 * ZOOM, 30 * ZOOM
+AREA, LINE, FIFTH = 0xD7, 0xCD, 0xC0
+
+
+def grid_pixels(length):
+    """Pixel index -> grey of the line covering it (None for no line)."""
+    lines = {}
+    first = (OFFSET - 2) // ZOOM + 1
+    for k in range(first, (OFFSET + length + 2) // ZOOM + 1):
+        h = k * ZOOM - OFFSET
+        darker = int(k + 0.1) % 5 == 0
+        pixel = h - 1
+        if 0 <= pixel < length:
+            lines[pixel] = FIFTH if darker else LINE
+    return lines
+
+
+image = np.full((HEIGHT, WIDTH), AREA, dtype=np.uint8)
+columns, rows = grid_pixels(WIDTH), grid_pixels(HEIGHT)
+# Horizontal lines are drawn after the vertical ones and cover them.
+for x, grey in columns.items():
+    image[:, x] = grey
+for y, grey in rows.items():
+    image[y, :] = grey
+
+rgb = np.repeat(image[:, :, None], 3, axis=2)
+raw = b"".join(b"\x00" + rgb[y].tobytes() for y in range(HEIGHT))
+
+
+def chunk(tag, data):
+    return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+
+
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 2, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+open("empty-panel.png", "wb").write(png)

@@ -54,24 +54,7 @@ void CInstVSTEditorOpen::OnInserted()
 bool CInstVSTEditorOpen::R2L_GetBoolean(int /*id*/, short /*index*/)
 {
     CSynth* synth = GetSynth();
-    return synth && synth->m_editorOpen.load();
-}
-
-void SetEditorOpen(CSynth* engine, bool open)
-{
-    if (engine == nullptr)
-        return;
-    const auto& components = engine->GetEditorOpenComponents();
-    if (open == engine->m_editorOpen.load() || components.Empty()) {
-        engine->m_editorOpen = open;
-        return;
-    }
-    engine->m_editorOpen = open;
-    const int id = components.Items().front()->NewTriggerId();
-    components.Notify([id](CInst* component) {
-        if (CConnectorOut* output = component->GetOutput(0))
-            output->Trigger(id);
-    });
+    return synth && synth->IsEditorOpen();
 }
 
 REGISTER_COMPONENT_CLASS(CInstVSTEditorOpen, CreateComponentOf<CInstVSTEditorOpen>);

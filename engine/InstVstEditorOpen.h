@@ -1,8 +1,8 @@
 #pragma once
 
 // CInstVSTEditorOpen (476): whether the plug-in's editor window is open.
-// The plug-in editor tells the engine (SetEditorOpen) when it opens and
-// hides its window; when that changes the engine's state, output 0 of
+// The plug-in editor tells the engine (CSynth::SetEditorOpen) when it opens
+// and hides its window; when that changes the engine's state, output 0 of
 // every editor-open component of the engine triggers, with one id for all.
 
 #include "model/Inst.h"
@@ -26,7 +26,3 @@ private:
 
     CSynth* m_listedWith = nullptr;
 };
-
-// The editor's state for engine: stored, and told to the editor-open
-// components when it changes.
-void SetEditorOpen(CSynth* engine, bool open);

@@ -233,7 +233,6 @@ public:
     void RemoveTeachingGoal(CInstAllTeachingGoal* goal) { m_teachingGoals.Remove(goal); }
     void AddEditorOpenComponent(CInst* component) { m_editorOpenComponents.Add(component); }
     void RemoveEditorOpenComponent(CInst* component) { m_editorOpenComponents.Remove(component); }
-    const CListenerRegistry<CInst>& GetEditorOpenComponents() const { return m_editorOpenComponents; }
 
     // The registry that I's Register and Unregister reach.
     template <class I>

@@ -252,9 +252,9 @@ TEST_F(HostComponents, EditorOpenTellsItsComponentsOfAChange)
     Probe* firstOut = Watch(first);
     Probe* secondOut = Watch(second);
     EXPECT_TRUE(first->R2L_GetBoolean(0, 0)); // the engine starts with the editor open
-    SetEditorOpen(&synth, true);
+    synth.SetEditorOpen(true);
     EXPECT_TRUE(firstOut->triggers.empty());
-    SetEditorOpen(&synth, false);
+    synth.SetEditorOpen(false);
     EXPECT_FALSE(second->R2L_GetBoolean(0, 0));
     ASSERT_EQ(firstOut->triggers.size(), 1u);
     ASSERT_EQ(secondOut->triggers.size(), 1u);
@@ -263,8 +263,8 @@ TEST_F(HostComponents, EditorOpenTellsItsComponentsOfAChange)
     // Without components the state is only stored.
     root->GetContents().RemoveComponent(first);
     root->GetContents().RemoveComponent(second);
-    SetEditorOpen(&synth, true);
-    EXPECT_TRUE(synth.m_editorOpen.load());
+    synth.SetEditorOpen(true);
+    EXPECT_TRUE(synth.IsEditorOpen());
     EXPECT_EQ(firstOut->triggers.size(), 1u);
 }
 

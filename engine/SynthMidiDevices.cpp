@@ -78,31 +78,41 @@ bool CSynthMidiDevices::KeyboardIsEntry0()
 
 // ---- Tables ------------------------------------------------------------------------------------
 
+// The device layer is asked without the tables' lock: its locks come
+// before it on the delivery threads.
 void CSynthMidiDevices::BuildMidiInputTable()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    constexpr int size = CMidiDeviceTable<IMidiInputListener>::kSize;
     const bool keyboard = KeyboardIsEntry0();
     const int devices = GetMidiInDeviceCount();
-    m_inputs.count = std::min(CMidiDeviceTable<IMidiInputListener>::kSize, keyboard ? devices + 1 : devices);
-    for (int i = 0; i < CMidiDeviceTable<IMidiInputListener>::kSize; ++i) {
+    const int count = std::min(size, keyboard ? devices + 1 : devices);
+    std::array<CString, size> names;
+    for (int i = 0; i < count; ++i)
+        names[static_cast<std::size_t>(i)] =
+            keyboard && i == kKeyboardEntry ? CString(kKeyboardName) : GetMidiInDeviceName(keyboard ? i - 1 : i);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_inputs.count = count;
+    for (int i = 0; i < size; ++i) {
         auto& entry = m_inputs.entries[static_cast<std::size_t>(i)];
+        entry.name = names[static_cast<std::size_t>(i)];
         entry.owner = nullptr;
-        if (keyboard && i == kKeyboardEntry)
-            entry.name = kKeyboardName;
-        else
-            entry.name = i < m_inputs.count ? GetMidiInDeviceName(keyboard ? i - 1 : i) : CString();
         entry.available = !entry.name.IsEmpty();
     }
 }
 
 void CSynthMidiDevices::BuildMidiOutputTable()
 {
+    constexpr int size = CMidiDeviceTable<IMidiOutputListener>::kSize;
+    const int count = std::min(size, GetMidiOutDeviceCount());
+    std::array<CString, size> names;
+    for (int i = 0; i < count; ++i)
+        names[static_cast<std::size_t>(i)] = GetMidiOutDeviceName(i);
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    m_outputs.count = std::min(CMidiDeviceTable<IMidiOutputListener>::kSize, GetMidiOutDeviceCount());
-    for (int i = 0; i < CMidiDeviceTable<IMidiOutputListener>::kSize; ++i) {
+    m_outputs.count = count;
+    for (int i = 0; i < size; ++i) {
         auto& entry = m_outputs.entries[static_cast<std::size_t>(i)];
+        entry.name = names[static_cast<std::size_t>(i)];
         entry.owner = nullptr;
-        entry.name = i < m_outputs.count ? GetMidiOutDeviceName(i) : CString();
         entry.available = !entry.name.IsEmpty();
     }
 }

@@ -17,6 +17,9 @@
 // its own threads (ReceiveMidiFromDevice), and senders send from theirs.
 // One lock guards the tables; it is held while a message is handed to an
 // entry's owner, so an owner that gives its entry up is not called after.
+// It comes after the device layer's locks (a delivery holds those), so it
+// is never held while the device layer is called, nor while the engine is
+// locked (all sound off).
 
 #include "engine/KeyListener.h"
 #include "engine/ListenerRegistry.h"

@@ -39,8 +39,8 @@ public:
         {
             std::lock_guard lock(m_state->mutex);
             m_state->stop = true;
+            m_state->wake.notify_all();
         }
-        m_state->wake.notify_all();
         // A callback that ends its own timer cannot wait for itself.
         if (m_thread.get_id() == std::this_thread::get_id())
             m_thread.detach();

@@ -22,8 +22,8 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_queueLock);
             m_stopping = true;
+            m_queueChanged.notify_all();
         }
-        m_queueChanged.notify_all();
         m_thread.join();
     }
 
@@ -42,10 +42,8 @@ public:
     {
         if (port >= m_sinks.size())
             return false;
-        {
-            std::lock_guard<std::mutex> lock(m_queueLock);
-            m_queue.push_back({port, std::vector<BYTE>(bytes, bytes + count)});
-        }
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_queue.push_back({port, std::vector<BYTE>(bytes, bytes + count)});
         m_queueChanged.notify_all();
         return true;
     }

@@ -51,8 +51,8 @@ CInstMidiNoteEvent::~CInstMidiNoteEvent()
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_stopping = true;
+        m_wake.notify_all();
     }
-    m_wake.notify_all();
     for (auto& thread : m_threads)
         thread->Wait(INFINITE);
 }

@@ -197,56 +197,47 @@ int CSynthMidiDevices::InputEntryOfDevice(int deviceId)
 
 // The device is opened without the tables' lock: its delivery thread may be
 // waiting for that lock while the device layer waits for the delivery.
+template <class Owner, class Open>
+CSynthMidiDevices::Claim CSynthMidiDevices::Attach(CMidiDeviceTable<Owner>& table, int index, Owner* owner, Open open)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (index < 0 || index >= table.count)
+            return Claim::Refused;
+        const auto& entry = table.entries[static_cast<std::size_t>(index)];
+        if (entry.owner == owner)
+            return Claim::Held;
+        if (entry.owner != nullptr || !entry.available)
+            return Claim::Refused;
+    }
+    if (!open())
+        return Claim::Refused;
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    auto& entry = table.entries[static_cast<std::size_t>(index)];
+    if (entry.owner != nullptr && entry.owner != owner)
+        return Claim::Refused;
+    entry.owner = owner;
+    return Claim::Taken;
+}
+
 bool CSynthMidiDevices::AttachMidiInput(int index, IMidiInputListener* owner)
 {
-    int device = -1;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
-        if (index < 0 || index >= m_inputs.count)
-            return false;
-        const auto& entry = m_inputs.entries[static_cast<std::size_t>(index)];
-        if (entry.owner == owner)
-            return true;
-        if (entry.owner != nullptr || !entry.available)
-            return false;
-        device = InputDeviceOfEntry(index);
-    }
-    if (device >= 0 && !OpenMidiInDevice(this, static_cast<unsigned>(device)))
-        return false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
-        auto& entry = m_inputs.entries[static_cast<std::size_t>(index)];
-        if (entry.owner != nullptr && entry.owner != owner)
-            return false;
-        entry.owner = owner;
-    }
-    m_engine.NotifyMidiInputListeners();
-    return true;
+    const int device = InputDeviceOfEntry(index);
+    // The keyboard opens nothing.
+    const auto open = [&] { return device < 0 || OpenMidiInDevice(this, static_cast<unsigned>(device)); };
+    const Claim claim = Attach(m_inputs, index, owner, open);
+    if (claim == Claim::Taken)
+        m_engine.NotifyMidiInputListeners();
+    return claim != Claim::Refused;
 }
 
 bool CSynthMidiDevices::AttachMidiOutput(int index, IMidiOutputListener* owner)
 {
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
-        if (index < 0 || index >= m_outputs.count)
-            return false;
-        const auto& entry = m_outputs.entries[static_cast<std::size_t>(index)];
-        if (entry.owner == owner)
-            return true;
-        if (entry.owner != nullptr || !entry.available)
-            return false;
-    }
-    if (!OpenMidiOutDevice(static_cast<unsigned>(index)))
-        return false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
-        auto& entry = m_outputs.entries[static_cast<std::size_t>(index)];
-        if (entry.owner != nullptr && entry.owner != owner)
-            return false;
-        entry.owner = owner;
-    }
-    m_engine.NotifyMidiOutputListeners();
-    return true;
+    const Claim claim =
+        Attach(m_outputs, index, owner, [index] { return OpenMidiOutDevice(static_cast<unsigned>(index)); });
+    if (claim == Claim::Taken)
+        m_engine.NotifyMidiOutputListeners();
+    return claim != Claim::Refused;
 }
 
 template <class Owner>
@@ -260,6 +251,15 @@ bool CSynthMidiDevices::Detach(CMidiDeviceTable<Owner>& table, int index, Owner*
         return false;
     entry.owner = nullptr;
     return true;
+}
+
+template <class Owner>
+bool CSynthMidiDevices::DetachOwner(CMidiDeviceTable<Owner>& table, Owner* owner)
+{
+    bool any = false;
+    for (int i = 0; i < CMidiDeviceTable<Owner>::kSize; ++i)
+        any = Detach(table, i, owner) || any;
+    return any;
 }
 
 bool CSynthMidiDevices::DetachMidiInput(int index, IMidiInputListener* owner)
@@ -280,22 +280,18 @@ bool CSynthMidiDevices::DetachMidiOutput(int index, IMidiOutputListener* owner)
 
 bool CSynthMidiDevices::DetachMidiInputOwner(IMidiInputListener* owner)
 {
-    bool any = false;
-    for (int i = 0; i < CMidiDeviceTable<IMidiInputListener>::kSize; ++i)
-        any = Detach(m_inputs, i, owner) || any;
-    if (any)
-        m_engine.NotifyMidiInputListeners();
-    return any;
+    if (!DetachOwner(m_inputs, owner))
+        return false;
+    m_engine.NotifyMidiInputListeners(); // once for all
+    return true;
 }
 
 bool CSynthMidiDevices::DetachMidiOutputOwner(IMidiOutputListener* owner)
 {
-    bool any = false;
-    for (int i = 0; i < CMidiDeviceTable<IMidiOutputListener>::kSize; ++i)
-        any = Detach(m_outputs, i, owner) || any;
-    if (any)
-        m_engine.NotifyMidiOutputListeners();
-    return any;
+    if (!DetachOwner(m_outputs, owner))
+        return false;
+    m_engine.NotifyMidiOutputListeners();
+    return true;
 }
 
 bool CSynthMidiDevices::SendToMidiOutput(int index, const CMidiMessage& message)
@@ -306,28 +302,29 @@ bool CSynthMidiDevices::SendToMidiOutput(int index, const CMidiMessage& message)
     return true;
 }
 
+template <class Owner, class Open>
+void CSynthMidiDevices::Start(CMidiDeviceTable<Owner>& table, Open open)
+{
+    for (int i = 0; i < CMidiDeviceTable<Owner>::kSize; ++i) {
+        Owner* owner = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_lock);
+            if (i < table.count)
+                owner = table.entries[static_cast<std::size_t>(i)].owner;
+        }
+        if (owner != nullptr && !open(i))
+            owner->OnDeviceLost(i);
+    }
+}
+
 void CSynthMidiDevices::StartMidiDevices()
 {
-    for (int i = 0; i < GetMidiInputCount(); ++i) {
-        IMidiInputListener* owner = nullptr;
-        {
-            std::lock_guard<std::recursive_mutex> lock(m_lock);
-            owner = m_inputs.entries[static_cast<std::size_t>(i)].owner;
-        }
-        // The keyboard opens nothing; every other entry its own device.
-        const int device = InputDeviceOfEntry(i);
-        if (owner != nullptr && device >= 0 && !OpenMidiInDevice(this, static_cast<unsigned>(device)))
-            owner->OnDeviceLost(i);
-    }
-    for (int i = 0; i < GetMidiOutputCount(); ++i) {
-        IMidiOutputListener* owner = nullptr;
-        {
-            std::lock_guard<std::recursive_mutex> lock(m_lock);
-            owner = m_outputs.entries[static_cast<std::size_t>(i)].owner;
-        }
-        if (owner != nullptr && !OpenMidiOutDevice(static_cast<unsigned>(i)))
-            owner->OnDeviceLost(i);
-    }
+    // The keyboard opens nothing; every other entry its own device.
+    Start(m_inputs, [this](int entry) {
+        const int device = InputDeviceOfEntry(entry);
+        return device < 0 || OpenMidiInDevice(this, static_cast<unsigned>(device));
+    });
+    Start(m_outputs, [](int entry) { return OpenMidiOutDevice(static_cast<unsigned>(entry)); });
 }
 
 // ---- Device input ----------------------------------------------------------------------------------

@@ -119,8 +119,15 @@ public:
 private:
     static bool KeyboardIsEntry0();
     void PlayPcKey(BYTE status, UINT keyCode);
+    enum class Claim { Refused, Held, Taken }; // Held: the owner had the entry already
+    template <class Owner, class Open>
+    Claim Attach(CMidiDeviceTable<Owner>& table, int index, Owner* owner, Open open);
     template <class Owner>
     bool Detach(CMidiDeviceTable<Owner>& table, int index, Owner* owner);
+    template <class Owner>
+    bool DetachOwner(CMidiDeviceTable<Owner>& table, Owner* owner);
+    template <class Owner, class Open>
+    void Start(CMidiDeviceTable<Owner>& table, Open open);
 
     CSynth& m_engine;
     std::recursive_mutex m_lock; // the tables

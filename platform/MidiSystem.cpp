@@ -119,6 +119,44 @@ bool CallbackFlagsOk(DWORD_PTR callback, DWORD flags)
     return flags == CALLBACK_NULL;
 }
 
+// Preparing and unpreparing are the same for both directions: the header
+// only carries the flag.
+MMRESULT PrepareHeader(const void* device, MIDIHDR* header, UINT size)
+{
+    if (device == nullptr)
+        return MMSYSERR_INVALHANDLE;
+    if (!HeaderSizeOk(header, size) || header->lpData == nullptr)
+        return MMSYSERR_INVALPARAM;
+    header->dwFlags |= MHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT UnprepareHeader(const void* device, MIDIHDR* header, UINT size)
+{
+    if (device == nullptr)
+        return MMSYSERR_INVALHANDLE;
+    if (!HeaderSizeOk(header, size))
+        return MMSYSERR_INVALPARAM;
+    if ((header->dwFlags & MHDR_INQUEUE) != 0)
+        return MIDIERR_STILLPLAYING;
+    header->dwFlags &= ~MHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+// The checks both opens make before the back end is asked; the handle
+// pointer is cleared.
+template <class Handle>
+MMRESULT CheckOpen(bool input, Handle* device, UINT deviceId, DWORD_PTR callback, DWORD flags)
+{
+    if (device == nullptr)
+        return MMSYSERR_INVALPARAM;
+    *device = nullptr;
+    if (!CallbackFlagsOk(callback, flags))
+        return MMSYSERR_INVALFLAG;
+    std::string name;
+    return PortName(input, deviceId, name) ? MMSYSERR_NOERROR : MMSYSERR_BADDEVICEID;
+}
+
 } // namespace
 
 // ---- Input handles ---------------------------------------------------------------------------
@@ -237,14 +275,8 @@ MMRESULT midiInGetDevCapsA(UINT_PTR deviceId, MIDIINCAPSA* caps, UINT size)
 
 MMRESULT midiInOpen(HMIDIIN* device, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance, DWORD flags)
 {
-    if (device == nullptr)
-        return MMSYSERR_INVALPARAM;
-    *device = nullptr;
-    if (!CallbackFlagsOk(callback, flags))
-        return MMSYSERR_INVALFLAG;
-    std::string name;
-    if (!PortName(true, deviceId, name))
-        return MMSYSERR_BADDEVICEID;
+    if (const MMRESULT refused = CheckOpen(true, device, deviceId, callback, flags); refused != MMSYSERR_NOERROR)
+        return refused;
     auto handle = std::make_unique<HMIDIIN__>(reinterpret_cast<MIDIINPROC>(callback), instance);
     MMRESULT error = MMSYSERR_NOERROR;
     {
@@ -315,24 +347,12 @@ MMRESULT midiInReset(HMIDIIN device)
 
 MMRESULT midiInPrepareHeader(HMIDIIN device, MIDIHDR* header, UINT size)
 {
-    if (device == nullptr)
-        return MMSYSERR_INVALHANDLE;
-    if (!HeaderSizeOk(header, size) || header->lpData == nullptr)
-        return MMSYSERR_INVALPARAM;
-    header->dwFlags |= MHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return PrepareHeader(device, header, size);
 }
 
 MMRESULT midiInUnprepareHeader(HMIDIIN device, MIDIHDR* header, UINT size)
 {
-    if (device == nullptr)
-        return MMSYSERR_INVALHANDLE;
-    if (!HeaderSizeOk(header, size))
-        return MMSYSERR_INVALPARAM;
-    if ((header->dwFlags & MHDR_INQUEUE) != 0)
-        return MIDIERR_STILLPLAYING;
-    header->dwFlags &= ~MHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return UnprepareHeader(device, header, size);
 }
 
 MMRESULT midiInAddBuffer(HMIDIIN device, MIDIHDR* header, UINT size)
@@ -399,14 +419,8 @@ MMRESULT midiOutGetDevCapsA(UINT_PTR deviceId, MIDIOUTCAPSA* caps, UINT size)
 
 MMRESULT midiOutOpen(HMIDIOUT* device, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance, DWORD flags)
 {
-    if (device == nullptr)
-        return MMSYSERR_INVALPARAM;
-    *device = nullptr;
-    if (!CallbackFlagsOk(callback, flags))
-        return MMSYSERR_INVALFLAG;
-    std::string name;
-    if (!PortName(false, deviceId, name))
-        return MMSYSERR_BADDEVICEID;
+    if (const MMRESULT refused = CheckOpen(false, device, deviceId, callback, flags); refused != MMSYSERR_NOERROR)
+        return refused;
     auto handle = std::make_unique<HMIDIOUT__>(reinterpret_cast<MIDIOUTPROC>(callback), instance);
     MMRESULT error = MMSYSERR_NOERROR;
     {
@@ -476,24 +490,12 @@ MMRESULT midiOutLongMsg(HMIDIOUT device, MIDIHDR* header, UINT size)
 
 MMRESULT midiOutPrepareHeader(HMIDIOUT device, MIDIHDR* header, UINT size)
 {
-    if (device == nullptr)
-        return MMSYSERR_INVALHANDLE;
-    if (!HeaderSizeOk(header, size) || header->lpData == nullptr)
-        return MMSYSERR_INVALPARAM;
-    header->dwFlags |= MHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return PrepareHeader(device, header, size);
 }
 
 MMRESULT midiOutUnprepareHeader(HMIDIOUT device, MIDIHDR* header, UINT size)
 {
-    if (device == nullptr)
-        return MMSYSERR_INVALHANDLE;
-    if (!HeaderSizeOk(header, size))
-        return MMSYSERR_INVALPARAM;
-    if ((header->dwFlags & MHDR_INQUEUE) != 0)
-        return MIDIERR_STILLPLAYING;
-    header->dwFlags &= ~MHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return UnprepareHeader(device, header, size);
 }
 
 MMRESULT midiOutGetErrorTextA(MMRESULT error, LPSTR text, UINT size)

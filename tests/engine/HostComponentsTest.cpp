@@ -3,6 +3,8 @@
 // the editor's state, each in a root module with probes around it.
 
 #include "GuiLoopFixture.h"
+#include "SynthFakes.h"
+#include "../support/MidiProbe.h"
 
 #include "engine/EngineMutex.h"
 #include "engine/HostInformation.h"
@@ -28,57 +30,7 @@
 
 namespace {
 
-// Answers pulls with the test's values and records what arrives.
-class Probe : public CInst {
-public:
-    Probe(CInstCustom* parent, const std::vector<int>& outputs, const std::vector<int>& inputs)
-        : CInst(9992, nullptr, parent, 0, 0)
-    {
-        for (int type : outputs)
-            AddOutput(std::make_unique<CConnectorOut>(this, GetOutputCount(), 0, 0))->SetType(type);
-        for (int type : inputs)
-            AddInput(std::make_unique<CConnectorIn>(this, GetInputCount(), 0, 0))->SetType(type);
-        ints.resize(outputs.size());
-        strings.resize(outputs.size());
-    }
-    int R2L_GetInt(int, short index) override { return ints[static_cast<std::size_t>(index)]; }
-    CString R2L_GetString(int, short index) override { return strings[static_cast<std::size_t>(index)]; }
-    void L2R_TriggerId(int id, short index) override { triggers.emplace_back(id, index); }
-    void T_Event(CTimedEventBase* event, short index) override
-    {
-        if (auto* midi = dynamic_cast<CTimedEventMIDI*>(event))
-            midi_.push_back(midi->m_message);
-        if (auto* value = dynamic_cast<CTimedEventValue*>(event))
-            values.push_back(value->m_rubyValue[0]);
-        eventInputs.push_back(index);
-    }
-    std::vector<short> TriggeredInputs() const
-    {
-        std::vector<short> inputs;
-        for (const auto& t : triggers)
-            inputs.push_back(t.second);
-        return inputs;
-    }
-
-    std::vector<int> ints;
-    std::vector<CString> strings;
-    std::vector<std::pair<int, short>> triggers;
-    std::vector<CMidiMessage> midi_;
-    std::vector<DWORD> values;
-    std::vector<short> eventInputs;
-};
-
-struct DelayRecorder : IVstPlugin {
-    void MuteOutput() override {}
-    void UnmuteOutput() override {}
-    void UpdateDisplay() override {}
-    void ResizeEditor(int, int) override {}
-    void BeginEndParameterEdit(int, bool) override {}
-    void SetParameterAutomated(int, float) override {}
-    void SendMidi(const CMidiMessage&) override {}
-    void SetInitialDelay(int samples) override { delays.push_back(samples); }
-    std::vector<int> delays;
-};
+using Probe = qmtest::CMidiProbe;
 
 class HostComponents : public GuiLoopFixture {
 protected:
@@ -127,14 +79,15 @@ TEST_F(HostComponents, HostMidiGoesOutAsATimedEventAtTheEnginesTime)
     input->ReceiveMidi(CMidiMessage(0x90, 1, 60, 100));
     input->ReceiveMidi(sysEx);
     EXPECT_EQ(synth.GetScheduler().EngineEventCount(), 2u);
-    EXPECT_TRUE(out->midi_.empty());
+    EXPECT_TRUE(out->midi.empty());
     RenderBlock(1);
-    EXPECT_EQ(out->midi_, (std::vector<CMidiMessage>{CMidiMessage(0x90, 1, 60, 100), sysEx}));
+    EXPECT_EQ(out->midi, (std::vector<CMidiMessage>{CMidiMessage(0x90, 1, 60, 100), sysEx}));
 }
 
 TEST_F(HostComponents, DelayCompensationReportsItsLatencyInThePlugin)
 {
-    DelayRecorder plugin;
+    CallLog log;
+    RecordingPlugin plugin(log);
     synth.SetPluginInterface(&plugin);
     auto* delay = Add<CInstVSTDelayCompensation>(CInstVSTDelayCompensation::kTypeId);
     Probe* latency = AddProbe({ctInt});
@@ -145,7 +98,7 @@ TEST_F(HostComponents, DelayCompensationReportsItsLatencyInThePlugin)
     {
         qmtest::ScopedRunMode editor(0);
         delay->L2R_TriggerId(synth.NewRunTimeId(), 0);
-        EXPECT_TRUE(plugin.delays.empty());
+        EXPECT_TRUE(log.empty());
     }
     latency->ints[0] = 256;
     {
@@ -154,7 +107,7 @@ TEST_F(HostComponents, DelayCompensationReportsItsLatencyInThePlugin)
     }
     latency->ints[0] = 512;
     EXPECT_EQ(delay->GetLatency(), 256); // stored
-    EXPECT_EQ(plugin.delays, std::vector<int>{256});
+    EXPECT_EQ(log, CallLog{"delay:256"});
     synth.SetPluginInterface(nullptr);
 }
 

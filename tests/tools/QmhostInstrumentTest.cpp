@@ -8,16 +8,13 @@
 // at the exact sample of its note on, sound at its pitch and be silent from
 // the sample of its note off.
 
-#include "ToolTestFiles.h"
+#include "TestPlugins.h"
 
 #include "components/data/ports/InstAllIn.h"
 #include "components/data/ports/InstAllOut.h"
-#include "engine/AppendedFileWriter.h"
-#include "engine/PluginHeader.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
-#include "platform/File.h"
 #include "sound/InstVoicesToPoly.h"
 #include "sound/midi/InstMidiToVoices.h"
 #include "sound/streams/InstStreamPolyToMono.h"
@@ -104,18 +101,9 @@ protected:
         module.CreateLink(gated, mixer, 0, 0);
         module.CreateLink(mixer, out, 0, 0);
 
-        CPluginHeader header;
-        header.uniqueId = "qmin";
-        header.name = "Quillmere Instrument";
-        header.vendor = "Ostrelworks";
-        header.vendorVersion = 1;
+        CPluginHeader header = TestPluginHeader("qmin", "Quillmere Instrument");
         header.synth = true;
-        CMemFile stream;
-        WritePluginStream(stream, header, module);
-        stream.SeekToBegin();
-        CAppendedFileWriter writer(QM_PLUGIN_LIBRARY, folder.path.string().c_str());
-        ASSERT_TRUE(writer.AddMemoryFile(&stream, "mod.qms"));
-        ASSERT_EQ(writer.WriteAll(plugin.c_str()), CAppendedFileWriter::kWritten);
+        WriteTestPlugin(QM_PLUGIN_LIBRARY, header, module, folder, plugin);
     }
 
     // The song: a conductor track with the tempo change, and a track whose
@@ -158,16 +146,6 @@ protected:
         WriteBytes(path, SmfFile(1, kTicksPerQuarter, {conductor, notes}));
     }
 
-    static std::vector<float> ReadMono(const std::string& path)
-    {
-        CWavFile wav = CWavFile::OpenForReading(path);
-        EXPECT_EQ(wav.Channels(), 1);
-        std::vector<float> samples(static_cast<std::size_t>(wav.Frames()));
-        float* channels[] = {samples.data()};
-        wav.Read(channels, static_cast<int>(samples.size()));
-        return samples;
-    }
-
     TempFolder folder;
 };
 
@@ -190,7 +168,7 @@ TEST_F(QmhostInstrument, EveryNoteSoundsFromItsNoteOnToItsNoteOffAtItsPitch)
                                        + " --seconds " + std::to_string(double(kFrames) / kRate),
                                    folder);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<float> output = ReadMono(out);
+    const std::vector<float> output = ReadMonoWav(out);
     ASSERT_EQ(output.size(), static_cast<std::size_t>(kFrames));
 
     // The chord: silence, then the three notes from the sample of their

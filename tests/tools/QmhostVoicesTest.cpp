@@ -6,17 +6,14 @@
 // every sample is compared with the same sums done here, for 1, 4, 5 and
 // 16 voices.
 
-#include "ToolTestFiles.h"
+#include "TestPlugins.h"
 #include "plugins/TestValueSource.h"
 
 #include "components/data/ports/InstAllIn.h"
 #include "components/data/ports/InstAllOut.h"
-#include "engine/AppendedFileWriter.h"
-#include "engine/PluginHeader.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
-#include "platform/File.h"
 #include "sound/InstVoicesToPoly.h"
 #include "sound/midi/InstMidiToVoices.h"
 #include "sound/streams/InstStreamMonoToPoly.h"
@@ -80,17 +77,8 @@ protected:
         module.CreateLink(withInput, mixer, 0, 0);
         module.CreateLink(mixer, out, 0, 0);
 
-        CPluginHeader header;
-        header.uniqueId = "qmpv";
-        header.name = "Quillmere Poly Voices";
-        header.vendor = "Ostrelworks";
-        header.vendorVersion = 1;
-        CMemFile stream;
-        WritePluginStream(stream, header, module);
-        stream.SeekToBegin();
-        CAppendedFileWriter writer(QM_TEST_VOICES_RUNTIME, folder.path.string().c_str());
-        ASSERT_TRUE(writer.AddMemoryFile(&stream, "mod.qms"));
-        ASSERT_EQ(writer.WriteAll(plugin.c_str()), CAppendedFileWriter::kWritten);
+        CPluginHeader header = TestPluginHeader("qmpv", "Quillmere Poly Voices");
+        WriteTestPlugin(QM_TEST_VOICES_RUNTIME, header, module, folder, plugin);
     }
 
     // Voice k (note 60 + k) starts at block k; all are released at block
@@ -119,15 +107,6 @@ protected:
         wav.Write(channels, frames);
         wav.Close();
     }
-    static std::vector<float> ReadMono(const std::string& path)
-    {
-        CWavFile wav = CWavFile::OpenForReading(path);
-        EXPECT_EQ(wav.Channels(), 1);
-        std::vector<float> samples(static_cast<std::size_t>(wav.Frames()));
-        float* channels[] = {samples.data()};
-        wav.Read(channels, static_cast<int>(samples.size()));
-        return samples;
-    }
 
     TempFolder folder;
 };
@@ -147,7 +126,7 @@ TEST_F(QmhostVoices, EveryVoiceIsHeardFromItsBlockUntilItIsCollected)
                          + " --block " + std::to_string(kBlock) + " --rate " + std::to_string(kRate),
                      folder);
         ASSERT_EQ(r.status, 0) << r.err;
-        const std::vector<float> output = ReadMono(out);
+        const std::vector<float> output = ReadMonoWav(out);
         ASSERT_EQ(output.size(), static_cast<std::size_t>(blocks * kBlock));
 
         // Voice k sounds from block k; all are released at the start of

@@ -119,6 +119,30 @@ bool CallbackFlagsOk(DWORD_PTR callback, DWORD flags)
     return flags == CALLBACK_NULL;
 }
 
+// The number of ports of one direction, listed anew.
+UINT PortCount(bool input)
+{
+    DriverState& state = State();
+    std::lock_guard<std::mutex> lock(state.lock);
+    ListLocked(state);
+    return static_cast<UINT>((input ? state.inputs : state.outputs).size());
+}
+
+// The capabilities both directions share: the name and the version.
+template <class Caps>
+MMRESULT FillCaps(bool input, UINT_PTR deviceId, Caps* caps, UINT size)
+{
+    if (caps == nullptr || size < sizeof(Caps))
+        return MMSYSERR_INVALPARAM;
+    std::string name;
+    if (!PortName(input, deviceId, name))
+        return MMSYSERR_BADDEVICEID;
+    std::memset(caps, 0, sizeof *caps);
+    caps->vDriverVersion = 0x0100;
+    CopyName(name, caps->szPname);
+    return MMSYSERR_NOERROR;
+}
+
 // Preparing and unpreparing are the same for both directions: the header
 // only carries the flag.
 MMRESULT PrepareHeader(const void* device, MIDIHDR* header, UINT size)
@@ -143,10 +167,11 @@ MMRESULT UnprepareHeader(const void* device, MIDIHDR* header, UINT size)
     return MMSYSERR_NOERROR;
 }
 
-// The checks both opens make before the back end is asked; the handle
-// pointer is cleared.
-template <class Handle>
-MMRESULT CheckOpen(bool input, Handle* device, UINT deviceId, DWORD_PTR callback, DWORD flags)
+// Opens a handle of either direction: the checks, the back end's port for
+// it, then the open message to its callback.
+template <class Proc, class Handle, class OpenPort>
+MMRESULT OpenHandle(bool input, Handle** device, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance, DWORD flags,
+                    UINT openMessage, OpenPort openPort)
 {
     if (device == nullptr)
         return MMSYSERR_INVALPARAM;
@@ -154,7 +179,20 @@ MMRESULT CheckOpen(bool input, Handle* device, UINT deviceId, DWORD_PTR callback
     if (!CallbackFlagsOk(callback, flags))
         return MMSYSERR_INVALFLAG;
     std::string name;
-    return PortName(input, deviceId, name) ? MMSYSERR_NOERROR : MMSYSERR_BADDEVICEID;
+    if (!PortName(input, deviceId, name))
+        return MMSYSERR_BADDEVICEID;
+    auto handle = std::make_unique<Handle>(reinterpret_cast<Proc>(callback), instance);
+    MMRESULT error = MMSYSERR_NOERROR;
+    {
+        DriverState& state = State();
+        std::lock_guard<std::mutex> lock(state.lock);
+        handle->port = openPort(DriverLocked(state), *handle, error);
+    }
+    if (!handle->port)
+        return error != MMSYSERR_NOERROR ? error : MMSYSERR_ERROR;
+    *device = handle.release();
+    (*device)->Call(openMessage, 0);
+    return MMSYSERR_NOERROR;
 }
 
 } // namespace
@@ -254,41 +292,20 @@ struct HMIDIIN__ final : IMidiByteSink, IMidiParserSink {
 
 UINT midiInGetNumDevs()
 {
-    DriverState& state = State();
-    std::lock_guard<std::mutex> lock(state.lock);
-    ListLocked(state);
-    return static_cast<UINT>(state.inputs.size());
+    return PortCount(true);
 }
 
 MMRESULT midiInGetDevCapsA(UINT_PTR deviceId, MIDIINCAPSA* caps, UINT size)
 {
-    if (caps == nullptr || size < sizeof(MIDIINCAPSA))
-        return MMSYSERR_INVALPARAM;
-    std::string name;
-    if (!PortName(true, deviceId, name))
-        return MMSYSERR_BADDEVICEID;
-    std::memset(caps, 0, sizeof *caps);
-    caps->vDriverVersion = 0x0100;
-    CopyName(name, caps->szPname);
-    return MMSYSERR_NOERROR;
+    return FillCaps(true, deviceId, caps, size);
 }
 
 MMRESULT midiInOpen(HMIDIIN* device, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance, DWORD flags)
 {
-    if (const MMRESULT refused = CheckOpen(true, device, deviceId, callback, flags); refused != MMSYSERR_NOERROR)
-        return refused;
-    auto handle = std::make_unique<HMIDIIN__>(reinterpret_cast<MIDIINPROC>(callback), instance);
-    MMRESULT error = MMSYSERR_NOERROR;
-    {
-        DriverState& state = State();
-        std::lock_guard<std::mutex> lock(state.lock);
-        handle->port = DriverLocked(state).OpenInput(deviceId, *handle, error);
-    }
-    if (!handle->port)
-        return error != MMSYSERR_NOERROR ? error : MMSYSERR_ERROR;
-    *device = handle.release();
-    (*device)->Call(MIM_OPEN, 0);
-    return MMSYSERR_NOERROR;
+    return OpenHandle<MIDIINPROC>(true, device, deviceId, callback, instance, flags, MIM_OPEN,
+                                  [deviceId](IMidiDriver& driver, HMIDIIN__& handle, MMRESULT& error) {
+                                      return driver.OpenInput(deviceId, handle, error);
+                                  });
 }
 
 MMRESULT midiInClose(HMIDIIN device)
@@ -396,43 +413,24 @@ struct HMIDIOUT__ {
 
 UINT midiOutGetNumDevs()
 {
-    DriverState& state = State();
-    std::lock_guard<std::mutex> lock(state.lock);
-    ListLocked(state);
-    return static_cast<UINT>(state.outputs.size());
+    return PortCount(false);
 }
 
 MMRESULT midiOutGetDevCapsA(UINT_PTR deviceId, MIDIOUTCAPSA* caps, UINT size)
 {
-    if (caps == nullptr || size < sizeof(MIDIOUTCAPSA))
-        return MMSYSERR_INVALPARAM;
-    std::string name;
-    if (!PortName(false, deviceId, name))
-        return MMSYSERR_BADDEVICEID;
-    std::memset(caps, 0, sizeof *caps);
-    caps->vDriverVersion = 0x0100;
-    caps->wTechnology = MOD_MIDIPORT;
-    caps->wChannelMask = 0xFFFF;
-    CopyName(name, caps->szPname);
-    return MMSYSERR_NOERROR;
+    const MMRESULT result = FillCaps(false, deviceId, caps, size);
+    if (result == MMSYSERR_NOERROR) {
+        caps->wTechnology = MOD_MIDIPORT;
+        caps->wChannelMask = 0xFFFF;
+    }
+    return result;
 }
 
 MMRESULT midiOutOpen(HMIDIOUT* device, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance, DWORD flags)
 {
-    if (const MMRESULT refused = CheckOpen(false, device, deviceId, callback, flags); refused != MMSYSERR_NOERROR)
-        return refused;
-    auto handle = std::make_unique<HMIDIOUT__>(reinterpret_cast<MIDIOUTPROC>(callback), instance);
-    MMRESULT error = MMSYSERR_NOERROR;
-    {
-        DriverState& state = State();
-        std::lock_guard<std::mutex> lock(state.lock);
-        handle->port = DriverLocked(state).OpenOutput(deviceId, error);
-    }
-    if (!handle->port)
-        return error != MMSYSERR_NOERROR ? error : MMSYSERR_ERROR;
-    *device = handle.release();
-    (*device)->Call(MOM_OPEN, 0);
-    return MMSYSERR_NOERROR;
+    return OpenHandle<MIDIOUTPROC>(
+        false, device, deviceId, callback, instance, flags, MOM_OPEN,
+        [deviceId](IMidiDriver& driver, HMIDIOUT__&, MMRESULT& error) { return driver.OpenOutput(deviceId, error); });
 }
 
 MMRESULT midiOutClose(HMIDIOUT device)

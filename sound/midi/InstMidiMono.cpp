@@ -17,13 +17,12 @@ constexpr float kHalfRateWithoutEngine = 22050.0f;
 } // namespace
 
 CInstMidiMono::CInstMidiMono(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+    : CInstMidiReader(typeId, synth, parent, x, y)
 {}
 
-void CInstMidiMono::ScheduleMidi(const CMidiMessage& message, short index)
+bool CInstMidiMono::ReactsTo(const CMidiMessage& message) const
 {
-    if (message.m_status == kNoteOff || message.m_status == kNoteOn)
-        CInst::ScheduleMidi(message, index);
+    return message.m_status == kNoteOff || message.m_status == kNoteOn;
 }
 
 void CInstMidiMono::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*index*/)

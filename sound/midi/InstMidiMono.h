@@ -5,24 +5,23 @@
 // number of keys held, output 2 the current note's frequency as a fraction
 // of half the sample rate. When the last key goes up the note stays.
 
-#include "model/Inst.h"
+#include "sound/midi/InstMidiReaders.h"
 
 #include <vector>
 
-class CInstMidiMono : public CInst {
+class CInstMidiMono : public CInstMidiReader {
 public:
     static constexpr short kTypeId = 239;
     CInstMidiMono(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
     CString GetName() override { return "Mono"; }
     CString GetDescription() override { return "The last note pressed of the notes held"; }
-    bool UsesTimedMidi() override { return true; }
-    void ScheduleMidi(const CMidiMessage& message, short index) override;
     void L2R_Midi(int id, const CMidiMessage& message, short index) override;
     int R2L_GetInt(int id, short index) override;
     float R2L_GetFloat(int id, short index) override;
 
 private:
+    bool ReactsTo(const CMidiMessage& message) const override;
     float RelativeFrequency();
 
     int m_note = 0;

@@ -15,21 +15,26 @@ constexpr BYTE kSystem = 0xF0;
 
 } // namespace
 
+void CInstMidiReader::ScheduleMidi(const CMidiMessage& message, short index)
+{
+    if (ReactsTo(message))
+        CInst::ScheduleMidi(message, index);
+}
+
 // ---- Aftertouch ------------------------------------------------------------------------
 
 CInstMidiAftertouch::CInstMidiAftertouch(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+    : CInstMidiReader(typeId, synth, parent, x, y)
 {}
 
-void CInstMidiAftertouch::ScheduleMidi(const CMidiMessage& message, short index)
+bool CInstMidiAftertouch::ReactsTo(const CMidiMessage& message) const
 {
-    if (message.m_status == kChannelPressure)
-        CInst::ScheduleMidi(message, index);
+    return message.m_status == kChannelPressure;
 }
 
 void CInstMidiAftertouch::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*index*/)
 {
-    if (message.m_status != kChannelPressure || message.m_data1 == m_pressure)
+    if (!ReactsTo(message) || message.m_data1 == m_pressure)
         return;
     m_pressure = message.m_data1;
     GetOutput(0)->Trigger(NewTriggerId());
@@ -50,7 +55,7 @@ REGISTER_COMPONENT_CLASS(CInstMidiAftertouch, CreateComponentOf<CInstMidiAfterto
 // ---- Pitch bend --------------------------------------------------------------------------
 
 CInstMidiPitchBend::CInstMidiPitchBend(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+    : CInstMidiReader(typeId, synth, parent, x, y)
 {}
 
 void CInstMidiPitchBend::OnInputLinksChanged(short index)
@@ -59,15 +64,14 @@ void CInstMidiPitchBend::OnInputLinksChanged(short index)
         m_bend = GetInput(0)->HasLinks() ? kCentre : 0;
 }
 
-void CInstMidiPitchBend::ScheduleMidi(const CMidiMessage& message, short index)
+bool CInstMidiPitchBend::ReactsTo(const CMidiMessage& message) const
 {
-    if (message.m_status == kPitchBend)
-        CInst::ScheduleMidi(message, index);
+    return message.m_status == kPitchBend;
 }
 
 void CInstMidiPitchBend::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*index*/)
 {
-    if (message.m_status != kPitchBend)
+    if (!ReactsTo(message))
         return;
     const int bend = message.m_data1 | message.m_data2 << 7;
     if (bend == m_bend)
@@ -91,7 +95,7 @@ REGISTER_COMPONENT_CLASS(CInstMidiPitchBend, CreateComponentOf<CInstMidiPitchBen
 // ---- Controller ------------------------------------------------------------------------------
 
 CInstMidiCC::CInstMidiCC(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+    : CInstMidiReader(typeId, synth, parent, x, y)
 {}
 
 void CInstMidiCC::Initialise()
@@ -107,20 +111,14 @@ void CInstMidiCC::L2R_TriggerId(int id, short index)
         m_controller = GetInput(1)->GetInt(id);
 }
 
-bool CInstMidiCC::IsOurs(const CMidiMessage& message) const
+bool CInstMidiCC::ReactsTo(const CMidiMessage& message) const
 {
     return message.m_status == kControlChange && message.m_data1 == m_controller;
 }
 
-void CInstMidiCC::ScheduleMidi(const CMidiMessage& message, short index)
-{
-    if (IsOurs(message))
-        CInst::ScheduleMidi(message, index);
-}
-
 void CInstMidiCC::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*index*/)
 {
-    if (!IsOurs(message))
+    if (!ReactsTo(message))
         return;
     CExternalInputScope external;
     if (message.m_data2 != m_value) {
@@ -140,23 +138,17 @@ REGISTER_COMPONENT_CLASS(CInstMidiCC, CreateComponentOf<CInstMidiCC>);
 // ---- Message to integers -----------------------------------------------------------------
 
 CInstMidiToInt::CInstMidiToInt(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+    : CInstMidiReader(typeId, synth, parent, x, y)
 {}
 
-bool CInstMidiToInt::IsShort(const CMidiMessage& message)
+bool CInstMidiToInt::ReactsTo(const CMidiMessage& message) const
 {
     return message.m_status != 0 && !message.HasSysEx();
 }
 
-void CInstMidiToInt::ScheduleMidi(const CMidiMessage& message, short index)
-{
-    if (IsShort(message))
-        CInst::ScheduleMidi(message, index);
-}
-
 void CInstMidiToInt::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*index*/)
 {
-    if (!IsShort(message))
+    if (!ReactsTo(message))
         return;
     const bool system = message.m_status == kSystem;
     m_values[0] = system ? message.GetStatusByte() : message.m_status;

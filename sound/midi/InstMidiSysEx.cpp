@@ -59,13 +59,12 @@ REGISTER_COMPONENT_CLASS(CInstMidiStringToSysex, CreateComponentOf<CInstMidiStri
 // ---- Message to text -----------------------------------------------------------------------
 
 CInstMidiSysexToString::CInstMidiSysexToString(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+    : CInstMidiReader(typeId, synth, parent, x, y)
 {}
 
-void CInstMidiSysexToString::ScheduleMidi(const CMidiMessage& message, short index)
+bool CInstMidiSysexToString::ReactsTo(const CMidiMessage& message) const
 {
-    if (message.HasSysEx())
-        CInst::ScheduleMidi(message, index);
+    return message.HasSysEx();
 }
 
 void CInstMidiSysexToString::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*index*/)

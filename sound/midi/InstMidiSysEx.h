@@ -13,7 +13,7 @@
 // CInstMidiSysexToString (505): the text of the last system-exclusive
 // message it was sent; output 1 triggers for each.
 
-#include "model/Inst.h"
+#include "sound/midi/InstMidiReaders.h"
 
 #include <vector>
 
@@ -32,18 +32,18 @@ public:
     void L2R_TriggerId(int id, short index) override;
 };
 
-class CInstMidiSysexToString : public CInst {
+class CInstMidiSysexToString : public CInstMidiReader {
 public:
     static constexpr short kTypeId = 505;
     CInstMidiSysexToString(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
 
     CString GetName() override { return "Sysex To String"; }
     CString GetDescription() override { return "The bytes of system-exclusive messages in hexadecimal"; }
-    bool UsesTimedMidi() override { return true; }
-    void ScheduleMidi(const CMidiMessage& message, short index) override;
     void L2R_Midi(int id, const CMidiMessage& message, short index) override;
     CString R2L_GetString(int id, short index) override;
 
 private:
+    bool ReactsTo(const CMidiMessage& message) const override;
+
     CString m_text;
 };

@@ -6,8 +6,8 @@
 #include "model/ConnectorOut.h"
 #include "platform/Time.h"
 
-CInstIsPlayingBool::CInstIsPlayingBool(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstTickerBase<10>(typeId, synth, parent, x, y)
+CInstIsPlayingBool::CInstIsPlayingBool(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstTickerBase<10>(typeId, engine, parent, x, y)
 {
     SetListed(true);
 }
@@ -20,7 +20,7 @@ CInstIsPlayingBool::~CInstIsPlayingBool()
 void CInstIsPlayingBool::SetListed(bool listed)
 {
     if (listed && m_listedWith == nullptr) {
-        m_listedWith = GetSynth();
+        m_listedWith = SynthOf(GetEngine());
         if (m_listedWith)
             m_listedWith->GetRunState().AddPlayingComponent(this);
     } else if (!listed && m_listedWith != nullptr) {
@@ -43,19 +43,19 @@ void CInstIsPlayingBool::OnInserted()
 
 DWORD CInstIsPlayingBool::NowMs()
 {
-    CSynth* synth = GetSynth();
+    CSynth* synth = SynthOf(GetEngine());
     return synth ? synth->GetScheduler().NowMs() : GetTickCount();
 }
 
 bool CInstIsPlayingBool::R2L_GetBoolean(int /*id*/, short /*index*/)
 {
-    CSynth* synth = GetSynth();
+    CSynth* synth = SynthOf(GetEngine());
     return synth && synth->GetRunState().IsPlaying();
 }
 
 void CInstIsPlayingBool::OnTick()
 {
-    CSynth* synth = GetSynth();
+    CSynth* synth = SynthOf(GetEngine());
     if (!synth || !m_pending.exchange(false))
         return;
     GetOutput(0)->Trigger(NewTriggerId());
@@ -65,7 +65,7 @@ void CInstIsPlayingBool::OnTick()
 
 void CInstIsPlayingBool::ResetAfterStop()
 {
-    if (GetSynth() && NowMs() - m_stopTime.load() > kResetAfterStopMs)
+    if (SynthOf(GetEngine()) && NowMs() - m_stopTime.load() > kResetAfterStopMs)
         GetOutput(2)->Trigger(NewTriggerId());
 }
 

@@ -15,7 +15,7 @@ public:
     static constexpr short kTypeId = 475;
     static constexpr DWORD kResetAfterStopMs = 100;
 
-    CInstIsPlayingBool(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstIsPlayingBool(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstIsPlayingBool() override;
 
     CString GetName() override { return "Is Playing"; }
@@ -27,7 +27,7 @@ public:
 
     void RaisePlayingPending() override { m_pending = true; }
     void ResetAfterStop() override;
-    CSynth* GetPlayingSynth() override { return GetSynth(); }
+    CSynth* GetPlayingSynth() override { return SynthOf(GetEngine()); }
     std::unique_ptr<CTimedEventBase> MakePlayingEvent(bool playing, double time) override;
 
 private:

@@ -1,25 +1,25 @@
 #include "engine/InstMidiVstInput.h"
 
 #include "engine/Synth.h"
-#include "engine/TimedEventMIDI.h"
+#include "model/TimedEventMIDI.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorOut.h"
 
 #include <memory>
 
-CInstMidiVstInput::CInstMidiVstInput(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CInstMidiVstInput::CInstMidiVstInput(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y)
 {}
 
 CInstMidiVstInput::~CInstMidiVstInput()
 {
-    if (CSynth* synth = GetSynth())
+    if (CSynth* synth = SynthOf(GetEngine()))
         synth->ForgetVstMidiInput(this);
 }
 
 void CInstMidiVstInput::ReceiveMidi(const CMidiMessage& message)
 {
-    CSynth* synth = GetSynth();
+    CSynth* synth = SynthOf(GetEngine());
     if (synth == nullptr || GetOutput(0) == nullptr)
         return;
     auto event = std::make_unique<CTimedEventMIDI>(nullptr, synth->GetEngineTime());

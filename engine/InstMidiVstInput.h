@@ -10,7 +10,7 @@
 class CInstMidiVstInput : public CInst {
 public:
     static constexpr short kTypeId = 6;
-    CInstMidiVstInput(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstMidiVstInput(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstMidiVstInput() override;
 
     CString GetName() override { return "Midi In"; }

@@ -1,12 +1,13 @@
 #include "engine/InstVstDelayCompensation.h"
 
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "engine/Synth.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 
-CInstVSTDelayCompensation::CInstVSTDelayCompensation(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CInstVSTDelayCompensation::CInstVSTDelayCompensation(short typeId, IModelEngine* engine, CInstCustom* parent, int x,
+                                                     int y)
+    : CInst(typeId, engine, parent, x, y)
 {}
 
 void CInstVSTDelayCompensation::L2R_TriggerId(int id, short index)
@@ -15,7 +16,7 @@ void CInstVSTDelayCompensation::L2R_TriggerId(int id, short index)
         return;
     m_latency = GetInput(0)->GetInt(id);
     m_hasValue = true;
-    if (CSynth* synth = GetSynth(); synth && IsPluginRunMode())
+    if (CSynth* synth = SynthOf(GetEngine()); synth && IsPluginRunMode())
         synth->SetInitialDelay(m_latency);
 }
 

@@ -9,7 +9,7 @@
 class CInstVSTDelayCompensation : public CInst {
 public:
     static constexpr short kTypeId = 453;
-    CInstVSTDelayCompensation(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstVSTDelayCompensation(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override { return "Delay Compensation"; }
     CString GetDescription() override { return "Tells the host the plug-in's latency in samples"; }

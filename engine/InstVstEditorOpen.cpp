@@ -4,8 +4,8 @@
 #include "model/ComponentFactory.h"
 #include "model/ConnectorOut.h"
 
-CInstVSTEditorOpen::CInstVSTEditorOpen(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CInstVSTEditorOpen::CInstVSTEditorOpen(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y)
 {
     SetListed(true);
 }
@@ -18,11 +18,11 @@ CInstVSTEditorOpen::~CInstVSTEditorOpen()
 void CInstVSTEditorOpen::SetListed(bool listed)
 {
     if (listed && m_listedWith == nullptr) {
-        m_listedWith = GetSynth();
+        m_listedWith = SynthOf(GetEngine());
         if (m_listedWith)
-            m_listedWith->AddEditorOpenComponent(this);
+            m_listedWith->AddListener<CInst>(this);
     } else if (!listed && m_listedWith != nullptr) {
-        m_listedWith->RemoveEditorOpenComponent(this);
+        m_listedWith->RemoveListener<CInst>(this);
         m_listedWith = nullptr;
     }
 }
@@ -53,7 +53,7 @@ void CInstVSTEditorOpen::OnInserted()
 
 bool CInstVSTEditorOpen::R2L_GetBoolean(int /*id*/, short /*index*/)
 {
-    CSynth* synth = GetSynth();
+    CSynth* synth = SynthOf(GetEngine());
     return synth && synth->IsEditorOpen();
 }
 

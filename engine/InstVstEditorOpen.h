@@ -7,10 +7,12 @@
 
 #include "model/Inst.h"
 
+class CSynth;
+
 class CInstVSTEditorOpen : public CInst {
 public:
     static constexpr short kTypeId = 476;
-    CInstVSTEditorOpen(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstVSTEditorOpen(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstVSTEditorOpen() override;
 
     CString GetName() override { return "Editor Open"; }

@@ -4,8 +4,8 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 
-CInstVstHostInfo::CInstVstHostInfo(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CInstVstHostInfo::CInstVstHostInfo(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y)
 {
     AddHostInformationListener(this);
 }

@@ -12,7 +12,7 @@
 class CInstVstHostInfo : public CInst, public IHostInformationListener {
 public:
     static constexpr short kTypeId = 1117;
-    CInstVstHostInfo(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstVstHostInfo(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstVstHostInfo() override;
 
     CString GetName() override { return "Host Info"; }

@@ -5,12 +5,17 @@
 #include "engine/ExportSettings.h"
 #include "engine/Folders.h"
 #include "engine/Preferences.h"
-#include "engine/RunMode.h"
 #include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
 #include "engine/SynthStreamSide.h"
 #include "model/InstCustom.h"
+#include "model/RunMode.h"
 #include "platform/DebugOutput.h"
+
+CSynth* SynthOf(IModelEngine* engine)
+{
+    return dynamic_cast<CSynth*>(engine);
+}
 
 CSynth::CSynth(SynthOwnerInterface* owner, IClock& clock) : m_owner(owner), m_cpuMeter(std::make_unique<CCpuMeter>())
 {
@@ -32,14 +37,14 @@ CSynth::~CSynth()
     m_closing = true;
     // 2. The MIDI inputs deliver to this engine no more.
     m_midiDevices->DetachFromDevices();
-    // 4. The components go, and with them their listeners and links.
+    // 3. The components go, and with them their listeners and links.
     {
         CEngineLock lock;
         ClearPolyCode();
         m_viewedModule = nullptr;
         m_rootModule.reset();
     }
-    // 5. Outside EngineMutex: a running tick may be waiting for it.
+    // 3. Outside EngineMutex: a running tick may be waiting for it.
     m_runState.reset();
     m_scheduler->Shutdown();
     m_scheduler.reset();
@@ -49,9 +54,8 @@ CSynth::~CSynth()
 
 WORD CSynth::NextUniqueId()
 {
-    // A module's synchronisation id comes with the module tree searches;
-    // until then no module carries one.
-    const WORD id = m_syncIds.Next([](WORD) { return false; });
+    CInstCustom* root = m_rootModule.get();
+    const WORD id = m_syncIds.Next([root](WORD taken) { return CInstCustom::ContainsSyncId(taken, root, nullptr); });
     if (id == 0)
         OutputDebugStringA("Every synchronisation id is in use: the new copy is not synchronised\n");
     return id;
@@ -64,16 +68,12 @@ bool CSynth::SetSampleRate(float rate, bool force)
     if (!force && rate == m_sampleRate.load())
         return false;
     m_sampleRate = rate;
-    // A running ASIO driver is asked for the rate and DirectSound restarted
-    // at it here once the drivers exist; a refusal restores the old rate
-    // and answers false after the listeners heard of it.
-    m_sampleRateListeners.Notify([](ISampleRateListener* listener) { listener->OnSampleRateChanged(); });
+    Listeners<ISampleRateListener>().Notify([](ISampleRateListener* listener) { listener->OnSampleRateChanged(); });
     return true;
 }
 
 void CSynth::RefreshSampleRate(bool force)
 {
-    // The running driver's rate, once the drivers exist.
     float rate = m_sampleRate.load();
     if (rate == 0.0f)
         rate = kDefaultSampleRate;
@@ -130,14 +130,24 @@ void CSynth::CancelEventsOf(const ITimedEventTarget* component, bool discard)
 
 // ---- State the component model reads ---------------------------------------------------
 
-int CSynth::GetTriggerLimitMode() const
+TriggerLimitMode CSynth::GetTriggerLimitMode() const
 {
-    return m_runState->GetTriggerLimitMode();
+    return TriggerLimitModeForSetting(m_runState->GetTriggerLimitMode());
 }
 
-void CSynth::SetTriggerLimitMode(int mode)
+void CSynth::SetTriggerLimitMode(int setting)
 {
-    m_runState->SetTriggerLimitMode(mode);
+    m_runState->SetTriggerLimitMode(setting);
+}
+
+void CSynth::LockAudio()
+{
+    LockEngine();
+}
+
+void CSynth::UnlockAudio()
+{
+    UnlockEngine();
 }
 
 void CSynth::ForgetDirtyModule(CInst* component)

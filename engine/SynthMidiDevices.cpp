@@ -2,11 +2,11 @@
 
 #include "engine/ExternalInput.h"
 #include "engine/Preferences.h"
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "engine/Synth.h"
 #include "engine/SynthListeners.h"
 #include "platform/Keyboard.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 #include "sound/midi/MidiDevices.h"
 
 #include <algorithm>

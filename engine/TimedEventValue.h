@@ -4,7 +4,7 @@
 // 2, false 0, nil 4) to the consumers of an output connector, or to a
 // component: they receive it through T_Event with their input's index.
 
-#include "engine/TimedEventBase.h"
+#include "model/TimedEventBase.h"
 
 class CTimedEventValue : public CTimedEventBase {
 public:

@@ -4,7 +4,7 @@
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 
 #include <chrono>
 
@@ -17,8 +17,8 @@ constexpr DWORD kEngineWaitMs = 10;
 
 // ---- Message from integers ---------------------------------------------------------------
 
-CInstMidiEvent::CInstMidiEvent(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CInstMidiEvent::CInstMidiEvent(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y)
 {}
 
 void CInstMidiEvent::L2R_TriggerId(int id, short index)
@@ -42,8 +42,8 @@ REGISTER_COMPONENT_CLASS(CInstMidiEvent, CreateComponentOf<CInstMidiEvent>);
 
 // ---- Timed note ----------------------------------------------------------------------------
 
-CInstMidiNoteEvent::CInstMidiNoteEvent(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CInstMidiNoteEvent::CInstMidiNoteEvent(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y)
 {}
 
 CInstMidiNoteEvent::~CInstMidiNoteEvent()

@@ -23,7 +23,7 @@
 class CInstMidiEvent : public CInst {
 public:
     static constexpr short kTypeId = 199;
-    CInstMidiEvent(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstMidiEvent(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override { return "Midi Event"; }
     CString GetDescription() override { return "Sends the MIDI message of its inputs when triggered"; }
@@ -33,7 +33,7 @@ public:
 class CInstMidiNoteEvent : public CInst {
 public:
     static constexpr short kTypeId = 263;
-    CInstMidiNoteEvent(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstMidiNoteEvent(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstMidiNoteEvent() override;
 
     CString GetName() override { return "Note Event"; }

@@ -1,7 +1,7 @@
 #include "sound/midi/InstMidiFilters.h"
 
 #include "engine/Synth.h"
-#include "engine/TimedEventMIDI.h"
+#include "model/TimedEventMIDI.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -10,8 +10,8 @@
 
 // ---- Channel -----------------------------------------------------------------------------
 
-CInstMidiChannelFilter::CInstMidiChannelFilter(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CInstMidiChannelFilter::CInstMidiChannelFilter(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y)
 {}
 
 void CInstMidiChannelFilter::L2R_Midi(int id, const CMidiMessage& message, short index)
@@ -26,13 +26,13 @@ REGISTER_COMPONENT_CLASS(CInstMidiChannelFilter, CreateComponentOf<CInstMidiChan
 
 // ---- Note ----------------------------------------------------------------------------------
 
-CInstMidiNoteEqual::CInstMidiNoteEqual(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CInstMidiNoteEqual::CInstMidiNoteEqual(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y)
 {}
 
 void CInstMidiNoteEqual::L2R_Midi(int id, const CMidiMessage& message, short index)
 {
-    CSynth* synth = GetSynth();
+    CSynth* synth = SynthOf(GetEngine());
     if (synth == nullptr || (index != 0 && index != kTimedMidiIndex) || GetInput(1)->GetInt(id) != message.m_data1)
         return;
     auto event = std::make_unique<CTimedEventMIDI>(nullptr, synth->GetEngineTime());
@@ -45,8 +45,8 @@ REGISTER_COMPONENT_CLASS(CInstMidiNoteEqual, CreateComponentOf<CInstMidiNoteEqua
 
 // ---- Buffer ----------------------------------------------------------------------------------
 
-CInstMidiBuffer::CInstMidiBuffer(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CInstMidiBuffer::CInstMidiBuffer(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y)
 {}
 
 void CInstMidiBuffer::L2R_Midi(int /*id*/, const CMidiMessage& message, short index)

@@ -15,14 +15,14 @@
 // order, empties the buffer and triggers output 1; one at input 2 empties it.
 
 #include "model/Inst.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 
 #include <vector>
 
 class CInstMidiChannelFilter : public CInst {
 public:
     static constexpr short kTypeId = 367;
-    CInstMidiChannelFilter(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstMidiChannelFilter(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override { return "Channel Filter"; }
     CString GetDescription() override { return "Passes the MIDI of one channel"; }
@@ -32,7 +32,7 @@ public:
 class CInstMidiNoteEqual : public CInst {
 public:
     static constexpr short kTypeId = 212;
-    CInstMidiNoteEqual(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstMidiNoteEqual(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override { return "Note Equal"; }
     CString GetDescription() override { return "Passes the MIDI of one note"; }
@@ -42,7 +42,7 @@ public:
 class CInstMidiBuffer : public CInst {
 public:
     static constexpr short kTypeId = 339;
-    CInstMidiBuffer(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstMidiBuffer(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override { return "Midi Buffer"; }
     CString GetDescription() override { return "Keeps MIDI until it is flushed"; }

@@ -3,7 +3,7 @@
 #include "engine/Synth.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorOut.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 #include "sound/NoteFrequencyTable.h"
 
 #include <algorithm>
@@ -16,8 +16,8 @@ constexpr float kHalfRateWithoutEngine = 22050.0f;
 
 } // namespace
 
-CInstMidiMono::CInstMidiMono(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstMidiReader(typeId, synth, parent, x, y)
+CInstMidiMono::CInstMidiMono(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstMidiReader(typeId, engine, parent, x, y)
 {}
 
 bool CInstMidiMono::ReactsTo(const CMidiMessage& message) const
@@ -49,7 +49,7 @@ void CInstMidiMono::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*in
 
 float CInstMidiMono::RelativeFrequency()
 {
-    CSynth* synth = GetSynth();
+    CSynth* synth = SynthOf(GetEngine());
     const float halfRate = synth ? synth->GetSampleRate() / 2.0f : kHalfRateWithoutEngine;
     return GetNoteFrequency(m_note) / halfRate;
 }

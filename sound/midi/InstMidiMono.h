@@ -12,7 +12,7 @@
 class CInstMidiMono : public CInstMidiReader {
 public:
     static constexpr short kTypeId = 239;
-    CInstMidiMono(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstMidiMono(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override { return "Mono"; }
     CString GetDescription() override { return "The last note pressed of the notes held"; }

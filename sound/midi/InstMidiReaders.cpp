@@ -4,7 +4,7 @@
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ void CInstMidiReader::ScheduleMidi(const CMidiMessage& message, short index)
 
 // ---- Aftertouch ------------------------------------------------------------------------
 
-CInstMidiAftertouch::CInstMidiAftertouch(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstMidiReader(typeId, synth, parent, x, y)
+CInstMidiAftertouch::CInstMidiAftertouch(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstMidiReader(typeId, engine, parent, x, y)
 {}
 
 bool CInstMidiAftertouch::ReactsTo(const CMidiMessage& message) const
@@ -54,8 +54,8 @@ REGISTER_COMPONENT_CLASS(CInstMidiAftertouch, CreateComponentOf<CInstMidiAfterto
 
 // ---- Pitch bend --------------------------------------------------------------------------
 
-CInstMidiPitchBend::CInstMidiPitchBend(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstMidiReader(typeId, synth, parent, x, y)
+CInstMidiPitchBend::CInstMidiPitchBend(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstMidiReader(typeId, engine, parent, x, y)
 {}
 
 void CInstMidiPitchBend::OnInputLinksChanged(short index)
@@ -94,8 +94,8 @@ REGISTER_COMPONENT_CLASS(CInstMidiPitchBend, CreateComponentOf<CInstMidiPitchBen
 
 // ---- Controller ------------------------------------------------------------------------------
 
-CInstMidiCC::CInstMidiCC(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstMidiReader(typeId, synth, parent, x, y)
+CInstMidiCC::CInstMidiCC(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstMidiReader(typeId, engine, parent, x, y)
 {}
 
 void CInstMidiCC::Initialise()
@@ -137,8 +137,8 @@ REGISTER_COMPONENT_CLASS(CInstMidiCC, CreateComponentOf<CInstMidiCC>);
 
 // ---- Message to integers -----------------------------------------------------------------
 
-CInstMidiToInt::CInstMidiToInt(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstMidiReader(typeId, synth, parent, x, y)
+CInstMidiToInt::CInstMidiToInt(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstMidiReader(typeId, engine, parent, x, y)
 {}
 
 bool CInstMidiToInt::ReactsTo(const CMidiMessage& message) const

@@ -27,7 +27,7 @@ protected:
 class CInstMidiAftertouch : public CInstMidiReader {
 public:
     static constexpr short kTypeId = 234;
-    CInstMidiAftertouch(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstMidiAftertouch(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override { return "Aftertouch"; }
     CString GetDescription() override { return "The channel pressure of the MIDI it is sent"; }
@@ -45,7 +45,7 @@ class CInstMidiPitchBend : public CInstMidiReader {
 public:
     static constexpr short kTypeId = 228;
     static constexpr int kCentre = 8192;
-    CInstMidiPitchBend(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstMidiPitchBend(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override { return "Pitch Bend"; }
     CString GetDescription() override { return "The pitch bend of the MIDI it is sent, 0 to 16383"; }
@@ -63,7 +63,7 @@ private:
 class CInstMidiCC : public CInstMidiReader {
 public:
     static constexpr short kTypeId = 166;
-    CInstMidiCC(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstMidiCC(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override { return "Midi CC"; }
     CString GetDescription() override { return "The value of one MIDI controller"; }
@@ -82,7 +82,7 @@ private:
 class CInstMidiToInt : public CInstMidiReader {
 public:
     static constexpr short kTypeId = 235;
-    CInstMidiToInt(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstMidiToInt(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override { return "Midi To Int"; }
     CString GetDescription() override { return "Status, channel and data bytes of each MIDI message"; }

@@ -3,7 +3,7 @@
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 
 #include <cstdio>
 
@@ -43,8 +43,8 @@ CString TextFromSysEx(const std::vector<BYTE>& bytes)
 
 // ---- Text to message -----------------------------------------------------------------------
 
-CInstMidiStringToSysex::CInstMidiStringToSysex(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CInstMidiStringToSysex::CInstMidiStringToSysex(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y)
 {}
 
 void CInstMidiStringToSysex::L2R_TriggerId(int id, short index)
@@ -58,8 +58,8 @@ REGISTER_COMPONENT_CLASS(CInstMidiStringToSysex, CreateComponentOf<CInstMidiStri
 
 // ---- Message to text -----------------------------------------------------------------------
 
-CInstMidiSysexToString::CInstMidiSysexToString(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstMidiReader(typeId, synth, parent, x, y)
+CInstMidiSysexToString::CInstMidiSysexToString(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstMidiReader(typeId, engine, parent, x, y)
 {}
 
 bool CInstMidiSysexToString::ReactsTo(const CMidiMessage& message) const

@@ -25,7 +25,7 @@ CString TextFromSysEx(const std::vector<BYTE>& bytes);
 class CInstMidiStringToSysex : public CInst {
 public:
     static constexpr short kTypeId = 506;
-    CInstMidiStringToSysex(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstMidiStringToSysex(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override { return "String To Sysex"; }
     CString GetDescription() override { return "Sends a hexadecimal text as a system-exclusive message"; }
@@ -35,7 +35,7 @@ public:
 class CInstMidiSysexToString : public CInstMidiReader {
 public:
     static constexpr short kTypeId = 505;
-    CInstMidiSysexToString(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstMidiSysexToString(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override { return "Sysex To String"; }
     CString GetDescription() override { return "The bytes of system-exclusive messages in hexadecimal"; }

@@ -31,8 +31,8 @@ std::atomic<int> g_nextVoiceId{1};
 
 } // namespace
 
-CInstMidiToMultiVoice::CInstMidiToMultiVoice(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstMidiVoicesBase(typeId, synth, parent, x, y, kSustainCut)
+CInstMidiToMultiVoice::CInstMidiToMultiVoice(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstMidiVoicesBase(typeId, engine, parent, x, y, kSustainCut)
 {
     if (GetInputCount() == 0 && GetOutputCount() == 0)
         if (CPrimitiveSymbol* symbol = GetPrimitiveSymbol(kTypeId)) {
@@ -123,7 +123,7 @@ void CInstMidiToMultiVoice::NoteOn(int note, int velocity)
     }
     m_keyDown[static_cast<std::size_t>(note)] = true;
     CEngineLock lock;
-    if (CSynth* synth = GetSynth())
+    if (CSynth* synth = SynthOf(GetEngine()))
         synth->ClearRunStateFlag();
     int limit = InputInt(kLimit);
     const float velocityValue = static_cast<float>(velocity);

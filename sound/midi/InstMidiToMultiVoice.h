@@ -20,7 +20,7 @@ public:
     static constexpr int kRecordValue = 2063;
     static constexpr WORD kRecordVersion = 111; // files from here on hold the value
 
-    CInstMidiToMultiVoice(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstMidiToMultiVoice(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override { return "Midi To Multi Voice"; }
     CString GetDescription() override { return "Plays MIDI notes as voices in key and velocity zones"; }

@@ -16,8 +16,8 @@ std::atomic<int> g_nextVoiceId{1};
 
 } // namespace
 
-CInstMidiToVoices::CInstMidiToVoices(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstMidiVoicesBase(typeId, synth, parent, x, y, kSustainCut)
+CInstMidiToVoices::CInstMidiToVoices(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstMidiVoicesBase(typeId, engine, parent, x, y, kSustainCut)
 {
     // The alias id has no symbol of its own: the connectors come from the main id's.
     if (GetInputCount() == 0 && GetOutputCount() == 0)
@@ -36,7 +36,7 @@ void CInstMidiToVoices::NoteOn(int note, int velocity)
 {
     m_keyDown[static_cast<std::size_t>(note)] = true;
     CEngineLock lock;
-    if (CSynth* synth = GetSynth())
+    if (CSynth* synth = SynthOf(GetEngine()))
         synth->ClearRunStateFlag();
     int limit = GetInput(kLimit)->HasLinks() ? InputInt(kLimit) : kUnlinkedLimit;
     const float velocityValue = static_cast<float>(velocity);

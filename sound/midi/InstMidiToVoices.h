@@ -19,7 +19,7 @@ public:
     static constexpr short kAliasTypeId = 486;
     static constexpr int kUnlinkedLimit = 1000000;
 
-    CInstMidiToVoices(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstMidiToVoices(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override { return "Midi To Voices"; }
     CString GetDescription() override { return "Plays MIDI notes as the voices of a poly section"; }

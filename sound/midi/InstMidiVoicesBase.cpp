@@ -18,9 +18,9 @@ constexpr int kPedalDown = 64;
 
 } // namespace
 
-CInstMidiVoicesBase::CInstMidiVoicesBase(short typeId, CSynth* synth, CInstCustom* parent, int x, int y,
+CInstMidiVoicesBase::CInstMidiVoicesBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y,
                                          int sustainCutInput)
-    : CInst(typeId, synth, parent, x, y), IPreCompileListener(synth), m_sustainCutInput(sustainCutInput)
+    : CInst(typeId, engine, parent, x, y), IPreCompileListener(engine), m_sustainCutInput(sustainCutInput)
 {
     SetRegistered(true);
 }
@@ -36,7 +36,7 @@ void CInstMidiVoicesBase::SetRegistered(bool registered)
     if (registered == m_registered)
         return;
     if (registered) {
-        m_synth = GetSynth();
+        m_synth = SynthOf(GetEngine());
         if (!m_synth)
             return;
         Register();
@@ -54,7 +54,7 @@ void CInstMidiVoicesBase::OnInserted()
 
 void CInstMidiVoicesBase::OnRemoved()
 {
-    if (GetSynth()) {
+    if (SynthOf(GetEngine())) {
         ForgetAllVoices();
         SetRegistered(false);
     }

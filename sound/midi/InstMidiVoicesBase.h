@@ -16,7 +16,7 @@
 
 #include "engine/SynthListeners.h"
 #include "model/Inst.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 #include "sound/Voices.h"
 
 #include <array>
@@ -52,7 +52,7 @@ protected:
 
     // sustainCutInput: the Boolean input that plays a note's held note offs
     // before it sounds again while the pedal is down.
-    CInstMidiVoicesBase(short typeId, CSynth* synth, CInstCustom* parent, int x, int y, int sustainCutInput);
+    CInstMidiVoicesBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y, int sustainCutInput);
 
     virtual void NoteOn(int note, int velocity) = 0;
     virtual void NoteOff(int note, int velocity) = 0;

@@ -10,7 +10,7 @@
 class CInstMidiVstOutput : public CInst {
 public:
     static constexpr short kTypeId = 331;
-    CInstMidiVstOutput(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstMidiVstOutput(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstMidiVstOutput() override;
 
     CString GetName() override { return "Midi Out"; }

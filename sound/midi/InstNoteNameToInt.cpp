@@ -54,8 +54,8 @@ int NoteNumberOfName(const CString& name)
     return value;
 }
 
-CInstNoteNameToInt::CInstNoteNameToInt(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CInstNoteNameToInt::CInstNoteNameToInt(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y)
 {}
 
 void CInstNoteNameToInt::Compute(int id)

@@ -14,7 +14,7 @@ int NoteNumberOfName(const CString& name);
 class CInstNoteNameToInt : public CInst {
 public:
     static constexpr short kTypeId = 267;
-    CInstNoteNameToInt(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstNoteNameToInt(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override { return "Note Name"; }
     CString GetDescription() override { return "The note number of a note name such as C4"; }

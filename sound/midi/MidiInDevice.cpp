@@ -1,7 +1,7 @@
 #include "sound/midi/MidiInDevice.h"
 
 #include "platform/MessageBox.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 #include "sound/midi/MidiExceptions.h"
 #include "sound/midi/MidiInReceiver.h"
 

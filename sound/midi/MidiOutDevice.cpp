@@ -1,6 +1,6 @@
 #include "sound/midi/MidiOutDevice.h"
 
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 #include "sound/midi/MidiExceptions.h"
 
 #include <memory>

@@ -15,7 +15,7 @@
 #include "engine/InstVstHostInfo.h"
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
-#include "engine/TimedEventMIDI.h"
+#include "model/TimedEventMIDI.h"
 #include "engine/TimedEventValue.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
@@ -23,7 +23,7 @@
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
 #include "model/ModuleContents.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 #include "tests/support/ScopedRunMode.h"
 
 #include <vector>

@@ -6,16 +6,16 @@
 
 #include "engine/EngineMutex.h"
 #include "engine/PlaybackValues.h"
-#include "engine/SynthRunState.h"
 #include "engine/Synth.h"
+#include "engine/SynthRunState.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
 #include "model/Link.h"
+#include "model/MidiMessage.h"
 #include "model/ModuleContents.h"
 #include "platform/MessageBox.h"
-#include "sound/MidiMessage.h"
 #include "sound/devices/InstStreamVstInput.h"
 #include "sound/devices/InstStreamVstOutput.h"
 

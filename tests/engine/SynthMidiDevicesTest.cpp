@@ -10,7 +10,7 @@
 #include "engine/SynthMidiDevices.h"
 #include "platform/Clock.h"
 #include "platform/MidiLoopback.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 #include "sound/midi/MidiDevices.h"
 #include "tests/support/ScopedRunMode.h"
 

@@ -4,7 +4,7 @@
 #include "MidiTestFixture.h"
 
 #include "engine/ExternalInput.h"
-#include "engine/TimedEventMIDI.h"
+#include "model/TimedEventMIDI.h"
 #include "engine/TimedEventScheduler.h"
 #include "platform/Time.h"
 #include "sound/NoteFrequencyTable.h"
@@ -433,7 +433,7 @@ TEST_F(MidiComponentTest, NoteNameComputesOnFirstPullAndNewTriggers)
     text->strings[0] = "A4";
     CLink* link = root->CreateLink(text, name, 0, 0);
     CMidiProbe* out = Watch(name);
-    ASSERT_EQ(name->GetSynth(), &synth);
+    ASSERT_EQ(SynthOf(name->GetEngine()), &synth);
     EXPECT_EQ(name->R2L_GetInt(5, 0), 69);
     text->strings[0] = "C4";
     EXPECT_EQ(name->R2L_GetInt(6, 0), 69); // computed once

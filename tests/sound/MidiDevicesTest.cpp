@@ -5,7 +5,7 @@
 #include "platform/MidiLoopback.h"
 #include "platform/MidiSystem.h"
 #include "platform/Time.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 #include "sound/midi/MidiDevices.h"
 #include "sound/midi/MidiExceptions.h"
 #include "sound/midi/MidiInDevice.h"

@@ -15,7 +15,7 @@
 #include "model/Link.h"
 #include "model/ModuleContents.h"
 #include "platform/Clock.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 #include "sound/Voices.h"
 
 #include <gtest/gtest.h>

@@ -5,12 +5,12 @@
 // the voice protocol and timed events), so that a test can drive a
 // component from one probe and watch it from another.
 
-#include "engine/TimedEventMIDI.h"
+#include "model/TimedEventMIDI.h"
 #include "engine/TimedEventValue.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/Inst.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 #include "sound/Voices.h"
 
 #include <functional>

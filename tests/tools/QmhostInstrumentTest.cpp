@@ -10,8 +10,8 @@
 
 #include "TestPlugins.h"
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"

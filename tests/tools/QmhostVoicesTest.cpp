@@ -9,10 +9,10 @@
 #include "TestPlugins.h"
 #include "plugins/TestValueSource.h"
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
 #include "model/InstCustom.h"
 #include "sound/InstVoicesToPoly.h"
 #include "sound/midi/InstMidiToVoices.h"

@@ -23,13 +23,13 @@
 // chain and fanout are sized for measuring how loading and compiling grow
 // with a schematic (--count, 1 to 10000).
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
-#include "components/data/ports/InstModuleGui.h"
 #include "engine/PluginHeader.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
 #include "model/InstCustom.h"
+#include "model/InstModuleGui.h"
 #include "platform/File.h"
 #include "sound/InstStreamCode.h"
 

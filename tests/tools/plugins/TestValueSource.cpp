@@ -15,8 +15,8 @@ const bool g_registered = [] {
 
 } // namespace
 
-CTestValueSource::CTestValueSource(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CTestValueSource::CTestValueSource(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y)
 {
     AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0))->SetType(ctFloat);
 }

@@ -10,7 +10,7 @@ public:
     static constexpr short kTypeId = 970;
     static constexpr float kValue = 16.0f;
 
-    CTestValueSource(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CTestValueSource(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     float R2L_GetFloat(int /*id*/, short /*index*/) override { return kValue; }
 };

@@ -1,4 +1,4 @@
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 
 #include <utility>
 

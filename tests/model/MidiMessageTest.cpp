@@ -1,7 +1,7 @@
 // CMidiMessage: the fields each constructor makes and the status byte and
 // packed form it gives back.
 
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 
 #include <gtest/gtest.h>
 

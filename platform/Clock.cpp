@@ -37,6 +37,8 @@ public:
     ~ThreadTimer() override
     {
         {
+            // Notified under the lock, as the other hand-overs are, so that
+            // a thread checker sees the stop reach the timer's thread.
             std::lock_guard lock(m_state->mutex);
             m_state->stop = true;
             m_state->wake.notify_all();

@@ -112,6 +112,18 @@ bool HeaderSizeOk(const MIDIHDR* header, UINT size)
     return header != nullptr && size >= offsetof(MIDIHDR, lpNext);
 }
 
+// A prepared header that the system does not hold yet is marked as held
+// and not done; any other is refused.
+MMRESULT MarkQueued(MIDIHDR* header)
+{
+    if ((header->dwFlags & MHDR_PREPARED) == 0)
+        return MIDIERR_UNPREPARED;
+    if ((header->dwFlags & MHDR_INQUEUE) != 0)
+        return MIDIERR_STILLPLAYING;
+    header->dwFlags = (header->dwFlags | MHDR_INQUEUE) & ~MHDR_DONE;
+    return MMSYSERR_NOERROR;
+}
+
 bool CallbackFlagsOk(DWORD_PTR callback, DWORD flags)
 {
     if (flags == CALLBACK_FUNCTION)
@@ -378,11 +390,8 @@ MMRESULT midiInAddBuffer(HMIDIIN device, MIDIHDR* header, UINT size)
         return MMSYSERR_INVALHANDLE;
     if (!HeaderSizeOk(header, size) || header->dwBufferLength == 0)
         return MMSYSERR_INVALPARAM;
-    if ((header->dwFlags & MHDR_PREPARED) == 0)
-        return MIDIERR_UNPREPARED;
-    if ((header->dwFlags & MHDR_INQUEUE) != 0)
-        return MIDIERR_STILLPLAYING;
-    header->dwFlags = (header->dwFlags | MHDR_INQUEUE) & ~MHDR_DONE;
+    if (const MMRESULT queued = MarkQueued(header); queued != MMSYSERR_NOERROR)
+        return queued;
     header->dwBytesRecorded = 0;
     std::lock_guard<std::mutex> lock(device->buffersLock);
     device->buffers.push_back(header);
@@ -470,11 +479,8 @@ MMRESULT midiOutLongMsg(HMIDIOUT device, MIDIHDR* header, UINT size)
         return MMSYSERR_INVALHANDLE;
     if (!HeaderSizeOk(header, size) || header->lpData == nullptr || header->dwBufferLength == 0)
         return MMSYSERR_INVALPARAM;
-    if ((header->dwFlags & MHDR_PREPARED) == 0)
-        return MIDIERR_UNPREPARED;
-    if ((header->dwFlags & MHDR_INQUEUE) != 0)
-        return MIDIERR_STILLPLAYING;
-    header->dwFlags = (header->dwFlags | MHDR_INQUEUE) & ~MHDR_DONE;
+    if (const MMRESULT queued = MarkQueued(header); queued != MMSYSERR_NOERROR)
+        return queued;
     MMRESULT result;
     {
         std::lock_guard<std::mutex> lock(device->sending);

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -124,19 +125,25 @@ bool SendMidiOut(unsigned deviceId, const CMidiMessage* message)
 {
     if (deviceId >= static_cast<unsigned>(kMidiDeviceSlots))
         return false;
-    CLockedOutputs table;
-    CMIDIOutDevice* device = table->slots[deviceId].get();
-    if (device == nullptr)
-        return false;
-    try {
-        device->Send(message);
-        return true;
-    } catch (const CMIDIOutException& e) {
-        AfxMessageBox(e.what(), MB_OK);
-        return false;
-    } catch (const std::exception&) {
-        return false;
+    std::string failure;
+    {
+        CLockedOutputs table;
+        CMIDIOutDevice* device = table->slots[deviceId].get();
+        if (device == nullptr)
+            return false;
+        try {
+            device->Send(message);
+            return true;
+        } catch (const CMIDIOutException& e) {
+            failure = e.what();
+        } catch (const std::exception&) {
+            return false;
+        }
     }
+    // Shown without the table's lock: the box's message loop, and other
+    // threads meanwhile, may send again.
+    AfxMessageBox(failure.c_str(), MB_OK);
+    return false;
 }
 
 void CloseAllMidiInDevices()

@@ -2,6 +2,7 @@
 // receiver, what is sent, how headers are retired, detaching, closing, and
 // broken input from a device dropped with nothing else lost.
 
+#include "platform/MessageBox.h"
 #include "platform/MidiLoopback.h"
 #include "platform/MidiSystem.h"
 #include "platform/Time.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -132,6 +134,32 @@ TEST_F(MidiDevices, OnlyShortOrSystemExclusiveMessagesAreSent)
     EXPECT_TRUE(SendMidiOut(0, &last));
     FlushMidiLoopback();
     EXPECT_EQ(receiver.Messages(), std::vector<CMidiMessage>{last});
+}
+
+// A send the system refuses shows the system's text and answers false; the
+// box is shown with the table free, so that its message loop (or another
+// thread) may send meanwhile.
+TEST_F(MidiDevices, ARefusedSendShowsTheSystemTextAndTheTableStaysUsable)
+{
+    ASSERT_TRUE(OpenMidiInDevice(&receiver, 1));
+    ASSERT_TRUE(OpenMidiOutDevice(0));
+    ASSERT_TRUE(OpenMidiOutDevice(1));
+    const CMidiMessage note(0x90, 1, 60, 100);
+    std::vector<std::string> boxes;
+    std::vector<bool> sentFromTheBox;
+    const qm::ScopedMessageBoxHandler handler([&](const qm::MessageBoxRequest& request) {
+        boxes.push_back(request.text);
+        sentFromTheBox.push_back(SendMidiOut(1, &note));
+        return IDOK;
+    });
+    const CMidiMessage undefined(0xF4, 0, 0); // a system status with no message of its own
+    EXPECT_FALSE(SendMidiOut(0, &undefined));
+    char text[128] = {};
+    midiOutGetErrorTextA(MMSYSERR_INVALPARAM, text, sizeof text);
+    EXPECT_EQ(boxes, std::vector<std::string>{text});
+    EXPECT_EQ(sentFromTheBox, std::vector<bool>{true});
+    FlushMidiLoopback();
+    EXPECT_EQ(receiver.Messages(), std::vector<CMidiMessage>{note});
 }
 
 // Every returned header is retired, however the signals fall, so that an

@@ -21,10 +21,38 @@ void CInstMidiReader::ScheduleMidi(const CMidiMessage& message, short index)
         CInst::ScheduleMidi(message, index);
 }
 
+// ---- One value --------------------------------------------------------------------------
+
+CInstMidiValueReader::CInstMidiValueReader(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y,
+                                           int initial)
+    : CInstMidiReader(typeId, engine, parent, x, y), m_value(initial)
+{}
+
+void CInstMidiValueReader::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*index*/)
+{
+    if (!ReactsTo(message))
+        return;
+    const int value = ValueOf(message);
+    if (value == m_value)
+        return;
+    m_value = value;
+    GetOutput(0)->Trigger(NewTriggerId());
+}
+
+int CInstMidiValueReader::R2L_GetInt(int /*id*/, short index)
+{
+    return index == 0 ? m_value : 0;
+}
+
+float CInstMidiValueReader::R2L_GetFloat(int id, short index)
+{
+    return static_cast<float>(R2L_GetInt(id, index));
+}
+
 // ---- Aftertouch ------------------------------------------------------------------------
 
 CInstMidiAftertouch::CInstMidiAftertouch(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstMidiReader(typeId, engine, parent, x, y)
+    : CInstMidiValueReader(typeId, engine, parent, x, y, 0)
 {}
 
 bool CInstMidiAftertouch::ReactsTo(const CMidiMessage& message) const
@@ -32,22 +60,9 @@ bool CInstMidiAftertouch::ReactsTo(const CMidiMessage& message) const
     return message.m_status == kChannelPressure;
 }
 
-void CInstMidiAftertouch::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*index*/)
+int CInstMidiAftertouch::ValueOf(const CMidiMessage& message) const
 {
-    if (!ReactsTo(message) || message.m_data1 == m_pressure)
-        return;
-    m_pressure = message.m_data1;
-    GetOutput(0)->Trigger(NewTriggerId());
-}
-
-int CInstMidiAftertouch::R2L_GetInt(int /*id*/, short index)
-{
-    return index == 0 ? m_pressure : 0;
-}
-
-float CInstMidiAftertouch::R2L_GetFloat(int id, short index)
-{
-    return static_cast<float>(R2L_GetInt(id, index));
+    return message.m_data1;
 }
 
 REGISTER_COMPONENT_CLASS(CInstMidiAftertouch, CreateComponentOf<CInstMidiAftertouch>);
@@ -55,13 +70,13 @@ REGISTER_COMPONENT_CLASS(CInstMidiAftertouch, CreateComponentOf<CInstMidiAfterto
 // ---- Pitch bend --------------------------------------------------------------------------
 
 CInstMidiPitchBend::CInstMidiPitchBend(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstMidiReader(typeId, engine, parent, x, y)
+    : CInstMidiValueReader(typeId, engine, parent, x, y, kCentre)
 {}
 
 void CInstMidiPitchBend::OnInputLinksChanged(short index)
 {
     if (index == 0)
-        m_bend = GetInput(0)->HasLinks() ? kCentre : 0;
+        m_value = GetInput(0)->HasLinks() ? kCentre : 0;
 }
 
 bool CInstMidiPitchBend::ReactsTo(const CMidiMessage& message) const
@@ -69,25 +84,9 @@ bool CInstMidiPitchBend::ReactsTo(const CMidiMessage& message) const
     return message.m_status == kPitchBend;
 }
 
-void CInstMidiPitchBend::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*index*/)
+int CInstMidiPitchBend::ValueOf(const CMidiMessage& message) const
 {
-    if (!ReactsTo(message))
-        return;
-    const int bend = message.m_data1 | message.m_data2 << 7;
-    if (bend == m_bend)
-        return;
-    m_bend = bend;
-    GetOutput(0)->Trigger(NewTriggerId());
-}
-
-int CInstMidiPitchBend::R2L_GetInt(int /*id*/, short index)
-{
-    return index == 0 ? m_bend : 0;
-}
-
-float CInstMidiPitchBend::R2L_GetFloat(int id, short index)
-{
-    return static_cast<float>(R2L_GetInt(id, index));
+    return message.m_data1 | message.m_data2 << 7;
 }
 
 REGISTER_COMPONENT_CLASS(CInstMidiPitchBend, CreateComponentOf<CInstMidiPitchBend>);

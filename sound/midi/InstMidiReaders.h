@@ -24,24 +24,35 @@ protected:
     virtual bool ReactsTo(const CMidiMessage& message) const = 0;
 };
 
-class CInstMidiAftertouch : public CInstMidiReader {
+// A reader of one value out of the messages it reacts to: output 0 is
+// triggered when the value changes; pulls give it as an integer or a float.
+class CInstMidiValueReader : public CInstMidiReader {
+public:
+    void L2R_Midi(int id, const CMidiMessage& message, short index) override;
+    int R2L_GetInt(int id, short index) override;
+    float R2L_GetFloat(int id, short index) override;
+
+protected:
+    CInstMidiValueReader(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y, int initial);
+    virtual int ValueOf(const CMidiMessage& message) const = 0;
+
+    int m_value;
+};
+
+class CInstMidiAftertouch : public CInstMidiValueReader {
 public:
     static constexpr short kTypeId = 234;
     CInstMidiAftertouch(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override { return "Aftertouch"; }
     CString GetDescription() override { return "The channel pressure of the MIDI it is sent"; }
-    void L2R_Midi(int id, const CMidiMessage& message, short index) override;
-    int R2L_GetInt(int id, short index) override;
-    float R2L_GetFloat(int id, short index) override;
 
 private:
     bool ReactsTo(const CMidiMessage& message) const override;
-
-    int m_pressure = 0;
+    int ValueOf(const CMidiMessage& message) const override;
 };
 
-class CInstMidiPitchBend : public CInstMidiReader {
+class CInstMidiPitchBend : public CInstMidiValueReader {
 public:
     static constexpr short kTypeId = 228;
     static constexpr int kCentre = 8192;
@@ -50,14 +61,10 @@ public:
     CString GetName() override { return "Pitch Bend"; }
     CString GetDescription() override { return "The pitch bend of the MIDI it is sent, 0 to 16383"; }
     void OnInputLinksChanged(short index) override;
-    void L2R_Midi(int id, const CMidiMessage& message, short index) override;
-    int R2L_GetInt(int id, short index) override;
-    float R2L_GetFloat(int id, short index) override;
 
 private:
     bool ReactsTo(const CMidiMessage& message) const override;
-
-    int m_bend = kCentre;
+    int ValueOf(const CMidiMessage& message) const override;
 };
 
 class CInstMidiCC : public CInstMidiReader {

@@ -1,0 +1,39 @@
+#pragma once
+
+// A symbol's pins as two tables, one row per pin in connector order: the
+// connector type, the label and the hint. The pins take rows 1, 2, ... of a
+// titled box. A pin without a hint has its label as the hint and shows
+// no label.
+
+#include "model/PrimitiveSymbol.h"
+
+#include <vector>
+
+struct SymbolPinRow {
+    int type;
+    const char* label;
+    const char* hint = "";
+};
+
+inline void AddPinRows(CPrimitiveSymbol& symbol, const std::vector<SymbolPinRow>& inputs,
+                       const std::vector<SymbolPinRow>& outputs)
+{
+    int row = 1;
+    for (const SymbolPinRow& pin : inputs)
+        symbol.AddInputPin(row++, pin.type, pin.label, pin.hint);
+    row = 1;
+    for (const SymbolPinRow& pin : outputs)
+        symbol.AddOutputPin(row++, pin.type, pin.label, pin.hint);
+}
+
+// The plain titled box of most components: its pins, its flags and its
+// layout, in one call.
+inline void AddPinBox(PrimitiveSymbolTable& table, Gdiplus::Graphics* context, int id, const char* title,
+                      const std::vector<SymbolPinRow>& inputs, const std::vector<SymbolPinRow>& outputs, DWORD flags)
+{
+    CPrimitiveSymbol& symbol = CreatePrimitiveSymbol(table, id);
+    symbol.SetTitle(title, true);
+    AddPinRows(symbol, inputs, outputs);
+    symbol.SetFlags(flags);
+    symbol.Layout(context);
+}

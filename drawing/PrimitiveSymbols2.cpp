@@ -6,23 +6,30 @@
 
 void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
-    constexpr DWORD toolbox = CPrimitiveSymbol::tfToolbox;
-
     // 331 the host's MIDI output, which the engine makes.
-    AddPinBox(table, context, 331, "Midi Out", {{ctMidi, "Midi"}}, {}, CPrimitiveSymbol::tfSuperseded);
-    AddPinBox(table, context, 339, "Midi Buffer", {{ctMidi, "Midi"}, {ctTrigger, "Flush"}, {ctTrigger, "Clear"}},
-              {{ctMidi, "Midi"}, {ctTrigger, "Done", "After a flush"}}, toolbox);
+    CPrimitiveSymbol& midiOut = CreatePrimitiveSymbol(table, 331);
+    midiOut.SetTitle("Midi Out", true);
+    AddPinRows(midiOut, {{ctMidi, "Midi"}}, {});
+    midiOut.SetFlags(CPrimitiveSymbol::tfSuperseded);
+    midiOut.Layout(context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 339), "Midi Buffer",
+                   {{ctMidi, "Midi"}, {ctTrigger, "Flush"}, {ctTrigger, "Clear"}},
+                   {{ctMidi, "Midi"}, {ctTrigger, "Done", "After a flush"}}, context);
+    // 343 sample counter.
+    DescribePinBox(CreatePrimitiveSymbol(table, 343), "Counter", {{ctTrigger, "Reset"}},
+                   {{ctStream, "Out", "Samples since the start or the reset"}}, context);
     // 365 MIDI to voices (486 shares its pins).
-    AddPinBox(table, context, 365, "Midi To Voices",
-              {{ctMidi, "Midi"},
-               {ctInt, "Limit", "Voice limit"},
-               {ctBoolean, "Remember", "Remember stolen notes while their key is held"},
-               {ctBoolean, "Steal Attack", "A stolen voice attacks again"},
-               {ctBoolean, "Resume Attack", "A resumed note attacks again"},
-               {ctBoolean, "Cut", "A repeated note cuts its voices"},
-               {ctBoolean, "Sustain Cut", "A repeated note cuts its voices while sustained"}},
-              {{ctVoices, "Voices"}}, toolbox);
-    AddPinBox(table, context, 367, "Channel Filter", {{ctMidi, "Midi"}, {ctInt, "Chan"}}, {{ctMidi, "Midi"}}, toolbox);
+    DescribePinBox(CreatePrimitiveSymbol(table, 365), "Midi To Voices",
+                   {{ctMidi, "Midi"},
+                    {ctInt, "Limit", "Voice limit"},
+                    {ctBoolean, "Remember", "Remember stolen notes while their key is held"},
+                    {ctBoolean, "Steal Attack", "A stolen voice attacks again"},
+                    {ctBoolean, "Resume Attack", "A resumed note attacks again"},
+                    {ctBoolean, "Cut", "A repeated note cuts its voices"},
+                    {ctBoolean, "Sustain Cut", "A repeated note cuts its voices while sustained"}},
+                   {{ctVoices, "Voices"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 367), "Channel Filter", {{ctMidi, "Midi"}, {ctInt, "Chan"}},
+                   {{ctMidi, "Midi"}}, context);
 
     // 400 the older properties-panel GUI port.
     CPrimitiveSymbol& oldProperties = CreatePrimitiveSymbol(table, 400);
@@ -51,81 +58,81 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
 
     // 409 preset float array: a list of values per program, one host
     // parameter per element.
-    CPrimitiveSymbol& presetArray = CreatePrimitiveSymbol(table, 409);
-    presetArray.SetTitle("Preset Float Array", true);
-    AddPinRows(presetArray,
-               {
-                   {ctPreset, "Preset", "Link to the preset manager"},
-                   {ctInt, "Count", "Element count (in the editor)"},
-                   {ctInt, "Index", "Selected element"},
-                   {ctFloat, "Value", "Value of the selected element"},
-                   {ctString, "Name", "Parameter name"},
-                   {ctString, "Display", "Text the host shows for the values"},
-                   {ctString, "Label", "Unit the host shows"},
-                   {ctBoolean, "Host", "Host parameters (unlinked: yes)"},
-                   {ctBoolean, "In Preset", "Kept in programs (unlinked: yes)"},
-                   {ctFloat, "Default", "Value of new and reset elements"},
-                   {ctFloatArray, "Array", "All elements at once"},
-                   {ctTrigger, "Reset", "Every element to the default"},
-                   {ctBoolean, "Edit", "The host's automation gesture"},
-                   {ctFloat, "Order", "Sort key of chunks, texts and host parameters"},
-               },
-               {
-                   {ctFloatArray, "Array", "The live elements"},
-                   {ctFloat, "Value", "Live value of the selected element"},
-                   {ctInt, "Index", "Selected element"},
-                   {ctTrigger, "Begin", "A change begins"},
-                   {ctTrigger, "Done", "A change is done"},
-               });
-    presetArray.SetFlags(CPrimitiveSymbol::tfToolbox);
-    presetArray.Layout(context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 409), "Preset Float Array",
+                   {
+                       {ctPreset, "Preset", "Link to the preset manager"},
+                       {ctInt, "Count", "Element count (in the editor)"},
+                       {ctInt, "Index", "Selected element"},
+                       {ctFloat, "Value", "Value of the selected element"},
+                       {ctString, "Name", "Parameter name"},
+                       {ctString, "Display", "Text the host shows for the values"},
+                       {ctString, "Label", "Unit the host shows"},
+                       {ctBoolean, "Host", "Host parameters (unlinked: yes)"},
+                       {ctBoolean, "In Preset", "Kept in programs (unlinked: yes)"},
+                       {ctFloat, "Default", "Value of new and reset elements"},
+                       {ctFloatArray, "Array", "All elements at once"},
+                       {ctTrigger, "Reset", "Every element to the default"},
+                       {ctBoolean, "Edit", "The host's automation gesture"},
+                       {ctFloat, "Order", "Sort key of chunks, texts and host parameters"},
+                   },
+                   {
+                       {ctFloatArray, "Array", "The live elements"},
+                       {ctFloat, "Value", "Live value of the selected element"},
+                       {ctInt, "Index", "Selected element"},
+                       {ctTrigger, "Begin", "A change begins"},
+                       {ctTrigger, "Done", "A change is done"},
+                   },
+                   context);
+
+    // 533 glide: the target and the time in samples in.
+    DescribePinBox(CreatePrimitiveSymbol(table, 533), "Glide",
+                   {{ctStream, "In", "Target"}, {ctStream, "Time", "Glide time in samples"}}, {{ctStream, "Out"}},
+                   context);
 
     // The host components.
-    AddPinBox(table, context, 453, "Delay Compensation", {{ctInt, "Latency", "Latency in samples"}}, {}, toolbox);
-    AddPinBox(table, context, 475, "Is Playing", {},
-              {{ctBoolean, "Playing"},
-               {ctValue, "Event", "Each start and stop"},
-               {ctTrigger, "Reset", "All sound off after a stop"}},
-              toolbox);
-    AddPinBox(table, context, 476, "Editor Open", {}, {{ctBoolean, "Open"}}, toolbox);
+    DescribePinBox(CreatePrimitiveSymbol(table, 453), "Delay Compensation", {{ctInt, "Latency", "Latency in samples"}},
+                   {}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 475), "Is Playing", {},
+                   {{ctBoolean, "Playing"},
+                    {ctValue, "Event", "Each start and stop"},
+                    {ctTrigger, "Reset", "All sound off after a stop"}},
+                   context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 476), "Editor Open", {}, {{ctBoolean, "Open"}}, context);
     // 492 MIDI to voices by zones (1019 shares its pins).
-    AddPinBox(table, context, 492, "Midi To Multi Voice",
-              {{ctMidi, "Midi"},
-               {ctInt, "Limit", "Voice limit"},
-               {ctIntArray, "Low Note", "Lowest note of each zone"},
-               {ctIntArray, "High Note", "Highest note of each zone"},
-               {ctIntArray, "Low Vel", "Lowest velocity of each zone"},
-               {ctIntArray, "High Vel", "Highest velocity of each zone"},
-               {ctBoolean, "Remember", "Remember stolen notes"},
-               {ctBoolean, "Steal Attack", "A stolen voice attacks again"},
-               {ctBoolean, "Resume Attack", "A resumed note attacks again"},
-               {ctBoolean, "Cut", "A repeated note cuts its voices"},
-               {ctBoolean, "Sustain Cut", "A repeated note cuts its voices while sustained"}},
-              {{ctVoices, "Voices"}}, toolbox);
-    AddPinBox(table, context, 505, "Sysex To String", {{ctMidi, "Midi"}},
-              {{ctString, "Hex", "The bytes in hexadecimal"}, {ctTrigger, "Trig"}}, toolbox);
-    AddPinBox(table, context, 506, "String To Sysex",
-              {{ctString, "Hex", "The bytes in hexadecimal"}, {ctTrigger, "Send"}}, {{ctMidi, "Midi"}}, toolbox);
+    DescribePinBox(CreatePrimitiveSymbol(table, 492), "Midi To Multi Voice",
+                   {{ctMidi, "Midi"},
+                    {ctInt, "Limit", "Voice limit"},
+                    {ctIntArray, "Low Note", "Lowest note of each zone"},
+                    {ctIntArray, "High Note", "Highest note of each zone"},
+                    {ctIntArray, "Low Vel", "Lowest velocity of each zone"},
+                    {ctIntArray, "High Vel", "Highest velocity of each zone"},
+                    {ctBoolean, "Remember", "Remember stolen notes"},
+                    {ctBoolean, "Steal Attack", "A stolen voice attacks again"},
+                    {ctBoolean, "Resume Attack", "A resumed note attacks again"},
+                    {ctBoolean, "Cut", "A repeated note cuts its voices"},
+                    {ctBoolean, "Sustain Cut", "A repeated note cuts its voices while sustained"}},
+                   {{ctVoices, "Voices"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 505), "Sysex To String", {{ctMidi, "Midi"}},
+                   {{ctString, "Hex", "The bytes in hexadecimal"}, {ctTrigger, "Trig"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 506), "String To Sysex",
+                   {{ctString, "Hex", "The bytes in hexadecimal"}, {ctTrigger, "Send"}}, {{ctMidi, "Midi"}}, context);
 
     // 536 preset string: a text per program.
-    CPrimitiveSymbol& presetString = CreatePrimitiveSymbol(table, 536);
-    presetString.SetTitle("Preset String", true);
-    AddPinRows(presetString,
-               {
-                   {ctPreset, "Preset", "Link to the preset manager"},
-                   {ctString, "Value", "The live text"},
-                   {ctString, "Name", "Parameter name"},
-                   {ctString, "Default", "Text of new and reset programs"},
-                   {ctFloat, "Order", "Sort key of chunks and texts"},
-                   {ctBoolean, "In Preset", "Kept in programs (unlinked: yes)"},
-               },
-               {
-                   {ctString, "Value", "The live text"},
-                   {ctTrigger, "Begin", "A change begins"},
-                   {ctTrigger, "Done", "A change is done"},
-               });
-    presetString.SetFlags(CPrimitiveSymbol::tfToolbox);
-    presetString.Layout(context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 536), "Preset String",
+                   {
+                       {ctPreset, "Preset", "Link to the preset manager"},
+                       {ctString, "Value", "The live text"},
+                       {ctString, "Name", "Parameter name"},
+                       {ctString, "Default", "Text of new and reset programs"},
+                       {ctFloat, "Order", "Sort key of chunks and texts"},
+                       {ctBoolean, "In Preset", "Kept in programs (unlinked: yes)"},
+                   },
+                   {
+                       {ctString, "Value", "The live text"},
+                       {ctTrigger, "Begin", "A change begins"},
+                       {ctTrigger, "Done", "A change is done"},
+                   },
+                   context);
 
     // 610 voices to poly: the voice protocol in, each voice parameter out.
     CPrimitiveSymbol& voices = CreatePrimitiveSymbol(table, 610);

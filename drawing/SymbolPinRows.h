@@ -2,8 +2,8 @@
 
 // A symbol's pins as two tables, one row per pin in connector order: the
 // connector type, the label and the hint. The pins take rows 1, 2, ... of a
-// titled box. A pin without a hint has its label as the hint and shows
-// no label.
+// titled box. A pin with a hint shows its label; a pin with a label alone
+// has it as its hint.
 
 #include "model/PrimitiveSymbol.h"
 
@@ -15,25 +15,10 @@ struct SymbolPinRow {
     const char* hint = "";
 };
 
-inline void AddPinRows(CPrimitiveSymbol& symbol, const std::vector<SymbolPinRow>& inputs,
-                       const std::vector<SymbolPinRow>& outputs)
-{
-    int row = 1;
-    for (const SymbolPinRow& pin : inputs)
-        symbol.AddInputPin(row++, pin.type, pin.label, pin.hint);
-    row = 1;
-    for (const SymbolPinRow& pin : outputs)
-        symbol.AddOutputPin(row++, pin.type, pin.label, pin.hint);
-}
+void AddPinRows(CPrimitiveSymbol& symbol, const std::vector<SymbolPinRow>& inputs,
+                const std::vector<SymbolPinRow>& outputs);
 
-// The plain titled box of most components: its pins, its flags and its
-// layout, in one call.
-inline void AddPinBox(PrimitiveSymbolTable& table, Gdiplus::Graphics* context, int id, const char* title,
-                      const std::vector<SymbolPinRow>& inputs, const std::vector<SymbolPinRow>& outputs, DWORD flags)
-{
-    CPrimitiveSymbol& symbol = CreatePrimitiveSymbol(table, id);
-    symbol.SetTitle(title, true);
-    AddPinRows(symbol, inputs, outputs);
-    symbol.SetFlags(flags);
-    symbol.Layout(context);
-}
+// A ready-made symbol for components with a few named pins: a titled box
+// in the toolbox with the pins' rows, sized to its title and labels.
+void DescribePinBox(CPrimitiveSymbol& symbol, const char* title, const std::vector<SymbolPinRow>& inputs,
+                    const std::vector<SymbolPinRow>& outputs, Gdiplus::Graphics* context);

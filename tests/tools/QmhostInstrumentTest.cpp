@@ -8,6 +8,7 @@
 // at the exact sample of its note on, sound at its pitch and be silent from
 // the sample of its note off.
 
+#include "MonoSamples.h"
 #include "TestPlugins.h"
 
 #include "model/InstAllIn.h"
@@ -168,7 +169,7 @@ TEST_F(QmhostInstrument, EveryNoteSoundsFromItsNoteOnToItsNoteOffAtItsPitch)
                                        + " --seconds " + std::to_string(double(kFrames) / kRate),
                                    folder);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<float> output = ReadMonoWav(out);
+    const std::vector<float> output = MonoSamples(out);
     ASSERT_EQ(output.size(), static_cast<std::size_t>(kFrames));
 
     // The chord: silence, then the three notes from the sample of their

@@ -6,6 +6,7 @@
 // every sample is compared with the same sums done here, for 1, 4, 5 and
 // 16 voices.
 
+#include "MonoSamples.h"
 #include "TestPlugins.h"
 #include "plugins/TestValueSource.h"
 
@@ -126,7 +127,7 @@ TEST_F(QmhostVoices, EveryVoiceIsHeardFromItsBlockUntilItIsCollected)
                          + " --block " + std::to_string(kBlock) + " --rate " + std::to_string(kRate),
                      folder);
         ASSERT_EQ(r.status, 0) << r.err;
-        const std::vector<float> output = ReadMonoWav(out);
+        const std::vector<float> output = MonoSamples(out);
         ASSERT_EQ(output.size(), static_cast<std::size_t>(blocks * kBlock));
 
         // Voice k sounds from block k; all are released at the start of

@@ -1,7 +1,6 @@
 #pragma once
 
-// Plug-ins that tool tests make of a schematic built in code, and the mono
-// renders they read back.
+// Plug-ins that tool tests make of a schematic built in code.
 
 #include "ToolTestFiles.h"
 
@@ -9,12 +8,10 @@
 #include "engine/PluginHeader.h"
 #include "model/InstCustom.h"
 #include "platform/File.h"
-#include "tools/qmhost/WavFile.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 // A copy of the runtime library with module appended as its schematic.
 inline void WriteTestPlugin(const char* runtime, const CPluginHeader& header, CInstCustom& module,
@@ -37,14 +34,4 @@ inline CPluginHeader TestPluginHeader(const char* uniqueId, const char* name)
     header.vendor = "Ostrelworks";
     header.vendorVersion = 1;
     return header;
-}
-
-inline std::vector<float> ReadMonoWav(const std::string& path)
-{
-    CWavFile wav = CWavFile::OpenForReading(path);
-    EXPECT_EQ(wav.Channels(), 1);
-    std::vector<float> samples(static_cast<std::size_t>(wav.Frames()));
-    float* channels[] = {samples.data()};
-    wav.Read(channels, static_cast<int>(samples.size()));
-    return samples;
 }

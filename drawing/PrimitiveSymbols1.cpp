@@ -4,7 +4,15 @@
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
-void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*context*/)
+namespace {
+
+// Data-flow operators: a green body with a white glyph.
+constexpr DWORD kDataBody = 0xFF006000;
+constexpr DWORD kDataGlyph = 0xFFFFFFFF;
+
+} // namespace
+
+void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
     // 1 module: a half-transparent box; its connectors come from its ports.
     CPrimitiveSymbol& module = CreatePrimitiveSymbol(table, 1);
@@ -45,6 +53,22 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*co
         code.SetFlags(CPrimitiveSymbol::tfToolbox);
     }
 
+    // 130 area to floats: an area in, its x, y, width and height out.
+    CPrimitiveSymbol& areaToFloat = CreatePrimitiveSymbol(table, 130);
+    areaToFloat.SetTitle("Area To Float", true);
+    areaToFloat.AddInputPin(1, ctArea, "Area");
+    areaToFloat.AddOutputPin(1, ctFloat, "X");
+    areaToFloat.AddOutputPin(2, ctFloat, "Y");
+    areaToFloat.AddOutputPin(3, ctFloat, "W", "Width");
+    areaToFloat.AddOutputPin(4, ctFloat, "H", "Height");
+    areaToFloat.SetFlags(CPrimitiveSymbol::tfToolbox);
+    areaToFloat.Layout(context);
+
+    // 133 area union.
+    CPrimitiveSymbol& areaUnion = CreatePrimitiveSymbol(table, 133);
+    areaUnion.InitMathsGlyph(ctArea, ctArea, ctArea, kDataBody, kDataGlyph, "U");
+    areaUnion.SetFlags(CPrimitiveSymbol::tfToolbox);
+
     // 138 module input port, 139 module output port.
     CPrimitiveSymbol& in = CreatePrimitiveSymbol(table, 138);
     in.InitOutputTag(ctTemplate, "In");
@@ -53,4 +77,18 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*co
     CPrimitiveSymbol& out = CreatePrimitiveSymbol(table, 139);
     out.InitInputTag(ctTemplate, "Out");
     out.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 197 Boolean to a trigger on the rising edge, 198 on the falling edge,
+    // 256 Boolean not.
+    CPrimitiveSymbol& toTrue = CreatePrimitiveSymbol(table, 197);
+    toTrue.InitBoolTrigger(ctBoolean, ctTrigger, "B2T", 7.0f);
+    toTrue.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    CPrimitiveSymbol& toFalse = CreatePrimitiveSymbol(table, 198);
+    toFalse.InitBoolTrigger(ctBoolean, ctTrigger, "B2F", 7.0f);
+    toFalse.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    CPrimitiveSymbol& booleanNot = CreatePrimitiveSymbol(table, 256);
+    booleanNot.InitBoolTrigger(ctBoolean, ctBoolean, "Not", 7.0f);
+    booleanNot.SetFlags(CPrimitiveSymbol::tfToolbox);
 }

@@ -3,6 +3,14 @@
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
+namespace {
+
+// Data-flow operators: a green body with a white glyph.
+constexpr DWORD kDataBody = 0xFF006000;
+constexpr DWORD kDataGlyph = 0xFFFFFFFF;
+
+} // namespace
+
 void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
     // 400 the older properties-panel GUI port.
@@ -30,6 +38,20 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     upward.InitInputTag(ctTemplate, "Out");
     upward.SetFlags(CPrimitiveSymbol::tfToolbox);
 
+    // 431 an integer to its character.
+    CPrimitiveSymbol& character = CreatePrimitiveSymbol(table, 431);
+    character.InitBoolTrigger(ctInt, ctString, "Chr", 7.0f);
+    character.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 439 Boolean and, 440 Boolean or.
+    CPrimitiveSymbol& booleanAnd = CreatePrimitiveSymbol(table, 439);
+    booleanAnd.InitMathsGlyph(ctBoolean, ctBoolean, ctBoolean, kDataBody, kDataGlyph, "&&");
+    booleanAnd.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    CPrimitiveSymbol& booleanOr = CreatePrimitiveSymbol(table, 440);
+    booleanOr.InitMathsGlyph(ctBoolean, ctBoolean, ctBoolean, kDataBody, kDataGlyph, "Or");
+    booleanOr.SetFlags(CPrimitiveSymbol::tfToolbox);
+
     // 610 voices to poly: the voice protocol in, each voice parameter out.
     CPrimitiveSymbol& voices = CreatePrimitiveSymbol(table, 610);
     voices.SetTitle("Voices To Poly", true);
@@ -44,4 +66,12 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     voices.AddOutputPin(8, ctPoly, "Id", "Serial number of the voice");
     voices.SetFlags(CPrimitiveSymbol::tfToolbox);
     voices.Layout(context);
+
+    // 622 to 626: comparisons that pass a trigger on (=, <, <=, >, >=).
+    const char* const comparisons[] = {"=", "<", "<=", ">", ">="};
+    for (int k = 0; k < 5; ++k) {
+        CPrimitiveSymbol& compare = CreatePrimitiveSymbol(table, 622 + k);
+        compare.InitMathsGlyph(ctTemplate, ctTemplate, ctTrigger, kDataBody, kDataGlyph, comparisons[k]);
+        compare.SetFlags(CPrimitiveSymbol::tfToolbox);
+    }
 }

@@ -6,6 +6,26 @@
 
 namespace {
 
+// Data-flow operators: a green body with a white glyph.
+constexpr DWORD kDataBody = 0xFF006000;
+constexpr DWORD kDataGlyph = 0xFFFFFFFF;
+
+// A data-flow maths glyph offered in the toolbox.
+void AddDataGlyph(PrimitiveSymbolTable& table, int id, int first, int second, int output, const char* name)
+{
+    CPrimitiveSymbol& symbol = CreatePrimitiveSymbol(table, id);
+    symbol.InitMathsGlyph(first, second, output, kDataBody, kDataGlyph, name);
+    symbol.SetFlags(CPrimitiveSymbol::tfToolbox);
+}
+
+// A converter box offered in the toolbox.
+void AddConverter(PrimitiveSymbolTable& table, int id, int input, int output, const char* title)
+{
+    CPrimitiveSymbol& symbol = CreatePrimitiveSymbol(table, id);
+    symbol.InitBoolTrigger(input, output, title, 7.0f);
+    symbol.SetFlags(CPrimitiveSymbol::tfToolbox);
+}
+
 // The hop and selective boxes: a grey box with a white letter; the poly
 // input and a second input, the output and the String of the listing.
 void AddLetterBox(CPrimitiveSymbol& symbol, const char* title, const char* letter, int secondInput, int output)
@@ -25,6 +45,23 @@ void AddLetterBox(CPrimitiveSymbol& symbol, const char* title, const char* lette
 
 void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*context*/)
 {
+    // 1020 Boolean exclusive or.
+    AddDataGlyph(table, 1020, ctBoolean, ctBoolean, ctBoolean, "Xor");
+
+    // 1042 to 1047: the type-adaptive arithmetic; 1048 to 1052 the
+    // comparisons (=, <, <=, >, >=) with their Boolean output; 1058 the
+    // change detector.
+    AddDataGlyph(table, 1042, ctTemplate, ctTemplate, ctTemplate, "Add");
+    AddDataGlyph(table, 1043, ctTemplate, ctTemplate, ctTemplate, "Sub");
+    AddDataGlyph(table, 1044, ctTemplate, ctTemplate, ctTemplate, "Mult");
+    AddDataGlyph(table, 1045, ctTemplate, ctTemplate, ctTemplate, "Div");
+    AddDataGlyph(table, 1046, ctTemplate, ctTemplate, ctTemplate, "M");
+    AddDataGlyph(table, 1047, ctTemplate, ctTemplate, ctTemplate, "m");
+    const char* const comparisons[] = {"=", "<", "<=", ">", ">="};
+    for (int k = 0; k < 5; ++k)
+        AddDataGlyph(table, 1048 + k, ctTemplate, ctTemplate, ctBoolean, comparisons[k]);
+    AddConverter(table, 1058, ctTemplate, ctTemplate, "Change");
+
     // 1112 poly-to-mono minimum, 1113 maximum: operators whose second
     // output is the String of the voice source's listing.
     CPrimitiveSymbol& minimum = CreatePrimitiveSymbol(table, 1112);
@@ -42,6 +79,12 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*co
     CPrimitiveSymbol& monoToPoly = CreatePrimitiveSymbol(table, 1167);
     monoToPoly.InitSmallOperator(ctMono, ctPoly, "ToPoly");
     monoToPoly.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 1166 absolute value, 1168 sum, 1170 modulo, 1172 length.
+    AddConverter(table, 1166, ctTemplate, ctTemplate, "Abs");
+    AddConverter(table, 1168, ctTemplate, ctTemplate, "Sum");
+    AddDataGlyph(table, 1170, ctTemplate, ctTemplate, ctTemplate, "Mod");
+    AddConverter(table, 1172, ctTemplate, ctInt, "Len");
 
     // 1173 to 1176: the packed forms of 8, 1112, 1113 and 1165 (Mono4 out).
     CPrimitiveSymbol& packed = CreatePrimitiveSymbol(table, 1173);
@@ -78,4 +121,8 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*co
     properties.AddInputPin(1, ctBoolean, "Mouse");
     properties.AddOutputPin(0, ctView, "View");
     properties.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 1194 the angle of a point, 1199 the length of a vector.
+    AddDataGlyph(table, 1194, ctTemplate, ctTemplate, ctTemplate, "Atan2");
+    AddDataGlyph(table, 1199, ctTemplate, ctTemplate, ctTemplate, "Hypot");
 }

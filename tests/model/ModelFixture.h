@@ -4,7 +4,7 @@
 // stand-in engine, and probe components with four inputs and four outputs
 // whose answers, received pushes and own data the tests set and read.
 
-#include "FakeModelEngine.h"
+#include "../support/FakeModelEngine.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorTypeId.h"
 #include "model/ConnectorIn.h"

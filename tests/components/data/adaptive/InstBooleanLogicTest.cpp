@@ -36,11 +36,11 @@ TEST_F(LogicTest, GatesReadOnlyTheInputsTheyNeed)
         bool a, b, expected;
         std::vector<std::string> pulls;
     } cases[] = {
-        {439, false, true, false, {"0"}},     {439, true, false, false, {"0", "1"}},
-        {439, true, true, true, {"0", "1"}},  {440, true, false, true, {"0"}},
-        {440, false, true, true, {"0", "1"}}, {440, false, false, false, {"0", "1"}},
+        {439, false, true, false, {"0"}},      {439, true, false, false, {"0", "1"}},
+        {439, true, true, true, {"0", "1"}},   {440, true, false, true, {"0"}},
+        {440, false, true, true, {"0", "1"}},  {440, false, false, false, {"0", "1"}},
         {1020, true, true, false, {"1", "0"}}, {1020, false, true, true, {"1", "0"}},
-        {256, true, false, false, {"0"}},     {256, false, false, true, {"0"}},
+        {256, true, false, false, {"0"}},      {256, false, false, true, {"0"}},
     };
     for (const auto& c : cases) {
         CInst* gate = Gate(c.type, c.a, c.b);

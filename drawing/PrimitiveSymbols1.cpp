@@ -1,16 +1,10 @@
 // The symbols of type ids 1 to 295, in id order. Titles, labels and hints
 // that are string resources are empty in this library.
 
+#include "drawing/DataOperatorSymbols.h"
+#include "drawing/SymbolPinRows.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
-
-namespace {
-
-// Data-flow operators: a green body with a white glyph.
-constexpr DWORD kDataBody = 0xFF006000;
-constexpr DWORD kDataGlyph = 0xFFFFFFFF;
-
-} // namespace
 
 void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
@@ -56,18 +50,14 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     // 130 area to floats: an area in, its x, y, width and height out.
     CPrimitiveSymbol& areaToFloat = CreatePrimitiveSymbol(table, 130);
     areaToFloat.SetTitle("Area To Float", true);
-    areaToFloat.AddInputPin(1, ctArea, "Area");
-    areaToFloat.AddOutputPin(1, ctFloat, "X");
-    areaToFloat.AddOutputPin(2, ctFloat, "Y");
-    areaToFloat.AddOutputPin(3, ctFloat, "W", "Width");
-    areaToFloat.AddOutputPin(4, ctFloat, "H", "Height");
+    AddPinRows(
+        areaToFloat, {{ctArea, "Area", "The area"}},
+        {{ctFloat, "X", "Left edge"}, {ctFloat, "Y", "Top edge"}, {ctFloat, "W", "Width"}, {ctFloat, "H", "Height"}});
     areaToFloat.SetFlags(CPrimitiveSymbol::tfToolbox);
     areaToFloat.Layout(context);
 
     // 133 area union.
-    CPrimitiveSymbol& areaUnion = CreatePrimitiveSymbol(table, 133);
-    areaUnion.InitMathsGlyph(ctArea, ctArea, ctArea, kDataBody, kDataGlyph, "U");
-    areaUnion.SetFlags(CPrimitiveSymbol::tfToolbox);
+    AddDataGlyph(table, 133, ctArea, ctArea, ctArea, "U");
 
     // 138 module input port, 139 module output port.
     CPrimitiveSymbol& in = CreatePrimitiveSymbol(table, 138);
@@ -78,17 +68,64 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     out.InitInputTag(ctTemplate, "Out");
     out.SetFlags(CPrimitiveSymbol::tfToolbox);
 
+    // 189 preset float: one value per program, a host parameter.
+    CPrimitiveSymbol& presetFloat = CreatePrimitiveSymbol(table, 189);
+    presetFloat.SetTitle("Preset Float", true);
+    AddPinRows(presetFloat,
+               {
+                   {ctPreset, "Preset", "Link to the preset manager"},
+                   {ctFloat, "Value", "The live value"},
+                   {ctString, "Name", "Parameter name"},
+                   {ctString, "Display", "Text the host shows for the value"},
+                   {ctString, "Label", "Unit the host shows"},
+                   {ctBoolean, "Host", "A host parameter (unlinked: yes)"},
+                   {ctBoolean, "In Preset", "Kept in programs (unlinked: yes)"},
+                   {ctFloat, "Default", "Value of new and reset programs"},
+                   {ctBoolean, "Edit", "The host's automation gesture"},
+                   {ctFloat, "Order", "Sort key of chunks, texts and host parameters"},
+               },
+               {
+                   {ctFloat, "Value", "The live value"},
+                   {ctTrigger, "Begin", "A change begins"},
+                   {ctTrigger, "Done", "A change is done"},
+               });
+    presetFloat.SetFlags(CPrimitiveSymbol::tfToolbox);
+    presetFloat.Layout(context);
+
+    // 190 preset manager: programs, names and the host's parameters.
+    CPrimitiveSymbol& presetManager = CreatePrimitiveSymbol(table, 190);
+    presetManager.SetTitle("Preset Manager", true);
+    AddPinRows(presetManager,
+               {
+                   {ctInt, "Programs", "Program count"},
+                   {ctInt, "Program", "Program to select"},
+                   {ctString, "Name", "Name for the current program"},
+                   {ctBoolean, "Lock", "Stop storing live values"},
+                   {ctTrigger, "Store", "Store the current program"},
+                   {ctString, "Names", "All program names, separated by commas or line breaks"},
+                   {ctInt, "Options", "1 no mute, 2 keep poly code, 4 re-evaluate"},
+                   {ctInt, "Min Version", "Lowest accepted chunk version"},
+                   {ctInt, "Max Version", "Highest accepted chunk version"},
+                   {ctTrigger, "Reset", "Current program to the defaults"},
+                   {ctTrigger, "Reapply", "Program count and current program again"},
+               },
+               {
+                   {ctPreset, "Presets", "Link to the preset components"},
+                   {ctInt, "Program", "Current program"},
+                   {ctString, "Name", "Name of the current program"},
+                   {ctString, "Names", "All program names"},
+                   {ctTrigger, "Begin", "A program change begins"},
+                   {ctTrigger, "Applied", "A program change has been applied"},
+                   {ctTrigger, "Loaded", "A chunk was loaded"},
+                   {ctTrigger, "Refused", "A chunk was refused"},
+                   {ctInt, "Version", "Version of the last loaded chunk"},
+               });
+    presetManager.SetFlags(CPrimitiveSymbol::tfToolbox);
+    presetManager.Layout(context);
+
     // 197 Boolean to a trigger on the rising edge, 198 on the falling edge,
     // 256 Boolean not.
-    CPrimitiveSymbol& toTrue = CreatePrimitiveSymbol(table, 197);
-    toTrue.InitBoolTrigger(ctBoolean, ctTrigger, "B2T", 7.0f);
-    toTrue.SetFlags(CPrimitiveSymbol::tfToolbox);
-
-    CPrimitiveSymbol& toFalse = CreatePrimitiveSymbol(table, 198);
-    toFalse.InitBoolTrigger(ctBoolean, ctTrigger, "B2F", 7.0f);
-    toFalse.SetFlags(CPrimitiveSymbol::tfToolbox);
-
-    CPrimitiveSymbol& booleanNot = CreatePrimitiveSymbol(table, 256);
-    booleanNot.InitBoolTrigger(ctBoolean, ctBoolean, "Not", 7.0f);
-    booleanNot.SetFlags(CPrimitiveSymbol::tfToolbox);
+    AddConverter(table, 197, ctBoolean, ctTrigger, "B2T");
+    AddConverter(table, 198, ctBoolean, ctTrigger, "B2F");
+    AddConverter(table, 256, ctBoolean, ctBoolean, "Not");
 }

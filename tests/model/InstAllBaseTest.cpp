@@ -10,8 +10,6 @@ namespace {
 
 using namespace qmtest;
 
-constexpr short kAdaptiveType = 953; // two Template inputs, one Template output
-
 struct ComputeCall {
     float a, b;
     bool aPresent, bPresent;

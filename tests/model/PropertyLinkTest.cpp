@@ -12,7 +12,6 @@ namespace {
 
 using namespace qmtest;
 
-constexpr short kOwnerType = 954; // outputs: String, Int
 constexpr int kEditPanel = 4000;
 
 class COwner : public CInstProperty {
@@ -32,15 +31,15 @@ protected:
     PropertyTest()
     {
         static const bool built = [] {
-            CPrimitiveSymbol& symbol = CreatePrimitiveSymbol(kOwnerType);
+            CPrimitiveSymbol& symbol = CreatePrimitiveSymbol(kPropertyOwnerType);
             symbol.SetGeometry(-1.0f, 0.0f, 8.0f, 6.0f);
             symbol.AddOutputPin(1, ctString, "text");
             symbol.AddOutputPin(2, ctInt, "n");
-            RegisterComponentCreator(kOwnerType, CreateComponentOf<COwner>);
+            RegisterComponentCreator(kPropertyOwnerType, CreateComponentOf<COwner>);
             return true;
         }();
         (void)built;
-        owner = static_cast<COwner*>(AddComponent(kOwnerType));
+        owner = static_cast<COwner*>(AddComponent(kPropertyOwnerType));
         owner->SetLabel("Box");
     }
     int Id() { return engine.NewRunTimeId(); }
@@ -162,7 +161,7 @@ TEST_F(PropertyTest, TheOpenStateAndTheLinkSurviveSaving)
     EXPECT_EQ(saved[0], 1);
     EXPECT_EQ(saved[1], 1);
 
-    auto* copy = static_cast<COwner*>(AddComponent(kOwnerType));
+    auto* copy = static_cast<COwner*>(AddComponent(kPropertyOwnerType));
     LoadingArchive ar(saved);
     copy->LoadData(*ar, 160);
     EXPECT_TRUE(copy->IsPropertyOpen());
@@ -172,7 +171,7 @@ TEST_F(PropertyTest, TheOpenStateAndTheLinkSurviveSaving)
     EXPECT_NE(copy->GetProperty()->GetModule(), nullptr);
 
     // Closed and without a link: two zero bytes.
-    auto* closed = static_cast<COwner*>(AddComponent(kOwnerType));
+    auto* closed = static_cast<COwner*>(AddComponent(kPropertyOwnerType));
     EXPECT_EQ(SavedBytes([&](CArchive& a) { closed->SaveData(a); }), (std::vector<BYTE>{0, 0}));
 }
 

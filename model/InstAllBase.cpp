@@ -275,9 +275,23 @@ void CInstAllBase::FireOutput(int id)
 
 // ---- Saved data ---------------------------------------------------------------------
 
+void CInstAllBase::SetIdsWithoutTypeData(std::initializer_list<short> ids)
+{
+    m_readsTypeData = std::find(ids.begin(), ids.end(), m_requestedTypeId) == ids.end();
+}
+
+bool CInstAllBase::IsOutputOfType(short index, int type)
+{
+    CConnectorOut* output = index >= 0 ? GetOutput(index) : nullptr;
+    return output && output->GetType() == type;
+}
+
 void CInstAllBase::LoadData(CArchive& ar, WORD version)
 {
-    LoadTypeData(ar, version);
+    if (m_readsTypeData)
+        LoadTypeData(ar, version);
+    else
+        ResolveTypes(false, -1);
 }
 
 void CInstAllBase::LoadTypeData(CArchive& ar, WORD version)

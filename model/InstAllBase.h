@@ -16,6 +16,7 @@
 
 #include "model/Inst.h"
 
+#include <initializer_list>
 #include <vector>
 
 class CInstAllBase : public CInst {
@@ -29,6 +30,8 @@ public:
     ~CInstAllBase() override;
 
     // ---- Operations of the component table ---------------------------------------
+    // The type data, unless the component was created from an older id that
+    // saved none.
     void LoadData(CArchive& ar, WORD version) override;
     void SaveData(CArchive& ar) override;
     // Sends no stream-type wave: the types come from the rows.
@@ -67,6 +70,12 @@ public:
     short GetRequestedTypeId() const { return m_requestedTypeId; }
 
 protected:
+    // Older ids of a class that saved no type data: LoadData reads nothing
+    // for them and only reconciles the preset types with the rows.
+    void SetIdsWithoutTypeData(std::initializer_list<short> ids);
+    bool ReadsTypeData() const { return m_readsTypeData; }
+    // Whether output index exists and currently has the type.
+    bool IsOutputOfType(short index, int type);
     // Reads the saved type data by the gates of the given file version and
     // reconciles the types with the rows (links are not looked at).
     void LoadTypeData(CArchive& ar, WORD version);
@@ -80,4 +89,5 @@ private:
     std::vector<int> m_fixedInputs;  // input indices the user typed, in insertion order
     std::vector<int> m_fixedOutputs; // output indices the user typed
     short m_requestedTypeId;
+    bool m_readsTypeData = true;
 };

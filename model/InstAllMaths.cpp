@@ -137,12 +137,6 @@ int CInstAllMaths::ComputeInt(int a, int b, bool aPresent, bool bPresent)
     return TruncateToInt(ComputeFloat(static_cast<float>(a), static_cast<float>(b), aPresent, bPresent));
 }
 
-bool CInstAllMaths::IsOutputOfType(short index, int type)
-{
-    CConnectorOut* output = index >= 0 ? GetOutput(index) : nullptr;
-    return output && output->GetType() == type;
-}
-
 // ---- Scalars ------------------------------------------------------------------------
 
 float CInstAllMaths::R2L_GetFloat(int id, short index)

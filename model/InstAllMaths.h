@@ -43,10 +43,6 @@ public:
 
     void FreeValueBuffer() { m_buffer = std::monostate{}; }
 
-protected:
-    // Whether output index exists and currently has the type.
-    bool IsOutputOfType(short index, int type);
-
 private:
     template <class List>
     List& SwitchBuffer();

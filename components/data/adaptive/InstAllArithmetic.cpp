@@ -21,17 +21,9 @@ constexpr int kIntMin = std::numeric_limits<int>::min();
 
 CInstAllArithmetic::CInstAllArithmetic(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y,
                                        std::initializer_list<short> idsWithoutTypeData)
-    : CInstAllMaths(typeId, engine, parent, x, y),
-      m_readsTypeData(std::find(idsWithoutTypeData.begin(), idsWithoutTypeData.end(), typeId)
-                      == idsWithoutTypeData.end())
-{}
-
-void CInstAllArithmetic::LoadData(CArchive& ar, WORD version)
+    : CInstAllMaths(typeId, engine, parent, x, y)
 {
-    if (m_readsTypeData)
-        LoadTypeData(ar, version);
-    else
-        ResolveTypes(false, -1);
+    SetIdsWithoutTypeData(idsWithoutTypeData);
 }
 
 const CInstAllBase::TypeRows& CInstAllArithmetic::GetTypeCombinations()

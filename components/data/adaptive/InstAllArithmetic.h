@@ -18,15 +18,9 @@ public:
     CInstAllArithmetic(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y,
                        std::initializer_list<short> idsWithoutTypeData = {});
 
-    void LoadData(CArchive& ar, WORD version) override;
     bool CanChangeInputType(short /*index*/) override { return true; }
     // The 15 rows that Subtract, Multiply, Divide, Modulo, Max and Min share.
     const TypeRows& GetTypeCombinations() override;
-
-    bool ReadsTypeData() const { return m_readsTypeData; }
-
-private:
-    bool m_readsTypeData;
 };
 
 class CInstAllAdd : public CInstAllArithmetic {

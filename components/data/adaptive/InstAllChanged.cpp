@@ -165,8 +165,7 @@ void CInstAllChanged::L2R_TriggerId(int id, short /*index*/)
 
 bool CInstAllChanged::Holds(short index, int type, Kind kind)
 {
-    CConnectorOut* output = index >= 0 ? GetOutput(index) : nullptr;
-    return output && output->GetType() == type && m_kind == kind;
+    return IsOutputOfType(index, type) && m_kind == kind;
 }
 
 bool CInstAllChanged::R2L_GetBoolean(int, short index)

@@ -26,29 +26,15 @@ int AbsInt(int value)
 
 CInstAllUnary::CInstAllUnary(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y,
                              std::initializer_list<short> idsWithoutTypeData)
-    : CInstAllBase(typeId, engine, parent, x, y),
-      m_readsTypeData(std::find(idsWithoutTypeData.begin(), idsWithoutTypeData.end(), typeId)
-                      == idsWithoutTypeData.end())
-{}
-
-void CInstAllUnary::LoadData(CArchive& ar, WORD version)
+    : CInstAllBase(typeId, engine, parent, x, y)
 {
-    if (m_readsTypeData)
-        LoadTypeData(ar, version);
-    else
-        ResolveTypes(false, -1);
+    SetIdsWithoutTypeData(idsWithoutTypeData);
 }
 
 void CInstAllUnary::L2R_TriggerId(int id, short /*index*/)
 {
     if (UpdateIfChanged(id, m_lastTriggerId))
         FireOutput(id);
-}
-
-bool CInstAllUnary::IsOutputOfType(short index, int type)
-{
-    CConnectorOut* output = index >= 0 ? GetOutput(index) : nullptr;
-    return output && output->GetType() == type;
 }
 
 // ---- Abs ------------------------------------------------------------------------------

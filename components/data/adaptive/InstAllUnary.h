@@ -15,16 +15,11 @@ class CInstAllUnary : public CInstAllBase {
 public:
     CInstAllUnary(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y,
                   std::initializer_list<short> idsWithoutTypeData = {});
-    void LoadData(CArchive& ar, WORD version) override;
     bool CanChangeInputType(short /*index*/) override { return true; }
     // Passes a trigger on once per wave.
     void L2R_TriggerId(int id, short index) override;
 
-protected:
-    bool IsOutputOfType(short index, int type);
-
 private:
-    bool m_readsTypeData;
     int m_lastTriggerId = -1;
 };
 

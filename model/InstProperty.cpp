@@ -10,7 +10,12 @@ CInstProperty::CInstProperty(short typeId, IModelEngine* engine, CInstCustom* pa
     : CInst(typeId, engine, parent, x, y)
 {}
 
-CInstProperty::~CInstProperty() = default;
+CInstProperty::~CInstProperty()
+{
+    // An open panel registered the component with its parent, which must not
+    // keep it once it is gone.
+    UnregisterFromParent();
+}
 
 void CInstProperty::CreatePropertyLink()
 {

@@ -170,6 +170,16 @@ TEST_F(PropertyTest, TheOpenStateAndTheLinkSurviveSaving)
     root->CreatePropertyGuis();
     EXPECT_NE(copy->GetProperty()->GetModule(), nullptr);
 
+    // A component that goes while its panel is open, before its panel was
+    // built, leaves its parent's list.
+    auto* unbuilt = static_cast<COwner*>(AddComponent(kPropertyOwnerType));
+    LoadingArchive again(saved);
+    unbuilt->LoadData(*again, 160);
+    const InstList& registered = root->GetRegisteredChildren();
+    ASSERT_NE(std::find(registered.begin(), registered.end(), unbuilt), registered.end());
+    root->GetContents().RemoveComponent(unbuilt).reset();
+    EXPECT_EQ(std::find(registered.begin(), registered.end(), unbuilt), registered.end());
+
     // Closed and without a link: two zero bytes.
     auto* closed = static_cast<COwner*>(AddComponent(kPropertyOwnerType));
     EXPECT_EQ(SavedBytes([&](CArchive& a) { closed->SaveData(a); }), (std::vector<BYTE>{0, 0}));

@@ -72,17 +72,25 @@ TEST_F(AppendedFilesTest, ScramblingIsUndoneExactlyForAnyLength)
         EXPECT_TRUE(amount >= 0 && amount <= 7);
 }
 
-TEST_F(AppendedFilesTest, KindsFollowTheLastFourCharacters)
+TEST_F(AppendedFilesTest, KindsFollowTheEndOfTheName)
 {
     struct Case {
         const char* name;
         AppendedFileKind kind;
     };
     const Case cases[] = {
-        {"mod.qms", AppendedFileKind::Schematic}, {".qms", AppendedFileKind::Schematic},
-        {"x.QMS", AppendedFileKind::Other},       {"/lib/a.dll", AppendedFileKind::Dll},
-        {"a.Dll", AppendedFileKind::Other},       {"notes.inf", AppendedFileKind::Information},
-        {"qms", AppendedFileKind::Other},         {"", AppendedFileKind::Other},
+        {"mod.qms", AppendedFileKind::Schematic},
+        {".qms", AppendedFileKind::Schematic},
+        {"x.QMS", AppendedFileKind::Other},
+        {"/lib/a.dll", AppendedFileKind::Dll},
+        {"a.Dll", AppendedFileKind::Other},
+        {"notes.inf", AppendedFileKind::Information},
+        {"qms", AppendedFileKind::Other},
+        {"", AppendedFileKind::Other},
+        {"/usr/lib/libfx.so", AppendedFileKind::Dll},
+        {".so", AppendedFileKind::Dll},
+        {"libfx.so.1", AppendedFileKind::Other},
+        {"libfx.SO", AppendedFileKind::Other},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetAppendedFileKind(c.name), c.kind) << c.name;

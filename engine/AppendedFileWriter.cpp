@@ -11,7 +11,10 @@
 
 namespace {
 
-constexpr LPCSTR kTemporaryName = "tempdll.dll";
+// The work copy: "tempdll-XXXXXX.dll", its own for every writing, so that
+// exports running at the same time never build in one file.
+constexpr const char* kTemporaryStem = "tempdll";
+constexpr const char* kTemporarySuffix = ".dll";
 
 // Copies up to size bytes from source to the file and answers the number
 // copied; memory entries are scrambled on the way. The pieces are a whole
@@ -76,15 +79,22 @@ CAppendedFileWriter::Result CAppendedFileWriter::WriteAll(const CString& destina
 {
     if (m_entries.empty())
         return kNoEntries;
-    const CString temporaryPath = AddTrailingBackslash(m_workFolder) + kTemporaryName;
-    const std::string temporary = Cp1252ToUtf8(temporaryPath);
-    if (!CopyFileReplacing(Cp1252ToUtf8(m_runtimePath), temporary))
+    const std::string temporary =
+        CreateUniqueFile(Cp1252ToUtf8(AddTrailingBackslash(m_workFolder)) + kTemporaryStem, kTemporarySuffix);
+    if (temporary.empty())
         return kCopyFailed;
+    const CString temporaryPath = Utf8ToCp1252(temporary);
+    if (!CopyFileReplacing(Cp1252ToUtf8(m_runtimePath), temporary)) {
+        std::remove(temporary.c_str());
+        return kCopyFailed;
+    }
     Result result = kWriteFailed;
     {
         CFile file;
-        if (!file.Open(temporaryPath, CFile::modeWrite | CFile::modeNoTruncate | CFile::typeBinary))
+        if (!file.Open(temporaryPath, CFile::modeWrite | CFile::modeNoTruncate | CFile::typeBinary)) {
+            std::remove(temporary.c_str());
             return kWriteFailed;
+        }
         try {
             file.SeekToEnd();
             result = WriteEntries(file);

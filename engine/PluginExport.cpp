@@ -264,26 +264,15 @@ bool CheckExportTarget(const CString& path, IExportDialogs& dialogs)
     return false;
 }
 
-bool ExportVst(CInstCustom& module, VstExportFormat format, IExportDialogs& dialogs)
+bool ExportVst2Target(CInstCustom& module, const CString& target, const CVstExportSettings& settings,
+                      IExportDialogs& dialogs)
 {
     CTimersSuspendedScope timersSuspended;
-    if (format == VstExportFormat::Vst3) {
-        Warn(kNoVst3RuntimeText);
-        return false;
-    }
-    CPreferences& preferences = CPreferences::Get();
     ShowDllWarning(
-        module, [&](int textId, const CString& text) { return dialogs.ShowDllWarning(textId, text); }, preferences);
-
-    const CVstExportSettings& settings = preferences.m_vst2[0];
-    if (preferences.m_vst2[1].m_export)
-        Warn(kNo64BitRuntimeText);
-    if (!settings.m_export)
-        return false;
-    const CString target = settings.MakeVst2Name("");
+        module, [&](int textId, const CString& text) { return dialogs.ShowDllWarning(textId, text); },
+        CPreferences::Get());
     if (!CheckExportTarget(target, dialogs))
         return false;
-
     CSynth* synth = module.GetSynth();
     if (synth)
         synth->GetRunState().m_exporting = true;
@@ -291,6 +280,19 @@ bool ExportVst(CInstCustom& module, VstExportFormat format, IExportDialogs& dial
     if (synth)
         synth->GetRunState().m_exporting = false;
     return written;
+}
+
+bool ExportVst(CInstCustom& module, VstExportFormat format, IExportDialogs& dialogs)
+{
+    if (format == VstExportFormat::Vst3) {
+        Warn(kNoVst3RuntimeText);
+        return false;
+    }
+    const CPreferences& preferences = CPreferences::Get();
+    if (preferences.m_vst2[1].m_export)
+        Warn(kNo64BitRuntimeText);
+    const CVstExportSettings& settings = preferences.m_vst2[0];
+    return settings.m_export && ExportVst2Target(module, settings.MakeVst2Name(""), settings, dialogs);
 }
 
 bool ExportExecutable(CInstCustom& /*module*/, IExportDialogs& /*dialogs*/)

@@ -115,10 +115,15 @@ void AppendUserDlls(CInstCustom& module, CAppendedFileWriter& writer);
 // holds it open for writing.
 bool CheckExportTarget(const CString& path, IExportDialogs& dialogs);
 
-// The export command once the dialog has chosen the format: library
-// warnings, the targets that the preferences' records ask for (the 32-bit
-// one at MakeVst2Name(""), the 64-bit one refused), each checked, then
-// written. True when every target was written.
+// One 32-bit VST 2 target, window timers suspended: the library warnings
+// of the module tree, the target checked, then written with the run state
+// marked as exporting. True when it was written.
+bool ExportVst2Target(CInstCustom& module, const CString& target, const CVstExportSettings& settings,
+                      IExportDialogs& dialogs);
+// The export command once the dialog has chosen the format: the targets
+// that the preferences' records ask for, the 32-bit one at
+// MakeVst2Name("") (the 64-bit one refused with its message). True when it
+// was written.
 bool ExportVst(CInstCustom& module, VstExportFormat format, IExportDialogs& dialogs);
 // Refused: there is no executable runtime.
 bool ExportExecutable(CInstCustom& module, IExportDialogs& dialogs);

@@ -82,3 +82,14 @@ bool CopyFileReplacing(const std::string& source, const std::string& destination
     close(in);
     return ok;
 }
+
+std::string CreateUniqueFile(const std::string& stem, const std::string& suffix)
+{
+    std::string path = stem + "-XXXXXX" + suffix;
+    const int fd = mkstemps(path.data(), static_cast<int>(suffix.size()));
+    if (fd < 0)
+        return {};
+    fchmod(fd, 0644);
+    close(fd);
+    return path;
+}

@@ -13,3 +13,8 @@ bool WriteFileReplacing(const std::string& path, const void* data, std::size_t s
 // Copies source to destination the same way; false when the source cannot
 // be read or the destination cannot be written.
 bool CopyFileReplacing(const std::string& source, const std::string& destination);
+
+// Creates a new empty file named stem + "-" + six random characters +
+// suffix and answers its path; empty when none could be made. Two
+// processes never get the same file.
+std::string CreateUniqueFile(const std::string& stem, const std::string& suffix);

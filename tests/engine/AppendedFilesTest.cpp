@@ -11,6 +11,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -50,6 +52,14 @@ protected:
     void SetUp() override { std::filesystem::copy_file(kFixture, kDll); }
 
     std::string Path(const std::string& name) { return folders.Path(name); }
+    // Work copies left in the work folder.
+    int WorkCopies()
+    {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folders.Root()))
+            n += entry.path().filename().string().rfind("tempdll", 0) == 0;
+        return n;
+    }
     ScopedXdgFolders folders;
     const std::string kDll = folders.Path("image.dll");
 };
@@ -108,7 +118,7 @@ TEST_F(AppendedFilesTest, PluginFileEndsInTheTableAndStillLoads)
     ASSERT_TRUE(writer.AddFile(kDll.c_str()));
     const std::string out = Path("plugin.so");
     ASSERT_EQ(writer.WriteAll(out.c_str()), CAppendedFileWriter::kWritten);
-    EXPECT_FALSE(std::filesystem::exists(Path("tempdll.dll")));
+    EXPECT_EQ(WorkCopies(), 0);
 
     // Checked with the system's own tools: count 2, then "ZUKV".
     std::string tail;
@@ -184,7 +194,7 @@ TEST_F(AppendedFilesTest, WriterFailuresLeaveTheDestinationAlone)
     ASSERT_TRUE(vanishing.AddFile(Path("vanishing.dll").c_str()));
     std::filesystem::remove(Path("vanishing.dll"));
     EXPECT_EQ(vanishing.WriteAll(out.c_str()), CAppendedFileWriter::kEntryFileMissing);
-    EXPECT_FALSE(std::filesystem::exists(Path("tempdll.dll")));
+    EXPECT_EQ(WorkCopies(), 0);
 
     CAppendedFileWriter noDestination(kRuntime.c_str(), folders.Root().c_str());
     noDestination.AddMemoryFile(&stream, "mod.qms");
@@ -308,3 +318,38 @@ TEST_F(DamagedTableTest, EntriesBeyondTheFileGiveOnlyTheBytesThatExist)
 }
 
 } // namespace
+
+// Exports that run at the same time each build in a work copy of their own:
+// every plug-in ends in its own entry.
+TEST_F(AppendedFilesTest, WritersAtTheSameTimeNeverShareTheirWorkCopy)
+{
+    constexpr int kWriters = 8;
+    std::vector<std::string> texts, outs;
+    for (int i = 0; i < kWriters; ++i) {
+        texts.push_back("schematic " + std::to_string(i) + std::string(100000, static_cast<char>('a' + i)));
+        outs.push_back(Path("out" + std::to_string(i) + ".so"));
+    }
+    std::vector<std::thread> writers;
+    std::vector<CAppendedFileWriter::Result> results(kWriters);
+    for (int i = 0; i < kWriters; ++i)
+        writers.emplace_back([&, i] {
+            CMemFile stream;
+            stream.Write(texts[i].data(), static_cast<UINT>(texts[i].size()));
+            stream.SeekToBegin();
+            CAppendedFileWriter writer(kRuntime.c_str(), folders.Root().c_str());
+            writer.AddMemoryFile(&stream, "mod.qms");
+            results[i] = writer.WriteAll(outs[i].c_str());
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    for (int i = 0; i < kWriters; ++i) {
+        ASSERT_EQ(results[i], CAppendedFileWriter::kWritten);
+        CEmbeddedFileTable table(outs[i].c_str());
+        ASSERT_EQ(table.GetSchematicStreams().size(), 1u);
+        CMemFile& stream = *table.GetSchematicStreams().front();
+        std::string bytes(static_cast<std::size_t>(stream.GetLength()), '\0');
+        stream.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+        EXPECT_TRUE(bytes == texts[i]) << "plug-in " << i << " holds " << bytes.substr(0, 12);
+    }
+    EXPECT_EQ(WorkCopies(), 0);
+}

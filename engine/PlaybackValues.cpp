@@ -131,13 +131,6 @@ void SetTransportPlaying(bool playing)
     SetMask(kPlaybackPlaying, playing);
 }
 
-void AdvancePpqPosition(double quarterNotes)
-{
-    Store(kPlaybackPpqPosition, PlaybackValues.doubles[kPlaybackPpqPosition] + quarterNotes);
-    if (quarterNotes != 0.0)
-        PlaybackValues.changed[kPlaybackPpqPosition] = 1;
-}
-
 void NotifyPlaybackListeners()
 {
     // Most blocks change nothing: no lock then.

@@ -343,8 +343,6 @@ public:
     // they are; while busy or not compiled the block's range is silence.
     void Render(float** inputs, float** outputs, int offset, int count, bool replacing);
     void RenderSamples(float** outputs, int offset, int count, bool replacing) override;
-    // One sample's worth of quarter notes onto the host's song position.
-    void AdvanceSongPositionOneSample();
     // Once generated sound code has crashed: builds the report text (once)
     // with the routine's listing around the faulting instruction.
     void CheckGeneratedCodeCrash();

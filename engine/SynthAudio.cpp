@@ -253,11 +253,6 @@ void CSynth::ReceiveMidi(const CMidiMessage& message)
     DeferRedrawsFlag = 0;
 }
 
-void CSynth::AdvanceSongPositionOneSample()
-{
-    AdvancePpqPosition(GetTempoFactor());
-}
-
 // ---- Crash report ----------------------------------------------------------------------------
 
 namespace {

@@ -97,9 +97,9 @@ void CSynthStreamSide::SetFramePosition(int position)
     m_synth.m_hostSamplePosition = position;
 }
 
-void CSynthStreamSide::AdvanceSongPositionOneSample()
+double CSynthStreamSide::GetQuarterNotesPerSample()
 {
-    m_synth.AdvanceSongPositionOneSample();
+    return m_synth.GetTempoFactor();
 }
 
 bool CSynthStreamSide::IsChangeInProgress()

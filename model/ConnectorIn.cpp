@@ -264,7 +264,7 @@ bool CConnectorIn::MoveLink(int from, int to)
         m_links.push_back(link);
     else
         m_links.insert(m_links.begin() + to, link);
-    RenumberLinks();
+    RenumberLinks(to == -1 ? from : std::min(from, to));
     return true;
 }
 

@@ -62,16 +62,20 @@ public:
     BYTE GetFlags() const { return m_flags; }
     bool IsStraight() const { return (m_flags & lfStraight) != 0; }
     void SetStraight(bool straight);
-    BYTE GetSourceOrder() const { return m_sourceOrder; }
-    BYTE GetTargetOrder() const { return m_targetOrder; }
-    void SetSourceOrder(BYTE order) { m_sourceOrder = order; }
-    void SetTargetOrder(BYTE order) { m_targetOrder = order; }
+    // Order indexes: the link's position among the links of its source and
+    // of its target. Records keep their low bytes (LinkRecord.cpp).
+    int GetSourceOrder() const { return m_sourceOrder; }
+    int GetTargetOrder() const { return m_targetOrder; }
+    void SetSourceOrder(int order) { m_sourceOrder = order; }
+    void SetTargetOrder(int order) { m_targetOrder = order; }
     CLinkPoints* GetPoints() const { return m_points.get(); }
     // The bend-point list, made when missing.
     CLinkPoints& EnsurePoints();
 
     // ---- Persistence -------------------------------------------------------------
-    void Save(CArchive& ar);
+    void Save(CArchive& ar) { Save(ar, m_sourceOrder, m_targetOrder); }
+    // The record with the given order indexes, as the contents writer numbers them.
+    void Save(CArchive& ar, int sourceOrder, int targetOrder);
     void Load(CArchive& ar, WORD version);
 
     // ---- Guarded relays ------------------------------------------------------------
@@ -159,6 +163,9 @@ public:
     void SendTimedEvent(CTimedEventBase* event);
 
 private:
+    // The module's contents keep the link's place in their list here.
+    friend class CModuleContents;
+
     ~CLink();
     // Both connectors' link-change calls, source first.
     void NotifyEnds();
@@ -174,9 +181,10 @@ private:
     BYTE m_flags = 0;
     std::unique_ptr<CLinkPoints> m_points; // null when the link has none
     CConnectorOut* m_source = nullptr;     // borrowed
-    BYTE m_sourceOrder = 0;
+    int m_sourceOrder = 0;
     CConnectorIn* m_target = nullptr; // borrowed
-    BYTE m_targetOrder = 0;
+    int m_targetOrder = 0;
     short m_triggerDepth = 0;
     int m_lastWalkArgument = -1;
+    int m_contentsSlot = -1; // position in the module's link list; -1 while not listed
 };

@@ -3,13 +3,19 @@
 //   component slots   each a 16-bit type id and that component's record;
 //                     the id 0xFFFF is an empty slot without a record
 //   link count        BYTE before file version 78, else 16 bits
-//   link records      resolved against the slots as read, empty ones included
+//   link records      resolved against the slots as read, empty ones included;
+//                     written in the module's list order, except that the
+//                     links of a connector with more than 256 follow that
+//                     connector's order (LinkRecordOrder.h)
 // Counts are signed: the reader takes at most 32,767 of each.
 
 #include "engine/Synth.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
 #include "model/Inst.h"
 #include "model/InstCustom.h"
 #include "model/Link.h"
+#include "model/LinkRecordOrder.h"
 #include "model/ModuleContents.h"
 #include "platform/Archive.h"
 #include "platform/TextException.h"
@@ -109,6 +115,14 @@ void CModuleContents::Load(CArchive& ar, WORD version)
         m_components.erase(std::remove(m_components.begin(), m_components.end(), nullptr), m_components.end());
         Renumber();
     }
+    // The links are in order at their connectors; from now on each order
+    // index is the link's position there.
+    for (const std::unique_ptr<CInst>& component : m_components) {
+        for (int i = 0; i < component->GetInputCount(); ++i)
+            component->GetInput(i)->RenumberLinks();
+        for (int o = 0; o < component->GetOutputCount(); ++o)
+            component->GetOutput(o)->RenumberLinks();
+    }
 }
 
 void CModuleContents::Save(CArchive& ar)
@@ -121,7 +135,7 @@ void CModuleContents::Save(CArchive& ar)
     const bool anyLeftOut = std::any_of(m_components.begin(), m_components.end(),
                                         [&](const std::unique_ptr<CInst>& slot) { return leftOut(slot.get()); });
     std::vector<CLink*> written;
-    for (CLink* link : m_links)
+    for (CLink* link : GetLinks())
         if (!anyLeftOut || !link->TouchesExcludedModule())
             written.push_back(link);
 
@@ -148,6 +162,6 @@ void CModuleContents::Save(CArchive& ar)
             slot->Save(ar);
     }
     ar << static_cast<short>(written.size());
-    for (CLink* link : written)
-        link->Save(ar);
+    for (const CLinkRecordEntry& entry : OrderLinksForRecord(written))
+        entry.link->Save(ar, entry.sourceOrder, entry.targetOrder);
 }

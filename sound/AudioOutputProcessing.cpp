@@ -2,6 +2,7 @@
 
 #include "asm/AsmCode.h"
 #include "engine/EngineMutex.h"
+#include "engine/PlaybackValues.h"
 #include "engine/Synth.h"
 #include "engine/RunMode.h"
 #include "model/ConnectorIn.h"
@@ -49,6 +50,13 @@ void AppendSnippet(int n, BYTE* code, int& position)
 {
     if (const CAsmCode* snippet = Snippet(n))
         AppendStageCode(*snippet, 1, code, position);
+}
+
+// Lane 0 of the frame position: the routine reads the frame of its sample there.
+void StoreFramePosition(BYTE* block, int frame)
+{
+    const float value = static_cast<float>(frame);
+    std::memcpy(block + DataBlock::FramePosition, &value, sizeof value);
 }
 
 } // namespace
@@ -206,20 +214,20 @@ void IAudioOutputProcessing::Process(int start, int count, int channels)
     BYTE* block = m_mainProcess ? m_mainProcess->GetData().GetBuffer() : nullptr;
     if (!m_compiled || !block)
         return;
-    const BYTE* routine = m_routine.GetCode();
-    const DWORD routineSize = m_routine.GetCapacity();
+    // Per sample only what the sample needs: the routine's call, the copy
+    // to the outputs and, while the host plays, the song and frame
+    // positions. The guard and the tempo are set up once for the block.
+    CGeneratedCodeRunner routine(m_routine.GetCode(), m_routine.GetCapacity());
+    const double quarterNotesPerSample = playing ? engine->GetQuarterNotesPerSample() : 0.0;
     int i = m_sampleIndex;
     int f = engine->GetFramePosition();
-    float frame = static_cast<float>(f);
-    std::memcpy(block + DataBlock::FramePosition, &frame, sizeof frame);
+    StoreFramePosition(block, f);
     for (int n = 0; n < count; ++n) {
-        RunGeneratedCodeGuarded(routine, routineSize, i, block);
+        routine.Run(i, block);
         CopyOutputs(start, channels);
         if (playing) {
-            engine->AdvanceSongPositionOneSample();
-            ++f;
-            frame = static_cast<float>(f);
-            std::memcpy(block + DataBlock::FramePosition, &frame, sizeof frame);
+            AdvancePpqPosition(quarterNotesPerSample);
+            StoreFramePosition(block, ++f);
         }
         ++i;
         ++start;

@@ -50,8 +50,9 @@ public:
     virtual bool IsHostPlaying() = 0;
     virtual int GetFramePosition() = 0;
     virtual void SetFramePosition(int position) = 0;
-    // Advances the song position by one sample's worth of quarter notes.
-    virtual void AdvanceSongPositionOneSample() = 0;
+    // One sample's worth of quarter notes: while the host plays, the song
+    // position advances by it every sample. It holds for a whole block.
+    virtual double GetQuarterNotesPerSample() = 0;
     // Between BeginChange and EndChange.
     virtual bool IsChangeInProgress() = 0;
     // Registered stream end points, in registration order; each is held once.

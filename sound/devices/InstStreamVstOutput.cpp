@@ -68,22 +68,43 @@ void CInstStreamVstOutput::BuildCode(int generation)
         if (offset >= 0 && data.Contains(static_cast<DWORD>(offset), 4))
             m_lanePointers[static_cast<std::size_t>(i)] = reinterpret_cast<const float*>(data.GetBuffer() + offset);
     }
+    // The host buffers belonged to the last render call; the next one
+    // brings its own and plans the copies.
+    m_hostOutputs = nullptr;
+    m_copies.clear();
+}
+
+void CInstStreamVstOutput::SetHostOutputs(float** outputs, bool replace)
+{
+    m_hostOutputs = outputs;
+    m_replace = replace ? 1 : 0;
+    PlanCopies();
+}
+
+void CInstStreamVstOutput::PlanCopies()
+{
+    m_copies.clear();
+    if (!m_hostOutputs)
+        return;
+    for (std::size_t i = 0; i < m_lanePointers.size(); ++i)
+        if (m_lanePointers[i] && m_hostOutputs[i])
+            m_copies.push_back({static_cast<int>(i), m_lanePointers[i], m_hostOutputs[i]});
 }
 
 void CInstStreamVstOutput::CopyOutputs(int position, int channels)
 {
-    if (!m_hostOutputs)
-        return;
-    const int n = std::min(channels, static_cast<int>(m_lanePointers.size()));
-    for (int i = 0; i < n; ++i) {
-        const float* lane = m_lanePointers[static_cast<std::size_t>(i)];
-        float* host = m_hostOutputs[i];
-        if (!lane || !host)
-            continue;
-        if (m_replace)
-            host[position] = *lane;
-        else
-            host[position] += *lane;
+    if (m_replace) {
+        for (const LaneCopy& copy : m_copies) {
+            if (copy.channel >= channels)
+                break;
+            copy.host[position] = *copy.lane;
+        }
+    } else {
+        for (const LaneCopy& copy : m_copies) {
+            if (copy.channel >= channels)
+                break;
+            copy.host[position] += *copy.lane;
+        }
     }
 }
 

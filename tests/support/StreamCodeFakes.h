@@ -53,7 +53,7 @@ public:
     bool IsHostPlaying() override { return playing; }
     int GetFramePosition() override { return framePosition; }
     void SetFramePosition(int position) override { framePosition = position; }
-    void AdvanceSongPositionOneSample() override { ++songSamples; }
+    double GetQuarterNotesPerSample() override { return quarterNotesPerSample; }
     bool IsChangeInProgress() override { return changing; }
     std::vector<IStreamEndPoint*> GetStreamEndPoints() override { return endPoints; }
     void RegisterStreamEndPoint(IStreamEndPoint* endPoint) override
@@ -92,7 +92,7 @@ public:
     DWORD codeSizeLimit = 500000;
     bool playing = false;
     int framePosition = 0;
-    int songSamples = 0;
+    double quarterNotesPerSample = 0.0;
     bool changing = false;
     std::vector<IStreamEndPoint*> endPoints;
     std::vector<CMonoSoundProcess*> mainProcesses;

@@ -12,6 +12,7 @@
 // plug-ins folder to stdout. Executables, VST 3 plug-ins and
 // 64-bit plug-ins have no runtime here: --exe, --vst3 and --64 are refused.
 
+#include "engine/CodeSizeLimit.h"
 #include "engine/Folders.h"
 #include "engine/PluginExport.h"
 #include "engine/Preferences.h"
@@ -34,7 +35,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: qmexport [--name NAME] [--vendor VENDOR] [--id ID] [--version N] [--synth] [--zoom Z]\n"
-    "                [--embed-libraries] [--exe | --vst3 | --64] MODULE [OUT.so]\n";
+    "                [--code-size-limit BYTES] [--embed-libraries] [--exe | --vst3 | --64] MODULE [OUT.so]\n";
 constexpr WORD kOldestVersion = 78;
 constexpr WORD kNewestVersion = 160;
 
@@ -54,7 +55,8 @@ public:
 
 struct Options {
     CVstExportSettings settings = CPreferences::Get().m_vst2[0];
-    float zoom = 0.0f; // 0: the root module's default
+    float zoom = 0.0f;     // 0: the root module's default
+    int codeSizeLimit = 0; // 0: the editor's
     bool exe = false, vst3 = false, x64 = false;
     const char* module = nullptr;
     const char* out = nullptr;
@@ -77,6 +79,9 @@ bool Parse(int argc, char** argv, Options& options)
                 return false;
         } else if (arg == "--zoom" && hasValue) {
             if (std::sscanf(argv[++i], "%f", &options.zoom) != 1 || !(options.zoom > 0.0f))
+                return false;
+        } else if (arg == "--code-size-limit" && hasValue) {
+            if (std::sscanf(argv[++i], "%d", &options.codeSizeLimit) != 1 || options.codeSizeLimit <= 0)
                 return false;
         } else if (arg == "--synth")
             options.settings.m_exportType = 1;
@@ -135,6 +140,8 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stderr);
         return 2;
     }
+    if (options.codeSizeLimit > 0)
+        SetCodeSizeLimit(options.codeSizeLimit);
     CSynth engine;
     engine.SuspendRebuilds();
     if (options.zoom > 0.0f)

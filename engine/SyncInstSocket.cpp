@@ -47,10 +47,8 @@ public:
     {}
     ~ReceivedText() override
     {
-        {
-            std::lock_guard lock(m_queued->mutex);
-            m_queued->bytes -= static_cast<std::size_t>(m_text.GetLength());
-        }
+        std::lock_guard lock(m_queued->mutex);
+        m_queued->bytes -= static_cast<std::size_t>(m_text.GetLength());
         m_queued->released.notify_all();
     }
     const CString* AsString() const override { return &m_text; }

@@ -288,6 +288,8 @@ TEST_F(PluginExportTest, ThePluginIsTheRuntimeWithTheStreamAndTheLibrariesThatLo
     EXPECT_NE(table.GetDllMap()[second.c_str()], nullptr);
     EXPECT_NE(table.GetDllMap()[first.c_str()], nullptr);
     ASSERT_EQ(table.GetSchematicStreams().size(), 1u);
+    for (auto& [name, image] : table.GetDllMap())
+        MemoryFreeLibrary(image); // the table keeps its images for the process
     const std::string runtime = ReadWholeFile(std::string(QM_BINARY_DIR) + "/quillmere.so");
     EXPECT_EQ(ReadWholeFile(target.GetString()).substr(0, runtime.size()), runtime);
 }

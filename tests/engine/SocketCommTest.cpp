@@ -34,20 +34,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A peer process, started by the test and stopped by its id. A peer stays
+// A peer process, started by the test and stopped by its id (the id of
+// its process group). A peer stays
 // until the test ends: nc, say, waits for the server to close too.
 class Peer {
 public:
     explicit Peer(const std::string& command)
     {
         const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-        if (posix_spawnp(&m_pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        // A group of its own, led by the shell: stopping it stops the
+        // pipeline's processes too.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        if (posix_spawnp(&m_pid, "sh", nullptr, &attributes, const_cast<char**>(argv), environ) != 0)
             m_pid = -1;
+        posix_spawnattr_destroy(&attributes);
     }
     ~Peer()
     {
         if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
+            kill(-m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
         }
     }

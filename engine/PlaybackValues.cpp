@@ -149,8 +149,8 @@ void NotifyPlaybackListeners()
         const std::vector<IPlaybackInfoListener*>& listeners = Listeners()[kind].Items();
         for (std::size_t i = 0; i < listeners.size();) {
             IPlaybackInfoListener* listener = listeners[i];
-            if (!haveId && listener->m_synth != nullptr) {
-                id = listener->m_synth->NewRunTimeId();
+            if (!haveId && listener->m_engine != nullptr) {
+                id = listener->m_engine->NewRunTimeId();
                 haveId = true;
             }
             if (haveId)

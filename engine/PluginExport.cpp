@@ -9,6 +9,7 @@
 #include "engine/SavedCodeTarget.h"
 #include "engine/SchematicArchive.h"
 #include "engine/Synth.h"
+#include "engine/SynthListeners.h"
 #include "engine/SynthRunState.h"
 #include "engine/TextUtils.h"
 #include "engine/WindowsTimer.h"
@@ -74,7 +75,7 @@ CInst* FindFirstOfType(CInstCustom& module, short typeId)
 // The export filter alone, raised while a path is computed.
 std::vector<int> PathUnderExportFilter(CInstCustom& module, CInst* component)
 {
-    CSynth* synth = module.GetSynth();
+    CSynth* synth = SynthOf(module.GetEngine());
     if (synth)
         synth->SetExportFilter(true);
     std::vector<int> path = GetExportPath(module, component);
@@ -133,8 +134,8 @@ CPluginHeader MakeVst2Header(CInstCustom& module, const CVstExportSettings& sett
     header.wavetablesWithoutCacheFiles = !settings.m_createWavetableFiles;
     header.codeSizeLimit = GetCodeSizeLimit();
     header.rubyTimeout = preferences.m_rubyTimeout;
-    CSynth* synth = module.GetSynth();
-    header.triggerLimitMode = synth ? synth->GetTriggerLimitMode() : 0;
+    CSynth* synth = SynthOf(module.GetEngine());
+    header.triggerLimitMode = synth ? synth->GetRunState().GetTriggerLimitMode() : 0;
     return header;
 }
 
@@ -148,7 +149,7 @@ void WriteVst2HeaderWith(CArchive& ar, CInstCustom& module, const CVstExportSett
     else
         ar << 0; // a bitmap table without entries
     {
-        CExportRecordScope marks(module.GetSynth(), x64);
+        CExportRecordScope marks(SynthOf(module.GetEngine()), x64);
         module.Save(ar);
     }
     WriteComponentPath(ar, PathUnderExportFilter(module, module.FindPresetManager()));
@@ -196,7 +197,7 @@ bool WriteVst2Stream(CFile& target, CInstCustom& module, const CVstExportSetting
         WriteVst2HeaderWith(archive, module, settings, x64, bitmaps, preferences);
         archive.Close();
     }
-    return !IsProgressCancelled(module.GetSynth());
+    return !IsProgressCancelled(SynthOf(module.GetEngine()));
 }
 
 bool WriteVst2Plugin(CInstCustom& module, const CString& path, const CVstExportSettings& settings, bool x64,
@@ -206,7 +207,7 @@ bool WriteVst2Plugin(CInstCustom& module, const CString& path, const CVstExportS
         Warn(kNo64BitRuntimeText);
         return false;
     }
-    CProgressCounter counter(module.GetSynth(), 0);
+    CProgressCounter counter(SynthOf(module.GetEngine()), 0);
     dialogs.OpenProgress(kProgressText, counter);
     CMemFile stream(kStreamGrowth);
     if (!WriteVst2Stream(stream, module, settings, x64, CPreferences::Get())) {
@@ -273,7 +274,7 @@ bool ExportVst2Target(CInstCustom& module, const CString& target, const CVstExpo
         CPreferences::Get());
     if (!CheckExportTarget(target, dialogs))
         return false;
-    CSynth* synth = module.GetSynth();
+    CSynth* synth = SynthOf(module.GetEngine());
     if (synth)
         synth->GetRunState().m_exporting = true;
     const bool written = WriteVst2Plugin(module, target, settings, false, dialogs);

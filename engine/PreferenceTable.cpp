@@ -2,7 +2,7 @@
 
 #include "engine/Folders.h"
 #include "engine/Preferences.h"
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "platform/Cp1252.h"
 #include "platform/KnownFolders.h"
 

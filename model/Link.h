@@ -12,6 +12,7 @@
 
 #include "model/InstTypes.h"
 #include "model/LinkPoints.h"
+#include "model/RelayTable.h"
 
 #include <memory>
 
@@ -88,76 +89,27 @@ public:
     StringArray* GetStringArray(int id);
     void Trigger(int id);
 
-    // ---- Relays towards the source (R2L) ---------------------------------------------
-    RectF* GetArea(int id);
-    Gdiplus::StringFormat* GetStringFormat(int id);
-    PointArray* GetPointArray(int id);
-    Gdiplus::Color* GetColor(int id);
-    Gdiplus::Pen* GetPen(int id, float scale);
-    Gdiplus::Font* GetFont(int id, float scale);
-    Gdiplus::Bitmap* GetBitmap(int id);
-    cv::Mat* GetMat(int id);
-    CMemBlock* GetMem(int id);
-    BitmapArray* GetBitmapArray(int id);
-    MemArray* GetMemArray(int id);
-    Gdiplus::ColorMatrix* GetColorMatrix(int id);
-    CInstCustom* GetInstCustom(int id);
-    RectF* GetViewArea(int id);
-    CInstModuleGui* GetModuleGui(int id);
-    RectF* BusGetArea(const CString& name, int id);
-    Gdiplus::Color* BusGetColor(const CString& name, int id);
-    Gdiplus::Pen* BusGetPen(const CString& name, int id, float scale);
-    Gdiplus::ColorMatrix* BusGetColorMatrix(const CString& name, int id);
-    int BusGetInt(const CString& name, int id);
-    float BusGetFloat(const CString& name, int id);
-    CString BusGetString(const CString& name, int id);
-    IntArray* BusGetIntArray(const CString& name, int id);
-    FloatArray* BusGetFloatArray(const CString& name, int id);
-    StringArray* BusGetStringArray(const CString& name, int id);
-    void Redraw(int id);
-    void RedrawArea(int id, const RectF& area);
-    void PresetFloatAutomation(int parameter, float value);
-    void PresetFloatAutomationRecording(int parameter, bool editing);
-    void SetInOutType(int id, int type);
-    void BusSetInOutType(const CString& name, int id, int type);
-    void BusGetNames(int id, StringArray& names);
+    // ---- Relays (RelayOperations.inc): R2L to the source, L2R to the target;
+    // without that connector the neutral answer ----------------------------------------
+#define QM_R2L(name, result, base, module, input, output, link, ...)                                                   \
+    QM_RELAY_DECLARE(link, result, name, QM_RELAY_CONNECTOR_PARAMS(__VA_ARGS__))
+#define QM_L2R(name, result, base, module, input, output, link, ...)                                                   \
+    QM_RELAY_DECLARE(link, result, name, QM_RELAY_CONNECTOR_PARAMS(__VA_ARGS__))
+#define QM_SLOT(...)
+#define QM_EVENT_SLOT
+#include "model/RelayOperations.inc"
+
+    // ---- Special relays (LinkRelays.cpp) --------------------------------------------
+    // The capture mark: set before the source hears of the capture, cleared
+    // before it hears of the release.
     void SetCapture(int id);
     void ReleaseCapture(int id);
-    CWndArea* GetWndArea(int id, const RectF& area, float scale);
-    void GetPolyStreamEndPointsR2L(int id, PolyStreamEndPointSet& set);
-    void BusGetPolyStreamEndPointsR2L(const CString& name, int id, PolyStreamEndPointSet& set);
-
-    // ---- Relays towards the target (L2R) ---------------------------------------------
-    CHitRecord* GetMousePositionInfo(int id, const PointF& point);
-    void BusTriggerId(const CString& name, int id);
-    void Midi(int id, const CMidiMessage& message);
-    void MidiAllNotesOff(int id);
-    void GetGuiItems(int id, CGuiItemList* items);
-    void GetPresetInsts(InstList& presets);
     // Kinds 2 (end of a press) and 4 (move) pass only while the link holds
     // the capture; kind 0 (press) clears the capture first.
     void MouseEvent(int id, CViewMouseEvent& event);
-    void Draw(int id, Gdiplus::Graphics& g, float x, float y, float zoom, const RectF* update);
-    void SetVstParameter(int id, int parameter, float value);
-    void SetNProgs(int count, bool clear);
-    bool SetCurrentProg(int program, bool force);
-    void ClearCurrentProg(bool notify);
-    void SaveCurrentProg();
-    void SetLock(bool lock);
-    CRule* GetRule(int id);
-    void ReLink(int id);
-    void OffsetChange(int id, CInst* component);
-    void UpdateStreamType(int id);
-    void BusReLink(const CString& name, int id);
-    void BusOffsetChange(const CString& name, int id, CInst* component);
-    void GetWirelessOuts(int id, InstList& transmitters);
-    void ViewAreaChanged(int id);
-    void VoiceNew(int id, int voice, int note, float velocity, int tag, IVoices* owner);
-    void VoiceAttack(int id, int voice, int note, float velocity, int tag);
-    void VoiceUpdate(int id, int voice, int note, float velocity, int tag);
-    void VoiceRelease(int id, int voice, int note, float velocity, int tag);
-    int BusGetInputType(const CString& name, int id);
-    bool StreamIsActive(int id);
+    // End-point walks: each link passes one walk (its id) once.
+    void GetPolyStreamEndPointsR2L(int id, PolyStreamEndPointSet& set);
+    void BusGetPolyStreamEndPointsR2L(const CString& name, int id, PolyStreamEndPointSet& set);
     void GetPolyStreamEndPointsL2R(int id, PolyStreamEndPointSet& set);
     void BusGetPolyStreamEndPointsL2R(const CString& name, int id, PolyStreamEndPointSet& set);
     void SendTimedEvent(CTimedEventBase* event);

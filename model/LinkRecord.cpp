@@ -11,11 +11,11 @@
 // one 16-bit value, skipped, in place of the count and the points. The
 // straight flag is saved as a last point (-999, -999).
 
-#include "engine/RunMode.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
 #include "model/Link.h"
+#include "model/RunMode.h"
 #include "platform/Archive.h"
 #include "platform/TextException.h"
 

@@ -1,9 +1,9 @@
 #include "model/ModuleContents.h"
 
-#include "engine/Synth.h"
 #include "model/Inst.h"
 #include "model/InstCustom.h"
 #include "model/Link.h"
+#include "model/ModelEngine.h"
 
 #include <algorithm>
 
@@ -65,8 +65,8 @@ std::unique_ptr<CInst> CModuleContents::RemoveComponent(CInst* component)
         m_components.erase(found);
     }
     component->DetachLinks();
-    if (CSynth* synth = m_module ? m_module->GetSynth() : nullptr)
-        synth->ForgetDirtyModule(component);
+    if (IModelEngine* engine = m_module ? m_module->GetEngine() : nullptr)
+        engine->ForgetDirtyModule(component);
     Renumber();
     component->SetIndex(index);
     return taken;

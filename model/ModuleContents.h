@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-// Counts of CSynth::CollectStatistics, in record order (zeroed by the engine).
+// Counts of a walk over a module tree (CountStatistics), in record order.
 struct CStatistics {
     int links = 0; // outside property modules
     int modules = 0;

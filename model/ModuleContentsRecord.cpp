@@ -9,13 +9,13 @@
 //                     connector's order (LinkRecordOrder.h)
 // Counts are signed: the reader takes at most 32,767 of each.
 
-#include "engine/Synth.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/Inst.h"
 #include "model/InstCustom.h"
 #include "model/Link.h"
 #include "model/LinkRecordOrder.h"
+#include "model/ModelEngine.h"
 #include "model/ModuleContents.h"
 #include "platform/Archive.h"
 #include "platform/TextException.h"
@@ -57,7 +57,7 @@ void CModuleContents::Load(CArchive& ar, WORD version)
         count = CheckedCount(wide, "components");
     }
 
-    CSynth* synth = m_module ? m_module->GetSynth() : nullptr;
+    IModelEngine* engine = m_module ? m_module->GetEngine() : nullptr;
     bool emptySlots = false;
     for (int i = 0; i < count; ++i) {
         short typeId;
@@ -67,7 +67,7 @@ void CModuleContents::Load(CArchive& ar, WORD version)
             emptySlots = true;
             continue;
         }
-        std::unique_ptr<CInst> component = m_module ? m_module->CreateComponent(typeId, synth, 0, 0) : nullptr;
+        std::unique_ptr<CInst> component = m_module ? m_module->CreateComponent(typeId, engine, 0, 0) : nullptr;
         if (!component) {
             CString text;
             text.Format(kTypeNotFoundText, typeId);
@@ -127,8 +127,8 @@ void CModuleContents::Load(CArchive& ar, WORD version)
 
 void CModuleContents::Save(CArchive& ar)
 {
-    CSynth* synth = m_module ? m_module->GetSynth() : nullptr;
-    const bool filter = synth && synth->IsExportFilterRaised();
+    IModelEngine* engine = m_module ? m_module->GetEngine() : nullptr;
+    const bool filter = engine && engine->IsExportFilterRaised();
     const auto leftOut = [filter](CInst* component) {
         return filter && component && component->IsCustom() && static_cast<CInstCustom*>(component)->m_exportExcluded;
     };

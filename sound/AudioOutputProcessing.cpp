@@ -4,9 +4,9 @@
 #include "engine/EngineMutex.h"
 #include "engine/PlaybackValues.h"
 #include "engine/Synth.h"
-#include "engine/RunMode.h"
 #include "model/ConnectorIn.h"
 #include "model/Inst.h"
+#include "model/RunMode.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
 #include "platform/Sync.h"
@@ -31,7 +31,7 @@ namespace {
 
 IStreamEngine* EngineOf(CInst* component)
 {
-    return component ? GetStreamEngine(component->GetSynth()) : nullptr;
+    return component ? GetStreamEngine(component->GetEngine()) : nullptr;
 }
 
 std::vector<IStreamEndPoint*> EndPointsOf(CInst* component)
@@ -78,10 +78,10 @@ CMonoSoundProcess* IAudioOutputProcessing::CreateSoundProcess(int size)
 {
     CInst* component = GetComponent();
     m_mainProcess.reset();
-    CSynth* synth = component ? component->GetSynth() : nullptr;
-    if (synth) {
-        m_mainProcess = std::make_unique<CMonoSoundProcess>(synth, size);
-        if (IStreamEngine* engine = GetStreamEngine(synth))
+    IModelEngine* modelEngine = component ? component->GetEngine() : nullptr;
+    if (modelEngine) {
+        m_mainProcess = std::make_unique<CMonoSoundProcess>(SynthOf(modelEngine), size);
+        if (IStreamEngine* engine = GetStreamEngine(modelEngine))
             engine->OnMainSoundProcessChanged(m_mainProcess.get());
     }
     if (component)
@@ -98,10 +98,10 @@ void IAudioOutputProcessing::EnableAllChannels()
 void IAudioOutputProcessing::Compile()
 {
     CInst* component = GetComponent();
-    CSynth* synth = component ? component->GetSynth() : nullptr;
-    if (!synth)
+    IStreamEngine* engine = EngineOf(component);
+    if (!engine)
         return;
-    const int generation = GetStreamEngine(synth)->GetCompileGeneration();
+    const int generation = engine->GetCompileGeneration();
     int offset = DataBlock::ComponentData;
     for (int i = 0; i < component->GetInputCount(); ++i)
         component->GetInput(i)->AllocateOffsets(generation, offset);
@@ -204,12 +204,10 @@ void IAudioOutputProcessing::RunInitCode()
 
 void IAudioOutputProcessing::Process(int start, int count, int channels)
 {
-    CInst* component = GetComponent();
-    CSynth* synth = component ? component->GetSynth() : nullptr;
-    if (!synth)
+    IStreamEngine* engine = EngineOf(GetComponent());
+    if (!engine)
         return;
     CEngineLock lock;
-    IStreamEngine* engine = GetStreamEngine(synth);
     const bool playing = engine->IsHostPlaying();
     BYTE* block = m_mainProcess ? m_mainProcess->GetData().GetBuffer() : nullptr;
     if (!m_compiled || !block)

@@ -67,8 +67,8 @@ private:
 
 } // namespace
 
-CInstSignalAnalyser::CInstSignalAnalyser(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CInstSignalAnalyser::CInstSignalAnalyser(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y)
 {
     // The pins when the type's symbol made none.
     if (GetInputCount() == 0 && GetOutputCount() == 0) {
@@ -118,10 +118,10 @@ void CInstSignalAnalyser::L2R_GetPolyStreamEndPoints(int /*id*/, PolyStreamEndPo
 
 void CInstSignalAnalyser::L2R_TriggerId(int /*id*/, short index)
 {
-    if (index != 2 || !GetSynth())
+    if (index != 2 || !GetEngine())
         return;
     CEngineLock lock;
-    CPolyCompileScope polyCompile(GetStreamEngine(GetSynth()));
+    CPolyCompileScope polyCompile(GetStreamEngine(GetEngine()));
     const int id = NewTriggerId();
     L2R_UpdateStreamType(id, 0);
     CompileAndRun(id);
@@ -189,7 +189,7 @@ void CInstSignalAnalyser::CompileAndRun(int id)
     if (CConnectorOut* listing = GetOutput(1))
         listing->Trigger(id);
 
-    CPolySoundProcessList processes(GetSynth());
+    CPolySoundProcessList processes(GetEngine());
     CPolyInitInfo info;
     info.poly = true;
     input->InitSound(id, &info);

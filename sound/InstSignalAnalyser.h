@@ -26,7 +26,7 @@ public:
     static constexpr const char* kTooLargeText =
         "CInstSignalAnalyser::PolyStreamEndPointCompileAndInit> error: using more than 90000 bytes";
 
-    CInstSignalAnalyser(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstSignalAnalyser(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstSignalAnalyser() override;
 
     // String ids 25123 and 25122.

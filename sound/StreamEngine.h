@@ -15,7 +15,7 @@ class CInstVoicesToPoly;
 class CInstStreamVstInput;
 class CInstStreamVstOutput;
 class CMonoSoundProcess;
-class CSynth;
+class IModelEngine;
 class IStreamEndPoint;
 
 class IStreamEngine {
@@ -72,12 +72,12 @@ protected:
     ~IStreamEngine() = default;
 };
 
-// The stream side registered for the engine, else the engine's own; null
-// without an engine.
-IStreamEngine* GetStreamEngine(CSynth* synth);
+// The stream side registered for the engine, else the engine's own (a
+// CSynth's); null without either.
+IStreamEngine* GetStreamEngine(IModelEngine* engine);
 // Registers a stand-in for the stream side of an engine (tests); null
 // forgets it, so the engine's own answers again.
-void RegisterStreamEngine(CSynth* synth, IStreamEngine* engine);
+void RegisterStreamEngine(IModelEngine* engine, IStreamEngine* streamEngine);
 // Adds the end point to the stream end points of its engine (through the
 // stand-in when one is registered), or removes it; nothing without an engine.
-void SetStreamEndPointRegistered(CSynth* synth, IStreamEndPoint* endPoint, bool registered);
+void SetStreamEndPointRegistered(IModelEngine* engine, IStreamEndPoint* endPoint, bool registered);

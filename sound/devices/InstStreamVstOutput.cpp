@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
-CInstStreamVstOutput::CInstStreamVstOutput(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CInstStreamVstOutput::CInstStreamVstOutput(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y)
 {
-    if (IStreamEngine* engine = GetStreamEngine(GetSynth())) {
+    if (IStreamEngine* engine = GetStreamEngine(GetEngine())) {
         CEngineLock lock;
         engine->SetVstOutput(this);
     }
@@ -19,7 +19,7 @@ CInstStreamVstOutput::CInstStreamVstOutput(short typeId, CSynth* synth, CInstCus
 
 CInstStreamVstOutput::~CInstStreamVstOutput()
 {
-    if (IStreamEngine* engine = GetStreamEngine(GetSynth())) {
+    if (IStreamEngine* engine = GetStreamEngine(GetEngine())) {
         CEngineLock lock;
         engine->ForgetVstOutput(this);
         Release();
@@ -31,7 +31,7 @@ CInstStreamVstOutput::~CInstStreamVstOutput()
 void CInstStreamVstOutput::DetachLinks()
 {
     CInst::DetachLinks();
-    if (IStreamEngine* engine = GetStreamEngine(GetSynth())) {
+    if (IStreamEngine* engine = GetStreamEngine(GetEngine())) {
         CEngineLock lock;
         engine->ForgetVstOutput(this);
     }
@@ -39,7 +39,7 @@ void CInstStreamVstOutput::DetachLinks()
 
 void CInstStreamVstOutput::AttachLinks()
 {
-    if (IStreamEngine* engine = GetStreamEngine(GetSynth())) {
+    if (IStreamEngine* engine = GetStreamEngine(GetEngine())) {
         CEngineLock lock;
         engine->SetVstOutput(this);
     }
@@ -48,7 +48,7 @@ void CInstStreamVstOutput::AttachLinks()
 
 CConnectorIn* CInstStreamVstOutput::AddInputChannel()
 {
-    if (!GetSynth())
+    if (!GetEngine())
         return nullptr;
     CConnectorIn* input = AddInput(std::make_unique<CConnectorIn>(this, GetInputCount(), 0, 0));
     input->SetType(ctMono);
@@ -110,8 +110,8 @@ void CInstStreamVstOutput::CopyOutputs(int position, int channels)
 
 void CInstStreamVstOutput::L2R_ReLink(int id, short /*index*/)
 {
-    IStreamEngine* engine = GetStreamEngine(GetSynth());
-    if (!GetSynth() || (engine && engine->IsChangeInProgress()) || id == m_lastRelinkGeneration)
+    IStreamEngine* engine = GetStreamEngine(GetEngine());
+    if (!GetEngine() || (engine && engine->IsChangeInProgress()) || id == m_lastRelinkGeneration)
         return;
     m_lastRelinkGeneration = id;
     CEngineLock lock;

@@ -14,7 +14,7 @@ class CInstStreamVstOutput : public CInst, public IAudioOutputProcessing {
 public:
     static constexpr short kTypeId = 332;
 
-    CInstStreamVstOutput(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamVstOutput(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstStreamVstOutput() override;
 
     using IAudioOutputProcessing::GetSoundProcess;

@@ -4,7 +4,7 @@
 
 #include "engine/OptionalDlls.h"
 #include "engine/Preferences.h"
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
 #include "platform/MessageBox.h"

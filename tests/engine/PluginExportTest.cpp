@@ -10,9 +10,10 @@
 #include "engine/PluginExport.h"
 #include "engine/PluginStream.h"
 #include "engine/Preferences.h"
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "engine/SavedCodeTarget.h"
 #include "engine/Synth.h"
+#include "engine/SynthListeners.h"
 #include "engine/SynthRunState.h"
 #include "model/InstCustom.h"
 #include "model/ProgressCounter.h"
@@ -49,8 +50,8 @@ struct MarkProbe : CInst {
     MarkProbe(CSynth* synth, CInstCustom* parent, short typeId) : CInst(typeId, synth, parent, 0, 0) {}
     void SaveData(CArchive& ar) override
     {
-        filter = GetSynth()->IsExportFilterRaised();
-        dropSource = GetSynth()->m_dropStreamCodeSource.load();
+        filter = GetEngine()->IsExportFilterRaised();
+        dropSource = SynthOf(GetEngine())->m_dropStreamCodeSource.load();
         codeTarget = SavedCodeTarget().load();
         CInst::SaveData(ar);
     }

@@ -23,7 +23,7 @@ protected:
     }
     std::unique_ptr<CInstCustom> LoadContents(const Bytes& bytes)
     {
-        auto module = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+        auto module = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
         LoadingArchive ar(bytes);
         module->GetContents().Load(*ar, kVersion);
         return module;
@@ -127,8 +127,8 @@ TEST_F(LinkOrderTest, ExportedFanOutNumbersTheLinksItWrites)
     // out; the 300 written ones are numbered from 0 at the hub.
     CProbe* hub = AddProbe();
     auto* excluded = static_cast<CInstCustom*>(
-        root->GetContents().AddComponent(root->CreateComponent(CInstCustom::kTypeId, &synth, 20, 20)));
-    excluded->GetContents().AddComponent(excluded->CreateComponent(138, &synth, 2, 4)); // its input
+        root->GetContents().AddComponent(root->CreateComponent(CInstCustom::kTypeId, &engine, 20, 20)));
+    excluded->GetContents().AddComponent(excluded->CreateComponent(138, &engine, 2, 4)); // its input
     excluded->m_exportExcluded = true;
     for (int i = 0; i < 100; ++i)
         ASSERT_NE(root->CreateLink(hub, excluded, 0, 0), nullptr);
@@ -141,9 +141,9 @@ TEST_F(LinkOrderTest, ExportedFanOutNumbersTheLinksItWrites)
         Connect(hub, 0, targets[i], 0);
     ASSERT_EQ(hub->GetOutput(0)->GetLinkCount(), 400);
 
-    synth.SetExportFilter(true);
+    engine.exportFilter = true;
     const Bytes saved = SaveContents(*root);
-    synth.SetExportFilter(false);
+    engine.exportFilter = false;
     std::unique_ptr<CInstCustom> loaded = LoadContents(saved);
     CConnectorOut* output = loaded->GetContents().GetComponent(0)->GetOutput(0);
     ASSERT_EQ(output->GetLinkCount(), 300);

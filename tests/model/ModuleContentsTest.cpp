@@ -127,7 +127,7 @@ TEST_F(ContentsTest, StatisticsCountLinksModulesAndOthers)
     Connect(a, 0, b, 0);
     auto* module = static_cast<CInstCustom*>(AddComponent(CInstCustom::kTypeId));
     auto* inner = static_cast<CInstCustom*>(
-        module->GetContents().AddComponent(module->CreateComponent(CInstCustom::kTypeId, &synth, 0, 0)));
+        module->GetContents().AddComponent(module->CreateComponent(CInstCustom::kTypeId, &engine, 0, 0)));
     AddProbe(0, 0, inner);
     module->SetSyncId(4);
     inner->SetSyncId(4);

@@ -7,7 +7,7 @@
 
 #include "asm/CrashRecord.h"
 #include "engine/PlaybackValues.h"
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "platform/MessageBox.h"
 #include "sound/AudioOutputProcessing.h"
 #include "tests/support/Valgrind.h"

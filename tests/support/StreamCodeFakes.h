@@ -9,7 +9,7 @@
 #include "asm/AsmCode.h"
 #include "asm/BuiltinSnippets.h"
 #include "asm/CAsmCompiler.h"
-#include "engine/Synth.h"
+#include "model/ModelEngine.h"
 #include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
 #include "sound/Voices.h"
@@ -26,8 +26,8 @@ namespace qmtest {
 
 class FakeStreamEngine : public IStreamEngine {
 public:
-    explicit FakeStreamEngine(CSynth* synth) : m_synth(synth) { RegisterStreamEngine(synth, this); }
-    ~FakeStreamEngine() { RegisterStreamEngine(m_synth, nullptr); }
+    explicit FakeStreamEngine(IModelEngine* engine) : m_engine(engine) { RegisterStreamEngine(engine, this); }
+    ~FakeStreamEngine() { RegisterStreamEngine(m_engine, nullptr); }
     FakeStreamEngine(const FakeStreamEngine&) = delete;
     FakeStreamEngine& operator=(const FakeStreamEngine&) = delete;
 
@@ -106,7 +106,7 @@ public:
     CInstStreamVstOutput* vstOutput = nullptr;
 
 private:
-    CSynth* m_synth;
+    IModelEngine* m_engine;
 };
 
 // A voice source that writes down which of its voices finished.

@@ -25,12 +25,12 @@
 // with a schematic (--count, 1 to 10000); their routines need a code size
 // limit of about 128 bytes per component (qmexport --code-size-limit).
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
-#include "components/data/ports/InstModuleGui.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
 #include "model/InstCustom.h"
+#include "model/InstModuleGui.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "sound/InstStreamCode.h"

@@ -217,7 +217,7 @@ bool WriteVst2Plugin(CInstCustom& module, const CString& path, const CVstExportS
     stream.SeekToBegin();
 
     CreateFolderPath(settings.m_pluginsFolder);
-    CAppendedFileWriter writer(GetVst2RuntimePath(x64), GetProductAppDataFolder());
+    CAppendedFileWriter writer(GetVst2RuntimePath(x64));
     writer.AddMemoryFile(&stream, kExportedSchematicName);
     if (settings.m_embedDlls)
         AppendUserDlls(module, writer);

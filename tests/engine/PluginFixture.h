@@ -141,7 +141,7 @@ protected:
         CMemFile memory;
         memory.Write(stream.data(), static_cast<UINT>(stream.size()));
         memory.SeekToBegin();
-        CAppendedFileWriter writer(runtime.c_str(), m_folder.string().c_str());
+        CAppendedFileWriter writer(runtime.c_str());
         writer.AddMemoryFile(&memory, "mod.qms");
         const std::string path = (m_folder / name).string();
         EXPECT_EQ(writer.WriteAll(path.c_str()), CAppendedFileWriter::kWritten);

@@ -158,6 +158,29 @@ TEST_F(Qmexport, ExampleWrittenAgainExportsTheSamePlugin)
     EXPECT_NE(r.out.find("unique id: 'abcd' (0x61626364)"), std::string::npos) << r.out;
 }
 
+// Exports running at the same time into one folder each build in a work
+// copy of their own: every plug-in carries its own name, and no work copy
+// stays behind.
+TEST_F(Qmexport, ExportsAtTheSameTimeIntoOneFolderKeepTheirOwnPlugins)
+{
+    constexpr int kExports = 6;
+    const std::string schematic = folder / "half.qms";
+    ASSERT_EQ(Shell(std::string(QMEXAMPLE) + " --kind half " + schematic).status, 0);
+    std::string commands;
+    for (int i = 0; i < kExports; ++i)
+        commands += std::string(QMEXPORT) + " --name Export-" + std::to_string(i) + " " + schematic + " "
+                    + folder / ("p" + std::to_string(i) + ".so") + " & ";
+    const Result all = Shell("sh -c \"" + commands + "wait\"");
+    ASSERT_EQ(all.status, 0) << all.err;
+    for (int i = 0; i < kExports; ++i) {
+        const Result r = Shell(std::string(QMHOST) + " info " + folder / ("p" + std::to_string(i) + ".so"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "name: Export-" + std::to_string(i));
+    }
+    const Result left = Shell("find . -name '*.tmp-*'");
+    EXPECT_EQ(left.out, "");
+}
+
 TEST_F(Qmexport, LibraryWithoutSchematicSaysFileCorrupted)
 {
     const Result r = Shell(std::string(QMHOST) + " info " + QM_PLUGIN_LIBRARY);

@@ -80,7 +80,7 @@ protected:
         CMemFile stream;
         WritePluginStream(stream, header, module);
         stream.SeekToBegin();
-        CAppendedFileWriter writer(QM_TEST_VOICES_RUNTIME, folder.path.string().c_str());
+        CAppendedFileWriter writer(QM_TEST_VOICES_RUNTIME);
         ASSERT_TRUE(writer.AddMemoryFile(&stream, "mod.qms"));
         ASSERT_EQ(writer.WriteAll(plugin.c_str()), CAppendedFileWriter::kWritten);
     }

@@ -43,6 +43,14 @@ constexpr VstInt32 kAudioThreadOpcodes[] = {
     effProcessEvents, effGetTailSize, effStartProcess, effStopProcess, effSetProcessPrecision,
 };
 
+// A parameter text for the host, cut to the buffer VST 2 hosts give the
+// parameter opcodes; an empty text leaves the buffer as the host filled it.
+void CopyParameterText(char* buffer, const CString& text)
+{
+    if (!text.IsEmpty())
+        VstCopyText(buffer, text, kVstMaxParamStrLen);
+}
+
 bool IsAudioThreadOpcode(VstInt32 opcode)
 {
     return std::find(std::begin(kAudioThreadOpcodes), std::end(kAudioThreadOpcodes), opcode)
@@ -50,14 +58,16 @@ bool IsAudioThreadOpcode(VstInt32 opcode)
 }
 
 // The canDo table: the answer, or the engine component it depends on.
+// Hosts give a plug-in MIDI ports for the two event texts, so a schematic
+// without MIDI pins declares no events either way.
 enum class CanDoAnswer { Yes, IfMidiIn, IfMidiOut };
 struct CanDoRow {
     std::string_view text;
     CanDoAnswer answer;
 };
 constexpr CanDoRow kCanDoTable[] = {
-    {"receiveVstEvents", CanDoAnswer::Yes},       {"receiveVstMidiEvent", CanDoAnswer::IfMidiIn},
-    {"sendVstMidiEvent", CanDoAnswer::IfMidiOut}, {"sendVstEvents", CanDoAnswer::Yes},
+    {"receiveVstEvents", CanDoAnswer::IfMidiIn},  {"receiveVstMidiEvent", CanDoAnswer::IfMidiIn},
+    {"sendVstMidiEvent", CanDoAnswer::IfMidiOut}, {"sendVstEvents", CanDoAnswer::IfMidiOut},
     {"receiveVstTimeInfo", CanDoAnswer::Yes},
 };
 
@@ -316,8 +326,13 @@ void CVst2Synth::ResizeEditor(int /*width*/, int /*height*/)
         window->Resize(rect->right, rect->bottom);
 }
 
+// suspend and resume come from the host's GUI side and may overlap a block
+// on its audio thread, which reads and writes the same pending flags and
+// last sample rate while it takes the host's time: both sides hold
+// EngineMutex for them.
 void CVst2Synth::suspend()
 {
+    CEngineLock lock;
     m_resumePending = true;
     m_allSoundOffPending = true;
     // Until the host resumes, the scheduler's own timer runs the events.
@@ -327,8 +342,9 @@ void CVst2Synth::suspend()
 
 void CVst2Synth::resume()
 {
-    AudioEffectX::resume();
-    if (m_resumePending) {
+    AudioEffectX::resume(); // asks the host for MIDI: no lock held across the call
+    CEngineLock lock;
+    if (m_resumePending && m_engine) {
         m_resumePending = false;
         m_engine->GetScheduler().SetAudioDrivesClock(true);
         if (sampleRate != m_lastSampleRate) {
@@ -364,15 +380,19 @@ void CVst2Synth::getProgramName(char* name)
 }
 void CVst2Synth::getParameterLabel(VstInt32, char* label)
 {
-    VstCopyText(label, kNoParameters, kVstMaxProgNameLen);
+    CopyParameterText(label, kNoParameters);
 }
 void CVst2Synth::getParameterDisplay(VstInt32, char* text)
 {
-    VstCopyText(text, kNoDisplay, kVstMaxProgNameLen);
+    CopyParameterText(text, kNoDisplay);
 }
-void CVst2Synth::getParameterName(VstInt32, char* text)
+void CVst2Synth::getParameterName(VstInt32 index, char* text)
 {
-    VstCopyText(text, kNoParameters, kVstMaxProgNameLen);
+    CopyParameterText(text, ParameterName(index));
+}
+CString CVst2Synth::ParameterName(VstInt32) const
+{
+    return kNoParameters;
 }
 VstInt32 CVst2Synth::getChunk(void**, bool)
 {
@@ -403,8 +423,8 @@ bool CVst2Synth::getParameterProperties(VstInt32 index, VstParameterProperties* 
     properties->smallStepFloat = 0.001f;
     properties->largeStepFloat = 0.01f;
     properties->flags = kVstParameterUsesFloatStep;
-    char name[kVstMaxProgNameLen] = {};
-    getParameterName(index, name);
+    // The whole name: the record's label holds more than the name opcode.
+    const CString name = ParameterName(index);
     VstCopyText(properties->label, name, kVstMaxLabelLen);
     VstCopyText(properties->shortLabel, name, kVstMaxShortLabelLen);
     return true;
@@ -453,6 +473,9 @@ bool CVst2Synth::GetPinProperties(VstInt32 index, VstPinProperties* properties, 
         input ? static_cast<const CInst*>(m_schematicModule->GetInputPort(m_vstInputs[index]->GetIndex()))
               : static_cast<const CInst*>(m_schematicModule->GetOutputPort(m_vstOutputs[index]->GetIndex()));
     const CString label = port ? port->GetLabel() : CString();
+    // The fields not named here (short label, arrangement) are zero, not
+    // whatever the host's record held.
+    std::memset(properties, 0, sizeof *properties);
     VstCopyText(properties->label, label, kVstMaxLabelLen);
     properties->flags = kVstPinIsActive | (count > 1 ? kVstPinIsStereo : 0);
     return true;
@@ -522,6 +545,16 @@ bool CVst2Synth::getProductString(char* text)
         return false;
     VstCopyText(text, m_name, kVstMaxProductStrLen);
     return true;
+}
+
+bool CVst2Synth::HasVstMidiInput() const
+{
+    return m_engine && m_engine->HasVstMidiInput();
+}
+
+bool CVst2Synth::HasVstMidiOutput() const
+{
+    return m_engine && m_engine->HasVstMidiOutput();
 }
 
 VstInt32 CVst2Synth::canDo(char* text)

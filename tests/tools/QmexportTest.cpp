@@ -10,6 +10,7 @@
 #include "tools/qmhost/HostCallback.h"
 #include "tools/qmhost/PluginLoader.h"
 #include "tools/qmhost/WavFile.h"
+#include "tests/support/VstTextProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,20 @@ TEST_F(Qmexport, QmhostReadsTheExportedExample)
                      "programs: 1\n"
                      "  0: <no programs>\n"
                      "parameters: 1\n"
-                     "  0: <no parameters> = 0.0 <no parameters>\n");
+                     "  0: <no par = 0.0 <no par\n");
+}
+
+// The shipped library as a host that fills each buffer with a guard
+// pattern sees it: no text opcode changes a byte past its VST 2 limit.
+TEST_F(Qmexport, TheExportedExampleWritesNoTextPastTheHostsBuffers)
+{
+    const std::string plugin = ExportExample();
+    CHostCallback host(44100.0, 64, CHostTransport{});
+    CPluginLoader loader(plugin, CHostCallback::Callback());
+    const qmtest::VstTextProbe probe(loader.Effect());
+    EXPECT_EQ(probe.Faults(), std::vector<std::string>{});
+    EXPECT_EQ(probe.Ask(qmtest::VstTextOpcodeOf(effGetParamName)).text, "<no par");
+    loader.Close();
 }
 
 // The plug-in's sound as a host hears it: each kind of example schematic,

@@ -74,7 +74,7 @@ TEST_F(Vst2SynthThreads, StartUpCallsOfTheGuiSideMayOverlapTheAudioThread)
 
     std::atomic<bool> guiDone{false};
     std::thread gui([&] {
-        char text[256];
+        char text[256] = {};
         VstPinProperties pin{};
         char canDoTexts[][32] = {"receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents", "receiveVstTimeInfo"};
         for (int round = 0; round < kRounds; ++round) {

@@ -1,10 +1,11 @@
 // The symbols of type ids 1 to 295, in id order. Titles, labels and hints
 // that are string resources are empty in this library.
 
+#include "drawing/SymbolPinRows.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
-void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*context*/)
+void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
     // 1 module: a half-transparent box; its connectors come from its ports.
     CPrimitiveSymbol& module = CreatePrimitiveSymbol(table, 1);
@@ -53,4 +54,59 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*co
     CPrimitiveSymbol& out = CreatePrimitiveSymbol(table, 139);
     out.InitInputTag(ctTemplate, "Out");
     out.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 189 preset float: one value per program, a host parameter.
+    CPrimitiveSymbol& presetFloat = CreatePrimitiveSymbol(table, 189);
+    presetFloat.SetTitle("Preset Float", true);
+    AddPinRows(presetFloat,
+               {
+                   {ctPreset, "Preset", "Link to the preset manager"},
+                   {ctFloat, "Value", "The live value"},
+                   {ctString, "Name", "Parameter name"},
+                   {ctString, "Display", "Text the host shows for the value"},
+                   {ctString, "Label", "Unit the host shows"},
+                   {ctBoolean, "Host", "A host parameter (unlinked: yes)"},
+                   {ctBoolean, "In Preset", "Kept in programs (unlinked: yes)"},
+                   {ctFloat, "Default", "Value of new and reset programs"},
+                   {ctBoolean, "Edit", "The host's automation gesture"},
+                   {ctFloat, "Order", "Sort key of chunks, texts and host parameters"},
+               },
+               {
+                   {ctFloat, "Value", "The live value"},
+                   {ctTrigger, "Begin", "A change begins"},
+                   {ctTrigger, "Done", "A change is done"},
+               });
+    presetFloat.SetFlags(CPrimitiveSymbol::tfToolbox);
+    presetFloat.Layout(context);
+
+    // 190 preset manager: programs, names and the host's parameters.
+    CPrimitiveSymbol& presetManager = CreatePrimitiveSymbol(table, 190);
+    presetManager.SetTitle("Preset Manager", true);
+    AddPinRows(presetManager,
+               {
+                   {ctInt, "Programs", "Program count"},
+                   {ctInt, "Program", "Program to select"},
+                   {ctString, "Name", "Name for the current program"},
+                   {ctBoolean, "Lock", "Stop storing live values"},
+                   {ctTrigger, "Store", "Store the current program"},
+                   {ctString, "Names", "All program names, separated by commas or line breaks"},
+                   {ctInt, "Options", "1 no mute, 2 keep poly code, 4 re-evaluate"},
+                   {ctInt, "Min Version", "Lowest accepted chunk version"},
+                   {ctInt, "Max Version", "Highest accepted chunk version"},
+                   {ctTrigger, "Reset", "Current program to the defaults"},
+                   {ctTrigger, "Reapply", "Program count and current program again"},
+               },
+               {
+                   {ctPreset, "Presets", "Link to the preset components"},
+                   {ctInt, "Program", "Current program"},
+                   {ctString, "Name", "Name of the current program"},
+                   {ctString, "Names", "All program names"},
+                   {ctTrigger, "Begin", "A program change begins"},
+                   {ctTrigger, "Applied", "A program change has been applied"},
+                   {ctTrigger, "Loaded", "A chunk was loaded"},
+                   {ctTrigger, "Refused", "A chunk was refused"},
+                   {ctInt, "Version", "Version of the last loaded chunk"},
+               });
+    presetManager.SetFlags(CPrimitiveSymbol::tfToolbox);
+    presetManager.Layout(context);
 }

@@ -1,5 +1,6 @@
 // The symbols of type ids 303 to 663 and 1000 to 1014, in id order.
 
+#include "drawing/SymbolPinRows.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
@@ -29,6 +30,57 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     CPrimitiveSymbol& upward = CreatePrimitiveSymbol(table, 419);
     upward.InitInputTag(ctTemplate, "Out");
     upward.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 409 preset float array: a list of values per program, one host
+    // parameter per element.
+    CPrimitiveSymbol& presetArray = CreatePrimitiveSymbol(table, 409);
+    presetArray.SetTitle("Preset Float Array", true);
+    AddPinRows(presetArray,
+               {
+                   {ctPreset, "Preset", "Link to the preset manager"},
+                   {ctInt, "Count", "Element count (in the editor)"},
+                   {ctInt, "Index", "Selected element"},
+                   {ctFloat, "Value", "Value of the selected element"},
+                   {ctString, "Name", "Parameter name"},
+                   {ctString, "Display", "Text the host shows for the values"},
+                   {ctString, "Label", "Unit the host shows"},
+                   {ctBoolean, "Host", "Host parameters (unlinked: yes)"},
+                   {ctBoolean, "In Preset", "Kept in programs (unlinked: yes)"},
+                   {ctFloat, "Default", "Value of new and reset elements"},
+                   {ctFloatArray, "Array", "All elements at once"},
+                   {ctTrigger, "Reset", "Every element to the default"},
+                   {ctBoolean, "Edit", "The host's automation gesture"},
+                   {ctFloat, "Order", "Sort key of chunks, texts and host parameters"},
+               },
+               {
+                   {ctFloatArray, "Array", "The live elements"},
+                   {ctFloat, "Value", "Live value of the selected element"},
+                   {ctInt, "Index", "Selected element"},
+                   {ctTrigger, "Begin", "A change begins"},
+                   {ctTrigger, "Done", "A change is done"},
+               });
+    presetArray.SetFlags(CPrimitiveSymbol::tfToolbox);
+    presetArray.Layout(context);
+
+    // 536 preset string: a text per program.
+    CPrimitiveSymbol& presetString = CreatePrimitiveSymbol(table, 536);
+    presetString.SetTitle("Preset String", true);
+    AddPinRows(presetString,
+               {
+                   {ctPreset, "Preset", "Link to the preset manager"},
+                   {ctString, "Value", "The live text"},
+                   {ctString, "Name", "Parameter name"},
+                   {ctString, "Default", "Text of new and reset programs"},
+                   {ctFloat, "Order", "Sort key of chunks and texts"},
+                   {ctBoolean, "In Preset", "Kept in programs (unlinked: yes)"},
+               },
+               {
+                   {ctString, "Value", "The live text"},
+                   {ctTrigger, "Begin", "A change begins"},
+                   {ctTrigger, "Done", "A change is done"},
+               });
+    presetString.SetFlags(CPrimitiveSymbol::tfToolbox);
+    presetString.Layout(context);
 
     // 610 voices to poly: the voice protocol in, each voice parameter out.
     CPrimitiveSymbol& voices = CreatePrimitiveSymbol(table, 610);

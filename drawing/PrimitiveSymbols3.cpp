@@ -1,6 +1,7 @@
 // The symbols of type ids 1000 to 1199, in id order; they replace the
 // second builder's records of the same ids.
 
+#include "drawing/SymbolPinRows.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
@@ -23,7 +24,7 @@ void AddLetterBox(CPrimitiveSymbol& symbol, const char* title, const char* lette
 
 } // namespace
 
-void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*context*/)
+void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
     // 1112 poly-to-mono minimum, 1113 maximum: operators whose second
     // output is the String of the voice source's listing.
@@ -34,6 +35,64 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*co
     CPrimitiveSymbol& maximum = CreatePrimitiveSymbol(table, 1113);
     maximum.InitOperator(ctPoly, ctMono, "M");
     maximum.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 1159 to 1164: the preset components' texts and files; output 0 links
+    // to the preset components like the manager's.
+    const SymbolPinRow presets = {ctPreset, "Presets", "Link to the preset components"};
+    const SymbolPinRow options = {ctInt, "Options", "1 no mute, 2 keep poly code, 4 re-evaluate"};
+    const SymbolPinRow single = {ctBoolean, "Single", "The current program only"};
+    const SymbolPinRow pluginId = {ctString, "Plug-in Id", "Four characters, padded with spaces"};
+    const struct {
+        int id;
+        const char* title;
+        std::vector<SymbolPinRow> inputs, outputs;
+    } presetSymbols[] = {
+        {1159,
+         "Preset From Text",
+         {{ctString, "Text", "The preset table"}, options, single, {ctTrigger, "Read", "Read the table"}},
+         {presets,
+          {ctString, "Names", "Program names read"},
+          {ctTrigger, "Read", "The table was read"},
+          {ctTrigger, "Failed", "The table was refused"}}},
+        {1160,
+         "Preset To Text",
+         {{ctString, "Names", "Program names"}, single, {ctTrigger, "Write", "Write the table"}},
+         {presets, {ctString, "Text", "The preset table"}, {ctTrigger, "Written", "The table was written"}}},
+        {1161,
+         "Preset Show Order",
+         {{ctBoolean, "Host Order", "Host parameters first"}, {ctTrigger, "List", "List the names"}},
+         {presets, {ctString, "Names", "Parameter names in order"}}},
+        {1163,
+         "Preset Load",
+         {{ctString, "File", "Path of the program or bank file"},
+          options,
+          single,
+          pluginId,
+          {ctInt, "Min Version", "Lowest accepted version"},
+          {ctInt, "Max Version", "Highest accepted version"},
+          {ctTrigger, "Load", "Load the file"}},
+         {presets,
+          {ctString, "Names", "Program names read"},
+          {ctTrigger, "Loaded", "The file was loaded"},
+          {ctTrigger, "Failed", "The file was refused"},
+          {ctInt, "Version", "Version of the loaded file"}}},
+        {1164,
+         "Preset Save",
+         {{ctString, "File", "Path of the program or bank file"},
+          {ctString, "Names", "Program names"},
+          single,
+          pluginId,
+          {ctInt, "Version", "Version the file carries"},
+          {ctTrigger, "Save", "Save the file"}},
+         {presets, {ctTrigger, "Saved", "The file was saved"}, {ctTrigger, "Failed", "The file could not be saved"}}},
+    };
+    for (const auto& row : presetSymbols) {
+        CPrimitiveSymbol& symbol = CreatePrimitiveSymbol(table, row.id);
+        symbol.SetTitle(row.title, true);
+        AddPinRows(symbol, row.inputs, row.outputs);
+        symbol.SetFlags(CPrimitiveSymbol::tfToolbox);
+        symbol.Layout(context);
+    }
 
     // 1165 poly-to-mono hop: poly and the hop in, mono and the listing out.
     AddLetterBox(CreatePrimitiveSymbol(table, 1165), "Hop", "H", ctInt, ctMono);

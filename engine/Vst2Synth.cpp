@@ -12,6 +12,7 @@
 #include "engine/SynthRunState.h"
 #include "engine/Vst2Editor.h"
 #include "engine/WindowsTimer.h"
+#include "engine/presets/InstPresetManager.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
@@ -123,11 +124,17 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
     m_engine->ClearInitQueue();
     m_engine->SetLoading(false);
     m_bitmapTable.CollectUnused(); // images no component took
+    if (CInstPresetManager* manager = GetPresetManager())
+        manager->BuildParameterTable();
 
     m_engine->ResumeRebuilds();
     m_engine->Rebuild();
     m_engine->NotifyAfterLoad();
     canProcessReplacing(true);
+    if (HasPrograms()) {
+        GetPresetManager()->SelectProgram(0, true, false);
+        m_engine->AddDirtyRect(m_schematicModule, RectF(), true);
+    }
 
     char product[kVstMaxProductStrLen] = {};
     char vendor[kVstMaxVendorStrLen] = {};
@@ -354,57 +361,99 @@ void CVst2Synth::resume()
     }
 }
 
-// --- Programs and parameters: a schematic without a preset manager ----------
+// --- Programs and parameters: the schematic module's preset manager ---------
 
-void CVst2Synth::setParameter(VstInt32, float)
+CInstPresetManager* CVst2Synth::GetPresetManager() const
+{
+    return m_schematicModule ? dynamic_cast<CInstPresetManager*>(m_schematicModule->GetPresetManager()) : nullptr;
+}
+
+bool CVst2Synth::HasPrograms() const
+{
+    return GetPresetManager() && m_programCount > 0;
+}
+
+void CVst2Synth::setParameter(VstInt32 index, float value)
 {
     if (m_schematicModule == nullptr || m_parameterGuard)
         return;
     m_parameterGuard = true;
+    if (CInstPresetManager* manager = GetPresetManager())
+        manager->SetParameter(index, value);
     m_parameterGuard = false;
 }
 
-float CVst2Synth::getParameter(VstInt32)
+float CVst2Synth::getParameter(VstInt32 index)
 {
-    return 0.0f;
+    CInstPresetManager* manager = GetPresetManager();
+    return manager ? manager->GetParameterValue(index) : 0.0f;
 }
+
 VstInt32 CVst2Synth::getProgram()
 {
-    return 0;
+    return HasPrograms() ? GetPresetManager()->GetCurrentProgram() : 0;
 }
-void CVst2Synth::setProgram(VstInt32) {}
-void CVst2Synth::setProgramName(char*) {}
+
+void CVst2Synth::setProgram(VstInt32 program)
+{
+    if (!HasPrograms())
+        return;
+    GetPresetManager()->SelectProgram(program, true, false);
+    m_engine->AddDirtyRect(m_schematicModule, RectF(), true);
+}
+
+void CVst2Synth::setProgramName(char* name)
+{
+    if (HasPrograms() && name != nullptr)
+        GetPresetManager()->RenameCurrentProgram(name, true);
+}
+
 void CVst2Synth::getProgramName(char* name)
 {
-    VstCopyText(name, kNoPrograms, kVstMaxProgNameLen);
+    VstCopyText(name, HasPrograms() ? GetPresetManager()->GetCurrentProgramName() : CString(kNoPrograms),
+                kVstMaxProgNameLen);
 }
-void CVst2Synth::getParameterLabel(VstInt32, char* label)
+
+// The parameter texts, each cut to the buffer hosts give its opcode; an
+// empty text leaves the host's buffer as it was.
+void CVst2Synth::getParameterLabel(VstInt32 index, char* label)
 {
-    CopyParameterText(label, kNoParameters);
+    CInstPresetManager* manager = GetPresetManager();
+    CopyParameterText(label, manager ? manager->GetParameterLabel(index) : CString(kNoParameters));
 }
-void CVst2Synth::getParameterDisplay(VstInt32, char* text)
+
+void CVst2Synth::getParameterDisplay(VstInt32 index, char* text)
 {
-    CopyParameterText(text, kNoDisplay);
+    CInstPresetManager* manager = GetPresetManager();
+    CopyParameterText(text, manager ? manager->GetParameterDisplay(index) : CString(kNoDisplay));
 }
+
 void CVst2Synth::getParameterName(VstInt32 index, char* text)
 {
     CopyParameterText(text, ParameterName(index));
 }
-CString CVst2Synth::ParameterName(VstInt32) const
+
+CString CVst2Synth::ParameterName(VstInt32 index) const
 {
-    return kNoParameters;
+    CInstPresetManager* manager = GetPresetManager();
+    return manager ? manager->GetParameterName(index) : CString(kNoParameters);
 }
-VstInt32 CVst2Synth::getChunk(void**, bool)
+
+VstInt32 CVst2Synth::getChunk(void** data, bool isPreset)
 {
-    return 0;
+    return HasPrograms() ? GetPresetManager()->GetChunk(data, isPreset) : 0;
 }
-VstInt32 CVst2Synth::setChunk(void*, VstInt32, bool)
+
+VstInt32 CVst2Synth::setChunk(void* data, VstInt32 byteSize, bool isPreset)
 {
-    return 0;
+    CInstPresetManager* manager = GetPresetManager();
+    return manager && manager->SetChunk(data, byteSize, isPreset) ? 1 : 0;
 }
-bool CVst2Synth::canParameterBeAutomated(VstInt32)
+
+bool CVst2Synth::canParameterBeAutomated(VstInt32 index)
 {
-    return false;
+    CInstPresetManager* manager = GetPresetManager();
+    return index >= 0 && manager && index < manager->GetParameterCount();
 }
 
 bool CVst2Synth::string2parameter(VstInt32 index, char* text)
@@ -430,12 +479,16 @@ bool CVst2Synth::getParameterProperties(VstInt32 index, VstParameterProperties* 
     return true;
 }
 
-bool CVst2Synth::getProgramNameIndexed(VstInt32, VstInt32, char* text)
+bool CVst2Synth::getProgramNameIndexed(VstInt32, VstInt32 index, char* text)
 {
     if (text == nullptr)
         return false;
-    VstCopyText(text, kNoPrograms, kVstMaxProgNameLen);
-    return false;
+    if (!HasPrograms()) {
+        VstCopyText(text, kNoPrograms, kVstMaxProgNameLen);
+        return false;
+    }
+    VstCopyText(text, GetPresetManager()->GetProgramName(index), kVstMaxProgNameLen);
+    return index >= 0 && index < m_programCount;
 }
 
 void CVst2Synth::BeginEndParameterEdit(int index, bool begin)

@@ -40,6 +40,7 @@ struct FakeHost {
     VstTimeInfo time{};
     VstIntPtr processLevel = 0;
     std::vector<std::vector<VstMidiEvent>> eventCalls; // one list per audioMasterProcessEvents
+    std::vector<std::pair<VstInt32, float>> automated; // audioMasterAutomate: index and value
     // Whether the latest calls of these opcodes came on the library's GUI thread.
     bool canDoOnGuiThread = false;
     bool timeOnGuiThread = false;
@@ -49,10 +50,11 @@ struct FakeHost {
         static FakeHost host;
         return host;
     }
-    static VstIntPtr Callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+    static VstIntPtr Callback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr, float opt)
     {
         FakeHost& host = Get();
         switch (opcode) {
+        case audioMasterAutomate: host.automated.emplace_back(index, opt); return 0;
         case audioMasterVersion: return host.version;
         case audioMasterGetTime:
             host.timeOnGuiThread = GetGuiThread().IsCurrent();

@@ -80,7 +80,7 @@ TEST_F(Qmexport, QmhostReadsTheExportedExample)
                      "programs: 1\n"
                      "  0: <no programs>\n"
                      "parameters: 1\n"
-                     "  0: <no par = 0.0 <no par\n");
+                     "  0: <no par = 0.0 <no par (0)\n");
 }
 
 // The shipped library as a host that fills each buffer with a guard

@@ -42,7 +42,7 @@ constexpr int kRate = 48000;
 // 5 and collected after it.
 constexpr int kBlocks = 7;
 
-void WriteSynthPlugin(const std::string& folder, const std::string& plugin)
+void WriteSynthPlugin(const std::string& plugin)
 {
     CSynth engine;
     CInstCustom module(0, &engine, engine.GetRootModule(), 10, 10);
@@ -88,14 +88,14 @@ void WriteSynthPlugin(const std::string& folder, const std::string& plugin)
     module.CreateLink(amplitude, mixer, 0, 0);
     module.CreateLink(mixer, out, 0, 0);
 
-    WriteVoicesPlugin(module, "qmps", "Quillmere Poly Synth", folder, plugin);
+    WriteVoicesPlugin(module, "qmps", "Quillmere Poly Synth", plugin);
 }
 
 TEST(PolySynthPlugin, RendersTheNotesThroughTheOscillatorFilterAndEnvelope)
 {
     TempFolder folder;
     const std::string plugin = folder / "synth.so", in = folder / "in.wav", out = folder / "out.wav";
-    WriteSynthPlugin(folder.path.string(), plugin);
+    WriteSynthPlugin(plugin);
     if (HasFailure())
         return;
     ASSERT_EQ(RunShell("sox -n -r " + std::to_string(kRate) + " -c 1 -b 32 -e floating-point " + in + " trim 0s "

@@ -70,7 +70,7 @@ protected:
         module.CreateLink(withInput, mixer, 0, 0);
         module.CreateLink(mixer, out, 0, 0);
 
-        WriteVoicesPlugin(module, "qmpv", "Quillmere Poly Voices", folder.path.string(), plugin);
+        WriteVoicesPlugin(module, "qmpv", "Quillmere Poly Voices", plugin);
     }
 
     // The input: a ramp of 1/256 steps, so that every sum is exact.

@@ -15,8 +15,7 @@
 
 // The plug-in's header gives the unique id and name, a test vendor and
 // version 1.
-inline void WriteVoicesPlugin(CInstCustom& module, const char* uniqueId, const char* name, const std::string& folder,
-                              const std::string& plugin)
+inline void WriteVoicesPlugin(CInstCustom& module, const char* uniqueId, const char* name, const std::string& plugin)
 {
     CPluginHeader header;
     header.uniqueId = uniqueId;
@@ -26,7 +25,7 @@ inline void WriteVoicesPlugin(CInstCustom& module, const char* uniqueId, const c
     CMemFile stream;
     WritePluginStream(stream, header, module);
     stream.SeekToBegin();
-    CAppendedFileWriter writer(QM_TEST_VOICES_RUNTIME, folder.c_str());
+    CAppendedFileWriter writer(QM_TEST_VOICES_RUNTIME);
     ASSERT_TRUE(writer.AddMemoryFile(&stream, "mod.qms"));
     ASSERT_EQ(writer.WriteAll(plugin.c_str()), CAppendedFileWriter::kWritten);
 }

@@ -7,6 +7,10 @@
 
 void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
+    // 343 sample counter.
+    DescribePinBox(CreatePrimitiveSymbol(table, 343), "Counter", {{ctTrigger, "Reset"}},
+                   {{ctStream, "Out", "Samples since the start or the reset"}}, context);
+
     // 400 the older properties-panel GUI port.
     CPrimitiveSymbol& oldProperties = CreatePrimitiveSymbol(table, 400);
     oldProperties.SetGeometry(-1.0f, 0.0f, 8.0f, 10.0f);
@@ -34,34 +38,36 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
 
     // 409 preset float array: a list of values per program, one host
     // parameter per element.
-    CPrimitiveSymbol& presetArray = CreatePrimitiveSymbol(table, 409);
-    presetArray.SetTitle("Preset Float Array", true);
-    AddPinRows(presetArray,
-               {
-                   {ctPreset, "Preset", "Link to the preset manager"},
-                   {ctInt, "Count", "Element count (in the editor)"},
-                   {ctInt, "Index", "Selected element"},
-                   {ctFloat, "Value", "Value of the selected element"},
-                   {ctString, "Name", "Parameter name"},
-                   {ctString, "Display", "Text the host shows for the values"},
-                   {ctString, "Label", "Unit the host shows"},
-                   {ctBoolean, "Host", "Host parameters (unlinked: yes)"},
-                   {ctBoolean, "In Preset", "Kept in programs (unlinked: yes)"},
-                   {ctFloat, "Default", "Value of new and reset elements"},
-                   {ctFloatArray, "Array", "All elements at once"},
-                   {ctTrigger, "Reset", "Every element to the default"},
-                   {ctBoolean, "Edit", "The host's automation gesture"},
-                   {ctFloat, "Order", "Sort key of chunks, texts and host parameters"},
-               },
-               {
-                   {ctFloatArray, "Array", "The live elements"},
-                   {ctFloat, "Value", "Live value of the selected element"},
-                   {ctInt, "Index", "Selected element"},
-                   {ctTrigger, "Begin", "A change begins"},
-                   {ctTrigger, "Done", "A change is done"},
-               });
-    presetArray.SetFlags(CPrimitiveSymbol::tfToolbox);
-    presetArray.Layout(context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 409), "Preset Float Array",
+                   {
+                       {ctPreset, "Preset", "Link to the preset manager"},
+                       {ctInt, "Count", "Element count (in the editor)"},
+                       {ctInt, "Index", "Selected element"},
+                       {ctFloat, "Value", "Value of the selected element"},
+                       {ctString, "Name", "Parameter name"},
+                       {ctString, "Display", "Text the host shows for the values"},
+                       {ctString, "Label", "Unit the host shows"},
+                       {ctBoolean, "Host", "Host parameters (unlinked: yes)"},
+                       {ctBoolean, "In Preset", "Kept in programs (unlinked: yes)"},
+                       {ctFloat, "Default", "Value of new and reset elements"},
+                       {ctFloatArray, "Array", "All elements at once"},
+                       {ctTrigger, "Reset", "Every element to the default"},
+                       {ctBoolean, "Edit", "The host's automation gesture"},
+                       {ctFloat, "Order", "Sort key of chunks, texts and host parameters"},
+                   },
+                   {
+                       {ctFloatArray, "Array", "The live elements"},
+                       {ctFloat, "Value", "Live value of the selected element"},
+                       {ctInt, "Index", "Selected element"},
+                       {ctTrigger, "Begin", "A change begins"},
+                       {ctTrigger, "Done", "A change is done"},
+                   },
+                   context);
+
+    // 533 glide: the target and the time in samples in.
+    DescribePinBox(CreatePrimitiveSymbol(table, 533), "Glide",
+                   {{ctStream, "In", "Target"}, {ctStream, "Time", "Glide time in samples"}}, {{ctStream, "Out"}},
+                   context);
 
     // 431 an integer to its character; 439 Boolean and, 440 Boolean or.
     AddConverter(table, 431, ctInt, ctString, "Chr");
@@ -69,24 +75,21 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     AddDataGlyph(table, 440, ctBoolean, ctBoolean, ctBoolean, "Or");
 
     // 536 preset string: a text per program.
-    CPrimitiveSymbol& presetString = CreatePrimitiveSymbol(table, 536);
-    presetString.SetTitle("Preset String", true);
-    AddPinRows(presetString,
-               {
-                   {ctPreset, "Preset", "Link to the preset manager"},
-                   {ctString, "Value", "The live text"},
-                   {ctString, "Name", "Parameter name"},
-                   {ctString, "Default", "Text of new and reset programs"},
-                   {ctFloat, "Order", "Sort key of chunks and texts"},
-                   {ctBoolean, "In Preset", "Kept in programs (unlinked: yes)"},
-               },
-               {
-                   {ctString, "Value", "The live text"},
-                   {ctTrigger, "Begin", "A change begins"},
-                   {ctTrigger, "Done", "A change is done"},
-               });
-    presetString.SetFlags(CPrimitiveSymbol::tfToolbox);
-    presetString.Layout(context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 536), "Preset String",
+                   {
+                       {ctPreset, "Preset", "Link to the preset manager"},
+                       {ctString, "Value", "The live text"},
+                       {ctString, "Name", "Parameter name"},
+                       {ctString, "Default", "Text of new and reset programs"},
+                       {ctFloat, "Order", "Sort key of chunks and texts"},
+                       {ctBoolean, "In Preset", "Kept in programs (unlinked: yes)"},
+                   },
+                   {
+                       {ctString, "Value", "The live text"},
+                       {ctTrigger, "Begin", "A change begins"},
+                       {ctTrigger, "Done", "A change is done"},
+                   },
+                   context);
 
     // 610 voices to poly: the voice protocol in, each voice parameter out.
     CPrimitiveSymbol& voices = CreatePrimitiveSymbol(table, 610);

@@ -23,6 +23,16 @@ void AddLetterBox(CPrimitiveSymbol& symbol, const char* title, const char* lette
     symbol.SetFlags(CPrimitiveSymbol::tfToolbox);
 }
 
+// The double oscillators: frequency and phase offset as doubles, the sync.
+void DescribeDoubleOscillator(CPrimitiveSymbol& symbol, const char* title, Gdiplus::Graphics* context)
+{
+    DescribePinBox(symbol, title,
+                   {{ctStreamDouble, "Freq", "Frequency / (sample rate / 2)"},
+                    {ctStreamDouble, "Phase", "Phase offset in cycles"},
+                    {ctStreamBoolean, "Sync", "Restarts the phase as it turns true"}},
+                   {{ctStreamDouble, "Out"}}, context);
+}
+
 } // namespace
 
 void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
@@ -53,6 +63,37 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     CPrimitiveSymbol& maximum = CreatePrimitiveSymbol(table, 1113);
     maximum.InitOperator(ctPoly, ctMono, "M");
     maximum.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 1141 double delay, 1143 double one-sample delay, 1144 double counter.
+    DescribePinBox(CreatePrimitiveSymbol(table, 1141), "Delay",
+                   {{ctStreamDouble, "In"}, {ctInt, "Len", "Delay in samples"}}, {{ctStreamDouble, "Out"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 1143), "Delay 1", {{ctStreamDouble, "In"}}, {{ctStreamDouble, "Out"}},
+                   context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 1144), "Counter", {{ctTrigger, "Reset"}},
+                   {{ctStreamDouble, "Out", "Samples since the start or the reset"}}, context);
+
+    // 1148 double sine, 1149 double saw, 1150 double triangle.
+    DescribeDoubleOscillator(CreatePrimitiveSymbol(table, 1148), "Sine", context);
+    DescribeDoubleOscillator(CreatePrimitiveSymbol(table, 1149), "Saw", context);
+    DescribeDoubleOscillator(CreatePrimitiveSymbol(table, 1150), "Triangle", context);
+
+    // 1157 double biquad filter, 1158 its low-pass coefficients.
+    DescribePinBox(CreatePrimitiveSymbol(table, 1157), "Biquad",
+                   {{ctStreamDouble, "x", "Signal"},
+                    {ctStreamDouble, "b0"},
+                    {ctStreamDouble, "b1"},
+                    {ctStreamDouble, "b2"},
+                    {ctStreamDouble, "a1"},
+                    {ctStreamDouble, "a2"}},
+                   {{ctStreamDouble, "y", "Filtered signal"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 1158), "Biquad Coefs",
+                   {{ctStreamDouble, "Cutoff", "Cutoff / (sample rate / 2)"}, {ctStreamDouble, "Q", "Resonance"}},
+                   {{ctStreamDouble, "b0"},
+                    {ctStreamDouble, "b1"},
+                    {ctStreamDouble, "b2"},
+                    {ctStreamDouble, "a1"},
+                    {ctStreamDouble, "a2"}},
+                   context);
 
     // 1159 to 1164: the preset components' texts and files; output 0 links
     // to the preset components like the manager's.
@@ -105,11 +146,7 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
          {presets, {ctTrigger, "Saved", "The file was saved"}, {ctTrigger, "Failed", "The file could not be saved"}}},
     };
     for (const auto& row : presetSymbols) {
-        CPrimitiveSymbol& symbol = CreatePrimitiveSymbol(table, row.id);
-        symbol.SetTitle(row.title, true);
-        AddPinRows(symbol, row.inputs, row.outputs);
-        symbol.SetFlags(CPrimitiveSymbol::tfToolbox);
-        symbol.Layout(context);
+        DescribePinBox(CreatePrimitiveSymbol(table, row.id), row.title, row.inputs, row.outputs, context);
     }
 
     // 1165 poly-to-mono hop: poly and the hop in, mono and the listing out.

@@ -2,7 +2,8 @@
 
 // A symbol's pins as two tables, one row per pin in connector order: the
 // connector type, the label and the hint. The pins take rows 1, 2, ... of a
-// titled box.
+// titled box. A pin with a hint shows its label; a pin with a label alone
+// has it as its hint.
 
 #include "model/PrimitiveSymbol.h"
 
@@ -11,16 +12,13 @@
 struct SymbolPinRow {
     int type;
     const char* label;
-    const char* hint;
+    const char* hint = "";
 };
 
-inline void AddPinRows(CPrimitiveSymbol& symbol, const std::vector<SymbolPinRow>& inputs,
-                       const std::vector<SymbolPinRow>& outputs)
-{
-    int row = 1;
-    for (const SymbolPinRow& pin : inputs)
-        symbol.AddInputPin(row++, pin.type, pin.label, pin.hint);
-    row = 1;
-    for (const SymbolPinRow& pin : outputs)
-        symbol.AddOutputPin(row++, pin.type, pin.label, pin.hint);
-}
+void AddPinRows(CPrimitiveSymbol& symbol, const std::vector<SymbolPinRow>& inputs,
+                const std::vector<SymbolPinRow>& outputs);
+
+// A ready-made symbol for components with a few named pins: a titled box
+// in the toolbox with the pins' rows, sized to its title and labels.
+void DescribePinBox(CPrimitiveSymbol& symbol, const char* title, const std::vector<SymbolPinRow>& inputs,
+                    const std::vector<SymbolPinRow>& outputs, Gdiplus::Graphics* context);

@@ -79,7 +79,7 @@ protected:
         WritePluginStream(stream, header, module);
         stream.SeekToBegin();
         const std::string plugin = folder / "presets.so";
-        CAppendedFileWriter writer(QM_TEST_VOICES_RUNTIME, folder.path.string().c_str());
+        CAppendedFileWriter writer(QM_TEST_VOICES_RUNTIME);
         EXPECT_TRUE(writer.AddMemoryFile(&stream, "mod.qms"));
         EXPECT_EQ(writer.WriteAll(plugin.c_str()), CAppendedFileWriter::kWritten);
         return plugin;

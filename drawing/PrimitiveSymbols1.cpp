@@ -1,6 +1,7 @@
 // The symbols of type ids 1 to 295, in id order. Titles, labels and hints
 // that are string resources are empty in this library.
 
+#include "drawing/DataOperatorSymbols.h"
 #include "drawing/SymbolPinRows.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
@@ -106,6 +107,18 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     DescribePinBox(CreatePrimitiveSymbol(table, 77), "Delay", {{ctStream, "In"}, {ctInt, "Len", "Delay in samples"}},
                    {{ctStream, "Out"}}, context);
 
+    // 130 area to floats: an area in, its x, y, width and height out.
+    CPrimitiveSymbol& areaToFloat = CreatePrimitiveSymbol(table, 130);
+    areaToFloat.SetTitle("Area To Float", true);
+    AddPinRows(
+        areaToFloat, {{ctArea, "Area", "The area"}},
+        {{ctFloat, "X", "Left edge"}, {ctFloat, "Y", "Top edge"}, {ctFloat, "W", "Width"}, {ctFloat, "H", "Height"}});
+    areaToFloat.SetFlags(CPrimitiveSymbol::tfToolbox);
+    areaToFloat.Layout(context);
+
+    // 133 area union.
+    AddDataGlyph(table, 133, ctArea, ctArea, ctArea, "U");
+
     // 138 module input port, 139 module output port.
     CPrimitiveSymbol& in = CreatePrimitiveSymbol(table, 138);
     in.InitOutputTag(ctTemplate, "In");
@@ -171,6 +184,12 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
                        {ctInt, "Version", "Version of the last loaded chunk"},
                    },
                    context);
+
+    // 197 Boolean to a trigger on the rising edge, 198 on the falling edge,
+    // 256 Boolean not.
+    AddConverter(table, 197, ctBoolean, ctTrigger, "B2T");
+    AddConverter(table, 198, ctBoolean, ctTrigger, "B2F");
+    AddConverter(table, 256, ctBoolean, ctBoolean, "Not");
 
     DescribePinBox(CreatePrimitiveSymbol(table, 199), "Midi Event",
                    {{ctInt, "Status"},

@@ -1,5 +1,6 @@
 // The symbols of type ids 303 to 663 and 1000 to 1014, in id order.
 
+#include "drawing/DataOperatorSymbols.h"
 #include "drawing/SymbolPinRows.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
@@ -89,6 +90,11 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
                    {{ctStream, "In", "Target"}, {ctStream, "Time", "Glide time in samples"}}, {{ctStream, "Out"}},
                    context);
 
+    // 431 an integer to its character; 439 Boolean and, 440 Boolean or.
+    AddConverter(table, 431, ctInt, ctString, "Chr");
+    AddDataGlyph(table, 439, ctBoolean, ctBoolean, ctBoolean, "&&");
+    AddDataGlyph(table, 440, ctBoolean, ctBoolean, ctBoolean, "Or");
+
     // The host components.
     DescribePinBox(CreatePrimitiveSymbol(table, 453), "Delay Compensation", {{ctInt, "Latency", "Latency in samples"}},
                    {}, context);
@@ -148,4 +154,9 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     voices.AddOutputPin(8, ctPoly, "Id", "Serial number of the voice");
     voices.SetFlags(CPrimitiveSymbol::tfToolbox);
     voices.Layout(context);
+
+    // 622 to 626: comparisons that pass a trigger on (=, <, <=, >, >=).
+    const char* const comparisons[] = {"=", "<", "<=", ">", ">="};
+    for (int k = 0; k < 5; ++k)
+        AddDataGlyph(table, 622 + k, ctTemplate, ctTemplate, ctTrigger, comparisons[k]);
 }

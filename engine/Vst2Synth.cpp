@@ -85,18 +85,6 @@ VstInt32 UniqueIdOf(const CString& text)
     return VstFourCC(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
-// Saves WindowsTimersSuspended, sets it, and puts the saved value back.
-class CTimersSuspendedScope {
-public:
-    CTimersSuspendedScope() : m_saved(WindowsTimersSuspended.exchange(1)) {}
-    ~CTimersSuspendedScope() { WindowsTimersSuspended = m_saved; }
-    CTimersSuspendedScope(const CTimersSuspendedScope&) = delete;
-    CTimersSuspendedScope& operator=(const CTimersSuspendedScope&) = delete;
-
-private:
-    BYTE m_saved;
-};
-
 // A path of component indexes from the schematic module (header fields 20
 // and 21): a count n, then n indexes.
 std::vector<int> ReadComponentPath(CArchive& ar)

@@ -7,9 +7,11 @@
 #include "asm/EngineServices.h"
 #include "engine/AssemblerServices.h"
 #include "engine/CodeSizeLimit.h"
+#include "engine/DllCache.h"
 #include "engine/HostInformation.h"
 #include "engine/Synth.h"
 #include "engine/SynthListeners.h"
+#include "engine/SynthRunState.h"
 #include "engine/Vst2Synth.h"
 #include "model/BitmapTable.h"
 #include "model/ComponentFactory.h"
@@ -432,6 +434,32 @@ TEST_F(Vst2Synth, TheBitmapTableIsReadSoTheSchematicAfterItLoadsAndUntakenImages
     EXPECT_EQ(plugin.getAeffect()->numInputs, 1);
     EXPECT_EQ(plugin.getAeffect()->numOutputs, 2);
     EXPECT_EQ(plugin.GetBitmapTable().GetCount(), 0);
+}
+
+// A library appended to the plug-in is loaded from memory at start-up and
+// found by its name before the schematic calls it: its file is gone by then.
+TEST_F(Vst2Synth, AppendedLibrariesAreFoundByNameWithoutTheirFiles)
+{
+    const std::string library = (m_folder / "libuser.so").string();
+    std::filesystem::copy_file(QM_BINARY_DIR "/fixtures/libmemory_image.so", library);
+    MakePluginFile(StreamOf(ExampleHeader()), "plugin.so", {library});
+    std::filesystem::remove(library);
+    LoadEmbeddedFiles();
+    ASSERT_EQ(GetEmbeddedDllMap().size(), 1u);
+    {
+        CVst2Synth plugin(&FakeHost::Callback, 0, 0);
+        CDllCache& cache = plugin.GetEngine()->GetRunState().GetDllCache();
+        EXPECT_TRUE(cache.Contains(library.c_str()));
+        bool loaded = false;
+        auto fooBar = reinterpret_cast<int (*)(int)>(cache.GetProc(library.c_str(), "foobar", loaded));
+        EXPECT_TRUE(loaded);
+        ASSERT_NE(fooBar, nullptr);
+        EXPECT_EQ(fooBar(4), 13);
+        EXPECT_FALSE(cache.Contains("libother.so"));
+    }
+    // The process keeps its images; the test gives them back.
+    for (const auto& [name, image] : GetEmbeddedDllMap())
+        MemoryFreeLibrary(image);
 }
 
 TEST_F(Vst2Synth, ConstructionStoresTheHostsInformationAndSuspendHandsTheClockBack)

@@ -60,7 +60,7 @@ void WriteNotes(const std::string& path)
     WriteBytes(path, SmfFile(0, kTicksPerQuarter, {track}));
 }
 
-void WriteSynthPlugin(const TempFolder& folder, const std::string& plugin)
+void WriteSynthPlugin(const std::string& plugin)
 {
     CSynth engine;
     CInstCustom module(0, &engine, engine.GetRootModule(), 10, 10);
@@ -107,14 +107,14 @@ void WriteSynthPlugin(const TempFolder& folder, const std::string& plugin)
     module.CreateLink(amplitude, mixer, 0, 0);
     module.CreateLink(mixer, out, 0, 0);
 
-    WriteTestPlugin(QM_TEST_VOICES_RUNTIME, TestPluginHeader("qmps", "Quillmere Poly Synth"), module, folder, plugin);
+    WriteTestPlugin(QM_TEST_VOICES_RUNTIME, TestPluginHeader("qmps", "Quillmere Poly Synth"), module, plugin);
 }
 
 TEST(PolySynthPlugin, RendersTheNotesThroughTheOscillatorFilterAndEnvelope)
 {
     TempFolder folder;
     const std::string plugin = folder / "synth.so", song = folder / "notes.mid", out = folder / "out.wav";
-    WriteSynthPlugin(folder, plugin);
+    WriteSynthPlugin(plugin);
     WriteNotes(song);
     if (HasFailure())
         return;

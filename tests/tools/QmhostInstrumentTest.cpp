@@ -104,7 +104,7 @@ protected:
 
         CPluginHeader header = TestPluginHeader("qmin", "Quillmere Instrument");
         header.synth = true;
-        WriteTestPlugin(QM_PLUGIN_LIBRARY, header, module, folder, plugin);
+        WriteTestPlugin(QM_PLUGIN_LIBRARY, header, module, plugin);
     }
 
     // The song: a conductor track with the tempo change, and a track whose

@@ -79,7 +79,7 @@ protected:
         module.CreateLink(mixer, out, 0, 0);
 
         CPluginHeader header = TestPluginHeader("qmpv", "Quillmere Poly Voices");
-        WriteTestPlugin(QM_TEST_VOICES_RUNTIME, header, module, folder, plugin);
+        WriteTestPlugin(QM_TEST_VOICES_RUNTIME, header, module, plugin);
     }
 
     // Voice k (note 60 + k) starts at block k; all are released at block

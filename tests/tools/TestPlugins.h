@@ -15,12 +15,12 @@
 
 // A copy of the runtime library with module appended as its schematic.
 inline void WriteTestPlugin(const char* runtime, const CPluginHeader& header, CInstCustom& module,
-                            const TempFolder& folder, const std::string& plugin)
+                            const std::string& plugin)
 {
     CMemFile stream;
     WritePluginStream(stream, header, module);
     stream.SeekToBegin();
-    CAppendedFileWriter writer(runtime, folder.path.string().c_str());
+    CAppendedFileWriter writer(runtime);
     ASSERT_TRUE(writer.AddMemoryFile(&stream, "mod.qms"));
     ASSERT_EQ(writer.WriteAll(plugin.c_str()), CAppendedFileWriter::kWritten);
 }

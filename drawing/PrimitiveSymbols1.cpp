@@ -29,6 +29,15 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     module.AddFilledRect(RectF(0.0f, 0.0f, 7.0f, 3.0f), 0x80000000);
     module.SetFlags(CPrimitiveSymbol::tfToolbox);
 
+    // 6 the host's MIDI input, which the engine makes: a dark red "XMIDI" bar.
+    CPrimitiveSymbol& hostMidi = CreatePrimitiveSymbol(table, 6);
+    hostMidi.SetTitleText(CString());
+    hostMidi.SetGeometry(-1.0f, 0.0f, 9.0f, 2.0f);
+    hostMidi.AddFilledRect(RectF(0.0f, 0.0f, 7.0f, 2.0f), 0xFF400000);
+    hostMidi.AddText(RectF(0.0f, 0.1f, 6.0f, 2.0f), "XMIDI", 1.375f, 0xFFFFFFFF, 1);
+    hostMidi.AddOutputConnectorSymbol(1.0f, ctMidi, CString(), CString());
+    hostMidi.SetFlags(CPrimitiveSymbol::tfSuperseded);
+
     // 8 poly-to-mono sum: a small operator with the String output of its
     // voice source's listing below the mono output.
     CPrimitiveSymbol& polyToMono = CreatePrimitiveSymbol(table, 8);
@@ -122,6 +131,11 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     // 165 triangle oscillator.
     DescribeOscillator(CreatePrimitiveSymbol(table, 165), "Triangle", context);
 
+    // The MIDI readers, builders and filters.
+    DescribePinBox(CreatePrimitiveSymbol(table, 166), "Midi CC",
+                   {{ctMidi, "Midi"}, {ctInt, "Ctrl", "Controller number"}},
+                   {{ctInt, "Value"}, {ctTrigger, "Trig", "Every message of the controller"}}, context);
+
     // 189 preset float: one value per program, a host parameter.
     DescribePinBox(CreatePrimitiveSymbol(table, 189), "Preset Float",
                    {
@@ -171,39 +185,40 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
                    },
                    context);
 
-    CPrimitiveSymbol& presetManager = CreatePrimitiveSymbol(table, 190);
-    presetManager.SetTitle("Preset Manager", true);
-    AddPinRows(presetManager,
-               {
-                   {ctInt, "Programs", "Program count"},
-                   {ctInt, "Program", "Program to select"},
-                   {ctString, "Name", "Name for the current program"},
-                   {ctBoolean, "Lock", "Stop storing live values"},
-                   {ctTrigger, "Store", "Store the current program"},
-                   {ctString, "Names", "All program names, separated by commas or line breaks"},
-                   {ctInt, "Options", "1 no mute, 2 keep poly code, 4 re-evaluate"},
-                   {ctInt, "Min Version", "Lowest accepted chunk version"},
-                   {ctInt, "Max Version", "Highest accepted chunk version"},
-                   {ctTrigger, "Reset", "Current program to the defaults"},
-                   {ctTrigger, "Reapply", "Program count and current program again"},
-               },
-               {
-                   {ctPreset, "Presets", "Link to the preset components"},
-                   {ctInt, "Program", "Current program"},
-                   {ctString, "Name", "Name of the current program"},
-                   {ctString, "Names", "All program names"},
-                   {ctTrigger, "Begin", "A program change begins"},
-                   {ctTrigger, "Applied", "A program change has been applied"},
-                   {ctTrigger, "Loaded", "A chunk was loaded"},
-                   {ctTrigger, "Refused", "A chunk was refused"},
-                   {ctInt, "Version", "Version of the last loaded chunk"},
-               });
-    presetManager.SetFlags(CPrimitiveSymbol::tfToolbox);
-    presetManager.Layout(context);
-
     // 197 Boolean to a trigger on the rising edge, 198 on the falling edge,
     // 256 Boolean not.
     AddConverter(table, 197, ctBoolean, ctTrigger, "B2T");
     AddConverter(table, 198, ctBoolean, ctTrigger, "B2F");
     AddConverter(table, 256, ctBoolean, ctBoolean, "Not");
+
+    DescribePinBox(CreatePrimitiveSymbol(table, 199), "Midi Event",
+                   {{ctInt, "Status"},
+                    {ctInt, "Chan", "Channel 1 to 16"},
+                    {ctInt, "Data1"},
+                    {ctInt, "Data2"},
+                    {ctTrigger, "Send"}},
+                   {{ctMidi, "Midi"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 212), "Note Equal", {{ctMidi, "Midi"}, {ctInt, "Note"}},
+                   {{ctMidi, "Midi"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 228), "Pitch Bend", {{ctMidi, "Midi"}},
+                   {{ctInt, "Bend", "0 to 16383, 8192 centre"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 234), "Aftertouch", {{ctMidi, "Midi"}}, {{ctInt, "Pressure"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 235), "Midi To Int", {{ctMidi, "Midi"}},
+                   {{ctInt, "Status"},
+                    {ctInt, "Chan", "Channel 1 to 16, 0 for system messages"},
+                    {ctInt, "Data1"},
+                    {ctInt, "Data2"},
+                    {ctTrigger, "Trig"}},
+                   context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 239), "Mono", {{ctMidi, "Midi"}},
+                   {{ctInt, "Note", "The last note pressed"},
+                    {ctInt, "Held", "Keys held"},
+                    {ctFloat, "Freq", "Frequency / (sample rate / 2)"}},
+                   context);
+    DescribePinBox(
+        CreatePrimitiveSymbol(table, 263), "Note Event",
+        {{ctInt, "Chan"}, {ctInt, "Note"}, {ctInt, "Vel"}, {ctInt, "Dur", "Duration in ms"}, {ctTrigger, "Play"}},
+        {{ctMidi, "Midi"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 267), "Note Name", {{ctString, "Name", "C4, A#3, Db5 ..."}},
+                   {{ctInt, "Note"}}, context);
 }

@@ -64,6 +64,12 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     maximum.InitOperator(ctPoly, ctMono, "M");
     maximum.SetFlags(CPrimitiveSymbol::tfToolbox);
 
+    // 1117 the host's vendor, product and version (the inputs stand in for
+    // them until a plug-in knows its host).
+    DescribePinBox(CreatePrimitiveSymbol(table, 1117), "Host Info",
+                   {{ctString, "Vendor"}, {ctString, "Product"}, {ctInt, "Version"}},
+                   {{ctString, "Vendor"}, {ctString, "Product"}, {ctInt, "Version"}}, context);
+
     // 1141 double delay, 1143 double one-sample delay, 1144 double counter.
     DescribePinBox(CreatePrimitiveSymbol(table, 1141), "Delay",
                    {{ctStreamDouble, "In"}, {ctInt, "Len", "Delay in samples"}}, {{ctStreamDouble, "Out"}}, context);

@@ -138,7 +138,9 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 110, "Mouse Drag Relative X", kToolbox);
     TitledBox(t, g, 111, "Mouse Drag Relative XY", kToolbox);
     TitledBox(t, g, 116, "Draw Loop", kToolbox);
-    TitledBox(t, g, 130, "Area To Float", kToolbox);
+    PinBox(t, g, 130, "Area To Float", {{ctArea, "Area", "The area"}},
+           {{ctFloat, "X", "Left edge"}, {ctFloat, "Y", "Top edge"}, {ctFloat, "W", "Width"}, {ctFloat, "H", "Height"}},
+           kToolbox);
     TitledBox(t, g, 131, "Draw Invalidate Area", kToolbox);
     TitledBox(t, g, 132, "Draw Invalidate", kToolbox);
     DataGlyph(t, 133, ctArea, ctArea, ctArea, "U", kToolbox);
@@ -169,7 +171,12 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 
     InputTag(t, 139, ctTemplate, "Out", kToolbox);
     TitledBox(t, g, 144, "MIDI Input Selector", kToolbox);
-    TitledBox(t, g, 145, "Signal Analyser", kToolbox);
+    PinBox(t, g, 145, "Signal Analyser",
+           {{ctPoly, "In", "The stream measured"}, {ctInt, "Samples", "Samples to run"}, {ctTrigger, "Run"}},
+           {{ctFloatArray, "Values", "The input at every sample"},
+            {ctString, "Listing", "The routines built"},
+            {ctFloatArray, "Cycles", "Time stamp cycles of every sample"}},
+           kToolbox);
 
     {
         CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 149);
@@ -194,7 +201,8 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 160, "ASIO Out", kToolbox);
     TitledBox(t, g, 162, "Draw Scale", kToolbox);
     PinBox(t, g, 165, "Triangle", kOscillatorInputs, kOscillatorOutputs, kToolbox);
-    TitledBox(t, g, 166, "MIDI CC", kToolbox);
+    PinBox(t, g, 166, "MIDI CC", {{ctMidi, "Midi"}, {ctInt, "Ctrl", "Controller number"}},
+           {{ctInt, "Value"}, {ctTrigger, "Trig", "Every message of the controller"}}, kToolbox);
     TitledBox(t, g, 167, "X Settings", kSuperseded);
     TitledBox(t, g, 168, "Float Array Section", kToolbox);
     TitledBox(t, g, 169, "DirectSound Out", kToolbox);
@@ -259,7 +267,13 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     Converter(t, 195, ctFloatArray, ctFloatArray, "Norm", kToolbox);
     Converter(t, 197, ctBoolean, ctTrigger, "B2T", kToolbox);
     Converter(t, 198, ctBoolean, ctTrigger, "B2F", kToolbox);
-    TitledBox(t, g, 199, "MIDI Event", kToolbox);
+    PinBox(t, g, 199, "MIDI Event",
+           {{ctInt, "Status"},
+            {ctInt, "Chan", "Channel 1 to 16"},
+            {ctInt, "Data1"},
+            {ctInt, "Data2"},
+            {ctTrigger, "Send"}},
+           {{ctMidi, "Midi"}}, kToolbox);
 
     // Bus end: the bus and the item names in; it grows an output per name and
     // draws its own body.
@@ -295,7 +309,7 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 209, "Mouse R Down", kToolbox);
     TitledBox(t, g, 210, "Key Down", kToolbox);
     TitledBox(t, g, 211, "Key Up", kToolbox);
-    TitledBox(t, g, 212, "MIDI Note Equal", kToolbox);
+    PinBox(t, g, 212, "MIDI Note Equal", {{ctMidi, "Midi"}, {ctInt, "Note"}}, {{ctMidi, "Midi"}}, kToolbox);
     TitledBox(t, g, 213, "Mouse L Up", kToolbox);
     TitledBox(t, g, 214, "Pen", kToolbox);
     TitledBox(t, g, 215, "Font", kToolbox);
@@ -318,14 +332,20 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    TitledBox(t, g, 228, "MIDI Pitch Bend", kToolbox);
+    PinBox(t, g, 228, "MIDI Pitch Bend", {{ctMidi, "Midi"}}, {{ctInt, "Bend", "0 to 16383, 8192 centre"}}, kToolbox);
     Converter(t, 229, ctFloatArray, ctFloatArray, "dB", kToolbox);
     TitledBox(t, g, 230, "Draw Graph Lines", kToolbox);
     DataGlyph(t, 231, ctTrigger, ctInt, ctTrigger, "Div", kToolbox);
     TitledBox(t, g, 232, "Float Array Max", kToolbox);
     TitledBox(t, g, 233, "Stream To Array", kToolbox);
-    TitledBox(t, g, 234, "MIDI Aftertouch", kToolbox);
-    TitledBox(t, g, 235, "MIDI To Int", kToolbox);
+    PinBox(t, g, 234, "MIDI Aftertouch", {{ctMidi, "Midi"}}, {{ctInt, "Pressure"}}, kToolbox);
+    PinBox(t, g, 235, "MIDI To Int", {{ctMidi, "Midi"}},
+           {{ctInt, "Status"},
+            {ctInt, "Chan", "Channel 1 to 16, 0 for system messages"},
+            {ctInt, "Data1"},
+            {ctInt, "Data2"},
+            {ctTrigger, "Trig"}},
+           kToolbox);
 
     {
         CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 236);
@@ -339,7 +359,11 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 
     TitledBox(t, g, 237, "GUI Drop List", kToolbox);
     TitledBox(t, g, 238, "Float Stack", kToolbox);
-    TitledBox(t, g, 239, "MIDI Mono", kToolbox);
+    PinBox(t, g, 239, "MIDI Mono", {{ctMidi, "Midi"}},
+           {{ctInt, "Note", "The last note pressed"},
+            {ctInt, "Held", "Keys held"},
+            {ctFloat, "Freq", "Frequency / (sample rate / 2)"}},
+           kToolbox);
     Converter(t, 240, ctFloat, ctFloat, "Log10", kToolbox, 8.0f);
     TitledBox(t, g, 241, "Draw Point Lines", kToolbox);
     TitledBox(t, g, 242, "Graph To Points", kToolbox);
@@ -438,7 +462,9 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 257, "Counter Up Down", kToolbox);
     TitledBox(t, g, 258, "After Load", kToolbox);
     TitledBox(t, g, 262, "Trigger Thread", kToolbox);
-    TitledBox(t, g, 263, "MIDI Note Event", kToolbox);
+    PinBox(t, g, 263, "MIDI Note Event",
+           {{ctInt, "Chan"}, {ctInt, "Note"}, {ctInt, "Vel"}, {ctInt, "Dur", "Duration in ms"}, {ctTrigger, "Play"}},
+           {{ctMidi, "Midi"}}, kToolbox);
 
     {
         CPrimitiveSymbol& s = RuleBox(t, 264, "!", 2.0f);
@@ -456,7 +482,7 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     }
 
     TitledBox(t, g, 266, "Int Transition", kToolbox);
-    TitledBox(t, g, 267, "Note Name To Int", kToolbox);
+    PinBox(t, g, 267, "Note Name To Int", {{ctString, "Name", "C4, A#3, Db5 ..."}}, {{ctInt, "Note"}}, kToolbox);
     TitledBox(t, g, 268, "State Machine", kToolbox);
     TitledBox(t, g, 269, "Bitmap Array", kToolbox);
     TitledBox(t, g, 270, "Bitmap Get At", kToolbox);

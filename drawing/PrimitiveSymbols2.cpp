@@ -37,7 +37,8 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 336, "Int Array", kToolbox);
     TitledBox(t, g, 337, "Int Get At", kToolbox);
     TitledBox(t, g, 338, "String Array", kToolbox);
-    TitledBox(t, g, 339, "MIDI Buffer", kToolbox);
+    PinBox(t, g, 339, "MIDI Buffer", {{ctMidi, "Midi"}, {ctTrigger, "Flush"}, {ctTrigger, "Clear"}},
+           {{ctMidi, "Midi"}, {ctTrigger, "Done", "After a flush"}}, kToolbox);
     TitledBox(t, g, 340, "Wave Load", kToolbox);
     PinBox(t, g, 343, "Counter", {{ctTrigger, "Reset"}}, {{ctStream, "Out", "Samples since the start or the reset"}},
            kToolbox);
@@ -68,8 +69,16 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     }
 
     TitledBox(t, g, 364, "Wave File Array", kToolbox);
-    TitledBox(t, g, 365, "MIDI To Voices", kToolbox);
-    TitledBox(t, g, 367, "MIDI Channel Filter", kExperimental);
+    PinBox(t, g, 365, "MIDI To Voices",
+           {{ctMidi, "Midi"},
+            {ctInt, "Limit", "Voice limit"},
+            {ctBoolean, "Remember", "Remember stolen notes while their key is held"},
+            {ctBoolean, "Steal Attack", "A stolen voice attacks again"},
+            {ctBoolean, "Resume Attack", "A resumed note attacks again"},
+            {ctBoolean, "Cut", "A repeated note cuts its voices"},
+            {ctBoolean, "Sustain Cut", "A repeated note cuts its voices while sustained"}},
+           {{ctVoices, "Voices"}}, kToolbox);
+    PinBox(t, g, 367, "MIDI Channel Filter", {{ctMidi, "Midi"}, {ctInt, "Chan"}}, {{ctMidi, "Midi"}}, kExperimental);
     TitledBox(t, g, 372, "Draw Bitmap RC", kToolbox);
     TitledBox(t, g, 373, "Color Matrix", kToolbox);
     TitledBox(t, g, 374, "Color Matrix Set", kToolbox);
@@ -175,7 +184,7 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 448, "Mem To Mipmap", kExperimental);
     TitledBox(t, g, 449, "Float Array History", kToolbox);
     TitledBox(t, g, 451, "Wave Read", kToolbox);
-    TitledBox(t, g, 453, "VST Delay Compensation", kToolbox);
+    PinBox(t, g, 453, "VST Delay Compensation", {{ctInt, "Latency", "Latency in samples"}}, {}, kToolbox);
     TitledBox(t, g, 454, "Float Array Shift", kToolbox);
     TitledBox(t, g, 455, "Web URL", kToolbox);
     TitledBox(t, g, 456, "Plugin Folder", kToolbox);
@@ -201,8 +210,12 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 472, "Sample Rate", kToolbox);
     TitledBox(t, g, 473, "Offline Mode", kToolbox);
     TitledBox(t, g, 474, "Tempo", kToolbox);
-    TitledBox(t, g, 475, "Is Playing Bool", kToolbox);
-    TitledBox(t, g, 476, "VST Editor Open", kToolbox);
+    PinBox(t, g, 475, "Is Playing Bool", {},
+           {{ctBoolean, "Playing"},
+            {ctValue, "Event", "Each start and stop"},
+            {ctTrigger, "Reset", "All sound off after a stop"}},
+           kToolbox);
+    PinBox(t, g, 476, "VST Editor Open", {}, {{ctBoolean, "Open"}}, kToolbox);
     TitledBox(t, g, 477, "Redraws Suspended", kExperimental);
     Converter(t, 478, ctTrigger, ctTrigger, "Limit", kToolbox);
 
@@ -221,14 +234,28 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 488, "Voice Filter Layer", kExperimental);
     TitledBox(t, g, 489, "SFZ", kToolbox);
     TitledBox(t, g, 490, "Int Array To Int Mem", kToolbox);
-    TitledBox(t, g, 492, "MIDI To Multi Voice", kToolbox);
+    PinBox(t, g, 492, "MIDI To Multi Voice",
+           {{ctMidi, "Midi"},
+            {ctInt, "Limit", "Voice limit"},
+            {ctIntArray, "Low Note", "Lowest note of each zone"},
+            {ctIntArray, "High Note", "Highest note of each zone"},
+            {ctIntArray, "Low Vel", "Lowest velocity of each zone"},
+            {ctIntArray, "High Vel", "Highest velocity of each zone"},
+            {ctBoolean, "Remember", "Remember stolen notes"},
+            {ctBoolean, "Steal Attack", "A stolen voice attacks again"},
+            {ctBoolean, "Resume Attack", "A resumed note attacks again"},
+            {ctBoolean, "Cut", "A repeated note cuts its voices"},
+            {ctBoolean, "Sustain Cut", "A repeated note cuts its voices while sustained"}},
+           {{ctVoices, "Voices"}}, kToolbox);
     TitledBox(t, g, 493, "String Array Find", kToolbox);
     TitledBox(t, g, 494, "String Array Split", kToolbox);
     TitledBox(t, g, 495, "Time Signature", kToolbox);
     TitledBox(t, g, 499, "Mouse Over", kToolbox);
     TitledBox(t, g, 501, "Clear Audio", kToolbox);
-    TitledBox(t, g, 505, "MIDI Sysex To String", kToolbox);
-    TitledBox(t, g, 506, "MIDI String To Sysex", kToolbox);
+    PinBox(t, g, 505, "MIDI Sysex To String", {{ctMidi, "Midi"}},
+           {{ctString, "Hex", "The bytes in hexadecimal"}, {ctTrigger, "Trig"}}, kToolbox);
+    PinBox(t, g, 506, "MIDI String To Sysex", {{ctString, "Hex", "The bytes in hexadecimal"}, {ctTrigger, "Send"}},
+           {{ctMidi, "Midi"}}, kToolbox);
     DataGlyph(t, 507, ctInt, ctInt, ctInt, "&&", kToolbox);
     DataGlyph(t, 508, ctInt, ctInt, ctInt, "<<", kToolbox);
     DataGlyph(t, 509, ctInt, ctInt, ctInt, ">>", kToolbox);

@@ -325,7 +325,8 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     StreamGlyph(t, 1114, ctStreamDouble, ctStreamDouble, ctStreamDouble, "Div", kToolbox);
     TitledBox(t, g, 1115, "Network Server", kToolbox);
     TitledBox(t, g, 1116, "Network Client", kToolbox);
-    TitledBox(t, g, 1117, "VST Host Info", kToolbox);
+    PinBox(t, g, 1117, "VST Host Info", {{ctString, "Vendor"}, {ctString, "Product"}, {ctInt, "Version"}},
+           {{ctString, "Vendor"}, {ctString, "Product"}, {ctInt, "Version"}}, kToolbox);
     StreamGlyph(t, 1118, ctStreamDouble, ctStreamDouble, ctStreamDouble, "m", kToolbox);
     StreamGlyph(t, 1119, ctStreamDouble, ctStreamDouble, ctStreamDouble, "M", kToolbox);
     Converter(t, 1120, ctStreamDouble, ctStreamDouble, "Floor", kToolbox);

@@ -3,6 +3,7 @@
 #include "engine/AssemblerServices.h"
 #include "engine/CodeSizeLimit.h"
 #include "engine/EngineMutex.h"
+#include "engine/InstVstDelayCompensation.h"
 #include "engine/HostInformation.h"
 #include "engine/PluginEntry.h"
 #include "engine/PluginHeader.h"
@@ -10,6 +11,7 @@
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "engine/SynthListeners.h"
+#include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
 #include "engine/Vst2Editor.h"
 #include "engine/WindowsTimer.h"
@@ -27,8 +29,10 @@
 #include "platform/MessageLoop.h"
 #include "platform/TextException.h"
 #include "platform/Time.h"
+#include "sound/midi/MidiDevices.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -82,18 +86,6 @@ VstInt32 UniqueIdOf(const CString& text)
     return VstFourCC(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
-// Saves WindowsTimersSuspended, sets it, and puts the saved value back.
-class CTimersSuspendedScope {
-public:
-    CTimersSuspendedScope() : m_saved(WindowsTimersSuspended.exchange(1)) {}
-    ~CTimersSuspendedScope() { WindowsTimersSuspended = m_saved; }
-    CTimersSuspendedScope(const CTimersSuspendedScope&) = delete;
-    CTimersSuspendedScope& operator=(const CTimersSuspendedScope&) = delete;
-
-private:
-    BYTE m_saved;
-};
-
 // A path of component indexes from the schematic module (header fields 20
 // and 21): a count n, then n indexes.
 std::vector<int> ReadComponentPath(CArchive& ar)
@@ -118,6 +110,9 @@ CInst* FindByPath(CInstCustom* module, const std::vector<int>& path)
         return nullptr;
     return found.GetComponent();
 }
+
+// The plug-in objects of the process that were made whole.
+std::atomic<int> g_liveInstances{0};
 
 } // namespace
 
@@ -173,6 +168,8 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
     m_resumePending = true;
     m_allSoundOffPending = true;
     m_engine->GetScheduler().SetAudioDrivesClock(false);
+    m_engine->GetMidiDevices().StartMidiDevices();
+    ++g_liveInstances;
 }
 
 CVst2Synth::~CVst2Synth()
@@ -189,6 +186,12 @@ CVst2Synth::~CVst2Synth()
     }
     engine.reset(); // with its root module and the schematic module in it
     m_schematicModule = nullptr;
+    // The device tables serve every instance of the process: the last one
+    // to close closes the devices.
+    if (--g_liveInstances == 0) {
+        CloseAllMidiInDevices();
+        CloseAllMidiOutDevices();
+    }
 }
 
 void CVst2Synth::ReadPluginHeader(CArchive& ar)
@@ -253,9 +256,9 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
             AfxMessageBox("Could not find preset manager", MB_OK);
     }
     if (CInst* found = FindByPath(m_schematicModule, ReadComponentPath(ar))) {
-        // Its latency becomes the initial delay once the host components
-        // exist; no other component has one.
-        if (found->GetTypeId() != kDelayCompensationTypeId)
+        if (auto* delay = dynamic_cast<CInstVSTDelayCompensation*>(found))
+            m_initialDelay = delay->GetLatency();
+        else
             AfxMessageBox("Could not find delay compensation", MB_OK);
     }
 }

@@ -31,6 +31,7 @@ struct ComponentPins {
 };
 
 constexpr int S = ctStream, SB = ctStreamBoolean, SD = ctStreamDouble;
+constexpr int Tp = ctTemplate, M = ctMidi;
 constexpr int B = ctBoolean, F = ctFloat, I = ctInt, P = ctPreset, T = ctTrigger, Txt = ctString;
 
 // The rows of n pins of a titled box, one to a row from the first.
@@ -92,6 +93,62 @@ const ComponentPins kPins[] = {
     {{1161}, {{B, T}, Rows(2)}, {{P, Txt}, Rows(2)}},
     {{1163}, {{Txt, I, B, Txt, I, I, T}, Rows(7)}, {{P, Txt, T, T, I}, Rows(5)}},
     {{1164}, {{Txt, Txt, B, Txt, I, T}, Rows(6)}, {{P, T, T}, Rows(3)}},
+    // The type-adaptive maths: two Template inputs on rows 1 and 3, the
+    // result between them; older ids make the generic class with fixed
+    // input types.
+    {{1042, 1043, 1044, 1045, 1046, 1047, 1170, 1194, 1199, 127, 164, 173, 174}, {{Tp, Tp}, {1, 3}}, {{Tp}, {2}}},
+    {{59, 63, 56, 66, 58, 57}, {{F, F}, {1, 3}}, {{Tp}, {2}}},
+    {{292, 291, 289, 290, 301, 299, 300}, {{I, I}, {1, 3}}, {{Tp}, {2}}},
+    {{128}, {{Txt, Txt}, {1, 3}}, {{Tp}, {2}}},
+    {{359, 548, 358}, {{ctFloatArray, F}, {1, 3}}, {{Tp}, {2}}},
+    {{360, 549, 502}, {{ctFloatArray, ctFloatArray}, {1, 3}}, {{Tp}, {2}}},
+    {{1166, 1168, 1058}, {{Tp}, {2}}, {{Tp}, {2}}},
+    {{302}, {{I}, {2}}, {{Tp}, {2}}},
+    {{304}, {{F}, {2}}, {{Tp}, {2}}},
+    {{547, 148}, {{ctFloatArray}, {2}}, {{Tp}, {2}}},
+    {{1172}, {{Tp}, {2}}, {{I}, {2}}},
+    {{434}, {{Txt}, {2}}, {{I}, {2}}},
+    // Comparisons: Boolean out, or a trigger passed on; older ids fix the
+    // first input's type.
+    {{1048, 1049, 1050, 1051, 1052}, {{Tp, Tp}, {1, 3}}, {{B}, {2}}},
+    {{95, 309, 310, 311, 312}, {{I, Tp}, {1, 3}}, {{B}, {2}}},
+    {{208, 313, 315, 316, 317}, {{F, Tp}, {1, 3}}, {{B}, {2}}},
+    {{314}, {{Txt, Tp}, {1, 3}}, {{B}, {2}}},
+    {{622, 623, 624, 625, 626}, {{Tp, Tp}, {1, 3}}, {{T}, {2}}},
+    // Boolean logic and converters.
+    {{439, 440, 1020}, {{B, B}, {1, 3}}, {{B}, {2}}},
+    {{197, 198}, {{B}, {2}}, {{T}, {2}}},
+    {{256}, {{B}, {2}}, {{B}, {2}}},
+    {{431}, {{I}, {2}}, {{Txt}, {2}}},
+    // Areas.
+    {{130}, {{ctArea}, Rows(1)}, {{F, F, F, F}, Rows(4)}},
+    {{133}, {{ctArea, ctArea}, {1, 3}}, {{ctArea}, {2}}},
+    // MIDI: the host's input and output, readers, builders and filters.
+    {{6}, {{}, {}}, {{M}, {1}}},
+    {{331}, {{M}, {1}}, {{}, {}}},
+    {{166}, {{M, I}, Rows(2)}, {{I, T}, Rows(2)}},
+    {{199}, {{I, I, I, I, T}, Rows(5)}, {{M}, Rows(1)}},
+    {{212, 367}, {{M, I}, Rows(2)}, {{M}, Rows(1)}},
+    {{228, 234}, {{M}, Rows(1)}, {{I}, Rows(1)}},
+    {{235}, {{M}, Rows(1)}, {{I, I, I, I, T}, Rows(5)}},
+    {{239}, {{M}, Rows(1)}, {{I, I, F}, Rows(3)}},
+    {{263}, {{I, I, I, I, T}, Rows(5)}, {{M}, Rows(1)}},
+    {{267}, {{Txt}, Rows(1)}, {{I}, Rows(1)}},
+    {{339}, {{M, T, T}, Rows(3)}, {{M, T}, Rows(2)}},
+    {{365}, {{M, I, B, B, B, B, B}, Rows(7)}, {{ctVoices}, Rows(1)}},
+    {{492, 1019},
+     {{M, I, ctIntArray, ctIntArray, ctIntArray, ctIntArray, B, B, B, B, B}, Rows(11)},
+     {{ctVoices}, Rows(1)}},
+    {{505}, {{M}, Rows(1)}, {{Txt, T}, Rows(2)}},
+    {{506}, {{Txt, T}, Rows(2)}, {{M}, Rows(1)}},
+    // The host's state.
+    {{453}, {{I}, Rows(1)}, {{}, {}}},
+    {{475}, {{}, {}}, {{B, ctValue, T}, Rows(3)}},
+    {{476}, {{}, {}}, {{B}, Rows(1)}},
+    {{1117}, {{Txt, Txt, I}, Rows(3)}, {{Txt, Txt, I}, Rows(3)}},
+    // The signal analyser: the stream, the length and the trigger in; the
+    // values, the listing and the cycles out.
+    {{145}, {{ctPoly, I, T}, Rows(3)}, {{ctFloatArray, Txt, ctFloatArray}, Rows(3)}},
     // Voice bridges: the mixers' second output is the String of the voice
     // source's listing; the minimum and maximum take it from their operator
     // symbol.
@@ -185,12 +242,22 @@ TEST(ComponentPins, EveryCreatedTypeHasTheConnectorsOfItsDefinition)
         if (!component || component->IsCustom())
             continue; // no class yet, or a module (retired types become modules)
         SCOPED_TRACE(::testing::Message() << "type " << id << " created as " << component->GetTypeId());
-        if (!component->GetSymbol()) {
-            // The VST audio components have no symbol; their pins follow the host's channels.
+        // Two MIDI-to-voices ids have no symbol of their own and take the
+        // connectors of the main id's; the VST audio components have none,
+        // their pins follow the host's channels.
+        const std::map<int, int> aliases = {{486, 365}, {1019, 492}};
+        const auto alias = aliases.find(id);
+        if (!component->GetSymbol() && alias == aliases.end()) {
             EXPECT_TRUE(id == 207 || id == 332);
             continue;
         }
         created.push_back(id);
+        if (alias != aliases.end()) {
+            const ComponentPins& main = *byId.at(alias->second);
+            EXPECT_EQ(InputsOf(*component).types, main.inputs.types);
+            EXPECT_EQ(OutputsOf(*component).types, main.outputs.types);
+            continue;
+        }
         const auto found = byId.find(id);
         if (found == byId.end()) {
             ADD_FAILURE() << "no connector list for a type the factory creates";

@@ -11,7 +11,7 @@
 #include "model/ComponentFactory.h"
 #include "model/InstCustom.h"
 #include "model/InstWirelessOut.h"
-#include "tests/model/FakeModelEngine.h"
+#include "tests/support/FakeModelEngine.h"
 #include "tests/support/ScopedRunMode.h"
 
 #include <gtest/gtest.h>

@@ -139,13 +139,17 @@ TEST_F(Qmdraw, DrawsAModuleInsideTheSchematicByItsLabel)
 TEST_F(Qmdraw, ReportsFilesItCannotDrawAndBadCalls)
 {
     std::ofstream(folder / "text.qms") << "no schematic here";
+    // A module file of version 500: the length 2 of the type id that follows
+    // the version, the version, the type id.
+    std::ofstream(folder / "future.qms", std::ios::binary).write("\x02\x00\x00\x00\xf4\x01\x01\x00", 8);
     const struct {
         std::string arguments;
         int status;
         const char* message;
     } cases[] = {
         {folder / "absent.qms " + folder / "x.png", 1, "cannot read"},
-        {folder / "text.qms " + folder / "x.png", 1, "not a schematic stream"},
+        {folder / "text.qms " + folder / "x.png", 1, "not a module file or schematic stream"},
+        {folder / "future.qms " + folder / "x.png", 1, "file version 500 is not read"},
         {folder / "text.qms", 2, "usage: qmdraw"},
         {folder / "text.qms " + folder / "x.png --zoom 0", 2, "usage: qmdraw"},
         {folder / "text.qms " + folder / "x.png --zoom", 2, "usage: qmdraw"},

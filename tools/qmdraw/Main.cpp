@@ -1,8 +1,10 @@
 // qmdraw SCHEMATIC OUT.png [--zoom Z] [--module LABEL] [--margin M]:
-// draws the schematic module of a plug-in schematic stream (the file that
-// qmexport takes; plain or zipped), or the first module inside it whose
-// label is LABEL, as the editor shows a module's inside, into a PNG image
-// just large enough for its components, links and labels.
+// draws the module of a module file (what qmexample writes and qmexport
+// takes: a 32-bit length of what follows the version, the 16-bit file
+// version, the module's type id and its record) or the schematic module of
+// a plug-in schematic stream (plain or zipped), or the first module inside
+// it whose label is LABEL, as the editor shows a module's inside, into a
+// PNG image just large enough for its components, links and labels.
 //
 // Zoom: pixels per grid unit (default 8). Margin: grid units around the
 // drawing (default 2).
@@ -25,17 +27,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char* kUsage = "usage: qmdraw SCHEMATIC OUT.png [--zoom Z] [--module LABEL] [--margin M]\n";
 constexpr WORD kStreamFileVersion = 160;
+// The module file versions this system reads.
+constexpr WORD kOldestVersion = 78;
+constexpr WORD kNewestVersion = 160;
 constexpr int kLargestSide = 16384; // pixels
 constexpr Gdiplus::ARGB kBackground = 0xFFD8D8D8;
 
@@ -137,6 +144,16 @@ bool SavePng(Gdiplus::Bitmap& bitmap, const std::string& path)
     return bitmap.Save(name.c_str(), &png) == Gdiplus::Ok;
 }
 
+// A module file holds the length of what follows its version.
+bool IsModuleFile(const std::vector<BYTE>& bytes)
+{
+    if (bytes.size() < 6)
+        return false;
+    std::int32_t length = 0;
+    std::memcpy(&length, bytes.data(), sizeof length);
+    return length >= 0 && static_cast<std::size_t>(length) == bytes.size() - 6;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,13 +166,12 @@ int main(int argc, char** argv)
     // The editor's run mode: symbols are drawn only there.
     SetRunMode(0);
 
-    auto stream = std::make_unique<CMemFile>();
+    std::vector<BYTE> bytes;
     try {
         CFile file(Utf8ToCp1252(options->schematic), CFile::modeRead);
-        std::vector<BYTE> bytes(static_cast<std::size_t>(file.GetLength()));
+        bytes.resize(static_cast<std::size_t>(file.GetLength()));
         if (!bytes.empty() && file.Read(bytes.data(), static_cast<UINT>(bytes.size())) != bytes.size())
             throw CFileException(CFileException::endOfFile, 0, CString());
-        stream->Write(bytes.data(), static_cast<UINT>(bytes.size()));
     } catch (const CFileException&) {
         std::fprintf(stderr, "qmdraw: cannot read %s\n", options->schematic.c_str());
         return 1;
@@ -165,22 +181,40 @@ int main(int argc, char** argv)
     CBitmapTable bitmaps;
     std::unique_ptr<CInstCustom> schematic;
     try {
-        std::unique_ptr<CMemFile> plain = UnpackPluginStream(std::move(stream));
         synth.SetLoading(true);
-        ReadPluginStream(*plain, [&](CArchive& ar) {
-            CPluginHeader header;
-            ReadPluginHeaderRecord(ar, header);
-            bitmaps.Load(ar);
+        if (IsModuleFile(bytes)) {
+            CMemFile file;
+            file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+            file.SeekToBegin();
+            CArchive ar(&file, CArchive::load);
+            int length = 0;
+            WORD version = 0;
             short typeId = 0;
-            ar >> typeId;
-            schematic = std::make_unique<CInstCustom>(0, &synth, synth.GetRootModule(), 0, 0);
-            schematic->Load(ar, kStreamFileVersion);
-        });
+            ar >> length >> version >> typeId;
+            if (version < kOldestVersion || version > kNewestVersion)
+                throw CTextException(CString("file version ") + std::to_string(version).c_str() + " is not read");
+            schematic = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, synth.GetRootModule(), 0, 0);
+            schematic->Load(ar, version);
+        } else {
+            auto stream = std::make_unique<CMemFile>();
+            stream->Write(bytes.data(), static_cast<UINT>(bytes.size()));
+            std::unique_ptr<CMemFile> plain = UnpackPluginStream(std::move(stream));
+            ReadPluginStream(*plain, [&](CArchive& ar) {
+                CPluginHeader header;
+                ReadPluginHeaderRecord(ar, header);
+                bitmaps.Load(ar);
+                short typeId = 0;
+                ar >> typeId;
+                schematic = std::make_unique<CInstCustom>(0, &synth, synth.GetRootModule(), 0, 0);
+                schematic->Load(ar, kStreamFileVersion);
+            });
+        }
         synth.InitialiseLoadedComponents();
         synth.ClearInitQueue();
         synth.SetLoading(false);
     } catch (const CArchiveException&) {
-        std::fprintf(stderr, "qmdraw: %s is not a schematic stream or ends early\n", options->schematic.c_str());
+        std::fprintf(stderr, "qmdraw: %s is not a module file or schematic stream or ends early\n",
+                     options->schematic.c_str());
         return 1;
     } catch (const CFileException&) {
         std::fprintf(stderr, "qmdraw: %s cannot be read\n", options->schematic.c_str());

@@ -26,10 +26,11 @@ BUILD="${QM_BUILD_DIR:-$ROOT/build}"
 # Tools that run on the build machine itself.
 HOST_PACKAGES=(
   gcc-multilib g++-multilib cmake ninja-build ccache pkg-config
-  binutils file xxd sox unzip qemu-user-static valgrind
+  binutils file xxd sox unzip qemu-user-static valgrind clang-format
   libxbyak-dev
   python3-numpy python3-scipy faust
-  fonts-liberation2 librsvg2-bin xvfb
+  fonts-liberation2 librsvg2-bin xvfb pngcheck libimage-exiftool-perl
+  socat netcat-openbsd
   # The audio-device tests' JACK server: the machine's own build serves the
   # 32-bit clients; jackd2:i386 would replace the machine's python3.
   jackd2
@@ -248,7 +249,8 @@ case "${1:-run}" in
     ;;
   run)
     build
-    "$BUILD/tools/qmexport" "$ROOT/examples/example.qms" "$BUILD/example.so"
+    "$BUILD/tools/qmexport" --name "Quillmere Example" --vendor Ostrelworks --id abcd \
+      "$ROOT/examples/example.qms" "$BUILD/example.so"
     "$BUILD/tools/qmhost" info "$BUILD/example.so"
     sox -n -r 44100 -c 1 -b 32 -e floating-point "$BUILD/example-in.wav" synth 1 sine 440 vol 0.8
     "$BUILD/tools/qmhost" render "$BUILD/example.so" --in "$BUILD/example-in.wav" --out "$BUILD/example.wav"

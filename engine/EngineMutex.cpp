@@ -22,7 +22,7 @@ void UnlockEngine()
     EngineMutex().Unlock();
 }
 
-bool LockEngineWithin(DWORD timeoutMs)
+bool TryLockEngine(DWORD timeoutMs)
 {
     return EngineMutex().Lock(timeoutMs);
 }

@@ -6,26 +6,23 @@
 
 #include <ctime>
 
-void ReadPluginHeaderFields(CArchive& ar, CPluginHeader& header)
+void ReadPluginHeaderRecord(CArchive& ar, CPluginHeader& header)
 {
-    BYTE synth = 0, reservedByte = 0, noCacheFiles = 0;
+    BYTE synthFlag = 0, reservedByte = 0, noCacheFiles = 0;
     float reservedZoom = 0.0f;
     short exportDate[3] = {};
     short writerVersion = 0;
-    ar >> header.programCount >> header.parameterCount >> header.uniqueId >> synth >> header.panelZoom >> reservedZoom;
+    ar >> header.programCount >> header.parameterCount >> header.uniqueId >> synthFlag >> header.panelZoom
+        >> reservedZoom;
     ar >> header.name >> header.vendor >> header.vendorVersion >> reservedByte;
     ar >> exportDate[0] >> exportDate[1] >> exportDate[2] >> writerVersion;
     ar >> noCacheFiles >> header.codeSizeLimit >> header.rubyTimeout >> header.triggerLimitMode;
-    header.synth = synth != 0;
+    header.synth = synthFlag != 0;
     header.wavetablesWithoutCacheFiles = noCacheFiles != 0;
 }
 
-void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& module, const CBitmapTable* bitmaps)
+void WritePluginHeaderFields(CArchive& ar, const CPluginHeader& header)
 {
-    SchematicArchive archive;
-    archive.Open(&target, false);
-    CArchive& ar = archive.Archive();
-
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
@@ -39,15 +36,27 @@ void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& 
     ar << day << month << year << CPluginHeader::kWriterFileVersion;
     ar << static_cast<BYTE>(header.wavetablesWithoutCacheFiles ? 1 : 0) << header.codeSizeLimit << header.rubyTimeout
        << header.triggerLimitMode;
+}
+
+void WriteComponentPath(CArchive& ar, const std::vector<int>& path)
+{
+    ar << static_cast<int>(path.size());
+    for (int index : path)
+        ar << index;
+}
+
+void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& module, const CBitmapTable* bitmaps)
+{
+    SchematicArchive archive;
+    archive.Open(&target, false);
+    CArchive& ar = archive.Archive();
+    WritePluginHeaderFields(ar, header);
     if (bitmaps != nullptr)
         bitmaps->Save(ar);
     else
         ar << 0;     // a bitmap table without entries
     module.Save(ar); // its type id, then its record
-    for (const std::vector<int>* path : {&header.presetManagerPath, &header.delayCompensationPath}) {
-        ar << static_cast<int>(path->size());
-        for (int index : *path)
-            ar << index;
-    }
+    WriteComponentPath(ar, header.presetManagerPath);
+    WriteComponentPath(ar, header.delayCompensationPath);
     archive.Close();
 }

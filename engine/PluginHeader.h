@@ -13,6 +13,7 @@
 
 #include <vector>
 
+class CArchive;
 class CBitmapTable;
 class CInstCustom;
 
@@ -38,9 +39,15 @@ struct CPluginHeader {
     std::vector<int> delayCompensationPath;
 };
 
-// Reads the header's fields, up to the bitmap table (the export date and
-// the reserved fields are read and dropped).
-void ReadPluginHeaderFields(CArchive& ar, CPluginHeader& header);
+// Reads the header fields at the head of a plug-in stream (up to the bitmap
+// table) into header; the export date and the writer's version are read
+// and dropped.
+void ReadPluginHeaderRecord(CArchive& ar, CPluginHeader& header);
+// Header fields 1 to 16, up to the bitmap table; the export date is
+// today's in UTC.
+void WritePluginHeaderFields(CArchive& ar, const CPluginHeader& header);
+// A component path: its length, then its indexes.
+void WriteComponentPath(CArchive& ar, const std::vector<int>& path);
 
 // Writes the plug-in stream of module into target, which then holds the zip
 // form when that is smaller, else the plain archive. The bitmap table is

@@ -49,7 +49,9 @@ class CInstStreamAsioOut;
 class CInstStreamDirectSoundIn;
 class CInstStreamDirectSoundOut;
 class CInstVoicesToPoly;
+class CInstPresetManager;
 class CSynthStreamSide;
+class CSynthMidiDevices;
 class IStreamEngine;
 
 // The components that stand for the host's pins in the root module. Each
@@ -81,7 +83,7 @@ struct TListenerKinds {
 using SynthListenerKinds =
     TListenerKinds<IAboutToCloseListener, IAfterLoadListener, IAudioDeviceListener, ISampleRateListener,
                    IMidiInputListener, IMidiOutputListener, IPreCompileListener, IStreamEndPoint, IBufferedInput,
-                   IMainSoundProcessListener, CInstVoicesToPoly, CInst>;
+                   IMainSoundProcessListener, CInstVoicesToPoly, CInstPresetManager, CInst>;
 
 // The registries the audio paths walk: they change under EngineMutex.
 template <class I>
@@ -109,6 +111,8 @@ public:
     // A message from the host, with redraws deferred meanwhile: control
     // change 120 turns all sound off.
     void ReceiveMidi(const CMidiMessage& message);
+    // The MIDI device tables and the computer keyboard.
+    CSynthMidiDevices& GetMidiDevices() { return *m_midiDevices; }
 
     // ---- Construction and teardown --------------------------------------
     // Tells every about-to-close listener, then pumps pending messages while
@@ -138,6 +142,9 @@ public:
     void NotifyPreCompileListeners();
     // Every wireless transmitter of the schematic finds its receivers again.
     void RefreshWirelessLinks();
+    // Every preset manager takes its program count and current program
+    // again (a preset component's order or editing changed).
+    void RefreshPresetManagers();
 
     // The output whose routine the audio paths run.
     // The VST output, else the ASIO output while ASIO runs, else the
@@ -317,6 +324,9 @@ public:
     // While above 0 the audio paths output silence.
     bool IsBusy() const override { return m_busyCount.load() > 0; }
     int GetBusyCount() const { return m_busyCount.load(); }
+    // Silences the audio paths without a change bracket (a chunk being read).
+    void RaiseBusyCount() { ++m_busyCount; }
+    void LowerBusyCount();
     // Rebuild and RefreshAll wait while raised. Counted, so that only the
     // outermost of nested brackets (or the plug-in's load) ends it.
     void SuspendRebuilds() { ++m_rebuildSuspendCount; }
@@ -358,6 +368,8 @@ public:
     void LockView() override { m_viewMutex.Lock(); }
     void UnlockView() override { m_viewMutex.Unlock(); }
     CMutex& GetViewMutex() { return m_viewMutex; }
+    bool IsPlainDrawing() const override { return m_plainDrawing; }
+    void SetPlainDrawing(bool plain) { m_plainDrawing = plain; }
 
     // ---- Rendering (the plug-in's audio paths) --------------------------------
     // One host block: without a VST output component the buffers stay as
@@ -413,6 +425,8 @@ private:
     CMutex m_viewMutex;  // drawing and the central tickers
     CMutex m_arrayMutex; // element-wise sums of several float-list links
 
+    bool m_plainDrawing = false; // set by the editor, read while drawing (GUI thread)
+
     std::map<CInst*, std::unique_ptr<CExeExportSettings>> m_exeExportSettings;
     std::map<CInst*, std::unique_ptr<CVstExportSettings>> m_vstExportSettings;
     CInstCustom* m_viewedModule = nullptr; // borrowed; the root module at first
@@ -453,6 +467,7 @@ private:
 
     // Every registry holds borrowed pointers: a listener leaves before it dies.
     SynthListenerKinds::Registries m_listeners;
+    std::unique_ptr<CSynthMidiDevices> m_midiDevices;
 
     // Created before the root module and destroyed after it; the scheduler
     // last of all, since the run state's users may still schedule.

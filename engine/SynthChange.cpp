@@ -98,6 +98,11 @@ void CSynth::EndChange(bool rebuildAtEnd, bool stopAudio, bool /*redraw*/, bool 
     AsioResume();
 }
 
+void CSynth::LowerBusyCount()
+{
+    LowerCount(m_busyCount);
+}
+
 void CSynth::ResumeRebuilds()
 {
     LowerCount(m_rebuildSuspendCount);
@@ -177,6 +182,9 @@ void CSynth::RefreshAll(bool rebuild, bool refreshWireless, bool refreshComponen
             if (CInst* component = contents.GetComponent(i); component && !component->IsModule())
                 component->Refresh();
     }
+    ++m_redrawSuspendCount;
+    RefreshPresetManagers();
+    LowerCount(m_redrawSuspendCount);
 }
 
 void CSynth::RefreshWirelessLinks()

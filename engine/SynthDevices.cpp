@@ -160,7 +160,7 @@ void CSynth::RenderAsioBlock(float* const* inputs, float* const* outputs, int fr
             std::fill_n(outputs[c], frames, 0.0f);
     };
     const auto start = std::chrono::steady_clock::now();
-    if (!LockEngineWithin(kDriverLockWaitMs)) {
+    if (!TryLockEngine(kDriverLockWaitMs)) {
         silence();
         return;
     }
@@ -291,7 +291,7 @@ void CSynth::StopDirectSound(bool resetSelectors)
 
 void CSynth::RenderDirectSoundInput(const short* samples, int frames)
 {
-    if (!LockEngineWithin(kDriverLockWaitMs))
+    if (!TryLockEngine(kDriverLockWaitMs))
         return;
     if (m_directSoundInput && m_directSoundInput->GetSelectedIndex() >= 0 && AudioDriverState.load() == adsDirectSound)
         m_directSoundInput->ReceiveInput(samples, frames);
@@ -304,7 +304,7 @@ void CSynth::RenderDirectSoundBlock(short* samples, int frames)
     bool rendered = false;
     // The engine's notices take EngineMutex too: they run inside this
     // bounded hold, never waiting for the lock on their own.
-    if (LockEngineWithin(kDriverLockWaitMs)) {
+    if (TryLockEngine(kDriverLockWaitMs)) {
         NotifyBufferedInputs(frames);
         if (!IsBusy() && m_directSoundOutput && m_directSoundOutput->GetSelectedIndex() >= 0) {
             m_scheduler->RunDirectSoundBlock(m_directSoundOutput->GetDriverBlock(samples), frames);

@@ -5,15 +5,19 @@
 #include "engine/AssemblerServices.h"
 #include "engine/CodeSizeLimit.h"
 #include "engine/EngineMutex.h"
+#include "engine/InstVstDelayCompensation.h"
 #include "engine/HostInformation.h"
 #include "engine/PluginEntry.h"
+#include "engine/PluginHeader.h"
 #include "engine/PluginStream.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "engine/SynthListeners.h"
+#include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
 #include "engine/Vst2Editor.h"
 #include "engine/WindowsTimer.h"
+#include "engine/presets/InstPresetManager.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
@@ -27,8 +31,10 @@
 #include "platform/MessageLoop.h"
 #include "platform/TextException.h"
 #include "platform/Time.h"
+#include "sound/midi/MidiDevices.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -82,18 +88,6 @@ VstInt32 UniqueIdOf(const CString& text)
     return VstFourCC(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
-// Saves WindowsTimersSuspended, sets it, and puts the saved value back.
-class CTimersSuspendedScope {
-public:
-    CTimersSuspendedScope() : m_saved(WindowsTimersSuspended.exchange(1)) {}
-    ~CTimersSuspendedScope() { WindowsTimersSuspended = m_saved; }
-    CTimersSuspendedScope(const CTimersSuspendedScope&) = delete;
-    CTimersSuspendedScope& operator=(const CTimersSuspendedScope&) = delete;
-
-private:
-    BYTE m_saved;
-};
-
 // A path of component indexes from the schematic module (header fields 20
 // and 21): a count n, then n indexes.
 std::vector<int> ReadComponentPath(CArchive& ar)
@@ -119,6 +113,9 @@ CInst* FindByPath(CInstCustom* module, const std::vector<int>& path)
     return found.GetComponent();
 }
 
+// The plug-in objects of the process that were made whole.
+std::atomic<int> g_liveInstances{0};
+
 } // namespace
 
 CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32 parameterCount)
@@ -137,11 +134,17 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
     m_engine->ClearInitQueue();
     m_engine->SetLoading(false);
     m_bitmapTable.CollectUnused(); // images no component took
+    if (CInstPresetManager* manager = GetPresetManager())
+        manager->BuildParameterTable();
 
     m_engine->ResumeRebuilds();
     m_engine->Rebuild();
     m_engine->NotifyAfterLoad();
     canProcessReplacing(true);
+    if (HasPrograms()) {
+        GetPresetManager()->SelectProgram(0, true, false);
+        m_engine->AddDirtyRect(m_schematicModule, RectF(), true);
+    }
 
     char product[kVstMaxProductStrLen] = {};
     char vendor[kVstMaxVendorStrLen] = {};
@@ -167,6 +170,8 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
     m_resumePending = true;
     m_allSoundOffPending = true;
     m_engine->GetScheduler().SetAudioDrivesClock(false);
+    m_engine->GetMidiDevices().StartMidiDevices();
+    ++g_liveInstances;
 }
 
 CVst2Synth::~CVst2Synth()
@@ -183,6 +188,12 @@ CVst2Synth::~CVst2Synth()
     }
     engine.reset(); // with its root module and the schematic module in it
     m_schematicModule = nullptr;
+    // The device tables serve every instance of the process: the last one
+    // to close closes the devices.
+    if (--g_liveInstances == 0) {
+        CloseAllMidiInDevices();
+        CloseAllMidiOutDevices();
+    }
 }
 
 void CVst2Synth::ReadPluginHeader(CArchive& ar)
@@ -190,22 +201,20 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
     CTimersSuspendedScope timersSuspended;
 
     CPluginHeader header;
-    ReadPluginHeaderFields(ar, header);
+    ReadPluginHeaderRecord(ar, header);
     m_programCount = header.programCount;
     m_parameterCount = header.parameterCount;
-    const CString& uniqueIdText = header.uniqueId;
-    const float panelZoom = header.panelZoom;
-    const int rubyTimeout = header.rubyTimeout;
     m_name = header.name;
     m_vendor = header.vendor;
     m_vendorVersion = header.vendorVersion;
     m_codeSizeLimit = header.codeSizeLimit;
     m_triggerLimitMode = header.triggerLimitMode;
+    const CString& uniqueIdText = header.uniqueId;
     m_wavetablesWithoutCacheFiles = header.wavetablesWithoutCacheFiles;
     WavetablesWithoutCacheFiles = m_wavetablesWithoutCacheFiles;
     SetCodeSizeLimit(m_codeSizeLimit);
-    m_panelZoom = panelZoom;
-    CPreferences::Get().m_rubyTimeout = rubyTimeout;
+    m_panelZoom = header.panelZoom;
+    CPreferences::Get().m_rubyTimeout = header.rubyTimeout;
 
     if (header.synth) {
         isSynth(true);
@@ -249,9 +258,9 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
             AfxMessageBox("Could not find preset manager", MB_OK);
     }
     if (CInst* found = FindByPath(m_schematicModule, ReadComponentPath(ar))) {
-        // Its latency becomes the initial delay once the host components
-        // exist; no other component has one.
-        if (found->GetTypeId() != kDelayCompensationTypeId)
+        if (auto* delay = dynamic_cast<CInstVSTDelayCompensation*>(found))
+            m_initialDelay = delay->GetLatency();
+        else
             AfxMessageBox("Could not find delay compensation", MB_OK);
     }
 }
@@ -370,57 +379,99 @@ void CVst2Synth::resume()
     }
 }
 
-// --- Programs and parameters: a schematic without a preset manager ----------
+// --- Programs and parameters: the schematic module's preset manager ---------
 
-void CVst2Synth::setParameter(VstInt32, float)
+CInstPresetManager* CVst2Synth::GetPresetManager() const
+{
+    return m_schematicModule ? dynamic_cast<CInstPresetManager*>(m_schematicModule->GetPresetManager()) : nullptr;
+}
+
+bool CVst2Synth::HasPrograms() const
+{
+    return GetPresetManager() && m_programCount > 0;
+}
+
+void CVst2Synth::setParameter(VstInt32 index, float value)
 {
     if (m_schematicModule == nullptr || m_parameterGuard)
         return;
     m_parameterGuard = true;
+    if (CInstPresetManager* manager = GetPresetManager())
+        manager->SetParameter(index, value);
     m_parameterGuard = false;
 }
 
-float CVst2Synth::getParameter(VstInt32)
+float CVst2Synth::getParameter(VstInt32 index)
 {
-    return 0.0f;
+    CInstPresetManager* manager = GetPresetManager();
+    return manager ? manager->GetParameterValue(index) : 0.0f;
 }
+
 VstInt32 CVst2Synth::getProgram()
 {
-    return 0;
+    return HasPrograms() ? GetPresetManager()->GetCurrentProgram() : 0;
 }
-void CVst2Synth::setProgram(VstInt32) {}
-void CVst2Synth::setProgramName(char*) {}
+
+void CVst2Synth::setProgram(VstInt32 program)
+{
+    if (!HasPrograms())
+        return;
+    GetPresetManager()->SelectProgram(program, true, false);
+    m_engine->AddDirtyRect(m_schematicModule, RectF(), true);
+}
+
+void CVst2Synth::setProgramName(char* name)
+{
+    if (HasPrograms() && name != nullptr)
+        GetPresetManager()->RenameCurrentProgram(name, true);
+}
+
 void CVst2Synth::getProgramName(char* name)
 {
-    VstCopyText(name, kNoPrograms, kVstMaxProgNameLen);
+    VstCopyText(name, HasPrograms() ? GetPresetManager()->GetCurrentProgramName() : CString(kNoPrograms),
+                kVstMaxProgNameLen);
 }
-void CVst2Synth::getParameterLabel(VstInt32, char* label)
+
+// The parameter texts, each cut to the buffer hosts give its opcode; an
+// empty text leaves the host's buffer as it was.
+void CVst2Synth::getParameterLabel(VstInt32 index, char* label)
 {
-    CopyParameterText(label, kNoParameters);
+    CInstPresetManager* manager = GetPresetManager();
+    CopyParameterText(label, manager ? manager->GetParameterLabel(index) : CString(kNoParameters));
 }
-void CVst2Synth::getParameterDisplay(VstInt32, char* text)
+
+void CVst2Synth::getParameterDisplay(VstInt32 index, char* text)
 {
-    CopyParameterText(text, kNoDisplay);
+    CInstPresetManager* manager = GetPresetManager();
+    CopyParameterText(text, manager ? manager->GetParameterDisplay(index) : CString(kNoDisplay));
 }
+
 void CVst2Synth::getParameterName(VstInt32 index, char* text)
 {
     CopyParameterText(text, ParameterName(index));
 }
-CString CVst2Synth::ParameterName(VstInt32) const
+
+CString CVst2Synth::ParameterName(VstInt32 index) const
 {
-    return kNoParameters;
+    CInstPresetManager* manager = GetPresetManager();
+    return manager ? manager->GetParameterName(index) : CString(kNoParameters);
 }
-VstInt32 CVst2Synth::getChunk(void**, bool)
+
+VstInt32 CVst2Synth::getChunk(void** data, bool isPreset)
 {
-    return 0;
+    return HasPrograms() ? GetPresetManager()->GetChunk(data, isPreset) : 0;
 }
-VstInt32 CVst2Synth::setChunk(void*, VstInt32, bool)
+
+VstInt32 CVst2Synth::setChunk(void* data, VstInt32 byteSize, bool isPreset)
 {
-    return 0;
+    CInstPresetManager* manager = GetPresetManager();
+    return manager && manager->SetChunk(data, byteSize, isPreset) ? 1 : 0;
 }
-bool CVst2Synth::canParameterBeAutomated(VstInt32)
+
+bool CVst2Synth::canParameterBeAutomated(VstInt32 index)
 {
-    return false;
+    CInstPresetManager* manager = GetPresetManager();
+    return index >= 0 && manager && index < manager->GetParameterCount();
 }
 
 bool CVst2Synth::string2parameter(VstInt32 index, char* text)
@@ -446,12 +497,16 @@ bool CVst2Synth::getParameterProperties(VstInt32 index, VstParameterProperties* 
     return true;
 }
 
-bool CVst2Synth::getProgramNameIndexed(VstInt32, VstInt32, char* text)
+bool CVst2Synth::getProgramNameIndexed(VstInt32, VstInt32 index, char* text)
 {
     if (text == nullptr)
         return false;
-    VstCopyText(text, kNoPrograms, kVstMaxProgNameLen);
-    return false;
+    if (!HasPrograms()) {
+        VstCopyText(text, kNoPrograms, kVstMaxProgNameLen);
+        return false;
+    }
+    VstCopyText(text, GetPresetManager()->GetProgramName(index), kVstMaxProgNameLen);
+    return index >= 0 && index < m_programCount;
 }
 
 void CVst2Synth::BeginEndParameterEdit(int index, bool begin)

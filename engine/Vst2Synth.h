@@ -11,9 +11,10 @@
 // library's GUI thread (dispatcher() moves them there); processReplacing,
 // process and effProcessEvents stay on the host's audio thread.
 //
-// Minimal form: programs, parameters and chunks answer as for a schematic
-// without a preset manager. Until the engine has a VST audio output
-// component every block renders silence on the output pins.
+// Programs, parameters and chunks go to the schematic module's preset
+// manager (named by the header); without one they answer with defaults.
+// setParameter and getParameter come straight from the host, on any of its
+// threads, and take no lock; the parameter guard only stops echoes.
 
 #include "engine/PluginInterface.h"
 #include "model/BitmapTable.h"
@@ -30,6 +31,7 @@
 #include <vector>
 
 class CSynth;
+class CInstPresetManager;
 class CInstCustom;
 class CConnectorIn;
 class CConnectorOut;
@@ -90,6 +92,7 @@ public:
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
     VstInt32 getVendorVersion() override { return m_vendorVersion; }
+    int GetVendorVersion() override { return m_vendorVersion; }
     VstInt32 canDo(char* text) override;
     VstInt32 getPlugCategory() override { return m_plugCategory; }
     VstInt32 getVstVersion() override { return kVstVersion; }
@@ -147,6 +150,10 @@ private:
     // Zeros the block range of the host channels from firstChannel on.
     void ZeroOutputs(float** outputs, int start, int count, int firstChannel = 0);
     bool GetPinProperties(VstInt32 index, VstPinProperties* properties, bool input);
+    // The schematic module's preset manager; null without one.
+    CInstPresetManager* GetPresetManager() const;
+    // A preset manager and programs in the header: the program operations act.
+    bool HasPrograms() const;
     // The whole name of a host parameter; the opcodes cut it to their buffers.
     CString ParameterName(VstInt32 index) const;
 

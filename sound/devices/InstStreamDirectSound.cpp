@@ -105,6 +105,10 @@ CInstStreamDirectSoundIn::CInstStreamDirectSoundIn(short typeId, IModelEngine* e
                                                    int y)
     : CInstStreamDirectSoundBase(typeId, engine, parent, x, y, true)
 {
+    // The older id has no symbol of its own: the current one's pins.
+    if (!GetSymbol())
+        for (int i = 0; i < 2; ++i)
+            AddOutput(std::make_unique<CConnectorOut>(this, i, 0, static_cast<short>(2 * i + 3)))->SetType(ctMono);
     IStreamCodeTemplates* templates = GetStreamCodeTemplates();
     if (GetEngine() && templates) {
         CEngineLock lock;
@@ -246,6 +250,12 @@ CInstStreamDirectSoundOut::CInstStreamDirectSoundOut(short typeId, IModelEngine*
                                                      int y)
     : CInstStreamDirectSoundBase(typeId, engine, parent, x, y, false)
 {
+    // The older id has no symbol of its own: the current one's pins.
+    if (!GetSymbol()) {
+        for (int i = 0; i < 2; ++i)
+            AddInput(std::make_unique<CConnectorIn>(this, i, 0, static_cast<short>(2 * i + 3)))->SetType(ctMono);
+        AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 3))->SetType(ctString);
+    }
     if (CSynth* synth = SynthOf(GetEngine())) {
         synth->SetDirectSoundOutput(this);
         synth->NotifyAudioDevicesChanged();

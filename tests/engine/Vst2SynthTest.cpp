@@ -7,9 +7,11 @@
 #include "asm/EngineServices.h"
 #include "engine/AssemblerServices.h"
 #include "engine/CodeSizeLimit.h"
+#include "engine/DllCache.h"
 #include "engine/HostInformation.h"
 #include "engine/Synth.h"
 #include "engine/SynthListeners.h"
+#include "engine/SynthRunState.h"
 #include "engine/Vst2Synth.h"
 #include "model/BitmapTable.h"
 #include "model/ComponentFactory.h"
@@ -18,10 +20,16 @@
 #include "model/ConnectorTypeId.h"
 #include "model/InstAllIn.h"
 #include "model/InstAllOut.h"
+#include "model/MidiMessage.h"
+#include "platform/MidiLoopback.h"
 #include "platform/Time.h"
+#include "sound/midi/MidiDevices.h"
+#include "sound/midi/MidiInReceiver.h"
 #include "tests/support/VstTextProbe.h"
 
+#include <atomic>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -348,7 +356,8 @@ public:
     ScopedVstMidiClasses& operator=(const ScopedVstMidiClasses&) = delete;
 
 private:
-    static std::unique_ptr<CInst> Make(short id, IModelEngine* engine, CInstCustom* parent, int x, int y, bool takesMidi)
+    static std::unique_ptr<CInst> Make(short id, IModelEngine* engine, CInstCustom* parent, int x, int y,
+                                       bool takesMidi)
     {
         auto component = std::make_unique<CInst>(id, engine, parent, x, y);
         if (takesMidi)
@@ -425,6 +434,32 @@ TEST_F(Vst2Synth, TheBitmapTableIsReadSoTheSchematicAfterItLoadsAndUntakenImages
     EXPECT_EQ(plugin.getAeffect()->numInputs, 1);
     EXPECT_EQ(plugin.getAeffect()->numOutputs, 2);
     EXPECT_EQ(plugin.GetBitmapTable().GetCount(), 0);
+}
+
+// A library appended to the plug-in is loaded from memory at start-up and
+// found by its name before the schematic calls it: its file is gone by then.
+TEST_F(Vst2Synth, AppendedLibrariesAreFoundByNameWithoutTheirFiles)
+{
+    const std::string library = (m_folder / "libuser.so").string();
+    std::filesystem::copy_file(QM_BINARY_DIR "/fixtures/libmemory_image.so", library);
+    MakePluginFile(StreamOf(ExampleHeader()), "plugin.so", {library});
+    std::filesystem::remove(library);
+    LoadEmbeddedFiles();
+    ASSERT_EQ(GetEmbeddedDllMap().size(), 1u);
+    {
+        CVst2Synth plugin(&FakeHost::Callback, 0, 0);
+        CDllCache& cache = plugin.GetEngine()->GetRunState().GetDllCache();
+        EXPECT_TRUE(cache.Contains(library.c_str()));
+        bool loaded = false;
+        auto fooBar = reinterpret_cast<int (*)(int)>(cache.GetProc(library.c_str(), "foobar", loaded));
+        EXPECT_TRUE(loaded);
+        ASSERT_NE(fooBar, nullptr);
+        EXPECT_EQ(fooBar(4), 13);
+        EXPECT_FALSE(cache.Contains("libother.so"));
+    }
+    // The process keeps its images; the test gives them back.
+    for (const auto& [name, image] : GetEmbeddedDllMap())
+        MemoryFreeLibrary(image);
 }
 
 TEST_F(Vst2Synth, ConstructionStoresTheHostsInformationAndSuspendHandsTheClockBack)
@@ -518,6 +553,43 @@ TEST_F(Vst2Synth, CloseWaitsForBusyListenersAndGivesUpAfterItsTimeLimit)
         }
         listener.Unregister();
     }
+}
+
+// The MIDI device tables serve every plug-in instance of the process: an
+// instance that closes leaves the devices open for the others, and the
+// last one closes them.
+TEST_F(Vst2Synth, TheLastInstanceOfTheProcessClosesTheMidiDevices)
+{
+    struct Receiver : IMIDIInReceiver {
+        void ReceiveMidiFromDevice(int, const CMidiMessage*) override { ++received; }
+        std::atomic<int> received{0};
+    } receiver;
+    UseMidiLoopback(1);
+    ForgetMidiDeviceCounts();
+    MakePluginFile(ExampleHeader());
+    LoadEmbeddedFiles();
+    auto first = std::make_unique<CVst2Synth>(&FakeHost::Callback, 0, 0);
+    LoadEmbeddedFiles(); // each instance reads the file again
+    auto second = std::make_unique<CVst2Synth>(&FakeHost::Callback, 0, 0);
+    ASSERT_TRUE(OpenMidiInDevice(&receiver, 0));
+    ASSERT_TRUE(OpenMidiOutDevice(0));
+    const CMidiMessage note(0x90, 1, 60, 100);
+
+    first.reset();
+    EXPECT_TRUE(SendMidiOut(0, &note));
+    FlushMidiLoopback();
+    EXPECT_EQ(receiver.received, 1);
+
+    second.reset();
+    EXPECT_FALSE(SendMidiOut(0, &note)); // no device in the slot any more
+    EXPECT_TRUE(InjectMidiLoopbackBytes(0, {0x90, 60, 100}));
+    FlushMidiLoopback();
+    EXPECT_EQ(receiver.received, 1);
+
+    CloseAllMidiInDevices();
+    CloseAllMidiOutDevices();
+    UseSystemMidi();
+    ForgetMidiDeviceCounts();
 }
 
 } // namespace

@@ -42,9 +42,23 @@ class Vst2SynthThreads : public PluginFileTest {};
 
 TEST_F(Vst2SynthThreads, StartUpCallsOfTheGuiSideMayOverlapTheAudioThread)
 {
+    // The example module file: its length, file version and type id, then
+    // the module's record, which the plug-in stream carries.
     const std::string example = ReadWholeFile(QM_SOURCE_DIR "/examples/example.qms");
-    ASSERT_FALSE(example.empty());
-    MakePluginFile(std::vector<BYTE>(example.begin(), example.end()));
+    ASSERT_GT(example.size(), 8u);
+    MakePluginFile(StreamOf(ExampleHeader(), [&](CSynth& engine, CInstCustom& module) {
+        CMemFile file;
+        file.Write(example.data(), static_cast<UINT>(example.size()));
+        file.SeekToBegin();
+        CArchive ar(&file, CArchive::load);
+        int length = 0;
+        WORD version = 0;
+        short typeId = 0;
+        ar >> length >> version >> typeId;
+        engine.SetLoading(true);
+        module.Load(ar, version);
+        engine.SetLoading(false);
+    }));
     ThreadedHost::Time() = VstTimeInfo{};
     ThreadedHost::Time().sampleRate = 44100.0;
     ThreadedHost::Time().tempo = 120.0;
@@ -60,7 +74,7 @@ TEST_F(Vst2SynthThreads, StartUpCallsOfTheGuiSideMayOverlapTheAudioThread)
 
     std::atomic<bool> guiDone{false};
     std::thread gui([&] {
-        char text[256];
+        char text[256] = {};
         VstPinProperties pin{};
         char canDoTexts[][32] = {"receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents", "receiveVstTimeInfo"};
         for (int round = 0; round < kRounds; ++round) {

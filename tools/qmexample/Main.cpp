@@ -1,9 +1,10 @@
 // qmexample [--kind KIND [--count N] | --dspcode FILE] OUT.qms: writes an
-// example plug-in schematic through the component model and saves it as a
-// plug-in stream with the example's plug-in header; qmexport turns it into
-// a plug-in with one audio input and one audio output. The schematic
-// module's mono input port feeds its mono output port through the kind's
-// stream components:
+// example module through the component model and saves it as a module file
+// (a 32-bit length of what follows the version, the 16-bit file version
+// 160, the module's type id and its record); qmexport turns it into a
+// plug-in with one audio input and one audio output. The module's mono
+// input port feeds its mono output port through the kind's stream
+// components:
 //   through  the input unchanged
 //   half     the input multiplied by a constant 0.5
 //   square   the input multiplied by itself
@@ -12,34 +13,42 @@
 //            the input unchanged after N steps
 //   fanout   the input feeds N multipliers by 1.0, and all of them feed the
 //            output port: the input summed N times
+//   maths    the input multiplied by a factor that data components compute
+//            and hand to the stream code through its value slot:
+//            (0 == 0) / ((0 == 0) + (0 == 0)), true read as 1.0: 0.5
+//   logic    the factor ((0 == 0) xor not (0 == 0)) + ((0 == 0) and not
+//            (0 == 0)): 1.0
+//   convert  the factor length(chr(1)) + x(area of nothing): 1
 // With --dspcode the input port feeds the first input of a DSP code
 // component with the text of FILE, whose first stream output feeds the
 // output port.
-// --panel W,H gives the module a front panel of W x H grid units, shown at
-// --zoom Z (default 2) pixels per unit; the panel shows no views.
+// --panel W,H gives the module a front panel of W x H grid units; the panel
+// shows no views.
 // The constants are made of stream components too: a comparison of two
 // unlinked inputs (0 == 0) is true, which a float input reads as 1.0; two
 // links of it into one input sum to 2.0, and 1.0 / 2.0 is 0.5 exactly.
 // chain and fanout are sized for measuring how loading and compiling grow
-// with a schematic (--count, 1 to 10000).
+// with a schematic (--count, 1 to 10000); their routines need a code size
+// limit of about 128 bytes per component (qmexport --code-size-limit).
 
-#include "engine/PluginHeader.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstAllIn.h"
 #include "model/InstAllOut.h"
 #include "model/InstCustom.h"
 #include "model/InstModuleGui.h"
+#include "platform/Archive.h"
 #include "platform/File.h"
 #include "sound/InstStreamCode.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace {
@@ -47,13 +56,22 @@ namespace {
 constexpr short kStreamMultiply = 20;
 constexpr short kStreamDivide = 294;
 constexpr short kStreamEqual = 1123;
+constexpr short kAdd = 1042;
+constexpr short kDivide = 1045;
+constexpr short kEqual = 1048;
+constexpr short kAnd = 439;
+constexpr short kXor = 1020;
+constexpr short kNot = 256;
+constexpr short kCharacter = 431;
+constexpr short kLength = 1172;
+constexpr short kAreaToFloat = 130;
 
 constexpr int kMaxCount = 10000;
-constexpr int kCodeBytesPerComponent = 128;
-constexpr int kCodeBytesAround = 65536;
+constexpr WORD kFileVersion = 160;
 
-const char* const kUsage = "usage: qmexample [--kind through|half|square|sum|chain|fanout [--count N] | --dspcode "
-                           "FILE] [--panel W,H] [--zoom Z] OUT.qms\n";
+const char* const kUsage =
+    "usage: qmexample [--kind through|half|square|sum|chain|fanout|maths|logic|convert [--count N] | --dspcode "
+    "FILE] [--panel W,H] OUT.qms\n";
 
 CInst* Add(CInstCustom& module, CSynth& engine, short typeId, int x, int y)
 {
@@ -69,6 +87,62 @@ int GridX(int i)
 int GridY(int i)
 {
     return 50 + (i / 100) * 9;
+}
+
+// A data component whose inputs the user typed (set types are kept).
+CInst* AddTyped(CInstCustom& module, CSynth& engine, short typeId, int x, int y, std::initializer_list<int> types)
+{
+    CInst* component = Add(module, engine, typeId, x, y);
+    short input = 0;
+    for (int type : types)
+        component->SetInputType(input++, type);
+    return component;
+}
+
+// The data kinds: the input multiplied by a factor computed by data
+// components, which reaches the multiplier through its value slot.
+bool WireDataKind(const std::string& kind, CInstCustom& module, CSynth& engine, CInst* in, CInst* out)
+{
+    CInst* factor = nullptr;
+    // An equality of two unlinked Ints: true.
+    auto truth = [&](int y) { return AddTyped(module, engine, kEqual, 10, y, {ctInt}); };
+    if (kind == "maths") {
+        CInst* sum = AddTyped(module, engine, kAdd, 20, 40, {ctFloat, ctFloat});
+        CInst* one = truth(40);
+        module.CreateLink(one, sum, 0, 0);
+        module.CreateLink(truth(44), sum, 0, 1);
+        factor = AddTyped(module, engine, kDivide, 30, 40, {ctFloat, ctFloat});
+        module.CreateLink(truth(48), factor, 0, 0);
+        module.CreateLink(sum, factor, 0, 1);
+    } else if (kind == "logic") {
+        CInst* no = Add(module, engine, kNot, 20, 44);
+        module.CreateLink(truth(44), no, 0, 0);
+        CInst* differ = Add(module, engine, kXor, 30, 40);
+        module.CreateLink(truth(40), differ, 0, 0);
+        module.CreateLink(no, differ, 0, 1);
+        CInst* both = Add(module, engine, kAnd, 30, 48);
+        module.CreateLink(truth(48), both, 0, 0);
+        module.CreateLink(no, both, 0, 1);
+        factor = AddTyped(module, engine, kAdd, 40, 44, {ctFloat, ctFloat});
+        module.CreateLink(differ, factor, 0, 0);
+        module.CreateLink(both, factor, 0, 1);
+    } else if (kind == "convert") {
+        CInst* code = Add(module, engine, kAreaToFloat, 10, 50);
+        CInst* character = Add(module, engine, kCharacter, 10, 40);
+        CInst* length = AddTyped(module, engine, kLength, 20, 40, {ctString});
+        module.CreateLink(truth(36), character, 0, 0); // true as an Int: 1
+        module.CreateLink(character, length, 0, 0);
+        factor = AddTyped(module, engine, kAdd, 30, 44, {ctFloat, ctFloat});
+        module.CreateLink(length, factor, 0, 0);
+        module.CreateLink(code, factor, 0, 1);
+    } else {
+        return false;
+    }
+    CInst* multiply = Add(module, engine, kStreamMultiply, 50, 10);
+    module.CreateLink(in, multiply, 0, 0);
+    module.CreateLink(factor, multiply, 0, 1);
+    module.CreateLink(multiply, out, 0, 0);
+    return true;
 }
 
 // Wires the kind between the input and output ports; false for an unknown kind.
@@ -108,7 +182,7 @@ bool WireKind(const std::string& kind, int count, CInstCustom& module, CSynth& e
         if (kind == "chain")
             module.CreateLink(previous, out, 0, 0);
     } else {
-        return false;
+        return WireDataKind(kind, module, engine, in, out);
     }
     return true;
 }
@@ -131,7 +205,6 @@ int main(int argc, char** argv)
     std::string kind = "through";
     int count = 1;
     int panelWidth = 0, panelHeight = 0;
-    float zoom = 2.0f;
     const char* dspCode = nullptr;
     const char* path = nullptr;
     bool wrongArguments = false;
@@ -149,8 +222,6 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--panel") == 0 && i + 1 < argc) {
             wrongArguments |=
                 std::sscanf(argv[++i], "%d,%d", &panelWidth, &panelHeight) != 2 || panelWidth < 1 || panelHeight < 1;
-        } else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc) {
-            wrongArguments |= std::sscanf(argv[++i], "%f", &zoom) != 1 || !(zoom > 0.0f);
         } else if (std::strcmp(argv[i], "--dspcode") == 0 && i + 1 < argc) {
             dspCode = argv[++i];
         } else if (path == nullptr && argv[i][0] != '-') {
@@ -192,23 +263,20 @@ int main(int argc, char** argv)
         gui->SetArea(1, 1, static_cast<float>(panelWidth), static_cast<float>(panelHeight), true);
     }
 
-    CPluginHeader header;
-    header.panelZoom = zoom;
-    header.uniqueId = "abcd";
-    header.name = "Quillmere Example";
-    header.vendor = "Ostrelworks";
-    header.vendorVersion = 1;
-    // Room for the routine of a long chain: each multiplier links under 128 bytes.
-    header.codeSizeLimit = std::max(header.codeSizeLimit, kCodeBytesPerComponent * count + kCodeBytesAround);
-
     try {
+        CMemFile record;
+        {
+            CArchive ar(&record, CArchive::store);
+            module.Save(ar); // its type id, then its record
+            ar.Close();
+        }
+        const auto length = static_cast<UINT>(record.GetLength());
+        const std::unique_ptr<BYTE, decltype(&std::free)> bytes(record.Detach(), &std::free);
         CFile file(path, CFile::modeCreate | CFile::modeWrite);
-        CMemFile stream;
-        WritePluginStream(stream, header, module);
-        const auto length = static_cast<UINT>(stream.GetLength());
-        BYTE* bytes = stream.Detach();
-        file.Write(bytes, length);
-        std::free(bytes);
+        CArchive ar(&file, CArchive::store);
+        ar << static_cast<int>(length) << kFileVersion;
+        ar.Write(bytes.get(), length);
+        ar.Close();
         file.Close();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "qmexample: %s: %s\n", path, error.what());

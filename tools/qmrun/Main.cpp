@@ -1,5 +1,5 @@
-// qmrun SCHEMATIC.qms --jack | --alsa DEVICE: plays a plug-in schematic
-// (as qmexample and qmexport write it) outside any plug-in host, in the
+// qmrun MODULE.qms --jack | --alsa DEVICE: plays a module file (as
+// qmexample writes it and qmexport takes it) outside any plug-in host, in the
 // editor application's run mode, through a real audio device: the JACK
 // server (its first ports) or an ALSA device that PortAudio lists. The
 // schematic module's mono outputs feed the device's channels in order.
@@ -10,11 +10,8 @@
 #include "engine/AsioHost.h"
 #include "engine/CpuMeter.h"
 #include "engine/DirectSoundHost.h"
-#include "engine/PluginHeader.h"
-#include "engine/PluginStream.h"
+#include "engine/ModuleFileReader.h"
 #include "engine/Synth.h"
-#include "engine/Vst2Synth.h"
-#include "model/BitmapTable.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
@@ -35,8 +32,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -53,44 +48,8 @@ void OnSignal(int)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: qmrun SCHEMATIC.qms --jack | --alsa DEVICE\n");
+    std::fprintf(stderr, "usage: qmrun MODULE.qms --jack | --alsa DEVICE\n");
     return 1;
-}
-
-// The schematic module of the plug-in stream at path, loaded into the root
-// module of engine; null (with a message) when the file does not load.
-CInstCustom* LoadSchematic(CSynth& engine, const char* path, CBitmapTable& bitmaps)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "qmrun: cannot read %s\n", path);
-        return nullptr;
-    }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto stream = std::make_unique<CMemFile>();
-    stream->Write(bytes.data(), static_cast<UINT>(bytes.size()));
-    stream = UnpackPluginStream(std::move(stream));
-    CInstCustom* schematic = nullptr;
-    engine.SuspendRebuilds();
-    engine.SetLoading(true);
-    ReadPluginStream(*stream, [&](CArchive& ar) {
-        CPluginHeader header;
-        ReadPluginHeaderFields(ar, header);
-        bitmaps.Load(ar);
-        short moduleTypeId = 0;
-        ar >> moduleTypeId;
-        CInstCustom& root = *engine.GetRootModule();
-        auto module =
-            std::make_unique<CInstCustom>(CVst2Synth::kSchematicModuleTypeId, &engine, &root,
-                                          CVst2Synth::kSchematicModulePosition, CVst2Synth::kSchematicModulePosition);
-        module->Load(ar, CVst2Synth::kHeaderFileVersion);
-        schematic = static_cast<CInstCustom*>(root.GetContents().AddComponent(std::move(module)));
-    });
-    engine.InitialiseLoadedComponents();
-    engine.ClearInitQueue();
-    engine.SetLoading(false);
-    engine.ResumeRebuilds();
-    return schematic;
 }
 
 // The schematic module's mono (or stream) outputs, in order.
@@ -144,10 +103,15 @@ int main(int argc, char** argv)
 
     try {
         CSynth engine;
-        CBitmapTable bitmaps;
-        CInstCustom* schematic = LoadSchematic(engine, argv[1], bitmaps);
-        if (!schematic)
+        CInstCustom* schematic = nullptr;
+        engine.SuspendRebuilds();
+        try {
+            schematic = LoadModuleFile(engine, argv[1]);
+        } catch (...) {
+            std::fprintf(stderr, "qmrun: %s does not load as a module file\n", argv[1]);
             return 1;
+        }
+        engine.ResumeRebuilds();
         CInstCustom& root = *engine.GetRootModule();
         const std::vector<CConnectorOut*> outputs = AudioOutputs(*schematic);
 

@@ -48,7 +48,8 @@ cat >"$XDG_CONFIG_HOME/ardour7/config" <<'EOF'
 </Ardour>
 EOF
 
-"$BUILD/tools/qmexport" "$ROOT/examples/example.qms" "$LXVST_PATH/example.so"
+"$BUILD/tools/qmexport" --name "$PLUGIN_NAME" --vendor Ostrelworks --id abcd \
+  "$ROOT/examples/example.qms" "$LXVST_PATH/example.so"
 # The scanner's index is valid only when it is newer than the plug-in by a
 # whole second: the plug-in's time goes back a minute.
 touch -d "@$(($(date +%s) - 60))" "$LXVST_PATH/example.so"

@@ -32,13 +32,6 @@ struct JackLibrary {
     bool loaded = false;
 };
 
-template <class F>
-bool Resolve(HMODULE library, const char* name, F& function)
-{
-    function = reinterpret_cast<F>(GetProcAddress(library, name));
-    return function != nullptr;
-}
-
 const JackLibrary& Jack()
 {
     static JackLibrary jack;
@@ -48,19 +41,22 @@ const JackLibrary& Jack()
         if (!library)
             return;
         JackLibrary j;
-        const bool all =
-            Resolve(library, "jack_client_open", j.clientOpen) && Resolve(library, "jack_client_close", j.clientClose)
-            && Resolve(library, "jack_get_sample_rate", j.getSampleRate)
-            && Resolve(library, "jack_get_buffer_size", j.getBufferSize)
-            && Resolve(library, "jack_port_register", j.portRegister)
-            && Resolve(library, "jack_port_unregister", j.portUnregister)
-            && Resolve(library, "jack_port_get_buffer", j.portGetBuffer)
-            && Resolve(library, "jack_port_name", j.portName)
-            && Resolve(library, "jack_set_process_callback", j.setProcessCallback)
-            && Resolve(library, "jack_set_buffer_size_callback", j.setBufferSizeCallback)
-            && Resolve(library, "jack_on_shutdown", j.onShutdown) && Resolve(library, "jack_activate", j.activate)
-            && Resolve(library, "jack_deactivate", j.deactivate) && Resolve(library, "jack_get_ports", j.getPorts)
-            && Resolve(library, "jack_connect", j.connect) && Resolve(library, "jack_free", j.free);
+        const bool all = ResolveProc(library, "jack_client_open", j.clientOpen)
+                         && ResolveProc(library, "jack_client_close", j.clientClose)
+                         && ResolveProc(library, "jack_get_sample_rate", j.getSampleRate)
+                         && ResolveProc(library, "jack_get_buffer_size", j.getBufferSize)
+                         && ResolveProc(library, "jack_port_register", j.portRegister)
+                         && ResolveProc(library, "jack_port_unregister", j.portUnregister)
+                         && ResolveProc(library, "jack_port_get_buffer", j.portGetBuffer)
+                         && ResolveProc(library, "jack_port_name", j.portName)
+                         && ResolveProc(library, "jack_set_process_callback", j.setProcessCallback)
+                         && ResolveProc(library, "jack_set_buffer_size_callback", j.setBufferSizeCallback)
+                         && ResolveProc(library, "jack_on_shutdown", j.onShutdown)
+                         && ResolveProc(library, "jack_activate", j.activate)
+                         && ResolveProc(library, "jack_deactivate", j.deactivate)
+                         && ResolveProc(library, "jack_get_ports", j.getPorts)
+                         && ResolveProc(library, "jack_connect", j.connect)
+                         && ResolveProc(library, "jack_free", j.free);
         if (!all) {
             FreeLibrary(library);
             return;

@@ -4,16 +4,7 @@
 
 #include <mutex>
 
-namespace {
-
-template <class F>
-bool Resolve(HMODULE library, const char* name, F& function)
-{
-    function = reinterpret_cast<F>(GetProcAddress(library, name));
-    return function != nullptr;
-}
-
-} // namespace
+namespace {} // namespace
 
 const PortAudioLibrary* GetPortAudio()
 {
@@ -25,16 +16,17 @@ const PortAudioLibrary* GetPortAudio()
         if (!module)
             return;
         PortAudioLibrary p;
-        loaded = Resolve(module, "Pa_Initialize", p.initialize) && Resolve(module, "Pa_Terminate", p.terminate)
-                 && Resolve(module, "Pa_GetDeviceCount", p.getDeviceCount)
-                 && Resolve(module, "Pa_GetDeviceInfo", p.getDeviceInfo)
-                 && Resolve(module, "Pa_GetDefaultInputDevice", p.getDefaultInputDevice)
-                 && Resolve(module, "Pa_GetDefaultOutputDevice", p.getDefaultOutputDevice)
-                 && Resolve(module, "Pa_HostApiTypeIdToHostApiIndex", p.hostApiIndex)
-                 && Resolve(module, "Pa_GetHostApiInfo", p.getHostApiInfo)
-                 && Resolve(module, "Pa_OpenStream", p.openStream) && Resolve(module, "Pa_StartStream", p.startStream)
-                 && Resolve(module, "Pa_CloseStream", p.closeStream)
-                 && Resolve(module, "Pa_GetStreamInfo", p.getStreamInfo);
+        loaded = ResolveProc(module, "Pa_Initialize", p.initialize) && ResolveProc(module, "Pa_Terminate", p.terminate)
+                 && ResolveProc(module, "Pa_GetDeviceCount", p.getDeviceCount)
+                 && ResolveProc(module, "Pa_GetDeviceInfo", p.getDeviceInfo)
+                 && ResolveProc(module, "Pa_GetDefaultInputDevice", p.getDefaultInputDevice)
+                 && ResolveProc(module, "Pa_GetDefaultOutputDevice", p.getDefaultOutputDevice)
+                 && ResolveProc(module, "Pa_HostApiTypeIdToHostApiIndex", p.hostApiIndex)
+                 && ResolveProc(module, "Pa_GetHostApiInfo", p.getHostApiInfo)
+                 && ResolveProc(module, "Pa_OpenStream", p.openStream)
+                 && ResolveProc(module, "Pa_StartStream", p.startStream)
+                 && ResolveProc(module, "Pa_CloseStream", p.closeStream)
+                 && ResolveProc(module, "Pa_GetStreamInfo", p.getStreamInfo);
         if (loaded)
             library = p;
         else

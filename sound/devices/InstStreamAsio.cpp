@@ -186,20 +186,13 @@ CInstStreamAsioIn::CInstStreamAsioIn(short typeId, IModelEngine* engine, CInstCu
     : CInstStreamAsioBase(typeId, engine, parent, x, y, true),
       m_buffers(static_cast<std::size_t>(kChannels) * kChannelFrames, 0.0f)
 {
-    IStreamCodeTemplates* templates = GetStreamCodeTemplates();
-    if (GetEngine() && templates) {
-        CEngineLock lock;
-        const CAsmCode* cached = templates->FindCodeTemplate(kTemplateKey);
-        if (!cached)
-            cached = templates->CompileCodeTemplate(kTemplateKey, kTemplateText);
-        m_code = cached ? cached->Clone() : nullptr;
-    }
-    if (m_code) {
-        m_code->BindSymbol("p_counter", AddressOf(&m_counter), 0);
-        m_code->BindSymbol("p_bufferSize", AddressOf(&m_bufferSize), 0);
-        m_code->BindSymbol("p_buffer", AddressOf(m_buffers.data()), 0);
-        m_code->BindSymbol("p_outputsByteSize", AddressOf(&m_outputsByteSize), 0);
-        m_code->BindSymbol("p_outsOffset", AddressOf(&m_outsOffset), 0);
+    m_code.Take(*this, kTemplateKey, kTemplateText);
+    if (CAsmCode* code = m_code.Get()) {
+        code->BindSymbol("p_counter", AddressOf(&m_counter), 0);
+        code->BindSymbol("p_bufferSize", AddressOf(&m_bufferSize), 0);
+        code->BindSymbol("p_buffer", AddressOf(m_buffers.data()), 0);
+        code->BindSymbol("p_outputsByteSize", AddressOf(&m_outputsByteSize), 0);
+        code->BindSymbol("p_outsOffset", AddressOf(&m_outsOffset), 0);
     }
     if (CSynth* synth = SynthOf(GetEngine())) {
         {
@@ -285,20 +278,13 @@ void CInstStreamAsioIn::R2L_AllocateOffsets(int id, int& offset, short /*index*/
 
 void CInstStreamAsioIn::R2L_Compile(int id, int stage, BYTE* code, int& position, short /*index*/)
 {
-    if (stage < 1 || stage >= CAsmCode::kStageCount || !UpdateIfChanged(id, m_compileIds[stage]))
-        return;
-    if (m_code)
-        AppendStageCode(*m_code, stage, code, position);
+    m_code.Compile(id, stage, code, position);
 }
 
 void CInstStreamAsioIn::R2L_InitData(int id, CMonoSoundProcess* process, short /*index*/)
 {
     SetSoundProcess(process);
-    if (!UpdateIfChanged(id, m_initDataId) || !m_code || !process)
-        return;
-    m_code->AttachProcess(process);
-    for (int v = 0; v < m_code->GetVariableCount(); ++v)
-        m_code->GetVariable(v)->InitData(id, process->GetData());
+    m_code.InitData(id, process);
 }
 
 int CInstStreamAsioIn::R2L_GetOffset(int /*id*/, short index)

@@ -15,6 +15,7 @@
 
 #include "engine/DriverBlockOutput.h"
 #include "sound/AudioOutputProcessing.h"
+#include "sound/devices/DeviceInputCode.h"
 #include "sound/devices/InstOptionSelector.h"
 
 #include "asm/AsmCode.h"
@@ -107,7 +108,7 @@ public:
     void ReceiveInput(float* const* buffers, int frames, int channels);
     int GetChannelConnectorCount() const override { return GetOutputCount(); }
     const float* GetChannelBuffer(int channel) const { return &m_buffers[std::size_t(channel) * kChannelFrames]; }
-    CAsmCode* GetCode() const { return m_code.get(); }
+    CAsmCode* GetCode() const { return m_code.Get(); }
 
 protected:
     void OnPanelButton() override;
@@ -120,10 +121,8 @@ protected:
     void OnChannelsUpdated() override;
 
 private:
-    std::unique_ptr<CAsmCode> m_code;
+    CDeviceInputCode m_code;
     int m_allocateId = -1;
-    int m_initDataId = -1;
-    int m_compileIds[CAsmCode::kStageCount] = {-1, -1, -1, -1};
     std::vector<std::unique_ptr<CConnectorOut>> m_spares; // the most recent last
     int m_outsOffset = 0;
     int m_outputsByteSize = 32;

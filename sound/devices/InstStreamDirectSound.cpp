@@ -109,17 +109,10 @@ CInstStreamDirectSoundIn::CInstStreamDirectSoundIn(short typeId, IModelEngine* e
     if (!GetSymbol())
         for (int i = 0; i < 2; ++i)
             AddOutput(std::make_unique<CConnectorOut>(this, i, 0, static_cast<short>(2 * i + 3)))->SetType(ctMono);
-    IStreamCodeTemplates* templates = GetStreamCodeTemplates();
-    if (GetEngine() && templates) {
-        CEngineLock lock;
-        const CAsmCode* cached = templates->FindCodeTemplate(kTemplateKey);
-        if (!cached)
-            cached = templates->CompileCodeTemplate(kTemplateKey, kTemplateText);
-        m_code = cached ? cached->Clone() : nullptr;
-    }
-    if (m_code) {
-        m_code->BindSymbol("p_counter", AddressOf(&m_counter), 0);
-        m_code->BindSymbol("p_buffer", AddressOf(m_buffer.data()), 0);
+    m_code.Take(*this, kTemplateKey, kTemplateText);
+    if (CAsmCode* code = m_code.Get()) {
+        code->BindSymbol("p_counter", AddressOf(&m_counter), 0);
+        code->BindSymbol("p_buffer", AddressOf(m_buffer.data()), 0);
     }
     if (CSynth* synth = SynthOf(GetEngine())) {
         synth->SetDirectSoundInput(this);
@@ -166,40 +159,34 @@ void CInstStreamDirectSoundIn::R2L_AllocateOffsets(int id, int& offset, short /*
     m_outputOffsets.clear();
     CString name;
     for (int c = 0; c < GetOutputCount(); ++c) {
-        if (m_code) {
+        if (CAsmCode* code = m_code.Get()) {
             name.Format("out%d", c);
-            m_code->BindVariable(name, static_cast<DWORD>(offset));
+            code->BindVariable(name, static_cast<DWORD>(offset));
         }
         m_outputOffsets.push_back(offset);
         offset += kLaneBytes;
     }
-    if (!m_code)
+    CAsmCode* code = m_code.Get();
+    if (!code)
         return;
-    for (int v = 0; v < m_code->GetVariableCount(); ++v) {
-        CVar* variable = m_code->GetVariable(v);
+    for (int v = 0; v < code->GetVariableCount(); ++v) {
+        CVar* variable = code->GetVariable(v);
         if (variable->GetName().Left(3) == "out")
             continue;
-        m_code->BindVariable(variable->GetName(), static_cast<DWORD>(offset));
+        code->BindVariable(variable->GetName(), static_cast<DWORD>(offset));
         offset += static_cast<int>((variable->GetByteSize() + 15) & ~15u);
     }
 }
 
 void CInstStreamDirectSoundIn::R2L_Compile(int id, int stage, BYTE* code, int& position, short /*index*/)
 {
-    if (stage < 1 || stage >= CAsmCode::kStageCount || !UpdateIfChanged(id, m_compileIds[stage]))
-        return;
-    if (m_code)
-        AppendStageCode(*m_code, stage, code, position);
+    m_code.Compile(id, stage, code, position);
 }
 
 void CInstStreamDirectSoundIn::R2L_InitData(int id, CMonoSoundProcess* process, short /*index*/)
 {
     SetSoundProcess(process);
-    if (!UpdateIfChanged(id, m_initDataId) || !m_code || !process)
-        return;
-    m_code->AttachProcess(process);
-    for (int v = 0; v < m_code->GetVariableCount(); ++v)
-        m_code->GetVariable(v)->InitData(id, process->GetData());
+    m_code.InitData(id, process);
 }
 
 int CInstStreamDirectSoundIn::R2L_GetOffset(int /*id*/, short index)

@@ -13,6 +13,7 @@
 #include "asm/AsmCode.h"
 #include "engine/DriverBlockOutput.h"
 #include "sound/AudioOutputProcessing.h"
+#include "sound/devices/DeviceInputCode.h"
 #include "sound/devices/InstOptionSelector.h"
 
 #include <memory>
@@ -66,13 +67,11 @@ public:
 
     // One stream buffer of interleaved 16-bit stereo samples.
     void ReceiveInput(const short* samples, int frames);
-    CAsmCode* GetCode() const { return m_code.get(); }
+    CAsmCode* GetCode() const { return m_code.Get(); }
 
 private:
-    std::unique_ptr<CAsmCode> m_code;
+    CDeviceInputCode m_code;
     int m_allocateId = -1;
-    int m_initDataId = -1;
-    int m_compileIds[CAsmCode::kStageCount] = {-1, -1, -1, -1};
     std::vector<int> m_outputOffsets;
     int m_counter = 0;
 };

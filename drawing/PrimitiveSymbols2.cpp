@@ -1,5 +1,6 @@
 // The symbols of type ids 303 to 663 and 1000 to 1014, in id order.
 
+#include "drawing/CollectionSymbols.h"
 #include "drawing/DataOperatorSymbols.h"
 #include "drawing/SymbolPinRows.h"
 #include "model/ConnectorTypeId.h"
@@ -7,6 +8,8 @@
 
 void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
+    BuildCollectionSymbols(table, context);
+
     // 343 sample counter.
     DescribePinBox(CreatePrimitiveSymbol(table, 343), "Counter", {{ctTrigger, "Reset"}},
                    {{ctStream, "Out", "Samples since the start or the reset"}}, context);

@@ -2,6 +2,7 @@
 
 #include "drawing/CollectionSymbols.h"
 #include "drawing/DataOperatorSymbols.h"
+#include "drawing/MemorySymbols.h"
 #include "drawing/SymbolPinRows.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
@@ -9,6 +10,7 @@
 void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
     BuildCollectionSymbols(table, context);
+    BuildMemorySymbols(table, context);
 
     // 343 sample counter.
     DescribePinBox(CreatePrimitiveSymbol(table, 343), "Counter", {{ctTrigger, "Reset"}},

@@ -77,10 +77,39 @@ void AddCollectionFamily(PrimitiveSymbolTable& table, const CollectionIds& ids, 
     }
 }
 
+void AddIntegerOperators(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
+{
+    const struct {
+        int id;
+        const char* title;
+    } binary[] = {{507, "And"}, {1022, "Or"}, {1021, "Xor"}};
+    for (const auto& op : binary)
+        DescribePinBox(CreatePrimitiveSymbol(table, op.id), op.title, {{ctInt, "A"}, {ctInt, "B"}}, {{ctInt, "Out"}},
+                       context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 1023), "Not", {{ctInt, "In"}}, {{ctInt, "Out", "Every bit flipped"}},
+                   context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 303), "Negate", {{ctInt, "In"}}, {{ctInt, "Out"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 508), "Shift Left",
+                   {{ctInt, "In"}, {ctInt, "Shift", "Bits (modulo 32)"}}, {{ctInt, "Out"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 509), "Shift Right",
+                   {{ctInt, "In"}, {ctInt, "Shift", "Bits (modulo 32), keeping the sign"}}, {{ctInt, "Out"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 510), "Int To Hex", {{ctInt, "In"}},
+                   {{ctString, "Hex", "Upper case, an even number of digits"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 272), "Loop",
+                   {{ctInt, "Count", "Steps"},
+                    {ctInt, "Start", "First value"},
+                    {ctTrigger, "Run"},
+                    {ctBoolean, "Unlimited", "More than 1000 steps"}},
+                   {{ctInt, "Value", "Value of the step"}, {ctTrigger, "Step"}, {ctTrigger, "Done"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 266), "Transition", {{ctInt, "Value"}, {ctInt, "From"}, {ctInt, "To"}},
+                   {{ctTrigger, "Out", "The value went from one to the other"}}, context);
+}
+
 } // namespace
 
 void BuildCollectionSymbols(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
     AddCollectionFamily(table, {"Float", ctFloat, ctFloatArray, 350, 614, 449, 348, 559, 238}, context);
     AddCollectionFamily(table, {"Int", ctInt, ctIntArray, 336, 615, 611, 337, 587, 588}, context);
+    AddIntegerOperators(table, context);
 }

@@ -38,6 +38,15 @@ void BuildMemorySymbols(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
                    {{ctMem, "Mem", "The values as floats"}}, context);
     DescribePinBox(CreatePrimitiveSymbol(table, 490), "Int Array To Int Mem", {{ctIntArray, "Array"}},
                    {{ctMem, "Mem", "The values as 32-bit integers"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 537), "Wave Array",
+                   {{ctInt, "Slots", "Slot count"},
+                    {ctTrigger, "Resize"},
+                    {ctTrigger, "Clear", "Empty the slot at the index"},
+                    {ctInt, "Index", "Slot"},
+                    {ctMem, "Wave"},
+                    {ctTrigger, "Store", "Store the wave at the index"},
+                    {ctBoolean, "Mono", "All slots mono (else stereo)"}},
+                   {{ctMemArray, "Waves"}, {ctIntArray, "Frames", "Frames per slot"}, {ctInt, "Channels"}}, context);
     DescribePinBox(CreatePrimitiveSymbol(table, 1179), "Mem To Float Array",
                    {{ctMem, "Mem"},
                     {ctInt, "First", "First float"},

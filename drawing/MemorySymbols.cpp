@@ -34,6 +34,14 @@ void BuildMemorySymbols(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
         CreatePrimitiveSymbol(table, 380), "Mem Write Byte",
         {{ctMem, "Mem"}, {ctInt, "Pos", "Byte position"}, {ctInt, "Value", "Low 8 bits written"}, {ctTrigger, "Write"}},
         {}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 448), "Mem To Mipmap",
+                   {{ctMem, "Waves", "Single-cycle waves one after another"},
+                    {ctInt, "Length", "Samples per wave"},
+                    {ctFloat, "Freq", "Filter frequency in Hz"},
+                    {ctFloat, "Per Octave", "Levels per octave"},
+                    {ctInt, "Stages", "Low-pass stages, 0 to 5"},
+                    {ctBoolean, "Spectral", "Filter by zeroing a band of the spectrum"}},
+                   {{ctMemArray, "Levels", "Level 0's waves first"}, {ctInt, "Zero"}}, context);
     DescribePinBox(CreatePrimitiveSymbol(table, 458), "Int Array To Float Mem", {{ctIntArray, "Array"}},
                    {{ctMem, "Mem", "The values as floats"}}, context);
     DescribePinBox(CreatePrimitiveSymbol(table, 490), "Int Array To Int Mem", {{ctIntArray, "Array"}},

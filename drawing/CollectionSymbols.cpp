@@ -112,4 +112,12 @@ void BuildCollectionSymbols(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     AddCollectionFamily(table, {"Float", ctFloat, ctFloatArray, 350, 614, 449, 348, 559, 238}, context);
     AddCollectionFamily(table, {"Int", ctInt, ctIntArray, 336, 615, 611, 337, 587, 588}, context);
     AddIntegerOperators(table, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 613), "Float Array Draw",
+                   {{ctInt, "Size", "Element count"},
+                    {ctInt, "Index", "Pen position"},
+                    {ctFloat, "Value", "Pen value"},
+                    {ctBoolean, "Pen", "Down while drawing"},
+                    {ctTrigger, "Draw", "Draw to the pen's position"},
+                    {ctFloatArray, "Array", "Replace the values, keeping the size"}},
+                   {{ctFloatArray, "Array"}}, context);
 }

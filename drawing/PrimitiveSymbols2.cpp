@@ -3,6 +3,7 @@
 #include "drawing/CollectionSymbols.h"
 #include "drawing/DataOperatorSymbols.h"
 #include "drawing/MemorySymbols.h"
+#include "drawing/StringSymbols.h"
 #include "drawing/SymbolPinRows.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
@@ -11,6 +12,7 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
 {
     BuildCollectionSymbols(table, context);
     BuildMemorySymbols(table, context);
+    BuildStringSymbols(table, context);
 
     // 343 sample counter.
     DescribePinBox(CreatePrimitiveSymbol(table, 343), "Counter", {{ctTrigger, "Reset"}},

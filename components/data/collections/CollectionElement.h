@@ -43,6 +43,9 @@ struct FloatElement {
     static constexpr WORD kStackSavedSince = 110;
     // Whether a queue pulls the pushed value with a fresh id.
     static constexpr bool kQueuePushesFresh = false;
+    // Whether get-at pulls its inputs with the wave's renewed id (else
+    // with a fresh id each).
+    static constexpr bool kGetAtPullsWithWaveId = false;
 };
 
 struct IntElement {
@@ -60,6 +63,28 @@ struct IntElement {
     static constexpr WORD kArraySavedSince = 89;
     static constexpr WORD kStackSavedSince = 0;
     static constexpr bool kQueuePushesFresh = true;
+    static constexpr bool kGetAtPullsWithWaveId = false;
+};
+
+struct StringElement {
+    using Value = CString;
+    using Array = StringArray;
+
+    static Value Pull(CInst& component, int input, int id)
+    {
+        CConnectorIn* connector = component.GetInput(input);
+        return connector ? connector->GetString(id) : CString();
+    }
+    static Array* PullArray(CInst& component, int input, int id)
+    {
+        CConnectorIn* connector = component.GetInput(input);
+        return connector ? connector->GetStringArray(id) : nullptr;
+    }
+
+    static constexpr WORD kArraySavedSince = 0;
+    static constexpr WORD kStackSavedSince = 0;
+    static constexpr bool kQueuePushesFresh = true;
+    static constexpr bool kGetAtPullsWithWaveId = true;
 };
 
 // A count, then the values; a count of 0 or less stands for none. Values
@@ -81,6 +106,6 @@ template <class Value>
 void WriteCountedValues(CArchive& ar, const std::vector<Value>& values)
 {
     ar << static_cast<int>(values.size());
-    for (const Value value : values)
+    for (const Value& value : values)
         ar << value;
 }

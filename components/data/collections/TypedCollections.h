@@ -34,6 +34,13 @@ inline void FireOutput(CInst& component, int output, int id)
             return answer(id, index);                                                                                  \
         else                                                                                                           \
             return CInst::R2L_GetIntArray(id, index);                                                                  \
+    }                                                                                                                  \
+    StringArray* R2L_GetStringArray(int id, short index) override                                                      \
+    {                                                                                                                  \
+        if constexpr (std::is_same_v<typename Element::Array, StringArray>)                                            \
+            return answer(id, index);                                                                                  \
+        else                                                                                                           \
+            return CInst::R2L_GetStringArray(id, index);                                                               \
     }
 
 // Inputs: 0 value, 1 index, 2 set, 3 clear, 4 array, 5 insert, 6 remove.
@@ -57,7 +64,7 @@ public:
     CString R2L_GetString(int, short) override
     {
         CString text;
-        for (const Value value : m_array)
+        for (const Value& value : m_array)
             Element::AppendText(text, value);
         return text;
     }
@@ -227,7 +234,7 @@ public:
     void Initialise() override
     {
         if (m_computeAtInit)
-            Compute();
+            Compute(NewTriggerId());
     }
     float R2L_GetFloat(int id, short index) override
     {
@@ -243,12 +250,19 @@ public:
         else
             return CInst::R2L_GetInt(id, index);
     }
+    CString R2L_GetString(int id, short index) override
+    {
+        if constexpr (std::is_same_v<Value, CString>)
+            return m_value;
+        else
+            return CInst::R2L_GetString(id, index);
+    }
     void L2R_TriggerId(int id, short index) override
     {
         AssignNewId(id);
         if (index != 2)
             return;
-        Compute();
+        Compute(id);
         FireOutput(*this, 0, id);
         FireOutput(*this, 1, id);
     }
@@ -256,10 +270,12 @@ public:
 private:
     static constexpr WORD kValueSavedSince = 94;
 
-    void Compute()
+    void Compute(int id)
     {
-        const auto* array = Element::PullArray(*this, 0, NewTriggerId());
-        const int at = PullIntInput(*this, 1, NewTriggerId());
+        m_value = Value{};
+        const bool waveId = Element::kGetAtPullsWithWaveId;
+        const auto* array = Element::PullArray(*this, 0, waveId ? id : NewTriggerId());
+        const int at = PullIntInput(*this, 1, waveId ? id : NewTriggerId());
         m_value = array && at >= 0 && static_cast<std::size_t>(at) < array->size() ? (*array)[at] : Value{};
     }
 
@@ -313,6 +329,13 @@ public:
             return index == 0 ? Front() : 0.0f;
         else
             return CInst::R2L_GetFloat(id, index);
+    }
+    CString R2L_GetString(int id, short index) override
+    {
+        if constexpr (std::is_same_v<Value, CString>)
+            return index == 0 ? Front() : CString();
+        else
+            return CInst::R2L_GetString(id, index);
     }
     QM_COLLECTION_ARRAY_SLOTS(Element, AnswerArray)
 

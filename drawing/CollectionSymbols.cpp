@@ -69,7 +69,7 @@ void AddCollectionFamily(PrimitiveSymbolTable& table, const CollectionIds& ids, 
                            {ids.array, "Contents", "Replace the contents"},
                        },
                        {
-                           {ids.value, sequence.head, "0 when empty"},
+                           {ids.value, sequence.head, "Zero or empty when empty"},
                            {ctInt, "Count"},
                            {ids.array, "Contents", "Next out first"},
                        },
@@ -111,6 +111,7 @@ void BuildCollectionSymbols(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
 {
     AddCollectionFamily(table, {"Float", ctFloat, ctFloatArray, 350, 614, 449, 348, 559, 238}, context);
     AddCollectionFamily(table, {"Int", ctInt, ctIntArray, 336, 615, 611, 337, 587, 588}, context);
+    AddCollectionFamily(table, {"String", ctString, ctStringArray, 338, 616, 612, 273, 589, 590}, context);
     AddIntegerOperators(table, context);
     DescribePinBox(CreatePrimitiveSymbol(table, 613), "Float Array Draw",
                    {{ctInt, "Size", "Element count"},

@@ -80,8 +80,10 @@ struct StringElement {
         CConnectorIn* connector = component.GetInput(input);
         return connector ? connector->GetStringArray(id) : nullptr;
     }
+    // The texts follow each other with nothing between them.
+    static void AppendText(CString& text, const Value& value) { text += value; }
 
-    static constexpr WORD kArraySavedSince = 0;
+    static constexpr WORD kArraySavedSince = 70;
     static constexpr WORD kStackSavedSince = 0;
     static constexpr bool kQueuePushesFresh = true;
     static constexpr bool kGetAtPullsWithWaveId = true;

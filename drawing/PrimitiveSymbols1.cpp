@@ -366,7 +366,15 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     }
 
     TitledBox(t, g, 237, "GUI Drop List", kToolbox);
-    TitledBox(t, g, 238, "Float Stack", kToolbox);
+    PinBox(
+        t, g, 238, "Float Stack",
+        {{ctFloat, "Value"},
+         {ctTrigger, "Push"},
+         {ctTrigger, "Pop"},
+         {ctTrigger, "Clear"},
+         {ctFloatArray, "Contents", "Replace the contents"}},
+        {{ctFloat, "Top", "Zero or empty when empty"}, {ctInt, "Count"}, {ctFloatArray, "Contents", "Next out first"}},
+        kToolbox);
     PinBox(t, g, 239, "MIDI Mono", {{ctMidi, "Midi"}},
            {{ctInt, "Note", "The last note pressed"},
             {ctInt, "Held", "Keys held"},
@@ -424,7 +432,7 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         s.SetFlags(kSuperseded);
     }
 
-    TitledBox(t, g, 249, "String New Line", kToolbox);
+    PinBox(t, g, 249, "String New Line", {}, {{ctString, "Out", "Carriage return, line feed"}}, kToolbox);
 
     {
         CPrimitiveSymbol& s = RuleBox(t, 250, "Action", 6.0f);
@@ -489,14 +497,23 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         s.SetFlags(kSuperseded);
     }
 
-    TitledBox(t, g, 266, "Int Transition", kToolbox);
+    PinBox(t, g, 266, "Int Transition", {{ctInt, "Value"}, {ctInt, "From"}, {ctInt, "To"}},
+           {{ctTrigger, "Out", "The value went from one to the other"}}, kToolbox);
     PinBox(t, g, 267, "Note Name To Int", {{ctString, "Name", "C4, A#3, Db5 ..."}}, {{ctInt, "Note"}}, kToolbox);
     TitledBox(t, g, 268, "State Machine", kToolbox);
     TitledBox(t, g, 269, "Bitmap Array", kToolbox);
     TitledBox(t, g, 270, "Bitmap Get At", kToolbox);
     TitledBox(t, g, 271, "Find Files", kToolbox);
-    TitledBox(t, g, 272, "Int Loop", kToolbox);
-    TitledBox(t, g, 273, "String Get At", kToolbox);
+    PinBox(t, g, 272, "Int Loop",
+           {{ctInt, "Count", "Steps"},
+            {ctInt, "Start", "First value"},
+            {ctTrigger, "Run"},
+            {ctBoolean, "Unlimited", "More than 1000 steps"}},
+           {{ctInt, "Value", "Value of the step"}, {ctTrigger, "Step"}, {ctTrigger, "Done"}}, kToolbox);
+    PinBox(t, g, 273, "String Get At",
+           {{ctStringArray, "Array"}, {ctInt, "Index"}, {ctTrigger, "Get", "Read the element"}},
+           {{ctString, "Element", "Outside the array: zero or empty"}, {ctTrigger, "Done", "The element was read"}},
+           kToolbox);
     TitledBox(t, g, 274, "Bitmap Save", kToolbox);
     TitledBox(t, g, 275, "Bitmap Resize", kToolbox);
     TitledBox(t, g, 278, "Bitmap Draw To Bitmap", kToolbox);

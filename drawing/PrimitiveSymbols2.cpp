@@ -37,20 +37,70 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 333, "Mouse R Up", kToolbox);
     TitledBox(t, g, 334, "Mouse L Double Click", kToolbox);
     TitledBox(t, g, 335, "Mouse R Double Click", kToolbox);
-    TitledBox(t, g, 336, "Int Array", kToolbox);
-    TitledBox(t, g, 337, "Int Get At", kToolbox);
-    TitledBox(t, g, 338, "String Array", kToolbox);
+    PinBox(t, g, 336, "Int Array",
+           {{ctInt, "Value", "Value to set or insert"},
+            {ctInt, "Index", "Position to set, insert or remove"},
+            {ctTrigger, "Set", "Store the value at the index"},
+            {ctTrigger, "Clear", "Remove every element"},
+            {ctIntArray, "Array", "Replace the contents"},
+            {ctTrigger, "Insert", "Insert the value before the index"},
+            {ctTrigger, "Remove", "Remove the element at the index"}},
+           {{ctIntArray, "Array"},
+            {ctTrigger, "Changed", "An element was set, inserted or removed"},
+            {ctInt, "Size", "Element count"}},
+           kToolbox);
+    PinBox(t, g, 337, "Int Get At", {{ctIntArray, "Array"}, {ctInt, "Index"}, {ctTrigger, "Get", "Read the element"}},
+           {{ctInt, "Element", "Outside the array: zero or empty"}, {ctTrigger, "Done", "The element was read"}},
+           kToolbox);
+    PinBox(t, g, 338, "String Array",
+           {{ctString, "Value", "Value to set or insert"},
+            {ctInt, "Index", "Position to set, insert or remove"},
+            {ctTrigger, "Set", "Store the value at the index"},
+            {ctTrigger, "Clear", "Remove every element"},
+            {ctStringArray, "Array", "Replace the contents"},
+            {ctTrigger, "Insert", "Insert the value before the index"},
+            {ctTrigger, "Remove", "Remove the element at the index"}},
+           {{ctStringArray, "Array"},
+            {ctTrigger, "Changed", "An element was set, inserted or removed"},
+            {ctInt, "Size", "Element count"}},
+           kToolbox);
     PinBox(t, g, 339, "MIDI Buffer", {{ctMidi, "Midi"}, {ctTrigger, "Flush"}, {ctTrigger, "Clear"}},
            {{ctMidi, "Midi"}, {ctTrigger, "Done", "After a flush"}}, kToolbox);
     TitledBox(t, g, 340, "Wave Load", kToolbox);
     PinBox(t, g, 343, "Counter", {{ctTrigger, "Reset"}}, {{ctStream, "Out", "Samples since the start or the reset"}},
            kToolbox);
-    TitledBox(t, g, 344, "Mem Create", kToolbox);
+    PinBox(t, g, 344, "Mem Create",
+           {{ctInt, "Size", "Bytes"},
+            {ctTrigger, "Create", "A new zero-filled block"},
+            {ctTrigger, "Clear", "No block"},
+            {ctBoolean, "Stereo", "Two channels, interleaved"}},
+           {{ctMem, "Mem"}}, kToolbox);
     TitledBox(t, g, 345, "Write Wave Stereo", kToolbox);
-    TitledBox(t, g, 346, "Mem Get At", kToolbox);
-    TitledBox(t, g, 347, "Mem Stereo To Float Array", kToolbox);
-    TitledBox(t, g, 348, "Float Get At", kToolbox);
-    TitledBox(t, g, 350, "Float Array", kToolbox);
+    PinBox(t, g, 346, "Mem Get At", {{ctMemArray, "Array"}, {ctInt, "Index"}, {ctTrigger, "Fetch"}},
+           {{ctMem, "Mem", "None outside the array"}, {ctTrigger, "Fetched"}}, kToolbox);
+    PinBox(t, g, 347, "Mem Stereo To Float Array", {{ctMem, "Wave"}, {ctInt, "Frames", "Frames per point"}},
+           {{ctFloatArray, "Min L"},
+            {ctFloatArray, "Max L"},
+            {ctFloatArray, "Min R"},
+            {ctFloatArray, "Max R"},
+            {ctInt, "Points"}},
+           kToolbox);
+    PinBox(t, g, 348, "Float Get At",
+           {{ctFloatArray, "Array"}, {ctInt, "Index"}, {ctTrigger, "Get", "Read the element"}},
+           {{ctFloat, "Element", "Outside the array: zero or empty"}, {ctTrigger, "Done", "The element was read"}},
+           kToolbox);
+    PinBox(t, g, 350, "Float Array",
+           {{ctFloat, "Value", "Value to set or insert"},
+            {ctInt, "Index", "Position to set, insert or remove"},
+            {ctTrigger, "Set", "Store the value at the index"},
+            {ctTrigger, "Clear", "Remove every element"},
+            {ctFloatArray, "Array", "Replace the contents"},
+            {ctTrigger, "Insert", "Insert the value before the index"},
+            {ctTrigger, "Remove", "Remove the element at the index"}},
+           {{ctFloatArray, "Array"},
+            {ctTrigger, "Changed", "An element was set, inserted or removed"},
+            {ctInt, "Size", "Element count"}},
+           kToolbox);
     TitledBox(t, g, 355, "Write Wave Mono", kToolbox);
     TitledBox(t, g, 356, "Biquad Freq", kToolbox);
     TitledBox(t, g, 357, "Biquad Phase", kToolbox);
@@ -87,8 +137,12 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 374, "Color Matrix Set", kToolbox);
     TitledBox(t, g, 375, "Get Pixel", kToolbox);
     TitledBox(t, g, 376, "Set Pixel", kToolbox);
-    TitledBox(t, g, 378, "Mem Read Byte", kExperimental);
-    TitledBox(t, g, 380, "Mem Write Byte", kExperimental);
+    PinBox(t, g, 378, "Mem Read Byte", {{ctMem, "Mem"}, {ctInt, "Pos", "Byte position"}, {ctTrigger, "Read"}},
+           {{ctInt, "Byte", "9999 outside the block, -9999 without one"}}, kExperimental);
+    PinBox(
+        t, g, 380, "Mem Write Byte",
+        {{ctMem, "Mem"}, {ctInt, "Pos", "Byte position"}, {ctInt, "Value", "Low 8 bits written"}, {ctTrigger, "Write"}},
+        {}, kExperimental);
     TitledBox(t, g, 381, "Font Attributes", kToolbox);
     TitledBox(t, g, 382, "Pen Attributes", kToolbox);
     TitledBox(t, g, 383, "String Format Attributes", kToolbox);
@@ -173,10 +227,19 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 
     Converter(t, 431, ctInt, ctString, "Chr", kToolbox);
     Converter(t, 432, ctString, ctInt, "Asc", kToolbox);
-    TitledBox(t, g, 433, "String Sub Str", kToolbox);
-    TitledBox(t, g, 435, "String Find", kToolbox);
-    TitledBox(t, g, 436, "String Split", kToolbox);
-    TitledBox(t, g, 437, "String Replace", kToolbox);
+    PinBox(t, g, 433, "String Sub Str", {{ctString, "Text"}, {ctInt, "Start"}, {ctInt, "Count"}}, {{ctString, "Out"}},
+           kToolbox);
+    PinBox(t, g, 435, "String Find",
+           {{ctString, "Text"},
+            {ctString, "Find", "Searched text"},
+            {ctBoolean, "Case", "Case sensitive"},
+            {ctBoolean, "Last", "The last occurrence"}},
+           {{ctInt, "Pos", "-1 when not found"}}, kToolbox);
+    PinBox(t, g, 436, "String Split", {{ctString, "Text"}, {ctInt, "Pos"}},
+           {{ctString, "Left", "Before the position"}, {ctString, "Right", "From the position on"}}, kToolbox);
+    PinBox(t, g, 437, "String Replace",
+           {{ctString, "Text"}, {ctInt, "Pos"}, {ctString, "With", "Overwrites from the position"}},
+           {{ctString, "Out"}}, kToolbox);
     SmallOperator(t, 438, ctString, ctStringArray, "S2SA", kToolbox);
     DataGlyph(t, 439, ctBoolean, ctBoolean, ctBoolean, "&&", kToolbox);
     DataGlyph(t, 440, ctBoolean, ctBoolean, ctBoolean, "Or", kToolbox);
@@ -184,15 +247,28 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 445, "System Fonts", kToolbox);
     TitledBox(t, g, 446, "Fill Linear Grad Rect", kToolbox);
     TitledBox(t, g, 447, "Fill Radial Grad Rect", kToolbox);
-    TitledBox(t, g, 448, "Mem To Mipmap", kExperimental);
-    TitledBox(t, g, 449, "Float Array History", kToolbox);
+    PinBox(t, g, 448, "Mem To Mipmap",
+           {{ctMem, "Waves", "Single-cycle waves one after another"},
+            {ctInt, "Length", "Samples per wave"},
+            {ctFloat, "Freq", "Filter frequency in Hz"},
+            {ctFloat, "Per Octave", "Levels per octave"},
+            {ctInt, "Stages", "Low-pass stages, 0 to 5"},
+            {ctBoolean, "Spectral", "Filter by zeroing a band of the spectrum"}},
+           {{ctMemArray, "Levels", "Level 0's waves first"}, {ctInt, "Zero"}}, kExperimental);
+    PinBox(t, g, 449, "Float Array History",
+           {{ctInt, "Length", "Values kept"},
+            {ctFloat, "Value"},
+            {ctTrigger, "Add", "Add the value as the newest"},
+            {ctBoolean, "Oldest", "Oldest first (else newest first)"}},
+           {{ctFloatArray, "History"}}, kToolbox);
     TitledBox(t, g, 451, "Wave Read", kToolbox);
     PinBox(t, g, 453, "VST Delay Compensation", {{ctInt, "Latency", "Latency in samples"}}, {}, kToolbox);
     TitledBox(t, g, 454, "Float Array Shift", kToolbox);
     TitledBox(t, g, 455, "Web URL", kToolbox);
     TitledBox(t, g, 456, "Plugin Folder", kToolbox);
     TitledBox(t, g, 457, "Float Array To Float Mem", kToolbox);
-    TitledBox(t, g, 458, "Int Array To Float Mem", kToolbox);
+    PinBox(t, g, 458, "Int Array To Float Mem", {{ctIntArray, "Array"}}, {{ctMem, "Mem", "The values as floats"}},
+           kToolbox);
 
     {
         CPrimitiveSymbol& s = Box(t, 459, "Ticker 25");
@@ -236,7 +312,8 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 485, "Full Screen", kToolbox);
     TitledBox(t, g, 488, "Voice Filter Layer", kExperimental);
     TitledBox(t, g, 489, "SFZ", kToolbox);
-    TitledBox(t, g, 490, "Int Array To Int Mem", kToolbox);
+    PinBox(t, g, 490, "Int Array To Int Mem", {{ctIntArray, "Array"}},
+           {{ctMem, "Mem", "The values as 32-bit integers"}}, kToolbox);
     PinBox(t, g, 492, "MIDI To Multi Voice",
            {{ctMidi, "Midi"},
             {ctInt, "Limit", "Voice limit"},
@@ -250,8 +327,15 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctBoolean, "Cut", "A repeated note cuts its voices"},
             {ctBoolean, "Sustain Cut", "A repeated note cuts its voices while sustained"}},
            {{ctVoices, "Voices"}}, kToolbox);
-    TitledBox(t, g, 493, "String Array Find", kToolbox);
-    TitledBox(t, g, 494, "String Array Split", kToolbox);
+    PinBox(t, g, 493, "String Array Find",
+           {{ctStringArray, "Array"},
+            {ctString, "Find", "The whole element"},
+            {ctBoolean, "Case", "Case sensitive"},
+            {ctBoolean, "Last", "The last match"}},
+           {{ctInt, "Index", "-1 when none matches"}}, kToolbox);
+    PinBox(t, g, 494, "String Array Split", {{ctStringArray, "Array"}, {ctInt, "Pos"}},
+           {{ctStringArray, "First", "Before the position"}, {ctStringArray, "Rest", "From the position on"}},
+           kToolbox);
     TitledBox(t, g, 495, "Time Signature", kToolbox);
     TitledBox(t, g, 499, "Mouse Over", kToolbox);
     TitledBox(t, g, 501, "Clear Audio", kToolbox);
@@ -296,7 +380,15 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
                {ctTrigger, "Done", "A change is done"},
            },
            kToolbox);
-    TitledBox(t, g, 537, "Mem Array Set At", kToolbox);
+    PinBox(t, g, 537, "Mem Array Set At",
+           {{ctInt, "Slots", "Slot count"},
+            {ctTrigger, "Resize"},
+            {ctTrigger, "Clear", "Empty the slot at the index"},
+            {ctInt, "Index", "Slot"},
+            {ctMem, "Wave"},
+            {ctTrigger, "Store", "Store the wave at the index"},
+            {ctBoolean, "Mono", "All slots mono (else stereo)"}},
+           {{ctMemArray, "Waves"}, {ctIntArray, "Frames", "Frames per slot"}, {ctInt, "Channels"}}, kToolbox);
     TitledBox(t, g, 539, "Wave Save", kToolbox);
 
     // The modulation matrix draws its own body.
@@ -319,7 +411,16 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 556, "Set Sample Rate", kToolbox);
     TitledBox(t, g, 557, "Exe Zoom", kToolbox);
     TitledBox(t, g, 558, "Quit Exe", kToolbox);
-    TitledBox(t, g, 559, "Float Queue", kToolbox);
+    PinBox(t, g, 559, "Float Queue",
+           {{ctFloat, "Value"},
+            {ctTrigger, "Push"},
+            {ctTrigger, "Pop"},
+            {ctTrigger, "Clear"},
+            {ctFloatArray, "Contents", "Replace the contents"}},
+           {{ctFloat, "Front", "Zero or empty when empty"},
+            {ctInt, "Count"},
+            {ctFloatArray, "Contents", "Next out first"}},
+           kToolbox);
     TitledBox(t, g, 564, "Phidgets 0/16/16", kToolbox);
     TitledBox(t, g, 565, "Phidgets 0/0/8", kToolbox);
     TitledBox(t, g, 566, "Phidgets 0/0/4", kToolbox);
@@ -328,8 +429,11 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 569, "Phidgets Temp", kToolbox);
     TitledBox(t, g, 570, "Phidgets Accel", kToolbox);
     TitledBox(t, g, 571, "Phidgets IR", kToolbox);
-    TitledBox(t, g, 572, "String To String Array 2", kToolbox);
-    TitledBox(t, g, 573, "String Array To String 2", kToolbox);
+    PinBox(t, g, 572, "String To String Array 2",
+           {{ctString, "Text"}, {ctString, "Sep", "Separator"}, {ctInt, "Chunk", "Chunk length (0: none)"}},
+           {{ctStringArray, "Array"}}, kToolbox);
+    PinBox(t, g, 573, "String Array To String 2", {{ctStringArray, "Array"}, {ctString, "Sep", "Separator"}},
+           {{ctString, "Text", "The non-empty elements, separated"}}, kToolbox);
     TitledBox(t, g, 574, "Phidgets Adv Servo", kToolbox);
     TitledBox(t, g, 575, "Phidgets Stepper", kToolbox);
     TitledBox(t, g, 576, "Phidgets LED", kToolbox);
@@ -364,10 +468,42 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 
     TitledBox(t, g, 585, "Wii Nunchuck", kToolbox);
     TitledBox(t, g, 586, "Com Port String", kToolbox);
-    TitledBox(t, g, 587, "Int Queue", kToolbox);
-    TitledBox(t, g, 588, "Int Stack", kToolbox);
-    TitledBox(t, g, 589, "String Queue", kToolbox);
-    TitledBox(t, g, 590, "String Stack", kToolbox);
+    PinBox(t, g, 587, "Int Queue",
+           {{ctInt, "Value"},
+            {ctTrigger, "Push"},
+            {ctTrigger, "Pop"},
+            {ctTrigger, "Clear"},
+            {ctIntArray, "Contents", "Replace the contents"}},
+           {{ctInt, "Front", "Zero or empty when empty"}, {ctInt, "Count"}, {ctIntArray, "Contents", "Next out first"}},
+           kToolbox);
+    PinBox(t, g, 588, "Int Stack",
+           {{ctInt, "Value"},
+            {ctTrigger, "Push"},
+            {ctTrigger, "Pop"},
+            {ctTrigger, "Clear"},
+            {ctIntArray, "Contents", "Replace the contents"}},
+           {{ctInt, "Top", "Zero or empty when empty"}, {ctInt, "Count"}, {ctIntArray, "Contents", "Next out first"}},
+           kToolbox);
+    PinBox(t, g, 589, "String Queue",
+           {{ctString, "Value"},
+            {ctTrigger, "Push"},
+            {ctTrigger, "Pop"},
+            {ctTrigger, "Clear"},
+            {ctStringArray, "Contents", "Replace the contents"}},
+           {{ctString, "Front", "Zero or empty when empty"},
+            {ctInt, "Count"},
+            {ctStringArray, "Contents", "Next out first"}},
+           kToolbox);
+    PinBox(t, g, 590, "String Stack",
+           {{ctString, "Value"},
+            {ctTrigger, "Push"},
+            {ctTrigger, "Pop"},
+            {ctTrigger, "Clear"},
+            {ctStringArray, "Contents", "Replace the contents"}},
+           {{ctString, "Top", "Zero or empty when empty"},
+            {ctInt, "Count"},
+            {ctStringArray, "Contents", "Next out first"}},
+           kToolbox);
     Converter(t, 592, ctString, ctString, "S2Hex", kToolbox, 8.0f);
     Converter(t, 593, ctString, ctString, "Hex2S", kToolbox, 8.0f);
     TitledBox(t, g, 594, "", kToolbox);
@@ -442,12 +578,44 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    TitledBox(t, g, 611, "Int Array History", kToolbox);
-    TitledBox(t, g, 612, "String Array History", kToolbox);
-    TitledBox(t, g, 613, "Float Array Draw", kToolbox);
-    TitledBox(t, g, 614, "Float Array Fixed Size", kToolbox);
-    TitledBox(t, g, 615, "Int Array Fixed Size", kToolbox);
-    TitledBox(t, g, 616, "String Array Fixed Size", kToolbox);
+    PinBox(t, g, 611, "Int Array History",
+           {{ctInt, "Length", "Values kept"},
+            {ctInt, "Value"},
+            {ctTrigger, "Add", "Add the value as the newest"},
+            {ctBoolean, "Oldest", "Oldest first (else newest first)"}},
+           {{ctIntArray, "History"}}, kToolbox);
+    PinBox(t, g, 612, "String Array History",
+           {{ctInt, "Length", "Values kept"},
+            {ctString, "Value"},
+            {ctTrigger, "Add", "Add the value as the newest"},
+            {ctBoolean, "Oldest", "Oldest first (else newest first)"}},
+           {{ctStringArray, "History"}}, kToolbox);
+    PinBox(t, g, 613, "Float Array Draw",
+           {{ctInt, "Size", "Element count"},
+            {ctInt, "Index", "Pen position"},
+            {ctFloat, "Value", "Pen value"},
+            {ctBoolean, "Pen", "Down while drawing"},
+            {ctTrigger, "Draw", "Draw to the pen's position"},
+            {ctFloatArray, "Array", "Replace the values, keeping the size"}},
+           {{ctFloatArray, "Array"}}, kToolbox);
+    PinBox(t, g, 614, "Float Array Fixed Size",
+           {{ctFloatArray, "Source", "Values for the first elements"},
+            {ctInt, "Size", "Element count"},
+            {ctFloat, "Pad", "Value of the elements after the source's"},
+            {ctTrigger, "Build"}},
+           {{ctFloatArray, "Array"}}, kToolbox);
+    PinBox(t, g, 615, "Int Array Fixed Size",
+           {{ctIntArray, "Source", "Values for the first elements"},
+            {ctInt, "Size", "Element count"},
+            {ctInt, "Pad", "Value of the elements after the source's"},
+            {ctTrigger, "Build"}},
+           {{ctIntArray, "Array"}}, kToolbox);
+    PinBox(t, g, 616, "String Array Fixed Size",
+           {{ctStringArray, "Source", "Values for the first elements"},
+            {ctInt, "Size", "Element count"},
+            {ctString, "Pad", "Value of the elements after the source's"},
+            {ctTrigger, "Build"}},
+           {{ctStringArray, "Array"}}, kToolbox);
     TitledBox(t, g, 618, "Draw Graph Dots", kToolbox);
     DataGlyph(t, 622, ctTemplate, ctTemplate, ctTrigger, "=", kToolbox);
     DataGlyph(t, 623, ctTemplate, ctTemplate, ctTrigger, "<", kToolbox);

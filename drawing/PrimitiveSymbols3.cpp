@@ -494,10 +494,24 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     AddLetterBox(CreatePrimitiveSymbol(t, 1177), "Select", "S", ctMono, ctMono4, kToolbox);
 
     TitledBox(t, g, 1178, "Create Wave Table", kToolbox);
-    TitledBox(t, g, 1179, "Mem To Float Array", kToolbox);
-    TitledBox(t, g, 1180, "Mem Section", kToolbox);
-    TitledBox(t, g, 1181, "Mem Copy", kToolbox);
-    TitledBox(t, g, 1182, "Mem Info", kToolbox);
+    PinBox(t, g, 1179, "Mem To Float Array",
+           {{ctMem, "Mem"},
+            {ctInt, "First", "First float"},
+            {ctInt, "Count", "Floats (0: to the end)"},
+            {ctTrigger, "Read"}},
+           {{ctFloatArray, "Floats"}}, kToolbox);
+    PinBox(t, g, 1180, "Mem Section",
+           {{ctMem, "Mem"}, {ctInt, "Offset", "Bytes"}, {ctInt, "Length", "Bytes (0: to the end)"}, {ctTrigger, "Cut"}},
+           {{ctMem, "Section"}}, kToolbox);
+    PinBox(t, g, 1181, "Mem Copy",
+           {{ctMem, "To", "Destination"}, {ctInt, "Offset", "Bytes"}, {ctMem, "From", "Source"}, {ctTrigger, "Copy"}},
+           {}, kToolbox);
+    PinBox(t, g, 1182, "Mem Info", {{ctMem, "Mem"}},
+           {{ctInt, "High", "Upper word of the address"},
+            {ctInt, "Address"},
+            {ctInt, "Size", "Bytes"},
+            {ctInt, "Channels", "1 mono, 2 stereo, 0 not stated"}},
+           kToolbox);
     TitledBox(t, g, 1183, "Wave Array Read", kToolbox);
     TitledBox(t, g, 1184, "Table Read", kToolbox);
     TitledBox(t, g, 1185, "Svg", kToolbox);

@@ -287,8 +287,9 @@ void CConnectorIn::OnLinksChanged()
         return;
     const short index = static_cast<short>(GetIndex());
     const int type = GetType();
-    if (!IsConnectorTypeOfClass(type, ctcAnyStream) && type != ctTemplate && HasLinks()) {
-        // The component re-reads its inputs.
+    if (!IsConnectorTypeOfClass(type, ctcAnyStream) && type != ctTemplate && owner->IsInputActive(index)) {
+        // The component re-reads its inputs where the input asks for it
+        // (by default, while it has links).
         CountTrigger();
         owner->L2R_TriggerId(owner->NewTriggerId(), index);
     }

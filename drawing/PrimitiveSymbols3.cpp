@@ -54,6 +54,23 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
         AddDataGlyph(table, 1048 + k, ctTemplate, ctTemplate, ctBoolean, comparisons[k]);
     AddConverter(table, 1058, ctTemplate, ctTemplate, "Change");
 
+    // 1053 to 1060: the switches and selects.
+    DescribePinBox(CreatePrimitiveSymbol(table, 1053), "Hold",
+                   {{ctTemplate, "In"}, {ctTrigger, "Take", "Takes the input's value"}},
+                   {{ctTemplate, "Out", "The value taken last"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 1054), "Latch", {{ctTemplate, "A"}, {ctTemplate, "B"}},
+                   {{ctTemplate, "Out", "The input triggered last"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 1056), "Block", {{ctTemplate, "In"}},
+                   {{ctTemplate, "Out", "The input's value, no triggers"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 1057), "Select",
+                   {{ctTemplate, "False", "Read while the selector is false"},
+                    {ctTemplate, "True", "Read while the selector is true"},
+                    {ctBoolean, "Sel", "Selector"}},
+                   {{ctTemplate, "Out"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 1060), "Trig Switch",
+                   {{ctTemplate, "In"}, {ctBoolean, "Gate", "Passes the triggers while true"}}, {{ctTemplate, "Out"}},
+                   context);
+
     // 1112 poly-to-mono minimum, 1113 maximum: operators whose second
     // output is the String of the voice source's listing.
     CPrimitiveSymbol& minimum = CreatePrimitiveSymbol(table, 1112);

@@ -180,6 +180,13 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     AddDataGlyph(table, 1170, ctTemplate, ctTemplate, ctTemplate, "Mod");
     AddConverter(table, 1172, ctTemplate, ctInt, "Len");
 
+    // 1169 sort, 1171 append of two arrays.
+    DescribePinBox(CreatePrimitiveSymbol(table, 1169), "Sort", {{ctTemplate, "In", "Array"}},
+                   {{ctTemplate, "Out", "In ascending order"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 1171), "Append",
+                   {{ctTemplate, "A", "Array"}, {ctTemplate, "B", "Array"}}, {{ctTemplate, "Out", "A followed by B"}},
+                   context);
+
     // 1173 to 1176: the packed forms of 8, 1112, 1113 and 1165 (Mono4 out).
     CPrimitiveSymbol& packed = CreatePrimitiveSymbol(table, 1173);
     packed.InitSmallOperator(ctPoly, ctMono4, "Poly");

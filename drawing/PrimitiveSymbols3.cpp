@@ -54,6 +54,21 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
         AddDataGlyph(table, 1048 + k, ctTemplate, ctTemplate, ctBoolean, comparisons[k]);
     AddConverter(table, 1058, ctTemplate, ctTemplate, "Change");
 
+    // 1059 array builder, 1063 array split: one element pin, the spare one,
+    // at first; the components add element pins as they are linked.
+    CPrimitiveSymbol& builder = CreatePrimitiveSymbol(table, 1059);
+    builder.SetTitleText("Array");
+    builder.SetGeometry(-1.0f, 0.0f, 8.0f, 5.0f);
+    builder.AddInputPin(3, ctTemplate, "", "Element; linking the last adds one");
+    builder.AddOutputPin(3, ctTemplate, "", "The array of the elements");
+    builder.SetFlags(CPrimitiveSymbol::tfToolbox);
+    CPrimitiveSymbol& split = CreatePrimitiveSymbol(table, 1063);
+    split.SetTitleText("Split");
+    split.SetGeometry(-1.0f, 0.0f, 8.0f, 5.0f);
+    split.AddInputPin(3, ctTemplate, "", "Array");
+    split.AddOutputPin(3, ctTemplate, "", "Element; linking the last adds one");
+    split.SetFlags(CPrimitiveSymbol::tfToolbox);
+
     // 1053 to 1060: the switches and selects.
     DescribePinBox(CreatePrimitiveSymbol(table, 1053), "Hold",
                    {{ctTemplate, "In"}, {ctTrigger, "Take", "Takes the input's value"}},

@@ -42,11 +42,15 @@ public:
     void OnOutputLinksChanged(short index) override;
     void SetInputType(short index, int type) override;
     void SetOutputType(short index, int type) override;
+    RectF GetRect(float zoom) override;
+    RectF GetLabelRect(const PointF& position) override;
     CConnectorIn* GetInputForLink(short index) override;
     bool CanChangeOutputType(short /*index*/) override { return true; }
     bool CanChangeInputType(short /*index*/) override { return true; }
     std::vector<int> GetAllowedInputTypes(short index) override;
     std::vector<int> GetAllowedOutputTypes(short index) override;
+    // The body, its title, one numbered tab per element, the connectors.
+    void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
 
     // The values of every input but the spare one, in index order.
     IntArray* R2L_GetIntArray(int id, short index) override;
@@ -55,6 +59,7 @@ public:
     // Passes each new id on once.
     void L2R_TriggerId(int id, short index) override;
 
+    void DrawIndexTabs(Gdiplus::Graphics& g, const PointF& position, float zoom);
     void GrowInputs();
     void TrimInputs();
     void ResolveElementType();
@@ -91,11 +96,14 @@ public:
     void OnOutputLinksChanged(short index) override;
     void SetInputType(short index, int type) override;
     void SetOutputType(short index, int type) override;
+    RectF GetRect(float zoom) override;
+    RectF GetLabelRect(const PointF& position) override;
     CConnectorOut* GetOutputForLink(short index) override;
     bool CanChangeOutputType(short /*index*/) override { return true; }
     bool CanChangeInputType(short /*index*/) override { return true; }
     std::vector<int> GetAllowedInputTypes(short index) override;
     std::vector<int> GetAllowedOutputTypes(short index) override;
+    void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
 
     // Element index of the input's array; 0 or empty beyond its end.
     int R2L_GetInt(int id, short index) override;
@@ -104,6 +112,7 @@ public:
     // Passes each new id on to every output but the spare one.
     void L2R_TriggerId(int id, short index) override;
 
+    void DrawIndexTabs(Gdiplus::Graphics& g, const PointF& position, float zoom);
     void GrowOutputs();
     void TrimOutputs();
     void ResolveElementType();

@@ -3,6 +3,7 @@
 
 #include "../adaptive/AdaptiveFixture.h"
 #include "components/data/arrays/InstAllArrayBuilder.h"
+#include "platform/Gdiplus.h"
 
 namespace {
 
@@ -165,6 +166,56 @@ TEST_F(ArrayBuilderTest, SplitGivesOneElementPerOutput)
     strings->SetInputType(0, ctStringArray);
     EXPECT_EQ(TypesOf(*strings), (std::vector<int>{ctStringArray, ctString}));
     EXPECT_TRUE(strings->IsTypeFixed());
+}
+
+} // namespace
+
+namespace {
+
+using namespace qmtest;
+
+TEST_F(ArrayBuilderTest, BuilderAndSplitDrawOneTabPerElement)
+{
+    constexpr float kZoom = 10.0f;
+    constexpr Gdiplus::ARGB kTab = 0xFF808080;
+    auto* builder = Add<CInstAllArrayBuilder>(1059);
+    builder->GetInputForLink(1); // elements 0 and 1, spare 2
+    auto* split = Add<CInstAllArraySplit>(1063);
+    split->GetOutputForLink(0); // element 0, spare 1
+
+    const struct {
+        CInst* component;
+        std::vector<std::pair<int, int>> tab, clear;
+    } cases[] = {
+        // Builder tabs from x = 0: element i's band runs from y 22 + 20 i to 38 + 20 i.
+        {builder, {{2, 30}, {2, 50}, {8, 30}}, {{2, 70}, {35, 30}, {2, 40}}},
+        // Split tabs end at x = 60.
+        {split, {{58, 30}, {33, 30}}, {{58, 50}, {25, 30}, {62, 30}}},
+    };
+    for (const auto& c : cases) {
+        Gdiplus::Bitmap bitmap(100, 120, Gdiplus::PixelFormat32bppPARGB);
+        Gdiplus::Graphics graphics(&bitmap);
+        graphics.Clear(Gdiplus::Color(0xFF000000));
+        c.component->DrawAt(graphics, PointF(0.0f, 0.0f), kZoom, 0);
+        auto pixel = [&](std::pair<int, int> at) {
+            Gdiplus::Color colour;
+            bitmap.GetPixel(at.first, at.second, &colour);
+            return colour.GetValue();
+        };
+        for (const auto& at : c.tab)
+            EXPECT_EQ(pixel(at), kTab) << c.component->GetTypeId() << " at " << at.first << "," << at.second;
+        for (const auto& at : c.clear)
+            EXPECT_NE(pixel(at), kTab) << c.component->GetTypeId() << " at " << at.first << "," << at.second;
+    }
+
+    // The rectangle covers the longer list plus one row at the component's position.
+    builder->SetPosition(10, 20);
+    const RectF rect = builder->GetRect(2.0f);
+    EXPECT_EQ(std::vector<float>({rect.X, rect.Y, rect.Width, rect.Height}),
+              std::vector<float>({18.0f, 40.0f, 16.0f, 18.0f}));
+    const RectF label = builder->GetLabelRect(PointF(3.0f, 4.0f));
+    EXPECT_EQ(std::vector<float>({label.X, label.Y, label.Width, label.Height}),
+              std::vector<float>({3.0f, 2.5f, 8.0f, 2.0f}));
 }
 
 } // namespace

@@ -313,16 +313,6 @@ void CInstAllArrayBuilder::ApplyElementType(int type)
         output->SetType(ArrayTypeOfElement(type));
 }
 
-void CInstAllArrayBuilder::RestoreLinkedReserve()
-{
-    CPinSide<CConnectorIn>(*this, m_inputs, m_reserve, kBuilderInputColumn, m_elementType).RestoreLinkedReserve();
-}
-
-void CInstAllArrayBuilder::AppendSpareInput()
-{
-    CPinSide<CConnectorIn>(*this, m_inputs, m_reserve, kBuilderInputColumn, m_elementType).AppendSpare();
-}
-
 void CInstAllArrayBuilder::GrowInputs()
 {
     CPinSide<CConnectorIn>(*this, m_inputs, m_reserve, kBuilderInputColumn, m_elementType).Grow();
@@ -506,16 +496,6 @@ void CInstAllArraySplit::ApplyElementType(int type)
         GetOutput(j)->SetType(type);
     if (CConnectorIn* input = GetInput(0))
         input->SetType(ArrayTypeOfElement(type));
-}
-
-void CInstAllArraySplit::RestoreLinkedReserve()
-{
-    CPinSide<CConnectorOut>(*this, m_outputs, m_reserve, kSplitOutputColumn, m_elementType).RestoreLinkedReserve();
-}
-
-void CInstAllArraySplit::AppendSpareOutput()
-{
-    CPinSide<CConnectorOut>(*this, m_outputs, m_reserve, kSplitOutputColumn, m_elementType).AppendSpare();
 }
 
 void CInstAllArraySplit::GrowOutputs()

@@ -70,9 +70,6 @@ public:
 
 private:
     void ApplyElementType(int type);
-    void AppendSpareInput();
-    // Moves reserved inputs back up to the first one that has links again.
-    void RestoreLinkedReserve();
 
     bool m_typeFixed = false;
     int m_elementType;
@@ -122,8 +119,6 @@ public:
 
 private:
     void ApplyElementType(int type);
-    void AppendSpareOutput();
-    void RestoreLinkedReserve();
 
     bool m_typeFixed = false;
     int m_elementType;

@@ -1,5 +1,6 @@
 #include "components/data/switches/InstAllSwitches.h"
 
+#include "components/data/ArchiveLists.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorTypeId.h"
@@ -14,27 +15,6 @@ constexpr WORD kOlderLayout = 147;
 constexpr WORD kAreaVersion = 128;
 
 const int kHeldTypes[] = {20, 2, 3, 1, 15, 13, 14, 17, 18, 8, 23, 24, 33};
-
-template <class T>
-void WriteList(CArchive& ar, const std::vector<T>& list)
-{
-    ar << static_cast<int>(list.size());
-    for (const T& item : list)
-        ar << item;
-}
-
-template <class T>
-void ReadList(CArchive& ar, std::vector<T>& list)
-{
-    int count = 0;
-    ar >> count;
-    list.clear();
-    for (int k = 0; k < count; ++k) {
-        T item{};
-        ar >> item;
-        list.push_back(item);
-    }
-}
 
 } // namespace
 
@@ -174,9 +154,9 @@ void CInstAllTSwitch::SaveData(CArchive& ar)
            << static_cast<int>(format ? format->GetLineAlignment() : 0);
         break;
     }
-    case CHeldValue::kFloatArray: WriteList(ar, value.floats); break;
-    case CHeldValue::kIntArray: WriteList(ar, value.ints); break;
-    case CHeldValue::kStringArray: WriteList(ar, value.strings); break;
+    case CHeldValue::kFloatArray: WriteArchiveList(ar, value.floats); break;
+    case CHeldValue::kIntArray: WriteArchiveList(ar, value.ints); break;
+    case CHeldValue::kStringArray: WriteArchiveList(ar, value.strings); break;
     case CHeldValue::kNone: break;
     }
 }
@@ -217,9 +197,9 @@ void CInstAllTSwitch::LoadData(CArchive& ar, WORD version)
         m_held.format->SetLineAlignment(static_cast<Gdiplus::StringAlignment>(lineAlignment));
         break;
     }
-    case CHeldValue::kFloatArray: ReadList(ar, m_held.floats); break;
-    case CHeldValue::kIntArray: ReadList(ar, m_held.ints); break;
-    case CHeldValue::kStringArray: ReadList(ar, m_held.strings); break;
+    case CHeldValue::kFloatArray: ReadArchiveList(ar, m_held.floats); break;
+    case CHeldValue::kIntArray: ReadArchiveList(ar, m_held.ints); break;
+    case CHeldValue::kStringArray: ReadArchiveList(ar, m_held.strings); break;
     case CHeldValue::kNone: break;
     }
 }

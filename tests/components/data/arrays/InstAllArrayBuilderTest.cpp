@@ -187,10 +187,11 @@ TEST_F(ArrayBuilderTest, BuilderAndSplitDrawOneTabPerElement)
         CInst* component;
         std::vector<std::pair<int, int>> tab, clear;
     } cases[] = {
-        // Builder tabs from x = 0: element i's band runs from y 22 + 20 i to 38 + 20 i.
-        {builder, {{2, 30}, {2, 50}, {8, 30}}, {{2, 70}, {35, 30}, {2, 40}}},
+        // Builder tabs from x = 0: element i's band runs from y 22 + 20 i to 38 + 20 i,
+        // away from the pin icons at the edges and the numbers in the middle.
+        {builder, {{12, 23}, {12, 43}, {26, 30}}, {{12, 63}, {35, 30}, {12, 40}}},
         // Split tabs end at x = 60.
-        {split, {{58, 30}, {33, 30}}, {{58, 50}, {25, 30}, {62, 30}}},
+        {split, {{48, 23}, {33, 30}}, {{48, 43}, {25, 30}}},
     };
     for (const auto& c : cases) {
         Gdiplus::Bitmap bitmap(100, 120, Gdiplus::PixelFormat32bppPARGB);

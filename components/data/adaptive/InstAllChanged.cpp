@@ -1,5 +1,6 @@
 #include "components/data/adaptive/InstAllChanged.h"
 
+#include "components/data/ArchiveLists.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -16,27 +17,6 @@ constexpr WORD kOneTypeVersion = 147;
 bool AreaDiffers(const RectF& a, const RectF& b)
 {
     return a.X != b.X || a.Y != b.Y || a.Width != b.Width || a.Height != b.Height;
-}
-
-template <class T>
-void WriteList(CArchive& ar, const std::vector<T>& list)
-{
-    ar << static_cast<int>(list.size());
-    for (const T& item : list)
-        ar << item;
-}
-
-template <class T>
-void ReadList(CArchive& ar, std::vector<T>& list)
-{
-    int count = 0;
-    ar >> count;
-    list.clear();
-    for (int k = 0; k < count; ++k) {
-        T item{};
-        ar >> item;
-        list.push_back(item);
-    }
 }
 
 } // namespace
@@ -230,9 +210,9 @@ void CInstAllChanged::SaveData(CArchive& ar)
     case kArea: ar << value.area.X << value.area.Y << value.area.Width << value.area.Height; break;
     case kColour: ar << static_cast<DWORD>(value.colour.GetValue()); break;
     case kBoolean: ar << static_cast<BYTE>(value.b ? 1 : 0); break;
-    case kFloatArray: WriteList(ar, value.floats); break;
-    case kIntArray: WriteList(ar, value.ints); break;
-    case kStringArray: WriteList(ar, value.strings); break;
+    case kFloatArray: WriteArchiveList(ar, value.floats); break;
+    case kIntArray: WriteArchiveList(ar, value.ints); break;
+    case kStringArray: WriteArchiveList(ar, value.strings); break;
     case kNone: break;
     }
 }
@@ -261,9 +241,9 @@ void CInstAllChanged::LoadData(CArchive& ar, WORD version)
         m_value.b = flag != 0;
         break;
     }
-    case kFloatArray: ReadList(ar, m_value.floats); break;
-    case kIntArray: ReadList(ar, m_value.ints); break;
-    case kStringArray: ReadList(ar, m_value.strings); break;
+    case kFloatArray: ReadArchiveList(ar, m_value.floats); break;
+    case kIntArray: ReadArchiveList(ar, m_value.ints); break;
+    case kStringArray: ReadArchiveList(ar, m_value.strings); break;
     case kNone: break;
     }
 }

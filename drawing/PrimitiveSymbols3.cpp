@@ -208,4 +208,15 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     // 1194 the angle of a point, 1199 the length of a vector.
     AddDataGlyph(table, 1194, ctTemplate, ctTemplate, ctTemplate, "Atan2");
     AddDataGlyph(table, 1199, ctTemplate, ctTemplate, ctTemplate, "Hypot");
+
+    // 88, 11, 29 and 406: the String, Float, Int and Boolean edit boxes.
+    const struct {
+        int id, type;
+        const char* title;
+    } editBoxes[] = {{88, ctString, "String"}, {11, ctFloat, "Float"}, {29, ctInt, "Int"}, {406, ctBoolean, "Boolean"}};
+    for (const auto& row : editBoxes) {
+        CPrimitiveSymbol& edit = CreatePrimitiveSymbol(table, row.id);
+        edit.InitEditBox(row.type, row.type, kDataOperatorBody, row.title, 14.0f);
+        edit.SetFlags(CPrimitiveSymbol::tfToolbox);
+    }
 }

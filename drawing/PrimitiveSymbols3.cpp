@@ -219,4 +219,13 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
         edit.InitEditBox(row.type, row.type, kDataOperatorBody, row.title, 14.0f);
         edit.SetFlags(CPrimitiveSymbol::tfToolbox);
     }
+
+    // 258 after load, 551 after duplicate, 1068 about to close.
+    DescribePinBox(CreatePrimitiveSymbol(table, 258), "After Load", {},
+                   {{ctTrigger, "Loaded", "The plug-in has finished loading"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 551), "After Duplicate", {},
+                   {{ctTrigger, "Duplicated", "Copied, pasted or inserted"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 1068), "About To Close",
+                   {{ctBoolean, "Hold", "Hold the close until Done"}, {ctTrigger, "Done", "The closing work is done"}},
+                   {{ctTrigger, "Closing", "The plug-in is closing"}}, context);
 }

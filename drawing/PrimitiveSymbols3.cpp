@@ -228,4 +228,8 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     DescribePinBox(CreatePrimitiveSymbol(table, 1068), "About To Close",
                    {{ctBoolean, "Hold", "Hold the close until Done"}, {ctTrigger, "Done", "The closing work is done"}},
                    {{ctTrigger, "Closing", "The plug-in is closing"}}, context);
+
+    // 1071 teaching goal: one input that takes the linked type.
+    DescribePinBox(CreatePrimitiveSymbol(table, 1071), "Goal", {{ctTrigger, "Reached", "Completes the goal"}}, {},
+                   context);
 }

@@ -20,6 +20,7 @@
 #include "engine/SynthListeners.h"
 #include "engine/TickerEngine.h"
 #include "engine/TimedEventScheduler.h"
+#include "engine/TeachingGoals.h"
 #include "model/InstTypes.h"
 #include "model/ModelEngine.h"
 #include "platform/Sync.h"
@@ -110,6 +111,14 @@ public:
     // the queue and the loading flag stay as they are.
     void InitialiseLoadedComponents();
     void NotifyAfterLoad();
+
+    // ---- Teaching goals ---------------------------------------------------
+    // Adding and removing refresh the goal-progress component.
+    void AddTeachingGoal(ITeachingGoal* goal);
+    void RemoveTeachingGoal(ITeachingGoal* goal);
+    // The progress component re-reads the counts, unless a load is running.
+    void UpdateGoalProgress();
+    CTeachingGoals& GetTeachingGoals() { return m_teachingGoals; }
 
     // ---- Edit brackets ---------------------------------------------------
     void BeginChange(bool rebuildAtEnd, bool stopAudio, bool clearPolyCode);
@@ -405,6 +414,7 @@ private:
 
     // Every registry holds borrowed pointers: a listener leaves before it dies.
     SynthListenerKinds::Registries m_listeners;
+    CTeachingGoals m_teachingGoals;
     std::unique_ptr<CSynthMidiDevices> m_midiDevices;
 
     // Created before the root module and destroyed after it; the scheduler

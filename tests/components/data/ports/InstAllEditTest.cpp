@@ -78,7 +78,7 @@ TEST_F(AllEditTest, OlderIdsAndTypeSwitchesChangeTheSavedId)
         EXPECT_EQ(edit->GetTypeId(), id.current);
         EXPECT_EQ(edit->GetSymbol(), GetPrimitiveSymbol(static_cast<unsigned short>(id.current)));
         EXPECT_EQ(TypesOf(*edit), (std::vector<int>{id.type, id.type}));
-        EXPECT_FLOAT_EQ(edit->GetEditWidth(), 10.0f);
+        EXPECT_FLOAT_EQ(edit->GetEditWidth(), edit->GetSymbol()->GetWidth() - 4.0f);
     }
 
     CInstAllEdit* edit = Edit(CInstAllEdit::kIntEdit);

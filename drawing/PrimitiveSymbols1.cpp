@@ -476,7 +476,7 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 
     Converter(t, 256, ctBoolean, ctBoolean, "Not", kToolbox);
     TitledBox(t, g, 257, "Counter Up Down", kToolbox);
-    TitledBox(t, g, 258, "After Load", kToolbox);
+    PinBox(t, g, 258, "After Load", {}, {{ctTrigger, "Loaded", "The plug-in has finished loading"}}, kToolbox);
     TitledBox(t, g, 262, "Trigger Thread", kToolbox);
     PinBox(t, g, 263, "MIDI Note Event",
            {{ctInt, "Chan"}, {ctInt, "Note"}, {ctInt, "Vel"}, {ctInt, "Dur", "Duration in ms"}, {ctTrigger, "Play"}},

@@ -403,7 +403,7 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 545, "Audio Devices", kToolbox);
     TitledBox(t, g, 546, "Audio Select", kToolbox);
     TitledBox(t, g, 550, "Float Array Min", kToolbox);
-    TitledBox(t, g, 551, "After Duplicate", kToolbox);
+    PinBox(t, g, 551, "After Duplicate", {}, {{ctTrigger, "Duplicated", "Copied, pasted or inserted"}}, kToolbox);
     PinBox(t, g, 552, "DirectSound In", {}, kStereoPins, kToolbox);
     TitledBox(t, g, 553, "Stream To Array", kToolbox);
     TitledBox(t, g, 554, "Stream To Array", kToolbox);

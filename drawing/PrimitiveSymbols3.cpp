@@ -246,7 +246,9 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 1065, "HID", kToolbox);
     TitledBox(t, g, 1066, "Schematic Folder", kToolbox);
     TitledBox(t, g, 1067, "Focus Mode", kToolbox);
-    TitledBox(t, g, 1068, "About To Close", kToolbox);
+    PinBox(t, g, 1068, "About To Close",
+           {{ctBoolean, "Hold", "Hold the close until Done"}, {ctTrigger, "Done", "The closing work is done"}},
+           {{ctTrigger, "Closing", "The plug-in is closing"}}, kToolbox);
 
     {
         CPrimitiveSymbol& s = Box(t, 1069, "Frame DLL");

@@ -18,6 +18,7 @@
 #include "engine/SchedulerEngine.h"
 #include "engine/SyncIdCounter.h"
 #include "engine/SynthListeners.h"
+#include "engine/TeachingGoals.h"
 #include "engine/TickerEngine.h"
 #include "engine/TimedEventScheduler.h"
 #include "model/InstTypes.h"
@@ -122,6 +123,14 @@ public:
     // the queue and the loading flag stay as they are.
     void InitialiseLoadedComponents();
     void NotifyAfterLoad();
+
+    // ---- Teaching goals ---------------------------------------------------
+    // Adding and removing refresh the goal-progress component.
+    void AddTeachingGoal(ITeachingGoal* goal);
+    void RemoveTeachingGoal(ITeachingGoal* goal);
+    // The progress component re-reads the counts, unless a load is running.
+    void UpdateGoalProgress();
+    CTeachingGoals& GetTeachingGoals() { return m_teachingGoals; }
 
     // ---- Edit brackets ---------------------------------------------------
     void BeginChange(bool rebuildAtEnd, bool stopAudio, bool clearPolyCode);
@@ -467,6 +476,7 @@ private:
 
     // Every registry holds borrowed pointers: a listener leaves before it dies.
     SynthListenerKinds::Registries m_listeners;
+    CTeachingGoals m_teachingGoals;
     std::unique_ptr<CSynthMidiDevices> m_midiDevices;
 
     // Created before the root module and destroyed after it; the scheduler

@@ -4,6 +4,7 @@
 #include "engine/Synth.h"
 
 #include "engine/EngineMutex.h"
+#include "engine/SynthRunState.h"
 #include "engine/presets/InstPresetManager.h"
 #include "model/Inst.h"
 #include "platform/MessageLoop.h"
@@ -69,6 +70,26 @@ void CSynth::InitialiseLoadedComponents()
 void CSynth::NotifyAfterLoad()
 {
     Listeners<IAfterLoadListener>().Notify([](IAfterLoadListener* listener) { listener->OnAfterLoad(); });
+}
+
+// ---- Teaching goals -----------------------------------------------------------------
+
+void CSynth::AddTeachingGoal(ITeachingGoal* goal)
+{
+    m_teachingGoals.Add(goal);
+    UpdateGoalProgress();
+}
+
+void CSynth::RemoveTeachingGoal(ITeachingGoal* goal)
+{
+    m_teachingGoals.Remove(goal);
+    UpdateGoalProgress();
+}
+
+void CSynth::UpdateGoalProgress()
+{
+    if (!GetRunState().m_loading.load())
+        m_teachingGoals.NotifyProgress();
 }
 
 // ---- Devices and sound processes ------------------------------------------------------

@@ -81,6 +81,8 @@ public:
     CDllCache& GetDllCache() { return m_dllCache; }
     // Seconds since the epoch at construction.
     LONGLONG GetStartTime() const { return m_startTime; }
+    // Moves the start, from which goal completion times count.
+    void SetStartTime(LONGLONG seconds) { m_startTime = seconds; }
 
     // Guards the dirty rectangles and the engine's dirty-module set; a leaf
     // lock, held only while they are copied or changed.

@@ -96,6 +96,113 @@ TEST_F(RetiredTypeTest, RetiredIdsBecomeTheirStandInModules)
     }
 }
 
+TEST_F(RetiredTypeTest, EveryRetiredIdHasItsStandInAndLabel)
+{
+    const struct {
+        short id;
+        int resource;
+        const char* label;
+    } table[] = {
+        {7, 4549, ""},
+        {13, 4517, "MIDI to Poly"},
+        {19, 4572, "Float to Poly"},
+        {26, 4553, "FFT Display"},
+        {28, 4515, "ADSR"},
+        {31, 4500, "Dummy"},
+        {34, 4552, "Chord"},
+        {37, 4573, "Float to Trigger"},
+        {45, 4518, "RampLFO"},
+        {46, 4519, "SineLFO"},
+        {47, 4523, "Biquad"},
+        {48, 4553, "FFT Display"},
+        {49, 4529, "Envelope"},
+        {50, 4501, "ADSR"},
+        {51, 4564, "Wave Display"},
+        {52, 4565, "Log"},
+        {68, 4530, "MsgLog"},
+        {71, 4502, "Slider - Horizontal"},
+        {79, 4523, "Biquad"},
+        {87, 4580, "FltArray"},
+        {120, 4537, "Dead Primitive"},
+        {121, 4537, "Dead Primitive"},
+        {124, 4537, "Dead Primitive"},
+        {126, 4570, "Sync"},
+        {141, 4567, "CanDo"},
+        {146, 4556, "GUI (deprecated)"},
+        {156, 4527, "WFile"},
+        {159, 4514, "MonoToGraph"},
+        {163, 4562, "GraphLines"},
+        {175, 4531, "ARGBtoBitmap"},
+        {176, 4532, "BmpToARGB"},
+        {177, 4535, "Graph"},
+        {178, 4561, "GraphFFT"},
+        {179, 4520, "TimeInfo"},
+        {182, 4581, "Array"},
+        {183, 4528, "GtoF"},
+        {184, 4507, "Float Array to Poly"},
+        {185, 4509, "Float to Int"},
+        {186, 4508, "Int to Float"},
+        {191, 4526, "TextFile"},
+        {192, 4525, "PSection"},
+        {201, 4500, "Dummy"},
+        {204, 4550, "Crash"},
+        {217, 4515, "ADSR"},
+        {260, 4533, "Dbg"},
+        {261, 4571, "Sleep"},
+        {276, 4566, "Load"},
+        {279, 4534, "Debug"},
+        {284, 4524, "Clock"},
+        {341, 4540, "MemAddress (32Bit ONLY)"},
+        {342, 4541, "Read"},
+        {349, 4542, "Read"},
+        {363, 4545, "Wave Array Read"},
+        {366, 4579, "V to P"},
+        {368, 4521, "Down"},
+        {370, 4569, "draw"},
+        {377, 4512, "Write Byte"},
+        {379, 4543, "ReadByte"},
+        {427, 4568, "VST"},
+        {442, 4551, "Block (depcrated)"},
+        {443, 4582, "Fonts"},
+        {452, 4544, "Wave Array Read"},
+        {461, 4516, "ADSR"},
+        {471, 4513, "Is Playing"},
+        {479, 4557, "FFT"},
+        {480, 4558, "iFFT"},
+        {482, 4511, "Read Nibbles"},
+        {491, 4510, "Read Int"},
+        {503, 4560, "MagPhase"},
+        {504, 4559, "RealImg"},
+        {516, 4576, "GetPort"},
+        {517, 4578, "FiltPort"},
+        {518, 4577, "SetPort"},
+        {519, 4522, "DCounter"},
+        {526, 4574, "FLStudio"},
+        {527, 4538, "Table"},
+        {528, 4546, "Table Read"},
+        {538, 4575, "Fruity Controller"},
+        {540, 4536, "1st Channel"},
+        {560, 4539, "Mem2FA"},
+        {581, 4503, "Server"},
+        {582, 4504, "Client"},
+        {591, 4554, "XBox360"},
+        {601, 4563, "LynxMotion PS2"},
+        {608, 4546, "Table Read"},
+        {621, 4538, "Table"},
+        {640, 4505, "Int Add"},
+        {644, 4506, "To PolyInt"},
+        {657, 4548, "VLC"},
+        {660, 4547, "vlcBitmap"},
+        {1190, 4555, "XBox360"},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(CInstDeprecated::GetReplacementModuleId(row.id), row.resource) << row.id;
+        std::unique_ptr<CInst> component = Create(row.id);
+        ASSERT_NE(dynamic_cast<CInstDeprecated*>(component.get()), nullptr) << row.id;
+        EXPECT_EQ(component->GetLabel(), row.label) << row.id;
+    }
+}
+
 TEST_F(RetiredTypeTest, OldDataIsPassedOverOrHandedOn)
 {
     const struct {

@@ -6,6 +6,11 @@
 #include "ModelFixture.h"
 
 #include "../support/ScopedRunMode.h"
+#include "../support/StreamCodeFakes.h"
+#include "platform/ExecutableMemory.h"
+#include "sound/GeneratedCode.h"
+#include "sound/MonoSoundProcess.h"
+#include "sound/RoutineLinker.h"
 #include "model/InstWirelessIn.h"
 #include "model/InstWirelessOut.h"
 #include "platform/MessageBox.h"
@@ -15,6 +20,29 @@
 using namespace qmtest;
 
 namespace {
+
+// A stream producer with one 16-byte slot, allocated once per wave.
+class CStreamSource : public CInst {
+public:
+    explicit CStreamSource(CInstCustom* parent) : CInst(958, nullptr, parent, 0, 0)
+    {
+        AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0))->SetType(ctStream);
+    }
+    void R2L_AllocateOffsets(int id, int& offset, short) override
+    {
+        if (id == lastId)
+            return;
+        lastId = id;
+        slot = offset;
+        offset += 16;
+    }
+    int R2L_GetOffset(int, short) override { return slot; }
+    void R2L_Compile(int, int stage, BYTE*, int&, short) override { compiles.push_back(stage); }
+
+    int lastId = -1;
+    int slot = 0;
+    std::vector<int> compiles;
+};
 
 class WirelessLinkTest : public ModelTest {
 protected:
@@ -321,4 +349,67 @@ TEST_F(WirelessLinkTest, RetiredViewTransmitterIsSavedAsTheCurrentOne)
     LoadingArchive ar(saved);
     again.LoadData(*ar, 160);
     EXPECT_EQ(SavedBytes([&](CArchive& a) { again.SaveData(a); }), saved);
+}
+
+TEST_F(WirelessLinkTest, TwoStreamTransmittersMixIntoTheReceiversSlotOnABlock)
+{
+    FakeStreamEngine streamEngine{&engine};
+    FakeCodeTemplates templates;
+    CInstWirelessOut* first = Out(root.get(), "s", ctStream);
+    CInstWirelessOut* second = Out(root.get(), "s", ctStream);
+    CInstWirelessIn* in = In(Module(root.get(), "A"), "s", ctStream);
+    auto* a =
+        static_cast<CStreamSource*>(root->GetContents().AddComponent(std::make_unique<CStreamSource>(root.get())));
+    auto* b =
+        static_cast<CStreamSource*>(root->GetContents().AddComponent(std::make_unique<CStreamSource>(root.get())));
+    Connect(a, 0, first, 0);
+    Connect(b, 0, second, 0);
+    root->RefreshWirelessOuts();
+
+    int offset = 8192;
+    in->R2L_AllocateOffsets(7, offset, 0);
+    in->R2L_AllocateOffsets(7, offset, 0); // once per wave
+    EXPECT_EQ(in->R2L_GetOffset(7, 0), 8192) << "the receiver's own 16-byte slot first";
+    EXPECT_EQ(a->slot, 8208);
+    EXPECT_EQ(b->slot, 8224);
+    EXPECT_EQ(offset, 8240);
+
+    std::vector<BYTE> routine(256, 0xCC);
+    int position = 0;
+    {
+        CRoutineLinkScope scope(routine.data(), static_cast<int>(routine.size()));
+        ASSERT_TRUE(AppendRoutineCode(routine.data(), position, templates.GetBuiltinSnippet(0)->GetStageCode(1), 3));
+        for (int stage : {2, 1, 3}) {
+            in->R2L_Compile(7, stage, routine.data(), position, 0);
+            in->R2L_Compile(7, stage, routine.data(), position, 0); // once per wave and stage
+        }
+        ASSERT_TRUE(AppendRoutineCode(routine.data(), position, templates.GetBuiltinSnippet(1)->GetStageCode(1), 2));
+        EXPECT_FALSE(scope.Overflowed());
+    }
+    EXPECT_EQ(a->compiles, (std::vector<int>{2, 1, 3})) << "every source compiles first";
+
+    CMonoSoundProcess process(nullptr, offset);
+    BYTE* block = process.GetData().GetBuffer();
+    const float av[4] = {1.0f, 2.0f, 3.0f, 4.0f}, bv[4] = {0.5f, -2.0f, 10.0f, 0.25f};
+    std::memcpy(block + a->slot, av, 16);
+    std::memcpy(block + b->slot, bv, 16);
+    BYTE* code = nullptr;
+    DWORD capacity = 0;
+    ASSERT_TRUE(AllocateExecutableBuffer(code, capacity, static_cast<DWORD>(position)));
+    std::memcpy(code, routine.data(), static_cast<std::size_t>(position));
+    ASSERT_TRUE(RunGeneratedCodeGuarded(code, capacity, 0, block));
+    FreeExecutableBuffer(code, capacity);
+    const float* mix = reinterpret_cast<const float*>(block + in->R2L_GetOffset(7, 0));
+    for (int lane = 0; lane < 4; ++lane)
+        EXPECT_EQ(mix[lane], av[lane] + bv[lane]);
+
+    // With one transmitter the receiver reads its source's slot and emits nothing.
+    second->GetParent()->GetContents().RemoveComponent(second).reset();
+    int again = 8192;
+    in->R2L_AllocateOffsets(8, again, 0);
+    EXPECT_EQ(in->R2L_GetOffset(8, 0), a->slot);
+    int none = 0;
+    std::vector<BYTE> unused(64, 0);
+    in->R2L_Compile(8, 1, unused.data(), none, 0);
+    EXPECT_EQ(none, 0);
 }

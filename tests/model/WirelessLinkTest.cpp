@@ -7,6 +7,7 @@
 
 #include "../support/ScopedRunMode.h"
 #include "../support/StreamCodeFakes.h"
+#include "WirelessFixture.h"
 #include "platform/ExecutableMemory.h"
 #include "sound/GeneratedCode.h"
 #include "sound/MonoSoundProcess.h"
@@ -55,19 +56,11 @@ protected:
     }
     CInstWirelessOut* Out(CInstCustom* into, const char* label, int type = ctFloat, short id = 401)
     {
-        auto* out = static_cast<CInstWirelessOut*>(
-            into->GetContents().AddComponent(std::make_unique<CInstWirelessOut>(id, &engine, into, 0, 0)));
-        out->SetLabel(label);
-        out->GetInput(0)->SetType(type);
-        return out;
+        return AddTransmitter(&engine, into, label, type, id);
     }
     CInstWirelessIn* In(CInstCustom* into, const char* label, int type = ctFloat)
     {
-        auto* in = static_cast<CInstWirelessIn*>(
-            into->GetContents().AddComponent(std::make_unique<CInstWirelessIn>(402, &engine, into, 0, 0)));
-        in->SetLabel(label);
-        in->GetOutput(0)->SetType(type);
-        return in;
+        return AddReceiver(&engine, into, label, type);
     }
     // A probe inside module whose output 0 feeds the transmitter.
     CProbe* Feed(CInstWirelessOut* out)
@@ -76,18 +69,8 @@ protected:
         Connect(probe, 0, out, 0, out->GetParent());
         return probe;
     }
-    static InstList Transmitters(CInstWirelessIn* in)
-    {
-        InstList list;
-        in->AppendTransmitters(list);
-        return list;
-    }
-    static InstList Receivers(CInstWirelessOut* out)
-    {
-        InstList list;
-        out->AppendReceivers(list);
-        return list;
-    }
+    static InstList Transmitters(CInstWirelessIn* in) { return TransmittersOf(in); }
+    static InstList Receivers(CInstWirelessOut* out) { return ReceiversOf(out); }
     std::unique_ptr<CInstCustom> Reload(CInstCustom& module)
     {
         const std::vector<BYTE> bytes = SavedBytes([&](CArchive& ar) { module.Save(ar); });

@@ -129,7 +129,11 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
 
     BindHostPins();
 
-    // Components that queued their initialisation while loading.
+    // The transmitters name their receivers by stored paths while the load
+    // still vouches for them; then the components that queued their
+    // initialisation while loading.
+    if (CInstCustom* root = m_engine->GetRootModule())
+        root->ResolveLoadedWirelessOuts();
     m_engine->InitialiseLoadedComponents();
     m_engine->ClearInitQueue();
     m_engine->SetLoading(false);

@@ -3,6 +3,7 @@
 
 #include "model/ConnectorIn.h"
 
+#include "model/CombineLists.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
 #include "model/Inst.h"
@@ -13,43 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-void AddElement(int& sum, int value)
-{
-    // 32-bit sums wrap; unsigned arithmetic makes the wrap defined.
-    sum = static_cast<int>(static_cast<unsigned int>(sum) + static_cast<unsigned int>(value));
-}
-
-void AddElement(float& sum, float value)
-{
-    sum += value;
-}
-
-void AddElement(CString& text, const CString& value)
-{
-    text += value;
-}
-
-// The element-wise combination of every link's list into result, which the
-// input keeps. A null answer is skipped; the result grows to the longest list.
-template <class List, class Pull>
-List* CombineLists(std::unique_ptr<List>& result, const std::vector<CLink*>& links, Pull pull)
-{
-    if (!result)
-        result = std::make_unique<List>();
-    result->clear();
-    for (std::size_t l = 0; l < links.size(); ++l) {
-        const List* list = pull(links[l]);
-        if (!list)
-            continue;
-        const std::size_t count = list->size();
-        if (count > result->size())
-            result->resize(count);
-        for (std::size_t i = 0; i < count; ++i)
-            AddElement((*result)[i], (*list)[i]);
-    }
-    return result.get();
-}
 
 // Holds the engine's array mutex for one scope (nothing without an engine).
 class ArrayMutexScope {

@@ -167,6 +167,8 @@ public:
     // (properties GUI port), 2 (front-panel receiver), 3 (front-panel
     // transmitter) or 4 (properties transmitter); -1 for any other component.
     int GetPortSetEntry(const CInst* component) const;
+    // The member of an active port set that a path entry names, or null.
+    CInst* GetPortSetMember(int entry) const;
 
     // ---- Types of ports ------------------------------------------------------------
     void UpdateInputTypes();
@@ -244,6 +246,9 @@ public:
     bool HoldsSameChannelOut(CInstWirelessOut* transmitter);
     bool HoldsModuleOutInChild(CInstWirelessOut* transmitter);
     void RefreshWirelessOuts();
+    // At the end of loading: every transmitter of the tree, its port sets'
+    // included, takes its receivers from its stored paths.
+    void ResolveLoadedWirelessOuts();
     void RefreshPropertiesWirelessOuts();
     // After the editor changed a wireless component, a module or a label.
     void LinkWirelessByLabel(CInst* component, int type, const CString& label);

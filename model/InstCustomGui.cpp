@@ -264,3 +264,15 @@ int CInstCustom::GetPortSetEntry(const CInst* component) const
         entry = psPropertiesTransmitter;
     return entry < 0 ? -1 : m_contents.GetComponentCount() + entry;
 }
+
+CInst* CInstCustom::GetPortSetMember(int entry) const
+{
+    switch (entry - m_contents.GetComponentCount()) {
+    case psFrontGui: return IsGuiPortsActive() ? GetGuiPortsGui() : nullptr;
+    case psPropertiesGui: return IsPropertiesPortsActive() ? GetPropertiesPortsGui() : nullptr;
+    case psFrontReceiver: return IsGuiPortsActive() ? GetGuiPortsWirelessIn() : nullptr;
+    case psFrontTransmitter: return IsGuiPortsActive() ? GetGuiPortsWirelessOut() : nullptr;
+    case psPropertiesTransmitter: return IsPropertiesPortsActive() ? GetPropertiesPortsWirelessOut() : nullptr;
+    default: return nullptr;
+    }
+}

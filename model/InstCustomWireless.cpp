@@ -187,6 +187,23 @@ void CInstCustom::RefreshWirelessOuts()
     }
 }
 
+void CInstCustom::ResolveLoadedWirelessOuts()
+{
+    for (CInstWirelessOut* own : {IsGuiPortsActive() ? GetGuiPortsWirelessOut() : nullptr,
+                                  IsPropertiesPortsActive() ? GetPropertiesPortsWirelessOut() : nullptr})
+        if (own)
+            own->ResolveLoadedReceivers();
+    for (int i = 0; i < m_contents.GetComponentCount(); ++i) {
+        CInst* c = m_contents.GetComponent(i);
+        if (!c)
+            continue;
+        if (c->IsWirelessOut())
+            static_cast<CInstWirelessOut*>(c)->ResolveLoadedReceivers();
+        else if (c->IsCustom())
+            static_cast<CInstCustom*>(c)->ResolveLoadedWirelessOuts();
+    }
+}
+
 void CInstCustom::RefreshPropertiesWirelessOuts()
 {
     for (int i = 0; i < m_contents.GetComponentCount(); ++i) {

@@ -11,7 +11,9 @@ bool CModuleRef::ResolvePath(const CModuleRef& start, const std::vector<int>& pa
         auto* module = dynamic_cast<CInstCustom*>(current);
         if (module == nullptr)
             return false;
-        current = module->GetContents().GetComponent(*step);
+        CModuleContents& contents = module->GetContents();
+        current = *step >= 0 && *step < contents.GetComponentCount() ? contents.GetComponent(*step)
+                                                                     : module->GetPortSetMember(*step);
     }
     if (current == nullptr)
         return false;

@@ -6,10 +6,8 @@
 // component so). A path holds one component position per module level,
 // innermost first, so it is followed from its last entry to its first.
 //
-// Minimal form: paths through the visible components of modules. The
-// hidden port components (positions from the component count on) and the
-// property modules of components come with the module panels and the
-// editor; a path through them does not resolve yet.
+// An entry at or past a module's component count names a member of its
+// active hidden port sets (CInstCustom::GetPortSetMember).
 
 #include <vector>
 
@@ -24,7 +22,7 @@ public:
     // component reached: true when every step found its component, false
     // (and no reference) when a position is missing or a step would pass
     // through a component that is not a module. create asks for missing
-    // property modules to be made on the way; there are none to make yet.
+    // property modules to be made on the way; paths here never pass one.
     bool ResolvePath(const CModuleRef& start, const std::vector<int>& path, bool create);
 
     CInst* GetComponent() const { return m_component; }

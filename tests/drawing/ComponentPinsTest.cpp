@@ -51,6 +51,9 @@ const ComponentPins kPins[] = {
     {{169}, {{ctMono, ctMono}, {3, 5}}, {{Txt}, {3}}},
     {{552}, {{}, {}}, {{ctMono, ctMono}, {3, 5}}},
     // Stream arithmetic, comparison, rounding, selection and conversion.
+    // Wireless ends (retired ids included): one Template pin.
+    {{187, 202, 401, 419}, {{Tp}, {1}}, {{}, {}}},
+    {{188, 203, 402}, {{}, {}}, {{Tp}, {1}}},
     {{15, 298, 295, 297, 20, 78, 294, 296, 86, 307, 85, 308}, {{S, S}, {1, 3}}, {{S}, {2}}},
     {{38, 1133, 1135, 1137}, {{S}, {2}}, {{S}, {2}}},
     {{522, 524, 525, 1114, 1118, 1119}, {{SD, SD}, {1, 3}}, {{SD}, {2}}},

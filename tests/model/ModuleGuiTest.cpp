@@ -356,11 +356,12 @@ TEST_F(ModuleGuiTest, ThreeLevelPanelsRoundTripThroughTheWholeRecord)
     EXPECT_EQ(middleCopy->GetGuiWidth(), 12);
     EXPECT_EQ(middleCopy->GetGuiHeight(), 7);
     EXPECT_EQ(middleCopy->GetGuiPortsGui()->GetPanelPosition().X, 3.0f);
-    // The path from the top to the middle's receiver: component 0, then the
-    // receiver's entry behind the middle's one visible component.
+    // The path from the top to the middle's receiver, innermost first: the
+    // receiver's entry behind the middle's one visible component, then the
+    // middle at component 0.
     const auto& paths = copy->GetGuiPortsWirelessOut()->GetLoadedReceiverPaths();
     ASSERT_EQ(paths.size(), 1u);
-    EXPECT_EQ(paths[0], (std::vector<int>{0, 1 + 2}));
+    EXPECT_EQ(paths[0], (std::vector<int>{1 + 2, 0}));
 
     // Pasted outside a schematic load, the receivers sort after the existing ones.
     std::unique_ptr<CInstCustom> pasted = Read(first, 160, false);
@@ -461,10 +462,10 @@ TEST_F(ModuleGuiTest, ViewChannelStopsBelowAModuleWhosePanelTakesIt)
     EXPECT_EQ(grandchild->GetPortSetEntry(grandchild->GetGuiPortsWirelessIn()), 2 + 2);
     EXPECT_EQ(grandchild->GetPortSetEntry(inside), -1);
 
-    // The transmitter writes the paths to what it reaches: child 0, grandchild
-    // 0, then the receiver's entry behind the grandchild's two components or
-    // the receiver's position.
+    // The transmitter writes the paths to what it reaches, innermost first:
+    // the receiver's entry behind the grandchild's two components or the
+    // receiver's position, then grandchild 0, then child 0.
     const Bytes data = Saved([&](CArchive& ar) { view->SaveData(ar); });
-    const Bytes expected = Saved([](CArchive& ar) { WriteTransmitterData(ar, {{0, 0, 4}, {0, 0, 0}}); });
+    const Bytes expected = Saved([](CArchive& ar) { WriteTransmitterData(ar, {{4, 0, 0}, {0, 0, 0}}); });
     EXPECT_EQ(data, expected);
 }

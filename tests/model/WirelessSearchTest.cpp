@@ -2,6 +2,7 @@
 // reaches, shadowing, upward transmitters and the searches for transmitters.
 
 #include "../support/FakeModelEngine.h"
+#include "WirelessFixture.h"
 
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -23,26 +24,13 @@ protected:
     }
     CInstWirelessOut* Out(CInstCustom* into, const char* label, int type = ctFloat, short id = 401)
     {
-        auto* out = static_cast<CInstWirelessOut*>(
-            into->GetContents().AddComponent(std::make_unique<CInstWirelessOut>(id, &engine, into, 0, 0)));
-        out->SetLabel(label);
-        out->GetInput(0)->SetType(type);
-        return out;
+        return qmtest::AddTransmitter(&engine, into, label, type, id);
     }
     CInstWirelessIn* In(CInstCustom* into, const char* label, int type = ctFloat)
     {
-        auto* in = static_cast<CInstWirelessIn*>(
-            into->GetContents().AddComponent(std::make_unique<CInstWirelessIn>(402, &engine, into, 0, 0)));
-        in->SetLabel(label);
-        in->GetOutput(0)->SetType(type);
-        return in;
+        return qmtest::AddReceiver(&engine, into, label, type);
     }
-    static InstList Receivers(CInstWirelessOut* out)
-    {
-        InstList list;
-        out->AppendReceivers(list);
-        return list;
-    }
+    static InstList Receivers(CInstWirelessOut* out) { return qmtest::ReceiversOf(out); }
 
     qmtest::FakeModelEngine engine;
     std::unique_ptr<CInstCustom> root = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, nullptr, 0, 0);

@@ -106,6 +106,11 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     voices.SetFlags(CPrimitiveSymbol::tfToolbox);
     voices.Layout(context);
 
+    // 663 math evaluator: the formula in; the component adds one input per variable.
+    DescribePinBox(CreatePrimitiveSymbol(table, 663), "Math Evaluator",
+                   {{ctString, "Formula", "The formula; its variables become Float inputs in name order"}},
+                   {{ctFloat, "Result"}}, context);
+
     // 622 to 626: comparisons that pass a trigger on (=, <, <=, >, >=).
     const char* const comparisons[] = {"=", "<", "<=", ">", ">="};
     for (int k = 0; k < 5; ++k)

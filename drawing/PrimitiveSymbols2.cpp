@@ -106,6 +106,15 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     voices.SetFlags(CPrimitiveSymbol::tfToolbox);
     voices.Layout(context);
 
+    // 407 a number through a printf-style format; 511, 592, 593 hexadecimal texts.
+    DescribePinBox(CreatePrimitiveSymbol(table, 407), "Format Number",
+                   {{ctString, "Value", "Link a Float or Int output"},
+                    {ctString, "Format", "printf-style format with one number conversion, e.g. %.2f"}},
+                   {{ctString, "Text"}}, context);
+    AddConverter(table, 511, ctString, ctInt, "Hex>Int");
+    AddConverter(table, 592, ctString, ctString, "Str>Hex");
+    AddConverter(table, 593, ctString, ctString, "Hex>Str");
+
     // 663 math evaluator: the formula in; the component adds one input per variable.
     DescribePinBox(CreatePrimitiveSymbol(table, 663), "Math Evaluator",
                    {{ctString, "Formula", "The formula; its variables become Float inputs in name order"}},

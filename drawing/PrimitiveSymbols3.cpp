@@ -202,4 +202,8 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     // 1194 the angle of a point, 1199 the length of a vector.
     AddDataGlyph(table, 1194, ctTemplate, ctTemplate, ctTemplate, "Atan2");
     AddDataGlyph(table, 1199, ctTemplate, ctTemplate, ctTemplate, "Hypot");
+
+    // 1000 binary digits to hexadecimal, 1001 hexadecimal to binary digits.
+    AddConverter(table, 1000, ctString, ctString, "Bin>Hex");
+    AddConverter(table, 1001, ctString, ctString, "Hex>Bin");
 }

@@ -206,4 +206,16 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     AddConverter(table, 197, ctBoolean, ctTrigger, "B2T");
     AddConverter(table, 198, ctBoolean, ctTrigger, "B2F");
     AddConverter(table, 256, ctBoolean, ctBoolean, "Not");
+
+    // 257 up/down counter.
+    DescribePinBox(
+        CreatePrimitiveSymbol(table, 257), "Counter Up Down",
+        {{ctTrigger, "Step"},
+         {ctTrigger, "Reset", "The count becomes the reset value"},
+         {ctInt, "Max", "Maximum (unlinked: 2147483646)"},
+         {ctInt, "Min", "Minimum (unlinked: 0)"},
+         {ctInt, "Mode", "0 up, 1 down, 2 back and forth"},
+         {ctInt, "Reset", "Reset value (unlinked: the minimum)"}},
+        {{ctInt, "Count"}, {ctTrigger, "Max", "Reached the maximum"}, {ctTrigger, "Min", "Reached the minimum"}},
+        context);
 }

@@ -7,6 +7,10 @@
 
 void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
+    // 326 trigger counter.
+    DescribePinBox(CreatePrimitiveSymbol(table, 326), "Counter", {{ctTrigger, "Count"}, {ctTrigger, "Reset"}},
+                   {{ctInt, "Count"}}, context);
+
     // 343 sample counter.
     DescribePinBox(CreatePrimitiveSymbol(table, 343), "Counter", {{ctTrigger, "Reset"}},
                    {{ctStream, "Out", "Samples since the start or the reset"}}, context);

@@ -206,4 +206,14 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     // 1000 binary digits to hexadecimal, 1001 hexadecimal to binary digits.
     AddConverter(table, 1000, ctString, ctString, "Bin>Hex");
     AddConverter(table, 1001, ctString, ctString, "Hex>Bin");
+
+    // 1006 if-then-else over lists of candidates and results.
+    DescribePinBox(CreatePrimitiveSymbol(table, 1006), "If Then Else",
+                   {{ctString, "Kind", "int, float, or text otherwise"},
+                    {ctString, "Value", "The value to test"},
+                    {ctString, "Op", "<, <=, >=, > or equality"},
+                    {ctStringArray, "Cases", "Candidate values"},
+                    {ctStringArray, "Results", "Results paired with the candidates"},
+                    {ctString, "Default", "Result when nothing matches"}},
+                   {{ctString, "Result"}}, context);
 }

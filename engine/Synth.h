@@ -46,6 +46,7 @@ class CInstStreamVstOutput;
 class CInstVoicesToPoly;
 class CInstPresetManager;
 class CSynthStreamSide;
+class CSynthMidiDevices;
 class IStreamEngine;
 
 // The components that stand for the host's pins in the root module. Each
@@ -98,6 +99,8 @@ public:
     // A message from the host, with redraws deferred meanwhile: control
     // change 120 turns all sound off.
     void ReceiveMidi(const CMidiMessage& message);
+    // The MIDI device tables and the computer keyboard.
+    CSynthMidiDevices& GetMidiDevices() { return *m_midiDevices; }
 
     // ---- Construction and teardown --------------------------------------
     // Tells every about-to-close listener, then pumps pending messages while
@@ -314,6 +317,8 @@ public:
     void LockView() override { m_viewMutex.Lock(); }
     void UnlockView() override { m_viewMutex.Unlock(); }
     CMutex& GetViewMutex() { return m_viewMutex; }
+    bool IsPlainDrawing() const override { return m_plainDrawing; }
+    void SetPlainDrawing(bool plain) { m_plainDrawing = plain; }
 
     // ---- Rendering (the plug-in's audio paths) --------------------------------
     // One host block: without a VST output component the buffers stay as
@@ -366,6 +371,8 @@ private:
     CMutex m_viewMutex;  // drawing and the central tickers
     CMutex m_arrayMutex; // element-wise sums of several float-list links
 
+    bool m_plainDrawing = false; // set by the editor, read while drawing (GUI thread)
+
     std::map<CInst*, std::unique_ptr<CExeExportSettings>> m_exeExportSettings;
     std::map<CInst*, std::unique_ptr<CVstExportSettings>> m_vstExportSettings;
     CInstCustom* m_viewedModule = nullptr; // borrowed; the root module at first
@@ -402,6 +409,7 @@ private:
 
     // Every registry holds borrowed pointers: a listener leaves before it dies.
     SynthListenerKinds::Registries m_listeners;
+    std::unique_ptr<CSynthMidiDevices> m_midiDevices;
 
     // Created before the root module and destroyed after it; the scheduler
     // last of all, since the run state's users may still schedule.

@@ -3,12 +3,15 @@
 #include "engine/AssemblerServices.h"
 #include "engine/CodeSizeLimit.h"
 #include "engine/EngineMutex.h"
+#include "engine/InstVstDelayCompensation.h"
 #include "engine/HostInformation.h"
 #include "engine/PluginEntry.h"
+#include "engine/PluginHeader.h"
 #include "engine/PluginStream.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "engine/SynthListeners.h"
+#include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
 #include "engine/Vst2Editor.h"
 #include "engine/WindowsTimer.h"
@@ -26,8 +29,10 @@
 #include "platform/MessageLoop.h"
 #include "platform/TextException.h"
 #include "platform/Time.h"
+#include "sound/midi/MidiDevices.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -106,6 +111,9 @@ CInst* FindByPath(CInstCustom* module, const std::vector<int>& path)
     return found.GetComponent();
 }
 
+// The plug-in objects of the process that were made whole.
+std::atomic<int> g_liveInstances{0};
+
 } // namespace
 
 CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32 parameterCount)
@@ -160,6 +168,8 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
     m_resumePending = true;
     m_allSoundOffPending = true;
     m_engine->GetScheduler().SetAudioDrivesClock(false);
+    m_engine->GetMidiDevices().StartMidiDevices();
+    ++g_liveInstances;
 }
 
 CVst2Synth::~CVst2Synth()
@@ -176,29 +186,35 @@ CVst2Synth::~CVst2Synth()
     }
     engine.reset(); // with its root module and the schematic module in it
     m_schematicModule = nullptr;
+    // The device tables serve every instance of the process: the last one
+    // to close closes the devices.
+    if (--g_liveInstances == 0) {
+        CloseAllMidiInDevices();
+        CloseAllMidiOutDevices();
+    }
 }
 
 void CVst2Synth::ReadPluginHeader(CArchive& ar)
 {
     CTimersSuspendedScope timersSuspended;
 
-    CString uniqueIdText;
-    BYTE synthFlag = 0, reservedByte = 0, noCacheFiles = 0;
-    float panelZoom = 1.0f, reservedZoom = 0.0f;
-    short exportDate[3] = {};
-    short writerVersion = 0;
-    int rubyTimeout = 0;
-    ar >> m_programCount >> m_parameterCount >> uniqueIdText >> synthFlag >> panelZoom >> reservedZoom;
-    ar >> m_name >> m_vendor >> m_vendorVersion >> reservedByte;
-    ar >> exportDate[0] >> exportDate[1] >> exportDate[2] >> writerVersion;
-    ar >> noCacheFiles >> m_codeSizeLimit >> rubyTimeout >> m_triggerLimitMode;
-    m_wavetablesWithoutCacheFiles = noCacheFiles != 0;
+    CPluginHeader header;
+    ReadPluginHeaderRecord(ar, header);
+    m_programCount = header.programCount;
+    m_parameterCount = header.parameterCount;
+    m_name = header.name;
+    m_vendor = header.vendor;
+    m_vendorVersion = header.vendorVersion;
+    m_codeSizeLimit = header.codeSizeLimit;
+    m_triggerLimitMode = header.triggerLimitMode;
+    const CString& uniqueIdText = header.uniqueId;
+    m_wavetablesWithoutCacheFiles = header.wavetablesWithoutCacheFiles;
     WavetablesWithoutCacheFiles = m_wavetablesWithoutCacheFiles;
     SetCodeSizeLimit(m_codeSizeLimit);
-    m_panelZoom = panelZoom;
-    CPreferences::Get().m_rubyTimeout = rubyTimeout;
+    m_panelZoom = header.panelZoom;
+    CPreferences::Get().m_rubyTimeout = header.rubyTimeout;
 
-    if (synthFlag != 0) {
+    if (header.synth) {
         isSynth(true);
         m_plugCategory = kPlugCategSynth;
     } else {
@@ -240,9 +256,9 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
             AfxMessageBox("Could not find preset manager", MB_OK);
     }
     if (CInst* found = FindByPath(m_schematicModule, ReadComponentPath(ar))) {
-        // Its latency becomes the initial delay once the host components
-        // exist; no other component has one.
-        if (found->GetTypeId() != kDelayCompensationTypeId)
+        if (auto* delay = dynamic_cast<CInstVSTDelayCompensation*>(found))
+            m_initialDelay = delay->GetLatency();
+        else
             AfxMessageBox("Could not find delay compensation", MB_OK);
     }
 }

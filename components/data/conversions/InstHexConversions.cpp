@@ -26,14 +26,16 @@ const char kUpperDigits[] = "0123456789ABCDEF";
 
 void AppendHex(std::string& text, uint32_t value, int minimumDigits)
 {
-    std::string digits;
+    char digits[8];
+    int count = 0;
     do {
-        digits.insert(digits.begin(), kUpperDigits[value & 15]);
+        digits[count++] = kUpperDigits[value & 15];
         value >>= 4;
     } while (value != 0);
-    if (static_cast<int>(digits.size()) < minimumDigits)
-        digits.insert(0, static_cast<size_t>(minimumDigits) - digits.size(), '0');
-    text += digits;
+    for (int k = count; k < minimumDigits; ++k)
+        text += '0';
+    while (count > 0)
+        text += digits[--count];
 }
 
 // The pairs of a hexadecimal text, each read on its own.

@@ -475,7 +475,15 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     }
 
     Converter(t, 256, ctBoolean, ctBoolean, "Not", kToolbox);
-    TitledBox(t, g, 257, "Counter Up Down", kToolbox);
+    PinBox(t, g, 257, "Counter Up Down",
+           {{ctTrigger, "Step"},
+            {ctTrigger, "Reset", "The count becomes the reset value"},
+            {ctInt, "Max", "Maximum (unlinked: 2147483646)"},
+            {ctInt, "Min", "Minimum (unlinked: 0)"},
+            {ctInt, "Mode", "0 up, 1 down, 2 back and forth"},
+            {ctInt, "Reset", "Reset value (unlinked: the minimum)"}},
+           {{ctInt, "Count"}, {ctTrigger, "Max", "Reached the maximum"}, {ctTrigger, "Min", "Reached the minimum"}},
+           kToolbox);
     PinBox(t, g, 258, "After Load", {}, {{ctTrigger, "Loaded", "The plug-in has finished loading"}}, kToolbox);
     TitledBox(t, g, 262, "Trigger Thread", kToolbox);
     PinBox(t, g, 263, "MIDI Note Event",

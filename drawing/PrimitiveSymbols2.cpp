@@ -17,7 +17,7 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     StreamGlyph(t, 319, ctStream, ctStream, ctStreamBoolean, "<=", kToolbox);
     StreamGlyph(t, 320, ctStream, ctStream, ctStreamBoolean, ">", kToolbox);
     StreamGlyph(t, 321, ctStream, ctStream, ctStreamBoolean, ">=", kToolbox);
-    TitledBox(t, g, 326, "Counter", kToolbox);
+    PinBox(t, g, 326, "Counter", {{ctTrigger, "Count"}, {ctTrigger, "Reset"}}, {{ctInt, "Count"}}, kToolbox);
     TitledBox(t, g, 327, "Custom Timer", kToolbox);
     TitledBox(t, g, 328, "Float Slide", kToolbox);
     TitledBox(t, g, 329, "Show Cursor", kToolbox);
@@ -167,7 +167,10 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 403, "Color", kToolbox);
     TitledBox(t, g, 405, "Low Level", kSuperseded);
     EditBox(t, 406, ctBoolean, ctBoolean, "Boolean", 10.0f, kToolbox);
-    TitledBox(t, g, 407, "Format String", kToolbox);
+    PinBox(t, g, 407, "Format String",
+           {{ctString, "Value", "Link a Float or Int output"},
+            {ctString, "Format", "printf-style format with one number conversion, e.g. %.2f"}},
+           {{ctString, "Text"}}, kToolbox);
     TitledBox(t, g, 408, "Index Selector", kToolbox);
     PinBox(t, g, 409, "Preset Float Array",
            {
@@ -641,6 +644,8 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 663);
         s.SetTitleText("Math");
         s.SetGeometry(-1.0f, 0.0f, 8.0f, 5.0f);
+        s.AddInputPin(1, ctString, "Formula", "The formula; its variables become Float inputs in name order");
+        s.AddOutputPin(1, ctFloat, "Result");
         s.SetFlags(kToolbox);
     }
 }

@@ -47,7 +47,14 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 1003, "HSV To Color", kToolbox);
     TitledBox(t, g, 1004, "ASIO Panel", kToolbox);
     TitledBox(t, g, 1005, "Emacsys GSM", kToolbox);
-    TitledBox(t, g, 1006, "If Then Else", kToolbox);
+    PinBox(t, g, 1006, "If Then Else",
+           {{ctString, "Kind", "int, float, or text otherwise"},
+            {ctString, "Value", "The value to test"},
+            {ctString, "Op", "<, <=, >=, > or equality"},
+            {ctStringArray, "Cases", "Candidate values"},
+            {ctStringArray, "Results", "Results paired with the candidates"},
+            {ctString, "Default", "Result when nothing matches"}},
+           {{ctString, "Result"}}, kToolbox);
 
     // LabJack U3, lines 0 to 3 analog only.
     {

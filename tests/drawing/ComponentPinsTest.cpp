@@ -178,6 +178,14 @@ const ComponentPins kPins[] = {
     {{197, 198}, {{B}, {2}}, {{T}, {2}}},
     {{256}, {{B}, {2}}, {{B}, {2}}},
     {{431}, {{I}, {2}}, {{Txt}, {2}}},
+    // Formulas, hexadecimal texts, formats, if-then-else and counters.
+    {{663}, {{Txt}, Rows(1)}, {{F}, Rows(1)}},
+    {{592, 593, 1000, 1001}, {{Txt}, {2}}, {{Txt}, {2}}},
+    {{511}, {{Txt}, {2}}, {{I}, {2}}},
+    {{407}, {{Txt, Txt}, Rows(2)}, {{Txt}, Rows(1)}},
+    {{1006}, {{Txt, Txt, Txt, ctStringArray, ctStringArray, Txt}, Rows(6)}, {{Txt}, Rows(1)}},
+    {{326}, {{T, T}, Rows(2)}, {{I}, Rows(1)}},
+    {{257}, {{T, T, I, I, I, I}, Rows(6)}, {{I, T, T}, Rows(3)}},
     // Areas.
     {{130}, {{ctArea}, Rows(1)}, {{F, F, F, F}, Rows(4)}},
     {{133}, {{ctArea, ctArea}, {1, 3}}, {{ctArea}, {2}}},

@@ -25,6 +25,42 @@ void AddLetterBox(CPrimitiveSymbol& symbol, const char* title, const char* lette
 
 void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*context*/)
 {
+    // 1033 Ruby value to mono, 1034 mono to Ruby frames after every block.
+    CPrimitiveSymbol& rubyToMono = CreatePrimitiveSymbol(table, 1033);
+    rubyToMono.InitSmallOperator(ctValue, ctMono, "ToMono");
+    rubyToMono.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    CPrimitiveSymbol& toRuby = CreatePrimitiveSymbol(table, 1034);
+    toRuby.InitSmallOperator(ctMono, ctValue, "ToFrame");
+    toRuby.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 1035 Ruby to mono that asks for each block's samples (its stream on
+    // output 0, the requests on output 1); 1036 mono to Ruby frames on request.
+    CPrimitiveSymbol& requesting = CreatePrimitiveSymbol(table, 1035);
+    requesting.SetTitleText("Ruby To Mono");
+    requesting.SetGeometry(-1.0f, 0.0f, 8.0f, 4.0f);
+    requesting.AddOutputConnectorSymbol(1.0f, ctMono, CString(), CString());
+    requesting.AddOutputConnectorSymbol(3.0f, ctValue, "Request", "Number of samples asked for");
+    requesting.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    CPrimitiveSymbol& onRequest = CreatePrimitiveSymbol(table, 1036);
+    onRequest.SetTitleText("To Ruby");
+    onRequest.SetGeometry(-1.0f, 0.0f, 8.0f, 4.0f);
+    onRequest.AddInputConnectorSymbol(1.0f, ctMono, CString(), CString());
+    onRequest.AddInputConnectorSymbol(3.0f, ctValue, "Request", "Number of samples to send");
+    onRequest.AddOutputConnectorSymbol(1.0f, ctValue, "Frame", "The newest samples");
+    onRequest.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 1110 Ruby component: a code area and one String input and output;
+    // the component sizes itself and keeps its own connector lists.
+    CPrimitiveSymbol& ruby = CreatePrimitiveSymbol(table, 1110);
+    ruby.SetTitleText("Ruby");
+    ruby.SetGeometry(-1.0f, 0.0f, 22.0f, 20.0f);
+    ruby.SetArea(RectF(1.0f, 0.0f, 18.0f, 18.0f), "editArea");
+    ruby.AddInputConnectorSymbol(1.0f, ctString, CString(), CString());
+    ruby.AddOutputConnectorSymbol(1.0f, ctString, CString(), CString());
+    ruby.SetFlags(CPrimitiveSymbol::tfToolbox);
+
     // 1112 poly-to-mono minimum, 1113 maximum: operators whose second
     // output is the String of the voice source's listing.
     CPrimitiveSymbol& minimum = CreatePrimitiveSymbol(table, 1112);

@@ -359,9 +359,15 @@ void CInst::ScheduleMidi(const CMidiMessage& message, short index)
 
 void CInst::T_Event(CTimedEventBase* event, short index)
 {
-    // Ruby-value events that wrap a MIDI message are unpacked here once the
-    // Ruby host exists.
-    if (!event || event->GetKind() != TimedEventKind::Midi)
+    if (!event)
+        return;
+    // A Ruby value that is a MIDI message goes on as that message.
+    if (event->GetKind() == TimedEventKind::RubyValue) {
+        if (const CMidiMessage* message = event->GetCarriedMidi(); message && index != kTimedMidiIndex)
+            ScheduleMidi(*message, index);
+        return;
+    }
+    if (event->GetKind() != TimedEventKind::Midi)
         return;
     auto* midi = dynamic_cast<CTimedEventMIDI*>(event);
     if (!midi)

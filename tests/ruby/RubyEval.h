@@ -1,0 +1,20 @@
+#pragma once
+
+// Ruby evaluation for the tests, kept apart from the test framework (whose
+// headers and the interpreter's define the same regular-expression types).
+
+#include "ruby/RubyValue.h"
+
+#include <functional>
+#include <string>
+
+namespace qmtest {
+
+// Runs body on the Ruby thread and waits; false when the host refused.
+bool OnRubyThread(std::function<void()> body);
+
+// The inspect text of what the code evaluates to (with self as the
+// receiver when given), or "raised: " and the exception's message.
+std::string EvalRuby(const std::string& code, RubyValue self = kRubyNil);
+
+} // namespace qmtest

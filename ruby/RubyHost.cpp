@@ -135,6 +135,15 @@ void CRubyHost::ThreadMain()
         ruby_sysinit(&argc, &argv);
         RUBY_INIT_STACK;
         const int state = ruby_setup();
+        if (state == 0) {
+            // The options' processing loads the interpreter's own Ruby parts
+            // (Kernel methods written in Ruby among them) and sets up the load
+            // path. Without rubygems and its helpers, as a plain interpreter,
+            // and deaf to RUBYOPT from the host's environment. The compiled
+            // empty program is not run.
+            const char* options[] = {"embedded", "--disable=gems,did_you_mean,error_highlight,rubyopt", "-e", ""};
+            ruby_options(4, const_cast<char**>(options));
+        }
         before.RestoreAfterInterpreterStart();
         if (state == 0) {
             RunStartup(); // the encoding, the paths and the classes

@@ -103,7 +103,6 @@ bool RunProtected(const char* name, void (*define)(CRubyClassHandles&), CRubyCla
 void RunRubyStartup(CRubyClassHandles& classes)
 {
     ruby_script("embedded");
-    ruby_init_loadpath();
     RunProtected("encoding", SetDefaultEncoding, classes);
     for (const auto& definer : kDefiners)
         RunProtected(definer.name, definer.define, classes);

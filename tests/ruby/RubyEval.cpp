@@ -9,16 +9,6 @@ namespace qmtest {
 
 namespace {
 
-class CRubyTestItem : public CRubyWorkItem {
-public:
-    explicit CRubyTestItem(std::function<void()> body) : CRubyWorkItem(nullptr), m_body(std::move(body)) {}
-    const char* GetName() const override { return "Test"; }
-    void RunOnRubyThread() override { m_body(); }
-
-private:
-    std::function<void()> m_body;
-};
-
 struct CEvaluation {
     std::string code;
     VALUE self;
@@ -40,7 +30,6 @@ VALUE Evaluate(CEvaluation* evaluation)
 bool OnRubyThread(std::function<void()> body)
 {
     CRubyHost* host = CRubyHost::GetInstance();
-    host->Start();
     return host->Post(std::make_unique<CRubyTestItem>(std::move(body)));
 }
 

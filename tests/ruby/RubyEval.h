@@ -4,11 +4,25 @@
 // headers and the interpreter's define the same regular-expression types).
 
 #include "ruby/RubyValue.h"
+#include "ruby/RubyWorkItems.h"
 
 #include <functional>
 #include <string>
 
 namespace qmtest {
+
+// A work item that runs a function on the Ruby thread, for a target.
+class CRubyTestItem : public CRubyWorkItem {
+public:
+    explicit CRubyTestItem(std::function<void()> body, ITimedEventTarget* target = nullptr)
+        : CRubyWorkItem(target), m_body(std::move(body))
+    {}
+    const char* GetName() const override { return "Test"; }
+    void RunOnRubyThread() override { m_body(); }
+
+private:
+    std::function<void()> m_body;
+};
 
 // Runs body on the Ruby thread and waits; false when the host refused.
 bool OnRubyThread(std::function<void()> body);

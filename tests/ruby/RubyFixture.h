@@ -27,11 +27,24 @@
 
 namespace qmtest {
 
+// The process's host, started (in the plug-in's run mode, so that the
+// paths it sets up do not depend on which test runs first).
 inline CRubyHost& StartedRubyHost()
 {
     CRubyHost* host = CRubyHost::GetInstance();
-    host->Start();
+    if (!host->IsRunning()) {
+        ScopedRunMode plugin(2);
+        host->Start();
+    }
     return *host;
+}
+
+// Advances the engine's clock by a tick: due events of the engine heap
+// fire, then those of the GUI heap.
+inline void FireDueEvents(CManualClock& clock, CSynth& synth)
+{
+    clock.Advance(CTimedEventScheduler::kTimerPeriodMs);
+    synth.GetScheduler().RunGuiEvents();
 }
 
 // Sets a preference for a test and puts the old value back.
@@ -54,6 +67,7 @@ private:
 class RubyTest : public ::testing::Test {
 protected:
     RubyTest() { StartedRubyHost(); }
+    ~RubyTest() override { synth.GetScheduler().DrainAll(); }
 
     CInstCustom* Root() { return synth.GetRootModule(); }
 

@@ -12,18 +12,19 @@ namespace {
 std::atomic<DWORD> g_codeStart{0};
 std::atomic<DWORD> g_codeSize{0};
 std::atomic<DWORD> g_crashAddress{0};
-// Set with every report: a jump to address 0 crashes at address 0, and
-// that crash must stop further calls all the same.
-std::atomic<bool> g_crashed{false};
 
 } // namespace
+
+// Set with every report: a jump to address 0 crashes at address 0, and
+// that crash must stop further calls all the same.
+std::atomic<bool> GeneratedCodeCrashed{false};
 
 void ReportGeneratedCodeCrash(DWORD codeStart, DWORD codeSize, DWORD crashAddress)
 {
     g_codeStart.store(codeStart, std::memory_order_relaxed);
     g_codeSize.store(codeSize, std::memory_order_relaxed);
     g_crashAddress.store(crashAddress, std::memory_order_release);
-    g_crashed.store(true, std::memory_order_release);
+    GeneratedCodeCrashed.store(true, std::memory_order_release);
     CString text;
     text.Format("Assembler Exception at 0x%08X\r\n", static_cast<unsigned>(crashAddress));
     OutputDebugStringA(text);
@@ -40,13 +41,8 @@ GeneratedCodeCrashRecord GetGeneratedCodeCrashRecord()
 
 void ClearGeneratedCodeCrashRecord()
 {
-    g_crashed.store(false, std::memory_order_release);
+    GeneratedCodeCrashed.store(false, std::memory_order_release);
     g_crashAddress.store(0, std::memory_order_release);
     g_codeStart.store(0, std::memory_order_relaxed);
     g_codeSize.store(0, std::memory_order_relaxed);
-}
-
-bool IsGeneratedCodeCrashRecorded()
-{
-    return g_crashed.load(std::memory_order_acquire);
 }

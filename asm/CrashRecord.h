@@ -8,6 +8,8 @@
 
 #include "platform/WinTypes.h"
 
+#include <atomic>
+
 struct GeneratedCodeCrashRecord {
     DWORD codeStart;    // the routine that was running
     DWORD codeSize;     // its size in bytes
@@ -19,4 +21,11 @@ struct GeneratedCodeCrashRecord {
 void ReportGeneratedCodeCrash(DWORD codeStart, DWORD codeSize, DWORD crashAddress);
 GeneratedCodeCrashRecord GetGeneratedCodeCrashRecord();
 void ClearGeneratedCodeCrashRecord();
-bool IsGeneratedCodeCrashRecorded();
+
+// Set with every report until the record is cleared. Asked before every
+// routine call, so it is read inline.
+extern std::atomic<bool> GeneratedCodeCrashed;
+inline bool IsGeneratedCodeCrashRecorded()
+{
+    return GeneratedCodeCrashed.load(std::memory_order_acquire);
+}

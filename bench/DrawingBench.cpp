@@ -6,9 +6,9 @@
 
 #include "drawing/BackBuffer.h"
 #include "drawing/DrawingScopes.h"
-#include "engine/RunMode.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
+#include "model/RunMode.h"
 
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>

@@ -5,6 +5,7 @@
 
 #include "../tests/support/StreamCodeFakes.h"
 
+#include "engine/Synth.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"

@@ -1,10 +1,10 @@
 #include "editor/SchematicWnd.h"
 
-#include "engine/RunMode.h"
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 #include "model/Inst.h"
 #include "model/InstCustom.h"
+#include "model/RunMode.h"
 #include "model/ViewMouseEvent.h"
 #include "platform/Cursor.h"
 #include "platform/Sync.h"

@@ -1,8 +1,8 @@
 #include "engine/AssemblerServices.h"
 
 #include "asm/EngineServices.h"
-#include "engine/RunMode.h"
 #include "engine/Synth.h"
+#include "model/RunMode.h"
 
 std::atomic<bool> WavetablesWithoutCacheFiles{false};
 

@@ -2,7 +2,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Folders.h"
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "platform/DynamicLibrary.h"
 
 void* CDllCache::GetProc(const CString& dllName, const CString& functionName, bool& loaded)

@@ -1,7 +1,7 @@
 #include "engine/Folders.h"
 
-#include "engine/RunMode.h"
 #include "engine/TextUtils.h"
+#include "model/RunMode.h"
 #include "platform/Cp1252.h"
 #include "platform/KnownFolders.h"
 

@@ -4,8 +4,8 @@
 #include "model/ConnectorOut.h"
 
 template <int N>
-CInstTickerBase<N>::CInstTickerBase(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y), IAboutToCloseListener(synth)
+CInstTickerBase<N>::CInstTickerBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y), IAboutToCloseListener(engine)
 {
     RegisterWithParent();
     Register();
@@ -54,7 +54,7 @@ void CInstTickerBase<N>::OnInserted()
 template <int N>
 void CInstTickerBase<N>::StartTicking()
 {
-    CSynth* synth = GetSynth();
+    CSynth* synth = SynthOf(GetEngine());
     if (!synth || m_ticking)
         return;
     this->m_engine = synth;

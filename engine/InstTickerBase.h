@@ -13,7 +13,7 @@
 template <int N>
 class CInstTickerBase : public CInst, public IWindowsTicker<N>, public IAboutToCloseListener {
 public:
-    CInstTickerBase(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstTickerBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstTickerBase() override;
 
     void DetachLinks() override;

@@ -5,8 +5,8 @@
 // The texts of string resources 25732/25731 (10 ms), 25736/25737 (25 ms)
 // and 25741/25742 (40 ms): name, then description.
 
-CInstTicker10::CInstTicker10(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstTickerBase<10>(typeId, synth, parent, x, y)
+CInstTicker10::CInstTicker10(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstTickerBase<10>(typeId, engine, parent, x, y)
 {}
 
 CString CInstTicker10::GetName()
@@ -18,8 +18,8 @@ CString CInstTicker10::GetDescription()
     return "Sends a trigger every 10 milliseconds";
 }
 
-CInstTicker25::CInstTicker25(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstTickerBase<25>(typeId, synth, parent, x, y)
+CInstTicker25::CInstTicker25(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstTickerBase<25>(typeId, engine, parent, x, y)
 {}
 
 CString CInstTicker25::GetName()
@@ -31,8 +31,8 @@ CString CInstTicker25::GetDescription()
     return "Sends a trigger every 25 milliseconds";
 }
 
-CInstTicker40::CInstTicker40(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstTickerBase<40>(typeId, synth, parent, x, y)
+CInstTicker40::CInstTicker40(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstTickerBase<40>(typeId, engine, parent, x, y)
 {}
 
 CString CInstTicker40::GetName()

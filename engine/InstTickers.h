@@ -9,7 +9,7 @@
 class CInstTicker10 : public CInstTickerBase<10> {
 public:
     static constexpr short kTypeId = 460;
-    CInstTicker10(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstTicker10(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override;
     CString GetDescription() override;
@@ -18,7 +18,7 @@ public:
 class CInstTicker25 : public CInstTickerBase<25> {
 public:
     static constexpr short kTypeId = 459;
-    CInstTicker25(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstTicker25(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override;
     CString GetDescription() override;
@@ -27,7 +27,7 @@ public:
 class CInstTicker40 : public CInstTickerBase<40> {
 public:
     static constexpr short kTypeId = 181;
-    CInstTicker40(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstTicker40(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     CString GetName() override;
     CString GetDescription() override;

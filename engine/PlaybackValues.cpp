@@ -131,13 +131,6 @@ void SetTransportPlaying(bool playing)
     SetMask(kPlaybackPlaying, playing);
 }
 
-void AdvancePpqPosition(double quarterNotes)
-{
-    Store(kPlaybackPpqPosition, PlaybackValues.doubles[kPlaybackPpqPosition] + quarterNotes);
-    if (quarterNotes != 0.0)
-        PlaybackValues.changed[kPlaybackPpqPosition] = 1;
-}
-
 void NotifyPlaybackListeners()
 {
     // Most blocks change nothing: no lock then.
@@ -156,8 +149,8 @@ void NotifyPlaybackListeners()
         const std::vector<IPlaybackInfoListener*>& listeners = Listeners()[kind].Items();
         for (std::size_t i = 0; i < listeners.size();) {
             IPlaybackInfoListener* listener = listeners[i];
-            if (!haveId && listener->m_synth != nullptr) {
-                id = listener->m_synth->NewRunTimeId();
+            if (!haveId && listener->m_engine != nullptr) {
+                id = listener->m_engine->NewRunTimeId();
                 haveId = true;
             }
             if (haveId)

@@ -68,7 +68,15 @@ void SetTransportPlaying(bool playing);
 
 // Adds quarterNotes (the engine's quarter notes per sample, while the host
 // plays) to the song position; raises its flag when the amount is not 0.
-void AdvancePpqPosition(double quarterNotes);
+// The audio output calls it every sample, so it is inline.
+inline void AdvancePpqPosition(double quarterNotes)
+{
+    const double position = PlaybackValues.doubles[kPlaybackPpqPosition] + quarterNotes;
+    PlaybackValues.doubles[kPlaybackPpqPosition] = position;
+    PlaybackValues.floats[kPlaybackPpqPosition] = static_cast<float>(position);
+    if (quarterNotes != 0.0)
+        PlaybackValues.changed[kPlaybackPpqPosition] = 1;
+}
 
 // For every raised flag, in slot order: lowers it and tells each listener of
 // that slot, in registration order, with the slot and a run-time id. One id

@@ -3,15 +3,15 @@
 #include "engine/EmbeddedFileTable.h"
 #include "engine/Folders.h"
 #include "engine/PluginStream.h"
-#include "engine/RunMode.h"
 #include "engine/Vst2Synth.h"
 #include "model/InstCustom.h"
+#include "model/RunMode.h"
 #include "platform/Archive.h"
 #include "platform/Cp1252.h"
 #include "platform/DebugOutput.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/GuiThread.h"
 #include "platform/MessageBox.h"
-#include "platform/DynamicLibrary.h"
 #include "platform/TextException.h"
 
 #include <exception>

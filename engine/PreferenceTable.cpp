@@ -2,7 +2,7 @@
 
 #include "engine/Folders.h"
 #include "engine/Preferences.h"
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "engine/PreferenceTable.h"
 #include "engine/RegistryKey.h"
-#include "engine/RunMode.h"
 #include "engine/TextUtils.h"
+#include "model/RunMode.h"
 
 #include <cstring>
 

@@ -10,5 +10,7 @@
 
 class CSyncInst : public CInst, public CSyncTarget {
 public:
-    CSyncInst(short typeId, CSynth* synth, CInstCustom* parent, int x, int y) : CInst(typeId, synth, parent, x, y) {}
+    CSyncInst(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+        : CInst(typeId, engine, parent, x, y)
+    {}
 };

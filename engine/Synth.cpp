@@ -5,11 +5,16 @@
 #include "engine/ExportSettings.h"
 #include "engine/Folders.h"
 #include "engine/Preferences.h"
-#include "engine/RunMode.h"
 #include "engine/SynthRunState.h"
 #include "engine/SynthStreamSide.h"
 #include "model/InstCustom.h"
+#include "model/RunMode.h"
 #include "platform/DebugOutput.h"
+
+CSynth* SynthOf(IModelEngine* engine)
+{
+    return dynamic_cast<CSynth*>(engine);
+}
 
 CSynth::CSynth(SynthOwnerInterface* owner, IClock& clock) : m_owner(owner), m_cpuMeter(std::make_unique<CCpuMeter>())
 {
@@ -18,8 +23,6 @@ CSynth::CSynth(SynthOwnerInterface* owner, IClock& clock) : m_owner(owner), m_cp
     m_scheduler = std::make_unique<CTimedEventScheduler>(*this, clock);
     m_runState = std::make_unique<CSynthRunState>(CPreferences::Get().m_triggerLimit);
     m_streamSide = std::make_unique<CSynthStreamSide>(*this);
-    // The MIDI device tables are filled from the system's devices by the
-    // MIDI device layer; until it exists they stay empty.
     m_rootModule = std::make_unique<CInstCustom>(0, this, nullptr, 10, 10);
     m_viewedModule = m_rootModule.get();
     Rebuild();
@@ -30,16 +33,14 @@ CSynth::~CSynth()
     // 1. From now on the scheduler's ticks and blocks return at once.
     m_scheduler->SetStopping();
     m_closing = true;
-    // 2. and 3. Wireless transmitters unlink their receivers, the MIDI input
-    // slots forget this engine and its audio drivers close, once those exist.
-    // 4. The components go, and with them their listeners and links.
+    // 2. The components go, and with them their listeners and links.
     {
         CEngineLock lock;
         ClearPolyCode();
         m_viewedModule = nullptr;
         m_rootModule.reset();
     }
-    // 5. Outside EngineMutex: a running tick may be waiting for it.
+    // 3. Outside EngineMutex: a running tick may be waiting for it.
     m_runState.reset();
     m_scheduler->Shutdown();
     m_scheduler.reset();
@@ -49,9 +50,8 @@ CSynth::~CSynth()
 
 WORD CSynth::NextUniqueId()
 {
-    // A module's synchronisation id comes with the module tree searches;
-    // until then no module carries one.
-    const WORD id = m_syncIds.Next([](WORD) { return false; });
+    CInstCustom* root = m_rootModule.get();
+    const WORD id = m_syncIds.Next([root](WORD taken) { return CInstCustom::ContainsSyncId(taken, root, nullptr); });
     if (id == 0)
         OutputDebugStringA("Every synchronisation id is in use: the new copy is not synchronised\n");
     return id;
@@ -64,16 +64,12 @@ bool CSynth::SetSampleRate(float rate, bool force)
     if (!force && rate == m_sampleRate.load())
         return false;
     m_sampleRate = rate;
-    // A running ASIO driver is asked for the rate and DirectSound restarted
-    // at it here once the drivers exist; a refusal restores the old rate
-    // and answers false after the listeners heard of it.
-    m_sampleRateListeners.Notify([](ISampleRateListener* listener) { listener->OnSampleRateChanged(); });
+    Listeners<ISampleRateListener>().Notify([](ISampleRateListener* listener) { listener->OnSampleRateChanged(); });
     return true;
 }
 
 void CSynth::RefreshSampleRate(bool force)
 {
-    // The running driver's rate, once the drivers exist.
     float rate = m_sampleRate.load();
     if (rate == 0.0f)
         rate = kDefaultSampleRate;
@@ -130,14 +126,24 @@ void CSynth::CancelEventsOf(const ITimedEventTarget* component, bool discard)
 
 // ---- State the component model reads ---------------------------------------------------
 
-int CSynth::GetTriggerLimitMode() const
+TriggerLimitMode CSynth::GetTriggerLimitMode() const
 {
-    return m_runState->GetTriggerLimitMode();
+    return TriggerLimitModeForSetting(m_runState->GetTriggerLimitMode());
 }
 
-void CSynth::SetTriggerLimitMode(int mode)
+void CSynth::SetTriggerLimitMode(int setting)
 {
-    m_runState->SetTriggerLimitMode(mode);
+    m_runState->SetTriggerLimitMode(setting);
+}
+
+void CSynth::LockAudio()
+{
+    LockEngine();
+}
+
+void CSynth::UnlockAudio()
+{
+    UnlockEngine();
 }
 
 void CSynth::ForgetDirtyModule(CInst* component)

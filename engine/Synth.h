@@ -5,12 +5,14 @@
 // the registries through which components announce themselves, brackets
 // every change of what the audio side reads (BeginChange / EndChange) so
 // that audio stays silent and the sound code is compiled once at the end,
-// and hands out the run-time ids that every propagation wave carries.
+// and hands out the run-time ids that every propagation wave carries. The
+// component model sees it as its IModelEngine (model/ModelEngine.h).
 //
 // Threads: the GUI thread changes the registries and runs the brackets; the
 // audio paths read the busy count, the flags and the id counter without a
 // lock, so those are atomics. Locks: see EngineMutex.h for their order.
 
+#include "engine/EngineMutex.h"
 #include "engine/ListenerRegistry.h"
 #include "engine/PluginInterface.h"
 #include "engine/SchedulerEngine.h"
@@ -19,14 +21,15 @@
 #include "engine/TickerEngine.h"
 #include "engine/TimedEventScheduler.h"
 #include "model/InstTypes.h"
+#include "model/ModelEngine.h"
 #include "platform/Sync.h"
 
-#include <array>
 #include <atomic>
-#include <list>
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 class CSynthRunState;
@@ -34,29 +37,44 @@ class CExeExportSettings;
 class CVstExportSettings;
 class CCpuMeter;
 class IAudioOutputProcessing;
-class CInstPresetManager;
-class CInstWirelessOut;
-class CInstVoicesToPoly;
-class CInstKeyDown;
-class CInstKeyUp;
-class CInstAllTeachingGoal;
-class CInstGoalProgress;
-class CInstOptionSelector;
 class ISchematicView;
 class CProgressCounter;
 class CConnectorIn;
 class CConnectorOut;
 class CInstStreamVstInput;
 class CInstStreamVstOutput;
+class CInstVoicesToPoly;
 class CSynthStreamSide;
 class IStreamEngine;
 
-// One entry of the engine's MIDI input or output table.
-struct CMidiDeviceEntry {
-    CString name;
-    CInst* owner = nullptr; // borrowed
-    bool available = false;
+// The components that stand for the host's pins in the root module. Each
+// registers itself and forgets itself before it dies; all borrowed.
+struct CVstPortSlots {
+    IAudioOutputProcessing* audioOutput = nullptr;   // the VST output's processing, or an engine test's
+    CInstStreamVstOutput* outputComponent = nullptr; // takes the host's buffers
+    CInstStreamVstInput* audioInput = nullptr;
+    CInst* midiInput = nullptr;
+    CInst* midiOutput = nullptr;
 };
+
+// The listener kinds the engine keeps a registry of, one each: the
+// interfaces of SynthListeners.h and the component classes the engine lists.
+// CInst stands for the editor-open components, whose output 0 is triggered
+// when the plug-in's editor opens or closes (SetEditorOpen); they register
+// as AddListener<CInst>.
+template <class... Kinds>
+struct TListenerKinds {
+    using Registries = std::tuple<CListenerRegistry<Kinds>...>;
+};
+using SynthListenerKinds =
+    TListenerKinds<IAboutToCloseListener, IAfterLoadListener, IAudioDeviceListener, ISampleRateListener,
+                   IMidiInputListener, IMidiOutputListener, IPreCompileListener, IStreamEndPoint, IBufferedInput,
+                   IMainSoundProcessListener, CInstVoicesToPoly, CInst>;
+
+// The registries the audio paths walk: they change under EngineMutex.
+template <class I>
+inline constexpr bool kWalkedByAudio =
+    std::is_same_v<I, IStreamEndPoint> || std::is_same_v<I, IBufferedInput> || std::is_same_v<I, CInstVoicesToPoly>;
 
 // Set while the engine delivers one MIDI message into the schematic; view
 // components read it to coalesce their redraws.
@@ -66,9 +84,8 @@ extern std::atomic<BYTE> DeferRedrawsFlag;
 // (null buffers are skipped): the silence of the audio paths.
 void ZeroChannels(float** outputs, int first, int end, int offset, int count);
 
-class CSynth : public ISchedulerEngine, public ITickerEngine {
+class CSynth : public ISchedulerEngine, public ITickerEngine, public IModelEngine {
 public:
-    static constexpr int kMidiTableSize = 101;
     static constexpr float kDefaultSampleRate = 44100.0f;
 
     // clock drives the scheduler's 10 ms timer; tests pass a manual one.
@@ -77,11 +94,9 @@ public:
     CSynth(const CSynth&) = delete;
     CSynth& operator=(const CSynth&) = delete;
 
-    // A message from the host: all sound off for control change 120, then
-    // the VST MIDI input component's, with redraws deferred meanwhile.
+    // A message from the host, with redraws deferred meanwhile: control
+    // change 120 turns all sound off.
     void ReceiveMidi(const CMidiMessage& message);
-    // The MIDI device layer calls it for every message of an opened input.
-    virtual void ReceiveMidiFromDevice(int /*device*/, const CMidiMessage& /*message*/) {}
 
     // ---- Construction and teardown --------------------------------------
     // Tells every about-to-close listener, then pumps pending messages while
@@ -109,10 +124,11 @@ public:
     void RestartVoices(int generation);
     void AdvanceVoices() override;
     void NotifyPreCompileListeners();
+    // Every wireless transmitter of the schematic finds its receivers again.
     void RefreshWirelessLinks();
 
-    // The VST output, else a running driver's output (with the drivers).
-    IAudioOutputProcessing* GetActiveOutput() const { return m_vstAudioOutput; }
+    // The output whose routine the audio paths run.
+    IAudioOutputProcessing* GetActiveOutput() const { return m_vstPorts.audioOutput; }
     bool IsCompiled() const { return m_compiled.load(); }
     // Set while a poly sound process is compiled: value outputs then take
     // poly offsets.
@@ -130,7 +146,7 @@ public:
     void SetVstOutput(CInstStreamVstOutput* output);
     void ForgetVstOutput(CInstStreamVstOutput* output);
     // An output processing that takes no host buffers (engine tests).
-    void SetVstOutput(IAudioOutputProcessing* output) { m_vstAudioOutput = output; }
+    void SetVstOutput(IAudioOutputProcessing* output) { m_vstPorts.audioOutput = output; }
     void ForgetVstOutput(IAudioOutputProcessing* output);
     // One host input (output) pin: creates the VST audio input (output)
     // component in the root module on first use, adds a mono channel with
@@ -145,12 +161,12 @@ public:
     bool ConnectVstMidiInput(CConnectorIn* target, const CString& label);
     bool ConnectVstMidiOutput(CConnectorOut* source, const CString& label);
     // The MIDI components register and unregister themselves.
-    void SetVstMidiInput(CInst* input) { m_vstMidiInput = input; }
+    void SetVstMidiInput(CInst* input) { m_vstPorts.midiInput = input; }
     void ForgetVstMidiInput(CInst* input);
-    void SetVstMidiOutput(CInst* output) { m_vstMidiOutput = output; }
+    void SetVstMidiOutput(CInst* output) { m_vstPorts.midiOutput = output; }
     void ForgetVstMidiOutput(CInst* output);
-    bool HasVstMidiInput() const { return m_vstMidiInput != nullptr; }
-    bool HasVstMidiOutput() const { return m_vstMidiOutput != nullptr; }
+    bool HasVstMidiInput() const { return m_vstPorts.midiInput != nullptr; }
+    bool HasVstMidiOutput() const { return m_vstPorts.midiOutput != nullptr; }
     int GetVstOutputChannelCount() const;
     // Stops the active output's routines until the next compile or relink:
     // a component whose memory they reach is leaving.
@@ -159,12 +175,9 @@ public:
     void SetVstInputChannelLimit(int channels);
 
     // ---- Ids -------------------------------------------------------------
-    // The next run-time id; the counter also serves as the compile
-    // generation. Atomic: the GUI, audio and device threads draw ids at once.
-    int NewRunTimeId() { return static_cast<int>(m_runTimeIds.fetch_add(1, std::memory_order_relaxed) + 1); }
-    int GetRunTimeIdCounter() const { return static_cast<int>(m_runTimeIds.load()); }
-    // The next synchronisation id for modules; 0, reported, when every id
-    // from 1 to 0x7FFE is carried by a module of the tree.
+    // Run-time ids: NewRunTimeId and GetRunTimeIdCounter (IModelEngine).
+    // The next synchronisation id for modules that no module of the tree
+    // carries; 0, reported, when every id from 1 to 0x7FFE is taken.
     WORD NextUniqueId();
 
     // ---- Sample rate and host time ----------------------------------------
@@ -175,7 +188,7 @@ public:
     void SetTempoFactor(double beatsPerSample) { m_beatsPerSample = beatsPerSample; }
     double GetTempoFactor() const { return m_beatsPerSample.load(); }
     // The scheduler's clock: the time stamp for new timed events.
-    double GetEngineTime() const { return m_scheduler->GetClock(); }
+    double GetEngineTime() const override { return m_scheduler->GetClock(); }
 
     // ---- Relays to the plug-in (nothing without a plug-in interface) ------
     void SetPluginInterface(IVstPlugin* plugin) { m_plugin = plugin; }
@@ -189,108 +202,65 @@ public:
 
     // ---- Scheduling --------------------------------------------------------
     void ScheduleEvent(std::unique_ptr<CTimedEventBase> event);
-    void ScheduleGuiEvent(std::unique_ptr<CTimedEventBase> event);
+    void ScheduleGuiEvent(std::unique_ptr<CTimedEventBase> event) override;
     void CancelEventsOf(const ITimedEventTarget* component, bool discard);
     CTimedEventScheduler& GetScheduler() { return *m_scheduler; }
     CSynthRunState& GetRunState() { return *m_runState; }
 
     // ---- Listener registries ----------------------------------------------
-    void AddAboutToCloseListener(IAboutToCloseListener* listener) { m_aboutToClose.Add(listener); }
-    void RemoveAboutToCloseListener(IAboutToCloseListener* listener) { m_aboutToClose.Remove(listener); }
-    void AddAfterLoadListener(IAfterLoadListener* listener) { m_afterLoad.Add(listener); }
-    void RemoveAfterLoadListener(IAfterLoadListener* listener) { m_afterLoad.Remove(listener); }
-    void AddAudioDeviceListener(IAudioDeviceListener* listener) { m_audioDevice.Add(listener); }
-    void RemoveAudioDeviceListener(IAudioDeviceListener* listener) { m_audioDevice.Remove(listener); }
+    // One registry per listener kind (SynthListenerKinds); a listener
+    // already there stays once and null is refused. The registries the audio
+    // paths walk (stream end points, buffered inputs) change under
+    // EngineMutex, and a stream end point that leaves stops the sound code,
+    // which may write into it by address.
+    template <class I>
+    void AddListener(I* listener);
+    template <class I>
+    void RemoveListener(I* listener);
+    template <class I>
+    const CListenerRegistry<I>& GetListeners() const
+    {
+        return std::get<CListenerRegistry<I>>(m_listeners);
+    }
+
     void NotifyAudioDevicesChanged();
     void NotifyAudioDriverChanged();
-    void AddSampleRateListener(ISampleRateListener* listener) { m_sampleRateListeners.Add(listener); }
-    void RemoveSampleRateListener(ISampleRateListener* listener) { m_sampleRateListeners.Remove(listener); }
-    void AddMainSoundProcessListener(IMainSoundProcessListener* listener) { m_mainSoundProcess.Add(listener); }
-    void RemoveMainSoundProcessListener(IMainSoundProcessListener* listener) { m_mainSoundProcess.Remove(listener); }
     void NotifyMainSoundProcessListeners();
-    // The audio paths walk these two lists; changes take EngineMutex.
-    void AddStreamEndPoint(IStreamEndPoint* endPoint);
-    void RemoveStreamEndPoint(IStreamEndPoint* endPoint);
-    void AddBufferedInput(IBufferedInput* input);
-    void RemoveBufferedInput(IBufferedInput* input);
-    void BroadcastBuildCode(int id, int stage, BYTE* destination, int& size);
-    void BroadcastCodeGenerated(int id, int& counter);
-    void BroadcastSoundProcessChanged(int id, CMonoSoundProcess* process);
     void BroadcastBlockRendered(int count);
     void BroadcastBlockStart(int count) override;
     void BroadcastBlockEnd(int count) override;
     void NotifyBufferedInputs(int count);
-    void AddPreCompileListener(IPreCompileListener* listener) { m_preCompile.Add(listener); }
-    void RemovePreCompileListener(IPreCompileListener* listener) { m_preCompile.Remove(listener); }
-    void AddMidiInputListener(IMidiInputListener* listener) { m_midiInput.Add(listener); }
-    void RemoveMidiInputListener(IMidiInputListener* listener) { m_midiInput.Remove(listener); }
     void NotifyMidiInputListeners();
-    void AddMidiOutputListener(IMidiOutputListener* listener) { m_midiOutput.Add(listener); }
-    void RemoveMidiOutputListener(IMidiOutputListener* listener) { m_midiOutput.Remove(listener); }
     void NotifyMidiOutputListeners();
-    void AddKeyDownListener(CInstKeyDown* listener) { m_keyDown.Add(listener); }
-    void RemoveKeyDownListener(CInstKeyDown* listener) { m_keyDown.Remove(listener); }
-    void AddKeyUpListener(CInstKeyUp* listener) { m_keyUp.Add(listener); }
-    void RemoveKeyUpListener(CInstKeyUp* listener) { m_keyUp.Remove(listener); }
-    // The same manager may be listed twice (and is refreshed twice); null is refused.
-    void AddPresetManager(CInstPresetManager* manager);
-    void RemovePresetManager(CInstPresetManager* manager);
-    void RefreshPresetManagers();
-    void AddWirelessOut(CInstWirelessOut* transmitter) { m_wirelessOuts.Add(transmitter); }
-    void RemoveWirelessOut(CInstWirelessOut* transmitter) { m_wirelessOuts.Remove(transmitter); }
-    void AddVoicesToPoly(CInstVoicesToPoly* voices) { m_voicesToPoly.insert(voices); }
-    void RemoveVoicesToPoly(CInstVoicesToPoly* voices) { m_voicesToPoly.erase(voices); }
-    bool IsVoicesToPoly(CInstVoicesToPoly* voices) const { return m_voicesToPoly.count(voices) != 0; }
-    const std::set<CInstVoicesToPoly*>& GetVoicesToPoly() const { return m_voicesToPoly; }
-    void AddTeachingGoal(CInstAllTeachingGoal* goal) { m_teachingGoals.Add(goal); }
-    void RemoveTeachingGoal(CInstAllTeachingGoal* goal) { m_teachingGoals.Remove(goal); }
-    void AddEditorOpenComponent(CInst* component) { m_editorOpenComponents.Add(component); }
-    void RemoveEditorOpenComponent(CInst* component) { m_editorOpenComponents.Remove(component); }
 
-    // The registry that I's Register and Unregister reach.
-    template <class I>
-    const CListenerRegistry<I>& GetListeners() const
-    {
-        return RegistryOf(static_cast<I*>(nullptr));
-    }
-
-    // ---- State the component model reads and writes -------------------------
-    bool IsClosing() const { return m_closing.load(); }
+    // ---- The component model's engine (IModelEngine) ---------------------------
+    bool IsClosing() const override { return m_closing.load(); }
     void SetClosing(bool closing) { m_closing = closing; }
-    // The run state's trigger-limit mode; 1 selects the high feedback limits.
-    int GetTriggerLimitMode() const;
-    void SetTriggerLimitMode(int mode);
-    // Raised while an output with two or more links sends a trigger.
-    void RaiseMultiLinkTriggerDepth() { ++m_multiLinkTriggerDepth; }
-    void LowerMultiLinkTriggerDepth() { --m_multiLinkTriggerDepth; }
-    int GetMultiLinkTriggerDepth() const { return m_multiLinkTriggerDepth; }
-    // While a schematic loads, components that need it queue for Initialise.
-    bool IsLoading() const { return m_loading; }
-    void SetLoading(bool loading) { m_loading = loading; }
-    void QueueForInit(CInst* component) { m_initQueue.push_back(component); }
+    TriggerLimitMode GetTriggerLimitMode() const override;
+    // The "Trigger Limit" setting (TriggerLimitModeForSetting) into the run state.
+    void SetTriggerLimitMode(int setting);
+    void RaiseMultiLinkTriggerDepth() override { ++m_multiLinkTriggerDepth; }
+    void LowerMultiLinkTriggerDepth() override { --m_multiLinkTriggerDepth; }
+    int GetMultiLinkTriggerDepth() const override { return m_multiLinkTriggerDepth; }
+    bool IsLoading() const override { return m_loading; }
+    void SetLoading(bool loading) override { m_loading = loading; }
+    void QueueForInit(CInst* component) override { m_initQueue.push_back(component); }
     const std::vector<CInst*>& GetInitQueue() const { return m_initQueue; }
     void ClearInitQueue() { m_initQueue.clear(); }
-    void SuspendRedraws() { ++m_redrawSuspendCount; }
-    void ResumeRedraws() { --m_redrawSuspendCount; }
+    void SuspendRedraws() override { ++m_redrawSuspendCount; }
+    void ResumeRedraws() override { --m_redrawSuspendCount; }
     int GetRedrawSuspendCount() const { return m_redrawSuspendCount.load(); }
-    // Guards the element-wise sums of float lists.
-    CMutex& GetArrayMutex() { return m_arrayMutex; }
-    CInstCustom* GetRootModule() const { return m_rootModule.get(); }
-    CInstCustom* GetViewedModule() const { return m_viewedModule; }
-    // The counter of a running export, registered by the counter itself.
-    CProgressCounter* GetProgressCounter() const { return m_progressCounter; }
-    void SetProgressCounter(CProgressCounter* counter) { m_progressCounter = counter; }
+    CMutex& GetArrayMutex() override { return m_arrayMutex; }
+    void LockAudio() override;
+    void UnlockAudio() override;
+    CInstCustom* GetRootModule() const override { return m_rootModule.get(); }
+    CInstCustom* GetViewedModule() const override { return m_viewedModule; }
+    CProgressCounter* GetProgressCounter() const override { return m_progressCounter; }
+    void SetProgressCounter(CProgressCounter* counter) override { m_progressCounter = counter; }
     void SetViewedModule(CInstCustom* module) { m_viewedModule = module; }
-
-    // Raised by the exporters: modules marked as left out of exports are
-    // written as empty slots.
-    bool IsExportFilterRaised() const { return m_exportFilter.load(); }
+    bool IsExportFilterRaised() const override { return m_exportFilter.load(); }
     void SetExportFilter(bool raised) { m_exportFilter = raised; }
-
-    // A component left the schematic: drop it from the redraw bookkeeping.
-    void ForgetDirtyModule(CInst* component);
-    void SetFeedbackSeen() { m_feedbackSeen = true; }
-    bool GetFeedbackSeen() const { return m_feedbackSeen.load(); }
+    void ForgetDirtyModule(CInst* component) override;
 
     // ---- Brackets' counts ------------------------------------------------------
     // While above 0 the audio paths output silence.
@@ -346,8 +316,6 @@ public:
     // they are; while busy or not compiled the block's range is silence.
     void Render(float** inputs, float** outputs, int offset, int count, bool replacing);
     void RenderSamples(float** outputs, int offset, int count, bool replacing) override;
-    // One sample's worth of quarter notes onto the host's song position.
-    void AdvanceSongPositionOneSample();
     // Once generated sound code has crashed: builds the report text (once)
     // with the routine's listing around the faulting instruction.
     void CheckGeneratedCodeCrash();
@@ -364,41 +332,28 @@ public:
     void SetSchematicLocation(const CString& path) { m_schematicLocation = path; }
     const CString& GetSchematicLocation() const { return m_schematicLocation; }
     CCpuMeter& GetCpuMeter() { return *m_cpuMeter; }
-    const std::array<CMidiDeviceEntry, kMidiTableSize>& GetMidiInputTable() const { return m_midiInputs; }
-    const std::array<CMidiDeviceEntry, kMidiTableSize>& GetMidiOutputTable() const { return m_midiOutputs; }
 
-    // Flags that the plug-in object, the editor and components set; read
-    // on any thread.
-    std::atomic<bool> m_dropStreamCodeSource{false};
-    std::atomic<bool> m_redrawsOff{false};
-    std::atomic<bool> m_editorOpen{true};
-    std::atomic<bool> m_ready{true};
-    std::atomic<bool> m_moduleGuiPreviewsOn{true};
-    std::atomic<bool> m_exportFilter{false};
-    std::atomic<bool> m_offsetCacheFlag{false};
+    // The host's sample position; the plug-in object writes it, the stream
+    // side reads and advances it on the audio thread.
     std::atomic<int> m_hostSamplePosition{0};
-    std::array<BYTE, 256> m_keyStates{}; // 1 while the virtual key is held
+    // Set by the plug-in object: code components keep no source texts once
+    // their code is built.
+    std::atomic<bool> m_dropStreamCodeSource{false};
+    // While raised, no redraw reaches the window.
+    std::atomic<bool> m_redrawsOff{false};
 
 private:
-    const auto& RegistryOf(IAboutToCloseListener*) const { return m_aboutToClose; }
-    const auto& RegistryOf(IAfterLoadListener*) const { return m_afterLoad; }
-    const auto& RegistryOf(IAudioDeviceListener*) const { return m_audioDevice; }
-    const auto& RegistryOf(ISampleRateListener*) const { return m_sampleRateListeners; }
-    const auto& RegistryOf(IMidiInputListener*) const { return m_midiInput; }
-    const auto& RegistryOf(IMidiOutputListener*) const { return m_midiOutput; }
-    const auto& RegistryOf(IPreCompileListener*) const { return m_preCompile; }
-    const auto& RegistryOf(IStreamEndPoint*) const { return m_streamEndPoints; }
-    const auto& RegistryOf(IBufferedInput*) const { return m_bufferedInputs; }
-    const auto& RegistryOf(IMainSoundProcessListener*) const { return m_mainSoundProcess; }
-
+    template <class I>
+    CListenerRegistry<I>& Listeners()
+    {
+        return std::get<CListenerRegistry<I>>(m_listeners);
+    }
     template <class Call>
     void WithPluginInterface(Call call)
     {
         if (m_plugin)
             call(*m_plugin);
     }
-    void PauseDrivers();
-    void ResumeDrivers();
 
     SynthOwnerInterface* m_owner; // borrowed: the object that created the engine
 
@@ -410,11 +365,9 @@ private:
     std::map<CInst*, std::unique_ptr<CExeExportSettings>> m_exeExportSettings;
     std::map<CInst*, std::unique_ptr<CVstExportSettings>> m_vstExportSettings;
     CInstCustom* m_viewedModule = nullptr; // borrowed; the root module at first
-    CInstCustom* m_editorModule = nullptr; // borrowed; the plug-in does not use it
     IVstPlugin* m_plugin = nullptr;        // borrowed
 
     CSyncIdCounter m_syncIds;
-    std::atomic<unsigned int> m_runTimeIds{0};
     std::unique_ptr<CCpuMeter> m_cpuMeter;
     std::set<CInst*> m_dirtyModules; // under the run state's mutex
 
@@ -424,9 +377,8 @@ private:
     bool m_modified = false;
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_compiled{false};
-    std::atomic<bool> m_feedbackSeen{false};
+    std::atomic<bool> m_exportFilter{false};
     std::vector<CInst*> m_initQueue; // borrowed
-    InstList m_mouseCaptures;        // borrowed
 
     std::atomic<int> m_busyCount{0};
     std::atomic<int> m_rebuildSuspendCount{0};
@@ -434,45 +386,18 @@ private:
     std::atomic<int> m_bracketsWithoutRebuild{0};
     int m_multiLinkTriggerDepth = 0; // per wave; a wave never crosses threads
 
-    CInstOptionSelector* m_asioInputSelector = nullptr; // borrowed
-    CInstOptionSelector* m_asioOutputSelector = nullptr;
-    CInstOptionSelector* m_directSoundOutputSelector = nullptr;
-    CInstOptionSelector* m_directSoundInputSelector = nullptr;
     ISchematicView* m_schematicView = nullptr; // borrowed; the window attached to this engine
-    CInst* m_capturingComponent = nullptr;
+    InstList m_mouseCaptures;                  // borrowed
+    CInst* m_capturingComponent = nullptr;     // borrowed; the last to capture the mouse
+    std::atomic<bool> m_editorOpen{true};
     CString m_schematicLocation;
-    CProgressCounter* m_progressCounter = nullptr;        // borrowed; lives on the exporter's stack
-    IAudioOutputProcessing* m_vstAudioOutput = nullptr;   // borrowed
-    CInstStreamVstOutput* m_vstOutputComponent = nullptr; // borrowed; takes the host's buffers
-    CInstStreamVstInput* m_vstAudioInput = nullptr;       // borrowed
+    CProgressCounter* m_progressCounter = nullptr; // borrowed; lives on the exporter's stack
+    CVstPortSlots m_vstPorts;                      // the audio slots under EngineMutex
     std::atomic<bool> m_compilingPoly{false};
-    CInst* m_vstMidiInput = nullptr;
-    CInst* m_vstMidiOutput = nullptr;
-    CInstGoalProgress* m_goalProgress = nullptr;
     CString m_crashText;
 
     // Every registry holds borrowed pointers: a listener leaves before it dies.
-    CListenerRegistry<CInstWirelessOut> m_wirelessOuts;
-    CListenerRegistry<CInst> m_editorOpenComponents;
-    std::vector<CInstPresetManager*> m_presetManagers;
-    CListenerRegistry<CInstKeyUp> m_keyUp;
-    CListenerRegistry<CInstKeyDown> m_keyDown;
-    CListenerRegistry<IBufferedInput> m_bufferedInputs; // under EngineMutex
-    CListenerRegistry<IPreCompileListener> m_preCompile;
-    CListenerRegistry<CInstAllTeachingGoal> m_teachingGoals;
-    CListenerRegistry<IAboutToCloseListener> m_aboutToClose;
-    CListenerRegistry<IAfterLoadListener> m_afterLoad;
-    CListenerRegistry<IAudioDeviceListener> m_audioDevice;
-    CListenerRegistry<ISampleRateListener> m_sampleRateListeners;
-    CListenerRegistry<IMainSoundProcessListener> m_mainSoundProcess;
-    CListenerRegistry<IStreamEndPoint> m_streamEndPoints; // under EngineMutex
-    std::set<CInstVoicesToPoly*> m_voicesToPoly;          // under EngineMutex
-    CListenerRegistry<IMidiInputListener> m_midiInput;
-    CListenerRegistry<IMidiOutputListener> m_midiOutput;
-    std::array<CMidiDeviceEntry, kMidiTableSize> m_midiInputs{};
-    int m_midiInputCount = 0;
-    std::array<CMidiDeviceEntry, kMidiTableSize> m_midiOutputs{};
-    int m_midiOutputCount = 0;
+    SynthListenerKinds::Registries m_listeners;
 
     // Created before the root module and destroyed after it; the scheduler
     // last of all, since the run state's users may still schedule.
@@ -481,3 +406,28 @@ private:
     std::unique_ptr<CSynthRunState> m_runState;
     std::unique_ptr<CInstCustom> m_rootModule;
 };
+
+template <class I>
+void CSynth::AddListener(I* listener)
+{
+    if constexpr (kWalkedByAudio<I>) {
+        CEngineLock lock;
+        Listeners<I>().Add(listener);
+    } else {
+        Listeners<I>().Add(listener);
+    }
+}
+
+template <class I>
+void CSynth::RemoveListener(I* listener)
+{
+    if constexpr (kWalkedByAudio<I>) {
+        CEngineLock lock;
+        if constexpr (std::is_same_v<I, IStreamEndPoint>)
+            if (Listeners<I>().Contains(listener))
+                InvalidateSoundCode();
+        Listeners<I>().Remove(listener);
+    } else {
+        Listeners<I>().Remove(listener);
+    }
+}

@@ -4,17 +4,17 @@
 
 #include "engine/Synth.h"
 
-#include "engine/EngineMutex.h"
 #include "asm/CrashRecord.h"
 #include "asm/Disassembler.h"
+#include "engine/EngineMutex.h"
 #include "engine/PlaybackValues.h"
-#include "sound/MidiMessage.h"
 #include "engine/SynthStreamSide.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
 #include "model/Link.h"
+#include "model/MidiMessage.h"
 #include "model/ModuleContents.h"
 #include "sound/devices/InstStreamVstInput.h"
 #include "sound/devices/InstStreamVstOutput.h"
@@ -80,15 +80,15 @@ IStreamEngine& CSynth::GetStreamSide()
 void CSynth::SetVstInput(CInstStreamVstInput* input)
 {
     CEngineLock lock;
-    m_vstAudioInput = input;
+    m_vstPorts.audioInput = input;
 }
 
 void CSynth::ForgetVstInput(CInstStreamVstInput* input)
 {
     CEngineLock lock;
-    if (m_vstAudioInput != input)
+    if (m_vstPorts.audioInput != input)
         return;
-    m_vstAudioInput = nullptr;
+    m_vstPorts.audioInput = nullptr;
     // The routine reads the component's channel table by address.
     InvalidateSoundCode();
 }
@@ -96,24 +96,24 @@ void CSynth::ForgetVstInput(CInstStreamVstInput* input)
 void CSynth::InvalidateSoundCode()
 {
     CEngineLock lock;
-    if (m_vstAudioOutput)
-        m_vstAudioOutput->Invalidate();
+    if (m_vstPorts.audioOutput)
+        m_vstPorts.audioOutput->Invalidate();
 }
 
 void CSynth::SetVstOutput(CInstStreamVstOutput* output)
 {
     CEngineLock lock;
-    m_vstOutputComponent = output;
-    m_vstAudioOutput = output;
+    m_vstPorts.outputComponent = output;
+    m_vstPorts.audioOutput = output;
 }
 
 void CSynth::ForgetVstOutput(CInstStreamVstOutput* output)
 {
     CEngineLock lock;
-    if (m_vstOutputComponent != output)
+    if (m_vstPorts.outputComponent != output)
         return;
-    m_vstOutputComponent = nullptr;
-    m_vstAudioOutput = nullptr;
+    m_vstPorts.outputComponent = nullptr;
+    m_vstPorts.audioOutput = nullptr;
 }
 
 bool CSynth::ConnectVstAudioInput(CConnectorIn* target, const CString& label)
@@ -121,12 +121,12 @@ bool CSynth::ConnectVstAudioInput(CConnectorIn* target, const CString& label)
     if (target == nullptr)
         return false;
     CInstCustom& root = *m_rootModule;
-    if (m_vstAudioInput == nullptr)
+    if (m_vstPorts.audioInput == nullptr)
         root.GetContents().AddComponent(
             CreateComponentById(CInstStreamVstInput::kTypeId, this, &root, kVstInputX, kVstPortY));
-    if (m_vstAudioInput == nullptr)
+    if (m_vstPorts.audioInput == nullptr)
         return false;
-    CConnectorOut* channel = m_vstAudioInput->AddOutputChannel();
+    CConnectorOut* channel = m_vstPorts.audioInput->AddOutputChannel();
     if (channel == nullptr)
         return false;
     channel->SetName(label);
@@ -139,12 +139,12 @@ bool CSynth::ConnectVstAudioOutput(CConnectorOut* source, const CString& label)
     if (source == nullptr)
         return false;
     CInstCustom& root = *m_rootModule;
-    if (m_vstOutputComponent == nullptr)
+    if (m_vstPorts.outputComponent == nullptr)
         root.GetContents().AddComponent(
             CreateComponentById(CInstStreamVstOutput::kTypeId, this, &root, kVstOutputX, kVstPortY));
-    if (m_vstOutputComponent == nullptr)
+    if (m_vstPorts.outputComponent == nullptr)
         return false;
-    CConnectorIn* channel = m_vstOutputComponent->AddInputChannel();
+    CConnectorIn* channel = m_vstPorts.outputComponent->AddInputChannel();
     if (channel == nullptr)
         return false;
     channel->SetName(label);
@@ -155,7 +155,7 @@ bool CSynth::ConnectVstAudioOutput(CConnectorOut* source, const CString& label)
 bool CSynth::ConnectVstMidiInput(CConnectorIn* target, const CString& label)
 {
     CInst* midi =
-        target ? EnsureLabelledInRoot(*m_rootModule, this, m_vstMidiInput, kVstMidiInputType, label) : nullptr;
+        target ? EnsureLabelledInRoot(*m_rootModule, this, m_vstPorts.midiInput, kVstMidiInputType, label) : nullptr;
     CConnectorOut* source = midi ? midi->GetOutput(0) : nullptr;
     if (source == nullptr)
         return false;
@@ -166,7 +166,7 @@ bool CSynth::ConnectVstMidiInput(CConnectorIn* target, const CString& label)
 bool CSynth::ConnectVstMidiOutput(CConnectorOut* source, const CString& label)
 {
     CInst* midi =
-        source ? EnsureLabelledInRoot(*m_rootModule, this, m_vstMidiOutput, kVstMidiOutputType, label) : nullptr;
+        source ? EnsureLabelledInRoot(*m_rootModule, this, m_vstPorts.midiOutput, kVstMidiOutputType, label) : nullptr;
     CConnectorIn* target = midi ? midi->GetInput(0) : nullptr;
     if (target == nullptr)
         return false;
@@ -176,26 +176,26 @@ bool CSynth::ConnectVstMidiOutput(CConnectorOut* source, const CString& label)
 
 void CSynth::ForgetVstMidiInput(CInst* input)
 {
-    if (m_vstMidiInput == input)
-        m_vstMidiInput = nullptr;
+    if (m_vstPorts.midiInput == input)
+        m_vstPorts.midiInput = nullptr;
 }
 
 void CSynth::ForgetVstMidiOutput(CInst* output)
 {
-    if (m_vstMidiOutput == output)
-        m_vstMidiOutput = nullptr;
+    if (m_vstPorts.midiOutput == output)
+        m_vstPorts.midiOutput = nullptr;
 }
 
 int CSynth::GetVstOutputChannelCount() const
 {
-    return m_vstOutputComponent ? m_vstOutputComponent->GetInputCount() : 0;
+    return m_vstPorts.outputComponent ? m_vstPorts.outputComponent->GetInputCount() : 0;
 }
 
 void CSynth::SetVstInputChannelLimit(int channels)
 {
     CEngineLock lock;
-    if (m_vstAudioInput)
-        m_vstAudioInput->SetChannelLimit(channels);
+    if (m_vstPorts.audioInput)
+        m_vstPorts.audioInput->SetChannelLimit(channels);
 }
 
 // ---- Rendering -------------------------------------------------------------------------
@@ -205,21 +205,21 @@ void CSynth::Render(float** inputs, float** outputs, int offset, int count, bool
     int channels = 0;
     {
         CEngineLock lock;
-        if (m_vstOutputComponent == nullptr)
+        if (m_vstPorts.outputComponent == nullptr)
             return;
-        channels = m_vstOutputComponent->GetInputCount();
+        channels = m_vstPorts.outputComponent->GetInputCount();
         if (IsBusy()) {
             ZeroChannels(outputs, 0, channels, offset, count);
             return;
         }
-        if (m_vstAudioInput)
-            m_vstAudioInput->SetHostBuffers(inputs, offset, count);
+        if (m_vstPorts.audioInput)
+            m_vstPorts.audioInput->SetHostBuffers(inputs, offset, count);
     }
     NotifyBufferedInputs(count);
     bool rendered = false;
     {
         CEngineLock lock;
-        if (m_vstOutputComponent && m_vstOutputComponent->IsCompiled()) {
+        if (m_vstPorts.outputComponent && m_vstPorts.outputComponent->IsCompiled()) {
             m_scheduler->SetAudioDrivesClock(true);
             m_scheduler->RunVstBlock(outputs, offset, count, replacing);
             rendered = true;
@@ -233,10 +233,10 @@ void CSynth::Render(float** inputs, float** outputs, int offset, int count, bool
 void CSynth::RenderSamples(float** outputs, int offset, int count, bool replacing)
 {
     CEngineLock lock;
-    if (m_vstOutputComponent == nullptr)
+    if (m_vstPorts.outputComponent == nullptr)
         return;
-    m_vstOutputComponent->SetHostOutputs(outputs, replacing);
-    m_vstOutputComponent->Process(offset, count, m_vstOutputComponent->GetInputCount());
+    m_vstPorts.outputComponent->SetHostOutputs(outputs, replacing);
+    m_vstPorts.outputComponent->Process(offset, count, m_vstPorts.outputComponent->GetInputCount());
 }
 
 // ---- MIDI from the host -----------------------------------------------------------------
@@ -248,14 +248,7 @@ void CSynth::ReceiveMidi(const CMidiMessage& message)
     DeferRedrawsFlag = 1;
     if (message.m_status == 0xB0 && message.m_data1 == 120 && !message.HasSysEx())
         AllSoundOff();
-    // The VST MIDI input component takes every message once it is built;
-    // until then the schematic has no component that receives host MIDI.
     DeferRedrawsFlag = 0;
-}
-
-void CSynth::AdvanceSongPositionOneSample()
-{
-    AdvancePpqPosition(GetTempoFactor());
 }
 
 // ---- Crash report ----------------------------------------------------------------------------
@@ -270,7 +263,6 @@ constexpr int kBytesBeforeCrash = 100;
 
 void CSynth::CheckGeneratedCodeCrash()
 {
-    // The audio drivers stop here first once the driver layers exist.
     CString text;
     {
         CEngineLock lock;
@@ -282,7 +274,7 @@ void CSynth::CheckGeneratedCodeCrash()
         text = "Stream assmembler code caused a crash\r\n";
         // The listing reads the routine only while it is the active
         // output's own, so no freed or foreign memory is read.
-        IAudioOutputProcessing* output = m_vstAudioOutput;
+        IAudioOutputProcessing* output = m_vstPorts.audioOutput;
         const BYTE* routine = output ? output->GetRoutine() : nullptr;
         const DWORD size = output ? output->GetRoutineSize() : 0;
         const bool ours = routine != nullptr && AddressOf(routine) == record.codeStart && record.codeSize <= size;
@@ -298,7 +290,6 @@ void CSynth::CheckGeneratedCodeCrash()
         }
         m_crashText = text;
     }
-    // The driver selectors' first outputs fire here, with the selectors.
 }
 
 CString CSynth::GetCrashReportText() const

@@ -18,7 +18,7 @@ namespace {
 
 // A link the sound code could not make is shown once the engine's locks are
 // released, so that the audio paths never wait for the message.
-void ReportLinkErrors(IAudioOutputProcessing* output, const std::set<CInstVoicesToPoly*>& voices)
+void ReportLinkErrors(IAudioOutputProcessing* output, const std::vector<CInstVoicesToPoly*>& voices)
 {
     std::vector<CString> texts;
     for (CInstVoicesToPoly* source : voices)
@@ -41,23 +41,10 @@ void LowerCount(std::atomic<int>& count)
 
 } // namespace
 
-void CSynth::PauseDrivers()
-{
-    // The DirectSound stream and then the ASIO driver pause here once the
-    // driver layers exist.
-}
-
-void CSynth::ResumeDrivers()
-{
-    // The DirectSound stream and then the ASIO driver resume here once the
-    // driver layers exist; each lowers its pause count only while above 0.
-}
-
 void CSynth::BeginChange(bool rebuildAtEnd, bool stopAudio, bool clearPolyCode)
 {
     if (stopAudio) {
         CSingleLock lock(&m_mutex, TRUE);
-        PauseDrivers();
         WithPluginInterface([](IVstPlugin& plugin) { plugin.MuteOutput(); });
     }
     if (stopAudio)
@@ -73,7 +60,7 @@ void CSynth::BeginChange(bool rebuildAtEnd, bool stopAudio, bool clearPolyCode)
         ++m_bracketsWithoutRebuild;
 }
 
-void CSynth::EndChange(bool rebuildAtEnd, bool stopAudio, bool redraw, bool notifyPreCompile)
+void CSynth::EndChange(bool rebuildAtEnd, bool stopAudio, bool /*redraw*/, bool notifyPreCompile)
 {
     {
         CEngineLock lock;
@@ -95,16 +82,13 @@ void CSynth::EndChange(bool rebuildAtEnd, bool stopAudio, bool redraw, bool noti
                 RestartVoices(generation);
                 PrepareOutput(generation);
             }
-            ReportLinkErrors(GetActiveOutput(), m_voicesToPoly);
+            ReportLinkErrors(GetActiveOutput(), GetListeners<CInstVoicesToPoly>().Items());
         }
-        if (redraw)
-            InvalidateView();
         WithPluginInterface([](IVstPlugin& plugin) { plugin.UpdateDisplay(); });
     }
     // Whatever stopAudio is: a count of 0 stays 0, and one raised by an
     // enclosing bracket is lowered while the busy count keeps audio silent.
     CSingleLock lock(&m_mutex, TRUE);
-    ResumeDrivers();
     WithPluginInterface([](IVstPlugin& plugin) { plugin.UnmuteOutput(); });
 }
 
@@ -128,7 +112,7 @@ void CSynth::Rebuild()
     }
     NewRunTimeId();
     m_compiled = true;
-    ReportLinkErrors(output, m_voicesToPoly);
+    ReportLinkErrors(output, GetListeners<CInstVoicesToPoly>().Items());
 }
 
 void CSynth::RebuildAfterBusChange()
@@ -187,56 +171,49 @@ void CSynth::RefreshAll(bool rebuild, bool refreshWireless, bool refreshComponen
             if (CInst* component = contents.GetComponent(i); component && !component->IsModule())
                 component->Refresh();
     }
-    ++m_redrawSuspendCount;
-    RefreshPresetManagers();
-    LowerCount(m_redrawSuspendCount);
 }
 
 void CSynth::RefreshWirelessLinks()
 {
-    // Every wireless transmitter finds its receivers again, once wireless
-    // links exist.
+    if (m_rootModule)
+        m_rootModule->RefreshWirelessOuts();
 }
 
-// The walks over the voices-to-poly set. A copy is walked: the calls reach
-// components that may leave the set meanwhile (through their own removal
-// under the same lock, never by these calls).
+// The walks over the voices-to-poly components, in registration order. A
+// copy is walked: the calls reach components that may leave the registry
+// meanwhile (through their own removal under the same lock, never by these
+// calls).
 
 void CSynth::ClearPolyCode()
 {
     CEngineLock lock;
-    const std::set<CInstVoicesToPoly*> voices = m_voicesToPoly;
-    for (CInstVoicesToPoly* source : voices)
-        source->ClearProcesses();
+    Listeners<CInstVoicesToPoly>().Notify([](CInstVoicesToPoly* source) { source->ClearProcesses(); });
 }
 
 void CSynth::PrepareVoices(int generation)
 {
     CEngineLock lock;
-    const std::set<CInstVoicesToPoly*> voices = m_voicesToPoly;
-    for (CInstVoicesToPoly* source : voices)
-        source->CompileSoundProcess(generation);
+    Listeners<CInstVoicesToPoly>().Notify(
+        [generation](CInstVoicesToPoly* source) { source->CompileSoundProcess(generation); });
 }
 
 void CSynth::RestartVoices(int generation)
 {
     CEngineLock lock;
-    const std::set<CInstVoicesToPoly*> voices = m_voicesToPoly;
-    for (CInstVoicesToPoly* source : voices)
-        source->RelinkSoundProcess(generation);
+    Listeners<CInstVoicesToPoly>().Notify(
+        [generation](CInstVoicesToPoly* source) { source->RelinkSoundProcess(generation); });
 }
 
 void CSynth::AdvanceVoices()
 {
     // The audio thread after every block: no copy, nothing allocated; the
-    // set changes only under the lock held here.
+    // registry changes only under the lock held here.
     CEngineLock lock;
-    for (CInstVoicesToPoly* source : m_voicesToPoly)
-        source->RemoveIdleProcesses();
+    Listeners<CInstVoicesToPoly>().NotifyLocked([](CInstVoicesToPoly* source) { source->RemoveIdleProcesses(); });
 }
 
 void CSynth::ForgetVstOutput(IAudioOutputProcessing* output)
 {
-    if (m_vstAudioOutput == output)
-        m_vstAudioOutput = nullptr;
+    if (m_vstPorts.audioOutput == output)
+        m_vstPorts.audioOutput = nullptr;
 }

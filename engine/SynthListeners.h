@@ -10,13 +10,20 @@
 class CSynth;
 class CMidiMessage;
 class CMonoSoundProcess;
+class IModelEngine;
+
+// The engine behind a component's model engine (CInst::GetEngine), for the
+// engine's own services; null for null and for the stand-in engines of the
+// model's tests.
+CSynth* SynthOf(IModelEngine* engine);
 
 // The engine a listener registers with (borrowed; may be null, and then
-// Register and Unregister do nothing) and the two registration calls.
+// Register and Unregister do nothing) and the two registration calls. A
+// component passes the engine its constructor was given.
 template <class I>
 class CSynthListener {
 public:
-    explicit CSynthListener(CSynth* synth) : m_synth(synth) {}
+    explicit CSynthListener(IModelEngine* engine) : m_synth(SynthOf(engine)) {}
     virtual ~CSynthListener() = default;
 
     // The engine's add operation for I: a listener already there stays once.
@@ -120,11 +127,11 @@ public:
 // engine all the same, which gives the run-time id of a notification pass.
 class IPlaybackInfoListener {
 public:
-    explicit IPlaybackInfoListener(CSynth* synth) : m_synth(synth) {}
+    explicit IPlaybackInfoListener(IModelEngine* engine) : m_engine(engine) {}
     virtual ~IPlaybackInfoListener() = default;
     virtual void OnPlaybackInfoChanged(int slot, int id) = 0;
 
-    CSynth* m_synth; // borrowed; may be null
+    IModelEngine* m_engine; // borrowed; may be null
 };
 
 extern template class CSynthListener<IAboutToCloseListener>;

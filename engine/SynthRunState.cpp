@@ -2,8 +2,8 @@
 
 #include "engine/EngineMutex.h"
 #include "engine/Synth.h"
-#include "engine/TimedEventBase.h"
 #include "model/FeedbackLimits.h"
+#include "model/TimedEventBase.h"
 
 #include <algorithm>
 #include <ctime>
@@ -11,13 +11,13 @@
 CSynthRunState::CSynthRunState(int triggerLimitMode)
     : m_triggerLimitMode(triggerLimitMode), m_startTime(static_cast<LONGLONG>(std::time(nullptr)))
 {
-    SetFeedbackLimits(FeedbackLimitsForMode(triggerLimitMode));
+    SetFeedbackLimits(FeedbackLimitsForMode(TriggerLimitModeForSetting(triggerLimitMode)));
 }
 
 void CSynthRunState::SetTriggerLimitMode(int mode)
 {
     m_triggerLimitMode = mode;
-    SetFeedbackLimits(FeedbackLimitsForMode(mode));
+    SetFeedbackLimits(FeedbackLimitsForMode(TriggerLimitModeForSetting(mode)));
 }
 
 void CSynthRunState::SetPlaying(bool playing)

@@ -2,9 +2,9 @@
 
 #include "engine/CodeSizeLimit.h"
 #include "engine/EngineMutex.h"
-#include "engine/RunMode.h"
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
+#include "model/RunMode.h"
 #include "sound/AudioOutputProcessing.h"
 #include "sound/InstVoicesToPoly.h"
 
@@ -64,14 +64,12 @@ void CSynthStreamSide::InvalidateMainRoutine()
 
 void CSynthStreamSide::RegisterVoicesToPoly(CInstVoicesToPoly* voices)
 {
-    CEngineLock lock;
-    m_synth.AddVoicesToPoly(voices);
+    m_synth.AddListener(voices);
 }
 
 void CSynthStreamSide::UnregisterVoicesToPoly(CInstVoicesToPoly* voices)
 {
-    CEngineLock lock;
-    m_synth.RemoveVoicesToPoly(voices);
+    m_synth.RemoveListener(voices);
 }
 
 DWORD CSynthStreamSide::GetCodeSizeLimit()
@@ -97,9 +95,9 @@ void CSynthStreamSide::SetFramePosition(int position)
     m_synth.m_hostSamplePosition = position;
 }
 
-void CSynthStreamSide::AdvanceSongPositionOneSample()
+double CSynthStreamSide::GetQuarterNotesPerSample()
 {
-    m_synth.AdvanceSongPositionOneSample();
+    return m_synth.GetTempoFactor();
 }
 
 bool CSynthStreamSide::IsChangeInProgress()
@@ -114,12 +112,12 @@ std::vector<IStreamEndPoint*> CSynthStreamSide::GetStreamEndPoints()
 
 void CSynthStreamSide::RegisterStreamEndPoint(IStreamEndPoint* endPoint)
 {
-    m_synth.AddStreamEndPoint(endPoint);
+    m_synth.AddListener(endPoint);
 }
 
 void CSynthStreamSide::UnregisterStreamEndPoint(IStreamEndPoint* endPoint)
 {
-    m_synth.RemoveStreamEndPoint(endPoint);
+    m_synth.RemoveListener(endPoint);
 }
 
 void CSynthStreamSide::OnMainSoundProcessChanged(CMonoSoundProcess* /*process*/)
@@ -150,9 +148,9 @@ void CSynthStreamSide::ForgetVstOutput(CInstStreamVstOutput* output)
 void CSynthStreamSide::CopyValueIntoVoices(CInst* voicesToPoly, int offset, float value)
 {
     // Under the lock under which voice blocks are made and freed (and the
-    // component leaves the set), so no block is written after it is gone.
+    // component leaves the registry), so no block is written after it is gone.
     CEngineLock lock;
-    for (CInstVoicesToPoly* voices : m_synth.GetVoicesToPoly())
+    for (CInstVoicesToPoly* voices : m_synth.GetListeners<CInstVoicesToPoly>().Items())
         if (static_cast<CInst*>(voices) == voicesToPoly) {
             voices->SetDataValue(offset, value);
             return;

@@ -32,7 +32,7 @@ public:
     bool IsHostPlaying() override;
     int GetFramePosition() override;
     void SetFramePosition(int position) override;
-    void AdvanceSongPositionOneSample() override;
+    double GetQuarterNotesPerSample() override;
     bool IsChangeInProgress() override;
     std::vector<IStreamEndPoint*> GetStreamEndPoints() override;
     void RegisterStreamEndPoint(IStreamEndPoint* endPoint) override;

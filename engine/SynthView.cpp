@@ -246,7 +246,7 @@ void CSynth::ClearSyncIds()
 
 void CSynth::SetEditorOpen(bool open)
 {
-    const auto& components = m_editorOpenComponents.Items();
+    const auto& components = GetListeners<CInst>().Items();
     if (open == m_editorOpen.load() || components.empty()) {
         m_editorOpen = open;
         return;

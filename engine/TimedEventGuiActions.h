@@ -6,7 +6,7 @@
 // them on the GUI heap; each fires on the GUI thread. Also the Ruby
 // component's request to refresh its code editor (kind 22).
 
-#include "engine/TimedEventBase.h"
+#include "model/TimedEventBase.h"
 #include "platform/CString.h"
 #include "platform/Geometry.h"
 #include "platform/MessageBox.h"

@@ -4,7 +4,7 @@
 // top is the earliest: smaller time first, equal times in construction
 // order. Not synchronised: the owner guards it.
 
-#include "engine/TimedEventBase.h"
+#include "model/TimedEventBase.h"
 
 #include <memory>
 #include <vector>

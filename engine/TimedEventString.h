@@ -3,7 +3,7 @@
 // A timed event carrying a text (kind 4), usually queued on the GUI heap by
 // device components.
 
-#include "engine/TimedEventBase.h"
+#include "model/TimedEventBase.h"
 #include "platform/CString.h"
 
 class CTimedEventString : public CTimedEventBase {

@@ -4,7 +4,7 @@
 // output connector (after handing the carried Ruby value to the output's
 // Ruby component), else into an input connector, else to its target.
 
-#include "engine/TimedEventBase.h"
+#include "model/TimedEventBase.h"
 
 class CConnectorIn;
 

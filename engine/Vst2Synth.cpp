@@ -15,16 +15,16 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
 #include "model/InstCustom.h"
 #include "model/ModuleRef.h"
 #include "platform/DebugOutput.h"
 #include "platform/GuiThread.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
-#include "platform/Time.h"
 #include "platform/TextException.h"
+#include "platform/Time.h"
 
 #include <algorithm>
 #include <cstdlib>

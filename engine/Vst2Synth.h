@@ -17,11 +17,11 @@
 
 #include "engine/PluginInterface.h"
 #include "model/BitmapTable.h"
+#include "model/MidiMessage.h"
 #include "platform/Archive.h"
 #include "platform/CString.h"
 #include "platform/vst/AudioEffectX.h"
 #include "platform/vst/VstEventBlock.h"
-#include "sound/MidiMessage.h"
 
 #include <atomic>
 #include <deque>

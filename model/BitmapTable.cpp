@@ -1,6 +1,6 @@
 #include "model/BitmapTable.h"
 
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 
 #include <algorithm>
 

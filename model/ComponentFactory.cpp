@@ -69,7 +69,7 @@ bool IsComponentClassRegistered(std::string_view className)
     return found != classes.end() && found->second.creator.load();
 }
 
-std::unique_ptr<CInst> CreateComponentById(int typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+std::unique_ptr<CInst> CreateComponentById(int typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
 {
     if (static_cast<unsigned int>(typeId) >= static_cast<unsigned int>(kComponentTypeSlots))
         return nullptr;
@@ -77,7 +77,7 @@ std::unique_ptr<CInst> CreateComponentById(int typeId, CSynth* synth, CInstCusto
     const ClassEntry* entry = table.slots[static_cast<std::size_t>(typeId)];
     const ComponentCreator creator =
         entry ? entry->creator.load() : table.extra[static_cast<std::size_t>(typeId)].load();
-    return creator ? creator(static_cast<short>(typeId), synth, parent, x, y) : nullptr;
+    return creator ? creator(static_cast<short>(typeId), engine, parent, x, y) : nullptr;
 }
 
 char GetShortcutLetter(int typeId)

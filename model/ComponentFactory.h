@@ -16,7 +16,8 @@
 // The creation contract: (type id asked for, engine or null, parent module
 // or null, x, y), handed to the class's constructor unchanged. The caller
 // owns the result; the factory does not add it to the parent's contents.
-using ComponentCreator = std::unique_ptr<CInst> (*)(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+using ComponentCreator = std::unique_ptr<CInst> (*)(short typeId, IModelEngine* engine, CInstCustom* parent, int x,
+                                                    int y);
 
 inline constexpr int kComponentTypeSlots = 1200;
 
@@ -31,7 +32,7 @@ bool IsComponentClassRegistered(std::string_view className);
 
 // A new component; null for an id outside 0..1199, an empty id or an id
 // whose class is not registered.
-std::unique_ptr<CInst> CreateComponentById(int typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+std::unique_ptr<CInst> CreateComponentById(int typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
 // The editor's insert letters: the letter of a type id (0 for none), and the
 // type id of a letter (-1 for none; upper-case letters only).
@@ -40,9 +41,9 @@ int FindTypeByShortcutLetter(char letter);
 
 // The usual creation function: allocate and construct with the five arguments.
 template <class T>
-std::unique_ptr<CInst> CreateComponentOf(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+std::unique_ptr<CInst> CreateComponentOf(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
 {
-    return std::make_unique<T>(typeId, synth, parent, x, y);
+    return std::make_unique<T>(typeId, engine, parent, x, y);
 }
 
 // Registers a class at library load, under its own name.

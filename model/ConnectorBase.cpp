@@ -108,12 +108,21 @@ CLink* CConnectorBase::GetLink(int position) const
     return position >= 0 && position < GetLinkCount() ? m_links[position] : nullptr;
 }
 
-BYTE CConnectorBase::GetLinkOrder(const CLink* link)
+namespace {
+
+int OrderAt(const CLink* link, bool input)
 {
-    return IsInput() ? link->GetTargetOrder() : link->GetSourceOrder();
+    return input ? link->GetTargetOrder() : link->GetSourceOrder();
 }
 
-void CConnectorBase::SetLinkOrder(CLink* link, BYTE order)
+} // namespace
+
+int CConnectorBase::GetLinkOrder(const CLink* link)
+{
+    return OrderAt(link, IsInput());
+}
+
+void CConnectorBase::SetLinkOrder(CLink* link, int order)
 {
     if (IsInput())
         link->SetTargetOrder(order);
@@ -121,47 +130,82 @@ void CConnectorBase::SetLinkOrder(CLink* link, BYTE order)
         link->SetSourceOrder(order);
 }
 
-void CConnectorBase::RenumberLinks()
+int CConnectorBase::FindLink(const CLink* link)
 {
-    for (std::size_t l = 0; l < m_links.size(); ++l)
-        SetLinkOrder(m_links[l], static_cast<BYTE>(l));
+    const int hint = GetLinkOrder(link);
+    if (hint >= 0 && hint < GetLinkCount() && m_links[hint] == link)
+        return hint;
+    const auto found = std::find(m_links.begin(), m_links.end(), link);
+    return found == m_links.end() ? -1 : static_cast<int>(found - m_links.begin());
+}
+
+void CConnectorBase::RenumberLinks(int first)
+{
+    const bool input = IsInput();
+    for (int l = std::max(first, 0); l < GetLinkCount(); ++l) {
+        if (input)
+            m_links[l]->SetTargetOrder(l);
+        else
+            m_links[l]->SetSourceOrder(l);
+    }
 }
 
 int CConnectorBase::AppendLink(CLink* link, bool renumber, bool sort)
 {
-    m_links.push_back(link);
-    if (renumber)
-        RenumberLinks();
-    else if (sort)
-        SortLinksByOrder();
-    else
-        SetLinkOrder(link, static_cast<BYTE>(m_links.size() - 1));
+    if (renumber) {
+        m_links.push_back(link);
+        RenumberLinks(0);
+    } else if (sort) {
+        // Loaded links keep the list in stored order; the new one goes where
+        // a stable sort would put it, after every link whose order index is
+        // not above its own. The files this library writes list a
+        // connector's links in its order (always where it holds more than
+        // 256), so that is nearly always the end.
+        const bool input = IsInput();
+        const int order = OrderAt(link, input);
+        std::size_t low = 0;
+        std::size_t high = m_links.size();
+        if (high > 0 && OrderAt(m_links.back(), input) <= order)
+            low = high;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (OrderAt(m_links[middle], input) <= order)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        m_links.insert(m_links.begin() + static_cast<std::ptrdiff_t>(low), link);
+    } else {
+        m_links.push_back(link);
+        SetLinkOrder(link, GetLinkCount() - 1);
+    }
     return GetLinkCount() - 1;
 }
 
 void CConnectorBase::SortLinksByOrder()
 {
+    const bool input = IsInput();
     std::stable_sort(m_links.begin(), m_links.end(),
-                     [this](const CLink* a, const CLink* b) { return GetLinkOrder(a) < GetLinkOrder(b); });
+                     [input](const CLink* a, const CLink* b) { return OrderAt(a, input) < OrderAt(b, input); });
 }
 
 bool CConnectorBase::UnlistLink(CLink* link)
 {
-    const auto found = std::find(m_links.begin(), m_links.end(), link);
-    if (found == m_links.end())
+    const int at = FindLink(link);
+    if (at < 0)
         return false;
-    m_links.erase(found);
-    RenumberLinks();
+    m_links.erase(m_links.begin() + at);
+    RenumberLinks(at);
     return true;
 }
 
 int CConnectorBase::ListLinkAtOrder(CLink* link)
 {
-    if (std::find(m_links.begin(), m_links.end(), link) == m_links.end()) {
-        const std::size_t at = GetLinkOrder(link);
-        m_links.insert(at < m_links.size() ? m_links.begin() + at : m_links.end(), link);
+    if (FindLink(link) < 0) {
+        const int at = std::clamp(GetLinkOrder(link), 0, GetLinkCount());
+        m_links.insert(m_links.begin() + at, link);
+        RenumberLinks(at);
     }
-    RenumberLinks();
     return GetLinkCount();
 }
 

@@ -71,6 +71,11 @@ public:
     int GetLinkCount() const { return static_cast<int>(m_links.size()); }
     bool HasLinks() const { return !m_links.empty(); }
     CLink* GetLink(int position) const;
+    // The link's position in the list, or -1 when it is not listed.
+    int FindLink(const CLink* link);
+    // Sets every link's order index to its position; the contents loader
+    // calls it once the links of a module are read.
+    void RenumberLinks() { RenumberLinks(0); }
     const CString& GetLabel() const { return m_label; }
     short GetXOffset() const { return m_xOffset; }
     short GetYOffset() const { return m_yOffset; }
@@ -87,15 +92,19 @@ protected:
     const CSymbolPin* GetSymbolPin();
     // Link order. Each link has an order index at each end; this end's is
     // the target order of an input and the source order of an output.
-    BYTE GetLinkOrder(const CLink* link);
-    void SetLinkOrder(CLink* link, BYTE order);
-    // Sets every link's order index to its position.
-    void RenumberLinks();
-    // Appends the link; renumbers all, or sorts, or numbers only the new one.
+    // Outside a load it is the link's position in the list, which finds a
+    // listed link without a search and lets a change renumber only the
+    // positions it moves.
+    int GetLinkOrder(const CLink* link);
+    void SetLinkOrder(CLink* link, int order);
+    // Sets the order index of every link from position first on to its position.
+    void RenumberLinks(int first);
+    // Appends the link; renumbers all, or puts it in order by stored order
+    // index, or numbers only the new one.
     int AppendLink(CLink* link, bool renumber, bool sort);
     // Stable sort by stored order index.
     void SortLinksByOrder();
-    // Takes the link off the list (first occurrence) and renumbers; true when found.
+    // Takes the link off the list and renumbers; true when found.
     bool UnlistLink(CLink* link);
     // Puts the link back at its stored order index (appended at or past the end).
     int ListLinkAtOrder(CLink* link);

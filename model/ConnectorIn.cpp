@@ -3,11 +3,11 @@
 
 #include "model/ConnectorIn.h"
 
-#include "engine/Synth.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
 #include "model/Inst.h"
 #include "model/Link.h"
+#include "model/ModelEngine.h"
 #include "model/PrimitiveSymbol.h"
 
 #include <algorithm>
@@ -264,7 +264,7 @@ bool CConnectorIn::MoveLink(int from, int to)
         m_links.push_back(link);
     else
         m_links.insert(m_links.begin() + to, link);
-    RenumberLinks();
+    RenumberLinks(to == -1 ? from : std::min(from, to));
     return true;
 }
 
@@ -283,7 +283,7 @@ void CConnectorIn::ReattachLinks()
 void CConnectorIn::OnLinksChanged()
 {
     CInst* owner = GetOwner();
-    if (!owner || !owner->GetSynth())
+    if (!owner || !owner->GetEngine())
         return;
     const short index = static_cast<short>(GetIndex());
     const int type = GetType();

@@ -7,6 +7,7 @@
 
 #include "model/ConnectorBase.h"
 #include "model/ConnectorStreamData.h"
+#include "model/RelayTable.h"
 
 #include <memory>
 
@@ -57,75 +58,39 @@ public:
     int GetSourceType();
     int GetLinkedInputType(int value);
 
-    // ---- Pulls started here (R2L over the links) ---------------------------------
-    RectF* GetArea(int id);
-    Gdiplus::StringFormat* GetStringFormat(int id);
-    PointArray* GetPointArray(int id);
-    Gdiplus::Pen* GetPen(int id, float scale);
-    Gdiplus::Font* GetFont(int id, float scale);
-    cv::Mat* GetMat(int id);
-    CMemBlock* GetMem(int id);
-    BitmapArray* GetBitmapArray(int id);
-    MemArray* GetMemArray(int id);
-    Gdiplus::ColorMatrix* GetColorMatrix(int id);
-    CInstCustom* GetInstCustom(int id);
-    RectF* GetViewArea(int id);
-    CInstModuleGui* GetModuleGui(int id);
-    RectF* BusGetArea(const CString& name, int id);
-    Gdiplus::Color* BusGetColor(const CString& name, int id);
-    Gdiplus::Pen* BusGetPen(const CString& name, int id, float scale);
-    Gdiplus::ColorMatrix* BusGetColorMatrix(const CString& name, int id);
+    // ---- Relays (RelayOperations.inc): pulls started here go over the links,
+    // pushes arriving over a link go to the owner ---------------------------------
+#define QM_R2L(name, result, base, module, input, output, link, ...)                                                   \
+    QM_RELAY_DECLARE(input, result, name, QM_RELAY_CONNECTOR_PARAMS(__VA_ARGS__))
+#define QM_L2R(name, result, base, module, input, output, link, ...)                                                   \
+    QM_RELAY_DECLARE(input, result, name, QM_RELAY_CONNECTOR_PARAMS(__VA_ARGS__))
+#define QM_SLOT(...)
+#define QM_EVENT_SLOT
+#include "model/RelayOperations.inc"
+
+    // ---- Special relays (ConnectorInRelays.cpp) -----------------------------------
+    // The link answers with its own flag set (CLink::SetCapture).
+    void SetCapture(int id);
+    // The input takes the type first, then every link passes it on.
+    void SetInOutType(int id, int type);
+    // The first link that answers.
+    CWndArea* GetWndArea(int id, const RectF& area, float scale);
+    // End-point walks, which flood the stream graph both ways (only stream
+    // inputs take part in the plain walk).
+    void GetPolyStreamEndPoints(int id, PolyStreamEndPointSet& set);
+    void BusGetPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set);
+    void CollectPolyStreamEndPoints(int id, PolyStreamEndPointSet& set);
+    void CollectBusPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set);
+    // A timed event arriving over a link: the owner's T_Event with this
+    // input's index.
+    void OnTimedEvent(CTimedEventBase* event);
+    // Bus values: every link's item, combined as the plain values are.
     int BusGetInt(const CString& name, int id);
     float BusGetFloat(const CString& name, int id);
     CString BusGetString(const CString& name, int id);
     IntArray* BusGetIntArray(const CString& name, int id);
     FloatArray* BusGetFloatArray(const CString& name, int id);
     StringArray* BusGetStringArray(const CString& name, int id);
-    void Redraw(int id);
-    void RedrawArea(int id, const RectF& area);
-    void PresetFloatAutomation(int parameter, float value);
-    void PresetFloatAutomationRecording(int parameter, bool editing);
-    void SetInOutType(int id, int type);
-    void BusSetInOutType(const CString& name, int id, int type);
-    void BusGetNames(int id, StringArray& names);
-    void SetCapture(int id);
-    void ReleaseCapture(int id);
-    CWndArea* GetWndArea(int id, const RectF& area, float scale);
-    void GetPolyStreamEndPoints(int id, PolyStreamEndPointSet& set);
-    void BusGetPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set);
-
-    // ---- Pushes arriving over a link (to the owner's L2R operation) -------------
-    CHitRecord* GetMousePositionInfo(int id, const PointF& point);
-    void BusTriggerId(const CString& name, int id);
-    void Midi(int id, const CMidiMessage& message);
-    void MidiAllNotesOff(int id);
-    void GetGuiItems(int id, CGuiItemList* items);
-    void GetPresetInsts(InstList& presets);
-    void MouseEvent(int id, CViewMouseEvent& event);
-    void Draw(int id, Gdiplus::Graphics& g, float x, float y, float zoom, const RectF* update);
-    void SetVstParameter(int id, int parameter, float value);
-    void SetNProgs(int count, bool clear);
-    bool SetCurrentProg(int program, bool force);
-    void ClearCurrentProg(bool notify);
-    void SaveCurrentProg();
-    void SetLock(bool lock);
-    CRule* GetRule(int id);
-    void ReLink(int id);
-    void OffsetChange(int id, CInst* component);
-    void UpdateStreamType(int id);
-    void BusReLink(const CString& name, int id);
-    void BusOffsetChange(const CString& name, int id, CInst* component);
-    void GetWirelessOuts(int id, InstList& transmitters);
-    void ViewAreaChanged(int id);
-    void VoiceNew(int id, int voice, int note, float velocity, int tag, IVoices* owner);
-    void VoiceAttack(int id, int voice, int note, float velocity, int tag);
-    void VoiceUpdate(int id, int voice, int note, float velocity, int tag);
-    void VoiceRelease(int id, int voice, int note, float velocity, int tag);
-    int BusGetInputType(const CString& name, int id);
-    bool StreamIsActive(int id);
-    void OnTimedEvent(CTimedEventBase* event);
-    void CollectPolyStreamEndPoints(int id, PolyStreamEndPointSet& set);
-    void CollectBusPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set);
 
     // ---- Stream data (ConnectorStreamData.cpp) -----------------------------------
     // Data offsets, code and initial data of the stream reaching this input;
@@ -141,7 +106,10 @@ public:
     void BusInitData(const CString& name, int id, CMonoSoundProcess* process);
     void BusInitSound(const CString& name, int id, CPolyInitInfo* info);
     int BusGetOffset(const CString& name, int id);
-    const CBusOffsetMap* GetBusOffsetMap() const { return m_busOffsets.get(); }
+    const CBusOffsetMap* GetBusOffsetMap() const
+    {
+        return m_busOffsets.get();
+    }
     // Two or more links, or one whose source has another precision.
     bool NeedsCombineBuffer();
     // Stream types, Template and 0 take part in stream code.

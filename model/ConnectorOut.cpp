@@ -3,14 +3,14 @@
 
 #include "model/ConnectorOut.h"
 
-#include "engine/Synth.h"
-#include "engine/TimedEventBase.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorType.h"
 #include "model/Inst.h"
 #include "model/Link.h"
+#include "model/ModelEngine.h"
 #include "model/PrimitiveSymbol.h"
 #include "model/RelayHelpers.h"
+#include "model/TimedEventBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,13 +119,13 @@ void CConnectorOut::Trigger(int id)
 {
     CountTrigger();
     CInst* owner = GetOwner();
-    CSynth* synth = owner ? owner->GetSynth() : nullptr;
-    const bool multiLink = m_links.size() >= 2 && synth;
+    IModelEngine* engine = owner ? owner->GetEngine() : nullptr;
+    const bool multiLink = m_links.size() >= 2 && engine;
     if (multiLink)
-        synth->RaiseMultiLinkTriggerDepth();
+        engine->RaiseMultiLinkTriggerDepth();
     ForEachLink(m_links, [&](CLink* link) { link->Trigger(id); });
-    if (multiLink && synth->GetMultiLinkTriggerDepth() > 0)
-        synth->LowerMultiLinkTriggerDepth();
+    if (multiLink && engine->GetMultiLinkTriggerDepth() > 0)
+        engine->LowerMultiLinkTriggerDepth();
     switch (GetType()) {
     case ctString:
     case ctFloat:

@@ -5,10 +5,11 @@
 // asked for; pushes started here go to every link in list order (mouse
 // queries and events last to first).
 
-#include "engine/TimedEventTarget.h"
 #include "model/ConnectorBase.h"
 #include "model/ConnectorStreamData.h"
+#include "model/RelayTable.h"
 #include "model/RemoveListener.h"
+#include "model/TimedEventTarget.h"
 
 #include <memory>
 
@@ -46,74 +47,34 @@ public:
     void OnLinksChanged();
     int GetLinkedInputType(int value);
 
-    // ---- Pulls arriving over a link (to the owner's R2L operation) --------------
-    RectF* GetArea(int id);
-    Gdiplus::StringFormat* GetStringFormat(int id);
-    PointArray* GetPointArray(int id);
-    Gdiplus::Pen* GetPen(int id, float scale);
-    Gdiplus::Font* GetFont(int id, float scale);
-    cv::Mat* GetMat(int id);
-    CMemBlock* GetMem(int id);
-    BitmapArray* GetBitmapArray(int id);
-    MemArray* GetMemArray(int id);
-    Gdiplus::ColorMatrix* GetColorMatrix(int id);
-    CInstCustom* GetInstCustom(int id);
-    RectF* GetViewArea(int id);
-    CInstModuleGui* GetModuleGui(int id);
-    RectF* BusGetArea(const CString& name, int id);
-    Gdiplus::Color* BusGetColor(const CString& name, int id);
-    Gdiplus::Pen* BusGetPen(const CString& name, int id, float scale);
-    Gdiplus::ColorMatrix* BusGetColorMatrix(const CString& name, int id);
-    int BusGetInt(const CString& name, int id);
-    float BusGetFloat(const CString& name, int id);
-    CString BusGetString(const CString& name, int id);
-    IntArray* BusGetIntArray(const CString& name, int id);
-    FloatArray* BusGetFloatArray(const CString& name, int id);
-    StringArray* BusGetStringArray(const CString& name, int id);
-    void Redraw(int id);
-    void RedrawArea(int id, const RectF& area);
-    void PresetFloatAutomation(int parameter, float value);
-    void PresetFloatAutomationRecording(int parameter, bool editing);
-    void SetInOutType(int id, int type);
-    void BusSetInOutType(const CString& name, int id, int type);
-    void BusGetNames(int id, StringArray& names);
-    void SetCapture(int id, CLink* link);
-    void ReleaseCapture(int id);
-    CWndArea* GetWndArea(int id, const RectF& area, float scale);
-    void CollectPolyStreamEndPoints(int id, PolyStreamEndPointSet& set);
-    void CollectBusPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set);
+    // ---- Relays (RelayOperations.inc): pulls arriving over a link go to the
+    // owner, pushes started here go over the links ----------------------------------
+#define QM_R2L(name, result, base, module, input, output, link, ...)                                                   \
+    QM_RELAY_DECLARE(output, result, name, QM_RELAY_CONNECTOR_PARAMS(__VA_ARGS__))
+#define QM_L2R(name, result, base, module, input, output, link, ...)                                                   \
+    QM_RELAY_DECLARE(output, result, name, QM_RELAY_CONNECTOR_PARAMS(__VA_ARGS__))
+#define QM_SLOT(...)
+#define QM_EVENT_SLOT
+#include "model/RelayOperations.inc"
 
-    // ---- Pushes started here (L2R over the links) --------------------------------
+    // ---- Special relays (ConnectorOutRelays.cpp) ----------------------------------
+    // Only an output with links asks its owner.
+    void SetInOutType(int id, int type);
+    // Last link first; the first answer (mouse queries) or the first link
+    // that handles the event ends the walk.
     CHitRecord* GetMousePositionInfo(int id, const PointF& point);
-    void BusTriggerId(const CString& name, int id);
-    void Midi(int id, const CMidiMessage& message);
-    void MidiAllNotesOff(int id);
-    void GetGuiItems(int id, CGuiItemList* items);
-    void GetPresetInsts(InstList& presets);
     void MouseEvent(int id, CViewMouseEvent& event);
-    void Draw(int id, Gdiplus::Graphics& g, float x, float y, float zoom, const RectF* update);
-    void SetVstParameter(int id, int parameter, float value);
-    void SetNProgs(int count, bool clear);
+    // Every link; the answer is the last link's.
     bool SetCurrentProg(int program, bool force);
-    void ClearCurrentProg(bool notify);
-    void SaveCurrentProg();
-    void SetLock(bool lock);
-    CRule* GetRule(int id);
-    void ReLink(int id);
-    void OffsetChange(int id, CInst* component);
-    void UpdateStreamType(int id);
-    void BusReLink(const CString& name, int id);
-    void BusOffsetChange(const CString& name, int id, CInst* component);
-    void GetWirelessOuts(int id, InstList& transmitters);
-    void ViewAreaChanged(int id);
-    void VoiceNew(int id, int voice, int note, float velocity, int tag, IVoices* owner);
-    void VoiceAttack(int id, int voice, int note, float velocity, int tag);
-    void VoiceUpdate(int id, int voice, int note, float velocity, int tag);
-    void VoiceRelease(int id, int voice, int note, float velocity, int tag);
+    // The first link whose input has a type (neither none nor Template).
     int BusGetInputType(const CString& name, int id);
+    // Whether any link's consumer is active.
     bool StreamIsActive(int id);
+    // End-point walks, which flood the stream graph both ways.
     void GetPolyStreamEndPoints(int id, PolyStreamEndPointSet& set);
     void BusGetPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set);
+    void CollectPolyStreamEndPoints(int id, PolyStreamEndPointSet& set);
+    void CollectBusPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set);
     ITimedEventTarget* GetEventOwner() const override;
     void SendTimedEvent(CTimedEventBase* event) override;
 
@@ -132,7 +93,10 @@ public:
     // through a 16-byte slot of four equal floats.
     bool FeedsStreamValue();
     CStreamValueSlot& EnsureStreamValueSlot();
-    CStreamValueSlot* GetStreamValueSlot() const { return m_valueSlot.get(); }
+    CStreamValueSlot* GetStreamValueSlot() const
+    {
+        return m_valueSlot.get();
+    }
     void WriteStreamValue(BYTE* dataBlock, bool poly);
     // A new value: rewrites the slot's lanes in its process's data block.
     void UpdateStreamValue(int id);

@@ -6,15 +6,15 @@
 
 #include "asm/AsmCode.h"
 #include "asm/BuiltinSnippets.h"
-#include "engine/EngineMutex.h"
-#include "sound/DataBlockLayout.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
 #include "model/Inst.h"
 #include "model/Link.h"
+#include "model/ModelEngine.h"
 #include "model/RunTimeId.h"
 #include "platform/TextException.h"
+#include "sound/DataBlockLayout.h"
 #include "sound/MonoSoundProcess.h"
 #include "sound/PolyInitInfo.h"
 #include "sound/RoutineLinker.h"
@@ -47,7 +47,7 @@ CConnectorOut* SourceOf(CLink* link)
 
 bool IsCompilingPoly(CInst* owner)
 {
-    IStreamEngine* engine = owner ? GetStreamEngine(owner->GetSynth()) : nullptr;
+    IStreamEngine* engine = owner ? GetStreamEngine(owner->GetEngine()) : nullptr;
     return engine && engine->IsCompilingPolyProcess();
 }
 
@@ -294,7 +294,7 @@ void CConnectorOut::InitSound(int id, CPolyInitInfo* info)
 void CConnectorOut::UpdateStreamValue(int id)
 {
     CInst* owner = GetOwner();
-    if (!m_valueSlot || !owner || !owner->GetSynth())
+    if (!m_valueSlot || !owner || !owner->GetEngine())
         return;
     m_valueSlot->value = GetFloat(id);
     if (CMonoSoundProcess* process = m_valueSlot->process) {
@@ -302,7 +302,7 @@ void CConnectorOut::UpdateStreamValue(int id)
         WriteFourLanes(data.GetBuffer(), data.GetSize(), m_valueSlot->monoOffset, m_valueSlot->value);
     }
     if (m_valueSlot->polyOffset > 0 && m_valueSlot->polyComponent)
-        if (IStreamEngine* engine = GetStreamEngine(owner->GetSynth()))
+        if (IStreamEngine* engine = GetStreamEngine(owner->GetEngine()))
             engine->CopyValueIntoVoices(m_valueSlot->polyComponent, m_valueSlot->polyOffset, m_valueSlot->value);
 }
 
@@ -358,10 +358,11 @@ template <class T>
 bool CopyProbe(CConnectorBase& connector, T* samples, T* summaryA, T* summaryB)
 {
     CInst* owner = connector.GetOwner();
-    IStreamEngine* engine = owner ? GetStreamEngine(owner->GetSynth()) : nullptr;
+    IModelEngine* modelEngine = owner ? owner->GetEngine() : nullptr;
+    IStreamEngine* engine = GetStreamEngine(modelEngine);
     if (!engine)
         return false;
-    CEngineLock lock;
+    CAudioLock lock(modelEngine);
     CMonoSoundProcess* process = engine->GetActiveSoundProcess();
     BYTE* record = process ? ProbeRecordFor(connector, *process, sizeof(T) == 8) : nullptr;
     if (!record)

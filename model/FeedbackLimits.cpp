@@ -16,7 +16,12 @@ void SetFeedbackLimits(FeedbackLimits limits)
     feedbackExtra.store(limits.extra, std::memory_order_relaxed);
 }
 
-FeedbackLimits FeedbackLimitsForMode(int triggerLimitMode)
+TriggerLimitMode TriggerLimitModeForSetting(int setting)
 {
-    return triggerLimitMode == 1 ? kHighFeedbackLimits : kNormalFeedbackLimits;
+    return setting == 1 ? TriggerLimitMode::High : TriggerLimitMode::Normal;
+}
+
+FeedbackLimits FeedbackLimitsForMode(TriggerLimitMode mode)
+{
+    return mode == TriggerLimitMode::High ? kHighFeedbackLimits : kNormalFeedbackLimits;
 }

@@ -3,7 +3,7 @@
 // The feedback limits of links: a link passes nested calls up to the limit
 // L, marks itself when the depth reaches L and stops passing calls at L + X.
 // Process-wide; the engine run state sets them from the trigger-limit mode
-// (mode 1: 1,000 and 10, otherwise 20 and 1). Before any run state exists
+// (High: 1,000 and 10, Normal: 20 and 1). Before any run state exists
 // they are 2 and 1. Read on whatever thread drives a wave, hence atomic.
 
 #include <atomic>
@@ -19,5 +19,11 @@ inline constexpr FeedbackLimits kHighFeedbackLimits{1000, 10};
 
 FeedbackLimits GetFeedbackLimits();
 void SetFeedbackLimits(FeedbackLimits limits);
-// The limits that trigger-limit mode selects.
-FeedbackLimits FeedbackLimitsForMode(int triggerLimitMode);
+// Which limits apply; High also lets a trigger keep its wave's id
+// (CInst::AssignNewId).
+enum class TriggerLimitMode { Normal, High };
+
+// The "Trigger Limit" setting as preferences and plug-in headers store it:
+// only 1 selects High.
+TriggerLimitMode TriggerLimitModeForSetting(int setting);
+FeedbackLimits FeedbackLimitsForMode(TriggerLimitMode mode);

@@ -1,16 +1,18 @@
 #include "model/Inst.h"
 
-#include "engine/RunMode.h"
-#include "engine/Synth.h"
-#include "engine/TimedEventMIDI.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
+#include "model/FeedbackLimits.h"
 #include "model/InstCustom.h"
+#include "model/ModelEngine.h"
 #include "model/ModelPreferences.h"
 #include "model/PrimitiveSymbol.h"
+#include "model/RunMode.h"
 #include "model/RunTimeId.h"
+#include "model/TimedEventMIDI.h"
 #include "platform/MessageBox.h"
+#include "platform/Sync.h"
 
 #include <algorithm>
 
@@ -33,7 +35,7 @@ constexpr int kOtherCursorResource = 5011;
 
 } // namespace
 
-CInst::CInst(short typeId, CSynth* /*synth*/, CInstCustom* parent, int x, int y)
+CInst::CInst(short typeId, IModelEngine* /*engine*/, CInstCustom* parent, int x, int y)
     : m_parent(parent), m_typeId(typeId), m_x(static_cast<WORD>(x)), m_y(static_cast<WORD>(y))
 {
     m_symbol = GetPrimitiveSymbol(static_cast<unsigned short>(typeId));
@@ -58,26 +60,26 @@ CInst::~CInst()
 
 // ---- Identity and engine access -------------------------------------------------
 
-CSynth* CInst::GetSynth()
+IModelEngine* CInst::GetEngine()
 {
-    return m_parent ? m_parent->GetSynth() : nullptr;
+    return m_parent ? m_parent->GetEngine() : nullptr;
 }
 
-bool CInst::IsSynthClosing()
+bool CInst::IsEngineClosing()
 {
-    CSynth* synth = GetSynth();
-    return synth && synth->IsClosing();
+    IModelEngine* engine = GetEngine();
+    return engine && engine->IsClosing();
 }
 
 bool CInst::IsInViewedModule()
 {
-    CSynth* synth = GetSynth();
-    return synth && synth->GetViewedModule() == m_parent;
+    IModelEngine* engine = GetEngine();
+    return engine && engine->GetViewedModule() == m_parent;
 }
 
 bool CInst::IsAttached()
 {
-    return GetSynth() && m_parent && m_parent->GetContents().Contains(this);
+    return GetEngine() && m_parent && m_parent->GetContents().Contains(this);
 }
 
 bool CInst::IsDescendantOf(const CInstCustom* module) const
@@ -100,68 +102,69 @@ bool CInst::SymbolHasPinOfType(int type) const
 
 void CInst::QueueForInit()
 {
-    CSynth* synth = GetSynth();
-    if (synth && synth->IsLoading())
-        synth->QueueForInit(this);
+    IModelEngine* engine = GetEngine();
+    if (engine && engine->IsLoading())
+        engine->QueueForInit(this);
 }
 
 void CInst::RegisterWithParent()
 {
-    if (GetSynth() && !IsPluginOrExportRunMode() && m_parent)
+    if (GetEngine() && !IsPluginOrExportRunMode() && m_parent)
         m_parent->AddRegisteredChild(this);
 }
 
 void CInst::UnregisterFromParent()
 {
-    if (GetSynth() && !IsPluginOrExportRunMode() && m_parent)
+    if (GetEngine() && !IsPluginOrExportRunMode() && m_parent)
         m_parent->RemoveRegisteredChild(this);
 }
 
 void CInst::LockArrayMutex()
 {
-    if (CSynth* synth = GetSynth())
-        synth->GetArrayMutex().Lock();
+    if (IModelEngine* engine = GetEngine())
+        engine->GetArrayMutex().Lock();
 }
 
 void CInst::UnlockArrayMutex()
 {
-    if (CSynth* synth = GetSynth())
-        synth->GetArrayMutex().Unlock();
+    if (IModelEngine* engine = GetEngine())
+        engine->GetArrayMutex().Unlock();
 }
 
 void CInst::OnRemoved()
 {
-    if (CSynth* synth = GetSynth())
-        synth->ForgetDirtyModule(this);
+    if (IModelEngine* engine = GetEngine())
+        engine->ForgetDirtyModule(this);
 }
 
 // ---- Run-time ids ----------------------------------------------------------------
 
 int CInst::NewTriggerId()
 {
-    CSynth* synth = GetSynth();
-    return synth ? synth->NewRunTimeId() : NewFallbackRunTimeId();
+    IModelEngine* engine = GetEngine();
+    return engine ? engine->NewRunTimeId() : NewFallbackRunTimeId();
 }
 
 int CInst::AssignNewId(int& id)
 {
-    CSynth* synth = GetSynth();
-    if (synth && synth->GetTriggerLimitMode() != 1)
+    IModelEngine* engine = GetEngine();
+    if (engine && engine->GetTriggerLimitMode() != TriggerLimitMode::High)
         id = NewTriggerId();
     return id;
 }
 
 bool CInst::IsTriggerLimitModeNormal()
 {
-    CSynth* synth = GetSynth();
-    const int mode = synth ? synth->GetTriggerLimitMode() : GetModelPreferences().triggerLimitMode;
-    return mode != 1;
+    IModelEngine* engine = GetEngine();
+    const TriggerLimitMode mode =
+        engine ? engine->GetTriggerLimitMode() : TriggerLimitModeForSetting(GetModelPreferences().triggerLimitMode);
+    return mode == TriggerLimitMode::Normal;
 }
 
 bool CInst::IsInMultiLinkTrigger()
 {
-    CSynth* synth = GetSynth();
-    return !synth || synth->GetMultiLinkTriggerDepth() > 0;
+    IModelEngine* engine = GetEngine();
+    return !engine || engine->GetMultiLinkTriggerDepth() > 0;
 }
 
 // ---- Connectors --------------------------------------------------------------------
@@ -346,12 +349,12 @@ void CInst::ScheduleMidi(const CMidiMessage& message, short index)
     // A component that uses timed MIDI gets the message back from the GUI
     // event heap on index 99. Without an engine there is no heap and no
     // time stamp: the message is delivered at once, as for the others.
-    CSynth* synth = GetSynth();
-    if (UsesTimedMidi() && synth) {
-        auto event = std::make_unique<CTimedEventMIDI>(this, synth->GetEngineTime());
+    IModelEngine* engine = GetEngine();
+    if (UsesTimedMidi() && engine) {
+        auto event = std::make_unique<CTimedEventMIDI>(this, engine->GetEngineTime());
         event->m_index = kTimedMidiIndex;
         event->m_message = message;
-        synth->ScheduleGuiEvent(std::move(event));
+        engine->ScheduleGuiEvent(std::move(event));
         return;
     }
     L2R_Midi(NewTriggerId(), message, index);
@@ -359,9 +362,10 @@ void CInst::ScheduleMidi(const CMidiMessage& message, short index)
 
 void CInst::T_Event(CTimedEventBase* event, short index)
 {
+    // The base hands MIDI events on, and a Ruby value that is a MIDI
+    // message as that message; other kinds are the subclasses' own.
     if (!event)
         return;
-    // A Ruby value that is a MIDI message goes on as that message.
     if (event->GetKind() == TimedEventKind::RubyValue) {
         if (const CMidiMessage* message = event->GetCarriedMidi(); message && index != kTimedMidiIndex)
             ScheduleMidi(*message, index);

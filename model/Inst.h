@@ -7,17 +7,19 @@
 // and the engine talk to each other.
 //
 // The operations are declared in their fixed slot order, first row first;
-// each group below follows one group of the table. Base bodies that do more
-// than answer the neutral value live in Inst*.cpp. Conventions:
-// - R2L_* travel from a consuming input back to the producer; the last
-//   argument is the index of the output they arrive at.
-// - L2R_* and T_Event travel from an output to every linked consumer; the
-//   last argument is the index of the input they arrive at.
+// each group below follows one group of the table, the relay operations
+// one row each of RelayOperations.inc. Base bodies that do more than answer
+// the neutral value live in Inst*.cpp. Conventions:
+// - R2L_* travel from a consuming input back to the producer; their index
+//   is that of the output they arrive at.
+// - L2R_* and T_Event travel from an output to every linked consumer; their
+//   index is that of the input they arrive at.
 // - id is a run-time id (RunTimeId.h). Object results are owned by the
 //   answering component and valid until its next answer; null is no value.
 
-#include "engine/TimedEventTarget.h"
 #include "model/InstTypes.h"
+#include "model/RelayTable.h"
+#include "model/TimedEventTarget.h"
 
 #include <memory>
 #include <vector>
@@ -26,7 +28,7 @@ class CInst : public ITimedEventTarget {
 public:
     // Every component constructor takes these five arguments. The engine is
     // not stored: a component finds its engine through its parent chain.
-    CInst(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInst(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     CInst(const CInst&) = delete;
     CInst& operator=(const CInst&) = delete;
 
@@ -45,7 +47,8 @@ public:
     virtual void OnInserted() {}
     virtual void Initialise();
     virtual void InitialiseNoRedraw();
-    virtual CSynth* GetSynth();
+    // The engine of the schematic, through the parent chain; null outside one.
+    virtual IModelEngine* GetEngine();
     virtual WORD GetX() { return m_x; }
     virtual WORD GetY() { return m_y; }
     virtual RectF GetRect(float zoom);
@@ -135,157 +138,88 @@ public:
     virtual bool UsesTimedMidi() { return false; }
     virtual void ScheduleMidi(const CMidiMessage& message, short index);
 
-    // ---- Sound code ----------------------------------------------------------
-    virtual void R2L_AllocateOffsets(int /*id*/, int& /*offset*/, short /*index*/) {}
-    virtual void R2L_BusAllocateOffsets(const CString& /*name*/, int /*id*/, int& /*offset*/, short /*index*/) {}
-    virtual void R2L_Compile(int /*id*/, int /*stage*/, BYTE* /*code*/, int& /*position*/, short /*index*/) {}
-    virtual void R2L_BusCompile(const CString& /*name*/, int /*id*/, int /*stage*/, BYTE* /*code*/, int& /*position*/,
-                                short /*index*/)
-    {}
-    virtual void R2L_InitSound(int /*id*/, CPolyInitInfo* /*info*/, short /*index*/) {}
-    virtual void R2L_InitData(int /*id*/, CMonoSoundProcess* /*process*/, short /*index*/) {}
-    virtual void R2L_BusInitData(const CString& /*name*/, int /*id*/, CMonoSoundProcess* /*process*/, short /*index*/)
-    {}
-    virtual void R2L_BusInitSound(const CString& /*name*/, int /*id*/, CPolyInitInfo* /*info*/, short /*index*/) {}
-    virtual int R2L_GetOffset(int /*id*/, short /*index*/) { return 0; }
-    virtual int R2L_BusGetOffset(const CString& /*name*/, int /*id*/, short /*index*/) { return 0; }
-
-    // ---- Mouse capture -------------------------------------------------------
-    virtual void R2L_SetCapture(int /*id*/, CLink* /*link*/, short /*index*/) {}
-    virtual void R2L_ReleaseCapture(int /*id*/, short /*index*/) {}
-
-    // ---- Value pulls ---------------------------------------------------------
-    virtual bool R2L_GetBoolean(int /*id*/, short /*index*/) { return false; }
-    virtual int R2L_GetInt(int /*id*/, short /*index*/) { return 0; }
-    virtual float R2L_GetFloat(int /*id*/, short /*index*/) { return 0.0f; }
-    virtual CString R2L_GetString(int /*id*/, short /*index*/) { return CString(); }
-    virtual RectF* R2L_GetArea(int /*id*/, short /*index*/) { return nullptr; }
-    virtual Gdiplus::StringFormat* R2L_GetStringFormat(int /*id*/, short /*index*/) { return nullptr; }
-    virtual PointArray* R2L_GetPointArray(int /*id*/, short /*index*/) { return nullptr; }
-    virtual Gdiplus::Color* R2L_GetColor(int /*id*/, short /*index*/) { return nullptr; }
-    virtual Gdiplus::Pen* R2L_GetPen(int /*id*/, float /*scale*/, short /*index*/) { return nullptr; }
-    virtual Gdiplus::Font* R2L_GetFont(int /*id*/, float /*scale*/, short /*index*/) { return nullptr; }
-    virtual Gdiplus::Bitmap* R2L_GetBitmap(int /*id*/, short /*index*/) { return nullptr; }
-    virtual cv::Mat* R2L_GetMat(int /*id*/, short /*index*/) { return nullptr; }
-    virtual CMemBlock* R2L_GetMem(int /*id*/, short /*index*/) { return nullptr; }
-    virtual IntArray* R2L_GetIntArray(int /*id*/, short /*index*/) { return nullptr; }
-    virtual FloatArray* R2L_GetFloatArray(int /*id*/, short /*index*/) { return nullptr; }
-    virtual StringArray* R2L_GetStringArray(int /*id*/, short /*index*/) { return nullptr; }
-    virtual BitmapArray* R2L_GetBitmapArray(int /*id*/, short /*index*/) { return nullptr; }
-    virtual MemArray* R2L_GetMemArray(int /*id*/, short /*index*/) { return nullptr; }
-
-    // ---- Bus pulls (one named item of a bus output) --------------------------
-    virtual float R2L_BusGetFloat(const CString& /*name*/, int /*id*/, short /*index*/) { return 0.0f; }
-    virtual int R2L_BusGetInt(const CString& /*name*/, int /*id*/, short /*index*/) { return 0; }
-    virtual CString R2L_BusGetString(const CString& /*name*/, int /*id*/, short /*index*/) { return CString(); }
-    virtual RectF* R2L_BusGetArea(const CString& /*name*/, int /*id*/, short /*index*/) { return nullptr; }
-    virtual Gdiplus::Color* R2L_BusGetColor(const CString& /*name*/, int /*id*/, short /*index*/) { return nullptr; }
-    virtual Gdiplus::Pen* R2L_BusGetPen(const CString& /*name*/, int /*id*/, float /*scale*/, short /*index*/)
-    {
-        return nullptr;
+    // ---- The relay operations, from the sound code to the last slot ----------
+    // RelayOperations.inc, one row per slot: the neutral answer inline, the
+    // slots marked Own in Inst*.cpp.
+#define QM_R2L(name, result, base, module, input, output, link, ...)                                                   \
+    QM_RELAY_CAT(QM_INST_SLOT_, base)(result, R2L_##name, __VA_ARGS__)
+#define QM_L2R(name, result, base, module, input, output, link, ...)                                                   \
+    QM_RELAY_CAT(QM_INST_SLOT_, base)(result, L2R_##name, __VA_ARGS__)
+#define QM_INST_SLOT_Neutral(result, slot, ...)                                                                        \
+    virtual result slot QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                                            \
+    {                                                                                                                  \
+        return RelayNeutral<result>();                                                                                 \
     }
-    virtual IntArray* R2L_BusGetIntArray(const CString& /*name*/, int /*id*/, short /*index*/) { return nullptr; }
-    virtual FloatArray* R2L_BusGetFloatArray(const CString& /*name*/, int /*id*/, short /*index*/) { return nullptr; }
-    virtual StringArray* R2L_BusGetStringArray(const CString& /*name*/, int /*id*/, short /*index*/) { return nullptr; }
-
-    // ---- Views, presets and pushes -------------------------------------------
-    virtual CHitRecord* L2R_GetMousePositionInfo(int /*id*/, const PointF& /*point*/, short /*index*/)
-    {
-        return nullptr;
+#define QM_INST_SLOT_Own(result, slot, ...) virtual result slot QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__);
+#define QM_SLOT(name, result, params)                                                                                  \
+    virtual result name params                                                                                         \
+    {                                                                                                                  \
+        return RelayNeutral<result>();                                                                                 \
     }
-    virtual CInstCustom* R2L_GetInstCustom(int /*id*/, short /*index*/) { return nullptr; }
-    virtual void R2L_Redraw(int /*id*/, short /*index*/) {}
-    virtual void R2L_RedrawArea(int /*id*/, const RectF& /*area*/, short /*index*/) {}
-    virtual int ReservedD(int, int) { return 0; }
-    virtual void R2L_PresetFloatAutomation(int /*parameter*/, float /*value*/, short /*index*/) {}
-    virtual void R2L_PresetFloatAutomationRecording(int /*parameter*/, bool /*editing*/, short /*index*/) {}
-    virtual void L2R_TriggerId(int /*id*/, short /*index*/) {}
-    virtual void L2R_BusTriggerId(const CString& /*name*/, int /*id*/, short /*index*/) {}
-    virtual void L2R_Midi(int /*id*/, const CMidiMessage& /*message*/, short /*index*/) {}
-    virtual void L2R_MidiAllNotesOff(int /*id*/, short /*index*/) {}
-    virtual void L2R_GetGuiItems(int /*id*/, CGuiItemList* /*items*/, short /*index*/) {}
-    virtual void L2R_GetPresetInsts(InstList& /*presets*/, short /*index*/) {}
-    virtual void L2R_MouseEvent(int /*id*/, CViewMouseEvent& /*event*/, short /*index*/) {}
-    virtual void L2R_Draw(int /*id*/, Gdiplus::Graphics& /*g*/, float /*x*/, float /*y*/, float /*zoom*/,
-                          short /*index*/, const RectF* /*update*/)
-    {}
-    virtual int GetTemplateInputType(int /*value*/, short /*index*/) { return 0; }
-    virtual void L2R_SetVstParameter(int /*id*/, int /*parameter*/, float /*value*/, short /*index*/) {}
-    virtual void L2R_SetNProgs(int /*count*/, short /*index*/, bool /*clear*/) {}
-    virtual bool L2R_SetCurrentProg(int /*program*/, short /*index*/, bool /*force*/) { return false; }
-    virtual void L2R_ClearCurrentProg(short /*index*/, bool /*notify*/) {}
-    virtual void L2R_SaveCurrentProg(short /*index*/) {}
-    virtual void L2R_SetLock(bool /*lock*/, short /*index*/) {}
-    virtual CRule* L2R_GetRule(int /*id*/, short /*index*/) { return nullptr; }
-    virtual void L2R_ReLink(int /*id*/, short /*index*/) {}
-    virtual void L2R_OffsetChange(int /*id*/, CInst* /*component*/, short /*index*/) {}
-    virtual void L2R_UpdateStreamType(int id, short index);
-    virtual void L2R_BusReLink(const CString& /*name*/, int /*id*/, short /*index*/) {}
-    virtual void L2R_BusOffsetChange(const CString& /*name*/, int /*id*/, CInst* /*component*/, short /*index*/) {}
-    virtual void R2L_SetInOutType(int id, int type, short index);
-    virtual void L2R_GetWirelessOuts(int /*id*/, InstList& /*transmitters*/, short /*index*/) {}
-    virtual CWndArea* R2L_GetWndArea(int /*id*/, const RectF& /*area*/, float /*scale*/, short /*index*/)
-    {
-        return nullptr;
-    }
-    virtual RectF* R2L_GetViewArea(int /*id*/, short /*index*/) { return nullptr; }
-    virtual void L2R_ViewAreaChanged(int /*id*/, short /*index*/) {}
-    virtual void ReservedE(int, int, int) {}
-    virtual void R2L_BusSetInOutType(const CString& /*name*/, int /*id*/, int /*type*/, short /*index*/) {}
-    virtual Gdiplus::ColorMatrix* R2L_GetColorMatrix(int /*id*/, short /*index*/) { return nullptr; }
-    virtual Gdiplus::ColorMatrix* R2L_BusGetColorMatrix(const CString& /*name*/, int /*id*/, short /*index*/)
-    {
-        return nullptr;
-    }
-    virtual void L2R_VoiceNew(int /*id*/, int /*voice*/, int /*note*/, float /*velocity*/, int /*tag*/,
-                              IVoices* /*owner*/, short /*index*/)
-    {}
-    virtual void L2R_VoiceAttack(int /*id*/, int /*voice*/, int /*note*/, float /*velocity*/, int /*tag*/,
-                                 short /*index*/)
-    {}
-    virtual void L2R_VoiceUpdate(int /*id*/, int /*voice*/, int /*note*/, float /*velocity*/, int /*tag*/,
-                                 short /*index*/)
-    {}
-    virtual void L2R_VoiceRelease(int /*id*/, int /*voice*/, int /*note*/, float /*velocity*/, int /*tag*/,
-                                  short /*index*/)
-    {}
-    virtual void R2L_BusGetNames(int /*id*/, StringArray& /*names*/, short /*index*/) {}
-    virtual int L2R_BusGetInputType(const CString& /*name*/, int /*id*/, short /*index*/) { return 0; }
-    virtual CInstModuleGui* R2L_GetModuleGui(int /*id*/, short /*index*/) { return nullptr; }
-    void T_Event(CTimedEventBase* event, short index) override;
-    virtual bool L2R_StreamIsActive(int /*id*/, short /*index*/) { return false; }
-    virtual void L2R_GetPolyStreamEndPoints(int /*id*/, PolyStreamEndPointSet& /*set*/, short /*index*/) {}
-    virtual void L2R_BusGetPolyStreamEndPoints(const CString& /*name*/, int /*id*/, PolyStreamEndPointSet& /*set*/,
-                                               short /*index*/)
-    {}
-    virtual void R2L_GetPolyStreamEndPoints(int /*id*/, PolyStreamEndPointSet& /*set*/, short /*index*/) {}
-    virtual void R2L_BusGetPolyStreamEndPoints(const CString& /*name*/, int /*id*/, PolyStreamEndPointSet& /*set*/,
-                                               short /*index*/)
-    {}
+#define QM_EVENT_SLOT void T_Event(CTimedEventBase* event, short index) override;
+#include "model/RelayOperations.inc"
+#undef QM_INST_SLOT_Neutral
+#undef QM_INST_SLOT_Own
     // Subclasses add their own operations after this row.
 
     // ---- Non-virtual services of the base ------------------------------------
 
     // The component type id: the one the constructor was given, which is
     // also the id stored in the symbol when there is one.
-    short GetTypeId() const { return m_typeId; }
-    CPrimitiveSymbol* GetSymbol() const { return m_symbol; }
-    CInstCustom* GetParent() const { return m_parent; }
-    void SetParent(CInstCustom* parent) { m_parent = parent; }
-    short GetIndex() const { return m_index; }
-    void SetIndex(short index) { m_index = index; }
-    const CString& GetLabel() const { return m_label; }
-    void SetLabel(const CString& label) { m_label = label; }
+    short GetTypeId() const
+    {
+        return m_typeId;
+    }
+    CPrimitiveSymbol* GetSymbol() const
+    {
+        return m_symbol;
+    }
+    CInstCustom* GetParent() const
+    {
+        return m_parent;
+    }
+    void SetParent(CInstCustom* parent)
+    {
+        m_parent = parent;
+    }
+    short GetIndex() const
+    {
+        return m_index;
+    }
+    void SetIndex(short index)
+    {
+        m_index = index;
+    }
+    const CString& GetLabel() const
+    {
+        return m_label;
+    }
+    void SetLabel(const CString& label)
+    {
+        m_label = label;
+    }
     void SetPosition(WORD x, WORD y)
     {
         m_x = x;
         m_y = y;
     }
-    CMonoSoundProcess* GetSoundProcess() const { return m_soundProcess; }
-    void SetSoundProcess(CMonoSoundProcess* process) { m_soundProcess = process; }
+    CMonoSoundProcess* GetSoundProcess() const
+    {
+        return m_soundProcess;
+    }
+    void SetSoundProcess(CMonoSoundProcess* process)
+    {
+        m_soundProcess = process;
+    }
 
-    int GetInputCount() const { return static_cast<int>(m_inputs.size()); }
-    int GetOutputCount() const { return static_cast<int>(m_outputs.size()); }
+    int GetInputCount() const
+    {
+        return static_cast<int>(m_inputs.size());
+    }
+    int GetOutputCount() const
+    {
+        return static_cast<int>(m_outputs.size());
+    }
     // Null for an index outside the list.
     CConnectorIn* GetInput(int index) const;
     CConnectorOut* GetOutput(int index) const;
@@ -293,7 +227,7 @@ public:
     CConnectorIn* AddInput(std::unique_ptr<CConnectorIn> input);
     CConnectorOut* AddOutput(std::unique_ptr<CConnectorOut> output);
 
-    bool IsSynthClosing();
+    bool IsEngineClosing();
     bool IsDescendantOf(const CInstCustom* module) const;
     bool SymbolHasPinOfType(int type) const;
     void QueueForInit();

@@ -1,17 +1,16 @@
 #include "model/InstCustom.h"
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
-#include "components/data/ports/InstModuleGui.h"
-#include "components/data/ports/ModuleGuiPorts.h"
-#include "engine/RunMode.h"
-#include "engine/Synth.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
+#include "model/InstModuleGui.h"
 #include "model/Link.h"
 #include "model/ModelPreferences.h"
+#include "model/ModuleGuiPorts.h"
 #include "model/PrimitiveSymbol.h"
+#include "model/RunMode.h"
 #include "model/RunTimeId.h"
 
 #include <algorithm>
@@ -64,8 +63,8 @@ void DropIncompletePairs(std::vector<Port*>& ports, std::vector<std::unique_ptr<
 
 REGISTER_COMPONENT_CLASS(CInstCustom, CreateComponentOf<CInstCustom>);
 
-CInstCustom::CInstCustom(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : TPushRelay<TPullRelay<CInst>>(ModuleTypeId(typeId), synth, parent, x, y), m_synth(synth), m_contents(this),
+CInstCustom::CInstCustom(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : TPushRelay<TPullRelay<CInst>>(ModuleTypeId(typeId), engine, parent, x, y), m_engine(engine), m_contents(this),
       m_zoom(GetModelPreferences().defaultZoom)
 {
     RegisterWithParent();
@@ -73,7 +72,7 @@ CInstCustom::CInstCustom(short typeId, CSynth* synth, CInstCustom* parent, int x
 
 CInstCustom::~CInstCustom()
 {
-    if (!IsSynthClosing()) {
+    if (!IsEngineClosing()) {
         OnRemoved();
         UnregisterFromParent();
     }
@@ -91,9 +90,9 @@ CInstCustom::~CInstCustom()
 
 // ---- Creation ------------------------------------------------------------------------------
 
-std::unique_ptr<CInst> CInstCustom::CreateComponent(short typeId, CSynth* synth, int x, int y)
+std::unique_ptr<CInst> CInstCustom::CreateComponent(short typeId, IModelEngine* engine, int x, int y)
 {
-    return CreateComponentById(typeId, synth, this, x, y);
+    return CreateComponentById(typeId, engine, this, x, y);
 }
 
 CInst* CInstCustom::CreateComponentAt(float px, float py, short typeId, float zoom)
@@ -102,7 +101,7 @@ CInst* CInstCustom::CreateComponentAt(float px, float py, short typeId, float zo
         return nullptr;
     const int x = static_cast<int>(px / zoom + 0.5f);
     const int y = static_cast<int>(py / zoom + 0.5f);
-    std::unique_ptr<CInst> created = CreateComponent(typeId, GetSynth(), x, y);
+    std::unique_ptr<CInst> created = CreateComponent(typeId, GetEngine(), x, y);
     return created ? m_contents.AddComponent(std::move(created)) : nullptr;
 }
 
@@ -148,7 +147,7 @@ void CInstCustom::AttachLinks()
 void CInstCustom::OnRemoved()
 {
     CInst::OnRemoved();
-    if (GetSynth() && GetRunMode() == 0)
+    if (GetEngine() && GetRunMode() == 0)
         for (std::size_t c = 0; c < m_children.size(); ++c)
             m_children[c]->OnRemoved();
     if (m_hasError && m_parent)
@@ -157,7 +156,7 @@ void CInstCustom::OnRemoved()
 
 void CInstCustom::OnInserted()
 {
-    if (GetSynth() && GetRunMode() == 0)
+    if (GetEngine() && GetRunMode() == 0)
         for (std::size_t c = 0; c < m_children.size(); ++c)
             m_children[c]->OnInserted();
     if (m_hasError && m_parent)

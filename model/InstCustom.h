@@ -38,7 +38,7 @@ public:
 
     // Ids 542 and 543 make a plain module; classes derived from the module
     // pass their own ids, the engine's root module 0.
-    CInstCustom(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstCustom(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstCustom() override;
 
     // ---- Operations of the component table ---------------------------------------
@@ -51,7 +51,7 @@ public:
     void OnInserted() override;
     void Initialise() override;
     void InitialiseNoRedraw() override;
-    CSynth* GetSynth() override { return m_synth; }
+    IModelEngine* GetEngine() override { return m_engine; }
     RectF GetRect(float zoom) override;
     RectF GetLabelRect(const PointF& position) override;
     bool IsCustom() override { return true; }
@@ -80,7 +80,7 @@ public:
     // ---- Creation ---------------------------------------------------------------
     // A new component of the type with this module as parent (not yet in the
     // contents), through the factory; null for an id without a creator.
-    std::unique_ptr<CInst> CreateComponent(short typeId, CSynth* synth, int x, int y);
+    std::unique_ptr<CInst> CreateComponent(short typeId, IModelEngine* engine, int x, int y);
     // At the grid point nearest to a pixel position, added to the contents;
     // null for a negative position or an unknown type.
     CInst* CreateComponentAt(float px, float py, short typeId, float zoom);
@@ -273,7 +273,7 @@ private:
     InstList m_children; // borrowed; registered children of the contents
     int m_width = 6;
     int m_height = 3;
-    CSynth* m_synth; // not owned; may be null
+    IModelEngine* m_engine; // not owned; may be null
     int m_lastStreamTypeId = -1;
     std::vector<CInstAllOut*> m_outPorts; // borrowed from the contents; entry i owns output i
     std::vector<CInstAllIn*> m_inPorts;   // borrowed from the contents; entry i owns input i

@@ -5,11 +5,11 @@
 // nobody switched it off: a port of that kind arriving suspends the set, the
 // last such port leaving switches a suspended set back on.
 
-#include "components/data/ports/InstModuleGui.h"
-#include "components/data/ports/ModuleGuiPorts.h"
-#include "components/data/wireless/InstWirelessIn.h"
-#include "components/data/wireless/InstWirelessOut.h"
 #include "model/InstCustom.h"
+#include "model/InstModuleGui.h"
+#include "model/InstWirelessIn.h"
+#include "model/InstWirelessOut.h"
+#include "model/ModuleGuiPorts.h"
 
 #include <algorithm>
 

@@ -18,15 +18,15 @@
 // A built-in MODULE resource holds an int32 length, the 16-bit file version
 // it is read with, the type id 1 and a module record.
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstModuleGui.h"
-#include "components/data/ports/ModuleGuiPorts.h"
-#include "components/data/wireless/InstWirelessIn.h"
-#include "engine/Synth.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
+#include "model/InstAllIn.h"
 #include "model/InstCustom.h"
+#include "model/InstModuleGui.h"
+#include "model/InstWirelessIn.h"
+#include "model/ModelEngine.h"
 #include "model/ModelPreferences.h"
+#include "model/ModuleGuiPorts.h"
 #include "model/ProgressCounter.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
@@ -86,7 +86,7 @@ private:
 
 void CInstCustom::Save(CArchive& ar)
 {
-    if (!StepProgress(GetSynth(), true))
+    if (!StepProgress(GetEngine(), true))
         return;
     // Classes derived from the module are written as plain modules.
     ar << kTypeId << m_zoom << m_viewX << m_viewY << m_label;
@@ -102,7 +102,7 @@ void CInstCustom::Save(CArchive& ar)
     if (IsShowingProperties())
         ar << m_propertiesShiftX << m_propertiesShiftY;
     bool initialise = IsShowingProperties();
-    if (GetSynth())
+    if (GetEngine())
         for (CInstAllIn* port : m_inPorts)
             initialise = initialise || port->IsPolyOrMonoStreamPort();
     ar << static_cast<BYTE>(initialise ? 1 : 0);
@@ -112,13 +112,13 @@ void CInstCustom::Load(CArchive& ar, WORD version)
 {
     // A cancelled export ends the load where it stands; the exporter
     // discards what was read.
-    if (!StepProgress(GetSynth(), true))
+    if (!StepProgress(GetEngine(), true))
         return;
     const LoadDepthScope depth;
     ar >> m_zoom >> m_viewX >> m_viewY >> m_label;
     LoadPosition(ar, version);
     m_contents.Load(ar, version);
-    if (IsProgressCancelled(GetSynth()))
+    if (IsProgressCancelled(GetEngine()))
         return;
 
     int width, height;
@@ -153,7 +153,7 @@ void CInstCustom::Load(CArchive& ar, WORD version)
     if (version >= kInitialiseFlagVersion) {
         BYTE initialise;
         ar >> initialise;
-        if (initialise && GetSynth())
+        if (initialise && GetEngine())
             QueueForInit();
     }
 }
@@ -183,8 +183,8 @@ void CInstCustom::LoadPortSets(CArchive& ar, WORD version)
             m_guiPorts->MarkSuspended();
         }
         m_guiPorts->Load(ar, version);
-        CSynth* synth = GetSynth();
-        if (synth && !synth->IsLoading()) {
+        IModelEngine* engine = GetEngine();
+        if (engine && !engine->IsLoading()) {
             CInstWirelessIn* receiver = m_guiPorts->GetWirelessIn();
             receiver->SetOrderIndex(static_cast<short>(receiver->GetOrderIndex() + kInsertedOrderShift));
         }
@@ -233,17 +233,17 @@ BYTE CInstCustom::GetGuiMode() const
 
 CInst* CInstCustom::Duplicate(CInstCustom* target)
 {
-    CSynth* synth = target ? target->GetSynth() : nullptr;
-    if (synth)
-        synth->SuspendRedraws();
+    IModelEngine* engine = target ? target->GetEngine() : nullptr;
+    if (engine)
+        engine->SuspendRedraws();
     struct ResumeRedraws {
-        CSynth* synth;
+        IModelEngine* engine;
         ~ResumeRedraws()
         {
-            if (synth)
-                synth->ResumeRedraws();
+            if (engine)
+                engine->ResumeRedraws();
         }
-    } resume{synth};
+    } resume{engine};
 
     // The copy is read back as the current version, which holds 16-bit
     // positions whatever the byte-position preference asks of files.
@@ -265,7 +265,7 @@ CInst* CInstCustom::Duplicate(CInstCustom* target)
     CInstCustom* copy;
     std::unique_ptr<CInstCustom> standalone;
     if (target) {
-        auto created = std::make_unique<CInstCustom>(GetTypeId(), synth, target, m_x, m_y);
+        auto created = std::make_unique<CInstCustom>(GetTypeId(), engine, target, m_x, m_y);
         copy = static_cast<CInstCustom*>(target->GetContents().AddComponent(std::move(created)));
     } else {
         standalone = std::make_unique<CInstCustom>(0, nullptr, nullptr, 0, 0);
@@ -291,19 +291,19 @@ CInst* CInstCustom::Duplicate(CInstCustom* target)
 
 void CInstCustom::LoadModuleResource(int resourceId)
 {
-    CSynth* synth = GetSynth();
-    const bool wasLoading = synth && synth->IsLoading();
-    if (synth)
-        synth->SetLoading(false);
+    IModelEngine* engine = GetEngine();
+    const bool wasLoading = engine && engine->IsLoading();
+    if (engine)
+        engine->SetLoading(false);
     struct RestoreLoading {
-        CSynth* synth;
+        IModelEngine* engine;
         bool loading;
         ~RestoreLoading()
         {
-            if (synth)
-                synth->SetLoading(loading);
+            if (engine)
+                engine->SetLoading(loading);
         }
-    } restore{synth, wasLoading};
+    } restore{engine, wasLoading};
 
     HRSRC resource = FindResource(nullptr, resourceId, "MODULE");
     CString text;

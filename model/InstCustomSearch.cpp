@@ -2,8 +2,8 @@
 // list and the synchronisation ids by which the editor keeps copies of one
 // module alike. Depth first means a component, then its inside.
 
-#include "engine/Synth.h"
 #include "model/InstCustom.h"
+#include "model/ModelEngine.h"
 #include "model/PrimitiveSymbol.h"
 
 namespace {
@@ -123,7 +123,7 @@ bool CInstCustom::IsSyncedWith(CInstCustom* tree)
 
 bool CInstCustom::HasSyncedCopies()
 {
-    if (m_syncMarkSuppressed || !GetSynth() || m_syncId <= 0)
+    if (m_syncMarkSuppressed || !GetEngine() || m_syncId <= 0)
         return false;
     return ContainsSyncId(m_syncId, TreeRoot(this), this);
 }
@@ -132,7 +132,7 @@ int CInstCustom::CountSyncedCopies()
 {
     if (m_syncId <= 0)
         return 0;
-    if (!GetSynth() || m_syncMarkSuppressed)
+    if (!GetEngine() || m_syncMarkSuppressed)
         return 1;
     int others = 0;
     CountSyncIds(m_syncId, TreeRoot(this), this, others);

@@ -2,14 +2,14 @@
 // outer module connector m settles one type, from the user's choice or from
 // the links on either side; stream kinds settle by waves across the boundary.
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
-#include "components/data/ports/PortFlags.h"
-#include "engine/Synth.h"
 #include "model/ConnectorIn.h"
-#include "model/ConnectorTypeId.h"
 #include "model/ConnectorOut.h"
+#include "model/ConnectorTypeId.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
 #include "model/InstCustom.h"
+#include "model/ModelEngine.h"
+#include "model/PortFlags.h"
 
 namespace {
 
@@ -35,10 +35,10 @@ void CInstCustom::SetAdoptingTypes(bool adopting)
 
 void CInstCustom::Initialise()
 {
-    CSynth* synth = GetSynth();
-    if (!synth || !synth->IsLoading())
+    IModelEngine* engine = GetEngine();
+    if (!engine || !engine->IsLoading())
         CInst::Initialise();
-    if (synth)
+    if (engine)
         for (int i = 0; i < GetInputPortCount(); ++i)
             if (m_inPorts[i]->IsPolyOrMonoStreamPort())
                 L2R_UpdateStreamType(NewTriggerId(), static_cast<short>(i));
@@ -46,17 +46,17 @@ void CInstCustom::Initialise()
 
 void CInstCustom::InitialiseNoRedraw()
 {
-    CSynth* synth = GetSynth();
-    if (synth)
-        synth->SuspendRedraws();
+    IModelEngine* engine = GetEngine();
+    if (engine)
+        engine->SuspendRedraws();
     for (std::size_t c = 0; c < m_children.size(); ++c)
         m_children[c]->InitialiseNoRedraw();
-    if (synth)
+    if (engine)
         for (int i = 0; i < GetInputPortCount(); ++i)
             if (m_inPorts[i]->IsPolyOrMonoStreamPort())
                 L2R_UpdateStreamType(NewTriggerId(), static_cast<short>(i));
-    if (synth)
-        synth->ResumeRedraws();
+    if (engine)
+        engine->ResumeRedraws();
 }
 
 void CInstCustom::OnInputLinksChanged(short index)
@@ -123,8 +123,8 @@ void CInstCustom::UpdateInputTypes()
                 t = ctTemplate;
             }
         } else if (!c->HasLinks()) {
-            t = m->HasLinks() && GetSynth() ? Known(m->GetSourceType()) : ctTemplate;
-        } else if (!m->HasLinks() && GetSynth()) {
+            t = m->HasLinks() && GetEngine() ? Known(m->GetSourceType()) : ctTemplate;
+        } else if (!m->HasLinks() && GetEngine()) {
             t = Known(c->GetLinkedInputType(NewTriggerId()));
         } else {
             t = ctTemplate;
@@ -149,7 +149,7 @@ void CInstCustom::UpdateOutputTypes()
         if (generic != ctNone) {
             c->SetType(generic);
             m->UpdateStreamType(NewTriggerId());
-            if ((!m->HasLinks() || c->GetType() == generic) && GetSynth())
+            if ((!m->HasLinks() || c->GetType() == generic) && GetEngine())
                 c->SetInOutType(NewTriggerId(), c->GetType());
         } else if (port->IsPolyOrMonoStreamPort()) {
             c->SetInOutType(NewTriggerId(), c->GetType());
@@ -164,9 +164,9 @@ void CInstCustom::UpdateOutputTypes()
                 port->SetPortFlags(0);
                 t = ctTemplate;
             }
-        } else if (!c->HasLinks() && m->HasLinks() && GetSynth()) {
+        } else if (!c->HasLinks() && m->HasLinks() && GetEngine()) {
             t = Known(m->GetLinkedInputType(NewTriggerId()));
-        } else if (c->HasLinks() && !m->HasLinks() && GetSynth()) {
+        } else if (c->HasLinks() && !m->HasLinks() && GetEngine()) {
             t = Known(c->GetSourceType());
         } else {
             t = ctTemplate;

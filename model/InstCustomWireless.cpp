@@ -2,9 +2,9 @@
 // its own module (type 419: the module above) and goes down; a module below
 // that holds a transmitter of its own on the same channel shadows it.
 
-#include "components/data/wireless/InstWirelessIn.h"
-#include "components/data/wireless/InstWirelessOut.h"
 #include "model/InstCustom.h"
+#include "model/InstWirelessIn.h"
+#include "model/InstWirelessOut.h"
 
 #include <algorithm>
 

@@ -65,14 +65,14 @@ void CInst::LoadPosition(CArchive& ar, WORD version)
 void CInst::Save(CArchive& ar)
 {
     // A cancelled export writes nothing more; what it wrote is discarded.
-    if (!StepProgress(GetSynth(), false))
+    if (!StepProgress(GetEngine(), false))
         return;
     SaveRecord(ar, GetModelPreferences().savePositionsAsBytes);
 }
 
 void CInst::Load(CArchive& ar, WORD version)
 {
-    if (!StepProgress(GetSynth(), false))
+    if (!StepProgress(GetEngine(), false))
         return;
     LoadPosition(ar, version);
     ar >> m_label;
@@ -93,7 +93,7 @@ CInst* CInst::Duplicate(CInstCustom* target)
         store.Close();
     }
 
-    std::unique_ptr<CInst> created = target->CreateComponent(GetTypeId(), target->GetSynth(), m_x, m_y);
+    std::unique_ptr<CInst> created = target->CreateComponent(GetTypeId(), target->GetEngine(), m_x, m_y);
     if (!created)
         return nullptr;
     created->SetIndex(static_cast<short>(target->GetContents().GetComponentCount()));

@@ -3,11 +3,11 @@
 // type of what they are linked to, and fall back to the generic type when
 // their outputs lose their last link.
 
-#include "engine/Synth.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
 #include "model/Inst.h"
+#include "model/ModelEngine.h"
 #include "model/PrimitiveSymbol.h"
 #include "model/RunTimeId.h"
 
@@ -47,12 +47,12 @@ void CInst::Initialise()
 
 void CInst::InitialiseNoRedraw()
 {
-    CSynth* synth = GetSynth();
-    if (synth)
-        synth->SuspendRedraws();
+    IModelEngine* engine = GetEngine();
+    if (engine)
+        engine->SuspendRedraws();
     Initialise();
-    if (synth)
-        synth->ResumeRedraws();
+    if (engine)
+        engine->ResumeRedraws();
 }
 
 void CInst::L2R_UpdateStreamType(int id, short index)

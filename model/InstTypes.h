@@ -19,15 +19,15 @@ class CConnectorBase;
 class CConnectorIn;
 class CConnectorOut;
 class CLink;
-class CSynth;
+class IModelEngine;
 class CPrimitiveSymbol;
 
 class CMonoSoundProcess;   // sound streams: a compiled sound process
 class CPolyInitInfo;       // sound streams: poly voice initialisation record
 class IPolyStreamEndPoint; // sound streams: takes a poly process's mixed output
 class IVoices;             // sound streams: owner of polyphonic voices
-class CMidiMessage;        // sound streams: one MIDI message
-class CTimedEventBase;     // engine: a timed event
+class CMidiMessage;        // one MIDI message (MidiMessage.h)
+class CTimedEventBase;     // a timed event (TimedEventBase.h)
 class CViewMouseEvent;     // a mouse event handed to components (ViewMouseEvent.h)
 class CHitRecord;          // editor: item index, cursor kind and hint of a hit test
 class CStateData;          // editor: undoable state of a component
@@ -36,19 +36,6 @@ class CMemBlock;           // data components: a memory block
 class CRule;               // data components: a run-time parser rule
 class CWndArea;            // GUI components: a window area answered to views
 class CGuiItemList;        // GUI components: GUI items gathered over view links
-
-// Listener interfaces through which components hear of the engine; each is
-// declared with the engine. (IRemoveListener: RemoveListener.h.)
-class IAfterLoadListener;
-class IAudioDeviceListener;
-class IBufferedInput;
-class IMainSoundProcessListener;
-class IMidiInputListener;
-class IMidiOutputListener;
-class IPlaybackInfoListener;
-class IPreCompileListener;
-class ISampleRateListener;
-class IStreamEndPoint;
 
 namespace Gdiplus {
 class Graphics;

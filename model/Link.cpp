@@ -22,7 +22,7 @@ void CLink::SetFrom(CConnectorOut* source)
         m_source->RemoveLink(this);
     m_source = source;
     if (m_source)
-        m_sourceOrder = static_cast<BYTE>(m_source->AddLink(this, true, false));
+        m_sourceOrder = m_source->AddLink(this, true, false);
 }
 
 void CLink::SetTo(CConnectorIn* target)
@@ -31,7 +31,7 @@ void CLink::SetTo(CConnectorIn* target)
         m_target->RemoveLink(this);
     m_target = target;
     if (m_target)
-        m_targetOrder = static_cast<BYTE>(m_target->AddLink(this, true, false));
+        m_targetOrder = m_target->AddLink(this, true, false);
 }
 
 void CLink::Detach(bool notify)

@@ -5,17 +5,17 @@
 //   source output        BYTE      stored in the same file)
 //   target component     short
 //   target input         BYTE
-//   source order index   BYTE     from version 62
-//   target order index   BYTE     from version 62
+//   source order index   BYTE     from version 62 (the low byte of the
+//   target order index   BYTE     from version 62  order index)
 // The oldest form (file version 1 or below in a module record below 3) has
 // one 16-bit value, skipped, in place of the count and the points. The
 // straight flag is saved as a last point (-999, -999).
 
-#include "engine/RunMode.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
 #include "model/Link.h"
+#include "model/RunMode.h"
 #include "platform/Archive.h"
 #include "platform/TextException.h"
 
@@ -33,6 +33,17 @@ constexpr LPCSTR kBadIndexText = "Link load: a link in module \"%s\" refers to a
 constexpr LPCSTR kNoSourceText = "Link load: the source component %d of a link in module \"%s\" is missing";
 constexpr LPCSTR kNoTargetText = "Link load: the target component %d of a link in module \"%s\" is missing";
 
+// A record keeps the low byte of an order index. At a connector that lists
+// 256 links or more already, the index is the one with that low byte among
+// the last 256 positions: the contents writer lists the links of such a
+// connector in its order (LinkRecordOrder.h), so the k-th one read is k.
+// Below that the byte is the index, as it always was.
+int RestoredOrder(BYTE stored, int listed)
+{
+    constexpr int kByteOrders = 256;
+    return listed < kByteOrders ? stored : listed - ((listed - stored) & (kByteOrders - 1));
+}
+
 bool IsOldestForm(WORD version, const CInstCustom& module)
 {
     return version <= 1 && module.GetRecordVersion() < 3;
@@ -45,7 +56,7 @@ bool IsOnGrid(short x, short y)
 
 } // namespace
 
-void CLink::Save(CArchive& ar)
+void CLink::Save(CArchive& ar, int sourceOrder, int targetOrder)
 {
     // The count is one byte: a straight link keeps room for its mark, and
     // points beyond what a record holds are not written.
@@ -66,7 +77,7 @@ void CLink::Save(CArchive& ar)
     ar << static_cast<BYTE>(m_source ? m_source->GetIndex() : 0);
     ar << static_cast<short>(targetOwner ? targetOwner->GetIndex() : -1);
     ar << static_cast<BYTE>(m_target ? m_target->GetIndex() : 0);
-    ar << m_sourceOrder << m_targetOrder;
+    ar << static_cast<BYTE>(sourceOrder) << static_cast<BYTE>(targetOrder);
 }
 
 void CLink::Load(CArchive& ar, WORD version)
@@ -104,8 +115,9 @@ void CLink::Load(CArchive& ar, WORD version)
     short sourceIndex, targetIndex;
     BYTE sourceConnector, targetConnector;
     ar >> sourceIndex >> sourceConnector >> targetIndex >> targetConnector;
+    BYTE sourceOrder = 0, targetOrder = 0;
     if (version >= kFirstOrderIndexVersion)
-        ar >> m_sourceOrder >> m_targetOrder;
+        ar >> sourceOrder >> targetOrder;
 
     CModuleContents& contents = m_module->GetContents();
     const int count = contents.GetComponentCount();
@@ -131,6 +143,8 @@ void CLink::Load(CArchive& ar, WORD version)
         return; // stays unattached; the loader drops it
     m_source = source;
     m_target = target;
+    m_sourceOrder = RestoredOrder(sourceOrder, source->GetLinkCount());
+    m_targetOrder = RestoredOrder(targetOrder, target->GetLinkCount());
     const bool sort = version >= kFirstOrderIndexVersion;
     m_source->AddLink(this, false, sort);
     m_target->AddLink(this, false, sort);

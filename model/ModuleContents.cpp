@@ -1,9 +1,9 @@
 #include "model/ModuleContents.h"
 
-#include "engine/Synth.h"
 #include "model/Inst.h"
 #include "model/InstCustom.h"
 #include "model/Link.h"
+#include "model/ModelEngine.h"
 
 #include <algorithm>
 
@@ -15,9 +15,15 @@ void CModuleContents::Clear()
     // and this list. The pop guards against a link that is listed elsewhere.
     while (!m_links.empty()) {
         CLink* link = m_links.back();
-        link->Delete();
-        if (!m_links.empty() && m_links.back() == link)
+        if (!link) {
             m_links.pop_back();
+            continue;
+        }
+        link->Delete();
+        if (!m_links.empty() && m_links.back() == link) {
+            m_links.pop_back();
+            --m_linkCount;
+        }
     }
     for (std::size_t c = 0; c < m_components.size(); ++c)
         m_components[c].reset();
@@ -59,8 +65,8 @@ std::unique_ptr<CInst> CModuleContents::RemoveComponent(CInst* component)
         m_components.erase(found);
     }
     component->DetachLinks();
-    if (CSynth* synth = m_module ? m_module->GetSynth() : nullptr)
-        synth->ForgetDirtyModule(component);
+    if (IModelEngine* engine = m_module ? m_module->GetEngine() : nullptr)
+        engine->ForgetDirtyModule(component);
     Renumber();
     component->SetIndex(index);
     return taken;
@@ -88,15 +94,49 @@ void CModuleContents::Renumber()
             m_components[c]->SetIndex(static_cast<short>(c));
 }
 
+bool CModuleContents::ContainsLink(const CLink* link) const
+{
+    const int slot = link ? link->m_contentsSlot : -1;
+    return slot >= 0 && slot < static_cast<int>(m_links.size()) && m_links[slot] == link;
+}
+
 void CModuleContents::AddLink(CLink* link)
 {
-    if (std::find(m_links.begin(), m_links.end(), link) == m_links.end())
-        m_links.push_back(link);
+    if (!link || ContainsLink(link))
+        return;
+    link->m_contentsSlot = static_cast<int>(m_links.size());
+    m_links.push_back(link);
+    ++m_linkCount;
 }
 
 void CModuleContents::RemoveLink(CLink* link)
 {
-    const auto found = std::find(m_links.begin(), m_links.end(), link);
-    if (found != m_links.end())
-        m_links.erase(found);
+    if (!ContainsLink(link))
+        return;
+    m_links[link->m_contentsSlot] = nullptr;
+    link->m_contentsSlot = -1;
+    --m_linkCount;
+    while (!m_links.empty() && !m_links.back())
+        m_links.pop_back();
+    if (static_cast<int>(m_links.size()) > 2 * m_linkCount + 16)
+        CompactLinks();
+}
+
+const std::vector<CLink*>& CModuleContents::GetLinks()
+{
+    if (static_cast<int>(m_links.size()) != m_linkCount)
+        CompactLinks();
+    return m_links;
+}
+
+void CModuleContents::CompactLinks()
+{
+    std::size_t kept = 0;
+    for (CLink* link : m_links) {
+        if (!link)
+            continue;
+        link->m_contentsSlot = static_cast<int>(kept);
+        m_links[kept++] = link;
+    }
+    m_links.resize(kept);
 }

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-// Counts of CSynth::CollectStatistics, in record order (zeroed by the engine).
+// Counts of a walk over a module tree (CountStatistics), in record order.
 struct CStatistics {
     int links = 0; // outside property modules
     int modules = 0;
@@ -57,10 +57,13 @@ public:
     // range), reattaches its links and renumbers.
     CInst* InsertComponent(std::unique_ptr<CInst> component);
 
-    const std::vector<CLink*>& GetLinks() const { return m_links; }
+    // The links in list order.
+    const std::vector<CLink*>& GetLinks();
+    int GetLinkCount() const { return m_linkCount; }
+    bool ContainsLink(const CLink* link) const;
     // Appends the link unless it is listed already.
     void AddLink(CLink* link);
-    // Takes the link off the list (first occurrence); the caller keeps it.
+    // Takes the link off the list; the caller keeps it.
     void RemoveLink(CLink* link);
 
     // The contents record. Load throws on a bad or short record and leaves
@@ -86,7 +89,14 @@ private:
     void Renumber();
     bool CollectNeighbours(CInst* component, InstList& output, int gap, bool left);
 
-    CInstCustom* m_module;       // not owned
-    std::vector<CLink*> m_links; // owned: freed with CLink::Delete
+    // Closes the gaps that removed links left in the list.
+    void CompactLinks();
+
+    CInstCustom* m_module; // not owned
+    // Owned: freed with CLink::Delete. Each link knows its slot, so adding
+    // and removing take constant time; a removal leaves a null slot behind
+    // until the list is read or the gaps outnumber the links.
+    std::vector<CLink*> m_links;
+    int m_linkCount = 0;
     std::vector<std::unique_ptr<CInst>> m_components;
 };

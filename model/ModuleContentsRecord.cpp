@@ -3,13 +3,19 @@
 //   component slots   each a 16-bit type id and that component's record;
 //                     the id 0xFFFF is an empty slot without a record
 //   link count        BYTE before file version 78, else 16 bits
-//   link records      resolved against the slots as read, empty ones included
+//   link records      resolved against the slots as read, empty ones included;
+//                     written in the module's list order, except that the
+//                     links of a connector with more than 256 follow that
+//                     connector's order (LinkRecordOrder.h)
 // Counts are signed: the reader takes at most 32,767 of each.
 
-#include "engine/Synth.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
 #include "model/Inst.h"
 #include "model/InstCustom.h"
 #include "model/Link.h"
+#include "model/LinkRecordOrder.h"
+#include "model/ModelEngine.h"
 #include "model/ModuleContents.h"
 #include "platform/Archive.h"
 #include "platform/TextException.h"
@@ -51,7 +57,7 @@ void CModuleContents::Load(CArchive& ar, WORD version)
         count = CheckedCount(wide, "components");
     }
 
-    CSynth* synth = m_module ? m_module->GetSynth() : nullptr;
+    IModelEngine* engine = m_module ? m_module->GetEngine() : nullptr;
     bool emptySlots = false;
     for (int i = 0; i < count; ++i) {
         short typeId;
@@ -61,7 +67,7 @@ void CModuleContents::Load(CArchive& ar, WORD version)
             emptySlots = true;
             continue;
         }
-        std::unique_ptr<CInst> component = m_module ? m_module->CreateComponent(typeId, synth, 0, 0) : nullptr;
+        std::unique_ptr<CInst> component = m_module ? m_module->CreateComponent(typeId, engine, 0, 0) : nullptr;
         if (!component) {
             CString text;
             text.Format(kTypeNotFoundText, typeId);
@@ -109,19 +115,27 @@ void CModuleContents::Load(CArchive& ar, WORD version)
         m_components.erase(std::remove(m_components.begin(), m_components.end(), nullptr), m_components.end());
         Renumber();
     }
+    // The links are in order at their connectors; from now on each order
+    // index is the link's position there.
+    for (const std::unique_ptr<CInst>& component : m_components) {
+        for (int i = 0; i < component->GetInputCount(); ++i)
+            component->GetInput(i)->RenumberLinks();
+        for (int o = 0; o < component->GetOutputCount(); ++o)
+            component->GetOutput(o)->RenumberLinks();
+    }
 }
 
 void CModuleContents::Save(CArchive& ar)
 {
-    CSynth* synth = m_module ? m_module->GetSynth() : nullptr;
-    const bool filter = synth && synth->IsExportFilterRaised();
+    IModelEngine* engine = m_module ? m_module->GetEngine() : nullptr;
+    const bool filter = engine && engine->IsExportFilterRaised();
     const auto leftOut = [filter](CInst* component) {
         return filter && component && component->IsCustom() && static_cast<CInstCustom*>(component)->m_exportExcluded;
     };
     const bool anyLeftOut = std::any_of(m_components.begin(), m_components.end(),
                                         [&](const std::unique_ptr<CInst>& slot) { return leftOut(slot.get()); });
     std::vector<CLink*> written;
-    for (CLink* link : m_links)
+    for (CLink* link : GetLinks())
         if (!anyLeftOut || !link->TouchesExcludedModule())
             written.push_back(link);
 
@@ -148,6 +162,6 @@ void CModuleContents::Save(CArchive& ar)
             slot->Save(ar);
     }
     ar << static_cast<short>(written.size());
-    for (CLink* link : written)
-        link->Save(ar);
+    for (const CLinkRecordEntry& entry : OrderLinksForRecord(written))
+        entry.link->Save(ar, entry.sourceOrder, entry.targetOrder);
 }

@@ -170,5 +170,5 @@ void CModuleContents::CountStatistics(CStatistics& record, bool modules, bool ot
         // Property panels are counted inside once components can open them.
     }
     if (links)
-        (inProperty ? record.propertyLinks : record.links) += static_cast<int>(m_links.size());
+        (inProperty ? record.propertyLinks : record.links) += m_linkCount;
 }

@@ -1,11 +1,11 @@
 #include "model/PrimitiveSymbol.h"
 
 #include "drawing/SymbolPieces.h"
-#include "engine/RunMode.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
 #include "model/Inst.h"
+#include "model/RunMode.h"
 #include "platform/Gdiplus.h"
 #include "platform/TextException.h"
 

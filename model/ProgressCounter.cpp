@@ -1,7 +1,7 @@
 #include "model/ProgressCounter.h"
 
-#include "engine/Synth.h"
 #include "model/InstCustom.h"
+#include "model/ModelEngine.h"
 
 #include <algorithm>
 
@@ -10,9 +10,9 @@ namespace {
 // Messages up to this one are input, paint and timer work: the rest waits.
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 
-int CountModules(CSynth* synth)
+int CountModules(IModelEngine* engine)
 {
-    CInstCustom* root = synth ? synth->GetRootModule() : nullptr;
+    CInstCustom* root = engine ? engine->GetRootModule() : nullptr;
     if (!root)
         return 0;
     CStatistics statistics;
@@ -22,17 +22,17 @@ int CountModules(CSynth* synth)
 
 } // namespace
 
-CProgressCounter::CProgressCounter(CSynth* synth, int total)
-    : m_total(total > 0 ? total : CountModules(synth)), m_synth(synth)
+CProgressCounter::CProgressCounter(IModelEngine* engine, int total)
+    : m_total(total > 0 ? total : CountModules(engine)), m_engine(engine)
 {
-    if (m_synth)
-        m_synth->SetProgressCounter(this);
+    if (m_engine)
+        m_engine->SetProgressCounter(this);
 }
 
 CProgressCounter::~CProgressCounter()
 {
-    if (m_synth && m_synth->GetProgressCounter() == this)
-        m_synth->SetProgressCounter(nullptr);
+    if (m_engine && m_engine->GetProgressCounter() == this)
+        m_engine->SetProgressCounter(nullptr);
 }
 
 void CProgressCounter::Step(bool pump)
@@ -65,9 +65,9 @@ void CProgressCounter::SetBar(UINT message, WPARAM wParam, LPARAM lParam)
         SendMessage(m_bar, message, wParam, lParam);
 }
 
-bool StepProgress(CSynth* synth, bool pump)
+bool StepProgress(IModelEngine* engine, bool pump)
 {
-    CProgressCounter* counter = synth ? synth->GetProgressCounter() : nullptr;
+    CProgressCounter* counter = engine ? engine->GetProgressCounter() : nullptr;
     if (!counter)
         return true;
     if (counter->IsCancelled())
@@ -76,8 +76,8 @@ bool StepProgress(CSynth* synth, bool pump)
     return true;
 }
 
-bool IsProgressCancelled(CSynth* synth)
+bool IsProgressCancelled(IModelEngine* engine)
 {
-    CProgressCounter* counter = synth ? synth->GetProgressCounter() : nullptr;
+    CProgressCounter* counter = engine ? engine->GetProgressCounter() : nullptr;
     return counter && counter->IsCancelled();
 }

@@ -9,7 +9,7 @@
 #include "platform/Handles.h"
 #include "platform/MessageLoop.h"
 
-class CSynth;
+class IModelEngine;
 
 // Progress-bar messages: PBM_SETPOS (wParam the position), PBM_SETRANGE32
 // (wParam the low end, lParam the high end).
@@ -19,7 +19,7 @@ constexpr UINT PBM_SETRANGE32 = 0x0406;
 class CProgressCounter {
 public:
     // A total of 0 or less counts the modules of the engine's schematic.
-    CProgressCounter(CSynth* synth, int total);
+    CProgressCounter(IModelEngine* engine, int total);
     CProgressCounter(const CProgressCounter&) = delete;
     CProgressCounter& operator=(const CProgressCounter&) = delete;
     ~CProgressCounter();
@@ -40,13 +40,13 @@ private:
     int m_current = 0;
     int m_total;
     bool m_cancelled = false;
-    CSynth* m_synth; // borrowed; may be null
+    IModelEngine* m_engine; // borrowed; may be null
     HWND m_bar = nullptr;
 };
 
 // For the record readers and writers: false when the engine's counter is
 // cancelled (the record is then left alone); otherwise steps the counter,
 // when there is one, and answers true.
-bool StepProgress(CSynth* synth, bool pump);
+bool StepProgress(IModelEngine* engine, bool pump);
 // Whether the engine's counter is cancelled, without a step.
-bool IsProgressCancelled(CSynth* synth);
+bool IsProgressCancelled(IModelEngine* engine);

@@ -4,8 +4,6 @@
 // wave carries one, and a component handles each id once. Ids are only
 // compared for equality; the counters are 32-bit and wrap.
 
-class CSynth;
-
 // If stored equals id, false; otherwise stores id and answers true. Wave
 // handlers call it first so that a wave is handled once.
 inline bool UpdateIfChanged(int id, int& stored)

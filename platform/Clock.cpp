@@ -1,7 +1,8 @@
 #include "platform/Clock.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <thread>
 #include <time.h>
 
@@ -14,26 +15,13 @@ ULONGLONG MonotonicMs()
     return static_cast<ULONGLONG>(ts.tv_sec) * 1000u + static_cast<ULONGLONG>(ts.tv_nsec / 1000000);
 }
 
-void AddMs(timespec& t, UINT ms)
-{
-    t.tv_sec += ms / 1000;
-    t.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
-    if (t.tv_nsec >= 1000000000L) {
-        t.tv_nsec -= 1000000000L;
-        t.tv_sec += 1;
-    }
-}
-
-bool Before(const timespec& a, const timespec& b)
-{
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
 // The thread and the handle share this, so a thread that outlives its handle
 // (a callback that destroyed its own timer) touches no freed memory.
 struct ThreadTimerState {
-    std::atomic<bool> stop{false};
-    UINT periodMs;
+    std::mutex mutex;
+    std::condition_variable wake; // stopping wakes the thread at once
+    bool stop = false;            // under mutex
+    std::chrono::milliseconds period{1};
     std::function<void()> callback;
 };
 
@@ -41,14 +29,18 @@ class ThreadTimer final : public IPeriodicTimer {
 public:
     ThreadTimer(UINT periodMs, std::function<void()> callback) : m_state(std::make_shared<ThreadTimerState>())
     {
-        m_state->periodMs = std::max(periodMs, 1u);
+        m_state->period = std::chrono::milliseconds(std::max(periodMs, 1u));
         m_state->callback = std::move(callback);
         m_thread = std::thread([state = m_state] { Run(*state); });
     }
 
     ~ThreadTimer() override
     {
-        m_state->stop = true;
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->stop = true;
+        }
+        m_state->wake.notify_all();
         // A callback that ends its own timer cannot wait for itself.
         if (m_thread.get_id() == std::this_thread::get_id())
             m_thread.detach();
@@ -57,22 +49,24 @@ public:
     }
 
 private:
+    // Waits to absolute deadlines on the monotonic clock, so periods do not
+    // drift; the callback runs without the lock.
     static void Run(ThreadTimerState& state)
     {
-        timespec next{};
-        clock_gettime(CLOCK_MONOTONIC, &next);
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point next = Clock::now();
+        std::unique_lock lock(state.mutex);
         while (!state.stop) {
-            AddMs(next, state.periodMs);
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
-            }
-            if (state.stop)
+            next += state.period;
+            if (state.wake.wait_until(lock, next, [&state] { return state.stop; }))
                 break;
+            lock.unlock();
             state.callback();
+            lock.lock();
             // After a stall longer than a period, start afresh rather than
             // running the missed periods back to back.
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            if (Before(next, now))
+            const Clock::time_point now = Clock::now();
+            if (next < now)
                 next = now;
         }
     }

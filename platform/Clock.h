@@ -29,8 +29,9 @@ public:
     virtual std::unique_ptr<IPeriodicTimer> StartPeriodicTimer(UINT periodMs, std::function<void()> callback) = 0;
 };
 
-// The monotonic system clock. Each periodic timer is a thread that sleeps
-// with clock_nanosleep to absolute deadlines, so periods do not drift.
+// The monotonic system clock. Each periodic timer is a thread that waits
+// for absolute deadlines, so periods do not drift, and that destroying the
+// timer wakes at once.
 class CSystemClock final : public IClock {
 public:
     ULONGLONG NowMs() const override;

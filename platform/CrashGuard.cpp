@@ -1,25 +1,74 @@
 #include "platform/CrashGuard.h"
 
-#include <csetjmp>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <ucontext.h>
+
+// The guarded call, by hand: QmGuardedCall(routine, first, second, resume)
+// saves the callee-saved registers and the outer call's resume point,
+// stores its stack pointer in *resume (armed), calls routine with ecx =
+// first and edx = second, and returns 1 with the outer resume point back in
+// place. After a fault the handler calls QmGuardedCallEscape with that
+// stack pointer, which leaves the same way and returns 0.
+extern "C" [[noreturn]] void QmGuardedCallEscape(DWORD resumeEsp);
+asm(R"(
+    .text
+    .p2align 4
+    .globl QmGuardedCall
+    .hidden QmGuardedCall
+    .type QmGuardedCall, @function
+QmGuardedCall:
+    pushl %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    movl 32(%esp), %eax
+    pushl (%eax)
+    movl %esp, (%eax)
+    movl 28(%esp), %ecx
+    movl 32(%esp), %edx
+    call *24(%esp)
+    movl 36(%esp), %eax
+    popl (%eax)
+    movl $1, %eax
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    ret
+    .globl QmGuardedCallEscape
+    .hidden QmGuardedCallEscape
+QmGuardedCallEscape:
+    movl 4(%esp), %esp
+    movl 36(%esp), %eax
+    popl (%eax)
+    xorl %eax, %eax
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    ret
+    .size QmGuardedCall, .-QmGuardedCall
+)");
 
 namespace {
 
 constexpr int kGuardedSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 constexpr size_t kAltStackBytes = 64 * 1024;
 
-struct GuardFrame {
-    sigjmp_buf jump;
-    volatile DWORD faultAddress = 0;
+// A thread's guard. resumeEsp is non-zero while a guarded call runs: the
+// stack pointer with which the resume stub leaves the call after a fault.
+// Initial-exec TLS of a type without constructor: the handler reads it on
+// any thread, and nothing is allocated on first touch.
+struct ThreadGuard {
+    DWORD resumeEsp;
+    DWORD faultAddress;
+    bool prepared; // handlers installed and the thread's signal stack made
 };
-
-// Non-null while this thread runs guarded code. Initial-exec TLS: the
-// handler reads it on any thread, and must not allocate on first touch.
-__attribute__((tls_model("initial-exec"))) thread_local GuardFrame* t_frame = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local ThreadGuard t_guard;
 
 struct sigaction g_previous[NSIG];
 std::once_flag g_installed;
@@ -57,22 +106,29 @@ void ChainToPrevious(int sig, siginfo_t* info, void* context)
     previous.sa_handler(sig);
 }
 
+// A fault inside a guarded call leaves the call through the resume stub,
+// straight from the handler and with the stack the call was made with, as
+// a long jump would: not returning through the kernel keeps the thread's
+// segment registers as they are, which not every emulator restores from a
+// changed context. The handler starts with a fresh floating-point state;
+// the scope puts the controls back.
 void OnProcessorException(int sig, siginfo_t* info, void* context)
 {
-    GuardFrame* frame = t_frame;
-    if (!frame) {
+    ThreadGuard& guard = t_guard;
+    if (guard.resumeEsp == 0) {
         ChainToPrevious(sig, info, context);
         return;
     }
-    t_frame = nullptr;
-    frame->faultAddress = static_cast<DWORD>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_EIP]);
-    // The jump does not restore the signal mask (saving it would cost a
-    // system call per guarded call), so the signal is unblocked here.
+    guard.faultAddress = static_cast<DWORD>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_EIP]);
+    const DWORD resume = guard.resumeEsp;
+    guard.resumeEsp = 0;
+    // Leaving without returning keeps the signal blocked; it is unblocked
+    // here so that the next fault is caught too.
     sigset_t unblock;
     sigemptyset(&unblock);
     sigaddset(&unblock, sig);
     pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
-    siglongjmp(frame->jump, 1);
+    QmGuardedCallEscape(resume);
 }
 
 void InstallHandlers()
@@ -121,46 +177,49 @@ private:
     std::unique_ptr<char, Free> m_memory;
 };
 
-void PrepareThread()
+void PrepareThread(ThreadGuard& guard)
 {
+    std::call_once(g_installed, InstallHandlers);
     thread_local AltStack altStack;
     (void)altStack;
+    guard.prepared = true;
 }
 
-struct FloatingPointState {
-    WORD x87Control;
-    DWORD mxcsr;
-};
+} // namespace
 
-FloatingPointState SaveFloatingPointState()
+CCrashGuardScope::CCrashGuardScope()
 {
-    FloatingPointState state;
-    asm volatile("fnstcw %0\n\tstmxcsr %1" : "=m"(state.x87Control), "=m"(state.mxcsr));
-    return state;
+    ThreadGuard& guard = t_guard;
+    if (!guard.prepared)
+        PrepareThread(guard);
+    m_resume = &guard.resumeEsp;
+    asm volatile("fnstcw %0\n\tstmxcsr %1" : "=m"(m_x87Control), "=m"(m_mxcsr));
 }
 
-void RestoreFloatingPointState(const FloatingPointState& state)
+DWORD CCrashGuardScope::Recover()
 {
-    asm volatile("fninit\n\tfldcw %0\n\tldmxcsr %1" : : "m"(state.x87Control), "m"(state.mxcsr));
+    asm volatile("fninit\n\tfldcw %0\n\tldmxcsr %1" : : "m"(m_x87Control), "m"(m_mxcsr));
+    return t_guard.faultAddress;
+}
+
+bool CallWithCrashGuard(GuardedFastcall routine, int first, void* second, DWORD& faultAddress)
+{
+    CCrashGuardScope scope;
+    return scope.Call(routine, first, second, faultAddress);
+}
+
+namespace {
+
+// body(context) as a guarded routine: the body arrives in ecx.
+void __attribute__((fastcall)) CallBody(int body, void* context)
+{
+    reinterpret_cast<void (*)(void*)>(static_cast<std::uintptr_t>(body))(context);
 }
 
 } // namespace
 
 bool CallWithCrashGuard(void (*body)(void*), void* context, DWORD& faultAddress)
 {
-    std::call_once(g_installed, InstallHandlers);
-    PrepareThread();
-    const FloatingPointState floatingPoint = SaveFloatingPointState();
-    GuardFrame frame;
-    GuardFrame* const outer = t_frame;
-    if (sigsetjmp(frame.jump, 0) == 0) {
-        t_frame = &frame;
-        body(context);
-        t_frame = outer;
-        return true;
-    }
-    t_frame = outer;
-    RestoreFloatingPointState(floatingPoint);
-    faultAddress = frame.faultAddress;
-    return false;
+    return CallWithCrashGuard(CallBody, static_cast<int>(reinterpret_cast<std::uintptr_t>(body)), context,
+                              faultAddress);
 }

@@ -8,14 +8,55 @@
 // while no guarded call runs on that thread goes on to the handler that
 // was installed before ours, so the host's own handling is untouched.
 //
+// A thread is prepared once, on its first guarded call (the handlers, a
+// signal stack of its own). A CCrashGuardScope sets up a run of guarded
+// calls on one thread, such as one audio block: each call then costs a
+// few instructions beyond the call itself, which mark where a fault
+// resumes. Guarded calls nest.
+//
 // After a caught fault the x87 stack is emptied and the x87 control word
-// and MXCSR are put back as they were before the call.
+// and MXCSR are put back as they were when the scope was made.
 
 #include "platform/WinTypes.h"
 
-// Calls body(context). A caught fault leaves body's frames without
-// unwinding them, so body must own nothing that needs a destructor (machine
-// code and plain C functions are fine). Returns true when it returned normally, false when
-// a processor exception was caught; faultAddress then holds the address of
-// the faulting instruction.
+// A routine of the generated-code convention: ecx and edx carry the two
+// arguments, nothing is passed on the stack.
+using GuardedFastcall = void(__attribute__((fastcall)) *)(int first, void* second);
+
+// The guarded call itself (CrashGuard.cpp): calls routine(first, second)
+// with *resume armed; 1 when the routine returned, 0 after a caught fault.
+extern "C" int QmGuardedCall(GuardedFastcall routine, int first, void* second, DWORD* resume);
+
+class CCrashGuardScope {
+public:
+    // Prepares the thread on its first use and takes the floating-point controls.
+    CCrashGuardScope();
+    CCrashGuardScope(const CCrashGuardScope&) = delete;
+    CCrashGuardScope& operator=(const CCrashGuardScope&) = delete;
+
+    // Calls routine(first, second). A caught fault leaves routine's frames
+    // without unwinding them, so routine must own nothing that needs a
+    // destructor (machine code and plain C functions are fine). True when
+    // it returned normally; false when a processor exception was caught,
+    // with the address of the faulting instruction in faultAddress.
+    bool Call(GuardedFastcall routine, int first, void* second, DWORD& faultAddress)
+    {
+        if (QmGuardedCall(routine, first, second, m_resume)) [[likely]]
+            return true;
+        faultAddress = Recover();
+        return false;
+    }
+
+private:
+    // Puts the floating-point state back; the address of the fault.
+    DWORD Recover();
+
+    DWORD* m_resume; // this thread's resume point
+    WORD m_x87Control;
+    DWORD m_mxcsr;
+};
+
+// One guarded call in a scope of its own.
+bool CallWithCrashGuard(GuardedFastcall routine, int first, void* second, DWORD& faultAddress);
+// The same for body(context), under the same rule.
 bool CallWithCrashGuard(void (*body)(void*), void* context, DWORD& faultAddress);

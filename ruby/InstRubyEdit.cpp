@@ -1,7 +1,7 @@
 #include "ruby/InstRubyEdit.h"
 
 #include "engine/Preferences.h"
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "engine/Synth.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
@@ -27,8 +27,8 @@ constexpr int kAllowedTypes[] = {ctFloat,   ctInt,     ctString, ctFloatArray,  
 
 } // namespace
 
-CInstRubyEdit::CInstRubyEdit(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y), m_anchor(std::make_shared<CRubyEditAnchor>())
+CInstRubyEdit::CInstRubyEdit(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y), m_anchor(std::make_shared<CRubyEditAnchor>())
 {
     m_anchor->component = this;
     // A new component has one String input and one String output.
@@ -36,7 +36,7 @@ CInstRubyEdit::CInstRubyEdit(short typeId, CSynth* synth, CInstCustom* parent, i
         AddInputAt(0, ctString, CString());
         AddOutputAt(0, ctString, CString());
     }
-    if (synth)
+    if (engine)
         Resize(44.0f, 27.0f);
     else
         PlaceConnectors();
@@ -52,7 +52,7 @@ CInstRubyEdit::~CInstRubyEdit() = default;
 
 void CInstRubyEdit::operator delete(CInstRubyEdit* component, std::destroying_delete_t)
 {
-    const bool closing = component->IsSynthClosing();
+    const bool closing = component->IsEngineClosing();
     // The connectors and their links go now, on the deleting thread.
     component->m_inputs.clear();
     component->m_outputs.clear();

@@ -20,6 +20,7 @@
 // destroyed on the Ruby thread (operator delete below).
 
 #include "codeedit/ColourSpanList.h"
+#include "engine/SynthListeners.h"
 #include "engine/TimedEventGuiActions.h"
 #include "model/Inst.h"
 #include "model/StateData.h"
@@ -41,6 +42,7 @@
 #include <vector>
 
 class CInstRubyEdit;
+class CSynth;
 class CTimedEventBase;
 
 // What outlives a Ruby component for the events that refer to it: the
@@ -56,7 +58,7 @@ public:
     static constexpr int kPreferenceTimeLimit = -1000;
     static constexpr const char* kSystemModuleName = "___SYSTEM___";
 
-    CInstRubyEdit(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstRubyEdit(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstRubyEdit() override;
     // The deletion of every owner: connectors at once, the rest on the Ruby
     // thread (the component is destroyed there, or at once when it never
@@ -238,7 +240,7 @@ public:
 private:
     friend class CTimedEventCleanupRuby;
 
-    CSynth* Synth() { return GetSynth(); }
+    CSynth* Synth() { return SynthOf(GetEngine()); }
     void PlaceConnectors();
     CConnectorIn* AddInputAt(int index, int type, const CString& label);
     CConnectorOut* AddOutputAt(int index, int type, const CString& label);

@@ -3,7 +3,7 @@
 // state.
 
 #include "engine/Preferences.h"
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "engine/Synth.h"
 #include "engine/TimedEventGuiActions.h"
 #include "model/ConnectorIn.h"

@@ -4,7 +4,7 @@
 
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
-#include "engine/TimedEventMIDI.h"
+#include "model/TimedEventMIDI.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"

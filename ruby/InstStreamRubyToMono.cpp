@@ -13,8 +13,8 @@
 
 REGISTER_COMPONENT_CLASS(CInstStreamRubyToMono, CreateComponentOf<CInstStreamRubyToMono>);
 
-CInstStreamRubyToMono::CInstStreamRubyToMono(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y), IBufferedInput(synth)
+CInstStreamRubyToMono::CInstStreamRubyToMono(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y), IBufferedInput(engine)
 {
     if (typeId == kRequestingTypeId)
         EnsureStreamPins(*this, {}, {ctMono, ctValue});
@@ -59,7 +59,7 @@ void CInstStreamRubyToMono::OnBlockStart(int count)
     m_largest = std::max(m_largest, count);
     if (GetTypeId() != kRequestingTypeId)
         return;
-    CSynth* synth = GetSynth();
+    CSynth* synth = SynthOf(GetEngine());
     CConnectorOut* requests = GetOutput(1);
     if (!synth || !requests)
         return;

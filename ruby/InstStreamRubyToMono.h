@@ -24,7 +24,7 @@ public:
     static constexpr int kRingSize = 8192;
     static constexpr int kInitialLargestBlock = 256;
 
-    CInstStreamRubyToMono(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamRubyToMono(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstStreamRubyToMono() override;
 
     void OnInserted() override;

@@ -16,8 +16,8 @@
 
 REGISTER_COMPONENT_CLASS(CInstStreamToRuby, CreateComponentOf<CInstStreamToRuby>);
 
-CInstStreamToRuby::CInstStreamToRuby(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y), IStreamEndPoint(synth)
+CInstStreamToRuby::CInstStreamToRuby(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y), IStreamEndPoint(engine)
 {
     if (typeId == kRequestTypeId)
         EnsureStreamPins(*this, {ctMono, ctValue}, {ctValue});
@@ -50,7 +50,7 @@ CInstStreamToRuby::~CInstStreamToRuby()
 
 void CInstStreamToRuby::SetRegistered(bool registered)
 {
-    SetStreamEndPointRegistered(GetSynth(), this, registered);
+    SetStreamEndPointRegistered(GetEngine(), this, registered);
 }
 
 void CInstStreamToRuby::OnInserted()
@@ -94,7 +94,7 @@ void CInstStreamToRuby::OnBlockRendered(int count)
 
 void CInstStreamToRuby::SendFrame(int count)
 {
-    CSynth* synth = GetSynth();
+    CSynth* synth = SynthOf(GetEngine());
     CConnectorOut* output = GetOutput(0);
     if (count < 1 || !synth || !output)
         return;

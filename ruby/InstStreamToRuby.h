@@ -24,7 +24,7 @@ public:
     static constexpr short kRequestTypeId = 1036;
     static constexpr int kRingSize = 4096;
 
-    CInstStreamToRuby(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamToRuby(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstStreamToRuby() override;
 
     void OnInserted() override;

@@ -1,6 +1,6 @@
 #include "ruby/RubyCall.h"
 
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "ruby/InstRubyEdit.h"
 #include "ruby/RubyConvert.h"
 

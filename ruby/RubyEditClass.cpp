@@ -11,7 +11,7 @@
 
 #include "engine/Synth.h"
 #include "engine/TimedEventGuiActions.h"
-#include "engine/TimedEventMIDI.h"
+#include "model/TimedEventMIDI.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
@@ -26,7 +26,7 @@
 #include "ruby/RubyEditGlobals.h"
 #include "ruby/RubyHost.h"
 #include "ruby/TimedEventValue.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 
 #include <cstring>
 
@@ -133,7 +133,7 @@ VALUE SendRubyOutput(int argc, VALUE* argv, VALUE self)
     const int index = ResolveConnector(self, send.connector, false);
     CheckDeferredRoom();
     CInstRubyEdit* component = Peek(self);
-    CSynth* synth = component ? component->GetSynth() : nullptr;
+    CSynth* synth = component ? SynthOf(component->GetEngine()) : nullptr;
     if (!synth || index < 0 || index >= component->GetOutputCount())
         return Qnil;
     CConnectorOut* output = component->GetOutput(index);
@@ -190,7 +190,7 @@ VALUE SendRubyInput(int argc, VALUE* argv, VALUE self)
     const int index = ResolveConnector(self, send.connector, true);
     CheckDeferredRoom();
     CInstRubyEdit* component = Peek(self);
-    CSynth* synth = component ? component->GetSynth() : nullptr;
+    CSynth* synth = component ? SynthOf(component->GetEngine()) : nullptr;
     if (!synth || index < 0 || index >= component->GetInputCount())
         return Qnil;
     const double time = send.timed ? send.time : synth->GetEngineTime();
@@ -259,7 +259,7 @@ VALUE CaptureMouse(int argc, VALUE* argv, VALUE self)
     Checked(self);
     const int index = OptionalInput(self, argc, argv);
     CInstRubyEdit* component = Peek(self);
-    CSynth* synth = component ? component->GetSynth() : nullptr;
+    CSynth* synth = component ? SynthOf(component->GetEngine()) : nullptr;
     if (!synth)
         return Qnil;
     synth->AddMouseCapture(component);
@@ -273,7 +273,7 @@ VALUE ReleaseMouse(int argc, VALUE* argv, VALUE self)
     Checked(self);
     const int index = OptionalInput(self, argc, argv);
     CInstRubyEdit* component = Peek(self);
-    CSynth* synth = component ? component->GetSynth() : nullptr;
+    CSynth* synth = component ? SynthOf(component->GetEngine()) : nullptr;
     if (!synth)
         return Qnil;
     synth->RemoveMouseCapture(component);
@@ -284,7 +284,7 @@ VALUE ReleaseMouse(int argc, VALUE* argv, VALUE self)
 
 VALUE Time(VALUE self)
 {
-    CSynth* synth = Checked(self)->GetSynth();
+    CSynth* synth = SynthOf(Checked(self)->GetEngine());
     return synth ? rb_float_new(synth->GetEngineTime()) : Qnil;
 }
 
@@ -377,7 +377,7 @@ VALUE SetViewSize(int argc, VALUE* argv, VALUE self)
     const auto height = static_cast<float>(RubyToDouble(rb_ary_entry(size, first + 1)));
     CheckDeferredRoom();
     CInstRubyEdit* component = Peek(self);
-    CSynth* synth = component ? component->GetSynth() : nullptr;
+    CSynth* synth = component ? SynthOf(component->GetEngine()) : nullptr;
     CConnectorIn* input = component ? InputAt(*component, index) : nullptr;
     if (!synth || !input)
         return Qnil;
@@ -397,7 +397,7 @@ VALUE ShowInParent(int argc, VALUE* argv, VALUE self)
         return Qnil;
     CheckDeferredRoom();
     CInstRubyEdit* component = Peek(self);
-    CSynth* synth = component ? component->GetSynth() : nullptr;
+    CSynth* synth = component ? SynthOf(component->GetEngine()) : nullptr;
     CConnectorIn* input = component ? InputAt(*component, index) : nullptr;
     if (!synth || !input)
         return Qnil;
@@ -505,7 +505,7 @@ FontCopy CopyFont(const Gdiplus::Font* font)
 VALUE CreateEdit(int argc, VALUE* argv, VALUE self)
 {
     CInstRubyEdit* checked = Checked(self);
-    if (!checked->GetSynth() || argc < 3)
+    if (!SynthOf(checked->GetEngine()) || argc < 3)
         return Qfalse;
     const int index = OptionalInput(self, argc, argv);
     const int id = RubyToInt(argv[1]);
@@ -524,7 +524,7 @@ VALUE CreateEdit(int argc, VALUE* argv, VALUE self)
     CheckDeferredRoom();
     const CString text = RubyToCString(textValue);
     CInstRubyEdit* component = Peek(self);
-    CSynth* synth = component ? component->GetSynth() : nullptr;
+    CSynth* synth = component ? SynthOf(component->GetEngine()) : nullptr;
     if (!synth || !InputAt(*component, index))
         return Qfalse;
     auto event = std::make_unique<CTimedEventCreateEdit>();
@@ -546,7 +546,7 @@ VALUE CreateEdit(int argc, VALUE* argv, VALUE self)
 VALUE CreateDropList(int argc, VALUE* argv, VALUE self)
 {
     CInstRubyEdit* checked = Checked(self);
-    if (!checked->GetSynth() || argc < 4)
+    if (!SynthOf(checked->GetEngine()) || argc < 4)
         return Qfalse;
     const int index = OptionalInput(self, argc, argv);
     const int id = RubyToInt(argv[1]);
@@ -565,7 +565,7 @@ VALUE CreateDropList(int argc, VALUE* argv, VALUE self)
         && (RB_FLOAT_TYPE_P(disabledValue) || RB_INTEGER_TYPE_P(disabledValue)) && RubyToInt(disabledValue) >= 0)
         disabled.push_back(RubyToInt(disabledValue));
     CInstRubyEdit* component = Peek(self);
-    CSynth* synth = component ? component->GetSynth() : nullptr;
+    CSynth* synth = component ? SynthOf(component->GetEngine()) : nullptr;
     if (!synth || !InputAt(*component, index))
         return Qfalse;
     auto event = std::make_unique<CTimedEventCreateDropList>();

@@ -2,7 +2,7 @@
 
 #include "engine/PluginEntry.h"
 #include "engine/Preferences.h"
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "engine/Synth.h"
 #include "engine/TimedEventHeap.h"
 #include "model/Inst.h"
@@ -62,7 +62,7 @@ DWORD WaitLimit()
 CSynth* EngineOf(ITimedEventTarget* target)
 {
     auto* component = dynamic_cast<CInst*>(target);
-    return component ? component->GetSynth() : nullptr;
+    return component ? SynthOf(component->GetEngine()) : nullptr;
 }
 
 } // namespace

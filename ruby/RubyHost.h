@@ -22,7 +22,7 @@
 // work events hand the thread over: a poster resets idle before it signals
 // work, the thread signals idle only once the heap is empty.
 
-#include "engine/TimedEventBase.h"
+#include "model/TimedEventBase.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 #include "ruby/RubyValue.h"

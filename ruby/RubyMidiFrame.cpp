@@ -6,7 +6,7 @@
 #include "ruby/RubyClasses.h"
 #include "ruby/RubyConvert.h"
 #include "ruby/RubyHost.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 
 #include <algorithm>
 #include <cmath>

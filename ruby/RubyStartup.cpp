@@ -1,7 +1,7 @@
 #include "ruby/RubyStartup.h"
 
 #include "engine/Folders.h"
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "platform/DebugOutput.h"
 #include "ruby/RubyClasses.h"
 #include "ruby/RubyConvert.h"

@@ -13,7 +13,7 @@
 // names are compared by CInstRubyEdit::PostRubyEvent.
 
 #include "codeedit/ColourSpanList.h"
-#include "engine/TimedEventBase.h"
+#include "model/TimedEventBase.h"
 #include "platform/CString.h"
 #include "ruby/RubyHost.h"
 #include "ruby/TypedValue.h"

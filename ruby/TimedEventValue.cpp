@@ -7,7 +7,7 @@
 #include "ruby/RubyClasses.h"
 #include "ruby/RubyConvert.h"
 #include "ruby/RubyWorkItems.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 
 using namespace qmruby;
 
@@ -109,7 +109,7 @@ void CTimedEventValue::Fire()
     // Any other output fires as a trigger on the GUI thread, which reads the
     // output's value; the value event itself is not delivered.
     CInst* owner = output->GetOwner();
-    CSynth* synth = owner ? owner->GetSynth() : nullptr;
+    CSynth* synth = owner ? SynthOf(owner->GetEngine()) : nullptr;
     if (!synth)
         return;
     auto trigger = std::make_unique<CTimedEventRubyTrigger>();

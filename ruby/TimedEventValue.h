@@ -12,7 +12,7 @@
 // alive by its sender's value table under the event's value id, which the
 // event owns: its destructor, run on the Ruby thread, drops the id again.
 
-#include "engine/TimedEventBase.h"
+#include "model/TimedEventBase.h"
 #include "engine/TimedEventTrigger.h"
 #include "platform/CString.h"
 #include "ruby/RubyValue.h"

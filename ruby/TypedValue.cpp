@@ -5,7 +5,7 @@
 #include "platform/Gdiplus.h"
 #include "ruby/RubyClasses.h"
 #include "ruby/RubyConvert.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 
 using namespace qmruby;
 

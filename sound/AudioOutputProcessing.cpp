@@ -2,10 +2,11 @@
 
 #include "asm/AsmCode.h"
 #include "engine/EngineMutex.h"
+#include "engine/PlaybackValues.h"
 #include "engine/Synth.h"
-#include "engine/RunMode.h"
 #include "model/ConnectorIn.h"
 #include "model/Inst.h"
+#include "model/RunMode.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
 #include "platform/Sync.h"
@@ -30,7 +31,7 @@ namespace {
 
 IStreamEngine* EngineOf(CInst* component)
 {
-    return component ? GetStreamEngine(component->GetSynth()) : nullptr;
+    return component ? GetStreamEngine(component->GetEngine()) : nullptr;
 }
 
 std::vector<IStreamEndPoint*> EndPointsOf(CInst* component)
@@ -49,6 +50,13 @@ void AppendSnippet(int n, BYTE* code, int& position)
 {
     if (const CAsmCode* snippet = Snippet(n))
         AppendStageCode(*snippet, 1, code, position);
+}
+
+// Lane 0 of the frame position: the routine reads the frame of its sample there.
+void StoreFramePosition(BYTE* block, int frame)
+{
+    const float value = static_cast<float>(frame);
+    std::memcpy(block + DataBlock::FramePosition, &value, sizeof value);
 }
 
 } // namespace
@@ -70,10 +78,10 @@ CMonoSoundProcess* IAudioOutputProcessing::CreateSoundProcess(int size)
 {
     CInst* component = GetComponent();
     m_mainProcess.reset();
-    CSynth* synth = component ? component->GetSynth() : nullptr;
-    if (synth) {
-        m_mainProcess = std::make_unique<CMonoSoundProcess>(synth, size);
-        if (IStreamEngine* engine = GetStreamEngine(synth))
+    IModelEngine* modelEngine = component ? component->GetEngine() : nullptr;
+    if (modelEngine) {
+        m_mainProcess = std::make_unique<CMonoSoundProcess>(SynthOf(modelEngine), size);
+        if (IStreamEngine* engine = GetStreamEngine(modelEngine))
             engine->OnMainSoundProcessChanged(m_mainProcess.get());
     }
     if (component)
@@ -90,10 +98,10 @@ void IAudioOutputProcessing::EnableAllChannels()
 void IAudioOutputProcessing::Compile()
 {
     CInst* component = GetComponent();
-    CSynth* synth = component ? component->GetSynth() : nullptr;
-    if (!synth)
+    IStreamEngine* engine = EngineOf(component);
+    if (!engine)
         return;
-    const int generation = GetStreamEngine(synth)->GetCompileGeneration();
+    const int generation = engine->GetCompileGeneration();
     int offset = DataBlock::ComponentData;
     for (int i = 0; i < component->GetInputCount(); ++i)
         component->GetInput(i)->AllocateOffsets(generation, offset);
@@ -196,30 +204,28 @@ void IAudioOutputProcessing::RunInitCode()
 
 void IAudioOutputProcessing::Process(int start, int count, int channels)
 {
-    CInst* component = GetComponent();
-    CSynth* synth = component ? component->GetSynth() : nullptr;
-    if (!synth)
+    IStreamEngine* engine = EngineOf(GetComponent());
+    if (!engine)
         return;
     CEngineLock lock;
-    IStreamEngine* engine = GetStreamEngine(synth);
     const bool playing = engine->IsHostPlaying();
     BYTE* block = m_mainProcess ? m_mainProcess->GetData().GetBuffer() : nullptr;
     if (!m_compiled || !block)
         return;
-    const BYTE* routine = m_routine.GetCode();
-    const DWORD routineSize = m_routine.GetCapacity();
+    // Per sample only what the sample needs: the routine's call, the copy
+    // to the outputs and, while the host plays, the song and frame
+    // positions. The guard and the tempo are set up once for the block.
+    CGeneratedCodeRunner routine(m_routine.GetCode(), m_routine.GetCapacity());
+    const double quarterNotesPerSample = playing ? engine->GetQuarterNotesPerSample() : 0.0;
     int i = m_sampleIndex;
     int f = engine->GetFramePosition();
-    float frame = static_cast<float>(f);
-    std::memcpy(block + DataBlock::FramePosition, &frame, sizeof frame);
+    StoreFramePosition(block, f);
     for (int n = 0; n < count; ++n) {
-        RunGeneratedCodeGuarded(routine, routineSize, i, block);
+        routine.Run(i, block);
         CopyOutputs(start, channels);
         if (playing) {
-            engine->AdvanceSongPositionOneSample();
-            ++f;
-            frame = static_cast<float>(f);
-            std::memcpy(block + DataBlock::FramePosition, &frame, sizeof frame);
+            AdvancePpqPosition(quarterNotesPerSample);
+            StoreFramePosition(block, ++f);
         }
         ++i;
         ++start;

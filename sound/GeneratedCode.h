@@ -7,6 +7,8 @@
 // returns nothing (results stay in the data block). On i386 that is a
 // fastcall function of two 32-bit arguments.
 
+#include "asm/CrashRecord.h"
+#include "platform/CrashGuard.h"
 #include "platform/WinTypes.h"
 
 using GeneratedRoutine = void(__attribute__((fastcall)) *)(int sampleIndex, BYTE* dataBlock);
@@ -20,3 +22,33 @@ using GeneratedRoutine = void(__attribute__((fastcall)) *)(int sampleIndex, BYTE
 // falls silent instead of taking the host down.
 // Returns true when the routine ran to its end.
 bool RunGeneratedCodeGuarded(const BYTE* routine, DWORD routineSize, int sampleIndex, BYTE* dataBlock);
+
+// The same rule for a run of calls on one thread, such as the samples of
+// an audio block: the guard is set up once, and each call costs the check
+// of the crash record and the guarded call. A runner belongs to the
+// thread that makes it.
+class CGeneratedCodeRunner {
+public:
+    CGeneratedCodeRunner(const BYTE* routine, DWORD routineSize)
+        : m_routine(reinterpret_cast<GuardedFastcall>(const_cast<BYTE*>(routine))), m_routineSize(routineSize)
+    {}
+
+    // True when the routine ran to its end.
+    bool Run(int sampleIndex, BYTE* dataBlock)
+    {
+        if (!m_routine || IsGeneratedCodeCrashRecorded())
+            return false;
+        DWORD faultAddress = 0;
+        if (m_guard.Call(m_routine, sampleIndex, dataBlock, faultAddress)) [[likely]]
+            return true;
+        Report(faultAddress);
+        return false;
+    }
+
+private:
+    void Report(DWORD faultAddress) const;
+
+    GuardedFastcall m_routine;
+    DWORD m_routineSize;
+    CCrashGuardScope m_guard;
+};

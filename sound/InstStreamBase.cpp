@@ -14,8 +14,8 @@
 
 #include <cstring>
 
-CInstStreamBase::CInstStreamBase(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CInstStreamBase::CInstStreamBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y)
 {}
 
 CInstStreamBase::~CInstStreamBase()
@@ -51,7 +51,7 @@ void CInstStreamBase::OnInserted()
 void CInstStreamBase::LoadCodeTemplate(const CString& key, const CString& source)
 {
     IStreamCodeTemplates* templates = GetStreamCodeTemplates();
-    if (!GetSynth() || !templates)
+    if (!GetEngine() || !templates)
         return;
     CEngineLock lock;
     const CAsmCode* cached = templates->FindCodeTemplate(key);
@@ -63,7 +63,7 @@ void CInstStreamBase::LoadCodeTemplate(const CString& key, const CString& source
 bool CInstStreamBase::ReloadCodeTemplate(const CString& key)
 {
     IStreamCodeTemplates* templates = GetStreamCodeTemplates();
-    if (!GetSynth() || !templates)
+    if (!GetEngine() || !templates)
         return false;
     CEngineLock lock;
     const CAsmCode* cached = templates->FindCodeTemplate(key);

@@ -19,7 +19,7 @@
 
 class CInstStreamBase : public CInst {
 public:
-    CInstStreamBase(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstStreamBase() override;
 
     void DetachLinks() override;

@@ -114,8 +114,8 @@ std::map<LONG, LONG> ReadMarkerPairs(CArchive& ar)
 
 } // namespace
 
-CInstStreamCode::CInstStreamCode(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y), m_mode(typeId == kDspCodeTypeId ? kDspCodeMode : kAssemblerMode),
+CInstStreamCode::CInstStreamCode(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y), m_mode(typeId == kDspCodeTypeId ? kDspCodeMode : kAssemblerMode),
       m_streamType(ctStream)
 {
     // Output 0, the string output, is the symbol's one pin.
@@ -142,7 +142,7 @@ void CInstStreamCode::DetachVariableSources()
 
 bool CInstStreamCode::KeepsSources()
 {
-    CSynth* synth = GetSynth();
+    CSynth* synth = SynthOf(GetEngine());
     return !synth || !synth->m_dropStreamCodeSource.load();
 }
 
@@ -169,7 +169,7 @@ void CInstStreamCode::TakeAssemblyText()
 
 void CInstStreamCode::CompileCode()
 {
-    if (!GetSynth())
+    if (!GetEngine())
         return;
     CEngineLock lock;
     DetachVariableSources();
@@ -205,7 +205,7 @@ void CInstStreamCode::Initialise()
         if (IsConnectorTypeOfClass(DeclaredInputType(i), ctcMonoOrPoly))
             L2R_UpdateStreamType(NewTriggerId(), static_cast<short>(i));
     }
-    if (m_storedCode || !GetSynth())
+    if (m_storedCode || !GetEngine())
         return;
     CompileCode();
     TriggerStringOutput();
@@ -219,7 +219,7 @@ void CInstStreamCode::SetData(CStateData* data)
     m_state = *state;
     TakeAssemblyText();
     CompileCode();
-    if (GetSynth())
+    if (GetEngine())
         TriggerStringOutput();
 }
 
@@ -397,8 +397,8 @@ bool CInstStreamCode::IsLoadingSchematic()
 {
     // While links are being made, a connector not linked yet may be about
     // to be: none is removed.
-    CSynth* synth = GetSynth();
-    return synth && synth->IsLoading();
+    IModelEngine* engine = GetEngine();
+    return engine && engine->IsLoading();
 }
 
 // ---- Geometry -----------------------------------------------------------------------------
@@ -631,7 +631,7 @@ void CInstStreamCode::UpgradeOldSource(CString& text, WORD version)
     std::string upgraded = text.Str();
     if (version <= kLastStageOneVersion) {
         const int rewritten = UpgradeStageOne(upgraded, m_mode == kDspCodeMode);
-        CSynth* synth = GetSynth();
+        CSynth* synth = SynthOf(GetEngine());
         if (rewritten > 0 && synth)
             synth->GetRunState().SetStageNumbersUpgraded();
     }

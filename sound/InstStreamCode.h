@@ -34,7 +34,7 @@ public:
         kDspCodeMode = 1,
     };
 
-    CInstStreamCode(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamCode(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstStreamCode() override;
 
     void LoadData(CArchive& ar, WORD version) override;

@@ -12,8 +12,8 @@ const char* const CInstStreamEnvelope::kTemplateText =
     "movaps xmm3,xmm1;cmpps xmm2,stageOn,5;cmpps xmm3,stageExecute,2;andps xmm3,xmm2;andps xmm3,two;"
     "addps xmm1,xmm3;movaps xmm2,five;subps xmm2,xmm1;andps xmm2,in0;addps xmm1,xmm2;movaps stage,xmm1;";
 
-CInstStreamEnvelope::CInstStreamEnvelope(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamEnvelope::CInstStreamEnvelope(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     EnsureStreamPins(*this, {ctStreamBoolean, ctBoolean}, {ctStream, ctStreamBoolean});
     TakeCodeTemplate(*this, "CInstStreamEnvelope", [] { return CString(kTemplateText); });

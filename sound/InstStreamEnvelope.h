@@ -19,7 +19,7 @@ public:
     static constexpr short kTypeId = 481;
     static const char* const kTemplateText;
 
-    CInstStreamEnvelope(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamEnvelope(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     // Poly process lists read the record until the code detaches from them.
     ~CInstStreamEnvelope() override;
 

@@ -22,8 +22,9 @@ DWORD AddressOf(const void* p)
 
 } // namespace
 
-CInstStreamPolyToMonoBase::CInstStreamPolyToMonoBase(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CInstStreamPolyToMonoBase::CInstStreamPolyToMonoBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x,
+                                                     int y)
+    : CInst(typeId, engine, parent, x, y)
 {
     RegisterWithParent();
     QueueForInit();
@@ -47,9 +48,9 @@ void CInstStreamPolyToMonoBase::OnRemoved()
 
 void CInstStreamPolyToMonoBase::LeaveVoiceSource()
 {
-    if (IsSynthClosing())
+    if (IsEngineClosing())
         return;
-    IStreamEngine* engine = GetStreamEngine(GetSynth());
+    IStreamEngine* engine = GetStreamEngine(GetEngine());
     CEngineLock lock;
     // The main routine reads the code cell and the table by address.
     if (engine && m_compileId != -1)
@@ -80,7 +81,7 @@ bool CInstStreamPolyToMonoBase::IsPortName(const CString& name)
 
 void CInstStreamPolyToMonoBase::Initialise()
 {
-    if (!GetSynth())
+    if (!GetEngine())
         return;
     const int id = NewTriggerId();
     L2R_UpdateStreamType(id, 0);

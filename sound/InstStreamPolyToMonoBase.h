@@ -27,7 +27,7 @@ class CInstVoicesToPoly;
 
 class CInstStreamPolyToMonoBase : public CInst, public IPolyStreamEndPoint {
 public:
-    CInstStreamPolyToMonoBase(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamPolyToMonoBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstStreamPolyToMonoBase() override;
 
     void OnRemoved() override;

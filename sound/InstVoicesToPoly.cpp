@@ -64,8 +64,8 @@ void AppendText(const char* text, BYTE* code, int& position)
 
 } // namespace
 
-CInstVoicesToPoly::CInstVoicesToPoly(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y), m_processes(GetSynth())
+CInstVoicesToPoly::CInstVoicesToPoly(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y), m_processes(GetEngine())
 {
     SetRegistered(true);
     RegisterWithParent();
@@ -79,7 +79,7 @@ CInstVoicesToPoly::~CInstVoicesToPoly()
 
 void CInstVoicesToPoly::SetRegistered(bool registered)
 {
-    IStreamEngine* engine = GetStreamEngine(GetSynth());
+    IStreamEngine* engine = GetStreamEngine(GetEngine());
     if (!engine)
         return;
     if (registered)
@@ -100,7 +100,7 @@ void CInstVoicesToPoly::OnRemoved()
         CEngineLock lock;
         // The mixers' linked code reads the block table and calls the voice
         // routine by address until the main routine is linked again.
-        if (IStreamEngine* engine = GetStreamEngine(GetSynth()); engine && !m_endPoints.empty())
+        if (IStreamEngine* engine = GetStreamEngine(GetEngine()); engine && !m_endPoints.empty())
             engine->InvalidateMainRoutine();
         m_processes.Clear();
         SetRegistered(false);
@@ -113,7 +113,7 @@ void CInstVoicesToPoly::DetachEndPoints()
 {
     PolyStreamEndPointSet endPoints;
     endPoints.swap(m_endPoints);
-    if (IsSynthClosing())
+    if (IsEngineClosing())
         return;
     for (IPolyStreamEndPoint* endPoint : endPoints)
         endPoint->DetachVoices(this);
@@ -157,7 +157,7 @@ void CInstVoicesToPoly::L2R_VoiceNew(int /*id*/, int voice, int note, float velo
         if (owner && voiceId != 0)
             owner->VoiceFinished(voiceId);
     };
-    if (!GetSynth()) {
+    if (!GetEngine()) {
         drop();
         return;
     }
@@ -174,7 +174,7 @@ void CInstVoicesToPoly::L2R_VoiceNew(int /*id*/, int voice, int note, float velo
 
 void CInstVoicesToPoly::L2R_VoiceAttack(int /*id*/, int voice, int note, float velocity, int tag, short /*index*/)
 {
-    if (!GetSynth())
+    if (!GetEngine())
         return;
     CEngineLock lock;
     if (auto [process, channel] = m_processes.FindVoice(static_cast<DWORD>(voice)); process)
@@ -183,7 +183,7 @@ void CInstVoicesToPoly::L2R_VoiceAttack(int /*id*/, int voice, int note, float v
 
 void CInstVoicesToPoly::L2R_VoiceUpdate(int /*id*/, int voice, int note, float velocity, int tag, short /*index*/)
 {
-    if (!GetSynth())
+    if (!GetEngine())
         return;
     CEngineLock lock;
     if (auto [process, channel] = m_processes.FindVoice(static_cast<DWORD>(voice)); process)
@@ -193,7 +193,7 @@ void CInstVoicesToPoly::L2R_VoiceUpdate(int /*id*/, int voice, int note, float v
 void CInstVoicesToPoly::L2R_VoiceRelease(int /*id*/, int voice, int /*note*/, float /*velocity*/, int /*tag*/,
                                          short /*index*/)
 {
-    if (!GetSynth())
+    if (!GetEngine())
         return;
     CEngineLock lock;
     if (auto [process, channel] = m_processes.FindVoice(static_cast<DWORD>(voice)); process)
@@ -235,7 +235,7 @@ void CInstVoicesToPoly::GatherInitInfo(int id, bool reset)
 
 void CInstVoicesToPoly::CompileSoundProcess(int generation)
 {
-    IStreamEngine* engine = GetStreamEngine(GetSynth());
+    IStreamEngine* engine = GetStreamEngine(GetEngine());
     if (!engine || !engine->IsAudioRunning() || generation == m_lastCompileGeneration)
         return;
     m_lastCompileGeneration = generation;
@@ -257,7 +257,7 @@ void CInstVoicesToPoly::CompileSoundProcess(int generation)
 
 void CInstVoicesToPoly::RelinkSoundProcess(int generation)
 {
-    IStreamEngine* engine = GetStreamEngine(GetSynth());
+    IStreamEngine* engine = GetStreamEngine(GetEngine());
     if (!engine || !engine->GetActiveSoundProcess() || engine->IsChangeInProgress() || !engine->IsAudioRunning()
         || generation == m_lastCompileGeneration)
         return;
@@ -283,7 +283,7 @@ void CInstVoicesToPoly::RelinkSoundProcess(int generation)
 
 void CInstVoicesToPoly::LinkCode(int generation)
 {
-    IStreamEngine* engine = GetStreamEngine(GetSynth());
+    IStreamEngine* engine = GetStreamEngine(GetEngine());
     const DWORD limit = engine ? engine->GetCodeSizeLimit() : 0;
     auto report = [this](const char* text) {
         if (m_linkError.IsEmpty())

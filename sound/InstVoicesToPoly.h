@@ -25,7 +25,7 @@ class CInstVoicesToPoly : public CInst {
 public:
     static constexpr short kTypeId = 610;
 
-    CInstVoicesToPoly(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstVoicesToPoly(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstVoicesToPoly() override;
 
     CString GetName() override { return "Voices To Poly"; }

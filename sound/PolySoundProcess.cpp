@@ -64,7 +64,7 @@ CPolySoundProcess::~CPolySoundProcess()
             if (!channel.free && channel.owner && channel.voiceId != 0)
                 channel.owner->VoiceFinished(channel.voiceId);
     };
-    if (m_list.GetSynth()) {
+    if (m_list.GetEngine()) {
         CEngineLock lock;
         report();
     } else {
@@ -229,7 +229,7 @@ void CPolySoundProcess::ForceReleaseStages()
 
 void CPolySoundProcess::WriteVoiceParameters(int channel)
 {
-    IStreamEngine* engine = GetStreamEngine(m_list.GetSynth());
+    IStreamEngine* engine = GetStreamEngine(m_list.GetEngine());
     const int position = engine ? engine->GetActiveOutputSampleIndex() : 0;
     const float half = engine ? engine->GetSampleRate() * 0.5f : kHalfRateWithoutEngine;
     // Every voice of the process counts its time from the latest start.

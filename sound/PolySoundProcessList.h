@@ -25,7 +25,7 @@
 
 class CInstStreamEnvelope;
 class CPolyInitInfo;
-class CSynth;
+class IModelEngine;
 class IVoices;
 struct EnvelopeRecord;
 
@@ -33,7 +33,7 @@ class CPolySoundProcessList final : public IAsmCodeProcessList {
 public:
     static constexpr std::size_t kPoolLimit = 16;
 
-    explicit CPolySoundProcessList(CSynth* synth) : m_synth(synth) {}
+    explicit CPolySoundProcessList(IModelEngine* engine) : m_engine(engine) {}
     ~CPolySoundProcessList();
     CPolySoundProcessList(const CPolySoundProcessList&) = delete;
     CPolySoundProcessList& operator=(const CPolySoundProcessList&) = delete;
@@ -79,7 +79,7 @@ public:
 
     // The table that generated code reads; its address never changes.
     CPolyBlockTable& GetBlockTable() { return m_table; }
-    CSynth* GetSynth() const { return m_synth; }
+    IModelEngine* GetEngine() const { return m_engine; }
     const std::vector<const EnvelopeRecord*>& GetEnvelopeRecords() const { return m_envelopeRecords; }
     const CSoundProcessData& GetTemplate() const { return m_template; }
     int GetActiveCount() const { return static_cast<int>(m_active.size()); }
@@ -103,7 +103,7 @@ private:
     void TakeLanesFromScratch(CSoundProcessData& data, int channel);
     void InitialiseOneVoice(CPolySoundProcess& process, int channel, const BYTE* initRoutine, DWORD initSize);
 
-    CSynth* m_synth; // the owning engine; not owned; may be null
+    IModelEngine* m_engine; // the owning engine; not owned; may be null
     std::vector<std::unique_ptr<CPolySoundProcess>> m_pool;
     std::vector<std::unique_ptr<CPolySoundProcess>> m_active; // in order of acquisition
     CSoundProcessData m_template{true};

@@ -9,9 +9,9 @@
 
 namespace {
 
-std::map<CSynth*, IStreamEngine*>& Engines()
+std::map<IModelEngine*, IStreamEngine*>& Engines()
 {
-    static std::map<CSynth*, IStreamEngine*> engines;
+    static std::map<IModelEngine*, IStreamEngine*> engines;
     return engines;
 }
 
@@ -27,36 +27,37 @@ CCriticalSection& EnginesLock()
 
 } // namespace
 
-IStreamEngine* GetStreamEngine(CSynth* synth)
+IStreamEngine* GetStreamEngine(IModelEngine* engine)
 {
-    if (!synth)
+    if (!engine)
         return nullptr;
     if (g_standInCount.load(std::memory_order_acquire) != 0) {
         CSingleLock lock(&EnginesLock(), TRUE);
-        auto found = Engines().find(synth);
+        auto found = Engines().find(engine);
         if (found != Engines().end())
             return found->second;
     }
-    return &synth->GetStreamSide();
+    CSynth* synth = SynthOf(engine);
+    return synth ? &synth->GetStreamSide() : nullptr;
 }
 
-void RegisterStreamEngine(CSynth* synth, IStreamEngine* engine)
+void RegisterStreamEngine(IModelEngine* engine, IStreamEngine* streamEngine)
 {
     CSingleLock lock(&EnginesLock(), TRUE);
-    if (engine)
-        Engines()[synth] = engine;
+    if (streamEngine)
+        Engines()[engine] = streamEngine;
     else
-        Engines().erase(synth);
+        Engines().erase(engine);
     g_standInCount.store(Engines().size(), std::memory_order_release);
 }
 
-void SetStreamEndPointRegistered(CSynth* synth, IStreamEndPoint* endPoint, bool registered)
+void SetStreamEndPointRegistered(IModelEngine* engine, IStreamEndPoint* endPoint, bool registered)
 {
-    IStreamEngine* engine = GetStreamEngine(synth);
-    if (!engine)
+    IStreamEngine* streamEngine = GetStreamEngine(engine);
+    if (!streamEngine)
         return;
     if (registered)
-        engine->RegisterStreamEndPoint(endPoint);
+        streamEngine->RegisterStreamEndPoint(endPoint);
     else
-        engine->UnregisterStreamEndPoint(endPoint);
+        streamEngine->UnregisterStreamEndPoint(endPoint);
 }

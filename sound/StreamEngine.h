@@ -15,7 +15,7 @@ class CInstVoicesToPoly;
 class CInstStreamVstInput;
 class CInstStreamVstOutput;
 class CMonoSoundProcess;
-class CSynth;
+class IModelEngine;
 class IStreamEndPoint;
 
 class IStreamEngine {
@@ -50,8 +50,9 @@ public:
     virtual bool IsHostPlaying() = 0;
     virtual int GetFramePosition() = 0;
     virtual void SetFramePosition(int position) = 0;
-    // Advances the song position by one sample's worth of quarter notes.
-    virtual void AdvanceSongPositionOneSample() = 0;
+    // One sample's worth of quarter notes: while the host plays, the song
+    // position advances by it every sample. It holds for a whole block.
+    virtual double GetQuarterNotesPerSample() = 0;
     // Between BeginChange and EndChange.
     virtual bool IsChangeInProgress() = 0;
     // Registered stream end points, in registration order; each is held once.
@@ -71,12 +72,12 @@ protected:
     ~IStreamEngine() = default;
 };
 
-// The stream side registered for the engine, else the engine's own; null
-// without an engine.
-IStreamEngine* GetStreamEngine(CSynth* synth);
+// The stream side registered for the engine, else the engine's own (a
+// CSynth's); null without either.
+IStreamEngine* GetStreamEngine(IModelEngine* engine);
 // Registers a stand-in for the stream side of an engine (tests); null
 // forgets it, so the engine's own answers again.
-void RegisterStreamEngine(CSynth* synth, IStreamEngine* engine);
+void RegisterStreamEngine(IModelEngine* engine, IStreamEngine* streamEngine);
 // Adds the end point to the stream end points of its engine (through the
 // stand-in when one is registered), or removes it; nothing without an engine.
-void SetStreamEndPointRegistered(CSynth* synth, IStreamEndPoint* endPoint, bool registered);
+void SetStreamEndPointRegistered(IModelEngine* engine, IStreamEndPoint* endPoint, bool registered);

@@ -29,10 +29,10 @@ DWORD AddressOf(const void* p)
 
 } // namespace
 
-CInstStreamVstInput::CInstStreamVstInput(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamVstInput::CInstStreamVstInput(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
-    if (IStreamEngine* engine = GetStreamEngine(GetSynth()))
+    if (IStreamEngine* engine = GetStreamEngine(GetEngine()))
         engine->SetVstInput(this);
     if (!ReloadCodeTemplate(kTemplateKey))
         LoadCodeTemplate(kTemplateKey, kTemplateText);
@@ -47,7 +47,7 @@ CInstStreamVstInput::CInstStreamVstInput(short typeId, CSynth* synth, CInstCusto
 
 CInstStreamVstInput::~CInstStreamVstInput()
 {
-    if (IStreamEngine* engine = GetStreamEngine(GetSynth()))
+    if (IStreamEngine* engine = GetStreamEngine(GetEngine()))
         engine->ForgetVstInput(this);
 }
 
@@ -59,21 +59,21 @@ void CInstStreamVstInput::AttachLinks()
 
 void CInstStreamVstInput::OnRemoved()
 {
-    if (IStreamEngine* engine = GetStreamEngine(GetSynth()))
+    if (IStreamEngine* engine = GetStreamEngine(GetEngine()))
         engine->ForgetVstInput(this);
     CInstStreamBase::OnRemoved();
 }
 
 void CInstStreamVstInput::OnInserted()
 {
-    if (IStreamEngine* engine = GetStreamEngine(GetSynth()))
+    if (IStreamEngine* engine = GetStreamEngine(GetEngine()))
         engine->SetVstInput(this);
     CInstStreamBase::OnInserted();
 }
 
 CConnectorOut* CInstStreamVstInput::AddOutputChannel()
 {
-    if (!GetSynth())
+    if (!GetEngine())
         return nullptr;
     CConnectorOut* output = AddOutput(std::make_unique<CConnectorOut>(this, GetOutputCount(), 0, 0));
     output->SetType(ctMono);

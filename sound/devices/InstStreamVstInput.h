@@ -15,7 +15,7 @@ public:
     static const char* const kTemplateKey;
     static const char* const kTemplateText;
 
-    CInstStreamVstInput(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamVstInput(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstStreamVstInput() override;
 
     CString GetName() override { return "VST Input"; }

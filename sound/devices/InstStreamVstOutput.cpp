@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
-CInstStreamVstOutput::CInstStreamVstOutput(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y)
+CInstStreamVstOutput::CInstStreamVstOutput(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y)
 {
-    if (IStreamEngine* engine = GetStreamEngine(GetSynth())) {
+    if (IStreamEngine* engine = GetStreamEngine(GetEngine())) {
         CEngineLock lock;
         engine->SetVstOutput(this);
     }
@@ -19,7 +19,7 @@ CInstStreamVstOutput::CInstStreamVstOutput(short typeId, CSynth* synth, CInstCus
 
 CInstStreamVstOutput::~CInstStreamVstOutput()
 {
-    if (IStreamEngine* engine = GetStreamEngine(GetSynth())) {
+    if (IStreamEngine* engine = GetStreamEngine(GetEngine())) {
         CEngineLock lock;
         engine->ForgetVstOutput(this);
         Release();
@@ -31,7 +31,7 @@ CInstStreamVstOutput::~CInstStreamVstOutput()
 void CInstStreamVstOutput::DetachLinks()
 {
     CInst::DetachLinks();
-    if (IStreamEngine* engine = GetStreamEngine(GetSynth())) {
+    if (IStreamEngine* engine = GetStreamEngine(GetEngine())) {
         CEngineLock lock;
         engine->ForgetVstOutput(this);
     }
@@ -39,7 +39,7 @@ void CInstStreamVstOutput::DetachLinks()
 
 void CInstStreamVstOutput::AttachLinks()
 {
-    if (IStreamEngine* engine = GetStreamEngine(GetSynth())) {
+    if (IStreamEngine* engine = GetStreamEngine(GetEngine())) {
         CEngineLock lock;
         engine->SetVstOutput(this);
     }
@@ -48,7 +48,7 @@ void CInstStreamVstOutput::AttachLinks()
 
 CConnectorIn* CInstStreamVstOutput::AddInputChannel()
 {
-    if (!GetSynth())
+    if (!GetEngine())
         return nullptr;
     CConnectorIn* input = AddInput(std::make_unique<CConnectorIn>(this, GetInputCount(), 0, 0));
     input->SetType(ctMono);
@@ -68,29 +68,50 @@ void CInstStreamVstOutput::BuildCode(int generation)
         if (offset >= 0 && data.Contains(static_cast<DWORD>(offset), 4))
             m_lanePointers[static_cast<std::size_t>(i)] = reinterpret_cast<const float*>(data.GetBuffer() + offset);
     }
+    // The host buffers belonged to the last render call; the next one
+    // brings its own and plans the copies.
+    m_hostOutputs = nullptr;
+    m_copies.clear();
+}
+
+void CInstStreamVstOutput::SetHostOutputs(float** outputs, bool replace)
+{
+    m_hostOutputs = outputs;
+    m_replace = replace ? 1 : 0;
+    PlanCopies();
+}
+
+void CInstStreamVstOutput::PlanCopies()
+{
+    m_copies.clear();
+    if (!m_hostOutputs)
+        return;
+    for (std::size_t i = 0; i < m_lanePointers.size(); ++i)
+        if (m_lanePointers[i] && m_hostOutputs[i])
+            m_copies.push_back({static_cast<int>(i), m_lanePointers[i], m_hostOutputs[i]});
 }
 
 void CInstStreamVstOutput::CopyOutputs(int position, int channels)
 {
-    if (!m_hostOutputs)
-        return;
-    const int n = std::min(channels, static_cast<int>(m_lanePointers.size()));
-    for (int i = 0; i < n; ++i) {
-        const float* lane = m_lanePointers[static_cast<std::size_t>(i)];
-        float* host = m_hostOutputs[i];
-        if (!lane || !host)
-            continue;
-        if (m_replace)
-            host[position] = *lane;
-        else
-            host[position] += *lane;
+    if (m_replace) {
+        for (const LaneCopy& copy : m_copies) {
+            if (copy.channel >= channels)
+                break;
+            copy.host[position] = *copy.lane;
+        }
+    } else {
+        for (const LaneCopy& copy : m_copies) {
+            if (copy.channel >= channels)
+                break;
+            copy.host[position] += *copy.lane;
+        }
     }
 }
 
 void CInstStreamVstOutput::L2R_ReLink(int id, short /*index*/)
 {
-    IStreamEngine* engine = GetStreamEngine(GetSynth());
-    if (!GetSynth() || (engine && engine->IsChangeInProgress()) || id == m_lastRelinkGeneration)
+    IStreamEngine* engine = GetStreamEngine(GetEngine());
+    if (!GetEngine() || (engine && engine->IsChangeInProgress()) || id == m_lastRelinkGeneration)
         return;
     m_lastRelinkGeneration = id;
     CEngineLock lock;

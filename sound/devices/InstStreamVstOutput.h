@@ -14,7 +14,7 @@ class CInstStreamVstOutput : public CInst, public IAudioOutputProcessing {
 public:
     static constexpr short kTypeId = 332;
 
-    CInstStreamVstOutput(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamVstOutput(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstStreamVstOutput() override;
 
     using IAudioOutputProcessing::GetSoundProcess;
@@ -32,15 +32,21 @@ public:
 
     // A new Mono input, or null without an engine.
     CConnectorIn* AddInputChannel();
-    // Written by the engine before every render call.
-    void SetHostOutputs(float** outputs, bool replace)
-    {
-        m_hostOutputs = outputs;
-        m_replace = replace ? 1 : 0;
-    }
+    // Written by the engine before every render call; the buffers hold for that call.
+    void SetHostOutputs(float** outputs, bool replace);
 
 private:
+    // One output's copy, made whenever the lanes or the host buffers change
+    // so that the copy after each sample does nothing else.
+    struct LaneCopy {
+        int channel;
+        const float* lane;
+        float* host;
+    };
+    void PlanCopies();
+
     std::vector<const float*> m_lanePointers; // lane 0 of each input's value in the data block
+    std::vector<LaneCopy> m_copies;           // the channels with a lane and a host buffer, in order
     int m_lastRelinkGeneration = -1;
     BYTE m_replace = 1;
     float** m_hostOutputs = nullptr;

@@ -130,55 +130,56 @@ short MapOldStreamCompareType(short typeId)
     return typeId >= 322 && typeId <= 325 ? static_cast<short>(typeId - 4) : typeId;
 }
 
-CInstStreamMath::CInstStreamMath(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(MapOldStreamMathType(typeId), synth, parent, x, y)
+CInstStreamMath::CInstStreamMath(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(MapOldStreamMathType(typeId), engine, parent, x, y)
 {
     TakeMode(*this, "CInstStreamMath", FindMode(kMathModes, GetTypeId()), ctStream, ctStream);
 }
 
-CInstStreamMathDouble::CInstStreamMathDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamMathDouble::CInstStreamMathDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     TakeMode(*this, "CInstStreamMathDouble", FindMode(kMathDoubleModes, typeId), ctStreamDouble, ctStreamDouble);
 }
 
-CInstStreamCompare::CInstStreamCompare(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(MapOldStreamCompareType(typeId), synth, parent, x, y)
+CInstStreamCompare::CInstStreamCompare(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(MapOldStreamCompareType(typeId), engine, parent, x, y)
 {
     TakeMode(*this, "CInstStreamCompare", FindMode(kCompareModes, GetTypeId()), ctStream, ctStreamBoolean);
 }
 
-CInstStreamCompareDouble::CInstStreamCompareDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamCompareDouble::CInstStreamCompareDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x,
+                                                   int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     TakeMode(*this, "CInstStreamCompareDouble", FindMode(kCompareDoubleModes, typeId), ctStreamDouble, ctStreamBoolean);
 }
 
-CInstStreamRound::CInstStreamRound(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamRound::CInstStreamRound(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     const bool floor = typeId == 1122;
     const Mode mode{typeId, floor ? ":floor" : ":nearest", true, floor ? kRoundFloor : kRoundNearest};
     TakeMode(*this, "CInstStreamRound", mode, ctStream, ctStream);
 }
 
-CInstStreamRoundDouble::CInstStreamRoundDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamRoundDouble::CInstStreamRoundDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     const bool floor = typeId == 1120;
     const Mode mode{typeId, floor ? ":floor" : ":nearest", true, floor ? kRoundDoubleFloor : kRoundDoubleNearest};
     TakeMode(*this, "CInstStreamRoundDouble", mode, ctStreamDouble, ctStreamDouble);
 }
 
-CInstStreamSelect::CInstStreamSelect(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamSelect::CInstStreamSelect(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     EnsureStreamPins(*this, {ctStream, ctStream, ctStreamBoolean}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamSelect", [] { return CString(kSelect); });
 }
 
-CInstStreamSelectDouble::CInstStreamSelectDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamSelectDouble::CInstStreamSelectDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     EnsureStreamPins(*this, {ctStreamDouble, ctStreamDouble, ctStreamBoolean}, {ctStreamDouble});
     TakeCodeTemplate(*this, "CInstStreamSelectDouble", [] { return CString(kSelectDouble); });

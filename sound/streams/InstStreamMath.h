@@ -14,40 +14,40 @@ short MapOldStreamCompareType(short typeId);
 
 class CInstStreamMath : public CInstStreamBase {
 public:
-    CInstStreamMath(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamMath(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 };
 
 class CInstStreamMathDouble : public CInstStreamBase {
 public:
-    CInstStreamMathDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamMathDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 };
 
 class CInstStreamCompare : public CInstStreamBase {
 public:
-    CInstStreamCompare(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamCompare(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 };
 
 class CInstStreamCompareDouble : public CInstStreamBase {
 public:
-    CInstStreamCompareDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamCompareDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 };
 
 class CInstStreamRound : public CInstStreamBase {
 public:
-    CInstStreamRound(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamRound(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 };
 
 class CInstStreamRoundDouble : public CInstStreamBase {
 public:
-    CInstStreamRoundDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamRoundDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 };
 
 class CInstStreamSelect : public CInstStreamBase {
 public:
-    CInstStreamSelect(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamSelect(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 };
 
 class CInstStreamSelectDouble : public CInstStreamBase {
 public:
-    CInstStreamSelectDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamSelectDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 };

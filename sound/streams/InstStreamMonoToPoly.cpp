@@ -35,8 +35,8 @@ std::unique_ptr<CAsmCode> CloneTemplate(const char* key, const char* text)
 
 } // namespace
 
-CInstStreamMonoToPoly::CInstStreamMonoToPoly(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y), IStreamEndPoint(synth)
+CInstStreamMonoToPoly::CInstStreamMonoToPoly(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y), IStreamEndPoint(engine)
 {
     {
         CEngineLock lock;
@@ -64,7 +64,7 @@ void CInstStreamMonoToPoly::SetRegistered(bool registered)
 {
     // The engine stops the main routine when a registered end point leaves:
     // its code writes the cell by address.
-    SetStreamEndPointRegistered(GetSynth(), this, registered);
+    SetStreamEndPointRegistered(GetEngine(), this, registered);
 }
 
 void CInstStreamMonoToPoly::OnInserted()
@@ -126,7 +126,7 @@ void CInstStreamMonoToPoly::L2R_OffsetChange(int id, CInst* /*component*/, short
 void CInstStreamMonoToPoly::L2R_ReLink(int id, short /*index*/)
 {
     // The mono side lives in the main routine.
-    if (IStreamEngine* engine = GetStreamEngine(GetSynth()))
+    if (IStreamEngine* engine = GetStreamEngine(GetEngine()))
         engine->RelinkMainRoutine(id);
 }
 

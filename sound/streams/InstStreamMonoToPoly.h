@@ -19,7 +19,7 @@ class CInstStreamMonoToPoly : public CInst, public IStreamEndPoint {
 public:
     static constexpr short kTypeId = 1167;
 
-    CInstStreamMonoToPoly(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamMonoToPoly(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstStreamMonoToPoly() override;
 
     CString GetName() override { return "Mono To Poly"; }

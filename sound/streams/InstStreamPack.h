@@ -8,7 +8,7 @@
 #define QM_STREAM_COMPONENT(Name)                                                                                      \
     class Name : public CInstStreamBase {                                                                              \
     public:                                                                                                            \
-        Name(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);                                          \
+        Name(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);                                   \
     }
 
 QM_STREAM_COMPONENT(CInstStreamPack);

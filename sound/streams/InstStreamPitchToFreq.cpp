@@ -44,8 +44,9 @@ CString SeriesDeclarations(const char* keyword, bool asFloat)
 
 // ---- Shared lifecycle ----------------------------------------------------------------------
 
-CInstStreamPitchToFreqBase::CInstStreamPitchToFreqBase(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y), ISampleRateListener(synth)
+CInstStreamPitchToFreqBase::CInstStreamPitchToFreqBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x,
+                                                       int y)
+    : CInstStreamBase(typeId, engine, parent, x, y), ISampleRateListener(engine)
 {
     RegisterWithParent();
     ListenToSampleRate(true);
@@ -62,7 +63,7 @@ void CInstStreamPitchToFreqBase::ListenToSampleRate(bool listen)
 {
     if (listen) {
         // The engine of the module the component is in now.
-        ISampleRateListener::m_synth = GetSynth();
+        ISampleRateListener::m_synth = SynthOf(GetEngine());
         Register();
     } else {
         Unregister();
@@ -71,7 +72,7 @@ void CInstStreamPitchToFreqBase::ListenToSampleRate(bool listen)
 
 float CInstStreamPitchToFreqBase::GetEngineSampleRate()
 {
-    IStreamEngine* engine = GetStreamEngine(GetSynth());
+    IStreamEngine* engine = GetStreamEngine(GetEngine());
     return engine ? engine->GetSampleRate() : 44100.0f;
 }
 
@@ -124,8 +125,8 @@ CString CInstStreamPitchToFreq::BuildTemplateText()
     return text;
 }
 
-CInstStreamPitchToFreq::CInstStreamPitchToFreq(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamPitchToFreqBase(typeId, synth, parent, x, y)
+CInstStreamPitchToFreq::CInstStreamPitchToFreq(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamPitchToFreqBase(typeId, engine, parent, x, y)
 {
     ++s_instanceCount;
     EnsureStreamPins(*this, {ctStream}, {ctStream});
@@ -191,9 +192,9 @@ CString CInstStreamPitchToFreqDouble::BuildTemplateText()
     return text;
 }
 
-CInstStreamPitchToFreqDouble::CInstStreamPitchToFreqDouble(short typeId, CSynth* synth, CInstCustom* parent, int x,
-                                                           int y)
-    : CInstStreamPitchToFreqBase(typeId, synth, parent, x, y)
+CInstStreamPitchToFreqDouble::CInstStreamPitchToFreqDouble(short typeId, IModelEngine* engine, CInstCustom* parent,
+                                                           int x, int y)
+    : CInstStreamPitchToFreqBase(typeId, engine, parent, x, y)
 {
     ++s_instanceCountDouble;
     EnsureStreamPins(*this, {ctStreamDouble}, {ctStreamDouble});

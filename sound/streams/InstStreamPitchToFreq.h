@@ -15,7 +15,7 @@
 // inserted and whenever the engine's sample rate changes.
 class CInstStreamPitchToFreqBase : public CInstStreamBase, public ISampleRateListener {
 public:
-    CInstStreamPitchToFreqBase(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamPitchToFreqBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstStreamPitchToFreqBase() override;
 
     void DetachLinks() override;
@@ -39,7 +39,7 @@ class CInstStreamPitchToFreq : public CInstStreamPitchToFreqBase {
 public:
     static constexpr short kTypeId = 35;
 
-    CInstStreamPitchToFreq(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamPitchToFreq(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstStreamPitchToFreq() override;
 
     void UpdateBaseNoteFreqs() override;
@@ -54,7 +54,7 @@ class CInstStreamPitchToFreqDouble : public CInstStreamPitchToFreqBase {
 public:
     static constexpr short kTypeId = 1151;
 
-    CInstStreamPitchToFreqDouble(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamPitchToFreqDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstStreamPitchToFreqDouble() override;
 
     void UpdateBaseNoteFreqs() override;

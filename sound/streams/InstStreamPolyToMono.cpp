@@ -116,15 +116,16 @@ const char* GetPolyToMonoTemplate(const char* key)
 
 // ---- The mixers ---------------------------------------------------------------------------
 
-CInstStreamPolyToMono::CInstStreamPolyToMono(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamPolyToMonoBase(typeId, synth, parent, x, y)
+CInstStreamPolyToMono::CInstStreamPolyToMono(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamPolyToMonoBase(typeId, engine, parent, x, y)
 {
     const char* key = IsPacked(typeId, kPackedTypeId) ? "CInstStreamPolyToPackedMono" : "CInstStreamPolyToMono";
     TakeTemplate(key, GetPolyToMonoTemplate(key));
 }
 
-CInstStreamPolyToMonoHop::CInstStreamPolyToMonoHop(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamPolyToMonoBase(typeId, synth, parent, x, y)
+CInstStreamPolyToMonoHop::CInstStreamPolyToMonoHop(short typeId, IModelEngine* engine, CInstCustom* parent, int x,
+                                                   int y)
+    : CInstStreamPolyToMonoBase(typeId, engine, parent, x, y)
 {
     const char* key = IsPacked(typeId, kPackedTypeId) ? "CInstStreamPolyToPackedMonoHop" : "CInstStreamPolyToMonoHop";
     TakeTemplate(key, GetPolyToMonoTemplate(key));
@@ -156,23 +157,25 @@ void CInstStreamPolyToMonoHop::L2R_TriggerId(int id, short index)
     m_hopMask = HopMask(hop);
 }
 
-CInstStreamPolyToMonoMax::CInstStreamPolyToMonoMax(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamPolyToMonoBase(typeId, synth, parent, x, y)
+CInstStreamPolyToMonoMax::CInstStreamPolyToMonoMax(short typeId, IModelEngine* engine, CInstCustom* parent, int x,
+                                                   int y)
+    : CInstStreamPolyToMonoBase(typeId, engine, parent, x, y)
 {
     const char* key = IsPacked(typeId, kPackedTypeId) ? "CInstStreamPolyToPackedMonoMax" : "CInstStreamPolyToMonoMax";
     TakeTemplate(key, GetPolyToMonoTemplate(key));
 }
 
-CInstStreamPolyToMonoMin::CInstStreamPolyToMonoMin(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamPolyToMonoBase(typeId, synth, parent, x, y)
+CInstStreamPolyToMonoMin::CInstStreamPolyToMonoMin(short typeId, IModelEngine* engine, CInstCustom* parent, int x,
+                                                   int y)
+    : CInstStreamPolyToMonoBase(typeId, engine, parent, x, y)
 {
     const char* key = IsPacked(typeId, kPackedTypeId) ? "CInstStreamPolyToPackedMonoMin" : "CInstStreamPolyToMonoMin";
     TakeTemplate(key, GetPolyToMonoTemplate(key));
 }
 
-CInstStreamPolyToMonoSelective::CInstStreamPolyToMonoSelective(short typeId, CSynth* synth, CInstCustom* parent, int x,
-                                                               int y)
-    : CInstStreamPolyToMonoBase(typeId, synth, parent, x, y)
+CInstStreamPolyToMonoSelective::CInstStreamPolyToMonoSelective(short typeId, IModelEngine* engine, CInstCustom* parent,
+                                                               int x, int y)
+    : CInstStreamPolyToMonoBase(typeId, engine, parent, x, y)
 {
     TakeTemplate("CInstStreamPolyToMonoSelective", GetPolyToMonoTemplate("CInstStreamPolyToMonoSelective"));
 }

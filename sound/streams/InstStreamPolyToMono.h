@@ -19,7 +19,7 @@ public:
     static constexpr short kTypeId = 8;
     static constexpr short kPackedTypeId = 1173;
 
-    CInstStreamPolyToMono(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamPolyToMono(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     CString GetName() override { return "Poly To Mono"; }
     CString GetDescription() override { return "The sum of every voice of a poly stream"; }
 };
@@ -29,7 +29,7 @@ public:
     static constexpr short kTypeId = 1165;
     static constexpr short kPackedTypeId = 1176;
 
-    CInstStreamPolyToMonoHop(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamPolyToMonoHop(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     CString GetName() override { return "Poly To Mono Hop"; }
     CString GetDescription() override
     {
@@ -52,7 +52,7 @@ public:
     static constexpr short kTypeId = 1113;
     static constexpr short kPackedTypeId = 1175;
 
-    CInstStreamPolyToMonoMax(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamPolyToMonoMax(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     CString GetName() override { return "Poly To Mono Max"; }
     CString GetDescription() override { return "The largest value of the voices of a poly stream"; }
 };
@@ -62,7 +62,7 @@ public:
     static constexpr short kTypeId = 1112;
     static constexpr short kPackedTypeId = 1174;
 
-    CInstStreamPolyToMonoMin(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamPolyToMonoMin(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     CString GetName() override { return "Poly To Mono Min"; }
     CString GetDescription() override { return "The smallest value of the voices of a poly stream"; }
 };
@@ -71,7 +71,7 @@ class CInstStreamPolyToMonoSelective : public CInstStreamPolyToMonoBase {
 public:
     static constexpr short kTypeId = 1177;
 
-    CInstStreamPolyToMonoSelective(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamPolyToMonoSelective(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     CString GetName() override { return "Poly To Mono Select"; }
     CString GetDescription() override
     {

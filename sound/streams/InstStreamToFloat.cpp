@@ -8,8 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
-CInstStreamToFloat::CInstStreamToFloat(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y), IStreamEndPoint(synth)
+CInstStreamToFloat::CInstStreamToFloat(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y), IStreamEndPoint(engine)
 {
     EnsureStreamPins(*this, {ctMono, ctTrigger}, {ctFloat});
     TakeCodeTemplate(*this, "CInstStreamToFloat",
@@ -28,7 +28,7 @@ CInstStreamToFloat::~CInstStreamToFloat()
 
 void CInstStreamToFloat::SetRegistered(bool registered)
 {
-    SetStreamEndPointRegistered(GetSynth(), this, registered);
+    SetStreamEndPointRegistered(GetEngine(), this, registered);
 }
 
 void CInstStreamToFloat::OnInserted()

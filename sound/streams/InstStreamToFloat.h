@@ -13,7 +13,7 @@ class CInstStreamToFloat : public CInstStreamBase, public IStreamEndPoint {
 public:
     static constexpr short kTypeId = 227;
 
-    CInstStreamToFloat(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstStreamToFloat(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstStreamToFloat() override;
 
     void OnInserted() override;

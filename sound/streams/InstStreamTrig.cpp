@@ -63,38 +63,38 @@ void TakeDouble(CInstStreamBase& component, const char* key, const char* body)
 
 } // namespace
 
-CInstStreamSin1::CInstStreamSin1(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamSin1::CInstStreamSin1(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     TakeFloat(*this, "CInstStreamSin1", QM_FLOAT_LOOKUP("sine"));
 }
 
-CInstStreamCos1::CInstStreamCos1(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamCos1::CInstStreamCos1(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     TakeFloat(*this, "CInstStreamCos1", QM_FLOAT_LOOKUP("cosine"));
 }
 
-CInstStreamTan1::CInstStreamTan1(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamTan1::CInstStreamTan1(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     TakeFloat(*this, "CInstStreamTan1", kTan1Body);
 }
 
-CInstStreamSin1Double::CInstStreamSin1Double(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamSin1Double::CInstStreamSin1Double(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     TakeDouble(*this, "CInstStreamSin1Double", QM_DOUBLE_LOOKUP("dsine"));
 }
 
-CInstStreamCos1Double::CInstStreamCos1Double(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamCos1Double::CInstStreamCos1Double(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     TakeDouble(*this, "CInstStreamCos1Double", QM_DOUBLE_LOOKUP("dcosine"));
 }
 
-CInstStreamTan1Double::CInstStreamTan1Double(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, synth, parent, x, y)
+CInstStreamTan1Double::CInstStreamTan1Double(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstStreamBase(typeId, engine, parent, x, y)
 {
     TakeDouble(*this, "CInstStreamTan1Double", kTan1DoubleBody);
 }

@@ -9,7 +9,7 @@
 #define QM_TRIG_COMPONENT(Name)                                                                                        \
     class Name : public CInstStreamBase {                                                                              \
     public:                                                                                                            \
-        Name(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);                                          \
+        Name(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);                                   \
     }
 
 QM_TRIG_COMPONENT(CInstStreamSin1);

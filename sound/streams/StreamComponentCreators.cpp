@@ -17,9 +17,9 @@
 namespace {
 
 template <class T>
-std::unique_ptr<CInst> Create(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+std::unique_ptr<CInst> Create(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
 {
-    return std::make_unique<T>(typeId, synth, parent, x, y);
+    return std::make_unique<T>(typeId, engine, parent, x, y);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "engine/Folders.h"
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 
 #include "tests/support/ScopedXdgFolders.h"
 

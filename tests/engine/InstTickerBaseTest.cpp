@@ -17,7 +17,7 @@ namespace {
 constexpr short kTestTypeId = 9999; // no symbol: connectors are added by hand
 
 struct Ticker25 : CInstTickerBase<25> {
-    Ticker25(CSynth* synth, CInstCustom* parent) : CInstTickerBase(kTestTypeId, synth, parent, 0, 0)
+    Ticker25(IModelEngine* engine, CInstCustom* parent) : CInstTickerBase(kTestTypeId, engine, parent, 0, 0)
     {
         AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0));
     }

@@ -1,8 +1,8 @@
 #include "engine/Folders.h"
-#include "engine/PreferenceTable.h"
 #include "engine/Preferences.h"
+#include "engine/PreferenceTable.h"
 #include "engine/RegistryKey.h"
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 
 #include "tests/support/FileBytes.h"
 #include "tests/support/ScopedXdgFolders.h"

@@ -4,8 +4,8 @@
 // delivery is logged as "<name>@<samples rendered so far>".
 
 #include "engine/SchedulerEngine.h"
-#include "engine/TimedEventBase.h"
 #include "engine/TimedEventScheduler.h"
+#include "model/TimedEventBase.h"
 
 #include <functional>
 #include <memory>

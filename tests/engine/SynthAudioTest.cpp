@@ -6,16 +6,16 @@
 
 #include "engine/EngineMutex.h"
 #include "engine/PlaybackValues.h"
-#include "engine/SynthRunState.h"
 #include "engine/Synth.h"
+#include "engine/SynthRunState.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
 #include "model/Link.h"
+#include "model/MidiMessage.h"
 #include "model/ModuleContents.h"
 #include "platform/MessageBox.h"
-#include "sound/MidiMessage.h"
 #include "sound/devices/InstStreamVstInput.h"
 #include "sound/devices/InstStreamVstOutput.h"
 
@@ -242,15 +242,16 @@ TEST_F(SynthAudio, MidiPinsGetTheVstMidiComponentOnceItsClassExists)
     EXPECT_EQ(root.GetContents().GetComponentCount(), 1);
 
     struct MidiSource : CInst {
-        MidiSource(short id, CSynth* engine, CInstCustom* parent, int x, int y) : CInst(id, engine, parent, x, y)
+        MidiSource(short id, IModelEngine* engine, CInstCustom* parent, int x, int y) : CInst(id, engine, parent, x, y)
         {
             AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0))->SetType(ctMidi);
         }
     };
-    RegisterComponentClass("CInstMidiVstInput",
-                           [](short id, CSynth* engine, CInstCustom* parent, int x, int y) -> std::unique_ptr<CInst> {
-                               return std::make_unique<MidiSource>(id, engine, parent, x, y);
-                           });
+    RegisterComponentClass(
+        "CInstMidiVstInput",
+        [](short id, IModelEngine* engine, CInstCustom* parent, int x, int y) -> std::unique_ptr<CInst> {
+            return std::make_unique<MidiSource>(id, engine, parent, x, y);
+        });
     ASSERT_TRUE(synth.ConnectVstMidiInput(target->GetInput(0), "Midi"));
     ASSERT_TRUE(synth.ConnectVstMidiInput(target->GetInput(1), "Other"));
     ASSERT_TRUE(synth.HasVstMidiInput());

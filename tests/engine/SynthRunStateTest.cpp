@@ -1,9 +1,9 @@
 #include "SynthFakes.h"
 
 #include "engine/DllCache.h"
-#include "engine/RunMode.h"
-#include "engine/TimedEventBase.h"
 #include "model/FeedbackLimits.h"
+#include "model/RunMode.h"
+#include "model/TimedEventBase.h"
 #include "platform/File.h"
 
 #include <cstdio>

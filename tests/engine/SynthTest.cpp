@@ -3,8 +3,13 @@
 #include "engine/EngineMutex.h"
 #include "engine/ExportSettings.h"
 #include "engine/Folders.h"
-#include "engine/RunMode.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
+#include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
+#include "model/InstWirelessIn.h"
+#include "model/InstWirelessOut.h"
+#include "model/RunMode.h"
 #include "platform/MessageLoop.h"
 
 namespace {
@@ -237,6 +242,29 @@ TEST_F(SynthTest, RefreshAllRefreshesTheViewedModulesPlainComponents)
     EXPECT_EQ(synth.GetRedrawSuspendCount(), 0);
 }
 
+TEST_F(SynthTest, RefreshAllLetsEveryTransmitterFindItsReceiversAgain)
+{
+    CInstCustom* root = synth.GetRootModule();
+    auto* transmitter = static_cast<CInstWirelessOut*>(root->GetContents().AddComponent(
+        std::make_unique<CInstWirelessOut>(CInstWirelessOut::kTypeId, &synth, root, 0, 0)));
+    transmitter->SetLabel("gain");
+    transmitter->GetInput(0)->SetType(ctFloat);
+    auto* child = static_cast<CInstCustom*>(
+        root->GetContents().AddComponent(std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, root, 0, 0)));
+    auto* receiver = static_cast<CInstWirelessIn*>(child->GetContents().AddComponent(
+        std::make_unique<CInstWirelessIn>(CInstWirelessIn::kTypeId, &synth, child, 0, 0)));
+    receiver->SetLabel("gain");
+    receiver->GetOutput(0)->SetType(ctFloat);
+    transmitter->UnlinkAllReceivers();
+    ASSERT_EQ(transmitter->CountReceivers(), 0);
+
+    synth.RefreshAll(false, false, false);
+    EXPECT_EQ(transmitter->CountReceivers(), 0);
+    synth.RefreshAll(false, true, false);
+    EXPECT_EQ(transmitter->CountReceivers(), 1);
+    EXPECT_TRUE(receiver->HasTransmitter());
+}
+
 // ---- Sample rate, ids, time ---------------------------------------------------------
 
 TEST_F(SynthTest, SampleRateChangesTellTheListeners)
@@ -264,6 +292,21 @@ TEST_F(SynthTest, RunTimeIdsRiseByOneFromZero)
     EXPECT_EQ(synth.NewRunTimeId(), 2);
     EXPECT_EQ(synth.NextUniqueId(), 1);
     EXPECT_EQ(synth.NextUniqueId(), 2);
+}
+
+TEST_F(SynthTest, OnceTheSyncIdsWrapTheIdsModulesCarryAreSkipped)
+{
+    CInstCustom* root = synth.GetRootModule();
+    auto* module = static_cast<CInstCustom*>(
+        root->GetContents().AddComponent(std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, root, 0, 0)));
+    auto* inner = static_cast<CInstCustom*>(
+        module->GetContents().AddComponent(std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, module, 0, 0)));
+    module->SetSyncId(1);
+    inner->SetSyncId(3);
+    for (int id = 1; id <= CSyncIdCounter::kLastId; ++id)
+        ASSERT_EQ(synth.NextUniqueId(), id); // in turn until the counter wraps
+    EXPECT_EQ(synth.NextUniqueId(), 2);
+    EXPECT_EQ(synth.NextUniqueId(), 4); // 3 is carried by a module below
 }
 
 TEST_F(SynthTest, EventsRunOnTheEngineClock)
@@ -353,10 +396,10 @@ TEST(SynthLifetime, TheRootModuleIsTheViewedModuleAndLeavesWithTheEngine)
         CInstCustom* root = synth.GetRootModule();
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(synth.GetViewedModule(), root);
-        EXPECT_EQ(root->GetSynth(), &synth);
+        EXPECT_EQ(root->GetEngine(), &synth);
         EXPECT_EQ(root->GetX(), 10);
         CInst* watched = root->GetContents().AddComponent(std::make_unique<Watched>(root, destroyed));
-        EXPECT_EQ(watched->GetSynth(), &synth);
+        EXPECT_EQ(watched->GetEngine(), &synth);
         synth.ScheduleEvent(std::make_unique<CTimedEventBase>(watched, 0.0));
         EXPECT_EQ(clock.PeriodicTimerCount(), 1u); // the scheduler's 10 ms timer
     }

@@ -3,17 +3,20 @@
 // size is the panel's at the panel zoom, and open / close / open under two
 // parents shows the same window with the editor-open state following.
 
-#include "components/data/ports/InstModuleGui.h"
 #include "engine/SchematicView.h"
 #include "engine/Synth.h"
 #include "engine/Vst2Editor.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
+#include "model/InstModuleGui.h"
 #include "platform/Window.h"
 #include "platform/vst/AudioEffect.h"
 #include "tests/support/GuiLoopScope.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,58 @@ TEST_F(SynthViewTest, FocusViewAndPumpWithNullClearsTheViewedModuleWithoutTouchi
     synth.FocusViewAndPump(module);
     EXPECT_EQ(synth.GetViewedModule(), module);
     EXPECT_EQ(view.calls, (std::vector<std::string>{"focus"}));
+}
+
+// A component that the engine tells of the editor opening and closing
+// over its output 0, and one that records the waves reaching its input.
+struct EditorOpenSource : CInst {
+    EditorOpenSource(CSynth* synth, CInstCustom* parent) : CInst(9999, synth, parent, 0, 0)
+    {
+        AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0));
+    }
+};
+struct WaveRecorder : CInst {
+    WaveRecorder(CSynth* synth, CInstCustom* parent) : CInst(9999, synth, parent, 0, 0)
+    {
+        AddInput(std::make_unique<CConnectorIn>(this, 0, 0, 0));
+    }
+    void L2R_TriggerId(int id, short) override { ids.push_back(id); }
+    std::vector<int> ids;
+};
+
+TEST_F(SynthViewTest, EditorOpenComponentsFireOnceOnEachChangeInOneWave)
+{
+    auto add = [&](std::unique_ptr<CInst> component) { return root->GetContents().AddComponent(std::move(component)); };
+    CInst* first = add(std::make_unique<EditorOpenSource>(&synth, root));
+    CInst* second = add(std::make_unique<EditorOpenSource>(&synth, root));
+    auto* recorder = static_cast<WaveRecorder*>(add(std::make_unique<WaveRecorder>(&synth, root)));
+    ASSERT_NE(root->CreateLink(first, recorder, 0, 0), nullptr);
+    ASSERT_NE(root->CreateLink(second, recorder, 0, 0), nullptr);
+    synth.AddListener<CInst>(first);
+    synth.AddListener<CInst>(second);
+    synth.AddListener<CInst>(first); // already there: once
+
+    ASSERT_TRUE(synth.IsEditorOpen());
+    synth.SetEditorOpen(true);
+    EXPECT_TRUE(recorder->ids.empty()) << "no change, no wave";
+    synth.SetEditorOpen(false);
+    EXPECT_FALSE(synth.IsEditorOpen());
+    ASSERT_EQ(recorder->ids.size(), 2u);
+    EXPECT_EQ(recorder->ids[0], recorder->ids[1]) << "one wave for all of them";
+    synth.SetEditorOpen(false);
+    EXPECT_EQ(recorder->ids.size(), 2u);
+
+    synth.RemoveListener<CInst>(first);
+    synth.SetEditorOpen(true);
+    EXPECT_EQ(first->GetOutput(0)->GetTriggerCount(), 1u);
+    EXPECT_EQ(second->GetOutput(0)->GetTriggerCount(), 2u);
+    ASSERT_EQ(recorder->ids.size(), 3u);
+    EXPECT_NE(recorder->ids[2], recorder->ids[0]) << "a new change is a new wave";
+
+    synth.RemoveListener<CInst>(second);
+    synth.SetEditorOpen(false);
+    EXPECT_FALSE(synth.IsEditorOpen()) << "the state follows without listeners";
+    EXPECT_EQ(recorder->ids.size(), 3u);
 }
 
 VstIntPtr QuietHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float)

@@ -3,13 +3,13 @@
 // voices, relinks and all-sound-off keep or clear them, and value outputs
 // reach every voice, also while another thread starts and frees voices.
 
-#include "engine/RunMode.h"
 #include "engine/Synth.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
 #include "model/ModuleContents.h"
+#include "model/RunMode.h"
 #include "sound/DataBlockLayout.h"
 #include "sound/InstVoicesToPoly.h"
 #include "sound/StreamEngine.h"

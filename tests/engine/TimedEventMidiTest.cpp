@@ -1,9 +1,9 @@
 #include "engine/Synth.h"
-#include "engine/TimedEventMIDI.h"
 #include "engine/TimedEventScheduler.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
+#include "model/TimedEventMIDI.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +110,8 @@ TEST_F(TimedEventMidiTest, WithoutAConnectorTheTargetReceivesIt)
 namespace {
 
 struct MidiUser : CInst {
-    MidiUser(CSynth* synth, CInstCustom* parent, bool timed) : CInst(kTestTypeId, synth, parent, 0, 0), timedMidi(timed)
+    MidiUser(IModelEngine* engine, CInstCustom* parent, bool timed)
+        : CInst(kTestTypeId, engine, parent, 0, 0), timedMidi(timed)
     {}
     bool timedMidi;
     std::vector<std::string> log;

@@ -4,18 +4,18 @@
 
 #include "PluginFixture.h"
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
 #include "asm/EngineServices.h"
 #include "engine/AssemblerServices.h"
 #include "engine/CodeSizeLimit.h"
 #include "engine/HostInformation.h"
-#include "engine/SynthListeners.h"
 #include "engine/Synth.h"
-#include "model/BitmapTable.h"
+#include "engine/SynthListeners.h"
 #include "engine/Vst2Synth.h"
-#include "platform/Time.h"
+#include "model/BitmapTable.h"
 #include "model/ConnectorTypeId.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
+#include "platform/Time.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // take no index), damaged records refused, references and the plug-in's
 // dropping of untaken images, and the record written back.
 
-#include "engine/RunMode.h"
 #include "model/BitmapTable.h"
+#include "model/RunMode.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 

@@ -2,7 +2,7 @@
 
 #include "ModelFixture.h"
 
-#include "components/data/ports/InstAllIn.h"
+#include "model/InstAllIn.h"
 #include "platform/TextException.h"
 
 using qmtest::ModelTest;
@@ -19,7 +19,7 @@ TEST_F(ModelTest, PropertyPanelsLoadWithTheirLabels)
         {4009, "bitmapcontrol"},
     };
     for (const auto& c : cases) {
-        CInstCustom module(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+        CInstCustom module(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
         module.SetSyncId(9);
         module.LoadModuleResource(c.id);
         EXPECT_EQ(module.GetLabel(), c.label) << c.id;
@@ -29,10 +29,10 @@ TEST_F(ModelTest, PropertyPanelsLoadWithTheirLabels)
 
 TEST_F(ModelTest, ListPanelShowsItsPorts)
 {
-    synth.SetLoading(true);
-    CInstCustom module(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+    engine.SetLoading(true);
+    CInstCustom module(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
     module.LoadModuleResource(4004);
-    EXPECT_TRUE(synth.IsLoading()); // the loading mark is back
+    EXPECT_TRUE(engine.IsLoading()); // the loading mark is back
     ASSERT_EQ(module.GetInputCount(), 4);
     ASSERT_EQ(module.GetOutputCount(), 1);
     EXPECT_EQ(module.GetInput(0)->GetType(), ctTrigger);
@@ -41,12 +41,12 @@ TEST_F(ModelTest, ListPanelShowsItsPorts)
     EXPECT_EQ(module.GetOutput(0)->GetType(), ctInt);
     EXPECT_EQ(module.GetInputPort(3)->GetInIndex(), 3);
     EXPECT_EQ(module.GetGuiHeight(), 10);
-    synth.SetLoading(false);
+    engine.SetLoading(false);
 }
 
 TEST_F(ModelTest, MissingBuiltInModuleIsReported)
 {
-    CInstCustom module(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+    CInstCustom module(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
     try {
         module.LoadModuleResource(4010);
         FAIL();

@@ -3,9 +3,9 @@
 
 #include "ModelFixture.h"
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
 #include "model/ComponentTypeTable.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
 
 #include <iostream>
 #include <set>
@@ -96,7 +96,7 @@ TEST_F(ModelTest, FactoryCreatesEveryRegisteredClassUnderItsCurrentId)
     int created = 0, waiting = 0;
     std::set<std::string_view> waitingClasses;
     for (int id = 0; id < kComponentTypeSlots; ++id) {
-        std::unique_ptr<CInst> component = CreateComponentById(id, &synth, nullptr, 3, 4);
+        std::unique_ptr<CInst> component = CreateComponentById(id, &engine, nullptr, 3, 4);
         const ComponentTypeRow* row = FindComponentTypeRow(id);
         if (!row) {
             if (id != qmtest::kProbeType && id != qmtest::kStreamProbeType) {
@@ -122,19 +122,19 @@ TEST_F(ModelTest, FactoryCreatesEveryRegisteredClassUnderItsCurrentId)
     std::cout << "[ factory ] " << created << " ids create their class, " << waiting << " ids wait for "
               << waitingClasses.size() << " classes\n";
     for (int id : {-1, 1200, 65535, 0, 14, 999, 429, 1018})
-        EXPECT_EQ(CreateComponentById(id, &synth, nullptr, 0, 0), nullptr) << id;
+        EXPECT_EQ(CreateComponentById(id, &engine, nullptr, 0, 0), nullptr) << id;
 }
 
 TEST_F(ModelTest, ModulePortsGetTheirOuterConnectorFromTheFactory)
 {
-    std::unique_ptr<CInst> unbound = CreateComponentById(CInstAllIn::kTypeId, &synth, nullptr, 0, 0);
+    std::unique_ptr<CInst> unbound = CreateComponentById(CInstAllIn::kTypeId, &engine, nullptr, 0, 0);
     EXPECT_EQ(static_cast<CInstAllIn*>(unbound.get())->GetInIndex(), -1);
 
     auto* module = static_cast<CInstCustom*>(AddComponent(CInstCustom::kTypeId));
     for (int i = 0; i < 2; ++i)
-        module->GetContents().AddComponent(module->CreateComponent(CInstAllIn::kTypeId, &synth, 0, 0));
+        module->GetContents().AddComponent(module->CreateComponent(CInstAllIn::kTypeId, &engine, 0, 0));
     auto* third = static_cast<CInstAllIn*>(
-        module->GetContents().AddComponent(module->CreateComponent(CInstAllIn::kTypeId, &synth, 0, 0)));
+        module->GetContents().AddComponent(module->CreateComponent(CInstAllIn::kTypeId, &engine, 0, 0)));
     EXPECT_EQ(third->GetInIndex(), 2);
     ASSERT_EQ(module->GetInputCount(), 3);
     EXPECT_EQ(module->GetInput(2)->GetXOffset(), -1);
@@ -142,7 +142,7 @@ TEST_F(ModelTest, ModulePortsGetTheirOuterConnectorFromTheFactory)
     EXPECT_EQ(module->GetInputForPort(third), module->GetInput(2));
 
     auto* legacyOut =
-        static_cast<CInstAllOut*>(module->GetContents().AddComponent(module->CreateComponent(5, &synth, 0, 0)));
+        static_cast<CInstAllOut*>(module->GetContents().AddComponent(module->CreateComponent(5, &engine, 0, 0)));
     EXPECT_EQ(legacyOut->GetTypeId(), CInstAllOut::kTypeId);
     EXPECT_EQ(legacyOut->GetInput(0)->GetType(), ctFloat);
     EXPECT_EQ(legacyOut->GetPortFlags(), 1);

@@ -5,8 +5,8 @@
 #include "ModelFixture.h"
 #include "../support/StreamCodeFakes.h"
 
-#include "components/data/ports/InstAllOut.h"
 #include "model/ConnectorStreamData.h"
+#include "model/InstAllOut.h"
 #include "platform/ExecutableMemory.h"
 #include "platform/TextException.h"
 #include "sound/DataBlockLayout.h"
@@ -108,7 +108,7 @@ protected:
         return two;
     }
 
-    FakeStreamEngine engine{&synth};
+    FakeStreamEngine streamEngine{&engine};
     FakeCodeTemplates templates;
 };
 
@@ -158,7 +158,7 @@ TEST_F(ConnectorBusStreamDataTest, AnItemOfTwoLinksIsSummedByTheLinkSnippetsOnAB
     EXPECT_EQ(first->log, (std::vector<std::string>{"allocate ", "compile a 2", "compile a 1", "compile a 3"}))
         << "every link compiles the item first";
 
-    CMonoSoundProcess process(&synth, offset);
+    CMonoSoundProcess process(nullptr, offset);
     BYTE* block = process.GetData().GetBuffer();
     const float av[4] = {1.0f, 2.0f, 3.0f, 4.0f}, bv[4] = {0.5f, -2.0f, 10.0f, 0.25f}, other[4] = {7, 7, 7, 7};
     std::memcpy(block + first->R2L_BusGetOffset("a", 3, 0), av, 16);
@@ -246,8 +246,8 @@ namespace {
 TEST_F(ConnectorBusStreamDataTest, BusPassesCrossAModuleBoundary)
 {
     auto* module = static_cast<CInstCustom*>(
-        root->GetContents().AddComponent(root->CreateComponent(CInstCustom::kTypeId, &synth, 20, 20)));
-    CInst* port = module->GetContents().AddComponent(module->CreateComponent(CInstAllOut::kTypeId, &synth, 40, 10));
+        root->GetContents().AddComponent(root->CreateComponent(CInstCustom::kTypeId, &engine, 20, 20)));
+    CInst* port = module->GetContents().AddComponent(module->CreateComponent(CInstAllOut::kTypeId, &engine, 40, 10));
     ASSERT_NE(port, nullptr);
     port->SetInputType(0, ctBus);
     auto* source = static_cast<CBusSource*>(

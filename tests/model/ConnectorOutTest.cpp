@@ -123,7 +123,7 @@ TEST_F(ConversionTest, BoardOutputsNamedUniqueAnswerWholeNumbers)
     board.AddOutputPin(1, ctString, "Unique Id", "hint");
     board.AddOutputPin(2, ctString, "Name", "hint");
     CProbe* probe = static_cast<CProbe*>(
-        root->GetContents().AddComponent(std::make_unique<CProbe>(kBoardType, &synth, root.get(), 0, 0)));
+        root->GetContents().AddComponent(std::make_unique<CProbe>(kBoardType, &engine, root.get(), 0, 0)));
     probe->answers[0] = {.i = 1234, .s = "77"};
     probe->answers[1] = {.i = 1234, .s = "77"};
     EXPECT_EQ(probe->GetOutput(0)->GetInt(1), 1234);
@@ -179,7 +179,7 @@ TEST_F(ModelTest, OutputTriggersEveryLinkInOrderAndCounts)
         using CProbe::CProbe;
         void L2R_TriggerId(int id, short index) override
         {
-            depthSeen = GetSynth()->GetMultiLinkTriggerDepth();
+            depthSeen = GetEngine()->GetMultiLinkTriggerDepth();
             inMultiLink = IsInMultiLinkTrigger();
             CProbe::L2R_TriggerId(id, index);
         }
@@ -187,7 +187,7 @@ TEST_F(ModelTest, OutputTriggersEveryLinkInOrderAndCounts)
         bool inMultiLink = false;
     };
     auto* c = static_cast<DepthProbe*>(
-        root->GetContents().AddComponent(std::make_unique<DepthProbe>(kProbeType, &synth, root.get(), 0, 0)));
+        root->GetContents().AddComponent(std::make_unique<DepthProbe>(kProbeType, &engine, root.get(), 0, 0)));
     Connect(source, 0, c, 0);
 
     source->GetOutput(0)->Trigger(77);
@@ -195,7 +195,7 @@ TEST_F(ModelTest, OutputTriggersEveryLinkInOrderAndCounts)
     EXPECT_EQ(b->triggers, (std::vector<std::pair<int, short>>{{77, 1}}));
     EXPECT_EQ(c->depthSeen, 1);
     EXPECT_TRUE(c->inMultiLink);
-    EXPECT_EQ(synth.GetMultiLinkTriggerDepth(), 0);
+    EXPECT_EQ(engine.GetMultiLinkTriggerDepth(), 0);
     EXPECT_EQ(source->GetOutput(0)->GetTriggerCount(), 1u);
     EXPECT_EQ(a->GetInput(2)->GetTriggerCount(), 1u);
 }

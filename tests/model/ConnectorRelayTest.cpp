@@ -56,7 +56,7 @@ protected:
     CRecorder* AddRecorder()
     {
         return static_cast<CRecorder*>(
-            root->GetContents().AddComponent(std::make_unique<CRecorder>(kProbeType, &synth, root.get(), 0, 0)));
+            root->GetContents().AddComponent(std::make_unique<CRecorder>(kProbeType, &engine, root.get(), 0, 0)));
     }
     using Calls = std::vector<std::string>;
 };

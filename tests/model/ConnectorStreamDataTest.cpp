@@ -60,7 +60,7 @@ protected:
         return reinterpret_cast<const float*>(process.GetData().GetBuffer() + offset);
     }
 
-    FakeStreamEngine engine{&synth};
+    FakeStreamEngine streamEngine{&engine};
     FakeCodeTemplates templates;
 };
 
@@ -77,7 +77,7 @@ TEST_F(ConnectorStreamDataTest, FloatOutputGetsAValueSlotRewrittenOnEachTrigger)
     EXPECT_EQ(source->allocations, 0) << "a value output answers for its owner";
     EXPECT_EQ(sink->In()->GetOffset(1), DataBlock::ComponentData);
 
-    CMonoSoundProcess process(&synth, offset);
+    CMonoSoundProcess process(nullptr, offset);
     sink->In()->InitData(1, &process);
     for (int lane = 0; lane < 4; ++lane)
         EXPECT_EQ(Lanes(process, DataBlock::ComponentData)[lane], 0.25f);
@@ -169,7 +169,7 @@ TEST_F(ConnectorStreamDataTest, TwoLinksAreSummedByTheLinkSnippetsOnABlock)
         ASSERT_TRUE(AppendRoutineCode(routine.data(), position, templates.GetBuiltinSnippet(1)->GetStageCode(1), 2));
         EXPECT_FALSE(scope.Overflowed());
     }
-    CMonoSoundProcess process(&synth, offset);
+    CMonoSoundProcess process(nullptr, offset);
     const float av[4] = {1.0f, 2.0f, 3.0f, 4.0f}, bv[4] = {0.5f, -2.0f, 10.0f, 0.25f};
     std::memcpy(process.GetData().GetBuffer() + a->myOffset, av, 16);
     std::memcpy(process.GetData().GetBuffer() + b->myOffset, bv, 16);
@@ -218,12 +218,12 @@ TEST_F(ConnectorStreamDataTest, ProbeAnswersOnceTheAudioSideHasWrittenASample)
     Connect(source, 0, sink, 0);
     int offset = DataBlock::ComponentData;
     sink->In()->AllocateOffsets(1, offset);
-    CMonoSoundProcess process(&synth, offset);
+    CMonoSoundProcess process(nullptr, offset);
     std::vector<float> samples(4 * 256, -1.0f);
     float a[4] = {}, b[4] = {};
     EXPECT_FALSE(source->GetOutput(0)->GetProbeSamples(samples.data(), a, b)) << "no active process";
 
-    engine.activeProcess = &process;
+    streamEngine.activeProcess = &process;
     EXPECT_FALSE(source->GetOutput(0)->GetProbeSamples(samples.data(), a, b)) << "not part of the process";
     source->SetSoundProcess(&process);
     EXPECT_FALSE(source->GetOutput(0)->GetProbeSamples(samples.data(), a, b)) << "armed, nothing written yet";

@@ -24,7 +24,7 @@ TEST(InstOperations, EveryPullAnswersItsNeutralValue)
 
     EXPECT_EQ(c.GetName(), "");
     EXPECT_EQ(c.GetDescription(), "");
-    EXPECT_EQ(c.GetSynth(), nullptr);
+    EXPECT_EQ(c.GetEngine(), nullptr);
     EXPECT_EQ(c.GetRequiredDlls(), 0u);
     EXPECT_FALSE(c.IsCustom() || c.IsModule() || c.IsPropertyOpen() || c.IsWirelessIn() || c.IsWirelessOut()
                  || c.IsComPort() || c.IsHardwareIO() || c.IsEditBase() || c.WantsSchematicClicks() || c.IsProperty()
@@ -186,20 +186,20 @@ TEST_F(ModelTest, ConstructionTakesConnectorsFromTheSymbol)
 TEST_F(ModelTest, IdentityThroughTheParentChain)
 {
     auto* inner = static_cast<CInstCustom*>(root->GetContents().AddComponent(
-        std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, root.get(), 0, 0)));
+        std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, root.get(), 0, 0)));
     CProbe* deep = AddProbe(1, 1, inner);
-    EXPECT_EQ(deep->GetSynth(), &synth);
+    EXPECT_EQ(deep->GetEngine(), &engine);
     EXPECT_TRUE(deep->IsDescendantOf(inner));
     EXPECT_TRUE(deep->IsDescendantOf(root.get()));
     EXPECT_FALSE(root->IsDescendantOf(inner));
     EXPECT_TRUE(deep->IsAttached());
     EXPECT_FALSE(deep->IsInViewedModule());
-    synth.SetViewedModule(inner);
+    engine.viewedModule = inner;
     EXPECT_TRUE(deep->IsInViewedModule());
-    EXPECT_FALSE(deep->IsSynthClosing());
-    synth.SetClosing(true);
-    EXPECT_TRUE(deep->IsSynthClosing());
-    synth.SetClosing(false);
+    EXPECT_FALSE(deep->IsEngineClosing());
+    engine.closing = true;
+    EXPECT_TRUE(deep->IsEngineClosing());
+    engine.closing = false;
 
     CProbe outside(kProbeType, nullptr, nullptr, 0, 0);
     EXPECT_FALSE(outside.IsAttached());

@@ -81,7 +81,7 @@ TEST_F(ModelTest, DuplicateCopiesTypePositionLabelAndData)
     original->data = 99;
 
     auto* target = static_cast<CInstCustom*>(root->GetContents().AddComponent(
-        std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, root.get(), 0, 0)));
+        std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, root.get(), 0, 0)));
     // Byte positions are a conversion setting of files; copies keep full positions.
     ScopedModelPreferences bytePositions({.savePositionsAsBytes = true});
     auto* copy = static_cast<CProbe*>(original->Duplicate(target));

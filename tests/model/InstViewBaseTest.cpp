@@ -2,7 +2,8 @@
 // request towards the window arrives at the view above with its arguments,
 // every drawing, mouse and collection wave at the component below.
 
-#include "engine/Synth.h"
+#include "FakeModelEngine.h"
+
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
@@ -112,8 +113,8 @@ protected:
         root->GetContents().AddLink(link);
     }
 
-    CSynth synth;
-    std::unique_ptr<CInstCustom> root = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+    FakeModelEngine engine;
+    std::unique_ptr<CInstCustom> root = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
     CViewAbove* above = Add<CViewAbove>();
     CPassThroughView* view = Add<CPassThroughView>();
     CViewBelow* below = Add<CViewBelow>();

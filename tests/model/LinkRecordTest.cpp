@@ -1,6 +1,6 @@
 #include "ModelFixture.h"
 
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "platform/MessageBox.h"
 #include "platform/TextException.h"
 

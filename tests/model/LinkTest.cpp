@@ -57,7 +57,7 @@ TEST_F(ModelTest, LinksAttachDetachAndReattach)
 TEST_F(ModelTest, DestroyingAComponentDeletesItsLinks)
 {
     CProbe* a = AddProbe();
-    auto b = std::make_unique<CProbe>(kProbeType, &synth, root.get(), 0, 0);
+    auto b = std::make_unique<CProbe>(kProbeType, &engine, root.get(), 0, 0);
     Connect(a, 1, b.get(), 0);
     Connect(b.get(), 2, a, 3);
     b.reset();
@@ -188,7 +188,7 @@ TEST_F(ModelTest, ViewLinksPassDragsOnlyWhileTheyHoldTheCapture)
     };
     CProbe* view = AddProbe();
     auto* target = static_cast<MouseProbe*>(
-        root->GetContents().AddComponent(std::make_unique<MouseProbe>(kProbeType, &synth, root.get(), 0, 0)));
+        root->GetContents().AddComponent(std::make_unique<MouseProbe>(kProbeType, &engine, root.get(), 0, 0)));
     CLink* link = Connect(view, 0, target, 0);
 
     auto send = [&](int kind) {
@@ -221,7 +221,7 @@ TEST_F(ModelTest, MouseEventsVisitLinksLastToFirstUntilHandled)
     CProbe* view = AddProbe();
     auto make = [&] {
         return static_cast<HandlingProbe*>(
-            root->GetContents().AddComponent(std::make_unique<HandlingProbe>(kProbeType, &synth, root.get(), 0, 0)));
+            root->GetContents().AddComponent(std::make_unique<HandlingProbe>(kProbeType, &engine, root.get(), 0, 0)));
     };
     HandlingProbe* first = make();
     HandlingProbe* last = make();

@@ -4,9 +4,9 @@ namespace qmtest {
 
 namespace {
 
-std::unique_ptr<CInst> CreateProbe(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+std::unique_ptr<CInst> CreateProbe(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
 {
-    return std::make_unique<CProbe>(typeId, synth, parent, x, y);
+    return std::make_unique<CProbe>(typeId, engine, parent, x, y);
 }
 
 } // namespace
@@ -41,12 +41,12 @@ CProbe* ModelTest::AddProbe(int x, int y, CInstCustom* module)
 {
     CInstCustom* into = module ? module : root.get();
     return static_cast<CProbe*>(
-        into->GetContents().AddComponent(std::make_unique<CProbe>(kProbeType, &synth, into, x, y)));
+        into->GetContents().AddComponent(std::make_unique<CProbe>(kProbeType, &engine, into, x, y)));
 }
 
 CInst* ModelTest::AddComponent(short typeId, int x, int y)
 {
-    return root->GetContents().AddComponent(root->CreateComponent(typeId, &synth, x, y));
+    return root->GetContents().AddComponent(root->CreateComponent(typeId, &engine, x, y));
 }
 
 CLink* ModelTest::Connect(CInst* from, int output, CInst* to, int input, CInstCustom* module)

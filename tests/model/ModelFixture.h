@@ -1,10 +1,10 @@
 #pragma once
 
-// A small schematic for the component-model tests: a root module in an
-// engine and probe components with four inputs and four outputs whose
-// answers, received pushes and own data the tests set and read.
+// A small schematic for the component-model tests: a root module over a
+// stand-in engine, and probe components with four inputs and four outputs
+// whose answers, received pushes and own data the tests set and read.
 
-#include "engine/Synth.h"
+#include "FakeModelEngine.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorTypeId.h"
 #include "model/ConnectorIn.h"
@@ -42,7 +42,8 @@ struct Answer {
 
 class CProbe : public CInst {
 public:
-    CProbe(short typeId, CSynth* synth, CInstCustom* parent, int x, int y) : CInst(typeId, synth, parent, x, y) {}
+    CProbe(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y) : CInst(typeId, engine, parent, x, y)
+    {}
 
     int R2L_GetInt(int, short index) override
     {
@@ -126,14 +127,18 @@ private:
 
 class ModelTest : public ::testing::Test {
 protected:
-    ModelTest() { EnsureTestSymbols(); }
+    ModelTest()
+    {
+        EnsureTestSymbols();
+        engine.rootModule = root.get();
+    }
 
     CProbe* AddProbe(int x = 10, int y = 10, CInstCustom* module = nullptr);
     CInst* AddComponent(short typeId, int x = 10, int y = 10);
     CLink* Connect(CInst* from, int output, CInst* to, int input, CInstCustom* module = nullptr);
 
-    CSynth synth;
-    std::unique_ptr<CInstCustom> root = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+    FakeModelEngine engine; // outlives the root module, which tells it of leaving components
+    std::unique_ptr<CInstCustom> root = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
 };
 
 // Archive helpers: the bytes a save writes (ArchiveBytes.h), and an archive over given bytes.

@@ -127,7 +127,7 @@ TEST_F(ContentsTest, StatisticsCountLinksModulesAndOthers)
     Connect(a, 0, b, 0);
     auto* module = static_cast<CInstCustom*>(AddComponent(CInstCustom::kTypeId));
     auto* inner = static_cast<CInstCustom*>(
-        module->GetContents().AddComponent(module->CreateComponent(CInstCustom::kTypeId, &synth, 0, 0)));
+        module->GetContents().AddComponent(module->CreateComponent(CInstCustom::kTypeId, &engine, 0, 0)));
     AddProbe(0, 0, inner);
     module->SetSyncId(4);
     inner->SetSyncId(4);
@@ -142,4 +142,43 @@ TEST_F(ContentsTest, StatisticsCountLinksModulesAndOthers)
     // The inner copy sees the outer one; the outer does not look inside itself.
     EXPECT_EQ(stats.syncedModules, 1);
     EXPECT_EQ(stats.propertyDepth, 0);
+}
+
+TEST_F(ContentsTest, LinkListKeepsItsOrderThroughRemovals)
+{
+    CProbe* a = AddProbe();
+    CProbe* b = AddProbe();
+    std::vector<CLink*> links;
+    for (int i = 0; i < 100; ++i)
+        links.push_back(Connect(a, 0, b, 0));
+
+    // Every other link leaves, from the middle outwards and at both ends.
+    std::vector<CLink*> left;
+    for (int i = 0; i < 100; ++i) {
+        if (i % 2 == 0 || i == 99)
+            Contents().RemoveLink(links[i]);
+        else
+            left.push_back(links[i]);
+    }
+    Contents().RemoveLink(links[0]); // not listed any more: nothing happens
+    EXPECT_EQ(Contents().GetLinkCount(), 49);
+    EXPECT_EQ(Contents().GetLinks(), left);
+    EXPECT_FALSE(Contents().ContainsLink(links[50]));
+    EXPECT_TRUE(Contents().ContainsLink(links[51]));
+
+    // A link added again goes to the end, once.
+    Contents().AddLink(links[50]);
+    Contents().AddLink(links[50]);
+    Contents().AddLink(links[51]);
+    left.push_back(links[50]);
+    EXPECT_EQ(Contents().GetLinks(), left);
+    CStatistics stats;
+    Contents().CountStatistics(stats, false, false, true, false);
+    EXPECT_EQ(stats.links, 50);
+
+    // The links taken off the list are freed by hand; the module frees the rest.
+    for (int i = 0; i < 100; i += 2)
+        if (i != 50)
+            links[i]->Delete();
+    links[99]->Delete();
 }

@@ -3,8 +3,8 @@
 
 #include "ModelFixture.h"
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
 #include "platform/TextException.h"
 
 namespace {
@@ -57,16 +57,16 @@ protected:
     CInstCustom* AddModule(CInstCustom* into, int x = 20, int y = 20)
     {
         return static_cast<CInstCustom*>(
-            into->GetContents().AddComponent(into->CreateComponent(CInstCustom::kTypeId, &synth, x, y)));
+            into->GetContents().AddComponent(into->CreateComponent(CInstCustom::kTypeId, &engine, x, y)));
     }
     CInst* Add(CInstCustom* into, short typeId, int x, int y)
     {
-        return into->GetContents().AddComponent(into->CreateComponent(typeId, &synth, x, y));
+        return into->GetContents().AddComponent(into->CreateComponent(typeId, &engine, x, y));
     }
     // A module read from a record that starts with its type id.
     std::unique_ptr<CInstCustom> Read(const Bytes& bytes, WORD version)
     {
-        auto module = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+        auto module = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
         LoadingArchive ar(bytes);
         short typeId;
         *ar >> typeId;
@@ -75,7 +75,7 @@ protected:
     }
     std::unique_ptr<CInstCustom> ReadFields(const Bytes& fields, WORD version)
     {
-        auto module = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+        auto module = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
         LoadingArchive ar(fields);
         module->Load(*ar, version);
         return module;
@@ -86,7 +86,7 @@ protected:
 
 TEST_F(ModuleRecordTest, FreshModuleIsThirtySixBytes)
 {
-    CInstCustom module(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+    CInstCustom module(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
     const Bytes expected = {
         0x01, 0x00,                                           // type id
         0x00, 0x00, 0x00, 0x41, 0,    0,    0, 0, 0, 0, 0, 0, // zoom 8, view 0, 0
@@ -134,7 +134,7 @@ TEST_F(ModuleRecordTest, ThreeLevelSchematicRoundTripsByteForByte)
 
 TEST_F(ModuleRecordTest, DerivedModulesAreSavedAndReadAsPlainModules)
 {
-    root->GetContents().AddComponent(std::make_unique<DerivedModule>(kNoSymbolType, &synth, root.get(), 4, 5));
+    root->GetContents().AddComponent(std::make_unique<DerivedModule>(kNoSymbolType, &engine, root.get(), 4, 5));
     const Bytes bytes = SavedBytes([&](CArchive& ar) { root->Save(ar); });
     std::unique_ptr<CInstCustom> copy = Read(bytes, 160);
     CInst* child = copy->GetContents().GetComponent(0);
@@ -177,7 +177,7 @@ TEST_F(ModuleRecordTest, VersionGatesOfTheRecord)
 
 TEST_F(ModuleRecordTest, PositionsAsBytesWhenThePreferenceAsks)
 {
-    CInstCustom module(CInstCustom::kTypeId, &synth, nullptr, 300, 2);
+    CInstCustom module(CInstCustom::kTypeId, &engine, nullptr, 300, 2);
     ScopedModelPreferences bytes({.savePositionsAsBytes = true});
     const Bytes saved = SavedBytes([&](CArchive& ar) { module.Save(ar); });
     ASSERT_EQ(saved.size(), 34u);
@@ -188,7 +188,7 @@ TEST_F(ModuleRecordTest, PositionsAsBytesWhenThePreferenceAsks)
 TEST_F(ModuleRecordTest, ContentsCountEscapesAndLinkCountWidths)
 {
     for (int i = 0; i < 300; ++i)
-        root->GetContents().AddComponent(std::make_unique<CProbe>(kProbeType, &synth, root.get(), 0, 0));
+        root->GetContents().AddComponent(std::make_unique<CProbe>(kProbeType, &engine, root.get(), 0, 0));
     const Bytes saved = SavedBytes([&](CArchive& ar) { root->GetContents().Save(ar); });
     EXPECT_EQ((Bytes{saved[0], saved[1], saved[2]}), (Bytes{0xFF, 0x2C, 0x01}));
 
@@ -199,7 +199,7 @@ TEST_F(ModuleRecordTest, ContentsCountEscapesAndLinkCountWidths)
             ar << kProbeType << BYTE{1} << BYTE{2} << CString() << i;
         ar << short{0};
     });
-    CInstCustom module(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+    CInstCustom module(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
     LoadingArchive ar(old);
     module.GetContents().Load(*ar, 106);
     EXPECT_EQ(module.GetContents().GetComponentCount(), 255);
@@ -207,7 +207,7 @@ TEST_F(ModuleRecordTest, ContentsCountEscapesAndLinkCountWidths)
 
     // Version 77 reads the link count as one byte.
     const Bytes v77 = {0x00, 0x00};
-    CInstCustom small(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+    CInstCustom small(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
     LoadingArchive ar77(v77);
     small.GetContents().Load(*ar77, 77);
     EXPECT_EQ((*ar77).Read(nullptr, 0), 0u);
@@ -223,7 +223,7 @@ TEST_F(ModuleRecordTest, EmptySlotsCountForLinksAndAreDroppedAfterwards)
         ar << short{1};
         ar << BYTE{0} << short{0} << BYTE{0} << short{2} << BYTE{3} << BYTE{0} << BYTE{0};
     });
-    CInstCustom module(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+    CInstCustom module(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
     LoadingArchive ar(record);
     module.GetContents().Load(*ar, 160);
     ASSERT_EQ(module.GetContents().GetComponentCount(), 2);
@@ -253,7 +253,7 @@ TEST_F(ModuleRecordTest, DamagedContentsEndTheLoadWithAMessage)
         {"link past the list", {0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "Link load"},
     };
     for (const auto& c : cases) {
-        auto module = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, root.get(), 0, 0);
+        auto module = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, root.get(), 0, 0);
         LoadingArchive ar(c.bytes);
         if (c.text) {
             try {
@@ -280,9 +280,9 @@ TEST_F(ModuleRecordTest, ExportFilterLeavesExcludedModulesOut)
     root->CreateLink(a, excluded, 0, 0);
     root->CreateLink(a, b, 1, 1);
 
-    synth.SetExportFilter(true);
+    engine.exportFilter = true;
     const Bytes saved = SavedBytes([&](CArchive& ar) { root->Save(ar); });
-    synth.SetExportFilter(false);
+    engine.exportFilter = false;
     std::unique_ptr<CInstCustom> copy = Read(saved, 160);
     ASSERT_EQ(copy->GetContents().GetComponentCount(), 2);
     EXPECT_FALSE(copy->GetContents().GetComponent(1)->IsModule());
@@ -293,7 +293,7 @@ TEST_F(ModuleRecordTest, ExportFilterLeavesExcludedModulesOut)
 TEST_F(ModuleRecordTest, SaveRefusesMoreComponentsThanAFileCanHold)
 {
     for (int i = 0; i <= CModuleContents::kMaxRecordCount; ++i)
-        root->GetContents().AddComponent(std::make_unique<CProbe>(kNoSymbolType, &synth, root.get(), 0, 0));
+        root->GetContents().AddComponent(std::make_unique<CProbe>(kNoSymbolType, &engine, root.get(), 0, 0));
     CMemFile file;
     CArchive ar(&file, CArchive::store);
     try {

@@ -14,7 +14,7 @@ protected:
     CInstCustom* Module(CInstCustom* into)
     {
         return static_cast<CInstCustom*>(
-            into->GetContents().AddComponent(into->CreateComponent(CInstCustom::kTypeId, &synth, 0, 0)));
+            into->GetContents().AddComponent(into->CreateComponent(CInstCustom::kTypeId, &engine, 0, 0)));
     }
 };
 

@@ -12,7 +12,7 @@ protected:
     CInstCustom* Module(CInstCustom* into, const char* label = "")
     {
         auto* module = static_cast<CInstCustom*>(
-            into->GetContents().AddComponent(into->CreateComponent(CInstCustom::kTypeId, &synth, 0, 0)));
+            into->GetContents().AddComponent(into->CreateComponent(CInstCustom::kTypeId, &engine, 0, 0)));
         module->SetLabel(label);
         return module;
     }

@@ -3,8 +3,8 @@
 
 #include "ModelFixture.h"
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -16,12 +16,12 @@ protected:
     CInstCustom* AddModule(CInstCustom* into, int x = 20, int y = 20)
     {
         return static_cast<CInstCustom*>(
-            into->GetContents().AddComponent(into->CreateComponent(CInstCustom::kTypeId, &synth, x, y)));
+            into->GetContents().AddComponent(into->CreateComponent(CInstCustom::kTypeId, &engine, x, y)));
     }
     template <class Port>
     Port* AddPort(CInstCustom* module, short typeId, int x, int y)
     {
-        return static_cast<Port*>(module->GetContents().AddComponent(module->CreateComponent(typeId, &synth, x, y)));
+        return static_cast<Port*>(module->GetContents().AddComponent(module->CreateComponent(typeId, &engine, x, y)));
     }
     CInstAllIn* AddIn(CInstCustom* module, int y = 10) { return AddPort<CInstAllIn>(module, 138, 2, y); }
     CInstAllOut* AddOut(CInstCustom* module, int y = 10) { return AddPort<CInstAllOut>(module, 139, 40, y); }
@@ -82,12 +82,12 @@ TEST_F(NestedModuleTest, PullsAndTriggersCrossTwoBoundaries)
     n.producer->At(0).i = 7;
     n.producer->At(0).s = "deep";
 
-    const int id = synth.NewRunTimeId();
-    EXPECT_EQ(n.consumer->GetInput(0)->GetInt(id), 42);                     // inside pulls from outside
-    EXPECT_EQ(n.reader->GetInput(0)->GetInt(synth.NewRunTimeId()), 7);      // outside pulls from inside
-    EXPECT_EQ(n.reader->GetInput(0)->GetString(synth.NewRunTimeId()), "7"); // converted at the Int output
+    const int id = engine.NewRunTimeId();
+    EXPECT_EQ(n.consumer->GetInput(0)->GetInt(id), 42);                      // inside pulls from outside
+    EXPECT_EQ(n.reader->GetInput(0)->GetInt(engine.NewRunTimeId()), 7);      // outside pulls from inside
+    EXPECT_EQ(n.reader->GetInput(0)->GetString(engine.NewRunTimeId()), "7"); // converted at the Int output
 
-    const int trigger = synth.NewRunTimeId();
+    const int trigger = engine.NewRunTimeId();
     n.consumer->triggers.clear();
     n.source->GetOutput(0)->Trigger(trigger);
     ASSERT_EQ(n.consumer->triggers.size(), 1u);
@@ -125,7 +125,7 @@ TEST_F(ModuleTest, OutOfRangeIndexesAreNoOps)
     CInstCustom* module = AddModule(root.get());
     for (int i = 0; i < 3; ++i)
         AddOut(module, 10 + 4 * i);
-    const int id = synth.NewRunTimeId();
+    const int id = engine.NewRunTimeId();
     for (short index : {short{5}, short{3}, short{-1}, short{-32768}}) {
         EXPECT_EQ(module->R2L_GetFloat(id, index), 0.0f);
         EXPECT_EQ(module->R2L_GetString(id, index), "");
@@ -148,8 +148,8 @@ TEST_F(ModuleTest, UnboundPortReportsAndAnswersNothing)
         messages.push_back(request.text);
         return IDOK;
     });
-    std::unique_ptr<CInst> in = CreateComponentById(138, &synth, nullptr, 0, 0);
-    std::unique_ptr<CInst> out = CreateComponentById(139, &synth, nullptr, 0, 0);
+    std::unique_ptr<CInst> in = CreateComponentById(138, &engine, nullptr, 0, 0);
+    std::unique_ptr<CInst> out = CreateComponentById(139, &engine, nullptr, 0, 0);
     EXPECT_EQ(in->R2L_GetFloat(1, 0), 0.0f);
     out->L2R_TriggerId(1, 0);
     EXPECT_EQ(in->R2L_GetModuleGui(1, 0), nullptr);
@@ -272,17 +272,17 @@ TEST_F(ModuleTest, FixedMonoInputTurnsAStreamWaveBackUpstreamOncePerWave)
     port->SetOutputType(0, ctMono);
     EXPECT_TRUE(port->IsPolyOrMonoStreamPort());
     auto* source = static_cast<CProbe*>(
-        root->GetContents().AddComponent(std::make_unique<CProbe>(kStreamProbeType, &synth, root.get(), 0, 0)));
+        root->GetContents().AddComponent(std::make_unique<CProbe>(kStreamProbeType, &engine, root.get(), 0, 0)));
     root->CreateLink(source, module, 0, 0);
     module->GetInput(0)->SetType(ctMono);
 
-    const int wave = synth.NewRunTimeId();
+    const int wave = engine.NewRunTimeId();
     module->L2R_UpdateStreamType(wave, 0);
     EXPECT_EQ(source->GetInput(0)->GetType(), ctMono); // the source adopted the port's type
     source->GetInput(0)->SetType(ctStream);
     module->L2R_UpdateStreamType(wave, 0); // the same wave again: nothing
     EXPECT_EQ(source->GetInput(0)->GetType(), ctStream);
-    module->L2R_UpdateStreamType(synth.NewRunTimeId(), 0);
+    module->L2R_UpdateStreamType(engine.NewRunTimeId(), 0);
     EXPECT_EQ(source->GetInput(0)->GetType(), ctMono);
 }
 
@@ -291,7 +291,7 @@ TEST_F(ModuleTest, StandaloneInstancesAndStreamShapes)
     std::unique_ptr<CInst> display = CInstCustom::CreateStandaloneComponent(CInstCustom::kTypeId);
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->GetParent(), nullptr);
-    EXPECT_EQ(display->GetSynth(), nullptr);
+    EXPECT_EQ(display->GetEngine(), nullptr);
     EXPECT_EQ(CInstCustom::CreateStandaloneComponent(kProbeType), nullptr); // its symbol offers none
 
     const struct {

@@ -3,12 +3,12 @@
 
 #include "drawing/GraphicsObj.h"
 #include "drawing/SymbolPieces.h"
-#include "engine/RunMode.h"
-#include "model/ConnectorType.h"
 #include "model/ConnectorIn.h"
+#include "model/ConnectorType.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
 #include "model/PrimitiveSymbol.h"
+#include "model/RunMode.h"
 #include "platform/Gdiplus.h"
 #include "platform/TextException.h"
 

@@ -16,7 +16,7 @@ protected:
     CInstCustom* AddModule(CInstCustom* into)
     {
         return static_cast<CInstCustom*>(
-            into->GetContents().AddComponent(into->CreateComponent(CInstCustom::kTypeId, &synth, 20, 20)));
+            into->GetContents().AddComponent(into->CreateComponent(CInstCustom::kTypeId, &engine, 20, 20)));
     }
 };
 
@@ -42,26 +42,26 @@ struct BarWindow : IWindowProc {
 
 TEST_F(ProgressTest, CountsTheModulesAndStepsOncePerRecord)
 {
-    CInstCustom* outer = AddModule(synth.GetRootModule());
+    CInstCustom* outer = AddModule(engine.GetRootModule());
     AddModule(outer);
-    AddModule(synth.GetRootModule());
+    AddModule(engine.GetRootModule());
     AddProbe(1, 1, outer);
     AddProbe(2, 2, outer);
     {
-        CProgressCounter counter(&synth, 0);
+        CProgressCounter counter(&engine, 0);
         EXPECT_EQ(counter.GetTotal(), 3); // modules, nested ones included
-        EXPECT_EQ(synth.GetProgressCounter(), &counter);
+        EXPECT_EQ(engine.GetProgressCounter(), &counter);
     }
-    EXPECT_EQ(synth.GetProgressCounter(), nullptr);
+    EXPECT_EQ(engine.GetProgressCounter(), nullptr);
 
-    CProgressCounter counter(&synth, 100);
+    CProgressCounter counter(&engine, 100);
     const Bytes bytes = SavedBytes([&](CArchive& ar) { outer->Save(ar); });
     // outer, its inner module and its two probes.
     EXPECT_EQ(counter.GetCurrent(), 4);
     LoadingArchive ar(bytes);
     short typeId;
     *ar >> typeId;
-    CInstCustom copy(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+    CInstCustom copy(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
     copy.Load(*ar, 160);
     EXPECT_EQ(counter.GetCurrent(), 8);
 
@@ -73,18 +73,18 @@ TEST_F(ProgressTest, CountsTheModulesAndStepsOncePerRecord)
 
 TEST_F(ProgressTest, ACancelledCounterStopsTheRecords)
 {
-    CInstCustom* module = AddModule(synth.GetRootModule());
+    CInstCustom* module = AddModule(engine.GetRootModule());
     CProbe* probe = AddProbe(1, 1, module);
     const Bytes bytes = SavedBytes([&](CArchive& ar) { module->Save(ar); });
 
-    CProgressCounter counter(&synth, 10);
+    CProgressCounter counter(&engine, 10);
     counter.Cancel();
     EXPECT_TRUE(SavedBytes([&](CArchive& ar) { module->Save(ar); }).empty());
     EXPECT_TRUE(SavedBytes([&](CArchive& ar) { probe->Save(ar); }).empty());
     EXPECT_EQ(counter.GetCurrent(), 0);
 
     // A load ends before it reads anything.
-    CInstCustom copy(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+    CInstCustom copy(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
     CMemFile file(const_cast<BYTE*>(bytes.data()) + 2, static_cast<UINT>(bytes.size() - 2));
     CArchive ar(&file, CArchive::load);
     copy.Load(ar, 160);
@@ -101,7 +101,7 @@ TEST_F(ProgressTest, TheBarHearsItsRangeAndEachStep)
     BarWindow bar;
     loop.AttachWindow(bar.Handle(), &bar);
     {
-        CProgressCounter counter(&synth, 5);
+        CProgressCounter counter(&engine, 5);
         counter.AttachProgressBar(bar.Handle());
         // Input waiting in the loop is handled while the export works.
         loop.PostMessage(bar.Handle(), kKeyDown, 65, 0);

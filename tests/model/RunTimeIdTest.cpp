@@ -2,8 +2,9 @@
 
 #include "model/RunTimeId.h"
 
+#include "../support/DrawnIds.h"
+
 #include <algorithm>
-#include <thread>
 
 namespace qmtest {
 namespace {
@@ -22,7 +23,7 @@ TEST_F(ModelTest, IdsComeFromTheEngineOrTheProcessCounter)
     CProbe* probe = AddProbe();
     const int first = probe->NewTriggerId();
     EXPECT_EQ(probe->NewTriggerId(), first + 1);
-    EXPECT_EQ(synth.NewRunTimeId(), first + 2);
+    EXPECT_EQ(engine.NewRunTimeId(), first + 2);
 
     CProbe loose(kProbeType, nullptr, nullptr, 0, 0);
     const int fallback = loose.NewTriggerId();
@@ -30,29 +31,15 @@ TEST_F(ModelTest, IdsComeFromTheEngineOrTheProcessCounter)
     EXPECT_EQ(probe->NewTriggerId(), first + 3); // the engine's counter is its own
 }
 
-// Ids are drawn by the GUI, audio and device threads at once: none may repeat.
-TEST_F(ModelTest, IdsStayUniqueAcrossThreads)
+// Ids are drawn by the GUI, audio and device threads at once: none of the
+// process counter's may repeat (the engine's counter: tests/engine).
+TEST_F(ModelTest, FallbackIdsStayUniqueAcrossThreads)
 {
-    CProbe* probe = AddProbe();
     CProbe loose(kProbeType, nullptr, nullptr, 0, 0);
     constexpr int kThreads = 4, kIds = 20000;
-    for (CInst* component : {static_cast<CInst*>(probe), static_cast<CInst*>(&loose)}) {
-        std::vector<std::vector<int>> drawn(kThreads);
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back([&, t] {
-                for (int i = 0; i < kIds; ++i)
-                    drawn[t].push_back(component->NewTriggerId());
-            });
-        for (std::thread& thread : threads)
-            thread.join();
-        std::vector<int> all;
-        for (const auto& ids : drawn)
-            all.insert(all.end(), ids.begin(), ids.end());
-        std::sort(all.begin(), all.end());
-        EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
-        EXPECT_EQ(all.back() - all.front(), kThreads * kIds - 1);
-    }
+    const std::vector<int> all = DrawIdsOnThreads(kThreads, kIds, [&] { return loose.NewTriggerId(); });
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    EXPECT_EQ(all.back() - all.front(), kThreads * kIds - 1);
 }
 
 TEST_F(ModelTest, TriggerLimitModeDecidesFreshIds)
@@ -62,7 +49,7 @@ TEST_F(ModelTest, TriggerLimitModeDecidesFreshIds)
     EXPECT_NE(probe->AssignNewId(id), 5);
     EXPECT_TRUE(probe->IsTriggerLimitModeNormal());
 
-    synth.SetTriggerLimitMode(1);
+    engine.triggerLimitMode = TriggerLimitMode::High;
     id = 5;
     EXPECT_EQ(probe->AssignNewId(id), 5);
     EXPECT_FALSE(probe->IsTriggerLimitModeNormal());

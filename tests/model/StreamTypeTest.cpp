@@ -81,12 +81,12 @@ TEST_F(StreamTypeTest, LastLinkRemovedReturnsOutputsToTheirGenericTypes)
 
 TEST_F(StreamTypeTest, MonoInputsQueueForInitialisationWhileLoading)
 {
-    synth.SetLoading(true);
+    engine.SetLoading(true);
     CInst* streamProbe = AddStreamProbe();
     AddProbe(); // Int inputs only
-    synth.SetLoading(false);
+    engine.SetLoading(false);
     AddStreamProbe();
-    EXPECT_EQ(synth.GetInitQueue(), std::vector<CInst*>{streamProbe});
+    EXPECT_EQ(engine.initQueue, std::vector<CInst*>{streamProbe});
 }
 
 } // namespace

@@ -1,13 +1,25 @@
 #include "ModelFixture.h"
 
-#include "engine/TimedEventString.h"
+#include "model/TimedEventBase.h"
 
 #include <vector>
 
 namespace qmtest {
 namespace {
 
-// A receiver that records the text of each string event it gets and then
+// An event that carries a text and keeps a copy of it while it is stashed,
+// as the engine's value events do.
+class CTextEvent : public CTimedEventBase {
+public:
+    explicit CTextEvent(ITimedEventTarget* target) : CTimedEventBase(target, 0.0) {}
+    void StashValue() override { backup = text; }
+    void UnstashValue() override { text = backup; }
+
+    CString text;
+    CString backup;
+};
+
+// A receiver that records the text of each event it gets and then
 // overwrites it, as a component that reuses the event would.
 class CTextReceiver : public CProbe {
 public:
@@ -15,10 +27,10 @@ public:
 
     void T_Event(CTimedEventBase* event, short index) override
     {
-        auto* text = static_cast<CTimedEventString*>(event);
-        seen.emplace_back(text->GetString());
+        auto* text = static_cast<CTextEvent*>(event);
+        seen.emplace_back(text->text);
         indexes.push_back(index);
-        text->SetString("changed");
+        text->text = "changed";
     }
 
     std::vector<CString> seen;
@@ -29,7 +41,7 @@ class TimedEventDelivery : public ModelTest {
 protected:
     CTextReceiver* AddReceiver()
     {
-        auto receiver = std::make_unique<CTextReceiver>(kProbeType, &synth, root.get(), 10, 10);
+        auto receiver = std::make_unique<CTextReceiver>(kProbeType, &engine, root.get(), 10, 10);
         CTextReceiver* raw = receiver.get();
         root->GetContents().AddComponent(std::move(receiver));
         return raw;
@@ -46,8 +58,8 @@ TEST_F(TimedEventDelivery, EveryReceiverSeesTheValueTheEventFiredWith)
     Connect(source, 0, second, 2);
     Connect(source, 0, third, 0);
 
-    CTimedEventString event(source);
-    event.SetString("note");
+    CTextEvent event(source);
+    event.text = "note";
     source->GetOutput(0)->SendTimedEvent(&event);
 
     for (CTextReceiver* receiver : {first, second, third})
@@ -63,12 +75,12 @@ TEST_F(TimedEventDelivery, ASingleReceiverGetsTheEventItself)
     CTextReceiver* only = AddReceiver();
     Connect(source, 0, only, 3);
 
-    CTimedEventString event(source);
-    event.SetString("note");
+    CTextEvent event(source);
+    event.text = "note";
     source->GetOutput(0)->SendTimedEvent(&event);
 
     EXPECT_EQ(only->seen, std::vector<CString>{CString("note")});
-    EXPECT_EQ(event.GetString(), CString("changed")); // no copy was restored
+    EXPECT_EQ(event.text, CString("changed")); // no copy was restored
 }
 
 } // namespace

@@ -41,6 +41,60 @@ TEST(CrashGuard, CatchesAFaultInsideAndReturns)
     EXPECT_FALSE(CallWithCrashGuard(Fault, nullptr, address)) << "and again";
 }
 
+// Guarded calls nest: an inner call's fault stays inside it, and the outer
+// guard holds again once the inner call is over.
+struct Nesting {
+    bool innerFaults;
+    bool outerFaultsAfter;
+    bool innerResult = false;
+};
+
+void Outer(void* context)
+{
+    auto& nesting = *static_cast<Nesting*>(context);
+    DWORD address = 0;
+    nesting.innerResult = CallWithCrashGuard(nesting.innerFaults ? Fault : Nothing, nullptr, address);
+    if (nesting.outerFaultsAfter)
+        Fault(nullptr);
+}
+
+TEST(CrashGuard, NestedCallsEachCatchTheirOwnFault)
+{
+    const struct {
+        Nesting nesting;
+        bool inner;
+        bool outer;
+    } cases[] = {
+        {{false, false}, true, true},
+        {{true, false}, false, true},
+        {{false, true}, true, false},
+        {{true, true}, false, false},
+    };
+    ScopedDeliberateFaults faults;
+    for (const auto& c : cases) {
+        Nesting nesting = c.nesting;
+        DWORD address = 0;
+        EXPECT_EQ(CallWithCrashGuard(Outer, &nesting, address), c.outer);
+        EXPECT_EQ(nesting.innerResult, c.inner);
+    }
+}
+
+// The routine form: ecx and edx carry the arguments.
+void __attribute__((fastcall)) StoreSum(int first, void* second)
+{
+    *static_cast<int*>(second) += first;
+}
+
+TEST(CrashGuard, RoutinesGetTheirTwoRegisterArguments)
+{
+    int total = 5;
+    DWORD address = 0;
+    EXPECT_TRUE(CallWithCrashGuard(StoreSum, 37, &total, address));
+    EXPECT_EQ(total, 42);
+    ScopedDeliberateFaults faults;
+    EXPECT_FALSE(CallWithCrashGuard(StoreSum, 1, nullptr, address));
+}
+
 TEST_F(CrashGuardDeathTest, FaultOutsideGoesToTheHandlerInstalledBefore)
 {
     EXPECT_EXIT(

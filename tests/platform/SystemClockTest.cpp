@@ -34,4 +34,36 @@ TEST(SystemClockTest, PeriodicTimerTicksUntilDestroyed)
     EXPECT_GE(GetSystemClock().NowMs(), a);
 }
 
+// Destroying a timer wakes its thread: with an hour to the first tick the
+// destructor still returns, and no tick happens.
+TEST(SystemClockTest, DestroyingATimerDoesNotWaitForItsPeriod)
+{
+    std::atomic<int> ticks{0};
+    auto timer = GetSystemClock().StartPeriodicTimer(3600 * 1000, [&] { ++ticks; });
+    timer.reset();
+    EXPECT_EQ(ticks, 0);
+}
+
+// A callback may end its own timer; the thread then leaves without another tick.
+TEST(SystemClockTest, ACallbackEndsItsOwnTimer)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    int ticks = 0;
+    std::unique_ptr<IPeriodicTimer> timer;
+    {
+        std::lock_guard lock(m);
+        timer = GetSystemClock().StartPeriodicTimer(1, [&] {
+            std::lock_guard inner(m);
+            ++ticks;
+            timer.reset();
+            cv.notify_all();
+        });
+    }
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return ticks > 0; });
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(timer, nullptr);
+}
+
 } // namespace

@@ -5,11 +5,16 @@
 #include "StreamTestFixture.h"
 #include "../support/ScopedRunMode.h"
 
-#include "engine/RunMode.h"
+#include "asm/CrashRecord.h"
+#include "engine/PlaybackValues.h"
+#include "model/RunMode.h"
 #include "platform/MessageBox.h"
 #include "sound/AudioOutputProcessing.h"
+#include "tests/support/Valgrind.h"
 
+#include <cstdint>
 #include <string>
+#include <xmmintrin.h>
 
 namespace qmtest {
 namespace {
@@ -32,6 +37,7 @@ public:
         positions.push_back(position);
         values.push_back(*reinterpret_cast<const float*>(block + offset));
         frames.push_back(*reinterpret_cast<const float*>(block + DataBlock::FramePosition));
+        songPositions.push_back(*GetPlaybackFloatAddress(kPlaybackPpqPosition));
         lastChannels = channels;
     }
     int GetSoundProcessGeneration() { return generation; }
@@ -41,6 +47,7 @@ public:
     std::vector<int> positions;
     std::vector<float> values;
     std::vector<float> frames;
+    std::vector<float> songPositions; // as generated code reads them
     int lastChannels = -1;
 };
 
@@ -119,22 +126,60 @@ TEST_F(AudioOutputProcessingTest, SampleIndexRunsOnAcrossBlocksAndWrapsAfterTheB
     EXPECT_EQ(output->GetSampleIndex(), 2);
 }
 
-TEST_F(AudioOutputProcessingTest, FramePositionAdvancesOnlyWhileTheHostPlays)
+TEST_F(AudioOutputProcessingTest, FramePositionAndSongPositionAdvanceOnlyWhileTheHostPlays)
 {
+    // A quarter of a quarter note per sample; each sample sees the
+    // positions of its own start.
+    SetTransportPpqPosition(8.0);
+    engine.quarterNotesPerSample = 0.25;
     CTestOutput* output = AddOutput(0);
     output->Compile();
     engine.framePosition = 100;
     output->Process(5, 3, 0);
     EXPECT_EQ(output->frames, (std::vector<float>{100.0f, 100.0f, 100.0f}));
+    EXPECT_EQ(output->songPositions, (std::vector<float>{8.0f, 8.0f, 8.0f}));
     EXPECT_EQ(output->positions, (std::vector<int>{5, 6, 7}));
     EXPECT_EQ(engine.framePosition, 100);
 
     engine.playing = true;
     output->frames.clear();
+    output->songPositions.clear();
     output->Process(0, 3, 0);
     EXPECT_EQ(output->frames, (std::vector<float>{100.0f, 101.0f, 102.0f}));
+    EXPECT_EQ(output->songPositions, (std::vector<float>{8.0f, 8.25f, 8.5f}));
     EXPECT_EQ(engine.framePosition, 103);
-    EXPECT_EQ(engine.songSamples, 3);
+    EXPECT_EQ(GetPlaybackValue(kPlaybackPpqPosition), 8.75);
+    SetTransportPpqPosition(0.0);
+}
+
+// A routine that faults in the middle of a block: the crash is recorded,
+// the routine is not called for the rest of the block, and every sample is
+// still copied out with its positions; the thread's floating-point
+// controls are as before.
+TEST_F(AudioOutputProcessingTest, ACrashInsideABlockStopsTheRoutineAndTheBlockGoesOn)
+{
+    ClearGeneratedCodeCrashRecord();
+    CTextStream* s = AddText("faulty", "mov eax,0;mov eax,[eax];movaps out0,xmm0;", {}, {ctStream});
+    CTestOutput* output = AddOutput();
+    Connect(s, 0, output, 0);
+    output->Compile();
+    ASSERT_TRUE(output->IsCompiled());
+    engine.playing = true;
+    engine.framePosition = 10;
+    const unsigned mxcsr = _mm_getcsr();
+    {
+        ScopedDeliberateFaults faults;
+        output->Process(0, 4, 1);
+    }
+    EXPECT_TRUE(IsGeneratedCodeCrashRecorded());
+    EXPECT_EQ(output->positions, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(output->frames, (std::vector<float>{10.0f, 11.0f, 12.0f, 13.0f}));
+    EXPECT_EQ(output->GetSampleIndex(), 4);
+    EXPECT_EQ(_mm_getcsr(), mxcsr);
+    const GeneratedCodeCrashRecord record = GetGeneratedCodeCrashRecord();
+    EXPECT_EQ(record.codeStart, static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(output->GetRoutine())));
+    EXPECT_EQ(record.codeSize, output->GetRoutineSize());
+    ClearGeneratedCodeCrashRecord();
 }
 
 TEST_F(AudioOutputProcessingTest, RelinkKeepsTheDataAndRunsTheInitCodeAgain)

@@ -4,8 +4,8 @@
 
 #include "StreamTestFixture.h"
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
 
 namespace qmtest {
 namespace {

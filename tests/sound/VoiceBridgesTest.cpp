@@ -7,7 +7,7 @@
 
 #include "model/ComponentFactory.h"
 #include "model/PrimitiveSymbol.h"
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 #include "sound/streams/InstStreamMonoToPoly.h"
 
 #include <cmath>

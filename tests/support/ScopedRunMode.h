@@ -2,7 +2,7 @@
 
 // Sets the process-wide run mode for a scope and puts the old one back.
 
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 
 namespace qmtest {
 

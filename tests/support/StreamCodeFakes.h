@@ -9,7 +9,7 @@
 #include "asm/AsmCode.h"
 #include "asm/BuiltinSnippets.h"
 #include "asm/CAsmCompiler.h"
-#include "engine/Synth.h"
+#include "model/ModelEngine.h"
 #include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
 #include "sound/Voices.h"
@@ -26,8 +26,8 @@ namespace qmtest {
 
 class FakeStreamEngine : public IStreamEngine {
 public:
-    explicit FakeStreamEngine(CSynth* synth) : m_synth(synth) { RegisterStreamEngine(synth, this); }
-    ~FakeStreamEngine() { RegisterStreamEngine(m_synth, nullptr); }
+    explicit FakeStreamEngine(IModelEngine* engine) : m_engine(engine) { RegisterStreamEngine(engine, this); }
+    ~FakeStreamEngine() { RegisterStreamEngine(m_engine, nullptr); }
     FakeStreamEngine(const FakeStreamEngine&) = delete;
     FakeStreamEngine& operator=(const FakeStreamEngine&) = delete;
 
@@ -53,7 +53,7 @@ public:
     bool IsHostPlaying() override { return playing; }
     int GetFramePosition() override { return framePosition; }
     void SetFramePosition(int position) override { framePosition = position; }
-    void AdvanceSongPositionOneSample() override { ++songSamples; }
+    double GetQuarterNotesPerSample() override { return quarterNotesPerSample; }
     bool IsChangeInProgress() override { return changing; }
     std::vector<IStreamEndPoint*> GetStreamEndPoints() override { return endPoints; }
     void RegisterStreamEndPoint(IStreamEndPoint* endPoint) override
@@ -92,7 +92,7 @@ public:
     DWORD codeSizeLimit = 500000;
     bool playing = false;
     int framePosition = 0;
-    int songSamples = 0;
+    double quarterNotesPerSample = 0.0;
     bool changing = false;
     std::vector<IStreamEndPoint*> endPoints;
     std::vector<CMonoSoundProcess*> mainProcesses;
@@ -106,7 +106,7 @@ public:
     CInstStreamVstOutput* vstOutput = nullptr;
 
 private:
-    CSynth* m_synth;
+    IModelEngine* m_engine;
 };
 
 // A voice source that writes down which of its voices finished.

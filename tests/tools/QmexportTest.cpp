@@ -96,6 +96,8 @@ TEST_F(Qmexport, ExportedSchematicsRenderTheirArithmeticOnTheHostInput)
         {"half", "37", [](float x) { return x * 0.5f; }, "0.225"},
         {"square", "512", [](float x) { return x * x; }, "0.202"},
         {"sum", "64", [](float x) { return x + x; }, "0.900"},
+        {"chain --count 7", "512", [](float x) { return x; }, "0.450"},
+        {"fanout --count 2", "512", [](float x) { return x + x; }, "0.900"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " in blocks of " + c.block);
@@ -118,12 +120,23 @@ TEST_F(Qmexport, ExportedSchematicsRenderTheirArithmeticOnTheHostInput)
     }
 }
 
-TEST_F(Qmexport, AnUnknownExampleKindIsRefused)
+TEST_F(Qmexport, AnUnknownExampleKindOrCountIsRefused)
 {
-    const Result r = Shell(std::string(QMEXAMPLE) + " --kind cube " + folder / "x.qms");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("unknown kind \"cube\""), std::string::npos) << r.err;
-    EXPECT_FALSE(std::filesystem::exists(folder / "x.qms"));
+    const struct {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"--kind cube", "unknown kind \"cube\""},
+        {"--kind chain --count 0", "--count takes a number from 1 to 10000"},
+        {"--kind chain --count 10001", "--count takes a number from 1 to 10000"},
+        {"--kind fanout --count 12x", "--count takes a number from 1 to 10000"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Shell(std::string(QMEXAMPLE) + " " + c.arguments + " " + folder / "x.qms");
+        EXPECT_EQ(r.status, 2) << c.arguments;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(folder / "x.qms"));
+    }
 }
 
 TEST_F(Qmexport, ExampleWrittenAgainExportsTheSamePlugin)

@@ -1,31 +1,39 @@
-// qmexample [--kind KIND | --dspcode FILE] OUT.qms: writes an example plug-in schematic
-// through the component model and saves it as a plug-in stream with the
-// example's plug-in header; qmexport turns it into a plug-in with one audio
-// input and one audio output. The schematic module's mono input port feeds
-// its mono output port through the kind's stream components:
+// qmexample [--kind KIND [--count N] | --dspcode FILE] OUT.qms: writes an
+// example plug-in schematic through the component model and saves it as a
+// plug-in stream with the example's plug-in header; qmexport turns it into
+// a plug-in with one audio input and one audio output. The schematic
+// module's mono input port feeds its mono output port through the kind's
+// stream components:
 //   through  the input unchanged
 //   half     the input multiplied by a constant 0.5
 //   square   the input multiplied by itself
 //   sum      the input twice, two links into the output port: summed
+//   chain    N multipliers in a row, each multiplying by a constant 1.0:
+//            the input unchanged after N steps
+//   fanout   the input feeds N multipliers by 1.0, and all of them feed the
+//            output port: the input summed N times
 // With --dspcode the input port feeds the first input of a DSP code
 // component with the text of FILE, whose first stream output feeds the
 // output port.
 // --panel W,H gives the module a front panel of W x H grid units, shown at
 // --zoom Z (default 2) pixels per unit; the panel shows no views.
-// The constant of "half" is made of stream components too: a comparison of
-// two unlinked inputs (0 == 0) is true, which a float input reads as 1.0;
-// two links of it into one input sum to 2.0, and 1.0 / 2.0 is 0.5 exactly.
+// The constants are made of stream components too: a comparison of two
+// unlinked inputs (0 == 0) is true, which a float input reads as 1.0; two
+// links of it into one input sum to 2.0, and 1.0 / 2.0 is 0.5 exactly.
+// chain and fanout are sized for measuring how loading and compiling grow
+// with a schematic (--count, 1 to 10000).
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
-#include "components/data/ports/InstModuleGui.h"
 #include "engine/PluginHeader.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
 #include "model/InstCustom.h"
+#include "model/InstModuleGui.h"
 #include "platform/File.h"
 #include "sound/InstStreamCode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,16 +48,31 @@ constexpr short kStreamMultiply = 20;
 constexpr short kStreamDivide = 294;
 constexpr short kStreamEqual = 1123;
 
-const char* const kUsage =
-    "usage: qmexample [--kind through|half|square|sum | --dspcode FILE] [--panel W,H] [--zoom Z] OUT.qms\n";
+constexpr int kMaxCount = 10000;
+constexpr int kCodeBytesPerComponent = 128;
+constexpr int kCodeBytesAround = 65536;
+
+const char* const kUsage = "usage: qmexample [--kind through|half|square|sum|chain|fanout [--count N] | --dspcode "
+                           "FILE] [--panel W,H] [--zoom Z] OUT.qms\n";
 
 CInst* Add(CInstCustom& module, CSynth& engine, short typeId, int x, int y)
 {
     return module.GetContents().AddComponent(module.CreateComponent(typeId, &engine, x, y));
 }
 
+// Grid places for the many components of chain and fanout, 100 to a row,
+// inside the coordinates that a schematic keeps (0 to 1020).
+int GridX(int i)
+{
+    return 60 + (i % 100) * 9;
+}
+int GridY(int i)
+{
+    return 50 + (i / 100) * 9;
+}
+
 // Wires the kind between the input and output ports; false for an unknown kind.
-bool WireKind(const std::string& kind, CInstCustom& module, CSynth& engine, CInst* in, CInst* out)
+bool WireKind(const std::string& kind, int count, CInstCustom& module, CSynth& engine, CInst* in, CInst* out)
 {
     if (kind == "through") {
         module.CreateLink(in, out, 0, 0);
@@ -71,6 +94,19 @@ bool WireKind(const std::string& kind, CInstCustom& module, CSynth& engine, CIns
         module.CreateLink(in, multiply, 0, 0);
         module.CreateLink(half, multiply, 0, 1);
         module.CreateLink(multiply, out, 0, 0);
+    } else if (kind == "chain" || kind == "fanout") {
+        CInst* one = Add(module, engine, kStreamEqual, 10, 30);
+        CInst* previous = in;
+        for (int i = 0; i < count; ++i) {
+            CInst* multiply = Add(module, engine, kStreamMultiply, GridX(i), GridY(i));
+            module.CreateLink(kind == "chain" ? previous : in, multiply, 0, 0);
+            module.CreateLink(one, multiply, 0, 1);
+            if (kind == "fanout")
+                module.CreateLink(multiply, out, 0, 0);
+            previous = multiply;
+        }
+        if (kind == "chain")
+            module.CreateLink(previous, out, 0, 0);
     } else {
         return false;
     }
@@ -93,25 +129,35 @@ void WireDspCode(const std::string& text, CInstCustom& module, CSynth& engine, C
 int main(int argc, char** argv)
 {
     std::string kind = "through";
+    int count = 1;
     int panelWidth = 0, panelHeight = 0;
     float zoom = 2.0f;
     const char* dspCode = nullptr;
     const char* path = nullptr;
     bool wrongArguments = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) {
             kind = argv[++i];
-        else if (std::strcmp(argv[i], "--panel") == 0 && i + 1 < argc)
+        } else if (std::strcmp(argv[i], "--count") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            const long value = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || value < 1 || value > kMaxCount) {
+                std::fprintf(stderr, "qmexample: --count takes a number from 1 to %d\n", kMaxCount);
+                return 2;
+            }
+            count = static_cast<int>(value);
+        } else if (std::strcmp(argv[i], "--panel") == 0 && i + 1 < argc) {
             wrongArguments |=
                 std::sscanf(argv[++i], "%d,%d", &panelWidth, &panelHeight) != 2 || panelWidth < 1 || panelHeight < 1;
-        else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc)
+        } else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc) {
             wrongArguments |= std::sscanf(argv[++i], "%f", &zoom) != 1 || !(zoom > 0.0f);
-        else if (std::strcmp(argv[i], "--dspcode") == 0 && i + 1 < argc)
+        } else if (std::strcmp(argv[i], "--dspcode") == 0 && i + 1 < argc) {
             dspCode = argv[++i];
-        else if (path == nullptr && argv[i][0] != '-')
+        } else if (path == nullptr && argv[i][0] != '-') {
             path = argv[i];
-        else
+        } else {
             wrongArguments = true;
+        }
     }
     if (wrongArguments || path == nullptr) {
         std::fputs(kUsage, stderr);
@@ -134,7 +180,7 @@ int main(int argc, char** argv)
         }
         WireDspCode(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), module, engine,
                     in, out);
-    } else if (!WireKind(kind, module, engine, in, out)) {
+    } else if (!WireKind(kind, count, module, engine, in, out)) {
         std::fprintf(stderr, "qmexample: unknown kind \"%s\"\n%s", kind.c_str(), kUsage);
         return 2;
     }
@@ -152,6 +198,8 @@ int main(int argc, char** argv)
     header.name = "Quillmere Example";
     header.vendor = "Ostrelworks";
     header.vendorVersion = 1;
+    // Room for the routine of a long chain: each multiplier links under 128 bytes.
+    header.codeSizeLimit = std::max(header.codeSizeLimit, kCodeBytesPerComponent * count + kCodeBytesAround);
 
     try {
         CFile file(path, CFile::modeCreate | CFile::modeWrite);

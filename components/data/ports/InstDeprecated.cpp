@@ -1,8 +1,8 @@
 #include "components/data/ports/InstDeprecated.h"
 
-#include "components/data/ports/InstModuleGui.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
+#include "model/InstModuleGui.h"
 #include "platform/Archive.h"
 #include "platform/TextException.h"
 
@@ -102,8 +102,8 @@ void SkipCounted(CArchive& ar, int itemSize)
 
 REGISTER_COMPONENT_CLASS(CInstDeprecated, CreateComponentOf<CInstDeprecated>);
 
-CInstDeprecated::CInstDeprecated(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstCustom(kTypeId, synth, parent, x, y), m_retiredTypeId(typeId)
+CInstDeprecated::CInstDeprecated(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstCustom(kTypeId, engine, parent, x, y), m_retiredTypeId(typeId)
 {
     try {
         LoadModuleResource(GetReplacementModuleId(typeId));

@@ -9,7 +9,7 @@
 
 class CInstDeprecated : public CInstCustom {
 public:
-    CInstDeprecated(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstDeprecated(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     // The MODULE resource of the module that replaces a retired type id;
     // 4500 for ids it does not list.

@@ -2,9 +2,9 @@
 // component record, and what is saved afterwards.
 
 #include "components/data/ports/InstDeprecated.h"
-#include "components/data/ports/InstModuleGui.h"
 #include "engine/Synth.h"
 #include "model/ComponentFactory.h"
+#include "model/InstModuleGui.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 

@@ -16,8 +16,8 @@ const bool g_registered = [] {
 
 } // namespace
 
-CTestVoiceSource::CTestVoiceSource(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y), IBufferedInput(synth)
+CTestVoiceSource::CTestVoiceSource(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y), IBufferedInput(engine)
 {
     AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0))->SetType(ctVoices);
     AddOutput(std::make_unique<CConnectorOut>(this, 1, 0, 0))->SetType(ctFloat);

@@ -15,7 +15,7 @@ public:
     static constexpr short kTypeId = 970;
     static constexpr float kValue = 16.0f;
 
-    CTestVoiceSource(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CTestVoiceSource(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CTestVoiceSource() override;
 
     float R2L_GetFloat(int /*id*/, short /*index*/) override { return kValue; }

@@ -1,11 +1,11 @@
-#include "components/data/ports/InstAllIn.h"
+#include "model/InstAllIn.h"
 
-#include "components/data/ports/PortFlags.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
 #include "model/InstCustom.h"
+#include "model/PortFlags.h"
 #include "model/PrimitiveSymbol.h"
 #include "platform/Archive.h"
 #include "platform/MessageBox.h"
@@ -33,8 +33,8 @@ constexpr LegacyPortRow kLegacyInputPorts[] = {
 
 REGISTER_COMPONENT_CLASS(CInstAllIn, CInstAllIn::Create);
 
-CInstAllIn::CInstAllIn(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : TPullRelay<CInst>(kTypeId, synth, parent, x, y), CModulePortState(typeId)
+CInstAllIn::CInstAllIn(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : TPullRelay<CInst>(kTypeId, engine, parent, x, y), CModulePortState(typeId)
 {
     for (const LegacyPortRow& row : kLegacyInputPorts) {
         if (row.typeId != typeId)
@@ -55,9 +55,9 @@ CInstAllIn::~CInstAllIn()
         m_parent->TakeInputPort(this);
 }
 
-std::unique_ptr<CInst> CInstAllIn::Create(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+std::unique_ptr<CInst> CInstAllIn::Create(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
 {
-    auto port = std::make_unique<CInstAllIn>(typeId, synth, parent, x, y);
+    auto port = std::make_unique<CInstAllIn>(typeId, engine, parent, x, y);
     if (parent) {
         const int index = parent->GetInputPortCount();
         auto connector = std::make_unique<CConnectorIn>(parent, index, -1, static_cast<short>(2 * index + 2));

@@ -4,9 +4,8 @@
 // output 0 and its label; the transmitters on its channel above it list it
 // and it lists them.
 //
-// The channel, the transmitter list and the order index that places it in a
-// view channel's receiver list; the values it passes on, its bus state and
-// its record come with the wireless components.
+// It keeps the transmitter list and the order index that places it in a
+// view channel's receiver list.
 
 #include "model/Inst.h"
 
@@ -16,7 +15,7 @@ class CInstWirelessIn : public CInst {
 public:
     static constexpr short kTypeId = 402;
 
-    CInstWirelessIn(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstWirelessIn(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstWirelessIn() override;
 
     bool IsWirelessIn() override { return true; }

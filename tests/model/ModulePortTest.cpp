@@ -1,19 +1,20 @@
 // Module ports: their records by version, legacy ids, stream-type adoption
 // and duplication.
 
-#include "components/data/ports/InstAllIn.h"
-#include "components/data/ports/InstAllOut.h"
-#include "components/data/ports/PortFlags.h"
-#include "engine/Synth.h"
+#include "FakeModelEngine.h"
+
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
 #include "model/InstCustom.h"
+#include "model/PortFlags.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 
 #include <gtest/gtest.h>
-#include "../../support/ArchiveBytes.h"
+#include "../support/ArchiveBytes.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
     template <class Port = CInst>
     Port* Add(short typeId, int x = 2, int y = 4)
     {
-        return static_cast<Port*>(module->GetContents().AddComponent(module->CreateComponent(typeId, &synth, x, y)));
+        return static_cast<Port*>(module->GetContents().AddComponent(module->CreateComponent(typeId, &engine, x, y)));
     }
     // A port read from a component record (behind its type id) of version v.
     template <class Port>
@@ -44,10 +45,10 @@ protected:
         return port;
     }
 
-    CSynth synth;
-    std::unique_ptr<CInstCustom> root = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+    qmtest::FakeModelEngine engine;
+    std::unique_ptr<CInstCustom> root = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
     CInstCustom* module = static_cast<CInstCustom*>(
-        root->GetContents().AddComponent(root->CreateComponent(CInstCustom::kTypeId, &synth, 20, 20)));
+        root->GetContents().AddComponent(root->CreateComponent(CInstCustom::kTypeId, &engine, 20, 20)));
 };
 
 } // namespace
@@ -127,7 +128,7 @@ TEST_F(PortTest, StreamPortsAdoptTheTypesTheirConsumersAsk)
     for (const auto& c : cases) {
         auto* port = Add<CInstAllIn>(138, 2, 4);
         port->SetOutputType(0, c.portType);
-        port->R2L_SetInOutType(synth.NewRunTimeId(), c.asked, 0);
+        port->R2L_SetInOutType(engine.NewRunTimeId(), c.asked, 0);
         EXPECT_EQ(port->GetPortType(), c.adopted) << c.portType << " " << c.asked;
         EXPECT_EQ(module->GetInputForPort(port)->GetType(), c.adopted) << c.portType << " " << c.asked;
     }
@@ -144,7 +145,7 @@ TEST_F(PortTest, DuplicatedTemplatePortIsTemplateAgain)
 
     auto* stream = Add<CInstAllIn>(138);
     stream->SetOutputType(0, ctStream);
-    stream->R2L_SetInOutType(synth.NewRunTimeId(), ctPoly, 0);
+    stream->R2L_SetInOutType(engine.NewRunTimeId(), ctPoly, 0);
     auto* streamCopy = static_cast<CInstAllIn*>(stream->Duplicate(module));
     EXPECT_EQ(streamCopy->GetPortType(), ctStream);
 }
@@ -155,17 +156,17 @@ TEST_F(PortTest, AllowedTypesAndWhatDoesNotCross)
     EXPECT_EQ(port->GetAllowedOutputTypes(0).size(), 39u);
     EXPECT_EQ(port->GetAllowedOutputTypes(0).front(), ctTemplate);
     EXPECT_TRUE(port->GetAllowedOutputTypes(1).empty());
-    EXPECT_EQ(port->R2L_GetPointArray(synth.NewRunTimeId(), 0), nullptr);
-    EXPECT_EQ(port->R2L_GetMat(synth.NewRunTimeId(), 0), nullptr);
+    EXPECT_EQ(port->R2L_GetPointArray(engine.NewRunTimeId(), 0), nullptr);
+    EXPECT_EQ(port->R2L_GetMat(engine.NewRunTimeId(), 0), nullptr);
     EXPECT_TRUE(port->CanChangeOutputType(0));
 }
 
 TEST_F(PortTest, PortDroppedBeforeItJoinsTheModuleTakesItsConnectorAlong)
 {
-    std::unique_ptr<CInst> port = module->CreateComponent(CInstAllIn::kTypeId, &synth, 0, 0);
+    std::unique_ptr<CInst> port = module->CreateComponent(CInstAllIn::kTypeId, &engine, 0, 0);
     EXPECT_EQ(module->GetInputCount(), 1);
     port.reset();
     EXPECT_EQ(module->GetInputCount(), 0);
     EXPECT_EQ(module->GetInputPortCount(), 0);
-    EXPECT_EQ(module->R2L_GetFloat(synth.NewRunTimeId(), 0), 0.0f);
+    EXPECT_EQ(module->R2L_GetFloat(engine.NewRunTimeId(), 0), 0.0f);
 }

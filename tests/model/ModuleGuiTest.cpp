@@ -2,21 +2,22 @@
 // saved data by version, the port-set records inside the module record,
 // switching sets off and on, and the view channel through the sets.
 
-#include "components/data/ports/InstModuleGui.h"
-#include "components/data/ports/ModuleGuiPorts.h"
-#include "components/data/wireless/InstWirelessIn.h"
-#include "components/data/wireless/InstWirelessOut.h"
-#include "engine/Synth.h"
+#include "FakeModelEngine.h"
+
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
+#include "model/InstModuleGui.h"
+#include "model/InstWirelessIn.h"
+#include "model/InstWirelessOut.h"
 #include "model/Link.h"
+#include "model/ModuleGuiPorts.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 
 #include <gtest/gtest.h>
-#include "../../support/ArchiveBytes.h"
+#include "../support/ArchiveBytes.h"
 
 #include <algorithm>
 #include <functional>
@@ -138,20 +139,20 @@ protected:
     CInstCustom* Module(CInstCustom* into, int x = 20, int y = 20)
     {
         return static_cast<CInstCustom*>(
-            into->GetContents().AddComponent(into->CreateComponent(CInstCustom::kTypeId, &synth, x, y)));
+            into->GetContents().AddComponent(into->CreateComponent(CInstCustom::kTypeId, &engine, x, y)));
     }
     // A module read from a record that starts with its type id, while the
     // engine loads a schematic (as the loader reads files).
     std::unique_ptr<CInstCustom> Read(const Bytes& bytes, WORD version, bool loading = true)
     {
-        auto module = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
-        synth.SetLoading(loading);
+        auto module = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
+        engine.SetLoading(loading);
         Load(bytes, [&](CArchive& ar) {
             short typeId;
             ar >> typeId;
             module->Load(ar, version);
         });
-        synth.SetLoading(false);
+        engine.SetLoading(false);
         return module;
     }
     static Bytes Record(CInstCustom& module)
@@ -159,8 +160,8 @@ protected:
         return Saved([&](CArchive& ar) { module.Save(ar); });
     }
 
-    CSynth synth;
-    std::unique_ptr<CInstCustom> root = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+    qmtest::FakeModelEngine engine;
+    std::unique_ptr<CInstCustom> root = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
 };
 
 } // namespace
@@ -263,7 +264,7 @@ TEST_F(ModuleGuiTest, GuiPortDataByVersion)
 
 TEST_F(ModuleGuiTest, FrontPanelSetOfAFreshModuleIsWrittenByteForByte)
 {
-    CInstCustom module(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+    CInstCustom module(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
     module.ActivateGuiPorts();
     ASSERT_TRUE(module.IsGuiPortsActive());
     EXPECT_EQ(module.GetCurrentGui(), module.GetGuiPortsGui());
@@ -373,11 +374,11 @@ TEST_F(ModuleGuiTest, AGuiPortOfItsKindSuspendsTheSetAndItsLeavingBringsItBack)
     module->ActivatePropertiesPorts();
     CInstModuleGui* hidden = module->GetGuiPortsGui();
 
-    CInst* properties = module->GetContents().AddComponent(module->CreateComponent(1192, &synth, 5, 5));
+    CInst* properties = module->GetContents().AddComponent(module->CreateComponent(1192, &engine, 5, 5));
     EXPECT_TRUE(module->IsGuiPortsActive());
     EXPECT_FALSE(module->IsPropertiesPortsActive());
 
-    CInst* front = module->GetContents().AddComponent(module->CreateComponent(1191, &synth, 5, 9));
+    CInst* front = module->GetContents().AddComponent(module->CreateComponent(1191, &engine, 5, 9));
     ASSERT_NE(front, nullptr);
     EXPECT_FALSE(module->IsGuiPortsActive());
     EXPECT_TRUE(module->GetGuiPorts()->IsSuspended());
@@ -408,7 +409,7 @@ TEST_F(ModuleGuiTest, AGuiPortOfItsKindSuspendsTheSetAndItsLeavingBringsItBack)
 TEST_F(ModuleGuiTest, ASetRecordBesideAFrontPanelPortIsReadAndTheSetWaits)
 {
     CInstCustom* module = Module(root.get());
-    module->GetContents().AddComponent(module->CreateComponent(1191, &synth, 5, 9));
+    module->GetContents().AddComponent(module->CreateComponent(1191, &engine, 5, 9));
     Bytes bytes = Record(*module);
     // The same module as an editor would never write it: set byte on as well.
     const Bytes setRecord = Saved([](CArchive& ar) {
@@ -441,7 +442,7 @@ TEST_F(ModuleGuiTest, ViewChannelStopsBelowAModuleWhosePanelTakesIt)
     grandchild->ActivateGuiPorts();
     auto viewReceiver = [&](CInstCustom* into) {
         auto* receiver = static_cast<CInstWirelessIn*>(
-            into->GetContents().AddComponent(std::make_unique<CInstWirelessIn>(402, &synth, into, 0, 0)));
+            into->GetContents().AddComponent(std::make_unique<CInstWirelessIn>(402, &engine, into, 0, 0)));
         receiver->GetOutput(0)->SetType(ctView);
         return receiver;
     };

@@ -5,9 +5,8 @@
 // modules below its own (type 419: below the module above its own) through
 // the module tree searches, without a visible link.
 //
-// The channel, the receiver list and its rebuilding, and the saved data;
-// passing values to the receivers and the engine's registry come with the
-// wireless components.
+// It keeps the receiver list, rebuilds it from the module tree and saves
+// the paths to its receivers.
 
 #include "model/Inst.h"
 
@@ -18,7 +17,7 @@ public:
     static constexpr short kTypeId = 401;
     static constexpr short kUpwardTypeId = 419; // serves the module around its own module
 
-    CInstWirelessOut(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstWirelessOut(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstWirelessOut() override;
 
     // Input type, flags, and the index paths from the start module to the

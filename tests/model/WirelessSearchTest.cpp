@@ -1,13 +1,14 @@
 // Wireless matching over the module tree: which receivers a transmitter
 // reaches, shadowing, upward transmitters and the searches for transmitters.
 
-#include "components/data/wireless/InstWirelessIn.h"
-#include "components/data/wireless/InstWirelessOut.h"
-#include "engine/Synth.h"
+#include "FakeModelEngine.h"
+
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
+#include "model/InstWirelessIn.h"
+#include "model/InstWirelessOut.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,12 @@ protected:
     CInstCustom* Module(CInstCustom* into)
     {
         return static_cast<CInstCustom*>(
-            into->GetContents().AddComponent(std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, into, 0, 0)));
+            into->GetContents().AddComponent(std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, into, 0, 0)));
     }
     CInstWirelessOut* Out(CInstCustom* into, const char* label, int type = ctFloat, short id = 401)
     {
         auto* out = static_cast<CInstWirelessOut*>(
-            into->GetContents().AddComponent(std::make_unique<CInstWirelessOut>(id, &synth, into, 0, 0)));
+            into->GetContents().AddComponent(std::make_unique<CInstWirelessOut>(id, &engine, into, 0, 0)));
         out->SetLabel(label);
         out->GetInput(0)->SetType(type);
         return out;
@@ -31,7 +32,7 @@ protected:
     CInstWirelessIn* In(CInstCustom* into, const char* label, int type = ctFloat)
     {
         auto* in = static_cast<CInstWirelessIn*>(
-            into->GetContents().AddComponent(std::make_unique<CInstWirelessIn>(402, &synth, into, 0, 0)));
+            into->GetContents().AddComponent(std::make_unique<CInstWirelessIn>(402, &engine, into, 0, 0)));
         in->SetLabel(label);
         in->GetOutput(0)->SetType(type);
         return in;
@@ -43,8 +44,8 @@ protected:
         return list;
     }
 
-    CSynth synth;
-    std::unique_ptr<CInstCustom> root = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+    qmtest::FakeModelEngine engine;
+    std::unique_ptr<CInstCustom> root = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "components/data/ports/PortFlags.h"
+#include "model/PortFlags.h"
 
 #include "model/ConnectorType.h"
 

@@ -1,11 +1,11 @@
-#include "components/data/ports/InstAllOut.h"
+#include "model/InstAllOut.h"
 
-#include "components/data/ports/PortFlags.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
 #include "model/InstCustom.h"
+#include "model/PortFlags.h"
 #include "model/RunTimeId.h"
 #include "platform/Archive.h"
 #include "platform/MessageBox.h"
@@ -35,8 +35,8 @@ constexpr LegacyPortRow kLegacyOutputPorts[] = {
 
 REGISTER_COMPONENT_CLASS(CInstAllOut, CInstAllOut::Create);
 
-CInstAllOut::CInstAllOut(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : TPushRelay<CInst>(kTypeId, synth, parent, x, y), CModulePortState(typeId)
+CInstAllOut::CInstAllOut(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : TPushRelay<CInst>(kTypeId, engine, parent, x, y), CModulePortState(typeId)
 {
     for (const LegacyPortRow& row : kLegacyOutputPorts) {
         if (row.typeId != typeId)
@@ -58,9 +58,9 @@ CInstAllOut::~CInstAllOut()
         m_parent->TakeOutputPort(this);
 }
 
-std::unique_ptr<CInst> CInstAllOut::Create(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+std::unique_ptr<CInst> CInstAllOut::Create(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
 {
-    auto port = std::make_unique<CInstAllOut>(typeId, synth, parent, x, y);
+    auto port = std::make_unique<CInstAllOut>(typeId, engine, parent, x, y);
     if (parent) {
         const int index = parent->GetOutputPortCount();
         auto connector =
@@ -151,7 +151,7 @@ void CInstAllOut::AttachLinks()
 
 void CInstAllOut::Initialise()
 {
-    if (GetSynth() && IsPolyOrMonoStreamPort())
+    if (GetEngine() && IsPolyOrMonoStreamPort())
         L2R_UpdateStreamType(NewTriggerId(), 0);
 }
 

@@ -6,19 +6,19 @@
 // outer links. Its type is chosen by the user or follows the links on
 // either side; the module connector always carries the port's type.
 
-#include "components/data/ports/PortFlags.h"
 #include "model/InstRelays.h"
+#include "model/PortFlags.h"
 
 class CInstAllIn : public TPullRelay<CInst>, public CModulePortState {
 public:
     static constexpr short kTypeId = 138;
 
     // Legacy ids give a fixed type; the port is made with the symbol of 138.
-    CInstAllIn(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstAllIn(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstAllIn() override;
     // The factory's creation function: also gives a parent module the input
     // connector that belongs to the new port.
-    static std::unique_ptr<CInst> Create(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    static std::unique_ptr<CInst> Create(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     void LoadData(CArchive& ar, WORD version) override;
     void SaveData(CArchive& ar) override;

@@ -1,4 +1,4 @@
-#include "engine/RunMode.h"
+#include "model/RunMode.h"
 
 #include <atomic>
 

@@ -5,8 +5,8 @@
 // timing queues it on the GUI heap. The receiving component hands the
 // message on (CInst::T_Event).
 
-#include "engine/TimedEventBase.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
+#include "model/TimedEventBase.h"
 
 class CTimedEventMIDI : public CTimedEventBase {
 public:

@@ -8,7 +8,7 @@
 //   body rectangle             4 floats, unless all four edge flags are set
 //   enabled                    byte
 
-#include "components/data/ports/InstModuleGui.h"
+#include "model/InstModuleGui.h"
 
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
@@ -67,8 +67,8 @@ void WriteRect(CArchive& ar, const RectF& r)
 REGISTER_COMPONENT_CLASS(CInstModuleGui, CInstModuleGui::Create);
 REGISTER_COMPONENT_CLASS(CInstModuleGuiSupersed, CInstModuleGui::Create);
 
-CInstModuleGui::CInstModuleGui(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId, synth, parent, x, y),
+CInstModuleGui::CInstModuleGui(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y),
       m_bodyWidth(IsPropertiesType(typeId) ? kPropertiesBodyWidth : kFrontBodyWidth),
       m_bodyHeight(IsPropertiesType(typeId) ? kPropertiesBodyHeight : kFrontBodyHeight)
 {}
@@ -79,13 +79,13 @@ CInstModuleGui::~CInstModuleGui()
         m_parent->RemoveModuleGui(this);
 }
 
-std::unique_ptr<CInst> CInstModuleGui::Create(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
+std::unique_ptr<CInst> CInstModuleGui::Create(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
 {
     std::unique_ptr<CInstModuleGui> port;
     if (typeId == CInstModuleGuiSupersed::kFrontPanelTypeId || typeId == CInstModuleGuiSupersed::kPropertiesTypeId)
-        port = std::make_unique<CInstModuleGuiSupersed>(typeId, synth, parent, x, y);
+        port = std::make_unique<CInstModuleGuiSupersed>(typeId, engine, parent, x, y);
     else
-        port = std::make_unique<CInstModuleGui>(typeId, synth, parent, x, y);
+        port = std::make_unique<CInstModuleGui>(typeId, engine, parent, x, y);
     if (parent)
         parent->SetModuleGui(port.get());
     return port;
@@ -286,8 +286,8 @@ void CInstModuleGui::FitToModule()
 
 // ---- The older ports -----------------------------------------------------------------------
 
-CInstModuleGuiSupersed::CInstModuleGuiSupersed(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInstModuleGui(typeId, synth, parent, x, y)
+CInstModuleGuiSupersed::CInstModuleGuiSupersed(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstModuleGui(typeId, engine, parent, x, y)
 {}
 
 float CInstModuleGuiSupersed::R2L_GetFloat(int /*id*/, short index)

@@ -1,13 +1,12 @@
-#include "components/data/ports/ModuleGuiPorts.h"
+#include "model/ModuleGuiPorts.h"
 
-#include "components/data/ports/InstModuleGui.h"
-#include "components/data/wireless/InstWirelessIn.h"
-#include "components/data/wireless/InstWirelessOut.h"
-#include "engine/Synth.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
+#include "model/InstModuleGui.h"
+#include "model/InstWirelessIn.h"
+#include "model/InstWirelessOut.h"
 #include "model/Link.h"
 #include "platform/Archive.h"
 
@@ -34,15 +33,15 @@ CLink* LinkOutside(CInstCustom* module, CInst* from, CInst* to)
 CModulePortSet::CModulePortSet(CInstCustom* module, short guiTypeId, bool withReceiver, const char* label)
     : m_module(module)
 {
-    CSynth* synth = module ? module->GetSynth() : nullptr;
-    m_gui = std::make_unique<CInstModuleGui>(guiTypeId, synth, module, 0, 0);
+    IModelEngine* engine = module ? module->GetEngine() : nullptr;
+    m_gui = std::make_unique<CInstModuleGui>(guiTypeId, engine, module, 0, 0);
     m_gui->SetMouseMoveDefault(true);
-    m_transmitter = std::make_unique<CInstWirelessOut>(CInstWirelessOut::kTypeId, synth, module, 0, 0);
+    m_transmitter = std::make_unique<CInstWirelessOut>(CInstWirelessOut::kTypeId, engine, module, 0, 0);
     m_transmitter->SetLabel(label);
     if (CConnectorIn* input = m_transmitter->GetInput(0))
         input->SetType(ctView);
     if (withReceiver) {
-        m_receiver = std::make_unique<CInstWirelessIn>(CInstWirelessIn::kTypeId, synth, module, 0, 0);
+        m_receiver = std::make_unique<CInstWirelessIn>(CInstWirelessIn::kTypeId, engine, module, 0, 0);
         if (CConnectorOut* output = m_receiver->GetOutput(0))
             output->SetType(ctView);
         if (CLink* link = LinkOutside(module, m_receiver.get(), m_gui.get()))

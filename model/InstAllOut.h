@@ -5,18 +5,18 @@
 // input from inside are sent on over the module's outer links through that
 // connector. Types follow the same rules as the input port's.
 
-#include "components/data/ports/PortFlags.h"
 #include "model/InstRelays.h"
+#include "model/PortFlags.h"
 
 class CInstAllOut : public TPushRelay<CInst>, public CModulePortState {
 public:
     static constexpr short kTypeId = 139;
 
-    CInstAllOut(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstAllOut(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstAllOut() override;
     // The factory's creation function: also gives a parent module the output
     // connector that belongs to the new port.
-    static std::unique_ptr<CInst> Create(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    static std::unique_ptr<CInst> Create(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     void LoadData(CArchive& ar, WORD version) override;
     void SaveData(CArchive& ar) override;

@@ -1,4 +1,4 @@
-#include "engine/TimedEventBase.h"
+#include "model/TimedEventBase.h"
 
 #include <atomic>
 

@@ -1,5 +1,5 @@
-#include "components/data/wireless/InstWirelessIn.h"
-#include "components/data/wireless/InstWirelessOut.h"
+#include "model/InstWirelessIn.h"
+#include "model/InstWirelessOut.h"
 
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -86,8 +86,8 @@ bool PathFromModule(CInst* target, CInstCustom* start, std::vector<int>& path)
 
 // ---- Transmitter ---------------------------------------------------------------------------
 
-CInstWirelessOut::CInstWirelessOut(short typeId, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(typeId == kUpwardTypeId ? kUpwardTypeId : kTypeId, synth, parent, x, y), m_createdTypeId(typeId)
+CInstWirelessOut::CInstWirelessOut(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId == kUpwardTypeId ? kUpwardTypeId : kTypeId, engine, parent, x, y), m_createdTypeId(typeId)
 {}
 
 CInstWirelessOut::~CInstWirelessOut()
@@ -129,7 +129,7 @@ void CInstWirelessOut::LoadData(CArchive& ar, WORD version)
                 m_loadedPaths.push_back(std::move(path));
         }
     }
-    if (GetSynth() && IsFixedMonoOrPolyType(m_flags, type))
+    if (GetEngine() && IsFixedMonoOrPolyType(m_flags, type))
         QueueForInit();
 }
 
@@ -225,8 +225,8 @@ void CInstWirelessOut::AppendReceivers(InstList& list)
 
 // ---- Receiver --------------------------------------------------------------------------------
 
-CInstWirelessIn::CInstWirelessIn(short /*typeId*/, CSynth* synth, CInstCustom* parent, int x, int y)
-    : CInst(kTypeId, synth, parent, x, y), m_createdTypeId(kTypeId)
+CInstWirelessIn::CInstWirelessIn(short /*typeId*/, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(kTypeId, engine, parent, x, y), m_createdTypeId(kTypeId)
 {}
 
 CInstWirelessIn::~CInstWirelessIn()

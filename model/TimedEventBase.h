@@ -5,7 +5,7 @@
 // the scheduler's two heaps; whoever ends an event's life hands it to
 // ReleaseTimedEvent.
 
-#include "engine/TimedEventTarget.h"
+#include "model/TimedEventTarget.h"
 #include "platform/WinTypes.h"
 
 #include <memory>
@@ -70,10 +70,10 @@ inline bool SequenceBefore(LONG a, LONG b)
 // The number the next constructed event will take.
 LONG PeekNextTimedEventSequence();
 
-// Every event ends here after firing, cancelling or draining. The Ruby host
-// installs its hand-over, which runs the Ruby half of events that carry Ruby
-// work (unless discard is set) and deletes them; until it does, events are
-// deleted.
+// Every event ends here after firing, cancelling or draining. An installed
+// releaser (the Ruby host's hand-over) runs the Ruby half of events that
+// carry Ruby work, unless discard is set, and deletes them; without one,
+// events are deleted.
 using TimedEventReleaser = void (*)(std::unique_ptr<CTimedEventBase> event, bool discard);
 void SetTimedEventReleaser(TimedEventReleaser releaser);
 void ReleaseTimedEvent(std::unique_ptr<CTimedEventBase> event, bool discard);

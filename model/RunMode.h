@@ -3,9 +3,6 @@
 // RunMode: how the library runs, process-wide. 0 the editor application,
 // 1 an exported program, 2 a plug-in, 3 a plug-in being exported or
 // checked. The plug-in entry sets it before the schematic loads.
-//
-// Minimal form: the value and the tests the component model makes. The
-// library entry completes it.
 
 int GetRunMode();
 void SetRunMode(int mode);

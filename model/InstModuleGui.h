@@ -25,11 +25,11 @@ public:
     // Edge flags: which edges of the body rectangle follow the body's edges.
     enum EdgeFlags : BYTE { efLeft = 1, efTop = 2, efRight = 4, efBottom = 8, efAll = 15 };
 
-    CInstModuleGui(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstModuleGui(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstModuleGui() override;
     // The factory's creation function: a new port announces itself to its
     // module. Ports of the hidden port sets are built without it.
-    static std::unique_ptr<CInst> Create(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    static std::unique_ptr<CInst> Create(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     void LoadData(CArchive& ar, WORD version) override;
     void SaveData(CArchive& ar) override;
@@ -98,7 +98,7 @@ public:
     static constexpr short kFrontPanelTypeId = 16;
     static constexpr short kPropertiesTypeId = 400;
 
-    CInstModuleGuiSupersed(short typeId, CSynth* synth, CInstCustom* parent, int x, int y);
+    CInstModuleGuiSupersed(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
     float R2L_GetFloat(int id, short index) override;
     void L2R_TriggerId(int id, short index) override;

@@ -1,0 +1,103 @@
+#pragma once
+
+// IModelEngine: what the component model needs of the engine that runs a
+// schematic. The root module holds it; every component reaches it through
+// its parent chain (CInst::GetEngine) and may find none. CSynth implements
+// it; the model's tests run over a small stand-in.
+//
+// Threads: the GUI thread loads, edits and redraws; the audio and device
+// threads start propagation waves as well, so the id counter is atomic.
+
+#include "model/FeedbackLimits.h"
+
+#include <atomic>
+#include <memory>
+
+class CInst;
+class CInstCustom;
+class CMutex;
+class CProgressCounter;
+class CTimedEventBase;
+
+class IModelEngine {
+public:
+    // ---- Loading ---------------------------------------------------------------
+    // While a schematic loads, components that need it queue for Initialise,
+    // which the engine runs once the load is complete.
+    virtual bool IsLoading() const = 0;
+    virtual void SetLoading(bool loading) = 0;
+    virtual void QueueForInit(CInst* component) = 0;
+
+    // ---- Redraws ---------------------------------------------------------------
+    // Counted: redraws stay off until every suspension is resumed.
+    virtual void SuspendRedraws() = 0;
+    virtual void ResumeRedraws() = 0;
+    // A component left the schematic: drop it from the redraw bookkeeping.
+    virtual void ForgetDirtyModule(CInst* component) = 0;
+
+    // ---- Propagation waves -------------------------------------------------------
+    // The next run-time id (RunTimeId.h) of the engine's counter, which also
+    // serves the engine as its compile generation. Every wave draws one, so
+    // the counter is held here rather than behind a call; atomic: the GUI,
+    // audio and device threads draw ids at once.
+    int NewRunTimeId() { return static_cast<int>(m_runTimeIds.fetch_add(1, std::memory_order_relaxed) + 1); }
+    int GetRunTimeIdCounter() const { return static_cast<int>(m_runTimeIds.load()); }
+    virtual TriggerLimitMode GetTriggerLimitMode() const = 0;
+    // Raised while an output with two or more links sends a trigger.
+    virtual void RaiseMultiLinkTriggerDepth() = 0;
+    virtual void LowerMultiLinkTriggerDepth() = 0;
+    virtual int GetMultiLinkTriggerDepth() const = 0;
+
+    // ---- Timed events ------------------------------------------------------------
+    // The time stamp for new timed events, in engine seconds.
+    virtual double GetEngineTime() const = 0;
+    // Queues the event on the GUI heap; it fires on the GUI thread.
+    virtual void ScheduleGuiEvent(std::unique_ptr<CTimedEventBase> event) = 0;
+
+    // ---- Export ------------------------------------------------------------------
+    // The counter of a running export, registered by the counter itself.
+    virtual CProgressCounter* GetProgressCounter() const = 0;
+    virtual void SetProgressCounter(CProgressCounter* counter) = 0;
+    // Raised by the exporters: modules marked as left out of exports are
+    // written as empty slots.
+    virtual bool IsExportFilterRaised() const = 0;
+
+    // ---- Shared state ------------------------------------------------------------
+    // Guards the element-wise sums of float lists.
+    virtual CMutex& GetArrayMutex() = 0;
+    // Held while the model reads what the audio paths write (the probes); the
+    // audio paths hold it for a block (EngineMutex).
+    virtual void LockAudio() = 0;
+    virtual void UnlockAudio() = 0;
+    // Set from the start of the engine's teardown.
+    virtual bool IsClosing() const = 0;
+    virtual CInstCustom* GetRootModule() const = 0;
+    // The module the schematic window shows; the root module at first.
+    virtual CInstCustom* GetViewedModule() const = 0;
+
+protected:
+    ~IModelEngine() = default;
+
+private:
+    std::atomic<unsigned int> m_runTimeIds{0};
+};
+
+// Holds the engine's audio lock for a scope; nothing without an engine.
+class CAudioLock {
+public:
+    explicit CAudioLock(IModelEngine* engine) : m_engine(engine)
+    {
+        if (m_engine)
+            m_engine->LockAudio();
+    }
+    ~CAudioLock()
+    {
+        if (m_engine)
+            m_engine->UnlockAudio();
+    }
+    CAudioLock(const CAudioLock&) = delete;
+    CAudioLock& operator=(const CAudioLock&) = delete;
+
+private:
+    IModelEngine* m_engine; // borrowed; may be null
+};

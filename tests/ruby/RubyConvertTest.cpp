@@ -6,7 +6,7 @@
 #include "RubyProbe.h"
 
 #include "platform/Gdiplus.h"
-#include "sound/MidiMessage.h"
+#include "model/MidiMessage.h"
 
 namespace qmtest {
 namespace {

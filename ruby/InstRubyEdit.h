@@ -252,7 +252,7 @@ private:
     struct COutputSlot;
     COutputSlot* SlotOf(short index);
     void MarkParentError();
-    void LoadConnectorList(CArchive& ar, bool inputs);
+    void LoadConnectorList(CArchive& ar, bool inputs, int count);
     void RunLoadedCode(bool systemModule);
 
     // Code area in grid units.

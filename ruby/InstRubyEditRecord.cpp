@@ -89,9 +89,8 @@ void CInstRubyEdit::SaveData(CArchive& ar)
         ar << static_cast<int>(line) << static_cast<int>(value);
 }
 
-void CInstRubyEdit::LoadConnectorList(CArchive& ar, bool inputs)
+void CInstRubyEdit::LoadConnectorList(CArchive& ar, bool inputs, int count)
 {
-    const int count = ReadCount(ar);
     if (inputs) {
         if (static_cast<int>(m_inputs.size()) > count)
             m_inputs.resize(static_cast<std::size_t>(count));
@@ -133,8 +132,11 @@ void CInstRubyEdit::LoadData(CArchive& ar, WORD version)
         m_off = isOff;
     }
     if (version >= kConnectorListsVersion) {
-        LoadConnectorList(ar, true);
-        LoadConnectorList(ar, false);
+        // Both counts come first, then the inputs, then the outputs.
+        const int inputCount = ReadCount(ar);
+        const int outputCount = ReadCount(ar);
+        LoadConnectorList(ar, true, inputCount);
+        LoadConnectorList(ar, false, outputCount);
         PlaceConnectors();
     }
     std::vector<BYTE> state;
@@ -143,7 +145,8 @@ void CInstRubyEdit::LoadData(CArchive& ar, WORD version)
         DWORD length = 0;
         ar >> length;
         state = ReadBytes(ar, length);
-        stateRead = true;
+        // No bytes: doSave gave nothing, and there is nothing to restore.
+        stateRead = length > 0;
     }
     if (version >= kMarkerPairsVersion) {
         const int count = ReadCount(ar);

@@ -480,6 +480,9 @@ void CInstRubyEdit::RunCode(bool callInit, bool systemModule)
         init.receiver = m_object;
         init.method = rb_intern("init");
         RubyCallWithTimeout(*this, init, state);
+        // An init stopped by the time limit leaves the switched-off message.
+        if (m_off)
+            return;
         if (state != 0) {
             if (GetErrorText().IsEmpty())
                 FormatRubyError("init");

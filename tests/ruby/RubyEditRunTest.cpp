@@ -1,0 +1,208 @@
+// The Ruby component running its code: values through it within a trigger,
+// the arity rule of the handlers, error texts, the time limit of the editor
+// application, the RubyEdit methods that schedule, deliver, watch and clear,
+// the Color and Font texts, and its release on the Ruby thread.
+
+#include "RubyFixture.h"
+
+#include "model/ComponentFactory.h"
+#include "model/PrimitiveSymbol.h"
+
+#include <vector>
+
+namespace qmtest {
+namespace {
+
+constexpr short kFloatProbeType = 950; // one Float input, one Float output
+
+// A Float source and sink: it answers its value on output 0 and notes what
+// input 0 gives when it is triggered.
+class CFloatProbe : public CInst {
+public:
+    CFloatProbe(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+        : CInst(typeId, engine, parent, x, y)
+    {}
+    float R2L_GetFloat(int, short) override { return value; }
+    void L2R_TriggerId(int id, short) override { received.push_back(GetInput(0)->GetFloat(id)); }
+    void Send(float sent)
+    {
+        value = sent;
+        GetOutput(0)->Trigger(NewTriggerId());
+    }
+
+    float value = 0.0f;
+    std::vector<float> received;
+};
+
+void EnsureFloatProbe()
+{
+    static const bool built = [] {
+        CPrimitiveSymbol& symbol = CreatePrimitiveSymbol(kFloatProbeType);
+        symbol.SetGeometry(-1.0f, 0.0f, 4.0f, 4.0f);
+        symbol.AddInputPin(1, ctFloat, "in");
+        symbol.AddOutputPin(1, ctFloat, "out");
+        RegisterComponentCreator(kFloatProbeType, CreateComponentOf<CFloatProbe>);
+        return true;
+    }();
+    (void)built;
+}
+
+class RubyEditRunTest : public RubyTest {
+protected:
+    RubyEditRunTest() { EnsureFloatProbe(); }
+
+    // source -> ruby (Float in, Float out) -> sink
+    CInstRubyEdit* Between(CFloatProbe*& source, CFloatProbe*& sink, const char* code)
+    {
+        source = Add<CFloatProbe>(kFloatProbeType, 0, 0);
+        sink = Add<CFloatProbe>(kFloatProbeType, 80, 0);
+        CInstRubyEdit* ruby = AddRuby(code, 20, 0);
+        ruby->SetInputType(0, ctFloat);
+        ruby->SetOutputType(0, ctFloat);
+        Connect(source, 0, ruby, 0);
+        Connect(ruby, 0, sink, 0);
+        return ruby;
+    }
+    // Runs the engine's clock on by so many seconds, tick by tick.
+    void RunFor(double seconds)
+    {
+        const int ticks = static_cast<int>(seconds * 1000.0 / CTimedEventScheduler::kTimerPeriodMs + 0.5);
+        for (int i = 0; i < ticks; ++i)
+            FireDueEvents(clock, synth);
+    }
+};
+
+TEST_F(RubyEditRunTest, AFloatThroughEventComesOutDoubledWithinTheTrigger)
+{
+    CFloatProbe *source = nullptr, *sink = nullptr;
+    Between(source, sink, "def event(c, v)\n output 0, v * 2\nend");
+    source->Send(2.5f);
+    EXPECT_EQ(sink->received, (std::vector<float>{5.0f})) << "the sink pulled during the trigger, no tick needed";
+    source->Send(-0.75f);
+    EXPECT_EQ(sink->received, (std::vector<float>{5.0f, -1.5f}));
+    EXPECT_EQ(synth.GetScheduler().GuiEventCount(), 0u) << "nothing went through the GUI heap";
+}
+
+TEST_F(RubyEditRunTest, EventReceivesWhatItsArityAsksFor)
+{
+    const struct {
+        const char* parameters;
+        const char* seen;
+    } cases[] = {
+        {"c", "[1]"},                   // the connector only
+        {"c, v", "[1, 2.5]"},           // connector and value
+        {"*a", "[1, 2.5]"},             // a rest parameter: connector and value
+        {"c, v, t", "[1, 2.5, Float]"}, // and the time
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parameters);
+        CInstRubyEdit* ruby = AddRuby();
+        ruby->SetInputType(0, ctFloat);
+        SetCode(ruby,
+                (std::string("def event(") + c.parameters + ")\n @seen = [" + c.parameters
+                 + "].map { |x| x.is_a?(Float) && x != 2.5 ? Float : x }\nrescue ArgumentError\n @seen = :arity\nend")
+                    .c_str());
+        ruby->PostEventMethod(1, CTypedValue::Float(2.5f), 0.0);
+        EXPECT_EQ(EvalIn(ruby, "@seen.map { |x| x.is_a?(RubyEditConnector) ? x.index : x }"), c.seen);
+    }
+}
+
+TEST_F(RubyEditRunTest, ErrorsNameTheLineAndTheMethodAndClearOnTheNextGoodRun)
+{
+    CInstRubyEdit* ruby = AddRuby("def init\n raise 'boom'\nend");
+    EXPECT_EQ(ruby->GetErrorText(), "Line 2: boom (in method 'init')");
+    EXPECT_EQ(ruby->GetErrorLine(), 1);
+
+    SetCode(ruby, "x = )\n1");
+    EXPECT_EQ(ruby->GetErrorText().Left(8), "Line 1: ") << ruby->GetErrorText().GetString();
+    EXPECT_EQ(ruby->GetErrorLine(), 0);
+
+    SetCode(ruby, "1 + 2");
+    EXPECT_EQ(ruby->GetErrorText(), "");
+    EXPECT_EQ(ruby->GetErrorLine(), -1);
+    EXPECT_EQ(ruby->GetResultText(), "3");
+}
+
+TEST_F(RubyEditRunTest, TheCodeIsCompiledOnceAndRunAgainOnEveryValueWithoutEvent)
+{
+    CInstRubyEdit* ruby = AddRuby("@runs = (@runs || 0) + 1\n@ins[0].to_s * 2");
+    ruby->SetInputType(0, ctString);
+    const std::string proc = EvalIn(ruby, "@intern_ostwEvalProc.object_id");
+    ruby->PostInputEvent(0, CTypedValue::String("ab"), 0.0);
+    ruby->PostInputEvent(0, CTypedValue::String("cd"), 0.0);
+    EXPECT_EQ(ruby->GetResultText(), "cdcd");
+    EXPECT_EQ(EvalIn(ruby, "@intern_ostwEvalProc.object_id"), proc) << "the same Proc for every run of the same code";
+    EXPECT_EQ(EvalIn(ruby, "@runs >= 3"), "true");
+}
+
+TEST_F(RubyEditRunTest, ARunawayInitInTheEditorSwitchesTheComponentOffAfterTheTimeLimit)
+{
+    ScopedRunMode editor(0);
+    ScopedPreference timeout(&CPreferences::m_rubyTimeout, 300);
+    CInstRubyEdit* ruby = AddRuby("def init\n loop { }\nend");
+    EXPECT_TRUE(ruby->IsOff());
+    EXPECT_FALSE(ruby->GetErrorText().IsEmpty());
+    // The interpreter is free again for other components.
+    CInstRubyEdit* other = AddRuby("6 * 7");
+    EXPECT_FALSE(other->IsOff());
+    EXPECT_EQ(other->GetResultText(), "42");
+}
+
+TEST_F(RubyEditRunTest, ScheduledMethodsInputsAndClearedEventsFollowTheEngineClock)
+{
+    CInstRubyEdit* ruby = AddRuby("def tick(*a)\n (@ticks ||= []) << [a, (time * 100).round]\nend\n"
+                                  "def event(c, v)\n (@events ||= []) << [c.index, v]\nend\n"
+                                  "def plan\n scheduleMethod 'tick', time + 0.05\n"
+                                  " scheduleMethod :tick, 1, 2, time + 0.1\n scheduleMethod 'tick'\n"
+                                  " input 0, 'later', time + 0.03\nend\n"
+                                  "def planAndClear\n scheduleMethod 'tick', time + 0.05\n clearEvents\nend");
+    ruby->CallMethodSync("plan", 0, nullptr);
+    RunFor(0.2);
+    EXPECT_EQ(EvalIn(ruby, "@ticks"), "[[[], 5], [[1, 2], 10]]");
+    EXPECT_EQ(EvalIn(ruby, "@events"), "[[0, \"later\"]]");
+
+    EvalIn(ruby, "@ticks = nil");
+    ruby->CallMethodSync("plan", 0, nullptr);
+    ruby->CallMethodSync("planAndClear", 0, nullptr);
+    RunFor(0.2);
+    EXPECT_EQ(EvalIn(ruby, "@ticks"), "nil") << "clearEvents removed the queued ones and the one deferred before it";
+    EXPECT_EQ(EvalIn(ruby, "@events"), "[[0, \"later\"]]");
+}
+
+TEST_F(RubyEditRunTest, WatchesAndTimeOutsAsRubyCodeSetsThem)
+{
+    ScopedPreference timeout(&CPreferences::m_rubyTimeout, 1234);
+    CInstRubyEdit* ruby = AddRuby();
+    EvalIn(ruby, "watch 3; watch 'x', nil; watch :y, [1, 2]; watch 'x', false");
+    EXPECT_EQ(ruby->GetWatches(), (std::map<CString, CString>{{"Quick Watch", "3"}, {"x", "false"}, {"y", "[1, 2]"}}));
+    EXPECT_EQ(EvalIn(ruby, "[setTimeout(-5), setTimeout('a'), setTimeout(250), timeout]"), "[1234, 1234, 250, 250]");
+    EXPECT_EQ(ruby->GetTimeLimit(), 250);
+}
+
+TEST_F(RubyEditRunTest, ColorAndFontTextsRoundTripThroughMarshal)
+{
+    EXPECT_EQ(EvalRuby("Color.new._dump(0)"), "\"255:0:0:0\"");
+    EXPECT_EQ(EvalRuby("Color.new(300)._dump(0)"), "\"255:44:44:44\"");
+    EXPECT_EQ(EvalRuby("Color._load('10:20:30').getARGB"), "[10, 20, 0, 30]");
+    EXPECT_EQ(EvalRuby("Marshal.load(Marshal.dump(Color.new(1, 2, 3, 4))).getARGB"), "[1, 2, 3, 4]");
+    EXPECT_EQ(EvalRuby("Font.new('Liberation Sans', 12, 'Bold Underline')._dump(0)"),
+              "\"Liberation Sans:12.000000:5\"");
+    EXPECT_EQ(EvalRuby("Marshal.load(Marshal.dump(Font.new('Liberation Serif', 9.5, 2)))._dump(0)"),
+              "\"Liberation Serif:9.500000:2\"");
+}
+
+TEST_F(RubyEditRunTest, ADeletedComponentIsReleasedOnTheRubyThreadAndItsObjectGoes)
+{
+    const int before = CInstRubyEdit::CountWithRubyObject(&synth);
+    CInstRubyEdit* ruby = AddRuby("$kept = self\n@big = 'x' * 1000");
+    EXPECT_EQ(CInstRubyEdit::CountWithRubyObject(&synth), before + 1);
+    EvalRuby("$kept = nil");
+    ruby->OnRemoved();
+    Root()->GetContents().RemoveComponent(ruby).reset();
+    OnRubyThread([] {}); // the release item has run by now
+    EXPECT_EQ(CInstRubyEdit::CountWithRubyObject(&synth), before);
+    EXPECT_EQ(EvalRuby("ObjectSpace.each_object(RubyEdit).count { |o| o.instance_variable_get(:@big) }"), "0");
+}
+
+} // namespace
+} // namespace qmtest

@@ -410,8 +410,21 @@ void CInstRubyEdit::CacheHandlerMethods()
 void CInstRubyEdit::ReleaseRubyObject(bool engineClosing)
 {
     UnbindRubyEditGlobals(this);
-    if (!NIL_P(m_object))
+    if (!NIL_P(m_object)) {
+        // The interpreter's call caches hold the methods they called, and
+        // through them the object's singleton class and the object with its
+        // values: undefining the methods lets the next collection have them.
+        int state = 0;
+        Protect(
+            +[](VALUE* object) -> VALUE {
+                UndefineSingletonMethodsExcept(*object, {});
+                return Qnil;
+            },
+            &m_object, state);
+        if (state != 0)
+            ClearPendingError();
         DATA_PTR(m_object) = nullptr; // the object may outlive the component, empty
+    }
     m_anchor->component = nullptr;
     m_hasRubyObject = false;
     if (!m_registered)

@@ -194,14 +194,27 @@ TEST_F(RubyEditRunTest, ColorAndFontTextsRoundTripThroughMarshal)
 TEST_F(RubyEditRunTest, ADeletedComponentIsReleasedOnTheRubyThreadAndItsObjectGoes)
 {
     const int before = CInstRubyEdit::CountWithRubyObject(&synth);
-    CInstRubyEdit* ruby = AddRuby("$kept = self\n@big = 'x' * 1000");
-    EXPECT_EQ(CInstRubyEdit::CountWithRubyObject(&synth), before + 1);
+    std::vector<CInstRubyEdit*> components;
+    for (int i = 0; i < 3; ++i) {
+        CInstRubyEdit* ruby = AddRuby("def tick(v)\n @big = v * 1000\nend\n$kept = self", 10, 10 + 10 * i);
+        // Handlers called from the host are what the interpreter's call
+        // caches remember.
+        CTypedValue x = CTypedValue::String("x");
+        ruby->CallMethodSync("tick", 1, &x);
+        components.push_back(ruby);
+    }
+    EXPECT_EQ(CInstRubyEdit::CountWithRubyObject(&synth), before + 3);
     EvalRuby("$kept = nil");
-    ruby->OnRemoved();
-    Root()->GetContents().RemoveComponent(ruby).reset();
-    OnRubyThread([] {}); // the release item has run by now
+    for (CInstRubyEdit* ruby : components) {
+        ruby->OnRemoved();
+        Root()->GetContents().RemoveComponent(ruby).reset();
+    }
+    OnRubyThread([] {}); // the release items have run by now
     EXPECT_EQ(CInstRubyEdit::CountWithRubyObject(&synth), before);
-    EXPECT_EQ(EvalRuby("ObjectSpace.each_object(RubyEdit).count { |o| o.instance_variable_get(:@big) }"), "0");
+    // The conservative scan of the Ruby thread's stack may keep one.
+    EXPECT_LE(
+        std::stoi(EvalRuby("GC.start; ObjectSpace.each_object(RubyEdit).count { |o| o.instance_variable_get(:@big) }")),
+        1);
 }
 
 } // namespace

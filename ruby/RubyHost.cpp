@@ -130,11 +130,20 @@ void CRubyHost::ThreadMain()
         // leaves at their default; those of the host and of the crash guard
         // of generated code are put back (RubySignals.h).
         CSignalDispositions before = CSignalDispositions::Save();
-        int argc = 0;
-        char** argv = nullptr;
-        ruby_sysinit(&argc, &argv);
-        RUBY_INIT_STACK;
-        const int state = ruby_setup();
+        // The process has one interpreter library, shared by every copy of
+        // this program that a host loads (each exported plug-in is one). A
+        // second copy finds the interpreter set up by the first and must not
+        // set it up again, nor enter it from a thread of its own: it runs
+        // without Ruby.
+        const bool takenByAnotherCopy = rb_cObject != 0;
+        int state = -1;
+        if (!takenByAnotherCopy) {
+            int argc = 0;
+            char** argv = nullptr;
+            ruby_sysinit(&argc, &argv);
+            RUBY_INIT_STACK;
+            state = ruby_setup();
+        }
         if (state == 0) {
             // The options' processing loads the interpreter's own Ruby parts
             // (Kernel methods written in Ruby among them) and sets up the load
@@ -148,6 +157,8 @@ void CRubyHost::ThreadMain()
         if (state == 0) {
             RunStartup(); // the encoding, the paths and the classes
             m_ready = true;
+        } else if (takenByAnotherCopy) {
+            OutputDebugStringA("Another plug-in of this kind runs the Ruby interpreter of this process\n");
         } else {
             OutputDebugStringA("The Ruby interpreter could not be started\n");
         }

@@ -5,6 +5,7 @@
 // plug-in's output. The plug-in is rendered by qmhost and every sample is
 // compared with the same sums done here, for 1, 4, 5 and 16 voices.
 
+#include "MonoSamples.h"
 #include "ToolTestFiles.h"
 #include "plugins/TestVoiceSource.h"
 
@@ -19,7 +20,6 @@
 #include "sound/InstVoicesToPoly.h"
 #include "sound/streams/InstStreamMonoToPoly.h"
 #include "sound/streams/InstStreamPolyToMono.h"
-#include "tools/qmhost/WavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -92,19 +92,7 @@ protected:
         std::vector<float> samples(static_cast<std::size_t>(frames));
         for (int i = 0; i < frames; ++i)
             samples[static_cast<std::size_t>(i)] = Input(i);
-        CWavFile wav = CWavFile::CreateForWriting(path, 1, kRate);
-        const float* channels[] = {samples.data()};
-        wav.Write(channels, frames);
-        wav.Close();
-    }
-    static std::vector<float> ReadMono(const std::string& path)
-    {
-        CWavFile wav = CWavFile::OpenForReading(path);
-        EXPECT_EQ(wav.Channels(), 1);
-        std::vector<float> samples(static_cast<std::size_t>(wav.Frames()));
-        float* channels[] = {samples.data()};
-        wav.Read(channels, static_cast<int>(samples.size()));
-        return samples;
+        WriteMonoSamples(path, samples, kRate);
     }
 
     TempFolder folder;
@@ -122,7 +110,7 @@ TEST_F(QmhostVoices, EveryVoiceIsHeardFromItsBlockUntilItIsCollected)
                                            + " --block " + std::to_string(kBlock) + " --rate " + std::to_string(kRate),
                                        folder);
         ASSERT_EQ(r.status, 0) << r.err;
-        const std::vector<float> output = ReadMono(out);
+        const std::vector<float> output = MonoSamples(out);
         ASSERT_EQ(output.size(), static_cast<std::size_t>(blocks * kBlock));
 
         // Voice k sounds from block k; all are released at the start of

@@ -92,13 +92,41 @@ protected:
         WriteMonoSamples(path, samples, kRate);
     }
 
+    // Runs a disabled test of this program in a fresh process with the
+    // variable set, and expects it to pass.
+    void RunChild(const std::string& test, const std::string& variable, const std::string& value)
+    {
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const ShellResult r = RunShell(variable + "=" + value + " " + self
+                                           + " --gtest_also_run_disabled_tests --gtest_filter=QmhostRuby." + test,
+                                       folder);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+    }
+    // The plug-in, written by a fresh process: this one never starts an
+    // interpreter, so that it never starts a process while one runs (under
+    // the emulator the tests may run in, the child-exit signal that the
+    // interpreter needs then harms its thread).
+    void WritePluginInAChild(const std::string& plugin)
+    {
+        RunChild("DISABLED_WriteThePlugin", "QM_RUBY_PLUGIN", plugin);
+        ASSERT_TRUE(std::filesystem::exists(plugin));
+    }
+
     TempFolder folder;
 };
+
+TEST_F(QmhostRuby, DISABLED_WriteThePlugin)
+{
+    const char* plugin = std::getenv("QM_RUBY_PLUGIN");
+    ASSERT_NE(plugin, nullptr);
+    WritePlugin(plugin);
+}
 
 TEST_F(QmhostRuby, TheHostInputComesBackDoubledThroughRubyWithAConstantDelay)
 {
     const std::string plugin = folder / "ruby.so", in = folder / "in.wav", out = folder / "out.wav";
-    WritePlugin(plugin);
+    WritePluginInAChild(plugin);
     WriteInput(in, kBlocks * kBlock);
     const ShellResult r = RunShell(std::string(QMHOST) + " render " + plugin + " --in " + in + " --out " + out
                                        + " --block " + std::to_string(kBlock) + " --rate " + std::to_string(kRate),
@@ -127,36 +155,36 @@ TEST_F(QmhostRuby, TheHostInputComesBackDoubledThroughRubyWithAConstantDelay)
 
 // Every exported plug-in is a copy of the library with an interpreter host of
 // its own, over the one interpreter library of the process: a copy loaded
-// where another one already runs the interpreter (here this program's own)
-// runs without Ruby instead of setting the interpreter up a second time.
+// where another one already runs the interpreter (in the child, the test
+// program's own, started to write the plug-in) runs without Ruby instead of
+// setting the interpreter up a second time.
 TEST_F(QmhostRuby, ACopyLoadedBesideARunningInterpreterRunsWithoutRuby)
 {
-    const std::string plugin = folder / "ruby.so";
+    RunChild("DISABLED_LoadBesideARunningInterpreter", "QM_RUBY_PLUGIN", folder / "ruby.so");
+}
+
+TEST_F(QmhostRuby, DISABLED_LoadBesideARunningInterpreter)
+{
+    const char* plugin = std::getenv("QM_RUBY_PLUGIN");
+    ASSERT_NE(plugin, nullptr);
     WritePlugin(plugin); // starts this program's interpreter
     CHostCallback host(44100.0, 64, CHostTransport{});
     RunPluginCycle(plugin, CHostCallback::Callback());
     RunPluginCycle(plugin, CHostCallback::Callback());
 }
 
-// The cycles run in a fresh process (this program again, with the disabled
-// test below): this one started its own Ruby interpreter when it built the
-// schematic, and a plug-in loaded beside it would then run without Ruby.
+// The cycles run in a fresh process too, where the plug-in's copy starts the
+// interpreter.
 TEST_F(QmhostRuby, LoadRunCloseAHundredTimesLeaksNothing)
 {
     const std::string plugin = folder / "ruby.so";
-    WritePlugin(plugin);
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const ShellResult r = RunShell("QM_RUBY_CYCLE_PLUGIN=" + plugin + " " + self
-                                       + " --gtest_also_run_disabled_tests"
-                                         " --gtest_filter=QmhostRuby.DISABLED_CyclesInAFreshProcess",
-                                   folder);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+    WritePluginInAChild(plugin);
+    RunChild("DISABLED_CyclesInAFreshProcess", "QM_RUBY_PLUGIN", plugin);
 }
 
 TEST_F(QmhostRuby, DISABLED_CyclesInAFreshProcess)
 {
-    const char* plugin = std::getenv("QM_RUBY_CYCLE_PLUGIN");
+    const char* plugin = std::getenv("QM_RUBY_PLUGIN");
     ASSERT_NE(plugin, nullptr);
     CHostCallback host(44100.0, 64, CHostTransport{});
     constexpr int kCycles = 100;

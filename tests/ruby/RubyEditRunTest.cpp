@@ -148,6 +148,51 @@ TEST_F(RubyEditRunTest, ARunawayInitInTheEditorSwitchesTheComponentOffAfterTheTi
     EXPECT_EQ(other->GetResultText(), "42");
 }
 
+TEST_F(RubyEditRunTest, TypedPullsReadTheOutputsAsTheirConsumersAsk)
+{
+    CInstRubyEdit* ruby = AddRuby("def set(e)\n @outs[0] = eval(e)\nend");
+    auto set = [&](const char* expression) {
+        CTypedValue text = CTypedValue::String(expression);
+        ruby->CallMethodSync("set", 1, &text);
+    };
+    const struct {
+        const char* value;
+        bool boolean;
+        int integer;
+        float number;
+        const char* text;
+    } cases[] = {
+        {"nil", false, 0, 0.0f, ""},          {"3", true, 3, 3.0f, "3"}, // a Float from an Integer by way of its text
+        {"0.0", false, 0, 0.0f, "0.0"},       {"-2.75", true, -2, -2.75f, "-2.75"},
+        {"true", true, 1, 1.0f, "true"},      {"false", false, 0, 0.0f, "false"},
+        {"'yes'", false, 0, 0.0f, "yes"},     {"'12.5kg'", false, 12, 12.5f, "12.5kg"},
+        {"[4, 5]", false, 0, 0.0f, "[4, 5]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        set(c.value);
+        EXPECT_EQ(ruby->R2L_GetBoolean(1, 0), c.boolean);
+        EXPECT_EQ(ruby->R2L_GetInt(1, 0), c.integer);
+        EXPECT_EQ(ruby->R2L_GetFloat(1, 0), c.number);
+        EXPECT_EQ(ruby->R2L_GetString(1, 0), c.text);
+    }
+
+    set("[1.5, 2, 'a', true, nil]");
+    EXPECT_EQ(ruby->R2L_GetStringArray(1, 0), nullptr) << "the output is a String output";
+    EXPECT_EQ(ruby->R2L_GetArea(1, 0), nullptr);
+    ruby->SetOutputType(0, ctStringArray);
+    ASSERT_NE(ruby->R2L_GetStringArray(1, 0), nullptr);
+    EXPECT_EQ(*ruby->R2L_GetStringArray(1, 0), (StringArray{"1.5", "2", "a", "True", ""}));
+    ruby->SetOutputType(0, ctFloatArray);
+    EXPECT_EQ(*ruby->R2L_GetFloatArray(1, 0), (FloatArray{1.5f, 2.0f, 0.0f, 1.0f, 0.0f}));
+    ruby->SetOutputType(0, ctArea);
+    set("[1, 2.5, 'x']");
+    const RectF* area = ruby->R2L_GetArea(1, 0);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ((std::vector<float>{area->X, area->Y, area->Width, area->Height}),
+              (std::vector<float>{1.0f, 2.5f, 0.0f, 0.0f}));
+}
+
 TEST_F(RubyEditRunTest, ScheduledMethodsInputsAndClearedEventsFollowTheEngineClock)
 {
     CInstRubyEdit* ruby = AddRuby("def tick(*a)\n (@ticks ||= []) << [a, (time * 100).round]\nend\n"

@@ -12,6 +12,8 @@
 #                      under the fuzz build's artifacts/ folder
 #   ./make.sh memcheck build and run every test program under valgrind memcheck
 #   ./make.sh helgrind build and run the threaded test programs under helgrind
+#   ./make.sh realhost install Ardour 7 (large) and run the exported example
+#                      in it headless (tools/realhost/ardour.sh); not part of test
 #
 # Safe to run again: packages are installed only when dpkg does not know them.
 set -euo pipefail
@@ -28,6 +30,7 @@ HOST_PACKAGES=(
   libxbyak-dev
   python3-numpy python3-scipy faust
   fonts-liberation2 librsvg2-bin xvfb
+  socat netcat-openbsd
 )
 
 # Libraries the 32-bit library links or its tests use.
@@ -47,6 +50,9 @@ I386_PACKAGES=(
 
 # Only ./make.sh fuzz needs these: clang and its 32-bit libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# Only ./make.sh realhost needs these: a real host (large), numpy for
+# checking its renders and scipy for comparing its abort rates.
+REALHOST_PACKAGES=(ardour:i386 python3-numpy python3-scipy)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -233,9 +239,15 @@ case "${1:-run}" in
     build
     for b in "$BUILD"/bench/qm_bench*; do "$b"; done
     ;;
+  realhost)
+    build
+    setup "${REALHOST_PACKAGES[@]}"
+    "$ROOT/tools/realhost/ardour.sh" "$BUILD" "${QM_REALHOST_RUNS:-30}"
+    ;;
   run)
     build
-    "$BUILD/tools/qmexport" "$ROOT/examples/example.qms" "$BUILD/example.so"
+    "$BUILD/tools/qmexport" --name "Quillmere Example" --vendor Ostrelworks --id abcd \
+      "$ROOT/examples/example.qms" "$BUILD/example.so"
     "$BUILD/tools/qmhost" info "$BUILD/example.so"
     sox -n -r 44100 -c 1 -b 32 -e floating-point "$BUILD/example-in.wav" synth 1 sine 440 vol 0.8
     "$BUILD/tools/qmhost" render "$BUILD/example.so" --in "$BUILD/example-in.wav" --out "$BUILD/example.wav"
@@ -243,7 +255,7 @@ case "${1:-run}" in
     echo "output $BUILD/example.wav: $(sox "$BUILD/example.wav" -n stat 2>&1 | grep 'Maximum amplitude')"
     ;;
   *)
-    echo "usage: ./make.sh [run|test|build|setup|bench|memcheck|helgrind|fuzz [SECONDS]]" >&2
+    echo "usage: ./make.sh [run|test|build|setup|bench|memcheck|helgrind|fuzz [SECONDS]|realhost]" >&2
     exit 2
     ;;
 esac

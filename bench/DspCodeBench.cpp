@@ -1,10 +1,11 @@
 // The DSP code translator's code against other ways of writing the same
 // filter, in one run: a biquad low-pass on four lanes written in DSP code
 // (translated, assembled and called once per sample as a sound process
-// calls it), the same filter in plain C++ (four lanes per sample), and
-// Faust's C++ of it (four channels, Faust's block loop), each reporting
-// processor cycles per sample of four lanes. Then the translator itself:
-// lines of DSP code per second for a 2,000-line program.
+// calls it), the built-in biquad component's template called the same way
+// (its coefficients as inputs), the same filter in plain C++ (four lanes
+// per sample), and Faust's C++ of it (four channels, Faust's block loop),
+// each reporting processor cycles per sample of four lanes. Then the
+// translator itself: lines of DSP code per second for a 2,000-line program.
 
 #include "asm/CAsmCompiler.h"
 #include "dspcode/CDspTranslator.h"
@@ -12,6 +13,7 @@
 #include "sound/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
 #include "sound/SoundProcessData.h"
+#include "sound/streams/InstStreamBiquad.h"
 
 #include <benchmark/benchmark.h>
 #include <x86intrin.h>
@@ -82,13 +84,12 @@ void ReportCycles(benchmark::State& state, unsigned long long cycles)
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 
-// The translated biquad as a sound process runs it: one call per sample,
+// Assembly of a biquad as a sound process runs it: one call per sample,
 // the input's lanes written into the data block first.
-class DspCodeBiquad {
+class RoutineBiquad {
 public:
-    explicit DspCodeBiquad(const char* source)
+    RoutineBiquad(const CString& text, const char* input, const char* output)
     {
-        const CString text = CDspTranslator::Translate(source);
         m_code = CAsmCompiler::Compile("push ebp; mov ebp, edx;" + text + "pop ebp; ret;", CAsmCode::kTargetX86);
         DWORD offset = DataBlock::ComponentData;
         for (int i = 0; i < m_code->GetVariableCount(); ++i) {
@@ -102,11 +103,17 @@ public:
         const int buffer = CAsmCode::kBufferOfStage[2];
         AllocateExecutableBuffer(m_routine, m_capacity, m_code->GetStageSize(buffer));
         m_code->CopyStageCode(m_routine, buffer);
-        m_in = m_data.GetBuffer() + m_code->FindVariable("in")->GetDataOffset();
-        m_out = m_data.GetBuffer() + m_code->FindVariable("out")->GetDataOffset();
+        m_in = m_data.GetBuffer() + m_code->FindVariable(input)->GetDataOffset();
+        m_out = m_data.GetBuffer() + m_code->FindVariable(output)->GetDataOffset();
     }
-    ~DspCodeBiquad() { FreeExecutableBuffer(m_routine, m_capacity); }
+    ~RoutineBiquad() { FreeExecutableBuffer(m_routine, m_capacity); }
     bool Ready() const { return m_routine && !m_code->IsCompileFailed(); }
+    // Four lanes of value in the variable.
+    void SetLanes(const char* name, float value)
+    {
+        const float lanes[4] = {value, value, value, value};
+        std::memcpy(m_data.GetBuffer() + m_code->FindVariable(name)->GetDataOffset(), lanes, sizeof lanes);
+    }
 
     float Process(const float* input)
     {
@@ -131,11 +138,10 @@ private:
     BYTE* m_out = nullptr;
 };
 
-void BM_DspCodeBiquad(benchmark::State& state, const char* source)
+void Measure(benchmark::State& state, RoutineBiquad& biquad)
 {
-    DspCodeBiquad biquad(source);
     if (!biquad.Ready()) {
-        state.SkipWithError("the DSP code does not assemble");
+        state.SkipWithError("the code does not assemble");
         return;
     }
     const auto& noise = Noise();
@@ -144,6 +150,28 @@ void BM_DspCodeBiquad(benchmark::State& state, const char* source)
         benchmark::DoNotOptimize(biquad.Process(noise.data()));
     ReportCycles(state, __rdtsc() - start);
 }
+
+void BM_DspCodeBiquad(benchmark::State& state, const char* source)
+{
+    RoutineBiquad biquad(CDspTranslator::Translate(source), "in", "out");
+    Measure(state, biquad);
+}
+
+// The biquad component's code: direct form II with the coefficients as
+// inputs, the state flushed below 1e-18.
+void BM_BuiltinBiquad(benchmark::State& state)
+{
+    RoutineBiquad biquad(CInstStreamBiquad::BuildTemplateText(), "in0", "out0");
+    if (biquad.Ready()) {
+        biquad.SetLanes("in1", kB0);
+        biquad.SetLanes("in2", kB1);
+        biquad.SetLanes("in3", kB2);
+        biquad.SetLanes("in4", kA1);
+        biquad.SetLanes("in5", kA2);
+    }
+    Measure(state, biquad);
+}
+BENCHMARK(BM_BuiltinBiquad);
 
 // The same direct form in C++, four lanes per sample.
 struct CppBiquad {

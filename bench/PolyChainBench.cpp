@@ -4,6 +4,7 @@
 // arithmetic as plain scalar C++ looping over 16 voices.
 
 #include "../tests/support/StreamCodeFakes.h"
+#include "BenchSchematic.h"
 
 #include "engine/Synth.h"
 #include "model/ComponentFactory.h"
@@ -39,38 +40,8 @@ public:
     }
 };
 
-class CBenchOutput : public CInst, public IAudioOutputProcessing {
-public:
-    explicit CBenchOutput(CInstCustom* parent) : CInst(966, nullptr, parent, 0, 0)
-    {
-        AddInput(std::make_unique<CConnectorIn>(this, 0, 0, 0))->SetType(ctMono);
-    }
-    CInst* GetComponent() override { return this; }
-    bool L2R_StreamIsActive(int, short) override { return true; }
-    void CopyOutputs(int, int) override {}
-};
-
-void Connect(CInstCustom* module, CInst* from, int output, CInst* to, int input)
-{
-    auto* link = new CLink(module);
-    link->SetFrom(from->GetOutput(output));
-    link->SetTo(to->GetInput(input));
-    module->GetContents().AddLink(link);
-}
-
-template <class Measure>
-void Count(benchmark::State& state, Measure measure)
-{
-    unsigned long long cycles = 0;
-    for (auto _ : state) {
-        const unsigned long long start = __rdtsc();
-        measure();
-        cycles += __rdtsc() - start;
-    }
-    const double voiceSamples = static_cast<double>(state.iterations()) * kBlock * kVoices;
-    state.counters["cycles/voice-sample"] = static_cast<double>(cycles) / voiceSamples;
-    state.SetItemsProcessed(static_cast<long long>(voiceSamples));
-}
+using bench::CBenchOutput;
+using bench::Connect;
 
 void BM_PolyChainOf20MultipliersFor16Voices(benchmark::State& state)
 {
@@ -100,17 +71,14 @@ void BM_PolyChainOf20MultipliersFor16Voices(benchmark::State& state)
         auto* out = static_cast<CBenchOutput*>(add(std::make_unique<CBenchOutput>(module)));
         Connect(module, previous, 0, mixer, 0);
         Connect(module, mixer, 0, out, 0);
-        engine.generation = synth.NewRunTimeId();
-        voices->CompileSoundProcess(engine.generation);
-        engine.generation = synth.NewRunTimeId();
-        out->Compile();
-        for (int v = 1; v <= kVoices; ++v)
-            voices->L2R_VoiceNew(synth.NewRunTimeId(), v, 60, static_cast<float>(v), 0, &source, 0);
-        if (!out->IsCompiled() || voices->GetProcessList().GetActiveCount() != kVoices / 4) {
+        const bool running = bench::CompilePolySection(synth, engine, voices, out, kVoices, [&](int v) {
+            voices->L2R_VoiceNew(synth.NewRunTimeId(), v + 1, 60, static_cast<float>(v + 1), 0, &source, 0);
+        });
+        if (!running) {
             state.SkipWithError("not compiled");
             return;
         }
-        Count(state, [out] { out->Process(0, kBlock, 1); });
+        bench::CountVoiceSamples(state, kBlock * kVoices, [out] { out->Process(0, kBlock, 1); });
         synth.SetClosing(true);
     }
 }
@@ -147,7 +115,7 @@ void BM_ScalarCppChainOf20MultipliersFor16Voices(benchmark::State& state)
         factor = kFactor;
     for (int v = 0; v < kVoices; ++v)
         voices[v] = {static_cast<float>(v + 1) / 127.0f, {}, true};
-    Count(state, [&] {
+    bench::CountVoiceSamples(state, kBlock * kVoices, [&] {
         for (int s = 0; s < kBlock; ++s) {
             float out = ScalarSample(voices, k);
             benchmark::DoNotOptimize(out);

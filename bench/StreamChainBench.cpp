@@ -4,6 +4,7 @@
 // time-stamp-counter cycles per sample.
 
 #include "../tests/support/StreamCodeFakes.h"
+#include "BenchSchematic.h"
 
 #include "engine/Synth.h"
 #include "model/ComponentFactory.h"
@@ -38,23 +39,8 @@ public:
     }
 };
 
-class CBenchOutput : public CInst, public IAudioOutputProcessing {
-public:
-    explicit CBenchOutput(CInstCustom* parent) : CInst(966, nullptr, parent, 0, 0)
-    {
-        AddInput(std::make_unique<CConnectorIn>(this, 0, 0, 0))->SetType(ctMono);
-    }
-    CInst* GetComponent() override { return this; }
-    void CopyOutputs(int, int) override {}
-};
-
-void Connect(CInstCustom* module, CInst* from, int output, CInst* to, int input)
-{
-    auto* link = new CLink(module);
-    link->SetFrom(from->GetOutput(output));
-    link->SetTo(to->GetInput(input));
-    module->GetContents().AddLink(link);
-}
+using bench::CBenchOutput;
+using bench::Connect;
 
 // The chain's routine and data block, compiled through the output.
 struct CompiledChain {

@@ -1,10 +1,25 @@
 // The symbols of type ids 1 to 295, in id order. Titles, labels and hints
 // that are string resources are empty in this library.
 
+#include "drawing/SymbolPinRows.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
-void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*context*/)
+namespace {
+
+// Saw, sine and triangle: frequency, phase offset and sync in, the wave out.
+void DescribeOscillator(CPrimitiveSymbol& symbol, const char* title, Gdiplus::Graphics* context)
+{
+    DescribePinBox(symbol, title,
+                   {{ctStream, "Freq", "Frequency / (sample rate / 2)"},
+                    {ctStream, "Phase", "Phase offset in cycles"},
+                    {ctStreamBoolean, "Sync", "Restarts the phase as it turns true"}},
+                   {{ctStream, "Out"}}, context);
+}
+
+} // namespace
+
+void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
     // 1 module: a half-transparent box; its connectors come from its ports.
     CPrimitiveSymbol& module = CreatePrimitiveSymbol(table, 1);
@@ -45,6 +60,43 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*co
         code.SetFlags(CPrimitiveSymbol::tfToolbox);
     }
 
+    // 27 saw oscillator (the legacy ids 72, 157 and 196 are made as 27).
+    DescribeOscillator(CreatePrimitiveSymbol(table, 27), "Saw", context);
+
+    // 30 one-sample delay.
+    DescribePinBox(CreatePrimitiveSymbol(table, 30), "Delay 1", {{ctStream, "In"}}, {{ctStream, "Out"}}, context);
+
+    // 32 ramp: the phase at a frequency, restarted by the reset.
+    DescribePinBox(CreatePrimitiveSymbol(table, 32), "Ramp",
+                   {{ctStream, "Freq", "Frequency / (sample rate / 2)"},
+                    {ctStreamBoolean, "Reset", "Restarts the phase as it turns true"}},
+                   {{ctStream, "Out", "Phase, 0 to 1"}}, context);
+
+    // 33 sine oscillator.
+    DescribeOscillator(CreatePrimitiveSymbol(table, 33), "Sine", context);
+
+    // 36 impulse.
+    DescribePinBox(CreatePrimitiveSymbol(table, 36), "Impulse", {}, {{ctStream, "Out"}}, context);
+
+    // 40 biquad filter: the signal and the five coefficients in.
+    DescribePinBox(CreatePrimitiveSymbol(table, 40), "Biquad",
+                   {{ctStream, "x", "Signal"},
+                    {ctStream, "b0"},
+                    {ctStream, "b1"},
+                    {ctStream, "b2"},
+                    {ctStream, "a1"},
+                    {ctStream, "a2"}},
+                   {{ctStream, "y", "Filtered signal"}}, context);
+
+    // 41 biquad low-pass coefficients.
+    DescribePinBox(CreatePrimitiveSymbol(table, 41), "Biquad Coefs",
+                   {{ctStream, "Cutoff", "Cutoff / (sample rate / 2)"}, {ctStream, "Q", "Resonance"}},
+                   {{ctStream, "b0"}, {ctStream, "b1"}, {ctStream, "b2"}, {ctStream, "a1"}, {ctStream, "a2"}}, context);
+
+    // 77 delay: the signal and the length in samples in.
+    DescribePinBox(CreatePrimitiveSymbol(table, 77), "Delay", {{ctStream, "In"}, {ctInt, "Len", "Delay in samples"}},
+                   {{ctStream, "Out"}}, context);
+
     // 138 module input port, 139 module output port.
     CPrimitiveSymbol& in = CreatePrimitiveSymbol(table, 138);
     in.InitOutputTag(ctTemplate, "In");
@@ -53,4 +105,56 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*co
     CPrimitiveSymbol& out = CreatePrimitiveSymbol(table, 139);
     out.InitInputTag(ctTemplate, "Out");
     out.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 165 triangle oscillator.
+    DescribeOscillator(CreatePrimitiveSymbol(table, 165), "Triangle", context);
+
+    // 189 preset float: one value per program, a host parameter.
+    DescribePinBox(CreatePrimitiveSymbol(table, 189), "Preset Float",
+                   {
+                       {ctPreset, "Preset", "Link to the preset manager"},
+                       {ctFloat, "Value", "The live value"},
+                       {ctString, "Name", "Parameter name"},
+                       {ctString, "Display", "Text the host shows for the value"},
+                       {ctString, "Label", "Unit the host shows"},
+                       {ctBoolean, "Host", "A host parameter (unlinked: yes)"},
+                       {ctBoolean, "In Preset", "Kept in programs (unlinked: yes)"},
+                       {ctFloat, "Default", "Value of new and reset programs"},
+                       {ctBoolean, "Edit", "The host's automation gesture"},
+                       {ctFloat, "Order", "Sort key of chunks, texts and host parameters"},
+                   },
+                   {
+                       {ctFloat, "Value", "The live value"},
+                       {ctTrigger, "Begin", "A change begins"},
+                       {ctTrigger, "Done", "A change is done"},
+                   },
+                   context);
+
+    // 190 preset manager: programs, names and the host's parameters.
+    DescribePinBox(CreatePrimitiveSymbol(table, 190), "Preset Manager",
+                   {
+                       {ctInt, "Programs", "Program count"},
+                       {ctInt, "Program", "Program to select"},
+                       {ctString, "Name", "Name for the current program"},
+                       {ctBoolean, "Lock", "Stop storing live values"},
+                       {ctTrigger, "Store", "Store the current program"},
+                       {ctString, "Names", "All program names, separated by commas or line breaks"},
+                       {ctInt, "Options", "1 no mute, 2 keep poly code, 4 re-evaluate"},
+                       {ctInt, "Min Version", "Lowest accepted chunk version"},
+                       {ctInt, "Max Version", "Highest accepted chunk version"},
+                       {ctTrigger, "Reset", "Current program to the defaults"},
+                       {ctTrigger, "Reapply", "Program count and current program again"},
+                   },
+                   {
+                       {ctPreset, "Presets", "Link to the preset components"},
+                       {ctInt, "Program", "Current program"},
+                       {ctString, "Name", "Name of the current program"},
+                       {ctString, "Names", "All program names"},
+                       {ctTrigger, "Begin", "A program change begins"},
+                       {ctTrigger, "Applied", "A program change has been applied"},
+                       {ctTrigger, "Loaded", "A chunk was loaded"},
+                       {ctTrigger, "Refused", "A chunk was refused"},
+                       {ctInt, "Version", "Version of the last loaded chunk"},
+                   },
+                   context);
 }

@@ -1,10 +1,15 @@
 // The symbols of type ids 303 to 663 and 1000 to 1014, in id order.
 
+#include "drawing/SymbolPinRows.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
 void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
+    // 343 sample counter.
+    DescribePinBox(CreatePrimitiveSymbol(table, 343), "Counter", {{ctTrigger, "Reset"}},
+                   {{ctStream, "Out", "Samples since the start or the reset"}}, context);
+
     // 400 the older properties-panel GUI port.
     CPrimitiveSymbol& oldProperties = CreatePrimitiveSymbol(table, 400);
     oldProperties.SetGeometry(-1.0f, 0.0f, 8.0f, 10.0f);
@@ -29,6 +34,56 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     CPrimitiveSymbol& upward = CreatePrimitiveSymbol(table, 419);
     upward.InitInputTag(ctTemplate, "Out");
     upward.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 409 preset float array: a list of values per program, one host
+    // parameter per element.
+    DescribePinBox(CreatePrimitiveSymbol(table, 409), "Preset Float Array",
+                   {
+                       {ctPreset, "Preset", "Link to the preset manager"},
+                       {ctInt, "Count", "Element count (in the editor)"},
+                       {ctInt, "Index", "Selected element"},
+                       {ctFloat, "Value", "Value of the selected element"},
+                       {ctString, "Name", "Parameter name"},
+                       {ctString, "Display", "Text the host shows for the values"},
+                       {ctString, "Label", "Unit the host shows"},
+                       {ctBoolean, "Host", "Host parameters (unlinked: yes)"},
+                       {ctBoolean, "In Preset", "Kept in programs (unlinked: yes)"},
+                       {ctFloat, "Default", "Value of new and reset elements"},
+                       {ctFloatArray, "Array", "All elements at once"},
+                       {ctTrigger, "Reset", "Every element to the default"},
+                       {ctBoolean, "Edit", "The host's automation gesture"},
+                       {ctFloat, "Order", "Sort key of chunks, texts and host parameters"},
+                   },
+                   {
+                       {ctFloatArray, "Array", "The live elements"},
+                       {ctFloat, "Value", "Live value of the selected element"},
+                       {ctInt, "Index", "Selected element"},
+                       {ctTrigger, "Begin", "A change begins"},
+                       {ctTrigger, "Done", "A change is done"},
+                   },
+                   context);
+
+    // 533 glide: the target and the time in samples in.
+    DescribePinBox(CreatePrimitiveSymbol(table, 533), "Glide",
+                   {{ctStream, "In", "Target"}, {ctStream, "Time", "Glide time in samples"}}, {{ctStream, "Out"}},
+                   context);
+
+    // 536 preset string: a text per program.
+    DescribePinBox(CreatePrimitiveSymbol(table, 536), "Preset String",
+                   {
+                       {ctPreset, "Preset", "Link to the preset manager"},
+                       {ctString, "Value", "The live text"},
+                       {ctString, "Name", "Parameter name"},
+                       {ctString, "Default", "Text of new and reset programs"},
+                       {ctFloat, "Order", "Sort key of chunks and texts"},
+                       {ctBoolean, "In Preset", "Kept in programs (unlinked: yes)"},
+                   },
+                   {
+                       {ctString, "Value", "The live text"},
+                       {ctTrigger, "Begin", "A change begins"},
+                       {ctTrigger, "Done", "A change is done"},
+                   },
+                   context);
 
     // 610 voices to poly: the voice protocol in, each voice parameter out.
     CPrimitiveSymbol& voices = CreatePrimitiveSymbol(table, 610);

@@ -1,6 +1,7 @@
 // The symbols of type ids 1000 to 1199, in id order; they replace the
 // second builder's records of the same ids.
 
+#include "drawing/SymbolPinRows.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
@@ -21,9 +22,19 @@ void AddLetterBox(CPrimitiveSymbol& symbol, const char* title, const char* lette
     symbol.SetFlags(CPrimitiveSymbol::tfToolbox);
 }
 
+// The double oscillators: frequency and phase offset as doubles, the sync.
+void DescribeDoubleOscillator(CPrimitiveSymbol& symbol, const char* title, Gdiplus::Graphics* context)
+{
+    DescribePinBox(symbol, title,
+                   {{ctStreamDouble, "Freq", "Frequency / (sample rate / 2)"},
+                    {ctStreamDouble, "Phase", "Phase offset in cycles"},
+                    {ctStreamBoolean, "Sync", "Restarts the phase as it turns true"}},
+                   {{ctStreamDouble, "Out"}}, context);
+}
+
 } // namespace
 
-void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*context*/)
+void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
     // 1033 Ruby value to mono, 1034 mono to Ruby frames after every block.
     CPrimitiveSymbol& rubyToMono = CreatePrimitiveSymbol(table, 1033);
@@ -70,6 +81,91 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* /*co
     CPrimitiveSymbol& maximum = CreatePrimitiveSymbol(table, 1113);
     maximum.InitOperator(ctPoly, ctMono, "M");
     maximum.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 1141 double delay, 1143 double one-sample delay, 1144 double counter.
+    DescribePinBox(CreatePrimitiveSymbol(table, 1141), "Delay",
+                   {{ctStreamDouble, "In"}, {ctInt, "Len", "Delay in samples"}}, {{ctStreamDouble, "Out"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 1143), "Delay 1", {{ctStreamDouble, "In"}}, {{ctStreamDouble, "Out"}},
+                   context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 1144), "Counter", {{ctTrigger, "Reset"}},
+                   {{ctStreamDouble, "Out", "Samples since the start or the reset"}}, context);
+
+    // 1148 double sine, 1149 double saw, 1150 double triangle.
+    DescribeDoubleOscillator(CreatePrimitiveSymbol(table, 1148), "Sine", context);
+    DescribeDoubleOscillator(CreatePrimitiveSymbol(table, 1149), "Saw", context);
+    DescribeDoubleOscillator(CreatePrimitiveSymbol(table, 1150), "Triangle", context);
+
+    // 1157 double biquad filter, 1158 its low-pass coefficients.
+    DescribePinBox(CreatePrimitiveSymbol(table, 1157), "Biquad",
+                   {{ctStreamDouble, "x", "Signal"},
+                    {ctStreamDouble, "b0"},
+                    {ctStreamDouble, "b1"},
+                    {ctStreamDouble, "b2"},
+                    {ctStreamDouble, "a1"},
+                    {ctStreamDouble, "a2"}},
+                   {{ctStreamDouble, "y", "Filtered signal"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 1158), "Biquad Coefs",
+                   {{ctStreamDouble, "Cutoff", "Cutoff / (sample rate / 2)"}, {ctStreamDouble, "Q", "Resonance"}},
+                   {{ctStreamDouble, "b0"},
+                    {ctStreamDouble, "b1"},
+                    {ctStreamDouble, "b2"},
+                    {ctStreamDouble, "a1"},
+                    {ctStreamDouble, "a2"}},
+                   context);
+
+    // 1159 to 1164: the preset components' texts and files; output 0 links
+    // to the preset components like the manager's.
+    const SymbolPinRow presets = {ctPreset, "Presets", "Link to the preset components"};
+    const SymbolPinRow options = {ctInt, "Options", "1 no mute, 2 keep poly code, 4 re-evaluate"};
+    const SymbolPinRow single = {ctBoolean, "Single", "The current program only"};
+    const SymbolPinRow pluginId = {ctString, "Plug-in Id", "Four characters, padded with spaces"};
+    const struct {
+        int id;
+        const char* title;
+        std::vector<SymbolPinRow> inputs, outputs;
+    } presetSymbols[] = {
+        {1159,
+         "Preset From Text",
+         {{ctString, "Text", "The preset table"}, options, single, {ctTrigger, "Read", "Read the table"}},
+         {presets,
+          {ctString, "Names", "Program names read"},
+          {ctTrigger, "Read", "The table was read"},
+          {ctTrigger, "Failed", "The table was refused"}}},
+        {1160,
+         "Preset To Text",
+         {{ctString, "Names", "Program names"}, single, {ctTrigger, "Write", "Write the table"}},
+         {presets, {ctString, "Text", "The preset table"}, {ctTrigger, "Written", "The table was written"}}},
+        {1161,
+         "Preset Show Order",
+         {{ctBoolean, "Host Order", "Host parameters first"}, {ctTrigger, "List", "List the names"}},
+         {presets, {ctString, "Names", "Parameter names in order"}}},
+        {1163,
+         "Preset Load",
+         {{ctString, "File", "Path of the program or bank file"},
+          options,
+          single,
+          pluginId,
+          {ctInt, "Min Version", "Lowest accepted version"},
+          {ctInt, "Max Version", "Highest accepted version"},
+          {ctTrigger, "Load", "Load the file"}},
+         {presets,
+          {ctString, "Names", "Program names read"},
+          {ctTrigger, "Loaded", "The file was loaded"},
+          {ctTrigger, "Failed", "The file was refused"},
+          {ctInt, "Version", "Version of the loaded file"}}},
+        {1164,
+         "Preset Save",
+         {{ctString, "File", "Path of the program or bank file"},
+          {ctString, "Names", "Program names"},
+          single,
+          pluginId,
+          {ctInt, "Version", "Version the file carries"},
+          {ctTrigger, "Save", "Save the file"}},
+         {presets, {ctTrigger, "Saved", "The file was saved"}, {ctTrigger, "Failed", "The file could not be saved"}}},
+    };
+    for (const auto& row : presetSymbols) {
+        DescribePinBox(CreatePrimitiveSymbol(table, row.id), row.title, row.inputs, row.outputs, context);
+    }
 
     // 1165 poly-to-mono hop: poly and the hop in, mono and the listing out.
     AddLetterBox(CreatePrimitiveSymbol(table, 1165), "Hop", "H", ctInt, ctMono);

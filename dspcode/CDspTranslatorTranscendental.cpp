@@ -260,16 +260,53 @@ void CDspTranslator::AddPower()
         }
         AddCode("pop edx;\r\npop ecx;\r\npop ebx;\r\npop eax;\r\n");
     } else {
-        // base^exponent = 2^(exponent * log2 base).
+        // base^exponent = 2^(exponent * log2 |base|) times a sign kept on the
+        // x87 stack under the operands. The logarithm alone would give not a
+        // number for every base at or below 0, so those lanes go their own
+        // way and answer as the folded constants do: a negative base takes a
+        // whole exponent (the sign follows its parity) and gives not a number
+        // for any other; a base of 0 gives 0, 1 or infinity by the exponent's
+        // sign.
         const CString z = type == VT_DOUBLE ? "d" : "";
         for (int i = 0; i < 4; ++i) {
             if (!Admitted(i))
                 continue;
             const CString half = GetConstantName("0.5", type);
-            AddCode("\t" + Channel(i) + "\t" + z + "fld " + LaneText(e, i) + ";\r\n\t" + z + "fld " + LaneText(b, i)
-                    + "; \r\n\tfyl2x;\r\n\tfld st(0);\r\n\t" + z + "fld " + LaneText(half, i) + ";\r\n");
+            CString label;
+            label.Format("_fpow%d", State().code.GetLength());
+            const CString logarithm = label + "_log";
+            const CString zero = label + "_zero";
+            const CString done = label + "_done";
+            // Stack: base, exponent, sign.
+            AddCode("\t" + Channel(i) + "\tfld1;\r\n\t" + z + "fld " + LaneText(e, i) + ";\r\n\t" + z + "fld "
+                    + LaneText(b, i) + ";\r\n");
+            AddCode("\tfldz;\r\n\tfcomip st(0),st(1);\r\n\tjp " + logarithm + ";\r\n\tjb " + logarithm + ";\r\n\tje "
+                    + zero + ";\r\n");
+            // A negative base: a fractional exponent (or not a number) goes on
+            // to the logarithm, which answers not a number; a whole one to
+            // the logarithm of the base's magnitude.
+            AddCode("\tfld st(1);\r\n\tfrndint;\r\n\tfcomip st(0),st(2);\r\n\tjp " + logarithm + ";\r\n\tjne "
+                    + logarithm + ";\r\n\tfldz;\r\n\tfsub st(0),st(1);\r\n\tfstp st(1);\r\n");
+            // An odd exponent turns the sign over.
+            AddCode("\t" + z + "fld " + LaneText(half, i)
+                    + ";\r\n\tfmul st(0),st(2);\r\n\tfld st(0);\r\n\tfrndint;\r\n\tfcomip st(0),st(1);\r\n"
+                      "\tfstp st(0);\r\n\tje "
+                    + logarithm
+                    + ";\r\n\tfxch st(2);\r\n\tfldz;\r\n\tfsub st(0),st(1);\r\n\tfstp st(1);\r\n\tfxch st(2);\r\n"
+                      "\tjmp "
+                    + logarithm + ";\r\n");
+            // A base of 0: the exponent's sign picks 0, 1 or infinity; not a
+            // number stays.
+            AddCode("\t" + zero + ":\r\n\tfstp st(0);\r\n\tfldz;\r\n\tfcomip st(0),st(1);\r\n\tjp " + done
+                    + ";\r\n\tfstp st(0);\r\n\tjb " + zero + "_above;\r\n\tje " + zero
+                    + "_equal;\r\n\tfld1;\r\n\tfldz;\r\n\tfdiv st(1),st(0);\r\n\tfstp st(0);\r\n\tjmp " + done
+                    + ";\r\n\t" + zero + "_above:\r\n\tfldz;\r\n\tjmp " + done + ";\r\n\t" + zero
+                    + "_equal:\r\n\tfld1;\r\n\tjmp " + done + ";\r\n");
+            AddCode("\t" + logarithm + ":\r\n\tfyl2x;\r\n\tfld st(0);\r\n\t" + z + "fld " + LaneText(half, i)
+                    + ";\r\n");
             AddPowerTail();
-            AddCode("\t" + z + "fstp " + LaneText(r, i) + ";\r\n\r\n");
+            AddCode("\t" + done + ":\r\n\tfmul st(0),st(1);\r\n\tfstp st(1);\r\n\t" + z + "fstp " + LaneText(r, i)
+                    + ";\r\n\r\n");
         }
     }
     RemoveItem(1);

@@ -43,7 +43,9 @@ AppendedFileKind GetAppendedFileKind(const CString& name)
     CString tail = name.GetLength() < 4 ? name : name.Right(4);
     if (tail == ".qms")
         return AppendedFileKind::Schematic;
-    if (tail == ".dll")
+    // Libraries come as Linux shared objects, or under the names that
+    // schematics made elsewhere gave them.
+    if (tail == ".dll" || tail.Right(3) == ".so")
         return AppendedFileKind::Dll;
     if (tail == ".inf")
         return AppendedFileKind::Information;

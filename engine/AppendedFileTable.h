@@ -29,7 +29,8 @@ struct CAppendedFileEntry {
     CFile* stream = nullptr; // the source of an entry added from memory; borrowed
 };
 
-// The kinds of entry, by the last four characters of the name.
+// The kinds of entry, by the end of the name: ".qms" a schematic, ".so" or
+// ".dll" a library, ".inf" information.
 enum class AppendedFileKind { Schematic, Dll, Information, Other };
 AppendedFileKind GetAppendedFileKind(const CString& name);
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr LPCSTR kTemporaryName = "tempdll.dll";
-
 // Copies up to size bytes from source to the file and answers the number
 // copied; memory entries are scrambled on the way. The pieces are a whole
 // number of scramble periods long, so each piece starts at position 0 of
@@ -48,9 +46,7 @@ LONG CurrentOffset(CFile& file)
 
 } // namespace
 
-CAppendedFileWriter::CAppendedFileWriter(const CString& runtimePath, const CString& workFolder)
-    : m_runtimePath(runtimePath), m_workFolder(workFolder)
-{}
+CAppendedFileWriter::CAppendedFileWriter(const CString& runtimePath) : m_runtimePath(runtimePath) {}
 
 bool CAppendedFileWriter::AddFile(const CString& path)
 {
@@ -76,30 +72,31 @@ CAppendedFileWriter::Result CAppendedFileWriter::WriteAll(const CString& destina
 {
     if (m_entries.empty())
         return kNoEntries;
-    const CString temporaryPath = AddTrailingBackslash(m_workFolder) + kTemporaryName;
-    const std::string temporary = Cp1252ToUtf8(temporaryPath);
-    if (!CopyFileReplacing(Cp1252ToUtf8(m_runtimePath), temporary))
+    // The work copy lies beside the destination and has a name of its own,
+    // so that writings at the same time never build in one file and the
+    // finished file is renamed into place whole.
+    const std::string destination = Cp1252ToUtf8(destinationPath);
+    const std::string temporary = CopyToTemporaryBeside(Cp1252ToUtf8(m_runtimePath), destination);
+    if (temporary.empty())
         return kCopyFailed;
     Result result = kWriteFailed;
     {
         CFile file;
-        if (!file.Open(temporaryPath, CFile::modeWrite | CFile::modeNoTruncate | CFile::typeBinary))
-            return kWriteFailed;
-        try {
-            file.SeekToEnd();
-            result = WriteEntries(file);
-            file.Close();
-        } catch (const CFileException&) {
-            result = kWriteFailed;
+        if (file.Open(Utf8ToCp1252(temporary), CFile::modeWrite | CFile::modeNoTruncate | CFile::typeBinary)) {
+            try {
+                file.SeekToEnd();
+                result = WriteEntries(file);
+                file.Close();
+            } catch (const CFileException&) {
+                result = kWriteFailed;
+            }
         }
     }
     if (result != kWritten) {
         std::remove(temporary.c_str());
         return result;
     }
-    bool copied = CopyFileReplacing(temporary, Cp1252ToUtf8(destinationPath));
-    std::remove(temporary.c_str());
-    return copied ? kWritten : kCopyFailed;
+    return CommitTemporary(temporary, destination) ? kWritten : kCopyFailed;
 }
 
 CAppendedFileWriter::Result CAppendedFileWriter::WriteEntries(CFile& file)

@@ -17,8 +17,7 @@ public:
         kEntryFileMissing = 4, // the file of an entry added from disk could not be opened
     };
 
-    // The work folder holds the temporary copy while the file is built.
-    CAppendedFileWriter(const CString& runtimePath, const CString& workFolder);
+    explicit CAppendedFileWriter(const CString& runtimePath);
 
     // An entry from disk, named by its path and stored as it is. False when
     // the file cannot be opened or is 2 GiB or larger.
@@ -28,8 +27,9 @@ public:
     // stream or for 2 GiB or more.
     bool AddMemoryFile(CFile* stream, const CString& name);
 
-    // Writes the destination whole, through a temporary file renamed into
-    // place, so that a failure leaves it as it was.
+    // Writes the destination whole, through a temporary file beside it that
+    // is renamed into place, so that a failure leaves it as it was and
+    // writings at the same time, also into one folder, never mix.
     Result WriteAll(const CString& destinationPath);
     // Writes blocks, directory, count and magic at the end of the open file.
     Result WriteEntries(CFile& file);
@@ -38,6 +38,5 @@ public:
 
 private:
     CString m_runtimePath;
-    CString m_workFolder;
     std::vector<CAppendedFileEntry> m_entries;
 };

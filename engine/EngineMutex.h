@@ -11,7 +11,8 @@
 //   3. EngineMutex
 //   4. leaf locks, which are never held while anything else is taken or
 //      any callback runs: the scheduler's queue mutex, the sync-event
-//      queue's mutex, the run state's mutexes, the message loop's mutex.
+//      queue's mutex, the run state's mutexes, the message loop's mutex,
+//      the plug-in's queue of MIDI for the host.
 // The playback values' listener lists (PlaybackValues.h) are changed and
 // walked under EngineMutex; their listeners are told holding it, as timed
 // events fired on the audio side are.

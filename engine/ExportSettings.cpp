@@ -34,7 +34,8 @@ void CExeExportSettings::CopySharedFrom(const CExeExportSettings& other)
 
 CString CVstExportSettings::MakeVst2Name(const CString& suffix) const
 {
-    return MakeExportName(m_pluginsFolder, m_pluginName, suffix, ".dll");
+    // A VST 2 plug-in is a shared object: Linux hosts load ".so" files only.
+    return MakeExportName(m_pluginsFolder, m_pluginName, suffix, ".so");
 }
 
 CString CVstExportSettings::MakeVst3Name(const CString& suffix) const

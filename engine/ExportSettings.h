@@ -49,7 +49,7 @@ public:
     bool m_createWavetableFiles = false;
 
     // plug-ins folder + '/' + cleaned name (or "noname") + cleaned suffix +
-    // ".dll" or ".vst3".
+    // ".so" or ".vst3".
     CString MakeVst2Name(const CString& suffix) const;
     CString MakeVst3Name(const CString& suffix) const;
     // Takes every member but the export flag and the plug-ins folder.

@@ -6,12 +6,8 @@
 
 #include <ctime>
 
-void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& module, const CBitmapTable* bitmaps)
+void WritePluginHeaderFields(CArchive& ar, const CPluginHeader& header)
 {
-    SchematicArchive archive;
-    archive.Open(&target, false);
-    CArchive& ar = archive.Archive();
-
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
@@ -25,15 +21,27 @@ void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& 
     ar << day << month << year << CPluginHeader::kWriterFileVersion;
     ar << static_cast<BYTE>(header.wavetablesWithoutCacheFiles ? 1 : 0) << header.codeSizeLimit << header.rubyTimeout
        << header.triggerLimitMode;
+}
+
+void WriteComponentPath(CArchive& ar, const std::vector<int>& path)
+{
+    ar << static_cast<int>(path.size());
+    for (int index : path)
+        ar << index;
+}
+
+void WritePluginStream(CFile& target, const CPluginHeader& header, CInstCustom& module, const CBitmapTable* bitmaps)
+{
+    SchematicArchive archive;
+    archive.Open(&target, false);
+    CArchive& ar = archive.Archive();
+    WritePluginHeaderFields(ar, header);
     if (bitmaps != nullptr)
         bitmaps->Save(ar);
     else
         ar << 0;     // a bitmap table without entries
     module.Save(ar); // its type id, then its record
-    for (const std::vector<int>* path : {&header.presetManagerPath, &header.delayCompensationPath}) {
-        ar << static_cast<int>(path->size());
-        for (int index : *path)
-            ar << index;
-    }
+    WriteComponentPath(ar, header.presetManagerPath);
+    WriteComponentPath(ar, header.delayCompensationPath);
     archive.Close();
 }

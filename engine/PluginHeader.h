@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class CArchive;
 class CBitmapTable;
 class CInstCustom;
 
@@ -36,6 +37,12 @@ struct CPluginHeader {
     std::vector<int> presetManagerPath;
     std::vector<int> delayCompensationPath;
 };
+
+// Header fields 1 to 16, up to the bitmap table; the export date is
+// today's in UTC.
+void WritePluginHeaderFields(CArchive& ar, const CPluginHeader& header);
+// A component path: its length, then its indexes.
+void WriteComponentPath(CArchive& ar, const std::vector<int>& path);
 
 // Writes the plug-in stream of module into target, which then holds the zip
 // form when that is smaller, else the plain archive. The bitmap table is

@@ -16,6 +16,8 @@ protected:
 
 class IVstPlugin {
 public:
+    // The plug-in's own version, which preset chunks carry.
+    virtual int GetVendorVersion() { return 0; }
     virtual void MuteOutput() = 0;
     virtual void UnmuteOutput() = 0;
     // Asks the host to read the plug-in's display values again.

@@ -3,6 +3,8 @@
 #include "engine/Folders.h"
 #include "engine/Preferences.h"
 #include "model/RunMode.h"
+#include "platform/Cp1252.h"
+#include "platform/KnownFolders.h"
 
 namespace {
 
@@ -19,21 +21,20 @@ CString ExeFolderDefault()
 {
     return IsPluginOrExportRunMode() ? CString() : GetDocumentsFolder();
 }
-CString Vst2Folder32()
+// Where Linux hosts look for the user's plug-ins: ~/.vst for VST 2 (LXVST),
+// ~/.vst3 for VST 3. Without a home folder, the library's own folder.
+CString UserPluginFolder(const char* name)
 {
-    return GetProgramFilesFolder(false) + "/Steinberg/VstPlugins";
+    const std::string home = GetHomeFolder();
+    return (home.empty() ? GetProgramFilesFolder(false) : Utf8ToCp1252(home)) + "/" + name;
 }
-CString Vst2Folder64()
+CString Vst2Folder()
 {
-    return GetProgramFilesFolder(true) + "/Steinberg/VstPlugins";
+    return UserPluginFolder(".vst");
 }
-CString Vst3Folder32()
+CString Vst3Folder()
 {
-    return GetProgramFilesFolder(false) + "/Common Files/VST3";
-}
-CString Vst3Folder64()
-{
-    return GetProgramFilesFolder(true) + "/Common Files/VST3";
+    return UserPluginFolder(".vst3");
 }
 CString ExeNameDefault()
 {
@@ -63,12 +64,12 @@ constexpr PreferenceRow kPreferenceTable[] = {
     {Export, "Icon Path (64)", QM_FIELD(m_exe[1].m_iconPath), GetDefaultIconPath},
     {Export, "Export VST", QM_FIELD(m_vst2[0].m_export), true},
     {Export, "Export VST (64)", QM_FIELD(m_vst2[1].m_export), false},
-    {Export, "Plugins Folder", QM_FIELD(m_vst2[0].m_pluginsFolder), Vst2Folder32},
-    {Export, "Plugins Folder (64)", QM_FIELD(m_vst2[1].m_pluginsFolder), Vst2Folder64},
+    {Export, "Plugins Folder", QM_FIELD(m_vst2[0].m_pluginsFolder), Vst2Folder},
+    {Export, "Plugins Folder (64)", QM_FIELD(m_vst2[1].m_pluginsFolder), Vst2Folder},
     {Export, "Export VST3", QM_FIELD(m_vst3[0].m_export), true},
     {Export, "Export VST3 (64)", QM_FIELD(m_vst3[1].m_export), false},
-    {Export, "VST3 Plugins Folder", QM_FIELD(m_vst3[0].m_pluginsFolder), Vst3Folder32},
-    {Export, "VST3 Plugins Folder (64)", QM_FIELD(m_vst3[1].m_pluginsFolder), Vst3Folder64},
+    {Export, "VST3 Plugins Folder", QM_FIELD(m_vst3[0].m_pluginsFolder), Vst3Folder},
+    {Export, "VST3 Plugins Folder (64)", QM_FIELD(m_vst3[1].m_pluginsFolder), Vst3Folder},
     {Export, "Last Exe Name", QM_FIELD(m_exe[0].m_exeName), ExeNameDefault},
     {Export, "Launch Exe on Completion", QM_FIELD(m_exe[0].m_launchOnCompletion), true},
     {Export, "Start exe full screen", QM_FIELD(m_exe[0].m_fullScreen), false},

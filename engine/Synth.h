@@ -44,6 +44,7 @@ class CConnectorOut;
 class CInstStreamVstInput;
 class CInstStreamVstOutput;
 class CInstVoicesToPoly;
+class CInstPresetManager;
 class CSynthStreamSide;
 class IStreamEngine;
 
@@ -69,7 +70,7 @@ struct TListenerKinds {
 using SynthListenerKinds =
     TListenerKinds<IAboutToCloseListener, IAfterLoadListener, IAudioDeviceListener, ISampleRateListener,
                    IMidiInputListener, IMidiOutputListener, IPreCompileListener, IStreamEndPoint, IBufferedInput,
-                   IMainSoundProcessListener, CInstVoicesToPoly, CInst>;
+                   IMainSoundProcessListener, CInstVoicesToPoly, CInstPresetManager, CInst>;
 
 // The registries the audio paths walk: they change under EngineMutex.
 template <class I>
@@ -126,6 +127,9 @@ public:
     void NotifyPreCompileListeners();
     // Every wireless transmitter of the schematic finds its receivers again.
     void RefreshWirelessLinks();
+    // Every preset manager takes its program count and current program
+    // again (a preset component's order or editing changed).
+    void RefreshPresetManagers();
 
     // The output whose routine the audio paths run.
     IAudioOutputProcessing* GetActiveOutput() const { return m_vstPorts.audioOutput; }
@@ -266,6 +270,9 @@ public:
     // While above 0 the audio paths output silence.
     bool IsBusy() const override { return m_busyCount.load() > 0; }
     int GetBusyCount() const { return m_busyCount.load(); }
+    // Silences the audio paths without a change bracket (a chunk being read).
+    void RaiseBusyCount() { ++m_busyCount; }
+    void LowerBusyCount();
     // Rebuild and RefreshAll wait while raised. Counted, so that only the
     // outermost of nested brackets (or the plug-in's load) ends it.
     void SuspendRebuilds() { ++m_rebuildSuspendCount; }

@@ -92,6 +92,11 @@ void CSynth::EndChange(bool rebuildAtEnd, bool stopAudio, bool /*redraw*/, bool 
     WithPluginInterface([](IVstPlugin& plugin) { plugin.UnmuteOutput(); });
 }
 
+void CSynth::LowerBusyCount()
+{
+    LowerCount(m_busyCount);
+}
+
 void CSynth::ResumeRebuilds()
 {
     LowerCount(m_rebuildSuspendCount);
@@ -171,6 +176,9 @@ void CSynth::RefreshAll(bool rebuild, bool refreshWireless, bool refreshComponen
             if (CInst* component = contents.GetComponent(i); component && !component->IsModule())
                 component->Refresh();
     }
+    ++m_redrawSuspendCount;
+    RefreshPresetManagers();
+    LowerCount(m_redrawSuspendCount);
 }
 
 void CSynth::RefreshWirelessLinks()

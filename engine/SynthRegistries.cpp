@@ -4,6 +4,7 @@
 #include "engine/Synth.h"
 
 #include "engine/EngineMutex.h"
+#include "engine/presets/InstPresetManager.h"
 #include "model/Inst.h"
 #include "platform/MessageLoop.h"
 
@@ -129,4 +130,12 @@ void CSynth::NotifyBufferedInputs(int count)
 {
     CEngineLock lock;
     Listeners<IBufferedInput>().NotifyLocked([count](IBufferedInput* input) { input->OnBlockStart(count); });
+}
+
+void CSynth::RefreshPresetManagers()
+{
+    // A copy: a refresh may add or remove managers.
+    const std::vector<CInstPresetManager*> managers = GetListeners<CInstPresetManager>().Items();
+    for (CInstPresetManager* manager : managers)
+        manager->Refresh();
 }

@@ -65,6 +65,10 @@ public:
     void SetStageNumbersUpgraded() { m_stageNumbersUpgraded = true; }
     bool AreStageNumbersUpgraded() const { return m_stageNumbersUpgraded.load(); }
     void SetAllSoundOffLatch(bool set) { m_allSoundOffLatch = set; }
+    // Raised while a preset manager changes the program; returns the
+    // previous state, which the manager puts back.
+    bool SetProgramChanging(bool changing) { return m_programChanging.exchange(changing); }
+    bool IsProgramChanging() const { return m_programChanging.load(); }
 
     // Any thread. False for null; removal takes every occurrence.
     bool AddDeferredItem(ITimerCallback* item);
@@ -96,6 +100,7 @@ private:
     std::vector<IHostPlayingComponent*> m_playingComponents; // borrowed, under EngineMutex
     std::atomic<bool> m_allSoundOffLatch{false};
     std::atomic<bool> m_stageNumbersUpgraded{false};
+    std::atomic<bool> m_programChanging{false};
     std::atomic<bool> m_hostPlaying{false};
     CDllCache m_dllCache;
     LONGLONG m_startTime;

@@ -12,6 +12,7 @@
 #include "engine/SynthRunState.h"
 #include "engine/Vst2Editor.h"
 #include "engine/WindowsTimer.h"
+#include "engine/presets/InstPresetManager.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
@@ -43,6 +44,14 @@ constexpr VstInt32 kAudioThreadOpcodes[] = {
     effProcessEvents, effGetTailSize, effStartProcess, effStopProcess, effSetProcessPrecision,
 };
 
+// A parameter text for the host, cut to the buffer VST 2 hosts give the
+// parameter opcodes; an empty text leaves the buffer as the host filled it.
+void CopyParameterText(char* buffer, const CString& text)
+{
+    if (!text.IsEmpty())
+        VstCopyText(buffer, text, kVstMaxParamStrLen);
+}
+
 bool IsAudioThreadOpcode(VstInt32 opcode)
 {
     return std::find(std::begin(kAudioThreadOpcodes), std::end(kAudioThreadOpcodes), opcode)
@@ -50,14 +59,16 @@ bool IsAudioThreadOpcode(VstInt32 opcode)
 }
 
 // The canDo table: the answer, or the engine component it depends on.
+// Hosts give a plug-in MIDI ports for the two event texts, so a schematic
+// without MIDI pins declares no events either way.
 enum class CanDoAnswer { Yes, IfMidiIn, IfMidiOut };
 struct CanDoRow {
     std::string_view text;
     CanDoAnswer answer;
 };
 constexpr CanDoRow kCanDoTable[] = {
-    {"receiveVstEvents", CanDoAnswer::Yes},       {"receiveVstMidiEvent", CanDoAnswer::IfMidiIn},
-    {"sendVstMidiEvent", CanDoAnswer::IfMidiOut}, {"sendVstEvents", CanDoAnswer::Yes},
+    {"receiveVstEvents", CanDoAnswer::IfMidiIn},  {"receiveVstMidiEvent", CanDoAnswer::IfMidiIn},
+    {"sendVstMidiEvent", CanDoAnswer::IfMidiOut}, {"sendVstEvents", CanDoAnswer::IfMidiOut},
     {"receiveVstTimeInfo", CanDoAnswer::Yes},
 };
 
@@ -69,18 +80,6 @@ VstInt32 UniqueIdOf(const CString& text)
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.GetString());
     return VstFourCC(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
-
-// Saves WindowsTimersSuspended, sets it, and puts the saved value back.
-class CTimersSuspendedScope {
-public:
-    CTimersSuspendedScope() : m_saved(WindowsTimersSuspended.exchange(1)) {}
-    ~CTimersSuspendedScope() { WindowsTimersSuspended = m_saved; }
-    CTimersSuspendedScope(const CTimersSuspendedScope&) = delete;
-    CTimersSuspendedScope& operator=(const CTimersSuspendedScope&) = delete;
-
-private:
-    BYTE m_saved;
-};
 
 // A path of component indexes from the schematic module (header fields 20
 // and 21): a count n, then n indexes.
@@ -125,11 +124,17 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
     m_engine->ClearInitQueue();
     m_engine->SetLoading(false);
     m_bitmapTable.CollectUnused(); // images no component took
+    if (CInstPresetManager* manager = GetPresetManager())
+        manager->BuildParameterTable();
 
     m_engine->ResumeRebuilds();
     m_engine->Rebuild();
     m_engine->NotifyAfterLoad();
     canProcessReplacing(true);
+    if (HasPrograms()) {
+        GetPresetManager()->SelectProgram(0, true, false);
+        m_engine->AddDirtyRect(m_schematicModule, RectF(), true);
+    }
 
     char product[kVstMaxProductStrLen] = {};
     char vendor[kVstMaxVendorStrLen] = {};
@@ -328,8 +333,13 @@ void CVst2Synth::ResizeEditor(int /*width*/, int /*height*/)
         window->Resize(rect->right, rect->bottom);
 }
 
+// suspend and resume come from the host's GUI side and may overlap a block
+// on its audio thread, which reads and writes the same pending flags and
+// last sample rate while it takes the host's time: both sides hold
+// EngineMutex for them.
 void CVst2Synth::suspend()
 {
+    CEngineLock lock;
     m_resumePending = true;
     m_allSoundOffPending = true;
     // Until the host resumes, the scheduler's own timer runs the events.
@@ -339,8 +349,9 @@ void CVst2Synth::suspend()
 
 void CVst2Synth::resume()
 {
-    AudioEffectX::resume();
-    if (m_resumePending) {
+    AudioEffectX::resume(); // asks the host for MIDI: no lock held across the call
+    CEngineLock lock;
+    if (m_resumePending && m_engine) {
         m_resumePending = false;
         m_engine->GetScheduler().SetAudioDrivesClock(true);
         if (sampleRate != m_lastSampleRate) {
@@ -350,53 +361,99 @@ void CVst2Synth::resume()
     }
 }
 
-// --- Programs and parameters: a schematic without a preset manager ----------
+// --- Programs and parameters: the schematic module's preset manager ---------
 
-void CVst2Synth::setParameter(VstInt32, float)
+CInstPresetManager* CVst2Synth::GetPresetManager() const
+{
+    return m_schematicModule ? dynamic_cast<CInstPresetManager*>(m_schematicModule->GetPresetManager()) : nullptr;
+}
+
+bool CVst2Synth::HasPrograms() const
+{
+    return GetPresetManager() && m_programCount > 0;
+}
+
+void CVst2Synth::setParameter(VstInt32 index, float value)
 {
     if (m_schematicModule == nullptr || m_parameterGuard)
         return;
     m_parameterGuard = true;
+    if (CInstPresetManager* manager = GetPresetManager())
+        manager->SetParameter(index, value);
     m_parameterGuard = false;
 }
 
-float CVst2Synth::getParameter(VstInt32)
+float CVst2Synth::getParameter(VstInt32 index)
 {
-    return 0.0f;
+    CInstPresetManager* manager = GetPresetManager();
+    return manager ? manager->GetParameterValue(index) : 0.0f;
 }
+
 VstInt32 CVst2Synth::getProgram()
 {
-    return 0;
+    return HasPrograms() ? GetPresetManager()->GetCurrentProgram() : 0;
 }
-void CVst2Synth::setProgram(VstInt32) {}
-void CVst2Synth::setProgramName(char*) {}
+
+void CVst2Synth::setProgram(VstInt32 program)
+{
+    if (!HasPrograms())
+        return;
+    GetPresetManager()->SelectProgram(program, true, false);
+    m_engine->AddDirtyRect(m_schematicModule, RectF(), true);
+}
+
+void CVst2Synth::setProgramName(char* name)
+{
+    if (HasPrograms() && name != nullptr)
+        GetPresetManager()->RenameCurrentProgram(name, true);
+}
+
 void CVst2Synth::getProgramName(char* name)
 {
-    VstCopyText(name, kNoPrograms, kVstMaxProgNameLen);
+    VstCopyText(name, HasPrograms() ? GetPresetManager()->GetCurrentProgramName() : CString(kNoPrograms),
+                kVstMaxProgNameLen);
 }
-void CVst2Synth::getParameterLabel(VstInt32, char* label)
+
+// The parameter texts, each cut to the buffer hosts give its opcode; an
+// empty text leaves the host's buffer as it was.
+void CVst2Synth::getParameterLabel(VstInt32 index, char* label)
 {
-    VstCopyText(label, kNoParameters, kVstMaxProgNameLen);
+    CInstPresetManager* manager = GetPresetManager();
+    CopyParameterText(label, manager ? manager->GetParameterLabel(index) : CString(kNoParameters));
 }
-void CVst2Synth::getParameterDisplay(VstInt32, char* text)
+
+void CVst2Synth::getParameterDisplay(VstInt32 index, char* text)
 {
-    VstCopyText(text, kNoDisplay, kVstMaxProgNameLen);
+    CInstPresetManager* manager = GetPresetManager();
+    CopyParameterText(text, manager ? manager->GetParameterDisplay(index) : CString(kNoDisplay));
 }
-void CVst2Synth::getParameterName(VstInt32, char* text)
+
+void CVst2Synth::getParameterName(VstInt32 index, char* text)
 {
-    VstCopyText(text, kNoParameters, kVstMaxProgNameLen);
+    CopyParameterText(text, ParameterName(index));
 }
-VstInt32 CVst2Synth::getChunk(void**, bool)
+
+CString CVst2Synth::ParameterName(VstInt32 index) const
 {
-    return 0;
+    CInstPresetManager* manager = GetPresetManager();
+    return manager ? manager->GetParameterName(index) : CString(kNoParameters);
 }
-VstInt32 CVst2Synth::setChunk(void*, VstInt32, bool)
+
+VstInt32 CVst2Synth::getChunk(void** data, bool isPreset)
 {
-    return 0;
+    return HasPrograms() ? GetPresetManager()->GetChunk(data, isPreset) : 0;
 }
-bool CVst2Synth::canParameterBeAutomated(VstInt32)
+
+VstInt32 CVst2Synth::setChunk(void* data, VstInt32 byteSize, bool isPreset)
 {
-    return false;
+    CInstPresetManager* manager = GetPresetManager();
+    return manager && manager->SetChunk(data, byteSize, isPreset) ? 1 : 0;
+}
+
+bool CVst2Synth::canParameterBeAutomated(VstInt32 index)
+{
+    CInstPresetManager* manager = GetPresetManager();
+    return index >= 0 && manager && index < manager->GetParameterCount();
 }
 
 bool CVst2Synth::string2parameter(VstInt32 index, char* text)
@@ -415,19 +472,23 @@ bool CVst2Synth::getParameterProperties(VstInt32 index, VstParameterProperties* 
     properties->smallStepFloat = 0.001f;
     properties->largeStepFloat = 0.01f;
     properties->flags = kVstParameterUsesFloatStep;
-    char name[kVstMaxProgNameLen] = {};
-    getParameterName(index, name);
+    // The whole name: the record's label holds more than the name opcode.
+    const CString name = ParameterName(index);
     VstCopyText(properties->label, name, kVstMaxLabelLen);
     VstCopyText(properties->shortLabel, name, kVstMaxShortLabelLen);
     return true;
 }
 
-bool CVst2Synth::getProgramNameIndexed(VstInt32, VstInt32, char* text)
+bool CVst2Synth::getProgramNameIndexed(VstInt32, VstInt32 index, char* text)
 {
     if (text == nullptr)
         return false;
-    VstCopyText(text, kNoPrograms, kVstMaxProgNameLen);
-    return false;
+    if (!HasPrograms()) {
+        VstCopyText(text, kNoPrograms, kVstMaxProgNameLen);
+        return false;
+    }
+    VstCopyText(text, GetPresetManager()->GetProgramName(index), kVstMaxProgNameLen);
+    return index >= 0 && index < m_programCount;
 }
 
 void CVst2Synth::BeginEndParameterEdit(int index, bool begin)
@@ -465,6 +526,9 @@ bool CVst2Synth::GetPinProperties(VstInt32 index, VstPinProperties* properties, 
         input ? static_cast<const CInst*>(m_schematicModule->GetInputPort(m_vstInputs[index]->GetIndex()))
               : static_cast<const CInst*>(m_schematicModule->GetOutputPort(m_vstOutputs[index]->GetIndex()));
     const CString label = port ? port->GetLabel() : CString();
+    // The fields not named here (short label, arrangement) are zero, not
+    // whatever the host's record held.
+    std::memset(properties, 0, sizeof *properties);
     VstCopyText(properties->label, label, kVstMaxLabelLen);
     properties->flags = kVstPinIsActive | (count > 1 ? kVstPinIsStereo : 0);
     return true;
@@ -534,6 +598,16 @@ bool CVst2Synth::getProductString(char* text)
         return false;
     VstCopyText(text, m_name, kVstMaxProductStrLen);
     return true;
+}
+
+bool CVst2Synth::HasVstMidiInput() const
+{
+    return m_engine && m_engine->HasVstMidiInput();
+}
+
+bool CVst2Synth::HasVstMidiOutput() const
+{
+    return m_engine && m_engine->HasVstMidiOutput();
 }
 
 VstInt32 CVst2Synth::canDo(char* text)

@@ -11,9 +11,10 @@
 // library's GUI thread (dispatcher() moves them there); processReplacing,
 // process and effProcessEvents stay on the host's audio thread.
 //
-// Minimal form: programs, parameters and chunks answer as for a schematic
-// without a preset manager. Until the engine has a VST audio output
-// component every block renders silence on the output pins.
+// Programs, parameters and chunks go to the schematic module's preset
+// manager (named by the header); without one they answer with defaults.
+// setParameter and getParameter come straight from the host, on any of its
+// threads, and take no lock; the parameter guard only stops echoes.
 
 #include "engine/PluginInterface.h"
 #include "model/BitmapTable.h"
@@ -26,9 +27,11 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CSynth;
+class CInstPresetManager;
 class CInstCustom;
 class CConnectorIn;
 class CConnectorOut;
@@ -89,6 +92,7 @@ public:
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
     VstInt32 getVendorVersion() override { return m_vendorVersion; }
+    int GetVendorVersion() override { return m_vendorVersion; }
     VstInt32 canDo(char* text) override;
     VstInt32 getPlugCategory() override { return m_plugCategory; }
     VstInt32 getVstVersion() override { return kVstVersion; }
@@ -131,9 +135,10 @@ public:
     double GetTempoFactor() const { return m_tempoFactor; }
     int GetHostSamplePosition() const { return m_hostSamplePosition; }
     bool IsPlaying() const { return m_lastPlaying; }
-    // The engine's VST MIDI components; none until they exist.
-    bool HasVstMidiInput() const { return false; }
-    bool HasVstMidiOutput() const { return false; }
+    // Whether the engine has a VST MIDI input or output component: one for
+    // the schematic module's MIDI pins, made while the host pins are bound.
+    bool HasVstMidiInput() const;
+    bool HasVstMidiOutput() const;
 
 protected:
     // One message from the host into the schematic.
@@ -145,13 +150,22 @@ private:
     // Zeros the block range of the host channels from firstChannel on.
     void ZeroOutputs(float** outputs, int start, int count, int firstChannel = 0);
     bool GetPinProperties(VstInt32 index, VstPinProperties* properties, bool input);
+    // The schematic module's preset manager; null without one.
+    CInstPresetManager* GetPresetManager() const;
+    // A preset manager and programs in the header: the program operations act.
+    bool HasPrograms() const;
+    // The whole name of a host parameter; the opcodes cut it to their buffers.
+    CString ParameterName(VstInt32 index) const;
 
+    // Under EngineMutex: suspend and resume on the host's GUI side and the
+    // time update on its audio thread all use them.
     bool m_resumePending = false;
     bool m_allSoundOffPending = false;
-    bool m_parameterGuard = false; // stops echoes, not concurrent use
-    bool m_lastPlaying = false;
     double m_lastSampleRate = 0.0;
+    // The time update's own, on the audio thread.
+    bool m_lastPlaying = false;
     double m_lastTempo = 0.0;
+    bool m_parameterGuard = false;          // stops echoes, not concurrent use
     VstInt32 m_hostReceivesMidi = 0;        // the host's canHostDo answer: 1, 0 or -1
     std::atomic<bool> m_outputMuted{false}; // written by the GUI thread
     short m_programCount = 0;
@@ -178,8 +192,12 @@ private:
     int m_hostSamplePosition = 0;
 
     std::deque<VstMidiEvent> m_hostMidiInQueue; // audio thread only
+    // Filled by whichever thread makes a component send MIDI to the host,
+    // emptied by the audio thread's flush; a leaf lock (EngineMutex.h).
+    std::mutex m_hostMidiOutMutex;
     std::vector<VstMidiEvent> m_hostMidiOutQueue;
-    VstEventBlock m_lastEventBlock; // handed to the host; valid until the next flush
+    std::atomic<bool> m_hostMidiOutPending{false}; // set with the queue, read without the lock
+    VstEventBlock m_lastEventBlock;                // audio thread; handed to the host, valid until the next flush
 
     VstSpeakerArrangement m_inputArrangement{};
     VstSpeakerArrangement m_outputArrangement{};

@@ -121,16 +121,23 @@ void CVst2Synth::SendMidi(const CMidiMessage& message)
 {
     if (m_hostReceivesMidi == -1)
         return;
+    std::lock_guard<std::mutex> lock(m_hostMidiOutMutex);
     m_hostMidiOutQueue.push_back(EventOf(message));
+    m_hostMidiOutPending = true;
 }
 
 void CVst2Synth::FlushMidiToHost()
 {
-    if (m_hostMidiOutQueue.empty())
+    // Most blocks send nothing: no lock then.
+    if (!m_hostMidiOutPending)
         return;
-    m_lastEventBlock.Clear();
-    for (const VstMidiEvent& event : m_hostMidiOutQueue)
-        m_lastEventBlock.Add(event);
-    m_hostMidiOutQueue.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_hostMidiOutMutex);
+        m_lastEventBlock.Clear();
+        for (const VstMidiEvent& event : m_hostMidiOutQueue)
+            m_lastEventBlock.Add(event);
+        m_hostMidiOutQueue.clear();
+        m_hostMidiOutPending = false;
+    }
     sendVstEventsToHost(m_lastEventBlock.Events());
 }

@@ -28,14 +28,14 @@ int FramePositionOf(double samplePosition)
 
 void CVst2Synth::UpdateTimeInfo()
 {
-    VstTimeInfo info{};
-    {
-        CEngineLock lock;
-        const VstTimeInfo* record = getTimeInfo(kTimeInfoFilter);
-        if (record == nullptr)
-            return;
-        info = *record;
-    }
+    // EngineMutex for the whole update, not only the host's answer: suspend
+    // and resume change the pending all-sound-off and the last sample rate
+    // from the host's GUI side while a block may be starting here.
+    CEngineLock lock;
+    const VstTimeInfo* record = getTimeInfo(kTimeInfoFilter);
+    if (record == nullptr)
+        return;
+    const VstTimeInfo info = *record;
 
     bool playing = m_lastPlaying;
     if (info.flags & kVstTransportChanged)

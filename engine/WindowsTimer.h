@@ -18,6 +18,18 @@ public:
 // Set to 1 while ticks are to be dropped; the setter restores the old value.
 extern std::atomic<BYTE> WindowsTimersSuspended;
 
+// Sets WindowsTimersSuspended for one scope and puts the old value back.
+class CTimersSuspendedScope {
+public:
+    CTimersSuspendedScope() : m_saved(WindowsTimersSuspended.exchange(1)) {}
+    ~CTimersSuspendedScope() { WindowsTimersSuspended = m_saved; }
+    CTimersSuspendedScope(const CTimersSuspendedScope&) = delete;
+    CTimersSuspendedScope& operator=(const CTimersSuspendedScope&) = delete;
+
+private:
+    BYTE m_saved;
+};
+
 class CWindowsTimer {
 public:
     // Starts a thread timer with the given period on the GUI loop.

@@ -195,6 +195,7 @@ public:
     CInst* FindPresetManager();
     // Set by the plug-in object on its root module; borrowed from the contents.
     void SetPresetManager(CInst* manager) { m_presetManager = manager; }
+    CInst* GetPresetManager() const { return m_presetManager; }
     // The children in contents order; a child module labelled with "(T)"
     // stands for its own flattened children.
     void CollectFlattened(InstList& list);

@@ -25,6 +25,23 @@ bool WriteAll(int fd, const void* data, std::size_t size)
     return true;
 }
 
+// Copies what is left of in to out.
+bool CopyAll(int in, int out)
+{
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        ssize_t got = read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(got)))
+            return false;
+    }
+}
+
 // Opens a fresh temporary file in the target's folder, so that the final
 // rename stays on one file system.
 int OpenTemporaryBeside(const std::string& path, std::string& temporary)
@@ -65,20 +82,37 @@ bool CopyFileReplacing(const std::string& source, const std::string& destination
     int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    bool ok = ReplaceWith(destination, [&](int out) {
-        std::vector<char> buffer(1 << 16);
-        for (;;) {
-            ssize_t got = read(in, buffer.data(), buffer.size());
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return false;
-            if (got == 0)
-                return true;
-            if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(got)))
-                return false;
-        }
-    });
+    bool ok = ReplaceWith(destination, [&](int out) { return CopyAll(in, out); });
     close(in);
+    return ok;
+}
+
+std::string CopyToTemporaryBeside(const std::string& source, const std::string& path)
+{
+    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return {};
+    std::string temporary;
+    int out = OpenTemporaryBeside(path, temporary);
+    bool ok = out >= 0 && CopyAll(in, out);
+    close(in);
+    if (out >= 0)
+        ok = close(out) == 0 && ok;
+    if (ok)
+        return temporary;
+    if (out >= 0)
+        unlink(temporary.c_str());
+    return {};
+}
+
+bool CommitTemporary(const std::string& temporary, const std::string& path)
+{
+    int fd = open(temporary.c_str(), O_WRONLY | O_CLOEXEC);
+    bool ok = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0)
+        ok = close(fd) == 0 && ok;
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok)
+        unlink(temporary.c_str());
     return ok;
 }

@@ -13,3 +13,13 @@ bool WriteFileReplacing(const std::string& path, const void* data, std::size_t s
 // Copies source to destination the same way; false when the source cannot
 // be read or the destination cannot be written.
 bool CopyFileReplacing(const std::string& source, const std::string& destination);
+
+// For a file built in steps: copies source to a new temporary file beside
+// path, named path + ".tmp-" + six random characters (its own for every
+// call, also across processes), and answers the temporary file's path;
+// empty, with nothing left behind, when source cannot be read or the copy
+// cannot be made. The caller appends to it, then commits or removes it.
+std::string CopyToTemporaryBeside(const std::string& source, const std::string& path);
+// Syncs the temporary file and renames it over path; removes it when that
+// fails, so that path stays as it was.
+bool CommitTemporary(const std::string& temporary, const std::string& path);

@@ -37,10 +37,12 @@ public:
     ~ThreadTimer() override
     {
         {
+            // Notified under the lock, as the other hand-overs are, so that
+            // a thread checker sees the stop reach the timer's thread.
             std::lock_guard lock(m_state->mutex);
             m_state->stop = true;
+            m_state->wake.notify_all();
         }
-        m_state->wake.notify_all();
         // A callback that ends its own timer cannot wait for itself.
         if (m_thread.get_id() == std::this_thread::get_id())
             m_thread.detach();

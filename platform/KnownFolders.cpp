@@ -29,7 +29,9 @@ std::string WithoutTrailingSlashes(std::string path)
     return path;
 }
 
-std::string HomeFolder()
+} // namespace
+
+std::string GetHomeFolder()
 {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/')
         return WithoutTrailingSlashes(home);
@@ -42,8 +44,6 @@ std::string HomeFolder()
     return {};
 }
 
-} // namespace
-
 std::string GetXdgFolder(XdgFolder folder)
 {
     for (const XdgRule& rule : kXdgRules) {
@@ -52,7 +52,7 @@ std::string GetXdgFolder(XdgFolder folder)
         // The base-directory rules ignore relative paths.
         if (const char* value = std::getenv(rule.variable); value && value[0] == '/')
             return WithoutTrailingSlashes(value);
-        std::string home = HomeFolder();
+        std::string home = GetHomeFolder();
         return home.empty() ? home : home + rule.underHome;
     }
     return {};

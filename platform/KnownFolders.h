@@ -15,6 +15,10 @@ enum class XdgFolder {
 
 std::string GetXdgFolder(XdgFolder folder);
 
+// $HOME when it is an absolute path, else the user's entry in the password
+// database.
+std::string GetHomeFolder();
+
 // Creates the folder and every missing folder above it; true when the
 // folder exists afterwards.
 bool CreateOsFolderPath(const std::string& path);

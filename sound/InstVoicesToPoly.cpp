@@ -224,6 +224,7 @@ void CInstVoicesToPoly::GatherInitInfo(int id, bool reset)
         m_initInfo.envelopes.clear();
         m_initInfo.variables.clear();
         m_initInfo.valueOutputs.clear();
+        m_initInfo.groupMemories.clear();
         m_initInfo.poly = true;
         m_initInfo.firstPassId = id;
     }

@@ -38,3 +38,9 @@ void CPolyInitInfo::AddValueOutput(CConnectorOut* output)
 {
     valueOutputs.push_back(output);
 }
+
+void CPolyInitInfo::AddVoiceGroupMemory(IVoiceGroupMemory* memory)
+{
+    if (poly && memory && !Contains(groupMemories, memory))
+        groupMemories.push_back(memory);
+}

@@ -7,6 +7,7 @@
 #include "sound/GeneratedCode.h"
 #include "sound/InstStreamEnvelope.h"
 #include "sound/PolyInitInfo.h"
+#include "sound/VoiceGroupMemory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,6 +67,13 @@ void CPolySoundProcessList::Rebuild(int count, const CPolyInitInfo& info, int da
             continue;
         m_envelopes.push_back({envelope->GetCode(), record});
         m_attachedCode.insert(envelope->GetCode());
+    }
+    m_groupMemories.clear();
+    for (IVoiceGroupMemory* memory : info.groupMemories) {
+        if (CAsmCode* code = memory ? memory->GetVoiceGroupCode() : nullptr) {
+            m_groupMemories.push_back({code, memory});
+            m_attachedCode.insert(code);
+        }
     }
     for (CAsmCode* code : m_attachedCode)
         code->AttachProcessList(this);
@@ -179,6 +187,8 @@ bool CPolySoundProcessList::StartVoice(DWORD voiceId, int note, int velocity, in
         for (CVar* variable : m_variables)
             variable->InitLane(runtimeId, process->GetData(), channel);
         InitialiseOneVoice(*process, channel, initRoutine, initSize);
+        for (const GroupMemory& group : m_groupMemories)
+            group.memory->OnVoiceStarted(*process, channel);
         return true;
     }
     CPolySoundProcess* process = AcquireProcess();
@@ -191,6 +201,8 @@ bool CPolySoundProcessList::StartVoice(DWORD voiceId, int note, int velocity, in
         variable->InitData(runtimeId, process->GetData());
     if (initRoutine)
         RunGeneratedCodeGuarded(initRoutine, initSize, 0, process->GetData().GetBuffer());
+    for (const GroupMemory& group : m_groupMemories)
+        group.memory->OnVoiceGroupStarted(*process);
     return true;
 }
 
@@ -277,6 +289,7 @@ void CPolySoundProcessList::DetachCode(CAsmCode* code)
     m_attachedCode.erase(code);
     std::erase_if(m_variables, [code](const CVar* variable) { return variable->GetOwner() == code; });
     std::erase_if(m_envelopes, [code](const Envelope& envelope) { return envelope.code == code; });
+    std::erase_if(m_groupMemories, [code](const GroupMemory& group) { return group.code == code; });
     RefreshEnvelopeRecords();
 }
 

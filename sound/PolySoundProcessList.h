@@ -6,8 +6,8 @@
 // with: the initial values of the poly code and of the value outputs
 // feeding it. The list keeps the table of active data blocks that the
 // mixers' generated code reads, the envelope records that decide when a
-// voice has finished, and the code variables whose lanes a new voice
-// resets.
+// voice has finished, the code variables whose lanes a new voice resets,
+// and the components that keep memory of their own per voice group.
 //
 // Everything runs under EngineMutex (voice events, compiles, the audio
 // thread's collection after each block); the list takes it itself where a
@@ -26,6 +26,7 @@
 class CInstStreamEnvelope;
 class CPolyInitInfo;
 class IModelEngine;
+class IVoiceGroupMemory;
 class IVoices;
 struct EnvelopeRecord;
 
@@ -41,8 +42,8 @@ public:
     // Deletes every active and pooled process (their sounding voices are
     // reported finished).
     void Clear();
-    // Takes the code objects, envelopes and variables of the gathered
-    // record; with a data size, a new template (variables initialised,
+    // Takes the code objects, envelopes, variables and group memories of
+    // the gathered record; with a data size, a new template (variables initialised,
     // value outputs written) and count processes made from it for the pool.
     void Rebuild(int count, const CPolyInitInfo& info, int dataSize);
 
@@ -57,8 +58,8 @@ public:
     // A voice on a free channel, or on channel 0 of a newly acquired
     // process: its parameters written, its lanes of the poly code's
     // variables reset and the initialisation routine run for it (on a
-    // copy of the block, of which only the new voice's lanes are taken).
-    // False when no process could be had.
+    // copy of the block, of which only the new voice's lanes are taken);
+    // then the group memories are told. False when no process could be had.
     bool StartVoice(DWORD voiceId, int note, int velocity, int tag, IVoices* owner, const BYTE* initRoutine,
                     DWORD initSize, int runtimeId);
 
@@ -71,7 +72,7 @@ public:
     void SetDataValue(int offset, float value);
 
     // IAsmCodeProcessList: a code object initialises one variable anew, or
-    // goes away (its variables and envelopes are forgotten).
+    // goes away (its variables, envelopes and group memories are forgotten).
     void InitVariable(int runtimeId, CVar& variable) override;
     void DetachCode(CAsmCode* code) override;
 
@@ -92,6 +93,10 @@ private:
         CAsmCode* code; // the envelope's code object, which tells when it goes
         const EnvelopeRecord* record;
     };
+    struct GroupMemory {
+        CAsmCode* code; // the component's code object, which tells when it goes
+        IVoiceGroupMemory* memory;
+    };
 
     void RefreshBlockTable();
     void RefreshEnvelopeRecords();
@@ -110,6 +115,7 @@ private:
     CSoundProcessData m_scratch{true}; // the template's size: voice starts allocate nothing
     std::vector<BYTE> m_doubleGroups;  // per 16-byte group of the template: 1 inside a double value
     std::vector<Envelope> m_envelopes;
+    std::vector<GroupMemory> m_groupMemories;
     std::vector<const EnvelopeRecord*> m_envelopeRecords; // of m_envelopes, for the processes
     std::vector<CVar*> m_variables;                       // borrowed from the attached code
     std::set<CAsmCode*> m_attachedCode;                   // borrowed

@@ -30,7 +30,8 @@ char* Text(const Call& c)
 }
 
 // The version 1 opcodes, one row each in opcode order. Rows marked
-// kNeedsPtr answer 0 when the host passes no pointer.
+// kNeedsPtr answer 0 when the host passes no pointer; rows that end in a
+// limit answer with a text cut to it (DispatchTable.h).
 constexpr Row kOpcodes[] = {
     {effOpen, kNoPtr,
      [](AudioEffect& e, const Call&) -> VstIntPtr {
@@ -60,22 +61,26 @@ constexpr Row kOpcodes[] = {
      [](AudioEffect& e, const Call& c) -> VstIntPtr {
          e.getProgramName(Text(c));
          return 0;
-     }},
+     },
+     kVstMaxProgNameLen},
     {effGetParamLabel, kNeedsPtr,
      [](AudioEffect& e, const Call& c) -> VstIntPtr {
          e.getParameterLabel(c.index, Text(c));
          return 0;
-     }},
+     },
+     kVstMaxParamStrLen},
     {effGetParamDisplay, kNeedsPtr,
      [](AudioEffect& e, const Call& c) -> VstIntPtr {
          e.getParameterDisplay(c.index, Text(c));
          return 0;
-     }},
+     },
+     kVstMaxParamStrLen},
     {effGetParamName, kNeedsPtr,
      [](AudioEffect& e, const Call& c) -> VstIntPtr {
          e.getParameterName(c.index, Text(c));
          return 0;
-     }},
+     },
+     kVstMaxParamStrLen},
     {effGetVu, kNoPtr, kAnswerZero},
     {effSetSampleRate, kNoPtr,
      [](AudioEffect& e, const Call& c) -> VstIntPtr {

@@ -27,7 +27,8 @@ VstIntPtr KeyToEditor(AudioEffectX& e, const Call& c, bool down)
 }
 
 // The version 2 opcodes, one row each in opcode order, from effProcessEvents
-// on. Rows marked kNeedsPtr answer 0 when the host passes no pointer.
+// on. Rows marked kNeedsPtr answer 0 when the host passes no pointer; rows
+// that end in a limit answer with a text cut to it (DispatchTable.h).
 constexpr Row kOpcodes[] = {
     {effProcessEvents, kNeedsPtr,
      [](AudioEffectX& e, const Call& c) -> VstIntPtr { return e.processEvents(static_cast<VstEvents*>(c.ptr)); }},
@@ -39,7 +40,8 @@ constexpr Row kOpcodes[] = {
     {effGetProgramNameIndexed, kNeedsPtr,
      [](AudioEffectX& e, const Call& c) -> VstIntPtr {
          return e.getProgramNameIndexed(static_cast<VstInt32>(c.value), c.index, Text(c));
-     }},
+     },
+     kVstMaxProgNameLen},
     {effCopyProgram, kNoPtr, kAnswerZero},
     {effConnectInput, kNoPtr, kAnswerZero},
     {effConnectOutput, kNoPtr, kAnswerZero},
@@ -66,12 +68,13 @@ constexpr Row kOpcodes[] = {
      }},
     {effSetBlockSizeAndSampleRate, kNoPtr, kAnswerZero},
     {effSetBypass, kNoPtr, kAnswerZero},
-    {effGetEffectName, kNeedsPtr, [](AudioEffectX& e, const Call& c) -> VstIntPtr { return e.getEffectName(Text(c)); }},
+    {effGetEffectName, kNeedsPtr, [](AudioEffectX& e, const Call& c) -> VstIntPtr { return e.getEffectName(Text(c)); },
+     kVstMaxEffectNameLen},
     {effGetErrorText, kNoPtr, kAnswerZero},
     {effGetVendorString, kNeedsPtr,
-     [](AudioEffectX& e, const Call& c) -> VstIntPtr { return e.getVendorString(Text(c)); }},
+     [](AudioEffectX& e, const Call& c) -> VstIntPtr { return e.getVendorString(Text(c)); }, kVstMaxVendorStrLen},
     {effGetProductString, kNeedsPtr,
-     [](AudioEffectX& e, const Call& c) -> VstIntPtr { return e.getProductString(Text(c)); }},
+     [](AudioEffectX& e, const Call& c) -> VstIntPtr { return e.getProductString(Text(c)); }, kVstMaxProductStrLen},
     {effGetVendorVersion, kNoPtr, [](AudioEffectX& e, const Call&) -> VstIntPtr { return e.getVendorVersion(); }},
     {effVendorSpecific, kNoPtr,
      [](AudioEffectX& e, const Call& c) -> VstIntPtr {

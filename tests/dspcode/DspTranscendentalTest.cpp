@@ -84,14 +84,10 @@ TEST(DspTranscendental, CodeOfEachFunction)
          "_F_0P5[0];\r\n"
              + kPowerTail + "\tfstp _f_tmp3[0];\r\n\r\n"},
         {"y = pow(a, b);", "\r\n// '^'",
-         "\r\n// '^' Operator\r\n\r\n\t// SSE Channel 1\r\n\tfld b[0];\r\n\tfld a[0]; \r\n\tfyl2x;\r\n\tfld st(0);\r\n"
-         "\tfld _F_0P5[0];\r\n"
-             + kPowerTail + "\tfstp __f_st1[0];\r\n\r\n"},
+         "\r\n// '^' Operator\r\n\r\n\t// SSE Channel 1\r\n\tfld1;\r\n\tfld b[0];\r\n\tfld a[0];\r\n"},
         {"e = (d + e) ^ (d * e);", "\r\n// '^'",
          "\r\n// '^' Operator\r\nmovaps __d_st1,xmm0;\r\nmovaps __d_st1[2],xmm1;\r\nmovaps _d_tmp,xmm2;\r\n"
-         "movaps _d_tmp[2],xmm3;\r\n\r\n\t// SSE Channel 1\r\n\tdfld _d_tmp[0];\r\n\tdfld __d_st1[0]; \r\n\tfyl2x;\r\n"
-         "\tfld st(0);\r\n\tdfld _D_0P5[0];\r\n"
-             + kPowerTail + "\tdfstp __d_st1[0];\r\n\r\n"},
+         "movaps _d_tmp[2],xmm3;\r\n\r\n\t// SSE Channel 1\r\n\tfld1;\r\n\tdfld _d_tmp[0];\r\n\tdfld __d_st1[0];\r\n"},
     };
     for (const auto& c : cases) {
         const std::string text = Translate(declarations + c.source);
@@ -194,13 +190,48 @@ TEST(DspTranscendental, LanesOfThePower)
     EXPECT_EQ(run.Ints("q"), (Ints{0, 1, -1, 1}));
     DspRun wrapped("int i = 2, j = {31, 32, 30, 1}, k; k = i ^ j;");
     EXPECT_EQ(wrapped.Ints("k"), (Ints{INT_MIN, 0, 1 << 30, 2}));
-    // The power of a base of 0 or below goes through its logarithm.
-    DspRun negative("float a = {-2, 0, 2, 4}, y; y = a ^ 2;");
-    const Floats n = negative.Floats("y");
-    EXPECT_TRUE(std::isnan(n[0]));
-    EXPECT_TRUE(std::isnan(n[1]));
-    EXPECT_EQ(n[2], 4);
-    EXPECT_EQ(n[3], 16);
+    // Bases of 0 and below answer as C's pow does (and as the folded
+    // constants do): a negative base takes whole exponents, with the sign of
+    // their parity, and gives not a number for any other.
+    const struct {
+        std::array<float, 4> base, exponent;
+    } powers[] = {
+        {{-2, 0, 2, 4}, {2, 2, 2, 2}},
+        {{-2, -2, -0.5f, -3}, {3, -3, 2, 0.5f}},
+        {{0, 0, 0, -1}, {0, -1, 0.5f, 1e9f}},
+        {{-8, -1.5f, 0, -7}, {1.0f / 3, 4, NAN, 0}},
+    };
+    for (const auto& p : powers) {
+        DspRun lanes("float a, b, y; double d, e, x; y = a ^ b; x = d ^ e;", false);
+        lanes.Set("a", p.base);
+        lanes.Set("b", p.exponent);
+        lanes.Set<double>("d", {p.base[0], p.base[1], p.base[2], p.base[3]});
+        lanes.Set<double>("e", {p.exponent[0], p.exponent[1], p.exponent[2], p.exponent[3]});
+        ASSERT_TRUE(lanes.Run(0));
+        const Floats y = lanes.Floats("y");
+        const std::array<double, 4> x = lanes.Doubles("x");
+        for (int lane = 0; lane < 4; ++lane) {
+            SCOPED_TRACE(testing::Message() << p.base[lane] << " ^ " << p.exponent[lane]);
+            const float want = std::pow(p.base[lane], p.exponent[lane]);
+            if (std::isnan(want)) {
+                EXPECT_TRUE(std::isnan(y[lane])) << y[lane];
+            } else if (std::isinf(want) || want == 0) {
+                EXPECT_EQ(y[lane], want);
+            } else {
+                EXPECT_LE(UlpsApart(y[lane], want), 1) << y[lane];
+            }
+            const double wantDouble = std::pow(double(p.base[lane]), double(p.exponent[lane]));
+            if (std::isnan(wantDouble))
+                EXPECT_TRUE(std::isnan(x[lane])) << x[lane];
+            else if (std::isinf(wantDouble) || wantDouble == 0)
+                EXPECT_EQ(x[lane], wantDouble);
+            else
+                EXPECT_NEAR(x[lane], wantDouble, std::abs(wantDouble) * 1e-15) << x[lane];
+        }
+    }
+    // The folded constant agrees with the run-time lanes.
+    DspRun folded("float y; y = -2 ^ 3;");
+    EXPECT_EQ(folded.Floats("y")[0], -8);
 }
 
 } // namespace

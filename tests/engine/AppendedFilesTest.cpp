@@ -6,11 +6,14 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/ScopedXdgFolders.h"
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -50,6 +53,22 @@ protected:
     void SetUp() override { std::filesystem::copy_file(kFixture, kDll); }
 
     std::string Path(const std::string& name) { return folders.Path(name); }
+    // Work copies left beside the plug-ins.
+    int WorkCopies()
+    {
+        int n = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folders.Root()))
+            n += entry.path().filename().string().find(".tmp-") != std::string::npos;
+        return n;
+    }
+    // The one schematic entry of a plug-in file.
+    std::string OnlySchematic(const std::string& plugin)
+    {
+        CEmbeddedFileTable table(plugin.c_str());
+        if (table.GetSchematicStreams().size() != 1)
+            return "<" + std::to_string(table.GetSchematicStreams().size()) + " schematics>";
+        return StreamBytes(*table.GetSchematicStreams().front());
+    }
     ScopedXdgFolders folders;
     const std::string kDll = folders.Path("image.dll");
 };
@@ -72,17 +91,25 @@ TEST_F(AppendedFilesTest, ScramblingIsUndoneExactlyForAnyLength)
         EXPECT_TRUE(amount >= 0 && amount <= 7);
 }
 
-TEST_F(AppendedFilesTest, KindsFollowTheLastFourCharacters)
+TEST_F(AppendedFilesTest, KindsFollowTheEndOfTheName)
 {
     struct Case {
         const char* name;
         AppendedFileKind kind;
     };
     const Case cases[] = {
-        {"mod.qms", AppendedFileKind::Schematic}, {".qms", AppendedFileKind::Schematic},
-        {"x.QMS", AppendedFileKind::Other},       {"/lib/a.dll", AppendedFileKind::Dll},
-        {"a.Dll", AppendedFileKind::Other},       {"notes.inf", AppendedFileKind::Information},
-        {"qms", AppendedFileKind::Other},         {"", AppendedFileKind::Other},
+        {"mod.qms", AppendedFileKind::Schematic},
+        {".qms", AppendedFileKind::Schematic},
+        {"x.QMS", AppendedFileKind::Other},
+        {"/lib/a.dll", AppendedFileKind::Dll},
+        {"a.Dll", AppendedFileKind::Other},
+        {"notes.inf", AppendedFileKind::Information},
+        {"qms", AppendedFileKind::Other},
+        {"", AppendedFileKind::Other},
+        {"/usr/lib/libfx.so", AppendedFileKind::Dll},
+        {".so", AppendedFileKind::Dll},
+        {"libfx.so.1", AppendedFileKind::Other},
+        {"libfx.SO", AppendedFileKind::Other},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetAppendedFileKind(c.name), c.kind) << c.name;
@@ -95,12 +122,12 @@ TEST_F(AppendedFilesTest, PluginFileEndsInTheTableAndStillLoads)
     stream.Write(schematic.data(), static_cast<UINT>(schematic.size()));
     stream.SeekToBegin();
 
-    CAppendedFileWriter writer(kRuntime.c_str(), folders.Root().c_str());
+    CAppendedFileWriter writer(kRuntime.c_str());
     ASSERT_TRUE(writer.AddMemoryFile(&stream, "mod.qms"));
     ASSERT_TRUE(writer.AddFile(kDll.c_str()));
     const std::string out = Path("plugin.so");
     ASSERT_EQ(writer.WriteAll(out.c_str()), CAppendedFileWriter::kWritten);
-    EXPECT_FALSE(std::filesystem::exists(Path("tempdll.dll")));
+    EXPECT_EQ(WorkCopies(), 0);
 
     // Checked with the system's own tools: count 2, then "ZUKV".
     std::string tail;
@@ -156,33 +183,38 @@ TEST_F(AppendedFilesTest, WriterFailuresLeaveTheDestinationAlone)
     stream.Write("x", 1);
     stream.SeekToBegin();
 
-    CAppendedFileWriter empty(kRuntime.c_str(), folders.Root().c_str());
+    CAppendedFileWriter empty(kRuntime.c_str());
     EXPECT_EQ(empty.WriteAll(Path("none.so").c_str()), CAppendedFileWriter::kNoEntries);
     EXPECT_FALSE(std::filesystem::exists(Path("none.so")));
     EXPECT_FALSE(empty.AddMemoryFile(nullptr, "mod.qms"));
     EXPECT_FALSE(empty.AddFile(Path("missing.dll").c_str()));
 
-    CAppendedFileWriter noRuntime(Path("missing.so").c_str(), folders.Root().c_str());
+    CAppendedFileWriter noRuntime(Path("missing.so").c_str());
     noRuntime.AddMemoryFile(&stream, "mod.qms");
     EXPECT_EQ(noRuntime.WriteAll(out.c_str()), CAppendedFileWriter::kCopyFailed);
 
-    CAppendedFileWriter noWorkFolder(kRuntime.c_str(), Path("missing-folder").c_str());
-    noWorkFolder.AddMemoryFile(&stream, "mod.qms");
-    EXPECT_EQ(noWorkFolder.WriteAll(out.c_str()), CAppendedFileWriter::kCopyFailed);
-
     WriteWholeFile(Path("vanishing.dll"), "dll");
-    CAppendedFileWriter vanishing(kRuntime.c_str(), folders.Root().c_str());
+    CAppendedFileWriter vanishing(kRuntime.c_str());
     vanishing.AddMemoryFile(&stream, "mod.qms");
     ASSERT_TRUE(vanishing.AddFile(Path("vanishing.dll").c_str()));
     std::filesystem::remove(Path("vanishing.dll"));
     EXPECT_EQ(vanishing.WriteAll(out.c_str()), CAppendedFileWriter::kEntryFileMissing);
-    EXPECT_FALSE(std::filesystem::exists(Path("tempdll.dll")));
+    EXPECT_EQ(WorkCopies(), 0);
 
-    CAppendedFileWriter noDestination(kRuntime.c_str(), folders.Root().c_str());
+    CAppendedFileWriter noDestination(kRuntime.c_str());
     noDestination.AddMemoryFile(&stream, "mod.qms");
     EXPECT_EQ(noDestination.WriteAll(Path("missing-folder/plugin.so").c_str()), CAppendedFileWriter::kCopyFailed);
 
+    // The finished copy cannot take the place of a folder.
+    std::filesystem::create_directory(Path("taken.so"));
+    WriteWholeFile(Path("taken.so/inside"), "kept");
+    CAppendedFileWriter taken(kRuntime.c_str());
+    taken.AddMemoryFile(&stream, "mod.qms");
+    EXPECT_EQ(taken.WriteAll(Path("taken.so").c_str()), CAppendedFileWriter::kCopyFailed);
+    EXPECT_EQ(ReadWholeFile(Path("taken.so/inside")), "kept");
+
     EXPECT_EQ(ReadWholeFile(out), "previous");
+    EXPECT_EQ(WorkCopies(), 0);
 }
 
 TEST_F(AppendedFilesTest, TheDirectoryRecordsWhatWasWritten)
@@ -194,7 +226,7 @@ TEST_F(AppendedFilesTest, TheDirectoryRecordsWhatWasWritten)
     first.Seek(4, CFile::begin);
     second.Write("XYZ", 3);
     second.SeekToBegin();
-    CAppendedFileWriter writer(kRuntime.c_str(), folders.Root().c_str());
+    CAppendedFileWriter writer(kRuntime.c_str());
     writer.AddMemoryFile(&first, "a.qms");
     writer.AddMemoryFile(&second, "b.qms");
     ASSERT_EQ(writer.WriteAll(Path("p.so").c_str()), CAppendedFileWriter::kWritten);
@@ -213,7 +245,7 @@ TEST_F(AppendedFilesTest, LargeEntriesAreScrambledAsOneBlock)
     CMemFile stream;
     stream.Write(bytes.data(), static_cast<UINT>(bytes.size()));
     stream.SeekToBegin();
-    CAppendedFileWriter writer(kRuntime.c_str(), folders.Root().c_str());
+    CAppendedFileWriter writer(kRuntime.c_str());
     writer.AddMemoryFile(&stream, "mod.qms");
     ASSERT_EQ(writer.WriteAll(Path("p.so").c_str()), CAppendedFileWriter::kWritten);
 
@@ -297,6 +329,55 @@ TEST_F(DamagedTableTest, EntriesBeyondTheFileGiveOnlyTheBytesThatExist)
     ASSERT_EQ(table.GetDllMap().size(), 1u);
     EXPECT_EQ(table.GetDllMap().begin()->first, CString("big.dll"));
     EXPECT_EQ(table.GetDllMap().begin()->second, nullptr);
+}
+
+// Exports that run at the same time each build in a work copy of their own
+// beside their plug-in: into one folder, every plug-in ends in its own
+// entry; onto one plug-in, the file is one of them whole.
+TEST_F(AppendedFilesTest, WritersAtTheSameTimeNeverShareTheirWorkCopy)
+{
+    constexpr int kWriters = 8;
+    std::vector<std::string> texts;
+    for (int i = 0; i < kWriters; ++i)
+        texts.push_back("schematic " + std::to_string(i) + std::string(300000, static_cast<char>('a' + i)));
+    const auto writeAll = [&](const std::vector<std::string>& outs) {
+        std::vector<CAppendedFileWriter::Result> results(kWriters, CAppendedFileWriter::kWriteFailed);
+        std::vector<std::thread> writers;
+        for (int i = 0; i < kWriters; ++i)
+            writers.emplace_back([&, i] {
+                CMemFile stream;
+                stream.Write(texts[i].data(), static_cast<UINT>(texts[i].size()));
+                stream.SeekToBegin();
+                CAppendedFileWriter writer(kRuntime.c_str());
+                writer.AddMemoryFile(&stream, "mod.qms");
+                results[i] = writer.WriteAll(outs[i].c_str());
+            });
+        for (std::thread& writer : writers)
+            writer.join();
+        return results;
+    };
+
+    std::vector<std::string> outs;
+    for (int i = 0; i < kWriters; ++i)
+        outs.push_back(Path("out" + std::to_string(i) + ".so"));
+    const std::vector<CAppendedFileWriter::Result> results = writeAll(outs);
+    for (int i = 0; i < kWriters; ++i) {
+        ASSERT_EQ(results[i], CAppendedFileWriter::kWritten) << i;
+        EXPECT_TRUE(OnlySchematic(outs[i]) == texts[i])
+            << "plug-in " << i << " holds " << OnlySchematic(outs[i]).substr(0, 12);
+    }
+
+    const std::string shared = Path("shared.so");
+    const std::vector<CAppendedFileWriter::Result> sharedResults = writeAll(std::vector<std::string>(kWriters, shared));
+    for (CAppendedFileWriter::Result result : sharedResults)
+        EXPECT_EQ(result, CAppendedFileWriter::kWritten);
+    const std::string last = OnlySchematic(shared);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), last), texts.end()) << last.substr(0, 12);
+    // The runtime, one entry, its record (offset, size, "mod.qms", name
+    // length), the count and the magic: no second writing mixed in.
+    EXPECT_EQ(std::filesystem::file_size(shared),
+              std::filesystem::file_size(kRuntime) + texts[0].size() + (4 + 4 + 7 + 4) + 4 + 4);
+    EXPECT_EQ(WorkCopies(), 0);
 }
 
 } // namespace

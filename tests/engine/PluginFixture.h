@@ -40,6 +40,7 @@ struct FakeHost {
     VstTimeInfo time{};
     VstIntPtr processLevel = 0;
     std::vector<std::vector<VstMidiEvent>> eventCalls; // one list per audioMasterProcessEvents
+    std::vector<std::pair<VstInt32, float>> automated; // audioMasterAutomate: index and value
     // Whether the latest calls of these opcodes came on the library's GUI thread.
     bool canDoOnGuiThread = false;
     bool timeOnGuiThread = false;
@@ -49,10 +50,11 @@ struct FakeHost {
         static FakeHost host;
         return host;
     }
-    static VstIntPtr Callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+    static VstIntPtr Callback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr, float opt)
     {
         FakeHost& host = Get();
         switch (opcode) {
+        case audioMasterAutomate: host.automated.emplace_back(index, opt); return 0;
         case audioMasterVersion: return host.version;
         case audioMasterGetTime:
             host.timeOnGuiThread = GetGuiThread().IsCurrent();
@@ -132,17 +134,20 @@ protected:
         return result;
     }
 
-    // Writes the plug-in file with the stream appended and makes it the
-    // library's own file.
-    std::string MakePluginFile(const std::vector<BYTE>& stream, const std::string& name = "plugin.so")
+    // Writes the plug-in file with the stream and the library files
+    // appended and makes it the library's own file.
+    std::string MakePluginFile(const std::vector<BYTE>& stream, const std::string& name = "plugin.so",
+                               const std::vector<std::string>& libraries = {})
     {
         const std::string runtime = (m_folder / "runtime").string();
         std::ofstream(runtime, std::ios::binary) << "a stand-in for the runtime library";
         CMemFile memory;
         memory.Write(stream.data(), static_cast<UINT>(stream.size()));
         memory.SeekToBegin();
-        CAppendedFileWriter writer(runtime.c_str(), m_folder.string().c_str());
+        CAppendedFileWriter writer(runtime.c_str());
         writer.AddMemoryFile(&memory, "mod.qms");
+        for (const std::string& library : libraries)
+            EXPECT_TRUE(writer.AddFile(library.c_str())) << library;
         const std::string path = (m_folder / name).string();
         EXPECT_EQ(writer.WriteAll(path.c_str()), CAppendedFileWriter::kWritten);
         SetModulePath(path.c_str());

@@ -82,6 +82,12 @@ TEST_F(PreferencesTest, DefaultsWithAnEmptyStore)
     EXPECT_EQ(prefs.m_vst2[0].m_pluginName, CString("Quillmere VST"));
     EXPECT_EQ(prefs.m_vst3[1].m_vendorName, CString("Quillmere"));
     EXPECT_EQ(prefs.m_vst3[0].m_guid, GUID{});
+    // Where Linux hosts look for the user's plug-ins, whether or not the
+    // library's path is known.
+    for (int x64 : {0, 1}) {
+        EXPECT_EQ(prefs.m_vst2[x64].m_pluginsFolder, CString((folders.Path("home") + "/.vst").c_str()));
+        EXPECT_EQ(prefs.m_vst3[x64].m_pluginsFolder, CString((folders.Path("home") + "/.vst3").c_str()));
+    }
     // Loading again reads every value over the members; a bad GUID text
     // leaves the member as it is.
     prefs.m_vst3[0].m_guid.Data1 = 77;
@@ -221,10 +227,10 @@ TEST_F(PreferencesTest, ExportFileNames)
         const char* vst3;
     };
     const Case cases[] = {
-        {"a:b", " (64)", "/out/ab (64).exe", "/out/ab (64).dll", "/out/ab (64).vst3"},
-        {"Synth", "", "/out/Synth.exe", "/out/Synth.dll", "/out/Synth.vst3"},
-        {":*?", "", "/out/noname.exe", "/out/noname.dll", "/out/noname.vst3"},
-        {"x", "<|>", "/out/x.exe", "/out/x.dll", "/out/x.vst3"},
+        {"a:b", " (64)", "/out/ab (64).exe", "/out/ab (64).so", "/out/ab (64).vst3"},
+        {"Synth", "", "/out/Synth.exe", "/out/Synth.so", "/out/Synth.vst3"},
+        {":*?", "", "/out/noname.exe", "/out/noname.so", "/out/noname.vst3"},
+        {"x", "<|>", "/out/x.exe", "/out/x.so", "/out/x.vst3"},
     };
     for (const Case& c : cases) {
         CExeExportSettings exe;

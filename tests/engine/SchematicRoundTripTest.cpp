@@ -373,7 +373,7 @@ TEST_F(SchematicRoundTripTest, SchematicAppendedToTheLibraryLoadsIntoAnEqualTree
         const std::string bytes = Bytes(stream);
         ASSERT_EQ(IsZipStream(&stream), size.zipped);
 
-        CAppendedFileWriter writer(kRuntime.c_str(), folders.Root().c_str());
+        CAppendedFileWriter writer(kRuntime.c_str());
         ASSERT_TRUE(writer.AddMemoryFile(&stream, "mod.qms"));
         const std::string plugin = Path("plugin.so");
         ASSERT_EQ(writer.WriteAll(plugin.c_str()), CAppendedFileWriter::kWritten);

@@ -7,15 +7,23 @@
 #include "asm/EngineServices.h"
 #include "engine/AssemblerServices.h"
 #include "engine/CodeSizeLimit.h"
+#include "engine/DllCache.h"
 #include "engine/HostInformation.h"
 #include "engine/Synth.h"
 #include "engine/SynthListeners.h"
+#include "engine/SynthRunState.h"
 #include "engine/Vst2Synth.h"
 #include "model/BitmapTable.h"
+#include "model/ComponentFactory.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstAllIn.h"
 #include "model/InstAllOut.h"
 #include "platform/Time.h"
+#include "tests/support/VstTextProbe.h"
+
+#include <map>
 
 namespace {
 
@@ -148,8 +156,10 @@ TEST_F(Vst2Synth, WithoutPresetManagerTheHostSeesOneProgramAndOneParameterWithDe
     EXPECT_EQ(effect->numPrograms, 1);
     EXPECT_EQ(effect->numParams, 1);
     EXPECT_EQ(Text(effect, effGetProgramName), "<no programs>");
-    EXPECT_EQ(Text(effect, effGetParamName), "<no parameters>");
-    EXPECT_EQ(Text(effect, effGetParamLabel), "<no parameters>");
+    // Parameter texts get the 8 bytes hosts give them; the record's label
+    // holds the whole name.
+    EXPECT_EQ(Text(effect, effGetParamName), "<no par");
+    EXPECT_EQ(Text(effect, effGetParamLabel), "<no par");
     EXPECT_EQ(Text(effect, effGetParamDisplay), "0.0");
     EXPECT_EQ(effect->getParameter(effect, 0), 0.0f);
     void* chunk = nullptr;
@@ -180,14 +190,14 @@ TEST_F(Vst2Synth, CanDoTable)
         const char* text;
         VstIntPtr answer;
     } cases[] = {
-        {"receiveVstEvents", 1},     {"sendVstEvents", 1},     {"receiveVstTimeInfo", 1},
-        {"receiveVstMidiEvent", -1}, {"sendVstMidiEvent", -1}, // no VST MIDI components
-        {"ReceiveVstEvents", -1},    {"offline", -1},          {"", -1},
+        {"receiveVstTimeInfo", 1},   {"receiveVstEvents", -1}, {"sendVstEvents", -1}, // no MIDI pins
+        {"receiveVstMidiEvent", -1}, {"sendVstMidiEvent", -1}, {"ReceiveVstEvents", -1}, {"offline", -1}, {"", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Dispatch(effect, effCanDo, 0, 0, const_cast<char*>(c.text)), c.answer);
     }
+    EXPECT_EQ(Dispatch(effect, effCanDo, 0, 0, nullptr), -1);
     Dispatch(effect, effClose);
 }
 
@@ -279,6 +289,115 @@ TEST_F(Vst2Synth, HostPinsAreTheModulesMonoConnectorsLabelledByTheirPorts)
     }
 }
 
+// Every text the plug-in writes for the host, from a schematic whose names
+// and port labels are all longer than any host buffer: a host that fills
+// its buffers with a guard pattern finds nothing changed past the limit of
+// the opcode, and each text cut to fit with its zero.
+TEST_F(Vst2Synth, EveryTextStaysInsideTheHostsBufferOfItsOpcode)
+{
+    const std::string name(100, 'n'), vendor(100, 'v'), label(100, 'p');
+    CPluginHeader header = ExampleHeader();
+    header.name = name.c_str();
+    header.vendor = vendor.c_str();
+    MakePluginFile(StreamOf(header, Ports{{{label, ctMono}}, {{label, ctMono}, {label, ctMono}}}));
+    AEffect* effect = CreatePluginInstance(&FakeHost::Callback);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(effect->numOutputs, 2);
+    const qmtest::VstTextProbe probe(effect);
+    EXPECT_EQ(probe.Faults(), std::vector<std::string>{});
+
+    const std::map<VstInt32, std::string> texts = {
+        {effGetProgramName, "<no programs>"},
+        {effGetProgramNameIndexed, "<no programs>"},
+        {effGetParamName, "<no par"},
+        {effGetParamLabel, "<no par"},
+        {effGetParamDisplay, "0.0"},
+        {effGetEffectName, name.substr(0, 31)},
+        {effGetProductString, name.substr(0, 63)},
+        {effGetVendorString, vendor.substr(0, 63)},
+    };
+    for (const qmtest::VstTextOpcode& op : qmtest::kVstTextOpcodes) {
+        SCOPED_TRACE(op.name);
+        EXPECT_EQ(probe.Ask(op).text, texts.at(op.opcode));
+    }
+    for (const bool input : {true, false})
+        EXPECT_EQ(probe.AskPin(input, 0).text, label.substr(0, 63));
+    EXPECT_EQ(probe.AskParameterProperties(0).text, "<no parameters>");
+    Dispatch(effect, effClose);
+}
+
+// A stand-in for the classes of the engine's VST MIDI components, for the
+// length of a test: a MIDI output (the host's MIDI in) or a MIDI input.
+class ScopedVstMidiClasses {
+public:
+    ScopedVstMidiClasses()
+    {
+        Register("CInstMidiVstInput",
+                 [](short id, IModelEngine* engine, CInstCustom* parent, int x, int y) -> std::unique_ptr<CInst> {
+                     return Make(id, engine, parent, x, y, false);
+                 });
+        Register("CInstMidiVstOutput",
+                 [](short id, IModelEngine* engine, CInstCustom* parent, int x, int y) -> std::unique_ptr<CInst> {
+                     return Make(id, engine, parent, x, y, true);
+                 });
+    }
+    ~ScopedVstMidiClasses()
+    {
+        for (const char* name : m_registered)
+            RegisterComponentClass(name, nullptr);
+    }
+    ScopedVstMidiClasses(const ScopedVstMidiClasses&) = delete;
+    ScopedVstMidiClasses& operator=(const ScopedVstMidiClasses&) = delete;
+
+private:
+    static std::unique_ptr<CInst> Make(short id, IModelEngine* engine, CInstCustom* parent, int x, int y,
+                                       bool takesMidi)
+    {
+        auto component = std::make_unique<CInst>(id, engine, parent, x, y);
+        if (takesMidi)
+            component->AddInput(std::make_unique<CConnectorIn>(component.get(), 0, 0, 0))->SetType(ctMidi);
+        else
+            component->AddOutput(std::make_unique<CConnectorOut>(component.get(), 0, 0, 0))->SetType(ctMidi);
+        return component;
+    }
+    // A class already there (the real one, or another test's stand-in) stays.
+    void Register(const char* name, ComponentCreator creator)
+    {
+        if (!IsComponentClassRegistered(name) && RegisterComponentClass(name, creator))
+            m_registered.push_back(name);
+    }
+    std::vector<const char*> m_registered;
+};
+
+// The MIDI the plug-in declares follows the schematic module's MIDI pins:
+// hosts make MIDI ports from the event texts, so a schematic without MIDI
+// pins answers no to all four.
+TEST_F(Vst2Synth, MidiCanDoAnswersFollowTheSchematicsMidiPins)
+{
+    const ScopedVstMidiClasses classes;
+    const struct {
+        const char* what;
+        Ports ports;
+        VstIntPtr receives, sends;
+    } cases[] = {
+        {"audio pins only", {{{"In", ctMono}}, {{"Out", ctMono}}}, -1, -1},
+        {"a MIDI input", {{{"In", ctMono}, {"Notes", ctMidi}}, {{"Out", ctMono}}}, 1, -1},
+        {"a MIDI output", {{{"In", ctMono}}, {{"Out", ctMono}, {"Notes", ctMidi}}}, -1, 1},
+        {"both", {{{"Notes", ctMidi}}, {{"Notes", ctMidi}}}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakePluginFile(StreamOf(ExampleHeader(), c.ports));
+        AEffect* effect = CreatePluginInstance(&FakeHost::Callback);
+        ASSERT_NE(effect, nullptr);
+        for (const char* text : {"receiveVstEvents", "receiveVstMidiEvent"})
+            EXPECT_EQ(Dispatch(effect, effCanDo, 0, 0, const_cast<char*>(text)), c.receives) << text;
+        for (const char* text : {"sendVstEvents", "sendVstMidiEvent"})
+            EXPECT_EQ(Dispatch(effect, effCanDo, 0, 0, const_cast<char*>(text)), c.sends) << text;
+        Dispatch(effect, effClose);
+    }
+}
+
 TEST_F(Vst2Synth, TheBitmapTableIsReadSoTheSchematicAfterItLoadsAndUntakenImagesAreDropped)
 {
     // Two images of a schematic whose components take none of them.
@@ -309,6 +428,32 @@ TEST_F(Vst2Synth, TheBitmapTableIsReadSoTheSchematicAfterItLoadsAndUntakenImages
     EXPECT_EQ(plugin.getAeffect()->numInputs, 1);
     EXPECT_EQ(plugin.getAeffect()->numOutputs, 2);
     EXPECT_EQ(plugin.GetBitmapTable().GetCount(), 0);
+}
+
+// A library appended to the plug-in is loaded from memory at start-up and
+// found by its name before the schematic calls it: its file is gone by then.
+TEST_F(Vst2Synth, AppendedLibrariesAreFoundByNameWithoutTheirFiles)
+{
+    const std::string library = (m_folder / "libuser.so").string();
+    std::filesystem::copy_file(QM_BINARY_DIR "/fixtures/libmemory_image.so", library);
+    MakePluginFile(StreamOf(ExampleHeader()), "plugin.so", {library});
+    std::filesystem::remove(library);
+    LoadEmbeddedFiles();
+    ASSERT_EQ(GetEmbeddedDllMap().size(), 1u);
+    {
+        CVst2Synth plugin(&FakeHost::Callback, 0, 0);
+        CDllCache& cache = plugin.GetEngine()->GetRunState().GetDllCache();
+        EXPECT_TRUE(cache.Contains(library.c_str()));
+        bool loaded = false;
+        auto fooBar = reinterpret_cast<int (*)(int)>(cache.GetProc(library.c_str(), "foobar", loaded));
+        EXPECT_TRUE(loaded);
+        ASSERT_NE(fooBar, nullptr);
+        EXPECT_EQ(fooBar(4), 13);
+        EXPECT_FALSE(cache.Contains("libother.so"));
+    }
+    // The process keeps its images; the test gives them back.
+    for (const auto& [name, image] : GetEmbeddedDllMap())
+        MemoryFreeLibrary(image);
 }
 
 TEST_F(Vst2Synth, ConstructionStoresTheHostsInformationAndSuspendHandsTheClockBack)

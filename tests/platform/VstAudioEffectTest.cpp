@@ -3,6 +3,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/vst/AEffEditor.h"
 #include "platform/vst/AudioEffectX.h"
+#include "tests/support/VstTextProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -472,6 +473,104 @@ TEST_F(VstAudioEffect, EditorOpcodesReachTheRegisteredEditor)
     effect->setEditor(nullptr);
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(effect->getAeffect()->flags & effFlagsHasEditor, 0);
+}
+
+// Answers every text opcode with the same text, written with no regard for
+// the host's buffer; null writes nothing at all.
+class TalkativeEffect : public AudioEffectX {
+public:
+    explicit TalkativeEffect(const char* text) : AudioEffectX(nullptr, 2, 3), text(text) {}
+    void processReplacing(float**, float**, VstInt32) override {}
+    void getProgramName(char* name) override { Write(name); }
+    void getParameterLabel(VstInt32, char* label) override { Write(label); }
+    void getParameterDisplay(VstInt32, char* text) override { Write(text); }
+    void getParameterName(VstInt32, char* text) override { Write(text); }
+    bool getProgramNameIndexed(VstInt32, VstInt32, char* name) override { return Write(name); }
+    bool getEffectName(char* name) override { return Write(name); }
+    bool getVendorString(char* name) override { return Write(name); }
+    bool getProductString(char* name) override { return Write(name); }
+
+private:
+    bool Write(char* buffer)
+    {
+        if (text != nullptr)
+            std::strcpy(buffer, text);
+        return text != nullptr;
+    }
+    const char* text;
+};
+
+TEST(VstTextOpcodes, NoOperationWritesPastTheHostsBufferOfItsOpcode)
+{
+    const std::string longText(200, 'w');
+    struct Case {
+        const char* what;
+        const char* text;
+        bool written;
+    };
+    const Case cases[] = {{"a text of 200 bytes", longText.c_str(), true},
+                          {"an empty text", "", true},
+                          {"nothing written", nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* effect = new TalkativeEffect(c.text);
+        AEffect* e = effect->getAeffect();
+        const qmtest::VstTextProbe probe(e);
+        EXPECT_EQ(probe.Faults(), std::vector<std::string>{});
+        for (const qmtest::VstTextOpcode& op : qmtest::kVstTextOpcodes) {
+            SCOPED_TRACE(op.name);
+            const qmtest::VstTextAnswer answer = probe.Ask(op, 1);
+            EXPECT_EQ(answer.written, c.written);
+            EXPECT_EQ(answer.text, c.text ? std::string(c.text).substr(0, op.limit - 1) : "");
+        }
+        e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+    }
+}
+
+// An effect with no dispatcher table between it and the host: every text
+// opcode writes its limit less one characters plus its zero, and as many
+// bytes more as g_textOverrun says; the unanswered ones write only those.
+std::size_t g_textOverrun = 0;
+
+VstIntPtr RawTextDispatcher(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+{
+    auto* text = static_cast<char*>(ptr);
+    for (const qmtest::VstTextOpcode& op : qmtest::kVstTextOpcodes)
+        if (op.opcode == opcode) {
+            std::memset(text, 'x', op.limit - 1 + g_textOverrun);
+            text[op.limit - 1 + g_textOverrun] = 0;
+            return 1;
+        }
+    for (const qmtest::VstTextOpcode& op : qmtest::kVstUnansweredTextOpcodes)
+        if (op.opcode == opcode && g_textOverrun > 0)
+            std::memset(text, 0, g_textOverrun);
+    return 0;
+}
+
+// The guard-pattern host itself: a text that fills its buffer exactly
+// passes, one byte more is a fault of that opcode, and so is any byte an
+// unanswered opcode writes.
+TEST(VstTextProbe, SeesEveryByteWrittenPastTheLimitOfItsOpcode)
+{
+    AEffect effect{};
+    effect.magic = kEffectMagic;
+    effect.dispatcher = &RawTextDispatcher;
+    effect.numPrograms = 1;
+    effect.numParams = 1;
+    const qmtest::VstTextProbe probe(&effect);
+
+    g_textOverrun = 0;
+    EXPECT_EQ(probe.Faults(), std::vector<std::string>{});
+    for (const qmtest::VstTextOpcode& op : qmtest::kVstTextOpcodes)
+        EXPECT_EQ(probe.Ask(op).text, std::string(op.limit - 1, 'x')) << op.name;
+
+    g_textOverrun = 1;
+    const std::vector<std::string> faults = probe.Faults();
+    EXPECT_EQ(faults.size(), std::size(qmtest::kVstTextOpcodes) + std::size(qmtest::kVstUnansweredTextOpcodes));
+    for (const qmtest::VstTextOpcode& op : qmtest::kVstTextOpcodes)
+        EXPECT_EQ(probe.Ask(op).fault, std::string(op.name) + " (index 0) changed byte " + std::to_string(op.limit)
+                                           + " of a buffer of " + std::to_string(op.limit));
+    g_textOverrun = 0;
 }
 
 TEST(VstCopyText, CutsToTheLimitIncludingTheZero)

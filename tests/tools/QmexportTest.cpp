@@ -1,5 +1,5 @@
 // The plug-in library as a host sees it: what it exports, an example
-// schematic written by qmexample and exported with qmexport, read back by
+// module written by qmexample and exported with qmexport, read back by
 // qmhost, and many instances loaded, run and closed in one process.
 
 #include "MonoSamples.h"
@@ -10,6 +10,7 @@
 #include "tools/qmhost/HostCallback.h"
 #include "tools/qmhost/PluginLoader.h"
 #include "tools/qmhost/WavFile.h"
+#include "tests/support/VstTextProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +32,23 @@ using Result = ShellResult;
 // Load, render and close cycles of the leak check, after those that warm up.
 constexpr int kLeakWarmUpCycles = 20;
 constexpr int kLeakCycles = 1000;
+// The example's name, vendor and id, as make.sh exports it.
+const std::string kIdentity = " --name 'Quillmere Example' --vendor Ostrelworks --id abcd ";
 
 class Qmexport : public ::testing::Test {
 protected:
-    Result Shell(const std::string& command) { return RunShell(command, folder); }
-    // The example schematic exported as a plug-in into the test's folder.
+    // The export's preferences and work copies stay in the test's folder.
+    Result Shell(const std::string& command)
+    {
+        return RunShell("HOME=" + folder / "home" + " XDG_CONFIG_HOME=" + folder / "config"
+                            + " XDG_DATA_HOME=" + folder / "data" + " " + command,
+                        folder);
+    }
+    // The example module exported as a plug-in into the test's folder.
     std::string ExportExample()
     {
         const std::string plugin = folder / "example.so";
-        const Result r = Shell(std::string(QMEXPORT) + " " + QM_EXAMPLE_SCHEMATIC + " " + plugin);
+        const Result r = Shell(std::string(QMEXPORT) + kIdentity + QM_EXAMPLE_SCHEMATIC + " " + plugin);
         EXPECT_EQ(r.status, 0) << r.err;
         return plugin;
     }
@@ -71,7 +80,20 @@ TEST_F(Qmexport, QmhostReadsTheExportedExample)
                      "programs: 1\n"
                      "  0: <no programs>\n"
                      "parameters: 1\n"
-                     "  0: <no parameters> = 0.0 <no parameters>\n");
+                     "  0: <no par = 0.0 <no par (0)\n");
+}
+
+// The shipped library as a host that fills each buffer with a guard
+// pattern sees it: no text opcode changes a byte past its VST 2 limit.
+TEST_F(Qmexport, TheExportedExampleWritesNoTextPastTheHostsBuffers)
+{
+    const std::string plugin = ExportExample();
+    CHostCallback host(44100.0, 64, CHostTransport{});
+    CPluginLoader loader(plugin, CHostCallback::Callback());
+    const qmtest::VstTextProbe probe(loader.Effect());
+    EXPECT_EQ(probe.Faults(), std::vector<std::string>{});
+    EXPECT_EQ(probe.Ask(qmtest::VstTextOpcodeOf(effGetParamName)).text, "<no par");
+    loader.Close();
 }
 
 // The plug-in's sound as a host hears it: each kind of example schematic,
@@ -103,7 +125,7 @@ TEST_F(Qmexport, ExportedSchematicsRenderTheirArithmeticOnTheHostInput)
         SCOPED_TRACE(std::string(c.kind) + " in blocks of " + c.block);
         const std::string schematic = folder / "kind.qms", plugin = folder / "kind.so", out = folder / "out.wav";
         ASSERT_EQ(Shell(std::string(QMEXAMPLE) + " --kind " + c.kind + " " + schematic).status, 0);
-        ASSERT_EQ(Shell(std::string(QMEXPORT) + " " + schematic + " " + plugin).status, 0);
+        ASSERT_EQ(Shell(std::string(QMEXPORT) + kIdentity + schematic + " " + plugin).status, 0);
         const Result r =
             Shell(std::string(QMHOST) + " render " + plugin + " --in " + in + " --out " + out + " --block " + c.block);
         ASSERT_EQ(r.status, 0) << r.err;
@@ -144,10 +166,33 @@ TEST_F(Qmexport, ExampleWrittenAgainExportsTheSamePlugin)
     const std::string schematic = folder / "again.qms";
     ASSERT_EQ(Shell(std::string(QMEXAMPLE) + " " + schematic).status, 0);
     const std::string plugin = folder / "again.so";
-    ASSERT_EQ(Shell(std::string(QMEXPORT) + " " + schematic + " " + plugin).status, 0);
+    ASSERT_EQ(Shell(std::string(QMEXPORT) + kIdentity + schematic + " " + plugin).status, 0);
     const Result r = Shell(std::string(QMHOST) + " info " + plugin);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("unique id: 'abcd' (0x61626364)"), std::string::npos) << r.out;
+}
+
+// Exports running at the same time into one folder each build in a work
+// copy of their own: every plug-in carries its own name, and no work copy
+// stays behind.
+TEST_F(Qmexport, ExportsAtTheSameTimeIntoOneFolderKeepTheirOwnPlugins)
+{
+    constexpr int kExports = 6;
+    const std::string schematic = folder / "half.qms";
+    ASSERT_EQ(Shell(std::string(QMEXAMPLE) + " --kind half " + schematic).status, 0);
+    std::string commands;
+    for (int i = 0; i < kExports; ++i)
+        commands += std::string(QMEXPORT) + " --name Export-" + std::to_string(i) + " " + schematic + " "
+                    + folder / ("p" + std::to_string(i) + ".so") + " & ";
+    const Result all = Shell("sh -c \"" + commands + "wait\"");
+    ASSERT_EQ(all.status, 0) << all.err;
+    for (int i = 0; i < kExports; ++i) {
+        const Result r = Shell(std::string(QMHOST) + " info " + folder / ("p" + std::to_string(i) + ".so"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "name: Export-" + std::to_string(i));
+    }
+    const Result left = Shell("find . -name '*.tmp-*'");
+    EXPECT_EQ(left.out, "");
 }
 
 TEST_F(Qmexport, LibraryWithoutSchematicSaysFileCorrupted)
@@ -162,16 +207,28 @@ TEST_F(Qmexport, BadArgumentsGiveAClearErrorAndNoFile)
     const std::string out = folder / "out.so";
     const std::string empty = folder / "empty.qms";
     std::ofstream(empty).close();
+    const std::string usage = "usage: qmexport [--name NAME] [--vendor VENDOR] [--id ID] [--version N] [--synth] "
+                              "[--zoom Z]\n                [--code-size-limit BYTES] [--embed-libraries] [--exe | "
+                              "--vst3 | --64] MODULE [OUT.so]\n";
     const struct {
         std::string args;
         int status;
         std::string error;
     } cases[] = {
-        {"", 2, "usage: qmexport SCHEMATIC OUT.so\n"},
+        {"", 2, usage},
+        {"--zoom 0 x.qms", 2, usage},
+        {"--vst3 --64 x.qms", 2, usage},
         {folder / "missing.qms" + " " + out, 1, "qmexport: cannot read " + folder / "missing.qms" + "\n"},
-        {empty + " " + out, 1, "qmexport: " + empty + " is empty\n"},
-        {std::string(QM_EXAMPLE_SCHEMATIC) + " " + folder / "no/such/folder/out.so", 1,
-         "qmexport: " + folder / "no/such/folder/out.so" + ": the runtime could not be copied to the destination\n"},
+        {empty + " " + out, 1, "qmexport: cannot read " + empty + "\n"},
+        // A folder cannot be made under a file.
+        {std::string(QM_EXAMPLE_SCHEMATIC) + " " + empty + "/out.so", 1,
+         "qmexport: The plug-in could not be written.\n"},
+        {std::string("--vst3 ") + QM_EXAMPLE_SCHEMATIC, 1,
+         "qmexport: VST 3 plug-ins cannot be exported: this system has no VST 3 runtime.\n"},
+        {std::string("--exe ") + QM_EXAMPLE_SCHEMATIC, 1,
+         "qmexport: Executables cannot be exported: this system has no runtime for stand-alone programs.\n"},
+        {std::string("--64 ") + QM_EXAMPLE_SCHEMATIC + " " + out, 1,
+         "qmexport: 64-bit plug-ins cannot be exported: this system builds only the 32-bit runtime.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -180,6 +237,19 @@ TEST_F(Qmexport, BadArgumentsGiveAClearErrorAndNoFile)
         EXPECT_EQ(r.err, c.error);
         EXPECT_FALSE(std::filesystem::exists(out));
     }
+}
+
+// Without a target the plug-in goes where Linux hosts look for VST 2
+// plug-ins, named after the preferences' plug-in name.
+TEST_F(Qmexport, WithoutATargetThePluginGoesToTheUsersVstFolder)
+{
+    const Result r = Shell(std::string(QMEXPORT) + " " + QM_EXAMPLE_SCHEMATIC);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string plugin = folder / "home/.vst/Quillmere VST.so";
+    EXPECT_EQ(r.out, plugin + "\n");
+    const Result info = Shell(std::string(QMHOST) + " info '" + plugin + "'");
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("name: Quillmere VST\n"), std::string::npos) << info.out;
 }
 
 // valgrind cannot run under the emulator these tests may need, so the

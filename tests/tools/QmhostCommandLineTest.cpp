@@ -42,6 +42,26 @@ TEST(QmhostCommandLine, DefaultsAndOtherCommands)
     EXPECT_EQ(CCommandLine::Parse({"--help"}).command, CHostOptions::Command::Help);
 }
 
+TEST(QmhostCommandLine, PresetOptionsOfInfoAndRender)
+{
+    const CHostOptions info = CCommandLine::Parse({"info", "fx.so", "--load", "in.fxb", "--set", "2=0.25", "--program",
+                                                   "3", "--set", "0=-1", "--save", "out.fxp"});
+    EXPECT_EQ(info.loadPath, "in.fxb");
+    EXPECT_EQ(info.program, 3);
+    EXPECT_EQ(info.savePath, "out.fxp");
+    ASSERT_EQ(info.sets.size(), 2u);
+    EXPECT_EQ(info.sets[0].index, 2);
+    EXPECT_EQ(info.sets[0].value, 0.25f);
+    EXPECT_FALSE(info.sets[0].sample.has_value());
+    EXPECT_EQ(info.sets[1].value, -1.0f);
+
+    const CHostOptions render =
+        CCommandLine::Parse({"render", "fx.so", "--out", "o.wav", "--seconds", "1", "--set", "1=0.75@44100"});
+    ASSERT_EQ(render.sets.size(), 1u);
+    EXPECT_EQ(render.sets[0].sample, 44100);
+    EXPECT_EQ(CCommandLine::Parse({"info", "fx.so", "--save", "bank.chunk"}).savePath, "bank.chunk");
+}
+
 TEST(QmhostCommandLine, RefusedCommandLinesNameTheirFault)
 {
     const std::string render = "render";
@@ -54,7 +74,20 @@ TEST(QmhostCommandLine, RefusedCommandLinesNameTheirFault)
         {{"play", "fx.so"}, "unknown command \"play\""},
         {{"info"}, "info needs the plug-in's file"},
         {{"render", "--out", "x.wav"}, "render needs the plug-in's file"},
-        {{"info", "fx.so", "extra"}, "info takes no further arguments, got \"extra\""},
+        {{"info", "fx.so", "extra"}, "unknown option \"extra\""},
+        {{"info", "fx.so", "--out", "o.wav"}, "unknown option \"--out\""},
+        {{"info", "fx.so", "--set", "1=0.5@10"}, "info sets parameters before it prints: --set takes no @SAMPLE there"},
+        {{"info", "fx.so", "--set", "1"}, "--set wants INDEX=VALUE or INDEX=VALUE@SAMPLE, not \"1\""},
+        {{"info", "fx.so", "--set", "x=1"}, "--set wants a whole number from 0 to 1048576, not \"x\""},
+        {{"info", "fx.so", "--set", "1=loud"}, "--set wants a number as the value, not \"loud\""},
+        {{"info", "fx.so", "--set", "1=inf"}, "--set wants a number as the value, not \"inf\""},
+        {{"render", "fx.so", "--out", "o.wav", "--set", "1=2@-5"},
+         "--set wants a sample number from 0 after @, not \"-5\""},
+        {{"info", "fx.so", "--save", "presets.txt"},
+         "\"presets.txt\" is no preset file: its name must end in .fxp, .fxb or .chunk"},
+        {{"info", "fx.so", "--load", ".fxb"}, "\".fxb\" is no preset file: its name must end in .fxp, .fxb or .chunk"},
+        {{"info", "fx.so", "--program", "-1"}, "--program wants a whole number from 0 to 1048576, not \"-1\""},
+        {{"info", "fx.so", "--load", "a.fxp", "--load", "b.fxp"}, "--load is given twice"},
         {{"render", "fx.so", "--seconds", "1"}, "render needs --out"},
         {{"render", "fx.so", "--out", "o.wav"}, "render needs --seconds when there is no --in"},
         {{"render", "fx.so", "--out", "o.wav", "--gain", "2"}, "unknown option \"--gain\""},

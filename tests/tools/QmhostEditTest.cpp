@@ -143,8 +143,8 @@ TEST_F(QmhostEdit, AThirdPartyEditorOpensInTheHostWindowAndIsScreenshot)
 TEST_F(QmhostEdit, OurPanelShowsTheSchematicAreaAndAHundredClosesLeaveNothingBehind)
 {
     const std::string schematic = folder / "panel.qms", plugin = folder / "panel.so", shot = folder / "panel.png";
-    ASSERT_EQ(RunShell(std::string(QMEXAMPLE) + " --panel 60,30 --zoom 4 " + schematic, folder).status, 0);
-    ASSERT_EQ(RunShell(std::string(QMEXPORT) + " " + schematic + " " + plugin, folder).status, 0);
+    ASSERT_EQ(RunShell(std::string(QMEXAMPLE) + " --panel 60,30 " + schematic, folder).status, 0);
+    ASSERT_EQ(RunShell(std::string(QMEXPORT) + " --zoom 4 " + schematic + " " + plugin, folder).status, 0);
     const ShellResult run = RunShell(Qmhost(x, plugin + " --seconds 0.05 --cycles 100 --screenshot " + shot), folder);
     ASSERT_EQ(run.status, 0) << run.err;
 

@@ -87,7 +87,7 @@ TEST_F(QmhostTool, InfoOfOurTestEffect)
                      "outputs: 2\n"
                      "programs: <no programs>\n"
                      "parameters: 1\n"
-                     "  0: Gain = 0.500 x\n");
+                     "  0: Gain = 0.500 x (0.5)\n");
 }
 
 TEST_F(QmhostTool, InfoOfThirdPartyPlugins)
@@ -99,8 +99,8 @@ TEST_F(QmhostTool, InfoOfThirdPartyPlugins)
     const Case cases[] = {
         {kEq,
          {"name: 3 Band EQ", "vendor: DISTRHO", "unique id: 'D3EQ' (0x44334551)", "category: effect (1)", "inputs: 2",
-          "outputs: 2", "programs: 1", "  0: Default", "parameters: 6", "  0: Low = 0.000000 dB",
-          "  5: Mid-High Freq = 2000.000000 Hz"}},
+          "outputs: 2", "programs: 1", "  0: Default", "parameters: 6", "  0: Low = 0.000000 dB (0.5)",
+          "  5: Mid-High Freq = 2000.000000 Hz (0.0526315793)"}},
         {kKars,
          {"name: Kars", "unique id: 'DKrs' (0x444b7273)", "category: instrument (2)", "inputs: 0", "outputs: 1",
           "parameters: 3"}},
@@ -235,7 +235,7 @@ TEST_F(QmhostTool, HelpAndPluginFromTheWorkingFolder)
 {
     const Result help = Qmhost("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("usage: qmhost info PLUGIN\n")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("usage: qmhost info PLUGIN [PRESETS]\n")) << help.out;
 
     // A bare file name is the file in the working folder, not a library
     // looked up in the system's library path.

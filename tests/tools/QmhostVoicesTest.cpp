@@ -7,16 +7,14 @@
 
 #include "MonoSamples.h"
 #include "ToolTestFiles.h"
+#include "VoicesPlugin.h"
 #include "plugins/TestVoiceSource.h"
 
-#include "engine/AppendedFileWriter.h"
-#include "engine/PluginHeader.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstAllIn.h"
 #include "model/InstAllOut.h"
 #include "model/InstCustom.h"
-#include "platform/File.h"
 #include "sound/InstVoicesToPoly.h"
 #include "sound/streams/InstStreamMonoToPoly.h"
 #include "sound/streams/InstStreamPolyToMono.h"
@@ -72,17 +70,7 @@ protected:
         module.CreateLink(withInput, mixer, 0, 0);
         module.CreateLink(mixer, out, 0, 0);
 
-        CPluginHeader header;
-        header.uniqueId = "qmpv";
-        header.name = "Quillmere Poly Voices";
-        header.vendor = "Ostrelworks";
-        header.vendorVersion = 1;
-        CMemFile stream;
-        WritePluginStream(stream, header, module);
-        stream.SeekToBegin();
-        CAppendedFileWriter writer(QM_TEST_VOICES_RUNTIME, folder.path.string().c_str());
-        ASSERT_TRUE(writer.AddMemoryFile(&stream, "mod.qms"));
-        ASSERT_EQ(writer.WriteAll(plugin.c_str()), CAppendedFileWriter::kWritten);
+        WriteVoicesPlugin(module, "qmpv", "Quillmere Poly Voices", plugin);
     }
 
     // The input: a ramp of 1/256 steps, so that every sum is exact.

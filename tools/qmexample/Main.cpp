@@ -1,9 +1,10 @@
 // qmexample [--kind KIND [--count N] | --dspcode FILE] OUT.qms: writes an
-// example plug-in schematic through the component model and saves it as a
-// plug-in stream with the example's plug-in header; qmexport turns it into
-// a plug-in with one audio input and one audio output. The schematic
-// module's mono input port feeds its mono output port through the kind's
-// stream components:
+// example module through the component model and saves it as a module file
+// (a 32-bit length of what follows the version, the 16-bit file version
+// 160, the module's type id and its record); qmexport turns it into a
+// plug-in with one audio input and one audio output. The module's mono
+// input port feeds its mono output port through the kind's stream
+// components:
 //   through  the input unchanged
 //   half     the input multiplied by a constant 0.5
 //   square   the input multiplied by itself
@@ -15,31 +16,32 @@
 // With --dspcode the input port feeds the first input of a DSP code
 // component with the text of FILE, whose first stream output feeds the
 // output port.
-// --panel W,H gives the module a front panel of W x H grid units, shown at
-// --zoom Z (default 2) pixels per unit; the panel shows no views.
+// --panel W,H gives the module a front panel of W x H grid units; the panel
+// shows no views.
 // The constants are made of stream components too: a comparison of two
 // unlinked inputs (0 == 0) is true, which a float input reads as 1.0; two
 // links of it into one input sum to 2.0, and 1.0 / 2.0 is 0.5 exactly.
 // chain and fanout are sized for measuring how loading and compiling grow
-// with a schematic (--count, 1 to 10000).
+// with a schematic (--count, 1 to 10000); their routines need a code size
+// limit of about 128 bytes per component (qmexport --code-size-limit).
 
-#include "engine/PluginHeader.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstAllIn.h"
 #include "model/InstAllOut.h"
 #include "model/InstCustom.h"
 #include "model/InstModuleGui.h"
+#include "platform/Archive.h"
 #include "platform/File.h"
 #include "sound/InstStreamCode.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace {
@@ -49,11 +51,10 @@ constexpr short kStreamDivide = 294;
 constexpr short kStreamEqual = 1123;
 
 constexpr int kMaxCount = 10000;
-constexpr int kCodeBytesPerComponent = 128;
-constexpr int kCodeBytesAround = 65536;
+constexpr WORD kFileVersion = 160;
 
 const char* const kUsage = "usage: qmexample [--kind through|half|square|sum|chain|fanout [--count N] | --dspcode "
-                           "FILE] [--panel W,H] [--zoom Z] OUT.qms\n";
+                           "FILE] [--panel W,H] OUT.qms\n";
 
 CInst* Add(CInstCustom& module, CSynth& engine, short typeId, int x, int y)
 {
@@ -131,7 +132,6 @@ int main(int argc, char** argv)
     std::string kind = "through";
     int count = 1;
     int panelWidth = 0, panelHeight = 0;
-    float zoom = 2.0f;
     const char* dspCode = nullptr;
     const char* path = nullptr;
     bool wrongArguments = false;
@@ -149,8 +149,6 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--panel") == 0 && i + 1 < argc) {
             wrongArguments |=
                 std::sscanf(argv[++i], "%d,%d", &panelWidth, &panelHeight) != 2 || panelWidth < 1 || panelHeight < 1;
-        } else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc) {
-            wrongArguments |= std::sscanf(argv[++i], "%f", &zoom) != 1 || !(zoom > 0.0f);
         } else if (std::strcmp(argv[i], "--dspcode") == 0 && i + 1 < argc) {
             dspCode = argv[++i];
         } else if (path == nullptr && argv[i][0] != '-') {
@@ -192,23 +190,20 @@ int main(int argc, char** argv)
         gui->SetArea(1, 1, static_cast<float>(panelWidth), static_cast<float>(panelHeight), true);
     }
 
-    CPluginHeader header;
-    header.panelZoom = zoom;
-    header.uniqueId = "abcd";
-    header.name = "Quillmere Example";
-    header.vendor = "Ostrelworks";
-    header.vendorVersion = 1;
-    // Room for the routine of a long chain: each multiplier links under 128 bytes.
-    header.codeSizeLimit = std::max(header.codeSizeLimit, kCodeBytesPerComponent * count + kCodeBytesAround);
-
     try {
+        CMemFile record;
+        {
+            CArchive ar(&record, CArchive::store);
+            module.Save(ar); // its type id, then its record
+            ar.Close();
+        }
+        const auto length = static_cast<UINT>(record.GetLength());
+        const std::unique_ptr<BYTE, decltype(&std::free)> bytes(record.Detach(), &std::free);
         CFile file(path, CFile::modeCreate | CFile::modeWrite);
-        CMemFile stream;
-        WritePluginStream(stream, header, module);
-        const auto length = static_cast<UINT>(stream.GetLength());
-        BYTE* bytes = stream.Detach();
-        file.Write(bytes, length);
-        std::free(bytes);
+        CArchive ar(&file, CArchive::store);
+        ar << static_cast<int>(length) << kFileVersion;
+        ar.Write(bytes.get(), length);
+        ar.Close();
         file.Close();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "qmexample: %s: %s\n", path, error.what());

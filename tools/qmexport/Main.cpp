@@ -1,88 +1,183 @@
-// qmexport SCHEMATIC OUT.so: makes a loadable plug-in from a plug-in
-// schematic stream (plug-in header, bitmap table, schematic module, component
-// paths) by appending it as "mod.qms" to a copy of the runtime library.
-// The runtime is quillmere.so next to this program or in the folder above.
+// qmexport [OPTIONS] MODULE [OUT.so]: exports the module of a module file
+// (a 32-bit length, the 16-bit file version, the module's type id and its
+// record, as qmexample writes it) as a VST 2 plug-in, the way the editor's
+// export does: a copy of quillmere.so from beside this program with the
+// plug-in stream appended as "mod.qms" (and, with --embed-libraries, the
+// user libraries the schematic calls).
+//
+// The export settings are the preferences' VST 2 record; the options
+// replace its fields for this export. Without OUT.so the plug-in goes to
+// the record's plug-ins folder (~/.vst by default) under its name.
+// Messages of the export go to stderr; the path of a plug-in written to the
+// plug-ins folder to stdout. Executables, VST 3 plug-ins and
+// 64-bit plug-ins have no runtime here: --exe, --vst3 and --64 are refused.
 
-#include "engine/AppendedFileWriter.h"
+#include "engine/CodeSizeLimit.h"
+#include "engine/Folders.h"
+#include "engine/PluginExport.h"
+#include "engine/Preferences.h"
+#include "engine/Synth.h"
+#include "model/InstCustom.h"
+#include "platform/Archive.h"
 #include "platform/Cp1252.h"
 #include "platform/File.h"
-#include "platform/ModuleFile.h"
+#include "platform/MessageBox.h"
+#include "platform/TextException.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <system_error>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr const char* kUsage = "usage: qmexport SCHEMATIC OUT.so\n";
-constexpr const char* kSchematicEntryName = "mod.qms";
+constexpr const char* kUsage =
+    "usage: qmexport [--name NAME] [--vendor VENDOR] [--id ID] [--version N] [--synth] [--zoom Z]\n"
+    "                [--code-size-limit BYTES] [--embed-libraries] [--exe | --vst3 | --64] MODULE [OUT.so]\n";
+constexpr WORD kOldestVersion = 78;
+constexpr WORD kNewestVersion = 160;
 
-std::filesystem::path FindRuntime()
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::absolute(Cp1252ToUtf8(GetThisModuleFileName()), error);
-    if (error)
-        return {};
-    for (const auto& folder : {self.parent_path(), self.parent_path().parent_path()}) {
-        const auto candidate = folder / "quillmere.so";
-        if (std::filesystem::is_regular_file(candidate, error))
-            return candidate;
+// The command line's answers to the export's questions: the user named the
+// target, so it is replaced; warnings are printed by the message handler.
+class CommandLineDialogs : public IExportDialogs {
+public:
+    bool AskOverwriteFile(const CString&) override { return true; }
+    bool ShowDllWarning(int, const CString& text) override
+    {
+        std::fprintf(stderr, "qmexport: %s\n", text.GetString());
+        return false;
     }
-    return {};
+    void OpenProgress(const CString&, CProgressCounter&) override {}
+    void CloseProgress() override {}
+};
+
+struct Options {
+    CVstExportSettings settings = CPreferences::Get().m_vst2[0];
+    float zoom = 0.0f;     // 0: the root module's default
+    int codeSizeLimit = 0; // 0: the editor's
+    bool exe = false, vst3 = false, x64 = false;
+    const char* module = nullptr;
+    const char* out = nullptr;
+};
+
+// False for arguments that do not make a command.
+bool Parse(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--name" && hasValue)
+            options.settings.m_pluginName = argv[++i];
+        else if (arg == "--vendor" && hasValue)
+            options.settings.m_vendorName = argv[++i];
+        else if (arg == "--id" && hasValue)
+            options.settings.m_pluginId = argv[++i];
+        else if (arg == "--version" && hasValue) {
+            if (std::sscanf(argv[++i], "%d", &options.settings.m_pluginVersion) != 1)
+                return false;
+        } else if (arg == "--zoom" && hasValue) {
+            if (std::sscanf(argv[++i], "%f", &options.zoom) != 1 || !(options.zoom > 0.0f))
+                return false;
+        } else if (arg == "--code-size-limit" && hasValue) {
+            if (std::sscanf(argv[++i], "%d", &options.codeSizeLimit) != 1 || options.codeSizeLimit <= 0)
+                return false;
+        } else if (arg == "--synth")
+            options.settings.m_exportType = 1;
+        else if (arg == "--embed-libraries")
+            options.settings.m_embedDlls = true;
+        else if (arg == "--exe")
+            options.exe = true;
+        else if (arg == "--vst3")
+            options.vst3 = true;
+        else if (arg == "--64")
+            options.x64 = true;
+        else if (!arg.empty() && arg[0] != '-' && !options.module)
+            options.module = argv[i];
+        else if (!arg.empty() && arg[0] != '-' && !options.out)
+            options.out = argv[i];
+        else
+            return false;
+    }
+    return options.module != nullptr && options.exe + options.vst3 + options.x64 <= 1;
 }
 
-const char* Explain(CAppendedFileWriter::Result result)
+// Reads the module file into a module of the engine's root module; throws
+// CFileException or CArchiveException for a file that cannot be read, and
+// CTextException for a version outside what this system reads.
+CInstCustom* LoadModuleFile(CSynth& engine, const char* path)
 {
-    switch (result) {
-    case CAppendedFileWriter::kWritten: return "written";
-    case CAppendedFileWriter::kNoEntries: return "nothing to append";
-    case CAppendedFileWriter::kCopyFailed: return "the runtime could not be copied to the destination";
-    case CAppendedFileWriter::kWriteFailed: return "the destination could not be written";
-    case CAppendedFileWriter::kEntryFileMissing: return "the schematic could not be read";
-    }
-    return "unknown failure";
+    CFile file(Utf8ToCp1252(path), CFile::modeRead);
+    CArchive ar(&file, CArchive::load);
+    int length = 0;
+    WORD version = 0;
+    short typeId = 0;
+    ar >> length >> version >> typeId;
+    if (version < kOldestVersion || version > kNewestVersion)
+        throw CTextException(CString("file version ") + std::to_string(version).c_str() + " is not read");
+    CInstCustom& root = *engine.GetRootModule();
+    auto module = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, &root, 10, 10);
+    engine.SetLoading(true);
+    module->Load(ar, version);
+    engine.SetLoading(false);
+    auto* loaded = static_cast<CInstCustom*>(root.GetContents().AddComponent(std::move(module)));
+    engine.InitialiseLoadedComponents();
+    engine.ClearInitQueue();
+    return loaded;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
+    qm::ScopedMessageBoxHandler messages([](const qm::MessageBoxRequest& request) {
+        std::fprintf(stderr, "qmexport: %s\n", request.text.c_str());
+        return qm::DefaultMessageBoxAnswer(request.type);
+    });
+    Options options;
+    if (!Parse(argc, argv, options)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    const std::filesystem::path schematic = argv[1];
-    const std::filesystem::path destination = std::filesystem::absolute(argv[2]);
-    const std::filesystem::path runtime = FindRuntime();
-    if (runtime.empty()) {
-        std::fputs("qmexport: quillmere.so not found next to qmexport or in the folder above\n", stderr);
-        return 1;
-    }
-
-    CMemFile stream;
+    if (options.codeSizeLimit > 0)
+        SetCodeSizeLimit(options.codeSizeLimit);
+    CSynth engine;
+    engine.SuspendRebuilds();
+    if (options.zoom > 0.0f)
+        engine.GetRootModule()->SetZoom(options.zoom);
+    CInstCustom* module = nullptr;
     try {
-        CFile file(Utf8ToCp1252(schematic.string()), CFile::modeRead);
-        std::vector<BYTE> bytes(static_cast<std::size_t>(file.GetLength()));
-        if (!bytes.empty() && file.Read(bytes.data(), static_cast<UINT>(bytes.size())) != bytes.size())
-            throw CFileException(CFileException::endOfFile, 0, CString());
-        if (bytes.empty()) {
-            std::fprintf(stderr, "qmexport: %s is empty\n", argv[1]);
-            return 1;
-        }
-        stream.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-        stream.SeekToBegin();
+        module = LoadModuleFile(engine, options.module);
+    } catch (const CTextException& error) {
+        std::fprintf(stderr, "qmexport: %s: %s\n", options.module, error.GetText().GetString());
+        return 1;
     } catch (const CFileException&) {
-        std::fprintf(stderr, "qmexport: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "qmexport: cannot read %s\n", options.module);
+        return 1;
+    } catch (const CArchiveException&) {
+        std::fprintf(stderr, "qmexport: cannot read %s\n", options.module);
         return 1;
     }
 
-    CAppendedFileWriter writer(Utf8ToCp1252(runtime.string()), Utf8ToCp1252(destination.parent_path().string()));
-    writer.AddMemoryFile(&stream, kSchematicEntryName);
-    const CAppendedFileWriter::Result result = writer.WriteAll(Utf8ToCp1252(destination.string()));
-    if (result != CAppendedFileWriter::kWritten) {
-        std::fprintf(stderr, "qmexport: %s: %s\n", argv[2], Explain(result));
-        return 1;
+    CommandLineDialogs dialogs;
+    if (options.exe)
+        return ExportExecutable(*module, dialogs) ? 0 : 1;
+    if (options.vst3)
+        return ExportVst(*module, VstExportFormat::Vst3, dialogs) ? 0 : 1;
+    CString target;
+    if (options.out) {
+        const std::filesystem::path out = std::filesystem::absolute(options.out);
+        target = Utf8ToCp1252(out.string());
+        options.settings.m_pluginsFolder = Utf8ToCp1252(out.parent_path().string());
+    } else {
+        target = options.settings.MakeVst2Name(options.x64 ? " (64)" : "");
     }
+    if (options.x64)
+        return WriteVst2Plugin(*module, target, options.settings, true, dialogs) ? 0 : 1;
+    if (!ExportVst2Target(*module, target, options.settings, dialogs))
+        return 1;
+    if (!options.out)
+        std::printf("%s\n", Cp1252ToUtf8(target).c_str());
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "tools/qmhost/CommandLine.h"
 
 #include "tools/qmhost/HostError.h"
+#include "tools/qmhost/PresetFiles.h"
 
 #include <charconv>
 #include <cmath>
@@ -34,6 +35,51 @@ double ParsePositive(const std::string& option, const std::string& text, double 
 struct Option {
     const char* name;
     void (*apply)(CHostOptions&, const std::string& name, const std::string& value);
+    bool repeatable = false;
+};
+
+// "INDEX=VALUE" or "INDEX=VALUE@SAMPLE".
+CParameterSet ParseParameterSet(const std::string& option, const std::string& text)
+{
+    const auto equals = text.find('=');
+    const auto at = text.find('@');
+    if (equals == std::string::npos || (at != std::string::npos && at < equals))
+        throw CUsageError(option + " wants INDEX=VALUE or INDEX=VALUE@SAMPLE, not \"" + text + "\"");
+    CParameterSet set;
+    set.index = ParseInt(option, text.substr(0, equals), 0, 1 << 20);
+    const std::string value = text.substr(equals + 1, at == std::string::npos ? std::string::npos : at - equals - 1);
+    char* end = nullptr;
+    set.value = value.empty() ? 0.0f : std::strtof(value.c_str(), &end);
+    if (value.empty() || end != value.c_str() + value.size() || !std::isfinite(set.value))
+        throw CUsageError(option + " wants a number as the value, not \"" + value + "\"");
+    if (at != std::string::npos) {
+        const std::string sample = text.substr(at + 1);
+        long long position = -1;
+        auto [last, error] = std::from_chars(sample.data(), sample.data() + sample.size(), position);
+        if (error != std::errc{} || last != sample.data() + sample.size() || position < 0)
+            throw CUsageError(option + " wants a sample number from 0 after @, not \"" + sample + "\"");
+        set.sample = position;
+    }
+    return set;
+}
+
+// The preset options of "info" and "render".
+constexpr Option kPresetOptions[] = {
+    {"--load",
+     [](CHostOptions& o, const std::string&, const std::string& v) {
+         CPresetFiles::KindOf(v);
+         o.loadPath = v;
+     }},
+    {"--program",
+     [](CHostOptions& o, const std::string& n, const std::string& v) { o.program = ParseInt(n, v, 0, 1 << 20); }},
+    {"--set",
+     [](CHostOptions& o, const std::string& n, const std::string& v) { o.sets.push_back(ParseParameterSet(n, v)); },
+     true},
+    {"--save",
+     [](CHostOptions& o, const std::string&, const std::string& v) {
+         CPresetFiles::KindOf(v);
+         o.savePath = v;
+     }},
 };
 
 // The options of "render"; each takes one value and may be given once.
@@ -84,19 +130,30 @@ const Option* FindOption(const Option (&options)[N], const std::string& name)
     return nullptr;
 }
 
+const Option* FindOption(CHostOptions::Command command, const std::string& name)
+{
+    if (command == CHostOptions::Command::Edit)
+        return FindOption(kEditOptions, name);
+    if (const Option* preset = FindOption(kPresetOptions, name))
+        return preset;
+    return command == CHostOptions::Command::Render ? FindOption(kRenderOptions, name) : nullptr;
+}
+
 } // namespace
 
 const char* CCommandLine::Usage()
 {
-    return "usage: qmhost info PLUGIN\n"
+    return "usage: qmhost info PLUGIN [PRESETS]\n"
            "       qmhost render PLUGIN --out OUT.wav [--in IN.wav] [--midi FILE.mid]\n"
            "                     [--block N] [--rate R] [--tempo T]\n"
-           "                     [--transport playing|stopped] [--seconds S]\n"
+           "                     [--transport playing|stopped] [--seconds S] [PRESETS]\n"
            "       qmhost edit PLUGIN [--seconds S] [--screenshot OUT.png] [--click X,Y]\n"
            "                   [--cycles N]\n"
+           "PRESETS: [--load FILE] [--program N] [--set INDEX=VALUE[@SAMPLE]]...\n"
+           "         [--save FILE]\n"
            "\n"
            "info    prints the plug-in's name, vendor, unique id, category, pins,\n"
-           "        programs and parameters\n"
+           "        programs and parameters (name = display label (value))\n"
            "render  runs the plug-in over S seconds (default: the length of --in) in\n"
            "        blocks of N samples (default 512) at R Hz (default: the rate of\n"
            "        --in, else 44100) and writes its outputs to OUT.wav (32-bit float).\n"
@@ -108,7 +165,13 @@ const char* CCommandLine::Usage()
            "        window is closed, N times (default 1); --click presses and releases\n"
            "        the left button at X,Y of the editor halfway through, --screenshot\n"
            "        saves the window as a PNG at the end of the last run. Each run\n"
-           "        prints the child windows and X resources left after the close.\n";
+           "        prints the child windows and X resources left after the close.\n"
+           "PRESETS before info prints or render runs: --load gives the plug-in a\n"
+           "        program (FILE.fxp), a bank (FILE.fxb) or its bank chunk as it is\n"
+           "        (FILE.chunk), then --program selects a program and each --set\n"
+           "        sets a parameter; render sets one with @SAMPLE before the block\n"
+           "        that holds the sample. --save writes the same kinds of file at\n"
+           "        the end.\n";
 }
 
 CHostOptions CCommandLine::Parse(const std::vector<std::string>& args)
@@ -134,20 +197,13 @@ CHostOptions CCommandLine::Parse(const std::vector<std::string>& args)
         throw CUsageError(command + " needs the plug-in's file");
     options.plugin = args[1];
 
-    if (options.command == CHostOptions::Command::Info) {
-        if (args.size() > 2)
-            throw CUsageError("info takes no further arguments, got \"" + args[2] + "\"");
-        return options;
-    }
-
     std::set<std::string> given;
     for (std::size_t i = 2; i < args.size(); i += 2) {
         const std::string& name = args[i];
-        const Option* option = options.command == CHostOptions::Command::Edit ? FindOption(kEditOptions, name)
-                                                                              : FindOption(kRenderOptions, name);
+        const Option* option = FindOption(options.command, name);
         if (option == nullptr)
             throw CUsageError("unknown option \"" + name + "\"");
-        if (!given.insert(name).second)
+        if (!given.insert(name).second && !option->repeatable)
             throw CUsageError(name + " is given twice");
         if (i + 1 >= args.size())
             throw CUsageError(name + " needs a value");
@@ -155,6 +211,12 @@ CHostOptions CCommandLine::Parse(const std::vector<std::string>& args)
     }
     if (options.command == CHostOptions::Command::Edit)
         return options;
+    if (options.command == CHostOptions::Command::Info) {
+        for (const CParameterSet& set : options.sets)
+            if (set.sample)
+                throw CUsageError("info sets parameters before it prints: --set takes no @SAMPLE there");
+        return options;
+    }
     if (options.outPath.empty())
         throw CUsageError("render needs --out");
     if (!options.seconds && options.inPath.empty())

@@ -2,17 +2,28 @@
 
 // The command line of qmhost:
 //
-//   qmhost info PLUGIN
+//   qmhost info PLUGIN [PRESETS]
 //   qmhost render PLUGIN --out OUT.wav [--in IN.wav] [--midi FILE.mid]
 //                 [--block N] [--rate R] [--tempo T]
-//                 [--transport playing|stopped] [--seconds S]
+//                 [--transport playing|stopped] [--seconds S] [PRESETS]
 //   qmhost edit PLUGIN [--seconds S] [--screenshot OUT.png] [--click X,Y]
 //               [--cycles N]
+// PRESETS: [--load FILE] [--program N] [--set INDEX=VALUE[@SAMPLE]]...
+//          [--save FILE]
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+// A parameter value the host sets: before the plug-in runs, or (render)
+// before the block that holds the sample.
+struct CParameterSet {
+    int index = 0;
+    float value = 0.0f;
+    std::optional<std::int64_t> sample;
+};
 
 struct CHostOptions {
     enum class Command { Help, Info, Render, Edit };
@@ -30,6 +41,13 @@ struct CHostOptions {
     std::string screenshotPath;               // edit: empty for none
     std::optional<std::pair<int, int>> click; // edit: a left click at this point of the editor
     int cycles = 1;                           // edit: times the editor is opened and closed
+    // info and render: a preset file loaded, a program selected and
+    // parameters set, in that order, before the plug-in prints or runs; the
+    // presets saved at the end.
+    std::string loadPath;
+    std::optional<int> program;
+    std::vector<CParameterSet> sets;
+    std::string savePath;
 };
 
 class CCommandLine {

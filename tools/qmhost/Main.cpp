@@ -8,9 +8,11 @@
 #include "tools/qmhost/MidiFile.h"
 #include "tools/qmhost/PluginInfo.h"
 #include "tools/qmhost/PluginLoader.h"
+#include "tools/qmhost/PresetFiles.h"
 #include "tools/qmhost/Renderer.h"
 #include "tools/qmhost/WavFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -18,11 +20,52 @@
 
 namespace {
 
+// The preset options that come before the plug-in prints or runs: the file
+// loaded, the program selected, the parameters without a sample set.
+void ApplyPresets(AEffect& effect, const CHostOptions& options)
+{
+    if (!options.loadPath.empty())
+        CPresetFiles::Load(effect, options.loadPath);
+    if (options.program) {
+        if (*options.program >= effect.numPrograms)
+            throw CHostError("the plug-in has " + std::to_string(effect.numPrograms) + " programs, no program "
+                             + std::to_string(*options.program));
+        effect.dispatcher(&effect, effSetProgram, 0, *options.program, nullptr, 0.0f);
+    }
+    for (const CParameterSet& set : options.sets) {
+        if (set.index >= effect.numParams)
+            throw CHostError("the plug-in has " + std::to_string(effect.numParams) + " parameters, no parameter "
+                             + std::to_string(set.index));
+        if (!set.sample)
+            effect.setParameter(&effect, set.index, set.value);
+    }
+}
+
+void SavePresets(AEffect& effect, const CHostOptions& options)
+{
+    if (!options.savePath.empty())
+        CPresetFiles::Save(effect, options.savePath);
+}
+
+// The sets with a sample, in sample order (sets of one sample in the order given).
+std::vector<CParameterChange> TimedChanges(const CHostOptions& options)
+{
+    std::vector<CParameterChange> changes;
+    for (const CParameterSet& set : options.sets)
+        if (set.sample)
+            changes.push_back({*set.sample, set.index, set.value});
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const CParameterChange& a, const CParameterChange& b) { return a.sample < b.sample; });
+    return changes;
+}
+
 void Info(const CHostOptions& options)
 {
     CHostCallback host(44100.0, options.blockSize, CHostTransport{});
     CPluginLoader plugin(options.plugin, CHostCallback::Callback());
+    ApplyPresets(*plugin.Effect(), options);
     CPluginInfo::Print(*plugin.Effect(), std::cout);
+    SavePresets(*plugin.Effect(), options);
     plugin.Close();
 }
 
@@ -52,9 +95,11 @@ void Render(const CHostOptions& options)
     if (effect.numOutputs <= 0)
         throw CHostError(options.plugin + " has no audio outputs to render");
 
+    ApplyPresets(effect, options);
     CWavFile output = CWavFile::CreateForWriting(options.outPath, effect.numOutputs, rate);
-    CRenderer(effect, host).Render(frames, input ? &*input : nullptr, midi, output);
+    CRenderer(effect, host).Render(frames, input ? &*input : nullptr, midi, output, TimedChanges(options));
     output.Close();
+    SavePresets(effect, options);
     plugin.Close();
 }
 

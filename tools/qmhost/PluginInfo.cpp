@@ -68,9 +68,12 @@ void PrintParameters(AEffect& effect, TextQuery& ask, std::ostream& out)
     }
     out << "parameters: " << effect.numParams << "\n";
     for (VstInt32 i = 0; i < effect.numParams; ++i) {
-        std::string label = ask.Ask(effGetParamLabel, i);
-        out << "  " << i << ": " << ask.Ask(effGetParamName, i) << " = " << ask.Ask(effGetParamDisplay, i)
-            << (label.empty() ? "" : " ") << label << "\n";
+        const std::string display = ask.Ask(effGetParamDisplay, i);
+        const std::string label = ask.Ask(effGetParamLabel, i);
+        char value[32];
+        std::snprintf(value, sizeof value, "%.9g", static_cast<double>(effect.getParameter(&effect, i)));
+        out << "  " << i << ": " << ask.Ask(effGetParamName, i) << (display.empty() ? "" : " = ") << display
+            << (label.empty() ? "" : " ") << label << " (" << value << ")\n";
     }
 }
 

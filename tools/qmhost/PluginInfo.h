@@ -1,7 +1,9 @@
 #pragma once
 
 // What "qmhost info" prints about an opened effect: name, vendor, unique id
-// (as text and in hex), category, inputs, outputs, programs and parameters.
+// (as text and in hex), category, inputs, outputs, programs and parameters
+// ("name = display label (value)", without the parts the effect leaves
+// empty; the value as "%.9g", so that it reads back exactly).
 
 #include "platform/vst/AEffect.h"
 

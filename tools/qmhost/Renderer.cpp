@@ -44,7 +44,8 @@ VstIntPtr CRenderer::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, 
     return m_effect.dispatcher(&m_effect, opcode, index, value, ptr, opt);
 }
 
-void CRenderer::Render(std::int64_t frames, CWavFile* input, const std::vector<CMidiFileEvent>& midi, CWavFile& output)
+void CRenderer::Render(std::int64_t frames, CWavFile* input, const std::vector<CMidiFileEvent>& midi, CWavFile& output,
+                       const std::vector<CParameterChange>& changes)
 {
     const double rate = m_host.SampleRate();
     const VstInt32 block = m_host.BlockSize();
@@ -79,6 +80,7 @@ void CRenderer::Render(std::int64_t frames, CWavFile* input, const std::vector<C
 
     VstEventBlock events;
     std::size_t nextEvent = 0;
+    std::size_t nextChange = 0;
     for (std::int64_t done = 0; done < frames;) {
         const int n = static_cast<int>(std::min<std::int64_t>(block, frames - done));
         m_host.BeginBlock(done);
@@ -100,6 +102,8 @@ void CRenderer::Render(std::int64_t frames, CWavFile* input, const std::vector<C
         }
         if (!events.Empty())
             Dispatch(effProcessEvents, 0, 0, events.Events());
+        for (; nextChange < changes.size() && changes[nextChange].sample < done + n; ++nextChange)
+            m_effect.setParameter(&m_effect, changes[nextChange].index, changes[nextChange].value);
 
         if ((m_effect.flags & effFlagsCanReplacing) != 0 && m_effect.processReplacing != nullptr)
             m_effect.processReplacing(&m_effect, in.pointers.data(), out.pointers.data(), n);

@@ -3,7 +3,8 @@
 // Runs an opened effect over a stretch of samples the way a host's audio
 // thread does: sample rate and block size first, then the effect switched
 // on, then block after block of input audio, MIDI events at their sample
-// offsets and time information, then the effect switched off.
+// offsets, parameter changes and time information, then the effect
+// switched off.
 
 #include "platform/vst/AEffect.h"
 
@@ -14,6 +15,14 @@ class CHostCallback;
 class CWavFile;
 struct CMidiFileEvent;
 
+// A parameter the host sets while it renders: before the block that holds
+// the sample, as automation reaches a plug-in.
+struct CParameterChange {
+    std::int64_t sample = 0;
+    VstInt32 index = 0;
+    float value = 0.0f;
+};
+
 class CRenderer {
 public:
     // Both borrowed for the renderer's life.
@@ -22,8 +31,10 @@ public:
     // Renders frames samples in the host's block size at its sample rate.
     // Input channel c comes from channel c of input (null: silence), events
     // (in time order) reach the effect in the block that holds their sample,
-    // output gets one channel per effect output.
-    void Render(std::int64_t frames, CWavFile* input, const std::vector<CMidiFileEvent>& midi, CWavFile& output);
+    // output gets one channel per effect output. Changes (in sample order)
+    // are set before the block that holds their sample.
+    void Render(std::int64_t frames, CWavFile* input, const std::vector<CMidiFileEvent>& midi, CWavFile& output,
+                const std::vector<CParameterChange>& changes = {});
 
     // The sample at which an event at this time falls.
     static std::int64_t SampleOf(double seconds, double sampleRate);

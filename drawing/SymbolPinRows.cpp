@@ -1,0 +1,21 @@
+#include "drawing/SymbolPinRows.h"
+
+void AddPinRows(CPrimitiveSymbol& symbol, const std::vector<SymbolPinRow>& inputs,
+                const std::vector<SymbolPinRow>& outputs)
+{
+    int row = 1;
+    for (const SymbolPinRow& pin : inputs)
+        symbol.AddInputPin(row++, pin.type, pin.label, pin.hint);
+    row = 1;
+    for (const SymbolPinRow& pin : outputs)
+        symbol.AddOutputPin(row++, pin.type, pin.label, pin.hint);
+}
+
+void DescribePinBox(CPrimitiveSymbol& symbol, const char* title, const std::vector<SymbolPinRow>& inputs,
+                    const std::vector<SymbolPinRow>& outputs, Gdiplus::Graphics* context)
+{
+    symbol.SetTitle(title, true);
+    AddPinRows(symbol, inputs, outputs);
+    symbol.SetFlags(CPrimitiveSymbol::tfToolbox);
+    symbol.Layout(context);
+}

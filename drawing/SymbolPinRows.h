@@ -1,0 +1,24 @@
+#pragma once
+
+// A symbol's pins as two tables, one row per pin in connector order: the
+// connector type, the label and the hint. The pins take rows 1, 2, ... of a
+// titled box. A pin with a hint shows its label; a pin with a label alone
+// has it as its hint.
+
+#include "model/PrimitiveSymbol.h"
+
+#include <vector>
+
+struct SymbolPinRow {
+    int type;
+    const char* label;
+    const char* hint = "";
+};
+
+void AddPinRows(CPrimitiveSymbol& symbol, const std::vector<SymbolPinRow>& inputs,
+                const std::vector<SymbolPinRow>& outputs);
+
+// A ready-made symbol for components with a few named pins: a titled box
+// in the toolbox with the pins' rows, sized to its title and labels.
+void DescribePinBox(CPrimitiveSymbol& symbol, const char* title, const std::vector<SymbolPinRow>& inputs,
+                    const std::vector<SymbolPinRow>& outputs, Gdiplus::Graphics* context);

@@ -1,0 +1,303 @@
+#include "engine/PluginExport.h"
+
+#include "engine/AppendedFileWriter.h"
+#include "engine/FileUtils.h"
+#include "engine/Folders.h"
+#include "engine/OptionalDlls.h"
+#include "engine/PluginHeader.h"
+#include "engine/Preferences.h"
+#include "engine/SavedCodeTarget.h"
+#include "engine/SchematicArchive.h"
+#include "engine/Synth.h"
+#include "engine/SynthListeners.h"
+#include "engine/SynthRunState.h"
+#include "engine/TextUtils.h"
+#include "engine/WindowsTimer.h"
+#include "model/BitmapTable.h"
+#include "model/InstCustom.h"
+#include "model/ModuleContents.h"
+#include "model/ProgressCounter.h"
+#include "platform/Archive.h"
+#include "platform/MessageBox.h"
+
+#include <functional>
+
+const char* const kVst2WriteFailedText = "The plug-in could not be written.";
+const char* const kLibrariesNotEmbeddedText =
+    "These libraries could not be loaded from memory and were not embedded: %s. The plug-in looks for them in its "
+    "own folder.";
+const char* const kLockedTargetText = "%s is in use by another program and cannot be replaced.";
+const char* const kNoExecutableRuntimeText =
+    "Executables cannot be exported: this system has no runtime for stand-alone programs.";
+const char* const kNoVst3RuntimeText = "VST 3 plug-ins cannot be exported: this system has no VST 3 runtime.";
+const char* const kNo64BitRuntimeText =
+    "64-bit plug-ins cannot be exported: this system builds only the 32-bit runtime.";
+
+namespace {
+
+constexpr short kPresetManagerTypeId = 190;
+constexpr short kDelayCompensationTypeId = 453;
+constexpr short kExternalLibraryTypeId = 1070;
+// The growth step of the memory file that receives the stream.
+constexpr UINT kStreamGrowth = 100000;
+// The progress dialog's text (string resource 19198).
+constexpr const char* kProgressText = "Exporting the VST plug-in...";
+
+// Calls visit for every component of the tree below module, depth first in
+// contents order; stops when visit answers true.
+bool VisitComponents(CInstCustom& module, const std::function<bool(CInst&)>& visit)
+{
+    CModuleContents& contents = module.GetContents();
+    for (int i = 0; i < contents.GetComponentCount(); ++i) {
+        CInst* component = contents.GetComponent(i);
+        if (!component)
+            continue;
+        if (visit(*component))
+            return true;
+        if (component->IsModule() && VisitComponents(*static_cast<CInstCustom*>(component), visit))
+            return true;
+    }
+    return false;
+}
+
+CInst* FindFirstOfType(CInstCustom& module, short typeId)
+{
+    CInst* found = nullptr;
+    VisitComponents(module, [&](CInst& component) {
+        if (component.GetTypeId() != typeId)
+            return false;
+        found = &component;
+        return true;
+    });
+    return found;
+}
+
+// The export filter alone, raised while a path is computed.
+std::vector<int> PathUnderExportFilter(CInstCustom& module, CInst* component)
+{
+    CSynth* synth = SynthOf(module.GetEngine());
+    if (synth)
+        synth->SetExportFilter(true);
+    std::vector<int> path = GetExportPath(module, component);
+    if (synth)
+        synth->SetExportFilter(false);
+    return path;
+}
+
+// Raises the engine's export marks and the saved code target around the
+// module record; they are lowered again however the record ends.
+class CExportRecordScope {
+public:
+    CExportRecordScope(CSynth* synth, bool x64) : m_synth(synth)
+    {
+        if (m_synth) {
+            m_synth->SetExportFilter(true);
+            m_synth->m_dropStreamCodeSource = true;
+        }
+        SavedCodeTarget() = x64 ? 2 : 1;
+    }
+    ~CExportRecordScope()
+    {
+        SavedCodeTarget() = 1;
+        if (m_synth) {
+            m_synth->m_dropStreamCodeSource = false;
+            m_synth->SetExportFilter(false);
+        }
+    }
+    CExportRecordScope(const CExportRecordScope&) = delete;
+    CExportRecordScope& operator=(const CExportRecordScope&) = delete;
+
+private:
+    CSynth* m_synth;
+};
+
+// The zoom of the exported module's parent: the panel's zoom in the plug-in.
+float ParentZoom(CInstCustom& module)
+{
+    CInstCustom* parent = module.GetParent();
+    return parent ? parent->GetZoom() : 1.0f;
+}
+
+CPluginHeader MakeVst2Header(CInstCustom& module, const CVstExportSettings& settings, const CPreferences& preferences)
+{
+    CPluginHeader header;
+    if (auto* manager = dynamic_cast<IExportedPresetManager*>(module.FindPresetManager())) {
+        header.programCount = static_cast<short>(manager->GetProgramCount());
+        header.parameterCount = static_cast<short>(manager->GetParameterCount());
+    }
+    header.uniqueId = settings.m_pluginId;
+    header.synth = static_cast<BYTE>(settings.m_exportType) != 0;
+    header.panelZoom = ParentZoom(module);
+    header.name = settings.m_pluginName;
+    header.vendor = settings.m_vendorName;
+    header.vendorVersion = settings.m_pluginVersion;
+    header.wavetablesWithoutCacheFiles = !settings.m_createWavetableFiles;
+    header.codeSizeLimit = GetCodeSizeLimit();
+    header.rubyTimeout = preferences.m_rubyTimeout;
+    CSynth* synth = SynthOf(module.GetEngine());
+    header.triggerLimitMode = synth ? synth->GetRunState().GetTriggerLimitMode() : 0;
+    return header;
+}
+
+void WriteVst2HeaderWith(CArchive& ar, CInstCustom& module, const CVstExportSettings& settings, bool x64,
+                         const CBitmapTable* bitmaps, const CPreferences& preferences)
+{
+    const CPluginHeader header = MakeVst2Header(module, settings, preferences);
+    WritePluginHeaderFields(ar, header);
+    if (bitmaps)
+        bitmaps->Save(ar);
+    else
+        ar << 0; // a bitmap table without entries
+    {
+        CExportRecordScope marks(SynthOf(module.GetEngine()), x64);
+        module.Save(ar);
+    }
+    WriteComponentPath(ar, PathUnderExportFilter(module, module.FindPresetManager()));
+    WriteComponentPath(ar, PathUnderExportFilter(module, FindFirstOfType(module, kDelayCompensationTypeId)));
+}
+
+// Shows the export's warning boxes.
+void Warn(const CString& text)
+{
+    AfxMessageBox(text.GetString(), MB_OK | MB_ICONWARNING);
+}
+
+} // namespace
+
+std::vector<int> GetExportPath(CInstCustom& module, CInst* component)
+{
+    std::vector<int> path;
+    for (CInst* step = component; step; step = step->GetParent()) {
+        if (step == &module)
+            return path;
+        CInstCustom* parent = step->GetParent();
+        if (parent && parent != &module && parent->m_exportExcluded)
+            return {};
+        path.push_back(step->GetIndex());
+    }
+    return {};
+}
+
+void WriteVst2Header(CArchive& ar, CInstCustom& module, const CVstExportSettings& settings, bool x64,
+                     const CBitmapTable* bitmaps)
+{
+    WriteVst2HeaderWith(ar, module, settings, x64, bitmaps, CPreferences::Get());
+}
+
+bool WriteVst2Stream(CFile& target, CInstCustom& module, const CVstExportSettings& settings, bool x64,
+                     const CPreferences& preferences, const CBitmapTable* bitmaps)
+{
+    if (preferences.m_fileCompression) {
+        SchematicArchive archive;
+        archive.Open(&target, false);
+        WriteVst2HeaderWith(archive.Archive(), module, settings, x64, bitmaps, preferences);
+        archive.Close();
+    } else {
+        CArchive archive(&target, CArchive::store, CArchive::kBufferSize);
+        WriteVst2HeaderWith(archive, module, settings, x64, bitmaps, preferences);
+        archive.Close();
+    }
+    return !IsProgressCancelled(SynthOf(module.GetEngine()));
+}
+
+bool WriteVst2Plugin(CInstCustom& module, const CString& path, const CVstExportSettings& settings, bool x64,
+                     IExportDialogs& dialogs)
+{
+    if (x64) {
+        Warn(kNo64BitRuntimeText);
+        return false;
+    }
+    CProgressCounter counter(SynthOf(module.GetEngine()), 0);
+    dialogs.OpenProgress(kProgressText, counter);
+    CMemFile stream(kStreamGrowth);
+    if (!WriteVst2Stream(stream, module, settings, x64, CPreferences::Get())) {
+        dialogs.CloseProgress();
+        return false;
+    }
+    stream.SeekToBegin();
+
+    CreateFolderPath(settings.m_pluginsFolder);
+    CAppendedFileWriter writer(GetVst2RuntimePath(x64));
+    writer.AddMemoryFile(&stream, kExportedSchematicName);
+    if (settings.m_embedDlls)
+        AppendUserDlls(module, writer);
+    const CAppendedFileWriter::Result result = writer.WriteAll(path);
+    counter.Finish();
+    dialogs.CloseProgress();
+    if (result != CAppendedFileWriter::kWritten) {
+        Warn(kVst2WriteFailedText);
+        return false;
+    }
+    return true;
+}
+
+void AppendUserDlls(CInstCustom& module, CAppendedFileWriter& writer)
+{
+    CStringVector notEmbedded;
+    VisitComponents(module, [&](CInst& component) {
+        auto* library =
+            component.GetTypeId() == kExternalLibraryTypeId ? dynamic_cast<IExportedLibrary*>(&component) : nullptr;
+        if (!library || library->HoldsEmbeddedImage())
+            return false;
+        const CString path = library->GetDllPath();
+        if (library->CheckLoadsFromMemory()) {
+            if (!path.IsEmpty())
+                writer.AddFile(path);
+        } else {
+            notEmbedded.push_back(GetPathFileName(path));
+        }
+        return false;
+    });
+    if (notEmbedded.empty())
+        return;
+    CString names;
+    JoinStrings(notEmbedded, names, ", ", false);
+    AfxMessageBox(FormatString(kLibrariesNotEmbeddedText, names.GetString()).GetString(), MB_OK);
+}
+
+bool CheckExportTarget(const CString& path, IExportDialogs& dialogs)
+{
+    if (!FileExists(path))
+        return true;
+    if (IsFileUnlocked(path))
+        return dialogs.AskOverwriteFile(path);
+    Warn(FormatString(kLockedTargetText, path.GetString()));
+    return false;
+}
+
+bool ExportVst2Target(CInstCustom& module, const CString& target, const CVstExportSettings& settings,
+                      IExportDialogs& dialogs)
+{
+    CTimersSuspendedScope timersSuspended;
+    ShowDllWarning(
+        module, [&](int textId, const CString& text) { return dialogs.ShowDllWarning(textId, text); },
+        CPreferences::Get());
+    if (!CheckExportTarget(target, dialogs))
+        return false;
+    CSynth* synth = SynthOf(module.GetEngine());
+    if (synth)
+        synth->GetRunState().m_exporting = true;
+    const bool written = WriteVst2Plugin(module, target, settings, false, dialogs);
+    if (synth)
+        synth->GetRunState().m_exporting = false;
+    return written;
+}
+
+bool ExportVst(CInstCustom& module, VstExportFormat format, IExportDialogs& dialogs)
+{
+    if (format == VstExportFormat::Vst3) {
+        Warn(kNoVst3RuntimeText);
+        return false;
+    }
+    const CPreferences& preferences = CPreferences::Get();
+    if (preferences.m_vst2[1].m_export)
+        Warn(kNo64BitRuntimeText);
+    const CVstExportSettings& settings = preferences.m_vst2[0];
+    return settings.m_export && ExportVst2Target(module, settings.MakeVst2Name(""), settings, dialogs);
+}
+
+bool ExportExecutable(CInstCustom& /*module*/, IExportDialogs& /*dialogs*/)
+{
+    Warn(kNoExecutableRuntimeText);
+    return false;
+}

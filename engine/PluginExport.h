@@ -1,0 +1,129 @@
+#pragma once
+
+// Export of a module as a VST 2 plug-in: the plug-in stream (plug-in
+// header, bitmap table, the module's record, the paths to its preset
+// manager and its delay compensation) is written into memory and appended
+// as "mod.qms", with the user libraries the schematic calls, to a copy of
+// the runtime library beside the editor.
+//
+// This system carries only the 32-bit VST 2 runtime (this library):
+// executables, VST 3 plug-ins and 64-bit targets are refused with a
+// message, and nothing is written for them.
+//
+// One modal command on the GUI thread, window timers suspended; the
+// progress counter pumps the loop so that the progress dialog can cancel.
+
+#include "engine/ExportSettings.h"
+#include "platform/CString.h"
+
+#include <vector>
+
+class CAppendedFileWriter;
+class CArchive;
+class CBitmapTable;
+class CFile;
+class CInst;
+class CInstCustom;
+class CPreferences;
+class CProgressCounter;
+
+constexpr const char* kExportedSchematicName = "mod.qms";
+
+// What the exporter asks of a preset manager (component type 190).
+class IExportedPresetManager {
+public:
+    virtual int GetProgramCount() = 0;
+    virtual int GetParameterCount() = 0;
+
+protected:
+    ~IExportedPresetManager() = default;
+};
+
+// What the exporter asks of an external-library component (type 1070).
+class IExportedLibrary {
+public:
+    // A copy of the path of the library it calls.
+    virtual CString GetDllPath() = 0;
+    // The component carries the library's image in its own data.
+    virtual bool HoldsEmbeddedImage() = 0;
+    // The file can be read whole and loaded from memory.
+    virtual bool CheckLoadsFromMemory() = 0;
+
+protected:
+    ~IExportedLibrary() = default;
+};
+
+// The editor's side of an export: its dialogs.
+class IExportDialogs {
+public:
+    // The question whether an existing file is to be replaced.
+    virtual bool AskOverwriteFile(const CString& path) = 0;
+    // The warning dialog of a library group; true when the user ticked
+    // "don't show again".
+    virtual bool ShowDllWarning(int textId, const CString& text) = 0;
+    // The progress dialog, shown while a writer runs; its Cancel button
+    // cancels the counter.
+    virtual void OpenProgress(const CString& text, CProgressCounter& counter) = 0;
+    virtual void CloseProgress() = 0;
+
+protected:
+    ~IExportDialogs() = default;
+};
+
+enum class VstExportFormat { Vst2, Vst3 };
+
+// Messages (string resources 19199, 19204 with 19221, 19205 and 19206).
+extern const char* const kVst2WriteFailedText;
+extern const char* const kLibrariesNotEmbeddedText; // %s: the names, separated by ", "
+extern const char* const kLockedTargetText;         // %s: the path
+extern const char* const kNoExecutableRuntimeText;
+extern const char* const kNoVst3RuntimeText;
+extern const char* const kNo64BitRuntimeText;
+
+// The index path from module to component, innermost first (the
+// component's position in its module, then that module's in its parent,
+// and so on); empty when the component is not inside module or lies in a
+// module left out of exports.
+std::vector<int> GetExportPath(CInstCustom& module, CInst* component);
+
+// The VST 2 header with the module (fields 1 to 21): counts of the
+// module's preset manager, the settings' id, kind, name, vendor and
+// version, the parent's zoom, the engine's trigger-limit mode, the code
+// size limit and the preference "Ruby timeout".
+void WriteVst2Header(CArchive& ar, CInstCustom& module, const CVstExportSettings& settings, bool x64,
+                     const CBitmapTable* bitmaps = nullptr);
+
+// The plug-in stream of module in memory, zipped when the preference "File
+// Compression" is on and the zip is smaller. False when the progress
+// counter was cancelled.
+bool WriteVst2Stream(CFile& target, CInstCustom& module, const CVstExportSettings& settings, bool x64,
+                     const CPreferences& preferences, const CBitmapTable* bitmaps = nullptr);
+
+// Writes the plug-in file at path from the runtime GetVst2RuntimePath; true
+// on success. Cancelling writes nothing; a failure of the file writer
+// shows kVst2WriteFailedText. A 64-bit target shows kNo64BitRuntimeText.
+bool WriteVst2Plugin(CInstCustom& module, const CString& path, const CVstExportSettings& settings, bool x64,
+                     IExportDialogs& dialogs);
+
+// Adds the libraries of the module tree's external-library components that
+// hold no image of their own and load from memory; names those that do not
+// in one message.
+void AppendUserDlls(CInstCustom& module, CAppendedFileWriter& writer);
+
+// True for a path where no file is; for an existing file the answer of the
+// overwrite question, or false with kLockedTargetText when another process
+// holds it open for writing.
+bool CheckExportTarget(const CString& path, IExportDialogs& dialogs);
+
+// One 32-bit VST 2 target, window timers suspended: the library warnings
+// of the module tree, the target checked, then written with the run state
+// marked as exporting. True when it was written.
+bool ExportVst2Target(CInstCustom& module, const CString& target, const CVstExportSettings& settings,
+                      IExportDialogs& dialogs);
+// The export command once the dialog has chosen the format: the targets
+// that the preferences' records ask for, the 32-bit one at
+// MakeVst2Name("") (the 64-bit one refused with its message). True when it
+// was written.
+bool ExportVst(CInstCustom& module, VstExportFormat format, IExportDialogs& dialogs);
+// Refused: there is no executable runtime.
+bool ExportExecutable(CInstCustom& module, IExportDialogs& dialogs);

@@ -1,0 +1,77 @@
+#pragma once
+
+// CSyncInstSocket: the socket of a network component. What happens on its
+// threads reaches the component on the GUI thread as sync events:
+//   0 SyncEventBool true             connected
+//   2 text                           received bytes, as they came or in hex
+//   3 SyncEventString                status text
+//   4 int                            address of a CSocketEventRecord, which
+//                                    the handling component takes over and
+//                                    deletes; an event that is never handled
+//                                    deletes it itself
+//   5 SyncEventString                "Trying to connect..."
+// Without a component it reports nothing and connects synchronously.
+//
+// Received text waiting in the queue is bounded: while kMaxQueuedBytes of
+// it are not handled yet, the reader stops reading, and the sender is held
+// back by the connection's own flow control.
+
+#include "engine/SocketComm.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+class CSyncInst;
+class CSyncInstSocket;
+
+struct CSocketEventRecord {
+    int code;
+    CSyncInstSocket* socket;
+};
+
+class CSyncInstSocket : public CSocketComm {
+public:
+    static constexpr std::size_t kMaxQueuedBytes = 4u << 20;
+    static constexpr const char* kTryingText = "Trying to connect...";
+    static constexpr const char* kNoServerText = "Could not connect to server";
+
+    CSyncInstSocket() : m_queued(std::make_shared<CQueuedBytes>()) {}
+    ~CSyncInstSocket() override;
+
+    // The component told of everything; borrowed, null for none. Set while
+    // no thread runs.
+    void SetComponent(CSyncInst* component) { m_component = component; }
+    CSyncInst* GetComponent() const { return m_component; }
+    void SetHexMode(bool hex) { m_hex = hex; }
+    bool IsHexMode() const { return m_hex; }
+
+    // The status text of an event code.
+    CString GetEventText(int code) const;
+    // The payload of received bytes as text: upper-case hex pairs in hex
+    // mode, else the bytes as they are.
+    CString MakeReceivedText(const char* data, int length) const;
+    std::size_t GetQueuedBytes() const;
+
+protected:
+    bool Connect() override;
+    void ConnectThreadProc() override;
+    void OnDataReceived(const char* data, int length) override;
+    void OnEvent(int code, const sockaddr_in* address) override;
+
+private:
+    // Bytes of received text posted and not yet handled; shared with the
+    // events, which may outlive the socket.
+    struct CQueuedBytes {
+        std::mutex mutex;
+        std::condition_variable released;
+        std::size_t bytes = 0;
+    };
+    class ReceivedText;
+
+    void Post(int index, const CString& text);
+
+    CSyncInst* m_component = nullptr;
+    bool m_hex = false;
+    std::shared_ptr<CQueuedBytes> m_queued;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+// Oscillators: band-limited saw and triangle from the wavetable sets (1024
+// tables of 2048 samples, table n holding the harmonics up to n, read with
+// linear interpolation) and a sine from the 65,536-entry table, each in
+// single and double precision. Inputs: the frequency as a fraction of half
+// the sample rate (1.0 is the Nyquist frequency), a phase offset in cycles
+// and a sync whose rising edge restarts the phase. The output uses the
+// phase before it advances.
+//
+// The table is the one with trunc(1 / |frequency|) harmonics, at most 1023,
+// so the highest harmonic stays at or below the Nyquist frequency for
+// negative frequencies too; frequency 0 reads table 1023.
+
+#include "sound/InstStreamBase.h"
+
+enum class OscillatorShape { Saw, Triangle, Sine };
+
+// What every oscillator's constructor does: the pins, the template of its
+// shape and precision; and its name.
+class CInstStreamOscillator : public CInstStreamBase {
+public:
+    static CString BuildTemplateText(OscillatorShape shape, bool wide);
+    CString GetName() override { return m_name; }
+    CString GetDescription() override { return m_description; }
+
+protected:
+    CInstStreamOscillator(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y, OscillatorShape shape,
+                          bool wide, const char* key, const char* name, const char* description);
+
+private:
+    const char* m_name;
+    const char* m_description;
+};
+
+#define QM_OSCILLATOR(Name, id)                                                                                        \
+    class Name : public CInstStreamOscillator {                                                                        \
+    public:                                                                                                            \
+        static constexpr short kTypeId = id;                                                                           \
+        Name(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);                                   \
+    }
+
+// Types 27, 72, 157 and 196 (made as 27).
+QM_OSCILLATOR(CInstStreamOscSaw, 27);
+QM_OSCILLATOR(CInstStreamOscSawDouble, 1149);
+QM_OSCILLATOR(CInstStreamOscTriangle, 165);
+QM_OSCILLATOR(CInstStreamOscTriangleDouble, 1150);
+QM_OSCILLATOR(CInstStreamOscSine, 33);
+QM_OSCILLATOR(CInstStreamOscSineDouble, 1148);
+
+#undef QM_OSCILLATOR

@@ -1,0 +1,131 @@
+// The host's GUI side and its audio thread at once. Hosts make their
+// start-up calls (open, sample rate, block size, switching on and off,
+// capabilities, names, pins) from their GUI thread while their audio
+// thread may already run events and blocks; here one thread makes those
+// calls round after round while another renders, and every block must
+// carry the example schematic's sound, half the input, exactly.
+
+#include "PluginFixture.h"
+
+#include "engine/Vst2Synth.h"
+#include "tests/support/FileBytes.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+constexpr int kRounds = 500;
+constexpr VstInt32 kFrames = 64;
+
+// The host's answers. Its time record is the audio thread's alone once the
+// threads run; everything else it answers is constant.
+struct ThreadedHost {
+    static VstTimeInfo& Time()
+    {
+        static VstTimeInfo time{};
+        return time;
+    }
+    static VstIntPtr Callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+    {
+        switch (opcode) {
+        case audioMasterVersion: return 2400;
+        case audioMasterGetTime: return reinterpret_cast<VstIntPtr>(&Time());
+        case audioMasterGetProductString:
+        case audioMasterGetVendorString: std::strcpy(static_cast<char*>(ptr), "Threaded Host"); return 1;
+        default: return 0;
+        }
+    }
+};
+
+class Vst2SynthThreads : public PluginFileTest {};
+
+TEST_F(Vst2SynthThreads, StartUpCallsOfTheGuiSideMayOverlapTheAudioThread)
+{
+    // The example module file: its length, file version and type id, then
+    // the module's record, which the plug-in stream carries.
+    const std::string example = ReadWholeFile(QM_SOURCE_DIR "/examples/example.qms");
+    ASSERT_GT(example.size(), 8u);
+    MakePluginFile(StreamOf(ExampleHeader(), [&](CSynth& engine, CInstCustom& module) {
+        CMemFile file;
+        file.Write(example.data(), static_cast<UINT>(example.size()));
+        file.SeekToBegin();
+        CArchive ar(&file, CArchive::load);
+        int length = 0;
+        WORD version = 0;
+        short typeId = 0;
+        ar >> length >> version >> typeId;
+        engine.SetLoading(true);
+        module.Load(ar, version);
+        engine.SetLoading(false);
+    }));
+    ThreadedHost::Time() = VstTimeInfo{};
+    ThreadedHost::Time().sampleRate = 44100.0;
+    ThreadedHost::Time().tempo = 120.0;
+    ThreadedHost::Time().flags = kVstTempoValid;
+    AEffect* effect = CreatePluginInstance(&ThreadedHost::Callback);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(effect->numInputs, 1);
+    ASSERT_EQ(effect->numOutputs, 1);
+    Dispatch(effect, effOpen);
+    Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    Dispatch(effect, effSetBlockSize, 0, kFrames);
+    Dispatch(effect, effMainsChanged, 0, 1);
+
+    std::atomic<bool> guiDone{false};
+    std::thread gui([&] {
+        char text[256] = {};
+        VstPinProperties pin{};
+        char canDoTexts[][32] = {"receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents", "receiveVstTimeInfo"};
+        for (int round = 0; round < kRounds; ++round) {
+            Dispatch(effect, effMainsChanged, 0, 0);
+            Dispatch(effect, effSetSampleRate, 0, 0, nullptr, round % 2 == 0 ? 48000.0f : 44100.0f);
+            Dispatch(effect, effSetBlockSize, 0, kFrames);
+            Dispatch(effect, effMainsChanged, 0, 1);
+            for (char* canDo : canDoTexts)
+                Dispatch(effect, effCanDo, 0, 0, canDo);
+            for (VstInt32 opcode : {effGetEffectName, effGetParamName, effGetParamDisplay, effGetProgramName})
+                Dispatch(effect, opcode, 0, 0, text);
+            Dispatch(effect, effGetInputProperties, 0, 0, &pin);
+            Dispatch(effect, effGetOutputProperties, 0, 0, &pin);
+        }
+        guiDone = true;
+    });
+
+    // This thread is the host's audio thread: the time record changes its
+    // rate and transport, a note comes halfway through each block.
+    std::vector<float> in(kFrames), out(kFrames);
+    float* inputs[] = {in.data()};
+    float* outputs[] = {out.data()};
+    int blocks = 0;
+    int wrongBlocks = 0;
+    while (!guiDone || blocks < kRounds) {
+        VstTimeInfo& time = ThreadedHost::Time();
+        time.sampleRate = blocks % 3 == 0 ? 48000.0 : 44100.0;
+        time.flags = kVstTempoValid | (blocks % 5 == 0 ? kVstTransportChanged : 0)
+                     | (blocks % 10 == 0 ? kVstTransportPlaying : 0);
+        VstEventBlock events;
+        events.Add(VstEventBlock::MakeMidiEvent(kFrames / 2, 0x90, 60, 100));
+        Dispatch(effect, effProcessEvents, 0, 0, events.Events());
+        for (VstInt32 k = 0; k < kFrames; ++k)
+            in[static_cast<std::size_t>(k)] = static_cast<float>((blocks * kFrames + k) % 997) / 1024.0f;
+        std::fill(out.begin(), out.end(), -1.0f);
+        effect->processReplacing(effect, inputs, outputs, kFrames);
+        for (VstInt32 k = 0; k < kFrames; ++k)
+            if (out[static_cast<std::size_t>(k)] != in[static_cast<std::size_t>(k)] * 0.5f) {
+                ++wrongBlocks;
+                break;
+            }
+        ++blocks;
+    }
+    gui.join();
+    EXPECT_EQ(wrongBlocks, 0) << "of " << blocks << " blocks";
+
+    // What the last calls on each side set holds once both have stopped.
+    ThreadedHost::Time().sampleRate = 44100.0;
+    effect->processReplacing(effect, inputs, outputs, kFrames);
+    EXPECT_EQ(static_cast<CVst2Synth*>(effect->object)->GetEngine()->GetSampleRate(), 44100.0f);
+    Dispatch(effect, effClose);
+}
+
+} // namespace

@@ -76,7 +76,7 @@ protected:
         CMemFile stream;
         WritePluginStream(stream, header, module);
         stream.SeekToBegin();
-        CAppendedFileWriter writer(QM_PLUGIN_LIBRARY, folder.path.string().c_str());
+        CAppendedFileWriter writer(QM_PLUGIN_LIBRARY);
         ASSERT_TRUE(writer.AddMemoryFile(&stream, "mod.qms"));
         ASSERT_EQ(writer.WriteAll(plugin.c_str()), CAppendedFileWriter::kWritten);
     }

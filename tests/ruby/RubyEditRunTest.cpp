@@ -236,6 +236,29 @@ TEST_F(RubyEditRunTest, ColorAndFontTextsRoundTripThroughMarshal)
               "\"Liberation Serif:9.500000:2\"");
 }
 
+TEST_F(RubyEditRunTest, ConnectorsCompareWithTheirIndexAndLabelAndModulesGiveTheirCaption)
+{
+    const struct {
+        const char* expression;
+        const char* result;
+    } cases[] = {
+        {"c = RubyEditConnector.new(2, 'gain'); [c == 2, c == 'gain', 'gain' == c, c == 3]",
+         "[true, true, true, false]"},
+        {"c = RubyEditConnector.new(2, 'gain'); case 'gain' when c then :matched else :not end", ":matched"},
+        {"[3, 1, 2].map { |i| RubyEditConnector.new(i, '') }.sort.map(&:index)", "[1, 2, 3]"},
+        {"c = RubyEditConnector.new(2, 'gain'); [c + 1, c * 2, 10 - c, c - RubyEditConnector.new(1, 'x')]",
+         "[3, 4, 8, 1]"},
+        {"RubyEditConnector.new(2, 'gain') < 3", "true"},
+        {"'gain' == 'gain'", "true"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EvalRuby(c.expression), c.result) << c.expression;
+
+    Root()->SetLabel("Synth Panel");
+    CInstRubyEdit* ruby = AddRuby();
+    EXPECT_EQ(EvalIn(ruby, "[parent.class.name, parent.caption]"), "[\"CustomModule\", \"Synth Panel\"]");
+}
+
 TEST_F(RubyEditRunTest, ADeletedComponentIsReleasedOnTheRubyThreadAndItsObjectGoes)
 {
     const int before = CInstRubyEdit::CountWithRubyObject(&synth);
@@ -256,6 +279,7 @@ TEST_F(RubyEditRunTest, ADeletedComponentIsReleasedOnTheRubyThreadAndItsObjectGo
     }
     OnRubyThread([] {}); // the release items have run by now
     EXPECT_EQ(CInstRubyEdit::CountWithRubyObject(&synth), before);
+    EXPECT_EQ(EvalRuby("[$intern_this, $intern_ins, $intern_outs]"), "[nil, nil, nil]") << "no global is left bound";
     // The conservative scan of the Ruby thread's stack may keep one.
     EXPECT_LE(
         std::stoi(EvalRuby("GC.start; ObjectSpace.each_object(RubyEdit).count { |o| o.instance_variable_get(:@big) }")),

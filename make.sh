@@ -26,7 +26,7 @@ BUILD="${QM_BUILD_DIR:-$ROOT/build}"
 # Tools that run on the build machine itself.
 HOST_PACKAGES=(
   gcc-multilib g++-multilib cmake ninja-build ccache pkg-config
-  binutils file xxd sox unzip qemu-user-static valgrind
+  binutils file xxd sox unzip qemu-user-static valgrind clang-format
   libxbyak-dev
   python3-numpy python3-scipy faust
   fonts-liberation2 librsvg2-bin xvfb

@@ -1,6 +1,7 @@
 // The symbols of type ids 1 to 295, in id order. Titles, labels and hints
 // that are string resources are empty in this library.
 
+#include "drawing/DataOperatorSymbols.h"
 #include "drawing/SymbolPinRows.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
@@ -27,6 +28,15 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     module.SetGeometry(-1.0f, -2.0f, 9.0f, 4.0f);
     module.AddFilledRect(RectF(0.0f, 0.0f, 7.0f, 3.0f), 0x80000000);
     module.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 6 the host's MIDI input, which the engine makes: a dark red "XMIDI" bar.
+    CPrimitiveSymbol& hostMidi = CreatePrimitiveSymbol(table, 6);
+    hostMidi.SetTitleText(CString());
+    hostMidi.SetGeometry(-1.0f, 0.0f, 9.0f, 2.0f);
+    hostMidi.AddFilledRect(RectF(0.0f, 0.0f, 7.0f, 2.0f), 0xFF400000);
+    hostMidi.AddText(RectF(0.0f, 0.1f, 6.0f, 2.0f), "XMIDI", 1.375f, 0xFFFFFFFF, 1);
+    hostMidi.AddOutputConnectorSymbol(1.0f, ctMidi, CString(), CString());
+    hostMidi.SetFlags(CPrimitiveSymbol::tfSuperseded);
 
     // 8 poly-to-mono sum: a small operator with the String output of its
     // voice source's listing below the mono output.
@@ -97,6 +107,18 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     DescribePinBox(CreatePrimitiveSymbol(table, 77), "Delay", {{ctStream, "In"}, {ctInt, "Len", "Delay in samples"}},
                    {{ctStream, "Out"}}, context);
 
+    // 130 area to floats: an area in, its x, y, width and height out.
+    CPrimitiveSymbol& areaToFloat = CreatePrimitiveSymbol(table, 130);
+    areaToFloat.SetTitle("Area To Float", true);
+    AddPinRows(
+        areaToFloat, {{ctArea, "Area", "The area"}},
+        {{ctFloat, "X", "Left edge"}, {ctFloat, "Y", "Top edge"}, {ctFloat, "W", "Width"}, {ctFloat, "H", "Height"}});
+    areaToFloat.SetFlags(CPrimitiveSymbol::tfToolbox);
+    areaToFloat.Layout(context);
+
+    // 133 area union.
+    AddDataGlyph(table, 133, ctArea, ctArea, ctArea, "U");
+
     // 138 module input port, 139 module output port.
     CPrimitiveSymbol& in = CreatePrimitiveSymbol(table, 138);
     in.InitOutputTag(ctTemplate, "In");
@@ -108,6 +130,11 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
 
     // 165 triangle oscillator.
     DescribeOscillator(CreatePrimitiveSymbol(table, 165), "Triangle", context);
+
+    // The MIDI readers, builders and filters.
+    DescribePinBox(CreatePrimitiveSymbol(table, 166), "Midi CC",
+                   {{ctMidi, "Midi"}, {ctInt, "Ctrl", "Controller number"}},
+                   {{ctInt, "Value"}, {ctTrigger, "Trig", "Every message of the controller"}}, context);
 
     // 189 preset float: one value per program, a host parameter.
     DescribePinBox(CreatePrimitiveSymbol(table, 189), "Preset Float",
@@ -157,4 +184,41 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
                        {ctInt, "Version", "Version of the last loaded chunk"},
                    },
                    context);
+
+    // 197 Boolean to a trigger on the rising edge, 198 on the falling edge,
+    // 256 Boolean not.
+    AddConverter(table, 197, ctBoolean, ctTrigger, "B2T");
+    AddConverter(table, 198, ctBoolean, ctTrigger, "B2F");
+    AddConverter(table, 256, ctBoolean, ctBoolean, "Not");
+
+    DescribePinBox(CreatePrimitiveSymbol(table, 199), "Midi Event",
+                   {{ctInt, "Status"},
+                    {ctInt, "Chan", "Channel 1 to 16"},
+                    {ctInt, "Data1"},
+                    {ctInt, "Data2"},
+                    {ctTrigger, "Send"}},
+                   {{ctMidi, "Midi"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 212), "Note Equal", {{ctMidi, "Midi"}, {ctInt, "Note"}},
+                   {{ctMidi, "Midi"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 228), "Pitch Bend", {{ctMidi, "Midi"}},
+                   {{ctInt, "Bend", "0 to 16383, 8192 centre"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 234), "Aftertouch", {{ctMidi, "Midi"}}, {{ctInt, "Pressure"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 235), "Midi To Int", {{ctMidi, "Midi"}},
+                   {{ctInt, "Status"},
+                    {ctInt, "Chan", "Channel 1 to 16, 0 for system messages"},
+                    {ctInt, "Data1"},
+                    {ctInt, "Data2"},
+                    {ctTrigger, "Trig"}},
+                   context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 239), "Mono", {{ctMidi, "Midi"}},
+                   {{ctInt, "Note", "The last note pressed"},
+                    {ctInt, "Held", "Keys held"},
+                    {ctFloat, "Freq", "Frequency / (sample rate / 2)"}},
+                   context);
+    DescribePinBox(
+        CreatePrimitiveSymbol(table, 263), "Note Event",
+        {{ctInt, "Chan"}, {ctInt, "Note"}, {ctInt, "Vel"}, {ctInt, "Dur", "Duration in ms"}, {ctTrigger, "Play"}},
+        {{ctMidi, "Midi"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 267), "Note Name", {{ctString, "Name", "C4, A#3, Db5 ..."}},
+                   {{ctInt, "Note"}}, context);
 }

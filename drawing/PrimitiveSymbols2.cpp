@@ -1,14 +1,36 @@
 // The symbols of type ids 303 to 663 and 1000 to 1014, in id order.
 
+#include "drawing/DataOperatorSymbols.h"
 #include "drawing/SymbolPinRows.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 
 void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* context)
 {
+    // 331 the host's MIDI output, which the engine makes.
+    CPrimitiveSymbol& midiOut = CreatePrimitiveSymbol(table, 331);
+    midiOut.SetTitle("Midi Out", true);
+    AddPinRows(midiOut, {{ctMidi, "Midi"}}, {});
+    midiOut.SetFlags(CPrimitiveSymbol::tfSuperseded);
+    midiOut.Layout(context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 339), "Midi Buffer",
+                   {{ctMidi, "Midi"}, {ctTrigger, "Flush"}, {ctTrigger, "Clear"}},
+                   {{ctMidi, "Midi"}, {ctTrigger, "Done", "After a flush"}}, context);
     // 343 sample counter.
     DescribePinBox(CreatePrimitiveSymbol(table, 343), "Counter", {{ctTrigger, "Reset"}},
                    {{ctStream, "Out", "Samples since the start or the reset"}}, context);
+    // 365 MIDI to voices (486 shares its pins).
+    DescribePinBox(CreatePrimitiveSymbol(table, 365), "Midi To Voices",
+                   {{ctMidi, "Midi"},
+                    {ctInt, "Limit", "Voice limit"},
+                    {ctBoolean, "Remember", "Remember stolen notes while their key is held"},
+                    {ctBoolean, "Steal Attack", "A stolen voice attacks again"},
+                    {ctBoolean, "Resume Attack", "A resumed note attacks again"},
+                    {ctBoolean, "Cut", "A repeated note cuts its voices"},
+                    {ctBoolean, "Sustain Cut", "A repeated note cuts its voices while sustained"}},
+                   {{ctVoices, "Voices"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 367), "Channel Filter", {{ctMidi, "Midi"}, {ctInt, "Chan"}},
+                   {{ctMidi, "Midi"}}, context);
 
     // 400 the older properties-panel GUI port.
     CPrimitiveSymbol& oldProperties = CreatePrimitiveSymbol(table, 400);
@@ -68,6 +90,39 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
                    {{ctStream, "In", "Target"}, {ctStream, "Time", "Glide time in samples"}}, {{ctStream, "Out"}},
                    context);
 
+    // 431 an integer to its character; 439 Boolean and, 440 Boolean or.
+    AddConverter(table, 431, ctInt, ctString, "Chr");
+    AddDataGlyph(table, 439, ctBoolean, ctBoolean, ctBoolean, "&&");
+    AddDataGlyph(table, 440, ctBoolean, ctBoolean, ctBoolean, "Or");
+
+    // The host components.
+    DescribePinBox(CreatePrimitiveSymbol(table, 453), "Delay Compensation", {{ctInt, "Latency", "Latency in samples"}},
+                   {}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 475), "Is Playing", {},
+                   {{ctBoolean, "Playing"},
+                    {ctValue, "Event", "Each start and stop"},
+                    {ctTrigger, "Reset", "All sound off after a stop"}},
+                   context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 476), "Editor Open", {}, {{ctBoolean, "Open"}}, context);
+    // 492 MIDI to voices by zones (1019 shares its pins).
+    DescribePinBox(CreatePrimitiveSymbol(table, 492), "Midi To Multi Voice",
+                   {{ctMidi, "Midi"},
+                    {ctInt, "Limit", "Voice limit"},
+                    {ctIntArray, "Low Note", "Lowest note of each zone"},
+                    {ctIntArray, "High Note", "Highest note of each zone"},
+                    {ctIntArray, "Low Vel", "Lowest velocity of each zone"},
+                    {ctIntArray, "High Vel", "Highest velocity of each zone"},
+                    {ctBoolean, "Remember", "Remember stolen notes"},
+                    {ctBoolean, "Steal Attack", "A stolen voice attacks again"},
+                    {ctBoolean, "Resume Attack", "A resumed note attacks again"},
+                    {ctBoolean, "Cut", "A repeated note cuts its voices"},
+                    {ctBoolean, "Sustain Cut", "A repeated note cuts its voices while sustained"}},
+                   {{ctVoices, "Voices"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 505), "Sysex To String", {{ctMidi, "Midi"}},
+                   {{ctString, "Hex", "The bytes in hexadecimal"}, {ctTrigger, "Trig"}}, context);
+    DescribePinBox(CreatePrimitiveSymbol(table, 506), "String To Sysex",
+                   {{ctString, "Hex", "The bytes in hexadecimal"}, {ctTrigger, "Send"}}, {{ctMidi, "Midi"}}, context);
+
     // 536 preset string: a text per program.
     DescribePinBox(CreatePrimitiveSymbol(table, 536), "Preset String",
                    {
@@ -99,4 +154,9 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     voices.AddOutputPin(8, ctPoly, "Id", "Serial number of the voice");
     voices.SetFlags(CPrimitiveSymbol::tfToolbox);
     voices.Layout(context);
+
+    // 622 to 626: comparisons that pass a trigger on (=, <, <=, >, >=).
+    const char* const comparisons[] = {"=", "<", "<=", ">", ">="};
+    for (int k = 0; k < 5; ++k)
+        AddDataGlyph(table, 622 + k, ctTemplate, ctTemplate, ctTrigger, comparisons[k]);
 }

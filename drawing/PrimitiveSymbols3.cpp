@@ -1,6 +1,7 @@
 // The symbols of type ids 1000 to 1199, in id order; they replace the
 // second builder's records of the same ids.
 
+#include "drawing/DataOperatorSymbols.h"
 #include "drawing/SymbolPinRows.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
@@ -72,6 +73,23 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     ruby.AddOutputConnectorSymbol(1.0f, ctString, CString(), CString());
     ruby.SetFlags(CPrimitiveSymbol::tfToolbox);
 
+    // 1020 Boolean exclusive or.
+    AddDataGlyph(table, 1020, ctBoolean, ctBoolean, ctBoolean, "Xor");
+
+    // 1042 to 1047: the type-adaptive arithmetic; 1048 to 1052 the
+    // comparisons (=, <, <=, >, >=) with their Boolean output; 1058 the
+    // change detector.
+    AddDataGlyph(table, 1042, ctTemplate, ctTemplate, ctTemplate, "Add");
+    AddDataGlyph(table, 1043, ctTemplate, ctTemplate, ctTemplate, "Sub");
+    AddDataGlyph(table, 1044, ctTemplate, ctTemplate, ctTemplate, "Mult");
+    AddDataGlyph(table, 1045, ctTemplate, ctTemplate, ctTemplate, "Div");
+    AddDataGlyph(table, 1046, ctTemplate, ctTemplate, ctTemplate, "M");
+    AddDataGlyph(table, 1047, ctTemplate, ctTemplate, ctTemplate, "m");
+    const char* const comparisons[] = {"=", "<", "<=", ">", ">="};
+    for (int k = 0; k < 5; ++k)
+        AddDataGlyph(table, 1048 + k, ctTemplate, ctTemplate, ctBoolean, comparisons[k]);
+    AddConverter(table, 1058, ctTemplate, ctTemplate, "Change");
+
     // 1112 poly-to-mono minimum, 1113 maximum: operators whose second
     // output is the String of the voice source's listing.
     CPrimitiveSymbol& minimum = CreatePrimitiveSymbol(table, 1112);
@@ -81,6 +99,12 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     CPrimitiveSymbol& maximum = CreatePrimitiveSymbol(table, 1113);
     maximum.InitOperator(ctPoly, ctMono, "M");
     maximum.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 1117 the host's vendor, product and version (the inputs stand in for
+    // them until a plug-in knows its host).
+    DescribePinBox(CreatePrimitiveSymbol(table, 1117), "Host Info",
+                   {{ctString, "Vendor"}, {ctString, "Product"}, {ctInt, "Version"}},
+                   {{ctString, "Vendor"}, {ctString, "Product"}, {ctInt, "Version"}}, context);
 
     // 1141 double delay, 1143 double one-sample delay, 1144 double counter.
     DescribePinBox(CreatePrimitiveSymbol(table, 1141), "Delay",
@@ -175,6 +199,12 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     monoToPoly.InitSmallOperator(ctMono, ctPoly, "ToPoly");
     monoToPoly.SetFlags(CPrimitiveSymbol::tfToolbox);
 
+    // 1166 absolute value, 1168 sum, 1170 modulo, 1172 length.
+    AddConverter(table, 1166, ctTemplate, ctTemplate, "Abs");
+    AddConverter(table, 1168, ctTemplate, ctTemplate, "Sum");
+    AddDataGlyph(table, 1170, ctTemplate, ctTemplate, ctTemplate, "Mod");
+    AddConverter(table, 1172, ctTemplate, ctInt, "Len");
+
     // 1173 to 1176: the packed forms of 8, 1112, 1113 and 1165 (Mono4 out).
     CPrimitiveSymbol& packed = CreatePrimitiveSymbol(table, 1173);
     packed.InitSmallOperator(ctPoly, ctMono4, "Poly");
@@ -210,4 +240,8 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
     properties.AddInputPin(1, ctBoolean, "Mouse");
     properties.AddOutputPin(0, ctView, "View");
     properties.SetFlags(CPrimitiveSymbol::tfToolbox);
+
+    // 1194 the angle of a point, 1199 the length of a vector.
+    AddDataGlyph(table, 1194, ctTemplate, ctTemplate, ctTemplate, "Atan2");
+    AddDataGlyph(table, 1199, ctTemplate, ctTemplate, ctTemplate, "Hypot");
 }

@@ -21,3 +21,8 @@ void UnlockEngine()
 {
     EngineMutex().Unlock();
 }
+
+bool TryLockEngine(DWORD timeoutMs)
+{
+    return EngineMutex().Lock(timeoutMs);
+}

@@ -25,8 +25,12 @@
 // GUI thread with no other lock held, and other threads hold it for one
 // append or removal, so it cannot close a cycle.
 
+#include "platform/WinTypes.h"
+
 void LockEngine();
 void UnlockEngine();
+// Waits at most timeoutMs; true when taken (then UnlockEngine releases it).
+bool TryLockEngine(DWORD timeoutMs);
 
 class CEngineLock {
 public:

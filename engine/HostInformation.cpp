@@ -1,11 +1,19 @@
 #include "engine/HostInformation.h"
 
+#include "engine/ListenerRegistry.h"
+
 namespace {
 
 CHostInformation& Information()
 {
     static CHostInformation information;
     return information;
+}
+
+CListenerRegistry<IHostInformationListener>& Listeners()
+{
+    static CListenerRegistry<IHostInformationListener> listeners;
+    return listeners;
 }
 
 } // namespace
@@ -17,6 +25,22 @@ void SetHostInformation(const CString& product, const CString& vendor, int vendo
     information.vendor = vendor;
     information.vendorVersion = vendorVersion;
     information.known = true;
+    Listeners().Notify([](IHostInformationListener* listener) { listener->OnHostInformation(); });
+}
+
+void ForgetHostInformation()
+{
+    Information() = CHostInformation();
+}
+
+void AddHostInformationListener(IHostInformationListener* listener)
+{
+    Listeners().Add(listener);
+}
+
+void RemoveHostInformationListener(IHostInformationListener* listener)
+{
+    Listeners().Remove(listener);
 }
 
 const CHostInformation& GetHostInformation()

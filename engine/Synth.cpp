@@ -5,6 +5,7 @@
 #include "engine/ExportSettings.h"
 #include "engine/Folders.h"
 #include "engine/Preferences.h"
+#include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
 #include "engine/SynthStreamSide.h"
 #include "model/InstCustom.h"
@@ -23,6 +24,7 @@ CSynth::CSynth(SynthOwnerInterface* owner, IClock& clock) : m_owner(owner), m_cp
     m_scheduler = std::make_unique<CTimedEventScheduler>(*this, clock);
     m_runState = std::make_unique<CSynthRunState>(CPreferences::Get().m_triggerLimit);
     m_streamSide = std::make_unique<CSynthStreamSide>(*this);
+    m_midiDevices = std::make_unique<CSynthMidiDevices>(*this);
     m_rootModule = std::make_unique<CInstCustom>(0, this, nullptr, 10, 10);
     m_viewedModule = m_rootModule.get();
     Rebuild();
@@ -33,7 +35,9 @@ CSynth::~CSynth()
     // 1. From now on the scheduler's ticks and blocks return at once.
     m_scheduler->SetStopping();
     m_closing = true;
-    // 2. The components go, and with them their listeners and links.
+    // 2. The MIDI inputs deliver to this engine no more.
+    m_midiDevices->DetachFromDevices();
+    // 3. The components go, and with them their listeners and links.
     {
         CEngineLock lock;
         ClearPolyCode();

@@ -46,6 +46,7 @@ class CInstStreamVstOutput;
 class CInstVoicesToPoly;
 class CInstPresetManager;
 class CSynthStreamSide;
+class CSynthMidiDevices;
 class IStreamEngine;
 
 // The components that stand for the host's pins in the root module. Each
@@ -98,6 +99,8 @@ public:
     // A message from the host, with redraws deferred meanwhile: control
     // change 120 turns all sound off.
     void ReceiveMidi(const CMidiMessage& message);
+    // The MIDI device tables and the computer keyboard.
+    CSynthMidiDevices& GetMidiDevices() { return *m_midiDevices; }
 
     // ---- Construction and teardown --------------------------------------
     // Tells every about-to-close listener, then pumps pending messages while
@@ -405,6 +408,7 @@ private:
 
     // Every registry holds borrowed pointers: a listener leaves before it dies.
     SynthListenerKinds::Registries m_listeners;
+    std::unique_ptr<CSynthMidiDevices> m_midiDevices;
 
     // Created before the root module and destroyed after it; the scheduler
     // last of all, since the run state's users may still schedule.

@@ -4,6 +4,7 @@
 
 #include "engine/Synth.h"
 
+#include "engine/InstMidiVstInput.h"
 #include "asm/CrashRecord.h"
 #include "asm/Disassembler.h"
 #include "engine/EngineMutex.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int kVstInputX = 1;
 constexpr int kVstOutputX = 200;
 constexpr int kVstPortY = 10;
-constexpr short kVstMidiInputType = 6;
 constexpr short kVstMidiOutputType = 331;
 
 // The component in slot, made in the root module with the label when the
@@ -155,7 +155,8 @@ bool CSynth::ConnectVstAudioOutput(CConnectorOut* source, const CString& label)
 bool CSynth::ConnectVstMidiInput(CConnectorIn* target, const CString& label)
 {
     CInst* midi =
-        target ? EnsureLabelledInRoot(*m_rootModule, this, m_vstPorts.midiInput, kVstMidiInputType, label) : nullptr;
+        target ? EnsureLabelledInRoot(*m_rootModule, this, m_vstPorts.midiInput, CInstMidiVstInput::kTypeId, label)
+               : nullptr;
     CConnectorOut* source = midi ? midi->GetOutput(0) : nullptr;
     if (source == nullptr)
         return false;
@@ -248,6 +249,8 @@ void CSynth::ReceiveMidi(const CMidiMessage& message)
     DeferRedrawsFlag = 1;
     if (message.m_status == 0xB0 && message.m_data1 == 120 && !message.HasSysEx())
         AllSoundOff();
+    if (auto* input = dynamic_cast<CInstMidiVstInput*>(m_vstPorts.midiInput))
+        input->ReceiveMidi(message);
     DeferRedrawsFlag = 0;
 }
 

@@ -56,6 +56,8 @@ public:
     void DrainAll();
 
     double GetClock() const { return m_clock.load(); }
+    // The milliseconds of the scheduler's time source (tick-count form).
+    DWORD NowMs() const { return Now(); }
     void SetAudioDrivesClock(bool drives) { m_audioDrivesClock = drives; }
     bool AudioDrivesClock() const { return m_audioDrivesClock.load(); }
     std::size_t EngineEventCount() const;

@@ -3,12 +3,14 @@
 #include "engine/AssemblerServices.h"
 #include "engine/CodeSizeLimit.h"
 #include "engine/EngineMutex.h"
+#include "engine/InstVstDelayCompensation.h"
 #include "engine/HostInformation.h"
 #include "engine/PluginEntry.h"
 #include "engine/PluginStream.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "engine/SynthListeners.h"
+#include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
 #include "engine/Vst2Editor.h"
 #include "engine/WindowsTimer.h"
@@ -26,8 +28,10 @@
 #include "platform/MessageLoop.h"
 #include "platform/TextException.h"
 #include "platform/Time.h"
+#include "sound/midi/MidiDevices.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -106,6 +110,9 @@ CInst* FindByPath(CInstCustom* module, const std::vector<int>& path)
     return found.GetComponent();
 }
 
+// The plug-in objects of the process that were made whole.
+std::atomic<int> g_liveInstances{0};
+
 } // namespace
 
 CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32 parameterCount)
@@ -160,6 +167,8 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
     m_resumePending = true;
     m_allSoundOffPending = true;
     m_engine->GetScheduler().SetAudioDrivesClock(false);
+    m_engine->GetMidiDevices().StartMidiDevices();
+    ++g_liveInstances;
 }
 
 CVst2Synth::~CVst2Synth()
@@ -176,6 +185,12 @@ CVst2Synth::~CVst2Synth()
     }
     engine.reset(); // with its root module and the schematic module in it
     m_schematicModule = nullptr;
+    // The device tables serve every instance of the process: the last one
+    // to close closes the devices.
+    if (--g_liveInstances == 0) {
+        CloseAllMidiInDevices();
+        CloseAllMidiOutDevices();
+    }
 }
 
 void CVst2Synth::ReadPluginHeader(CArchive& ar)
@@ -240,9 +255,9 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
             AfxMessageBox("Could not find preset manager", MB_OK);
     }
     if (CInst* found = FindByPath(m_schematicModule, ReadComponentPath(ar))) {
-        // Its latency becomes the initial delay once the host components
-        // exist; no other component has one.
-        if (found->GetTypeId() != kDelayCompensationTypeId)
+        if (auto* delay = dynamic_cast<CInstVSTDelayCompensation*>(found))
+            m_initialDelay = delay->GetLatency();
+        else
             AfxMessageBox("Could not find delay compensation", MB_OK);
     }
 }

@@ -7,16 +7,28 @@
 #include "engine/SynthRunState.h"
 #include "engine/Vst2Synth.h"
 
+#include "platform/MidiByteParser.h"
+
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 // The engine's message for a host event: status and channel 1 to 16 from the
-// first byte, 7-bit data bytes.
-CMidiMessage MessageOf(const VstMidiEvent& event)
+// first byte, 7-bit data bytes. None for bytes that are no short message:
+// a data byte where the status belongs, a status where a data byte the
+// status takes belongs, or the start or end of a system-exclusive message,
+// which a short event cannot hold.
+std::optional<CMidiMessage> MessageOf(const VstMidiEvent& event)
 {
     const auto byte = [&](int i) { return static_cast<BYTE>(event.midiData[i]); };
-    return CMidiMessage(byte(0) & 0xF0, static_cast<BYTE>((byte(0) & 0x0F) + 1), byte(1) & 0x7F, byte(2) & 0x7F);
+    const int data = MidiDataByteCount(byte(0));
+    if (data < 0)
+        return std::nullopt;
+    for (int i = 1; i <= data; ++i)
+        if (byte(i) >= 0x80)
+            return std::nullopt;
+    return CMidiMessage(byte(0), byte(1), byte(2));
 }
 
 // The host's event for an engine message; channel 0 leaves the status alone.
@@ -39,8 +51,11 @@ VstInt32 CVst2Synth::processEvents(VstEvents* events)
         if (event == nullptr || event->type != kVstMidiType)
             continue;
         const auto& midi = *reinterpret_cast<const VstMidiEvent*>(event);
+        const std::optional<CMidiMessage> message = MessageOf(midi);
+        if (!message)
+            continue; // dropped; the events around it go on
         if (midi.deltaFrames <= 0)
-            ReceiveMidi(MessageOf(midi));
+            ReceiveMidi(*message);
         else
             m_hostMidiInQueue.push_back(midi);
     }
@@ -82,7 +97,7 @@ void CVst2Synth::Block(float** inputs, float** outputs, VstInt32 frames, bool re
             RenderRange(inputs, outputs, position, offset - position, replacing);
         position = offset;
         event.deltaFrames = 0;
-        const CMidiMessage message = MessageOf(event);
+        const CMidiMessage message = *MessageOf(event); // checked when it was queued
         m_hostMidiInQueue.pop_front();
         ReceiveMidi(message);
     }

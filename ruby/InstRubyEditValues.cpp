@@ -4,6 +4,7 @@
 
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
+#include "engine/TimedEventValue.h"
 #include "model/TimedEventMIDI.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -12,7 +13,7 @@
 #include "ruby/InstRubyEdit.h"
 #include "ruby/RubyConvert.h"
 #include "ruby/RubyWorkItems.h"
-#include "ruby/TimedEventValue.h"
+#include "ruby/TimedEventRubyValue.h"
 
 #include <string>
 
@@ -220,13 +221,19 @@ void CInstRubyEdit::T_Event(CTimedEventBase* event, short index)
 {
     if (!event || index < 0 || m_off)
         return;
-    if (auto* value = dynamic_cast<CTimedEventValue*>(event)) {
+    if (auto* value = dynamic_cast<CTimedEventRubyValue*>(event)) {
         if (!m_hasRubyObject)
             return;
         CTypedValue carrier = CTypedValue::Value(value->m_value);
         if (value->m_loadIntoFrame)
             carrier.SetFrameSamples(value->m_samples);
         PostInputEvent(index, carrier, event->m_time);
+    } else if (auto* plain = dynamic_cast<CTimedEventValue*>(event)) {
+        // A value from a component outside Ruby: the word itself, taken
+        // only when it is one that needs no object.
+        const RubyValue word = plain->m_rubyValue[0];
+        if (m_hasRubyObject && IsPlainRubyWord(word))
+            PostInputEvent(index, CTypedValue::Value(word), event->m_time);
     } else if (auto* midi = dynamic_cast<CTimedEventMIDI*>(event)) {
         CTypedValue carrier;
         carrier.SetMidi(midi->m_message);

@@ -4,7 +4,7 @@
 #include "model/ComponentFactory.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
-#include "ruby/TimedEventValue.h"
+#include "ruby/TimedEventRubyValue.h"
 #include "sound/streams/StreamComponentSupport.h"
 
 #include <algorithm>
@@ -63,7 +63,7 @@ void CInstStreamRubyToMono::OnBlockStart(int count)
     CConnectorOut* requests = GetOutput(1);
     if (!synth || !requests)
         return;
-    auto request = std::make_unique<CTimedEventValue>(nullptr, synth->GetEngineTime());
+    auto request = std::make_unique<CTimedEventRubyValue>(nullptr, synth->GetEngineTime());
     request->m_connector = requests;
     request->SetInteger(count);
     synth->ScheduleEvent(std::move(request));
@@ -82,7 +82,7 @@ void CInstStreamRubyToMono::WriteSamples(const std::vector<float>& samples)
 
 void CInstStreamRubyToMono::T_Event(CTimedEventBase* event, short index)
 {
-    auto* value = dynamic_cast<CTimedEventValue*>(event);
+    auto* value = dynamic_cast<CTimedEventRubyValue*>(event);
     if (index != 0 || !value || !value->m_samples)
         return;
     // The samples of a Frame or an Array; nil, false and other values bring none.

@@ -1,12 +1,13 @@
 #include "ruby/InstStreamToRuby.h"
 
 #include "engine/Synth.h"
+#include "engine/TimedEventValue.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
 #include "ruby/RubyHost.h"
-#include "ruby/TimedEventValue.h"
+#include "ruby/TimedEventRubyValue.h"
 #include "sound/StreamEngine.h"
 #include "sound/streams/StreamComponentSupport.h"
 
@@ -80,10 +81,16 @@ void CInstStreamToRuby::L2R_UpdateStreamType(int /*id*/, short index)
 
 void CInstStreamToRuby::T_Event(CTimedEventBase* event, short index)
 {
-    auto* request = dynamic_cast<CTimedEventValue*>(event);
-    if (GetTypeId() != kRequestTypeId || index != 1 || !request || !request->m_isInteger)
+    if (GetTypeId() != kRequestTypeId || index != 1)
         return;
-    SendFrame(static_cast<int>(std::clamp<long long>(request->m_integer, 0, kRingSize)));
+    if (auto* request = dynamic_cast<CTimedEventRubyValue*>(event); request && request->m_isInteger) {
+        SendFrame(static_cast<int>(std::clamp<long long>(request->m_integer, 0, kRingSize)));
+    } else if (auto* plain = dynamic_cast<CTimedEventValue*>(event)) {
+        // A small integer from a component outside Ruby, as the word itself.
+        const RubyValue word = plain->m_rubyValue[0];
+        if ((word & 1) != 0)
+            SendFrame(std::clamp(static_cast<int>(static_cast<long>(word) >> 1), 0, kRingSize));
+    }
 }
 
 void CInstStreamToRuby::OnBlockRendered(int count)
@@ -107,7 +114,7 @@ void CInstStreamToRuby::SendFrame(int count)
     const int first = (position - n + kRingSize) % kRingSize;
     for (int i = 0; i < n; ++i)
         samples->push_back(m_ring[(first + i) % kRingSize]);
-    auto event = std::make_unique<CTimedEventValue>(nullptr, synth->GetEngineTime());
+    auto event = std::make_unique<CTimedEventRubyValue>(nullptr, synth->GetEngineTime());
     event->m_connector = output;
     event->m_value = m_frame;
     event->m_samples = std::move(samples);

@@ -25,7 +25,7 @@
 #include "ruby/RubyConvert.h"
 #include "ruby/RubyEditGlobals.h"
 #include "ruby/RubyHost.h"
-#include "ruby/TimedEventValue.h"
+#include "ruby/TimedEventRubyValue.h"
 #include "model/MidiMessage.h"
 
 #include <cstring>
@@ -156,7 +156,7 @@ VALUE SendRubyOutput(int argc, VALUE* argv, VALUE self)
     if (output->GetType() == ctValue || time > now) {
         if (time == now)
             component->SetOutputValue(index, send.value);
-        auto event = std::make_unique<CTimedEventValue>(component, time);
+        auto event = std::make_unique<CTimedEventRubyValue>(component, time);
         event->m_connector = output;
         event->m_number = index;
         event->SetValue(send.value);
@@ -196,7 +196,7 @@ VALUE SendRubyInput(int argc, VALUE* argv, VALUE self)
     const double time = send.timed ? send.time : synth->GetEngineTime();
     const int id = component->NewTriggerId();
     component->KeepValue(id, send.value);
-    auto event = std::make_unique<CTimedEventValue>(component, time);
+    auto event = std::make_unique<CTimedEventRubyValue>(component, time);
     event->m_index = static_cast<short>(index);
     event->m_number = index;
     event->SetValue(send.value);

@@ -1,7 +1,7 @@
 // The Ruby classes Midi (one MIDI message) and Frame (a block of mono audio
 // samples, oldest first). Their objects live on the Ruby thread only: the
 // stream components that exchange frames with Ruby hand the samples over
-// as native copies (TimedEventValue.h), never through these objects.
+// as native copies (TimedEventRubyValue.h), never through these objects.
 
 #include "ruby/RubyClasses.h"
 #include "ruby/RubyConvert.h"

@@ -16,3 +16,10 @@ constexpr RubyValue kRubyFalse = 0;
 constexpr RubyValue kRubyTrue = 2;
 constexpr RubyValue kRubyNil = 4;
 constexpr RubyValue kRubyUndefined = 6;
+
+// Whether the word is nil, true, false or a small integer: the values that
+// components outside Ruby send as the word itself (engine/TimedEventValue.h).
+constexpr bool IsPlainRubyWord(RubyValue word)
+{
+    return (word & 1) != 0 || word == kRubyFalse || word == kRubyTrue || word == kRubyNil;
+}

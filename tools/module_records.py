@@ -16,13 +16,14 @@ import struct
 from pathlib import Path
 
 VERSION = 159
-TRIGGER, INT, VIEW, AREA, TEMPLATE = 9, 3, 7, 8, 20
+STRING, TRIGGER, INT, VIEW, AREA, TEMPLATE = 1, 9, 3, 7, 8, 20
 FRONT_PANEL_PORT = 1191
 SHOW_FRONT_PANEL = 254
 
 # id: (label, input port types, output port types)
 PANELS = {
-    4000: ("editcontrol", [], []),
+    # The edit box panel reads the box's label and text.
+    4000: ("editcontrol", [STRING, STRING], []),
     4001: ("colourcontrol", [], []),
     4002: ("pushbutton", [], []),
     4003: ("checkbox", [], []),

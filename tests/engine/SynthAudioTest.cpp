@@ -230,37 +230,33 @@ TEST_F(SynthAudio, ACrashOfTheRoutineIsReportedOnceWithItsListing)
     EXPECT_EQ(std::string(synth.GetCrashReportText().GetString()), report);
 }
 
-// Until the VST MIDI components are built their ids create nothing, and a
-// MIDI pin stays unbound; with a class for the id, the pin is linked to a
-// labelled component made once.
-TEST_F(SynthAudio, MidiPinsGetTheVstMidiComponentOnceItsClassExists)
+// The host's MIDI pins are linked to the VST MIDI input and output
+// components, each made once, labelled after the first pin, in the root
+// module; the engine forgets them when they go.
+TEST_F(SynthAudio, MidiPinsAreLinkedToTheVstMidiComponentsMadeOnce)
 {
     CInstCustom& root = *synth.GetRootModule();
     CInst* target = root.GetContents().AddComponent(root.CreateComponent(kStreamMultiply, &synth, 100, 10));
-    EXPECT_FALSE(synth.ConnectVstMidiInput(target->GetInput(0), "Midi"));
+    EXPECT_FALSE(synth.ConnectVstMidiInput(nullptr, "Midi"));
     EXPECT_FALSE(synth.HasVstMidiInput());
-    EXPECT_EQ(root.GetContents().GetComponentCount(), 1);
-
-    struct MidiSource : CInst {
-        MidiSource(short id, IModelEngine* engine, CInstCustom* parent, int x, int y) : CInst(id, engine, parent, x, y)
-        {
-            AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0))->SetType(ctMidi);
-        }
-    };
-    RegisterComponentClass(
-        "CInstMidiVstInput",
-        [](short id, IModelEngine* engine, CInstCustom* parent, int x, int y) -> std::unique_ptr<CInst> {
-            return std::make_unique<MidiSource>(id, engine, parent, x, y);
-        });
     ASSERT_TRUE(synth.ConnectVstMidiInput(target->GetInput(0), "Midi"));
     ASSERT_TRUE(synth.ConnectVstMidiInput(target->GetInput(1), "Other"));
     ASSERT_TRUE(synth.HasVstMidiInput());
     EXPECT_EQ(root.GetContents().GetComponentCount(), 2);
     CInst* midi = root.GetContents().GetComponent(1);
+    EXPECT_EQ(midi->GetTypeId(), 6);
     EXPECT_EQ(midi->GetLabel(), "Midi");
     EXPECT_EQ(midi->GetOutput(0)->GetLinkCount(), 2);
-    synth.ForgetVstMidiInput(midi);
+
+    ASSERT_TRUE(synth.ConnectVstMidiOutput(target->GetOutput(0), "Out"));
+    EXPECT_TRUE(synth.HasVstMidiOutput());
+    EXPECT_EQ(root.GetContents().GetComponentCount(), 3);
+    EXPECT_EQ(root.GetContents().GetComponent(2)->GetTypeId(), 331);
+
+    root.GetContents().RemoveComponent(midi); // and destroyed
     EXPECT_FALSE(synth.HasVstMidiInput());
+    synth.ReceiveMidi(CMidiMessage(0x90, 1, 60, 100)); // nothing to hand it to
+    EXPECT_EQ(synth.GetScheduler().EngineEventCount(), 0u);
 }
 
 TEST_F(SynthAudio, WithoutAVstOutputTheBuffersStayAsTheHostFilledThem)

@@ -84,16 +84,53 @@ TEST_F(Vst2SynthAudio, EventsAtOrBeyondTheBlockWaitForTheBlockTheyFallIn)
                                         "render 44-255", "render 0-87", "midi 90 6 9 10", "render 88-255"}));
 }
 
-TEST_F(Vst2SynthAudio, MessagesOfTheHostAreMaskedToChannelAndSevenBitData)
+TEST_F(Vst2SynthAudio, MessagesOfTheHostKeepTheirChannelAndSevenBitData)
 {
-    Events({Midi(0, 0xEF, 0xFF, 0x80), Midi(0, 0xB3, 121, 0)});
+    // A byte the status does not take is only masked.
+    Events({Midi(0, 0xEF, 0x7F, 0), Midi(0, 0xB3, 121, 0), Midi(0, 0xC5, 9, 0xFF), Midi(0, 0xF8, 0xFF, 0xFF)});
     VstEvent sysEx{};
     sysEx.type = kVstSysExType;
     VstEvents list{};
     list.numEvents = 1;
     list.events[0] = &sysEx;
     EXPECT_EQ(synth->processEvents(&list), 1); // skipped: not MIDI
-    EXPECT_EQ(synth->log, (std::vector<std::string>{"midi E0 16 127 0", "midi B0 4 121 0"}));
+    EXPECT_EQ(synth->log, (std::vector<std::string>{"midi E0 16 127 0", "midi B0 4 121 0", "midi C0 6 9 127",
+                                                    "midi F0 9 127 127"}));
+}
+
+// Host events whose bytes are no short message are dropped, at once or
+// when they would have come later; the events around them arrive.
+TEST_F(Vst2SynthAudio, BrokenHostMessagesAreDroppedWithNothingElseLost)
+{
+    struct Case {
+        const char* what;
+        unsigned char bytes[3];
+    };
+    const Case cases[] = {
+        {"a data byte for a status", {0x3C, 0x64, 0x00}},
+        {"a status for the first data byte", {0x90, 0x80, 0x40}},
+        {"a status for the second data byte", {0x90, 0x3C, 0xC0}},
+        {"a system-exclusive start", {0xF0, 0x7E, 0x01}},
+        {"a system-exclusive end", {0xF7, 0x00, 0x00}},
+        {"undefined system codes", {0xF4, 0x00, 0x00}},
+    };
+    VstEventBlock block;
+    for (int delta : {0, 50}) {
+        for (const Case& c : cases) {
+            block.Add(Midi(delta, 0x90, 60, 100));
+            block.Add(Midi(delta, c.bytes[0], c.bytes[1], c.bytes[2]));
+        }
+        block.Add(Midi(delta, 0x90, 60, 100));
+    }
+    synth->processEvents(block.Events());
+    synth->processReplacing(nullptr, nullptr, 64);
+    std::vector<std::string> midi;
+    for (const std::string& line : synth->log)
+        if (line.rfind("midi", 0) == 0)
+            midi.push_back(line);
+    EXPECT_EQ(midi.size(), (std::size(cases) + 1) * 2);
+    for (const std::string& line : midi)
+        EXPECT_EQ(line, "midi 90 1 60 100");
 }
 
 TEST_F(Vst2SynthAudio, AllSoundOffOnceAfterSuspendWhileTheHostIsStopped)
@@ -133,7 +170,7 @@ TEST_F(Vst2SynthAudio, HostTimeGivesTempoInBeatsPerSampleAndThePosition)
 TEST_F(Vst2SynthAudio, MidiToTheHostGoesAsOneListAtTheEndOfTheBlock)
 {
     synth->SendMidi(CMidiMessage(0x90, 2, 64, 100));
-    synth->SendMidi(CMidiMessage(0xF8, 0, 0, 0)); // no channel: the status alone
+    synth->SendMidi(CMidiMessage(0xF8, 0, 0)); // a system message: its whole status byte
     EXPECT_TRUE(FakeHost::Get().eventCalls.empty());
     synth->processReplacing(nullptr, nullptr, 64);
     ASSERT_EQ(FakeHost::Get().eventCalls.size(), 1u);

@@ -20,10 +20,16 @@
 #include "model/ConnectorTypeId.h"
 #include "model/InstAllIn.h"
 #include "model/InstAllOut.h"
+#include "model/MidiMessage.h"
+#include "platform/MidiLoopback.h"
 #include "platform/Time.h"
+#include "sound/midi/MidiDevices.h"
+#include "sound/midi/MidiInReceiver.h"
 #include "tests/support/VstTextProbe.h"
 
+#include <atomic>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -547,6 +553,43 @@ TEST_F(Vst2Synth, CloseWaitsForBusyListenersAndGivesUpAfterItsTimeLimit)
         }
         listener.Unregister();
     }
+}
+
+// The MIDI device tables serve every plug-in instance of the process: an
+// instance that closes leaves the devices open for the others, and the
+// last one closes them.
+TEST_F(Vst2Synth, TheLastInstanceOfTheProcessClosesTheMidiDevices)
+{
+    struct Receiver : IMIDIInReceiver {
+        void ReceiveMidiFromDevice(int, const CMidiMessage*) override { ++received; }
+        std::atomic<int> received{0};
+    } receiver;
+    UseMidiLoopback(1);
+    ForgetMidiDeviceCounts();
+    MakePluginFile(ExampleHeader());
+    LoadEmbeddedFiles();
+    auto first = std::make_unique<CVst2Synth>(&FakeHost::Callback, 0, 0);
+    LoadEmbeddedFiles(); // each instance reads the file again
+    auto second = std::make_unique<CVst2Synth>(&FakeHost::Callback, 0, 0);
+    ASSERT_TRUE(OpenMidiInDevice(&receiver, 0));
+    ASSERT_TRUE(OpenMidiOutDevice(0));
+    const CMidiMessage note(0x90, 1, 60, 100);
+
+    first.reset();
+    EXPECT_TRUE(SendMidiOut(0, &note));
+    FlushMidiLoopback();
+    EXPECT_EQ(receiver.received, 1);
+
+    second.reset();
+    EXPECT_FALSE(SendMidiOut(0, &note)); // no device in the slot any more
+    EXPECT_TRUE(InjectMidiLoopbackBytes(0, {0x90, 60, 100}));
+    FlushMidiLoopback();
+    EXPECT_EQ(receiver.received, 1);
+
+    CloseAllMidiInDevices();
+    CloseAllMidiOutDevices();
+    UseSystemMidi();
+    ForgetMidiDeviceCounts();
 }
 
 } // namespace

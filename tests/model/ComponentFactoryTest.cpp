@@ -99,7 +99,7 @@ TEST_F(ModelTest, FactoryCreatesEveryRegisteredClassUnderItsCurrentId)
         std::unique_ptr<CInst> component = CreateComponentById(id, &engine, nullptr, 3, 4);
         const ComponentTypeRow* row = FindComponentTypeRow(id);
         if (!row) {
-            if (id != qmtest::kProbeType && id != qmtest::kStreamProbeType) {
+            if (!qmtest::IsTestType(id)) {
                 EXPECT_EQ(component, nullptr) << id;
             }
             continue;

@@ -2,7 +2,7 @@
 // request towards the window arrives at the view above with its arguments,
 // every drawing, mouse and collection wave at the component below.
 
-#include "FakeModelEngine.h"
+#include "../support/FakeModelEngine.h"
 
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"

@@ -4,7 +4,7 @@
 // stand-in engine, and probe components with four inputs and four outputs
 // whose answers, received pushes and own data the tests set and read.
 
-#include "FakeModelEngine.h"
+#include "../support/FakeModelEngine.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorTypeId.h"
 #include "model/ConnectorIn.h"
@@ -29,6 +29,13 @@ namespace qmtest {
 inline constexpr short kProbeType = 950; // 4 inputs, 4 outputs, all Int
 inline constexpr short kStreamProbeType =
     951; // inputs Stream, StreamBoolean, StreamDouble, Mono; outputs the three generic types
+inline constexpr short kAdaptiveType = 953;      // a type-adaptive test class
+inline constexpr short kPropertyOwnerType = 954; // a test class with a property panel
+// The ids of the empty range 950 to 959 that the tests give classes of their own.
+inline bool IsTestType(int id)
+{
+    return id >= 950 && id < 960;
+}
 
 struct Answer {
     int i = 0;

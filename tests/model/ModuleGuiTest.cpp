@@ -2,7 +2,7 @@
 // saved data by version, the port-set records inside the module record,
 // switching sets off and on, and the view channel through the sets.
 
-#include "FakeModelEngine.h"
+#include "../support/FakeModelEngine.h"
 
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"

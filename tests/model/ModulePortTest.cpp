@@ -1,7 +1,7 @@
 // Module ports: their records by version, legacy ids, stream-type adoption
 // and duplication.
 
-#include "FakeModelEngine.h"
+#include "../support/FakeModelEngine.h"
 
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"

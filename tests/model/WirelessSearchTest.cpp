@@ -1,7 +1,7 @@
 // Wireless matching over the module tree: which receivers a transmitter
 // reaches, shadowing, upward transmitters and the searches for transmitters.
 
-#include "FakeModelEngine.h"
+#include "../support/FakeModelEngine.h"
 
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"

@@ -32,10 +32,10 @@ TEST_F(RubyConvertTest, NumbersTextsPointsRectanglesAndIntegerLists)
         {"QmTest.to_int(-2.9)", "-2"},
         {"QmTest.to_int('7')", "0"},
         {"QmTest.to_int(nil)", "0"},
-        {"QmTest.to_int(2**30)", "1073741824"},       // not an immediate on i386, still an int32
+        {"QmTest.to_int(2**30)", "1073741824"}, // not an immediate on i386, still an int32
         {"QmTest.to_int(-2**31)", "-2147483648"},
-        {"QmTest.to_int(2**40)", "0"},                // no 32-bit value
-        {"QmTest.to_int(1e20)", "2147483647"},        // held within the range
+        {"QmTest.to_int(2**40)", "0"},         // no 32-bit value
+        {"QmTest.to_int(1e20)", "2147483647"}, // held within the range
         {"QmTest.to_double(3)", "3.0"},
         {"QmTest.to_double(2**40)", "1099511627776.0"},
         {"QmTest.to_double('1')", "0.0"},
@@ -64,8 +64,8 @@ TEST_F(RubyConvertTest, CarriersFromRubyTakeBooleansFloatsTextsAndIntegersThatFi
         const char* expression;
         int type;
     } cases[] = {
-        {"true", ctBoolean}, {"false", ctBoolean}, {"nil", 0}, {"2.5", ctFloat}, {"'text'", ctString},
-        {"3", ctInt},        {"2**30", ctInt},     {"2**40", 0}, {"[1]", 0},    {":sym", 0},
+        {"true", ctBoolean}, {"false", ctBoolean}, {"nil", 0},   {"2.5", ctFloat}, {"'text'", ctString},
+        {"3", ctInt},        {"2**30", ctInt},     {"2**40", 0}, {"[1]", 0},       {":sym", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FromRubyOf(c.expression).GetType(), c.type) << c.expression;
@@ -82,8 +82,7 @@ TEST_F(RubyConvertTest, CarriersToRubyByConnectorType)
     EXPECT_EQ(InspectToRuby(CTypedValue::Int(-4)), "-4");
     EXPECT_EQ(InspectToRuby(CTypedValue::Boolean(true)), "true");
     EXPECT_EQ(InspectToRuby(CTypedValue()), "nil");
-    EXPECT_NE(InspectToRuby(CTypedValue::ConnectorReference(2, "gain")).find("RubyEditConnector"),
-              std::string::npos);
+    EXPECT_NE(InspectToRuby(CTypedValue::ConnectorReference(2, "gain")).find("RubyEditConnector"), std::string::npos);
     CTypedValue midi;
     midi.SetMidi(CMidiMessage(0x90, 1, 60, 100));
     EXPECT_NE(InspectToRuby(midi).find("Midi"), std::string::npos);

@@ -5,6 +5,7 @@
 
 #include "RubyFixture.h"
 
+#include "engine/TimedEventValue.h"
 #include "model/ComponentFactory.h"
 #include "model/PrimitiveSymbol.h"
 
@@ -146,6 +147,21 @@ TEST_F(RubyEditRunTest, ARunawayInitInTheEditorSwitchesTheComponentOffAfterTheTi
     CInstRubyEdit* other = AddRuby("6 * 7");
     EXPECT_FALSE(other->IsOff());
     EXPECT_EQ(other->GetResultText(), "42");
+}
+
+TEST_F(RubyEditRunTest, PlainValuesFromComponentsOutsideRubyArriveAsTheirWords)
+{
+    CInstRubyEdit* ruby = AddRuby("def event(c, v)\n (@got ||= []) << v\nend");
+    ruby->SetInputType(0, ctValue);
+    EvalIn(ruby, "@got = []");
+    const RubyValue words[] = {kRubyTrue, kRubyFalse, kRubyNil, (7 << 1) | 1,
+                               0x1000 /* an object's address: not taken */};
+    for (RubyValue word : words) {
+        CTimedEventValue event(nullptr, 0.0);
+        event.m_rubyValue[0] = static_cast<DWORD>(word);
+        ruby->T_Event(&event, 0);
+    }
+    EXPECT_EQ(EvalIn(ruby, "@got"), "[true, false, nil, 7]");
 }
 
 TEST_F(RubyEditRunTest, TypedPullsReadTheOutputsAsTheirConsumersAsk)

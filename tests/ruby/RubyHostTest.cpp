@@ -8,7 +8,7 @@
 #include "engine/Folders.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
-#include "ruby/TimedEventValue.h"
+#include "ruby/TimedEventRubyValue.h"
 
 #include <atomic>
 #include <mutex>
@@ -78,13 +78,12 @@ TEST_F(RubyHostTest, EditorTimeOutGivesUpAnItemSwitchesItsComponentOffAndRefuses
     CInstRubyEdit* ruby = AddRuby();
     CEvent release(FALSE, TRUE);
     std::atomic<bool> finished{false};
-    EXPECT_FALSE(
-        CRubyHost::GetInstance()->Post(std::make_unique<CRubyTestItem>(
-            [&] {
-                release.Lock(INFINITE);
-                finished = true;
-            },
-            ruby)))
+    EXPECT_FALSE(CRubyHost::GetInstance()->Post(std::make_unique<CRubyTestItem>(
+        [&] {
+            release.Lock(INFINITE);
+            finished = true;
+        },
+        ruby)))
         << "the poster stops waiting after half a second";
     EXPECT_TRUE(ruby->IsOff());
     EXPECT_FALSE(ruby->GetErrorText().IsEmpty()) << "the switched-off message";
@@ -141,7 +140,8 @@ TEST_F(RubyHostTest, InterpreterPreferenceOffRefusesPostsAndLeavesTheComponentOn
 // An event with Ruby data that notes where it was destroyed.
 class CNotingEvent : public CTimedEventBase {
 public:
-    CNotingEvent(bool& ran, std::atomic<DWORD>& destroyedOn) : CTimedEventBase(nullptr, 0.0), m_ran(ran), m_on(destroyedOn)
+    CNotingEvent(bool& ran, std::atomic<DWORD>& destroyedOn)
+        : CTimedEventBase(nullptr, 0.0), m_ran(ran), m_on(destroyedOn)
     {
         m_carriesRubyWork = true;
     }
@@ -176,7 +176,7 @@ TEST_F(RubyHostTest, WhatACallDefersReachesTheEngineAfterItInOrderValuesBeforeGu
         [&] {
             CRubyHost* host = CRubyHost::GetInstance();
             for (int i = 0; i < 3; ++i) {
-                auto value = std::make_unique<CTimedEventValue>(nullptr, 0.0);
+                auto value = std::make_unique<CTimedEventRubyValue>(nullptr, 0.0);
                 appended.push_back(value.get());
                 host->AppendDeferredValueEvent(std::move(value));
             }

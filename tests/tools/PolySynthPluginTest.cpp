@@ -2,15 +2,14 @@
 // band-limited saw -> biquad low-pass (cutoff four times the note's
 // frequency, the velocity as Q) -> an amplitude envelope (the glide moving
 // to the velocity while the gate is on) -> poly-to-mono mixer -> output.
-// The test voice source starts notes 60, 61 and 62 one block after the
-// other; numpy finds their fundamentals in the rendered spectrum, the
+// A MIDI file starts notes 60, 61 and 62 one block after the other, through
+// MIDI to voices; numpy finds their fundamentals in the rendered spectrum, the
 // low-pass keeps the saw's upper harmonics down, and the output falls
 // silent once the voices have been collected.
 
 #include "MonoSamples.h"
-#include "ToolTestFiles.h"
-#include "VoicesPlugin.h"
-#include "plugins/TestVoiceSource.h"
+#include "TestPlugins.h"
+#include "plugins/TestValueSource.h"
 
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
@@ -18,6 +17,7 @@
 #include "model/InstAllOut.h"
 #include "model/InstCustom.h"
 #include "sound/InstVoicesToPoly.h"
+#include "sound/midi/InstMidiToVoices.h"
 #include "sound/streams/InstStreamPolyToMono.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +41,24 @@ constexpr int kRate = 48000;
 // Voices start in blocks 0, 1 and 2, are released at the start of block
 // 5 and collected after it.
 constexpr int kBlocks = 7;
+// 375 ticks per quarter at 500,000 us per quarter: a tick is 64 samples at
+// 48 kHz, a block 128 ticks.
+constexpr int kTicksPerQuarter = 375;
+constexpr int kTicksPerBlock = kBlock / 64;
+constexpr int kReleaseBlock = 5;
+
+void WriteNotes(const std::string& path)
+{
+    SmfTrack track;
+    track.Event(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
+    for (int k = 0; k < kVoices; ++k)
+        track.Event(k == 0 ? 0 : kTicksPerBlock, {0x90, static_cast<std::uint8_t>(60 + k), 100});
+    for (int k = 0; k < kVoices; ++k)
+        track.Event(k == 0 ? (kReleaseBlock - kVoices + 1) * kTicksPerBlock : 0,
+                    {0x80, static_cast<std::uint8_t>(60 + k), 0});
+    track.End();
+    WriteBytes(path, SmfFile(0, kTicksPerQuarter, {track}));
+}
 
 void WriteSynthPlugin(const std::string& plugin)
 {
@@ -52,14 +70,14 @@ void WriteSynthPlugin(const std::string& plugin)
         EXPECT_NE(component, nullptr) << typeId;
         return component;
     };
-    auto* in = static_cast<CInstAllIn*>(add(CInstAllIn::kTypeId, 2, 40));
+    auto* in = static_cast<CInstAllIn*>(add(CInstAllIn::kTypeId, 2, 10));
     auto* out = static_cast<CInstAllOut*>(add(CInstAllOut::kTypeId, 100, 10));
-    in->SetLabel("In");
+    in->SetLabel("Midi");
     out->SetLabel("Out");
-    in->SetOutputType(0, ctMono);
+    in->SetOutputType(0, ctMidi);
     out->SetInputType(0, ctMono);
-    CInst* source = add(CTestVoiceSource::kTypeId, 2, 10);
-    source->SetLabel(std::to_string(kVoices).c_str());
+    CInst* notes = add(CInstMidiToVoices::kTypeId, 6, 10);
+    CInst* glideTime = add(CTestValueSource::kTypeId, 2, 40);
     CInst* voices = add(CInstVoicesToPoly::kTypeId, 12, 10);
     CInst* saw = add(kOscSaw, 25, 10);
     CInst* coefs = add(kBiquadCoefs, 25, 30);
@@ -68,7 +86,8 @@ void WriteSynthPlugin(const std::string& plugin)
     CInst* glide = add(kGlide, 40, 50);
     CInst* amplitude = add(kStreamMultiply, 55, 10);
     CInst* mixer = add(CInstStreamPolyToMono::kTypeId, 70, 10);
-    module.CreateLink(source, voices, 0, 0);
+    module.CreateLink(in, notes, 0, 0);
+    module.CreateLink(notes, voices, 0, 0);
     module.CreateLink(voices, saw, 0, 0);
     // Four links into one input add up: the cutoff is four times the
     // note's frequency.
@@ -82,29 +101,26 @@ void WriteSynthPlugin(const std::string& plugin)
     module.CreateLink(voices, target, 2, 1);
     module.CreateLink(voices, target, 3, 2);
     module.CreateLink(target, glide, 0, 0);
-    module.CreateLink(source, glide, 1, 1);
+    module.CreateLink(glideTime, glide, 0, 1);
     module.CreateLink(filter, amplitude, 0, 0);
     module.CreateLink(glide, amplitude, 0, 1);
     module.CreateLink(amplitude, mixer, 0, 0);
     module.CreateLink(mixer, out, 0, 0);
 
-    WriteVoicesPlugin(module, "qmps", "Quillmere Poly Synth", plugin);
+    WriteTestPlugin(QM_TEST_VOICES_RUNTIME, TestPluginHeader("qmps", "Quillmere Poly Synth"), module, plugin);
 }
 
 TEST(PolySynthPlugin, RendersTheNotesThroughTheOscillatorFilterAndEnvelope)
 {
     TempFolder folder;
-    const std::string plugin = folder / "synth.so", in = folder / "in.wav", out = folder / "out.wav";
+    const std::string plugin = folder / "synth.so", song = folder / "notes.mid", out = folder / "out.wav";
     WriteSynthPlugin(plugin);
+    WriteNotes(song);
     if (HasFailure())
         return;
-    ASSERT_EQ(RunShell("sox -n -r " + std::to_string(kRate) + " -c 1 -b 32 -e floating-point " + in + " trim 0s "
-                           + std::to_string(kBlocks * kBlock) + "s",
-                       folder)
-                  .status,
-              0);
-    const ShellResult r = RunShell(std::string(QMHOST) + " render " + plugin + " --in " + in + " --out " + out
-                                       + " --block " + std::to_string(kBlock) + " --rate " + std::to_string(kRate),
+    const ShellResult r = RunShell(std::string(QMHOST) + " render " + plugin + " --midi " + song + " --out " + out
+                                       + " --block " + std::to_string(kBlock) + " --rate " + std::to_string(kRate)
+                                       + " --seconds " + std::to_string(double(kBlocks * kBlock) / kRate),
                                    folder);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<float> output = MonoSamples(out);

@@ -6,17 +6,15 @@
 // as parameter values; and the files qmhost refuses.
 
 #include "MonoSamples.h"
-#include "ToolTestFiles.h"
+#include "TestPlugins.h"
 
 #include "model/InstAllOut.h"
-#include "engine/AppendedFileWriter.h"
 #include "engine/PluginHeader.h"
 #include "engine/Synth.h"
 #include "engine/presets/InstPresetFloat.h"
 #include "engine/presets/InstPresetManager.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
-#include "platform/File.h"
 #include "tests/support/ScopedRunMode.h"
 #include "tests/tools/plugins/TestTextSource.h"
 
@@ -75,13 +73,8 @@ protected:
         header.programCount = 2;
         header.parameterCount = 2;
         header.presetManagerPath = {0};
-        CMemFile stream;
-        WritePluginStream(stream, header, module);
-        stream.SeekToBegin();
         const std::string plugin = folder / "presets.so";
-        CAppendedFileWriter writer(QM_TEST_VOICES_RUNTIME);
-        EXPECT_TRUE(writer.AddMemoryFile(&stream, "mod.qms"));
-        EXPECT_EQ(writer.WriteAll(plugin.c_str()), CAppendedFileWriter::kWritten);
+        WriteTestPlugin(QM_TEST_VOICES_RUNTIME, header, module, plugin);
         return plugin;
     }
 

@@ -7,16 +7,14 @@
 #include "PluginCycle.h"
 #include "ProcessResources.h"
 #include "MonoSamples.h"
+#include "TestPlugins.h"
 #include "ToolTestFiles.h"
 
-#include "engine/AppendedFileWriter.h"
-#include "engine/PluginHeader.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstAllIn.h"
 #include "model/InstAllOut.h"
 #include "model/InstCustom.h"
-#include "platform/File.h"
 #include "ruby/InstRubyEdit.h"
 #include "ruby/InstStreamRubyToMono.h"
 #include "ruby/InstStreamToRuby.h"
@@ -68,17 +66,7 @@ protected:
         module.CreateLink(ruby, fromRuby, 0, 0);
         module.CreateLink(fromRuby, out, 0, 0);
 
-        CPluginHeader header;
-        header.uniqueId = "qmrb";
-        header.name = "Quillmere Ruby Doubler";
-        header.vendor = "Ostrelworks";
-        header.vendorVersion = 1;
-        CMemFile stream;
-        WritePluginStream(stream, header, module);
-        stream.SeekToBegin();
-        CAppendedFileWriter writer(QM_PLUGIN_LIBRARY);
-        ASSERT_TRUE(writer.AddMemoryFile(&stream, "mod.qms"));
-        ASSERT_EQ(writer.WriteAll(plugin.c_str()), CAppendedFileWriter::kWritten);
+        WriteTestPlugin(QM_PLUGIN_LIBRARY, TestPluginHeader("qmrb", "Quillmere Ruby Doubler"), module, plugin);
     }
 
     // A ramp of 1/512 steps that never repeats within the render, so that

@@ -13,6 +13,12 @@
 //            the input unchanged after N steps
 //   fanout   the input feeds N multipliers by 1.0, and all of them feed the
 //            output port: the input summed N times
+//   maths    the input multiplied by a factor that data components compute
+//            and hand to the stream code through its value slot:
+//            (0 == 0) / ((0 == 0) + (0 == 0)), true read as 1.0: 0.5
+//   logic    the factor ((0 == 0) xor not (0 == 0)) + ((0 == 0) and not
+//            (0 == 0)): 1.0
+//   convert  the factor length(chr(1)) + x(area of nothing): 1
 // With --dspcode the input port feeds the first input of a DSP code
 // component with the text of FILE, whose first stream output feeds the
 // output port.
@@ -40,6 +46,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -49,12 +56,22 @@ namespace {
 constexpr short kStreamMultiply = 20;
 constexpr short kStreamDivide = 294;
 constexpr short kStreamEqual = 1123;
+constexpr short kAdd = 1042;
+constexpr short kDivide = 1045;
+constexpr short kEqual = 1048;
+constexpr short kAnd = 439;
+constexpr short kXor = 1020;
+constexpr short kNot = 256;
+constexpr short kCharacter = 431;
+constexpr short kLength = 1172;
+constexpr short kAreaToFloat = 130;
 
 constexpr int kMaxCount = 10000;
 constexpr WORD kFileVersion = 160;
 
-const char* const kUsage = "usage: qmexample [--kind through|half|square|sum|chain|fanout [--count N] | --dspcode "
-                           "FILE] [--panel W,H] OUT.qms\n";
+const char* const kUsage =
+    "usage: qmexample [--kind through|half|square|sum|chain|fanout|maths|logic|convert [--count N] | --dspcode "
+    "FILE] [--panel W,H] OUT.qms\n";
 
 CInst* Add(CInstCustom& module, CSynth& engine, short typeId, int x, int y)
 {
@@ -70,6 +87,62 @@ int GridX(int i)
 int GridY(int i)
 {
     return 50 + (i / 100) * 9;
+}
+
+// A data component whose inputs the user typed (set types are kept).
+CInst* AddTyped(CInstCustom& module, CSynth& engine, short typeId, int x, int y, std::initializer_list<int> types)
+{
+    CInst* component = Add(module, engine, typeId, x, y);
+    short input = 0;
+    for (int type : types)
+        component->SetInputType(input++, type);
+    return component;
+}
+
+// The data kinds: the input multiplied by a factor computed by data
+// components, which reaches the multiplier through its value slot.
+bool WireDataKind(const std::string& kind, CInstCustom& module, CSynth& engine, CInst* in, CInst* out)
+{
+    CInst* factor = nullptr;
+    // An equality of two unlinked Ints: true.
+    auto truth = [&](int y) { return AddTyped(module, engine, kEqual, 10, y, {ctInt}); };
+    if (kind == "maths") {
+        CInst* sum = AddTyped(module, engine, kAdd, 20, 40, {ctFloat, ctFloat});
+        CInst* one = truth(40);
+        module.CreateLink(one, sum, 0, 0);
+        module.CreateLink(truth(44), sum, 0, 1);
+        factor = AddTyped(module, engine, kDivide, 30, 40, {ctFloat, ctFloat});
+        module.CreateLink(truth(48), factor, 0, 0);
+        module.CreateLink(sum, factor, 0, 1);
+    } else if (kind == "logic") {
+        CInst* no = Add(module, engine, kNot, 20, 44);
+        module.CreateLink(truth(44), no, 0, 0);
+        CInst* differ = Add(module, engine, kXor, 30, 40);
+        module.CreateLink(truth(40), differ, 0, 0);
+        module.CreateLink(no, differ, 0, 1);
+        CInst* both = Add(module, engine, kAnd, 30, 48);
+        module.CreateLink(truth(48), both, 0, 0);
+        module.CreateLink(no, both, 0, 1);
+        factor = AddTyped(module, engine, kAdd, 40, 44, {ctFloat, ctFloat});
+        module.CreateLink(differ, factor, 0, 0);
+        module.CreateLink(both, factor, 0, 1);
+    } else if (kind == "convert") {
+        CInst* code = Add(module, engine, kAreaToFloat, 10, 50);
+        CInst* character = Add(module, engine, kCharacter, 10, 40);
+        CInst* length = AddTyped(module, engine, kLength, 20, 40, {ctString});
+        module.CreateLink(truth(36), character, 0, 0); // true as an Int: 1
+        module.CreateLink(character, length, 0, 0);
+        factor = AddTyped(module, engine, kAdd, 30, 44, {ctFloat, ctFloat});
+        module.CreateLink(length, factor, 0, 0);
+        module.CreateLink(code, factor, 0, 1);
+    } else {
+        return false;
+    }
+    CInst* multiply = Add(module, engine, kStreamMultiply, 50, 10);
+    module.CreateLink(in, multiply, 0, 0);
+    module.CreateLink(factor, multiply, 0, 1);
+    module.CreateLink(multiply, out, 0, 0);
+    return true;
 }
 
 // Wires the kind between the input and output ports; false for an unknown kind.
@@ -109,7 +182,7 @@ bool WireKind(const std::string& kind, int count, CInstCustom& module, CSynth& e
         if (kind == "chain")
             module.CreateLink(previous, out, 0, 0);
     } else {
-        return false;
+        return WireDataKind(kind, module, engine, in, out);
     }
     return true;
 }

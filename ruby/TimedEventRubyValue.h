@@ -1,7 +1,7 @@
 #pragma once
 
 // The timed events of the Ruby host that travel through the engine's heaps:
-// a Ruby value for a connector or a component (CTimedEventValue), a method
+// a Ruby value for a connector or a component (CTimedEventRubyValue), a method
 // call that Ruby code scheduled (CTimedEventScheduledMethod), and the GUI
 // trigger of an output whose value Ruby code set (CTimedEventRubyTrigger).
 //
@@ -41,9 +41,9 @@ private:
     int m_id = 0;
 };
 
-class CTimedEventValue : public CTimedEventBase {
+class CTimedEventRubyValue : public CTimedEventBase {
 public:
-    CTimedEventValue(ITimedEventTarget* target, double time) : CTimedEventBase(target, time) {}
+    CTimedEventRubyValue(ITimedEventTarget* target, double time) : CTimedEventBase(target, time) {}
 
     int GetKind() const override { return TimedEventKind::RubyValue; }
     const char* GetName() const override { return "Value"; }

@@ -1,4 +1,4 @@
-#include "ruby/TimedEventValue.h"
+#include "ruby/TimedEventRubyValue.h"
 
 #include "engine/Synth.h"
 #include "model/ConnectorOut.h"
@@ -64,14 +64,14 @@ void CRubyValueIdOwner::HandOver(CRubyValueIdOwner& to)
     m_id = 0;
 }
 
-void CTimedEventValue::SetInteger(int value)
+void CTimedEventRubyValue::SetInteger(int value)
 {
     m_value = INT2FIX(value); // an immediate: a word, no object
     m_isInteger = true;
     m_integer = value;
 }
 
-void CTimedEventValue::SetValue(RubyValue value)
+void CTimedEventRubyValue::SetValue(RubyValue value)
 {
     m_value = value;
     m_isInteger = RubyIntegerToInt64(value, m_integer);
@@ -93,7 +93,7 @@ void CTimedEventValue::SetValue(RubyValue value)
     }
 }
 
-void CTimedEventValue::Fire()
+void CTimedEventRubyValue::Fire()
 {
     auto* output = dynamic_cast<CConnectorOut*>(m_connector);
     if (!output) {

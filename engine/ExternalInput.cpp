@@ -1,0 +1,3 @@
+#include "engine/ExternalInput.h"
+
+std::atomic<BYTE> ExternalInputActive{0};

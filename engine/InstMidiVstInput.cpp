@@ -1,0 +1,31 @@
+#include "engine/InstMidiVstInput.h"
+
+#include "engine/Synth.h"
+#include "model/TimedEventMIDI.h"
+#include "model/ComponentFactory.h"
+#include "model/ConnectorOut.h"
+
+#include <memory>
+
+CInstMidiVstInput::CInstMidiVstInput(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInst(typeId, engine, parent, x, y)
+{}
+
+CInstMidiVstInput::~CInstMidiVstInput()
+{
+    if (CSynth* synth = SynthOf(GetEngine()))
+        synth->ForgetVstMidiInput(this);
+}
+
+void CInstMidiVstInput::ReceiveMidi(const CMidiMessage& message)
+{
+    CSynth* synth = SynthOf(GetEngine());
+    if (synth == nullptr || GetOutput(0) == nullptr)
+        return;
+    auto event = std::make_unique<CTimedEventMIDI>(nullptr, synth->GetEngineTime());
+    event->m_connector = GetOutput(0);
+    event->m_message = message;
+    synth->ScheduleEvent(std::move(event));
+}
+
+REGISTER_COMPONENT_CLASS(CInstMidiVstInput, CreateComponentOf<CInstMidiVstInput>);

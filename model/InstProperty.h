@@ -1,0 +1,49 @@
+#pragma once
+
+// CInstProperty: the base of components with a property panel of their
+// own. Opening the panel creates the link and the property module, and
+// while the panel is open the component is registered with its parent
+// module, which then lets the module's "Properties" channel reach the
+// property module so the panel shows in the parent's properties view.
+
+#include "model/Inst.h"
+
+#include <memory>
+
+class CInstProperty : public CInst {
+public:
+    static constexpr const char* kPropertiesLabel = "Properties";
+
+    CInstProperty(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
+    ~CInstProperty() override;
+
+    // Open byte, link byte and the link record.
+    void LoadData(CArchive& ar, WORD version) override;
+    void SaveData(CArchive& ar) override;
+    void DetachLinks() override;
+    void AttachLinks() override;
+    void OnRemoved() override;
+    void OnInserted() override;
+    bool IsPropertyOpen() override { return m_open; }
+    bool IsProperty() override { return true; }
+    CPropertyLink* GetProperty() override { return m_link.get(); }
+    void ToggleProperties() override;
+    void RefreshProperty() override;
+    void DestroyPropertyGui() override;
+
+    // Creates the link for this component and keeps it.
+    virtual void CreatePropertyLink();
+
+protected:
+    // The usual CreatePropertyGui: a link without a module gets one from
+    // the MODULE resource.
+    void CreatePropertyModule(int resourceId);
+    // Lets the parent's "Properties" transmitters rebuild their receivers.
+    void RelinkProperties();
+    void LoadPropertyState(CArchive& ar, WORD version, bool open, bool hasLink);
+    void SetOpen(bool open) { m_open = open; }
+
+private:
+    bool m_open = false;
+    std::unique_ptr<CPropertyLink> m_link;
+};

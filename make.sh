@@ -29,7 +29,7 @@ HOST_PACKAGES=(
   binutils file xxd sox unzip qemu-user-static valgrind clang-format
   libxbyak-dev
   python3-numpy python3-scipy faust
-  fonts-liberation2 librsvg2-bin xvfb
+  fonts-liberation2 librsvg2-bin xvfb pngcheck libimage-exiftool-perl
   socat netcat-openbsd
 )
 

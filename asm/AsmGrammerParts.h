@@ -14,7 +14,7 @@
 #include "asm/AsmEncodingTable.h"
 #include "asm/AsmLexemes.h"
 #include "asm/AsmRegisters.h"
-#include "asm/Wavetables.h"
+#include "asm/StreamCodeNames.h"
 #include "asm/SkipGrammar.h"
 
 namespace asmgrammar {
@@ -117,11 +117,7 @@ inline bool IsRegisterName(std::string_view name)
 
 inline bool IsWavetableWord(std::string_view name)
 {
-    for (std::string_view wave : WavetableNames()) {
-        if (wave == name)
-            return true;
-    }
-    return false;
+    return IndexOfStreamCodeName(WaveShapeNames, name) >= 0;
 }
 
 // The instruction table's rows by mnemonic.

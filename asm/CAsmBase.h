@@ -33,7 +33,7 @@ public:
         m_actionsOn = true;
         m_declaredNames.Clear();
         m_constantSymbols.Clear();
-        for (std::string_view name : WavetableNames())
+        for (std::string_view name : WaveShapeNames)
             m_constantSymbols.Add(name);
     }
 
@@ -43,7 +43,7 @@ public:
     void InstallConstantNames(const char*, const char*)
     {
         if (m_compatibility == CompatibilityOff) {
-            for (std::string_view name : BuiltinConstantNames())
+            for (std::string_view name : DspPredefinedSymbols)
                 m_declaredNames.Add(name);
         }
     }

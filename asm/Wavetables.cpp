@@ -15,8 +15,8 @@ namespace {
 
 enum class Shape { Sine, Sawtooth, Triangle };
 
+// One row per name of WaveShapeNames, in its order.
 struct WavetableRow {
-    const char* name;
     Shape shape;
     bool doublePrecision;
     int firstEntry;          // sine tables: cosine starts a quarter cycle later
@@ -24,29 +24,24 @@ struct WavetableRow {
 };
 
 constexpr WavetableRow kWavetables[] = {
-    {"sine", Shape::Sine, false, 0, nullptr},
-    {"dsine", Shape::Sine, true, 0, nullptr},
-    {"cosine", Shape::Sine, false, Wavetable::kQuarterCycle, nullptr},
-    {"dcosine", Shape::Sine, true, Wavetable::kQuarterCycle, nullptr},
-    {"sawtooth", Shape::Sawtooth, false, 0, "_saw.dat"},
-    {"dsawtooth", Shape::Sawtooth, true, 0, "_saw.dat"},
-    {"triangle", Shape::Triangle, false, 0, "_tri.dat"},
-    {"dtriangle", Shape::Triangle, true, 0, "_tri.dat"},
+    {Shape::Sine, false, 0, nullptr},                        // sine
+    {Shape::Sine, true, 0, nullptr},                         // dsine
+    {Shape::Sine, false, Wavetable::kQuarterCycle, nullptr}, // cosine
+    {Shape::Sine, true, Wavetable::kQuarterCycle, nullptr},  // dcosine
+    {Shape::Sawtooth, false, 0, "_saw.dat"},                 // sawtooth
+    {Shape::Sawtooth, true, 0, "_saw.dat"},                  // dsawtooth
+    {Shape::Triangle, false, 0, "_tri.dat"},                 // triangle
+    {Shape::Triangle, true, 0, "_tri.dat"},                  // dtriangle
 };
 
-constexpr auto kWavetableNames = [] {
-    std::array<std::string_view, std::size(kWavetables)> names{};
-    for (std::size_t i = 0; i < names.size(); ++i)
-        names[i] = kWavetables[i].name;
-    return names;
-}();
+static_assert(std::size(kWavetables) == WaveShapeNames.size());
 
 struct WaveShape {
     int id;
-    const char* name;
+    std::string_view name; // one of WaveShapeNames, whose texts end in a zero
 };
 
-constexpr WaveShape kWaveShapes[] = {{1, "sine"}, {2, "sawtooth"}, {3, "triangle"}};
+constexpr WaveShape kWaveShapes[] = {{1, WaveShapeNames[0]}, {2, WaveShapeNames[4]}, {3, WaveShapeNames[6]}};
 
 // Zeroed storage on a 16-byte boundary, as SSE loads of the tables need
 // (not every allocator aligns a plain block that far).
@@ -134,10 +129,8 @@ const void* LargeTableAddress(const WavetableRow& row)
 
 const WavetableRow* FindWavetable(const char* name)
 {
-    for (const WavetableRow& row : kWavetables)
-        if (std::strcmp(row.name, name) == 0)
-            return &row;
-    return nullptr;
+    const int index = IndexOfStreamCodeName(WaveShapeNames, name);
+    return index >= 0 ? &kWavetables[index] : nullptr;
 }
 
 } // namespace
@@ -162,16 +155,11 @@ bool IsWavetableName(const char* name)
     return FindWavetable(name) != nullptr;
 }
 
-std::span<const std::string_view> WavetableNames()
-{
-    return kWavetableNames;
-}
-
 const char* GetWaveShapeName(int id)
 {
     for (const WaveShape& shape : kWaveShapes)
         if (shape.id == id)
-            return shape.name;
+            return shape.name.data();
     return "";
 }
 

@@ -6,20 +6,16 @@
 // harmonics up to n), each in single and double precision. Tables are
 // created on first request and never freed.
 
+#include "asm/StreamCodeNames.h"
 #include "platform/WinTypes.h"
 
-#include <span>
-#include <string_view>
-
-// The start of the named table, or null for any other name. The large
+// The start of the table named in WaveShapeNames, or null for any other name. The large
 // tables come from the cache file or are computed; in the editor run mode
 // that happens on a worker thread and the address is returned at once (the
 // storage starts zeroed), in every other run mode the table is complete
 // when this returns.
 const void* GetWavetable(const char* name);
 bool IsWavetableName(const char* name);
-// The names of the eight tables, single precision first in each pair.
-std::span<const std::string_view> WavetableNames();
 
 // The shape names of older files: 1 "sine", 2 "sawtooth", 3 "triangle",
 // the empty name for any other id.

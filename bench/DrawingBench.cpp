@@ -1,11 +1,13 @@
 // One frame of a 100-component schematic's symbols (body, badged title,
 // three pin labels, a group label each), shadow pass and normal pass, into
-// an off-screen buffer at zoom 1 and zoom 2.5. Baseline: the same shapes
-// and texts drawn with cairo and pango directly, without the drawing
-// layer's objects.
+// an off-screen buffer at zoom 1 and zoom 2.5: drawn shape by shape, and
+// copied from the symbols' pictures as components draw them (made in the
+// first frame, kept for the next). Baseline: the same shapes and texts
+// drawn with cairo and pango directly, without the drawing layer's objects.
 
 #include "drawing/BackBuffer.h"
 #include "drawing/DrawingScopes.h"
+#include "drawing/SymbolPictures.h"
 #include "model/ConnectorTypeId.h"
 #include "model/PrimitiveSymbol.h"
 #include "model/RunMode.h"
@@ -66,6 +68,29 @@ void BM_SymbolsFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kComponents);
 }
 BENCHMARK(BM_SymbolsFrame)->Arg(10)->Arg(25)->Unit(benchmark::kMillisecond);
+
+void BM_SymbolsFrameFromPictures(benchmark::State& state)
+{
+    const float zoom = static_cast<float>(state.range(0)) / 10;
+    Schematic schematic;
+    CBackBuffer buffer;
+    buffer.SetSize(static_cast<int>(210 * zoom), static_cast<int>(150 * zoom));
+    buffer.Recreate();
+    ClearSymbolPictures();
+    for (auto _ : state) {
+        Gdiplus::Graphics* g = buffer.GetGraphics();
+        g->Clear(0xFFE0E0E0);
+        const CGraphicsQualityScope quality(g, false);
+        for (int i = 0; i < kComponents; ++i) {
+            const PointF at = schematic.Position(i);
+            DrawSymbolPicture(*g, *schematic.symbols[i], zoom, at.X, at.Y, true);
+            DrawSymbolPicture(*g, *schematic.symbols[i], zoom, at.X, at.Y, false);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kComponents);
+    ClearSymbolPictures();
+}
+BENCHMARK(BM_SymbolsFrameFromPictures)->Arg(10)->Arg(25)->Unit(benchmark::kMillisecond);
 
 // The baseline: rounded body and bar, tabs, texts, straight into cairo.
 void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r)

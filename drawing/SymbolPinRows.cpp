@@ -10,12 +10,3 @@ void AddPinRows(CPrimitiveSymbol& symbol, const std::vector<SymbolPinRow>& input
     for (const SymbolPinRow& pin : outputs)
         symbol.AddOutputPin(row++, pin.type, pin.label, pin.hint);
 }
-
-void DescribePinBox(CPrimitiveSymbol& symbol, const char* title, const std::vector<SymbolPinRow>& inputs,
-                    const std::vector<SymbolPinRow>& outputs, Gdiplus::Graphics* context)
-{
-    symbol.SetTitle(title, true);
-    AddPinRows(symbol, inputs, outputs);
-    symbol.SetFlags(CPrimitiveSymbol::tfToolbox);
-    symbol.Layout(context);
-}

@@ -17,8 +17,3 @@ struct SymbolPinRow {
 
 void AddPinRows(CPrimitiveSymbol& symbol, const std::vector<SymbolPinRow>& inputs,
                 const std::vector<SymbolPinRow>& outputs);
-
-// A ready-made symbol for components with a few named pins: a titled box
-// in the toolbox with the pins' rows, sized to its title and labels.
-void DescribePinBox(CPrimitiveSymbol& symbol, const char* title, const std::vector<SymbolPinRow>& inputs,
-                    const std::vector<SymbolPinRow>& outputs, Gdiplus::Graphics* context);

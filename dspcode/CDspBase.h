@@ -127,7 +127,7 @@ public:
     {
         if (s_mode == Compatibility308)
             return;
-        for (std::string_view name : BuiltinConstantNames())
+        for (std::string_view name : DspPredefinedSymbols)
             s_scalarNames.Add(name);
     }
 

@@ -1,7 +1,7 @@
 #include "dspcode/DspLexemes.h"
 
 #include "asm/AsmLexemes.h"
-#include "asm/Wavetables.h"
+#include "asm/StreamCodeNames.h"
 
 #include <climits>
 
@@ -115,11 +115,7 @@ bool IsRegisterName(std::string_view name)
 
 bool IsWaveName(std::string_view name)
 {
-    for (std::string_view wave : WavetableNames()) {
-        if (wave == name)
-            return true;
-    }
-    return false;
+    return IndexOfStreamCodeName(WaveShapeNames, name) >= 0;
 }
 
 } // namespace dsplex

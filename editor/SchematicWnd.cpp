@@ -28,26 +28,6 @@ std::unique_ptr<ISchematicView> MakeSchematicWnd()
 
 const bool g_registered = (SetSchematicViewMaker(&MakeSchematicWnd), true);
 
-// Holds the engine's view mutex for a scope; nothing without an engine.
-class CViewLock {
-public:
-    explicit CViewLock(CSynth* synth) : m_synth(synth)
-    {
-        if (m_synth)
-            m_synth->LockView();
-    }
-    ~CViewLock()
-    {
-        if (m_synth)
-            m_synth->UnlockView();
-    }
-    CViewLock(const CViewLock&) = delete;
-    CViewLock& operator=(const CViewLock&) = delete;
-
-private:
-    CSynth* m_synth;
-};
-
 Rect ToRect(const RectF& r)
 {
     const int left = static_cast<int>(std::lround(r.X));

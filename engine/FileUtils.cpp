@@ -63,18 +63,6 @@ bool IsFolderEntry(const fs::directory_entry& entry)
 
 } // namespace
 
-bool FileExists(const CString& path)
-{
-    std::error_code error;
-    return !path.IsEmpty() && fs::exists(OsPath(path), error) && !fs::is_directory(OsPath(path), error);
-}
-
-bool FolderExists(const CString& path)
-{
-    std::error_code error;
-    return !path.IsEmpty() && fs::is_directory(OsPath(path), error);
-}
-
 bool IsFileUnlocked(const CString& path)
 {
     if (!FileExists(path))

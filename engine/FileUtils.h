@@ -9,9 +9,6 @@
 
 #include <vector>
 
-bool FileExists(const CString& path);
-bool FolderExists(const CString& path);
-
 // False while another process holds the file open for writing. Throws
 // CTextException "Assumed existing file, actually doesn't exist" for a path
 // that is missing or a folder.

@@ -6,6 +6,21 @@
 
 #include <ctime>
 
+void ReadPluginHeaderRecord(CArchive& ar, CPluginHeader& header)
+{
+    BYTE synthFlag = 0, reservedByte = 0, noCacheFiles = 0;
+    float reservedZoom = 0.0f;
+    short exportDate[3] = {};
+    short writerVersion = 0;
+    ar >> header.programCount >> header.parameterCount >> header.uniqueId >> synthFlag >> header.panelZoom
+        >> reservedZoom;
+    ar >> header.name >> header.vendor >> header.vendorVersion >> reservedByte;
+    ar >> exportDate[0] >> exportDate[1] >> exportDate[2] >> writerVersion;
+    ar >> noCacheFiles >> header.codeSizeLimit >> header.rubyTimeout >> header.triggerLimitMode;
+    header.synth = synthFlag != 0;
+    header.wavetablesWithoutCacheFiles = noCacheFiles != 0;
+}
+
 void WritePluginHeaderFields(CArchive& ar, const CPluginHeader& header)
 {
     const std::time_t now = std::time(nullptr);

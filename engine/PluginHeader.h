@@ -6,6 +6,7 @@
 // the two component paths.
 
 #include "engine/CodeSizeLimit.h"
+#include "platform/Archive.h"
 #include "platform/CString.h"
 #include "platform/File.h"
 #include "platform/WinTypes.h"
@@ -38,6 +39,10 @@ struct CPluginHeader {
     std::vector<int> delayCompensationPath;
 };
 
+// Reads the header fields at the head of a plug-in stream (up to the bitmap
+// table) into header; the export date and the writer's version are read
+// and dropped.
+void ReadPluginHeaderRecord(CArchive& ar, CPluginHeader& header);
 // Header fields 1 to 16, up to the bitmap table; the export date is
 // today's in UTC.
 void WritePluginHeaderFields(CArchive& ar, const CPluginHeader& header);

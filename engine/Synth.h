@@ -320,6 +320,8 @@ public:
     void LockView() override { m_viewMutex.Lock(); }
     void UnlockView() override { m_viewMutex.Unlock(); }
     CMutex& GetViewMutex() { return m_viewMutex; }
+    bool IsPlainDrawing() const override { return m_plainDrawing; }
+    void SetPlainDrawing(bool plain) { m_plainDrawing = plain; }
 
     // ---- Rendering (the plug-in's audio paths) --------------------------------
     // One host block: without a VST output component the buffers stay as
@@ -371,6 +373,8 @@ private:
     CMutex m_mutex;      // pausing and resuming the audio drivers
     CMutex m_viewMutex;  // drawing and the central tickers
     CMutex m_arrayMutex; // element-wise sums of several float-list links
+
+    bool m_plainDrawing = false; // set by the editor, read while drawing (GUI thread)
 
     std::map<CInst*, std::unique_ptr<CExeExportSettings>> m_exeExportSettings;
     std::map<CInst*, std::unique_ptr<CVstExportSettings>> m_vstExportSettings;

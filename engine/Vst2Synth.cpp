@@ -6,6 +6,7 @@
 #include "engine/InstVstDelayCompensation.h"
 #include "engine/HostInformation.h"
 #include "engine/PluginEntry.h"
+#include "engine/PluginHeader.h"
 #include "engine/PluginStream.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
@@ -197,23 +198,23 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
 {
     CTimersSuspendedScope timersSuspended;
 
-    CString uniqueIdText;
-    BYTE synthFlag = 0, reservedByte = 0, noCacheFiles = 0;
-    float panelZoom = 1.0f, reservedZoom = 0.0f;
-    short exportDate[3] = {};
-    short writerVersion = 0;
-    int rubyTimeout = 0;
-    ar >> m_programCount >> m_parameterCount >> uniqueIdText >> synthFlag >> panelZoom >> reservedZoom;
-    ar >> m_name >> m_vendor >> m_vendorVersion >> reservedByte;
-    ar >> exportDate[0] >> exportDate[1] >> exportDate[2] >> writerVersion;
-    ar >> noCacheFiles >> m_codeSizeLimit >> rubyTimeout >> m_triggerLimitMode;
-    m_wavetablesWithoutCacheFiles = noCacheFiles != 0;
+    CPluginHeader header;
+    ReadPluginHeaderRecord(ar, header);
+    m_programCount = header.programCount;
+    m_parameterCount = header.parameterCount;
+    m_name = header.name;
+    m_vendor = header.vendor;
+    m_vendorVersion = header.vendorVersion;
+    m_codeSizeLimit = header.codeSizeLimit;
+    m_triggerLimitMode = header.triggerLimitMode;
+    const CString& uniqueIdText = header.uniqueId;
+    m_wavetablesWithoutCacheFiles = header.wavetablesWithoutCacheFiles;
     WavetablesWithoutCacheFiles = m_wavetablesWithoutCacheFiles;
     SetCodeSizeLimit(m_codeSizeLimit);
-    m_panelZoom = panelZoom;
-    CPreferences::Get().m_rubyTimeout = rubyTimeout;
+    m_panelZoom = header.panelZoom;
+    CPreferences::Get().m_rubyTimeout = header.rubyTimeout;
 
-    if (synthFlag != 0) {
+    if (header.synth) {
         isSynth(true);
         m_plugCategory = kPlugCategSynth;
     } else {

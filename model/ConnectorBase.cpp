@@ -81,10 +81,10 @@ short CConnectorBase::GetOwnerId()
     return m_owner ? m_owner->GetIndex() : -1;
 }
 
-void CConnectorBase::DrawTypeIcon(Gdiplus::Graphics& /*g*/, float /*zoom*/, float /*x*/, float /*y*/,
-                                  bool /*shadowPass*/)
+void CConnectorBase::DrawTypeIcon(Gdiplus::Graphics& g, float zoom, float x, float y, bool shadowPass)
 {
-    // The icon elements of the type record are painted by the drawing layer.
+    if (m_type)
+        m_type->Draw(g, zoom, x + m_xOffset, y + m_yOffset, shadowPass);
 }
 
 void CConnectorBase::SetType(int type)

@@ -35,7 +35,7 @@ public:
     virtual CInst* GetOwner() { return m_owner; }
     virtual void SetIndex(int index) { m_index = index; }
     virtual int GetIndex() { return m_index; }
-    // Draws the type icon at (x + x offset, y + y offset); comes with the drawing layer.
+    // Draws the type icon centred at (x + x offset, y + y offset), grid units.
     virtual void DrawTypeIcon(Gdiplus::Graphics& g, float zoom, float x, float y, bool shadowPass);
     virtual void SetType(int type);
     virtual int GetType();

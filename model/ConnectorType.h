@@ -6,6 +6,7 @@
 
 #include "model/ConnectorTypeId.h"
 #include "platform/CString.h"
+#include "platform/Geometry.h"
 #include "platform/WinTypes.h"
 
 #include <array>
@@ -30,9 +31,17 @@ struct ConnectorIconElement {
     bool shadow = false; // frame elements draw only their shadow in the shadow pass
 };
 
+class CGraphicsObj;
+namespace Gdiplus {
+class Graphics;
+}
+
 class CConnectorType {
 public:
-    CConnectorType(int id, LPCSTR name, DWORD colour) : m_id(id), m_name(name), m_colour(colour) {}
+    CConnectorType(int id, LPCSTR name, DWORD colour);
+    ~CConnectorType();
+    CConnectorType(const CConnectorType&) = delete;
+    CConnectorType& operator=(const CConnectorType&) = delete;
 
     int GetId() const { return m_id; }
     CString GetName() const { return m_name; }
@@ -42,13 +51,21 @@ public:
     const std::vector<ConnectorIconElement>& GetIcon() const { return m_icon; }
 
     // Used only while the table is built; later elements draw over earlier ones.
-    void AddIconElement(const ConnectorIconElement& element) { m_icon.push_back(element); }
+    void AddIconElement(const ConnectorIconElement& element);
+
+    // The icon centred on (x, y) of the scaled coordinates: its unit square
+    // covers (x +- 1) * scale, (y +- 1) * scale. A shadow pass draws the
+    // frame's shadow and paints the glyph. Drawing belongs to one thread.
+    void Draw(Gdiplus::Graphics& g, float scale, float x, float y, bool shadow) const;
+    // Centred in the rectangle, as large as its shorter side allows.
+    void DrawInRect(Gdiplus::Graphics& g, const RectF& rect, bool shadow) const;
 
 private:
     int m_id;
     CString m_name;
     DWORD m_colour;
     std::vector<ConnectorIconElement> m_icon;
+    std::vector<std::unique_ptr<CGraphicsObj>> m_shapes; // the icon's elements as drawing objects
 };
 
 // The process-wide table: 52 slots by id, null where an id has no type.

@@ -72,6 +72,7 @@ public:
     void R2L_InitData(int id, CMonoSoundProcess* process, short index) override;
     void R2L_SetInOutType(int id, int type, short index) override;
     void L2R_UpdateStreamType(int id, short index) override;
+    void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
     CConnectorIn* GetPullTarget(short index, LPCSTR operation) override;
     CConnectorOut* GetPushTarget(short index, LPCSTR operation) override;
     // The module's own slot: orders the ports by their position inside.
@@ -180,6 +181,25 @@ public:
     // component reports an error, then lets the parent re-evaluate.
     void UpdateErrorState();
 
+    // ---- Drawing (InstCustomDrawing.cpp; pixels are grid units times the zoom) --------
+    // The module at grid point p in its parent's schematic; clip (pixels)
+    // limits the panel.
+    void DrawModuleAt(Gdiplus::Graphics& g, const PointF& p, float zoom, const RectF* clip);
+    // The box or the panel's frame, the hatch, the synchronisation mark and the label.
+    void DrawBody(Gdiplus::Graphics& g, const PointF& p, float zoom);
+    // The labels of the ports in tabs, row by row, inside the body (pixels).
+    void DrawPortLabels(Gdiplus::Graphics& g, const RectF& body, float zoom);
+    static void DrawWirelessMark(Gdiplus::Graphics& g, const PointF& point, float zoom, bool connected);
+    // The inside: the contents drawn with the view offset (pixels), under the
+    // engine's view mutex; for the editor with the module's own zoom and view
+    // and the "Links on top" preference.
+    void DrawContentsAt(Gdiplus::Graphics& g, float zoom, float viewX, float viewY, const InstList& include,
+                        const InstList& exclude, bool linkFilter, int drawValue, bool panelsAsConnectors,
+                        bool linksOnTop, bool noLinks);
+    void DrawContents(Gdiplus::Graphics& g, const InstList& include, const InstList& exclude, bool linkFilter,
+                      int drawValue, bool panelsAsConnectors, bool linksOnTop, bool noLinks);
+    void DrawForEditor(Gdiplus::Graphics& g);
+
     // ---- Built-in modules ------------------------------------------------------------
     // Fills the module from the MODULE resource with this id; throws a
     // CTextException when there is none.
@@ -261,6 +281,9 @@ public:
     bool m_propertiesPinned = false;
 
 private:
+    void DrawSyncMark(Gdiplus::Graphics& g, const RectF& body, float zoom);
+    void DrawPropertiesButton(Gdiplus::Graphics& g, const PointF& p, float zoom);
+    void DrawErrorBadge(Gdiplus::Graphics& g, const PointF& p, float zoom);
     void RenumberPorts();
     void SetShownSize(int width, int height);
     // Reads a port set's record when its presence byte is set; fields 14-17.
@@ -293,3 +316,10 @@ private:
     std::unique_ptr<CModulePropertiesPorts> m_propertiesPorts;
     bool m_hasError = false;
 };
+
+// Rectangle conversions of the drawing code: the edges truncated
+// (left = trunc(x), right = trunc(x + width)), each of x, y, width and
+// height truncated, and each rounded to the nearest whole number.
+CRect ToRectEdges(float x, float y, float width, float height);
+Gdiplus::Rect ToRect(float x, float y, float width, float height);
+RectF RoundRectF(const RectF& rect);

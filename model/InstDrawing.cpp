@@ -1,7 +1,11 @@
-// Geometry and drawing of the component base. Painting the symbol, the
-// connector icons and the label needs the drawing layer; until it exists the
-// drawing operations lay out what they would draw and paint nothing.
+// Geometry and drawing of the component base: the symbol's shadow pass and
+// normal pass, the hatched frame of superseded components and of
+// components in error, the connector icons and the label badge.
 
+#include "drawing/DrawingSwitches.h"
+#include "drawing/HatchFrame.h"
+#include "drawing/ShortcutBadge.h"
+#include "drawing/SymbolPictures.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/Inst.h"
@@ -40,6 +44,17 @@ void CInst::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int
 {
     if (!m_symbol || zoom == 0.0f)
         return;
+    if (GetDrawShadowsFlag()) {
+        DrawSymbolPicture(g, *m_symbol, zoom, position.X, position.Y, true);
+        DrawConnectorsAt(g, position, zoom, true);
+    }
+    DrawSymbolPicture(g, *m_symbol, zoom, position.X, position.Y, false);
+    const bool superseded = IsSuperseded();
+    if (superseded || HasError()) {
+        const RectF frame(position.X * zoom, position.Y * zoom, (m_symbol->GetWidth() - 2.0f) * zoom,
+                          m_symbol->GetHeight() * zoom);
+        DrawHatchedRoundRect(&g, superseded ? kSupersededHatch : kErrorHatch, frame, zoom, 2.0f * zoom);
+    }
     DrawConnectorsAt(g, position, zoom, false);
     DrawLabel(g, position, zoom);
 }
@@ -52,7 +67,8 @@ void CInst::DrawConnectorsAt(Gdiplus::Graphics& g, const PointF& position, float
         input->DrawTypeIcon(g, zoom, position.X, position.Y, shadowPass);
 }
 
-void CInst::DrawLabel(Gdiplus::Graphics& /*g*/, const PointF& /*position*/, float /*zoom*/)
+void CInst::DrawLabel(Gdiplus::Graphics& g, const PointF& position, float zoom)
 {
-    // The label badge is drawn by the editor's badge helper.
+    const RectF rect = GetLabelRect(position);
+    DrawShortcutBadge(&g, m_label, PointF(rect.X, rect.Y), rect.Width, zoom);
 }

@@ -73,6 +73,12 @@ public:
     // The bend-point list, made when missing.
     CLinkPoints& EnsurePoints();
 
+    // ---- Drawing (LinkDrawing.cpp) ---------------------------------------------------
+    // The wire from the source to the target (or, while dragging, to the
+    // drag point in pixels) at the zoom, with its arrowhead and order marks.
+    // Intensity emphasises the source's colour.
+    void DrawWire(Gdiplus::Graphics& g, float zoom, bool dragging, float dragX, float dragY, float intensity);
+
     // ---- Persistence -------------------------------------------------------------
     void Save(CArchive& ar) { Save(ar, m_sourceOrder, m_targetOrder); }
     // The record with the given order indexes, as the contents writer numbers them.

@@ -35,6 +35,15 @@ public:
     // A component left the schematic: drop it from the redraw bookkeeping.
     virtual void ForgetDirtyModule(CInst* component) = 0;
 
+    // ---- Drawing -----------------------------------------------------------------
+    // Held while a module's inside is drawn; the central tickers hold it
+    // while they step the displays.
+    virtual void LockView() = 0;
+    virtual void UnlockView() = 0;
+    // Set by the editor while it draws a schematic without decorations:
+    // modules then leave out their marks, buttons and connectors.
+    virtual bool IsPlainDrawing() const = 0;
+
     // ---- Propagation waves -------------------------------------------------------
     // The next run-time id (RunTimeId.h) of the engine's counter, which also
     // serves the engine as its compile generation. Every wave draws one, so
@@ -97,6 +106,26 @@ public:
     }
     CAudioLock(const CAudioLock&) = delete;
     CAudioLock& operator=(const CAudioLock&) = delete;
+
+private:
+    IModelEngine* m_engine; // borrowed; may be null
+};
+
+// Holds the engine's view lock for a scope; nothing without an engine.
+class CViewLock {
+public:
+    explicit CViewLock(IModelEngine* engine) : m_engine(engine)
+    {
+        if (m_engine)
+            m_engine->LockView();
+    }
+    ~CViewLock()
+    {
+        if (m_engine)
+            m_engine->UnlockView();
+    }
+    CViewLock(const CViewLock&) = delete;
+    CViewLock& operator=(const CViewLock&) = delete;
 
 private:
     IModelEngine* m_engine; // borrowed; may be null

@@ -9,6 +9,9 @@ struct ModelPreferences {
     bool savePositionsAsBytes = false; // "Save Positions as Bytes for conversion to V1"
     int triggerLimitMode = 1000;       // "Trigger Limit": only 1 selects the high feedback limits
     float defaultZoom = 8.0f;          // "Default Zoom": the zoom of a new module's inside
+    float linkCurvature = 0.5f;        // "Link Curvature": the tension of links with bend points
+    bool linksOnTop = false;           // "Links on top": the editor draws links over components
+    bool autoCloseProperties = true;   // "Auto close properties"
 };
 
 ModelPreferences GetModelPreferences();

@@ -71,6 +71,16 @@ public:
     void Load(CArchive& ar, WORD version);
     void Save(CArchive& ar);
 
+    // ---- Drawing (ModuleContentsDrawing.cpp) -------------------------------------------
+    // The components and links, at the zoom: the included components (or
+    // all but the excluded ones, or all), with the links among them (with
+    // linkFilter, only those that touch a drawn component), under or, with
+    // linksOnTop, over the components. With panelsAsConnectors a module
+    // with a title frame draws only its connectors. Outside the editor only
+    // the modules are drawn.
+    void Draw(Gdiplus::Graphics& g, float zoom, const InstList& include, const InstList& exclude, bool linkFilter,
+              int drawValue, bool panelsAsConnectors, bool linksOnTop, bool noLinks);
+
     // ---- Searches and counts (grid units, rectangles at zoom 1) ---------------------
     bool CollectLeftNeighbours(CInst* component, InstList& output, int gap);
     bool CollectRightNeighbours(CInst* component, InstList& output, int gap);

@@ -154,8 +154,9 @@ CPrimitiveSymbol& CreatePrimitiveSymbol(PrimitiveSymbolTable& table, int typeId)
 // The same in the process-wide table, built first when it is not yet.
 CPrimitiveSymbol& CreatePrimitiveSymbol(int typeId);
 
-// The builders of the drawing layer, one per id range (1-295, 303-663 and
-// 1000-1014, 1000-1199); the third's records replace the second's.
+// The builders of the drawing layer, one per id range (1-295, 303-663,
+// 1000-1199), run in that order. Each is given the table and the measuring
+// context (null outside the editor), which it uses only for Layout.
 void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);
 void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);
 void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);

@@ -3,6 +3,7 @@
 #include "platform/Cp1252.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -323,4 +324,17 @@ void CMemFile::SetLength(ULONGLONG newLength)
     ZeroFill(m_fileSize, length);
     m_fileSize = length;
     m_position = std::min(m_position, length);
+}
+
+bool FileExists(const CString& path)
+{
+    std::error_code error;
+    const std::filesystem::path os(Cp1252ToUtf8(path));
+    return !path.IsEmpty() && std::filesystem::exists(os, error) && !std::filesystem::is_directory(os, error);
+}
+
+bool FolderExists(const CString& path)
+{
+    std::error_code error;
+    return !path.IsEmpty() && std::filesystem::is_directory(std::filesystem::path(Cp1252ToUtf8(path)), error);
 }

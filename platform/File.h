@@ -9,6 +9,11 @@
 #include <exception>
 #include <string>
 
+// Whether the CP1252 path names an existing file (a folder is no file), or
+// an existing folder.
+bool FileExists(const CString& path);
+bool FolderExists(const CString& path);
+
 class CFileException : public std::exception {
 public:
     enum Cause {

@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <cmath>
 #include <vector>
 
 namespace Gdiplus {
@@ -62,7 +63,9 @@ Graphics::Graphics(HDC hdc)
         return;
     }
     m_cr = cairo_create(hdc->surface);
-    cairo_translate(m_cr, hdc->viewportOrigin.x - hdc->windowOrigin.x, hdc->viewportOrigin.y - hdc->windowOrigin.y);
+    m_base[4] = hdc->viewportOrigin.x - hdc->windowOrigin.x;
+    m_base[5] = hdc->viewportOrigin.y - hdc->windowOrigin.y;
+    ApplyTransform();
 }
 
 Graphics::~Graphics()
@@ -92,6 +95,75 @@ Status Graphics::SetTextRenderingHint(TextRenderingHint hint)
     return Ok;
 }
 
+// ---- Transform --------------------------------------------------------------------
+
+void Graphics::ApplyTransform()
+{
+    if (!m_cr)
+        return;
+    REAL w[6];
+    m_world.GetElements(w);
+    cairo_matrix_t world, base, both;
+    cairo_matrix_init(&world, w[0], w[1], w[2], w[3], w[4], w[5]);
+    cairo_matrix_init(&base, m_base[0], m_base[1], m_base[2], m_base[3], m_base[4], m_base[5]);
+    cairo_matrix_multiply(&both, &world, &base);
+    cairo_set_matrix(m_cr, &both);
+}
+
+Status Graphics::TranslateTransform(REAL dx, REAL dy, MatrixOrder order)
+{
+    m_world.Translate(dx, dy, order);
+    ApplyTransform();
+    return Ok;
+}
+
+Status Graphics::ScaleTransform(REAL sx, REAL sy, MatrixOrder order)
+{
+    Matrix scaled = m_world;
+    scaled.Scale(sx, sy, order);
+    if (!scaled.IsInvertible())
+        return Record(InvalidParameter);
+    m_world = scaled;
+    ApplyTransform();
+    return Ok;
+}
+
+Status Graphics::ResetTransform()
+{
+    m_world = Matrix();
+    ApplyTransform();
+    return Ok;
+}
+
+PointF Graphics::GetTranslation() const
+{
+    REAL e[6];
+    m_world.GetElements(e);
+    return PointF(e[4], e[5]);
+}
+
+Status Graphics::GetTransform(Matrix* matrix) const
+{
+    if (!matrix)
+        return InvalidParameter;
+    REAL e[6];
+    m_world.GetElements(e);
+    *matrix = Matrix(e[0], e[1], e[2], e[3], e[4], e[5]);
+    return Ok;
+}
+
+Status Graphics::SetTransform(const Matrix* matrix)
+{
+    // A matrix that cannot be inverted would leave nothing drawable.
+    if (!matrix || !matrix->IsInvertible())
+        return Record(InvalidParameter);
+    REAL e[6];
+    matrix->GetElements(e);
+    m_world = Matrix(e[0], e[1], e[2], e[3], e[4], e[5]);
+    ApplyTransform();
+    return Ok;
+}
+
 // ---- Clip -------------------------------------------------------------------------
 
 Status Graphics::GetClip(Region* region) const
@@ -99,6 +171,11 @@ Status Graphics::GetClip(Region* region) const
     if (!region)
         return InvalidParameter;
     *region = m_clip;
+    REAL e[6];
+    m_world.GetElements(e);
+    Matrix back(e[0], e[1], e[2], e[3], e[4], e[5]);
+    back.Invert();
+    region->Transform(&back);
     return Ok;
 }
 
@@ -108,15 +185,28 @@ Status Graphics::SetClip(const RectF& rect, CombineMode mode)
     return SetClip(&region, mode);
 }
 
+Status Graphics::SetClip(const GraphicsPath* path, CombineMode mode)
+{
+    if (!path)
+        return Record(InvalidParameter);
+    const Region region(path);
+    return SetClip(&region, mode);
+}
+
 Status Graphics::SetClip(const Region* region, CombineMode mode)
 {
     if (!region)
         return Record(InvalidParameter);
+    Region placed = *region;
+    placed.Transform(&m_world);
     if (mode == CombineModeReplace)
-        m_clip = *region;
+        m_clip = placed;
     else if (mode == CombineModeIntersect)
-        m_clip.Intersect(region);
-    else
+        m_clip.Intersect(&placed);
+    else if (mode == CombineModeExclude) {
+        if (m_clip.Exclude(&placed) != Ok)
+            return Record(NotImplemented);
+    } else
         return Record(NotImplemented);
     m_clipDirty = true;
     return Ok;
@@ -131,25 +221,9 @@ Status Graphics::ResetClip()
 
 Status Graphics::GetClipBounds(RectF* rect) const
 {
-    return m_clip.GetBounds(rect, this);
-}
-
-Status Graphics::TranslateTransform(REAL dx, REAL dy)
-{
-    if (!m_cr)
-        return Record(InvalidParameter);
-    cairo_translate(m_cr, dx, dy);
-    m_worldX += dx;
-    m_worldY += dy;
-    // The clip is kept in world coordinates: it moves against the world.
-    m_clip.Translate(-dx, -dy);
-    m_clipDirty = true;
-    return Ok;
-}
-
-Status Graphics::ResetTransform()
-{
-    return TranslateTransform(-m_worldX, -m_worldY);
+    Region world;
+    GetClip(&world);
+    return world.GetBounds(rect, this);
 }
 
 void Graphics::ApplyClip()
@@ -158,19 +232,24 @@ void Graphics::ApplyClip()
     cairo_new_path(m_cr);
     if (m_clip.IsInfinite(this))
         return;
+    // The clip is kept in page coordinates: only the base offset applies.
+    cairo_matrix_t base;
+    cairo_matrix_init(&base, m_base[0], m_base[1], m_base[2], m_base[3], m_base[4], m_base[5]);
+    cairo_set_matrix(m_cr, &base);
     RectF bounds;
     m_clip.GetBounds(&bounds, this);
     if (m_clip.Areas().empty() || bounds.Width <= 0 || bounds.Height <= 0) {
         cairo_rectangle(m_cr, 0, 0, 0, 0);
         cairo_clip(m_cr);
-        return;
+    } else {
+        for (const GraphicsPath& area : m_clip.Areas()) {
+            AddPath(area);
+            cairo_set_fill_rule(m_cr, area.GetFillMode() == FillModeAlternate ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                              : CAIRO_FILL_RULE_WINDING);
+            cairo_clip(m_cr);
+        }
     }
-    for (const GraphicsPath& area : m_clip.Areas()) {
-        AddPath(area);
-        cairo_set_fill_rule(m_cr, area.GetFillMode() == FillModeAlternate ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                          : CAIRO_FILL_RULE_WINDING);
-        cairo_clip(m_cr);
-    }
+    ApplyTransform();
 }
 
 bool Graphics::Begin()
@@ -215,6 +294,25 @@ void Graphics::AddPath(const GraphicsPath& path)
 
 void Graphics::SetSource(const Brush& brush)
 {
+    if (brush.GetType() == BrushTypeTextureFill) {
+        const auto& texture = static_cast<const TextureBrush&>(brush);
+        if (!texture.Surface()) {
+            cairo_set_source_rgba(m_cr, 0, 0, 0, 0);
+            return;
+        }
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(texture.Surface());
+        const REAL* t = texture.Transform();
+        cairo_matrix_t matrix;
+        cairo_matrix_init(&matrix, t[0], t[1], t[2], t[3], t[4], t[5]);
+        if (cairo_matrix_invert(&matrix) == CAIRO_STATUS_SUCCESS)
+            cairo_pattern_set_matrix(pattern, &matrix);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        // Texture pixels stay whole when scaled (hatches keep sharp edges).
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+        cairo_set_source(m_cr, pattern);
+        cairo_pattern_destroy(pattern);
+        return;
+    }
     if (brush.GetType() == BrushTypeLinearGradient) {
         const auto& gradient = static_cast<const LinearGradientBrush&>(brush);
         const PointF a = gradient.StartPoint(), b = gradient.EndPoint();
@@ -236,9 +334,13 @@ void Graphics::SetSource(const Brush& brush)
 
 void Graphics::SetPen(const Pen& pen)
 {
-    Color c;
-    pen.GetColor(&c);
-    cairo_set_source_rgba(m_cr, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
+    if (pen.GetBrush()) {
+        SetSource(*pen.GetBrush());
+    } else {
+        Color c;
+        pen.GetColor(&c);
+        cairo_set_source_rgba(m_cr, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
+    }
     const double width = pen.GetWidth() > 0 ? pen.GetWidth() : 1.0;
     cairo_set_line_width(m_cr, width);
     // The drawing library has one cap for both ends: the start cap serves.
@@ -249,6 +351,13 @@ void Graphics::SetPen(const Pen& pen)
     cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(m_cr, 10.0);
     cairo_set_dash(m_cr, nullptr, 0, 0);
+    if (pen.GetDashStyle() == DashStyleCustom) {
+        std::vector<double> dashes(pen.GetDashPattern().begin(), pen.GetDashPattern().end());
+        for (double& d : dashes)
+            d *= width;
+        if (!dashes.empty())
+            cairo_set_dash(m_cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+    }
     for (const DashRow& row : kDashes) {
         if (row.style != pen.GetDashStyle())
             continue;
@@ -268,7 +377,35 @@ Status Graphics::Stroke(const Pen* pen, const GraphicsPath& path)
     AddPath(path);
     SetPen(*pen);
     cairo_stroke(m_cr);
+    if (pen->GetEndCap() == LineCapArrowAnchor)
+        DrawArrowAnchor(*pen, path);
     return Ok;
+}
+
+void Graphics::DrawArrowAnchor(const Pen& pen, const GraphicsPath& path)
+{
+    // The direction of the last piece of the path that has a length.
+    const std::vector<PointF>& points = path.Points();
+    if (points.size() < 2)
+        return;
+    const PointF end = points.back();
+    std::size_t i = points.size() - 1;
+    while (i > 0 && points[i - 1].Equals(end))
+        --i;
+    if (i == 0)
+        return;
+    const PointF from = points[i - 1];
+    const double dx = end.X - from.X, dy = end.Y - from.Y, length = std::hypot(dx, dy);
+    const double w = pen.GetWidth() > 0 ? pen.GetWidth() : 1.0;
+    const double ux = dx / length, uy = dy / length;
+    // A triangle twice the pen wide whose tip lies one pen width beyond the end.
+    cairo_new_path(m_cr);
+    cairo_set_dash(m_cr, nullptr, 0, 0);
+    cairo_move_to(m_cr, end.X + ux * w, end.Y + uy * w);
+    cairo_line_to(m_cr, end.X - ux * w - uy * w, end.Y - uy * w + ux * w);
+    cairo_line_to(m_cr, end.X - ux * w + uy * w, end.Y - uy * w - ux * w);
+    cairo_close_path(m_cr);
+    cairo_fill(m_cr);
 }
 
 Status Graphics::Fill(const Brush* brush, const GraphicsPath& path)
@@ -339,6 +476,14 @@ Status Graphics::FillRectangle(const Brush* brush, const RectF& rect)
     SetSource(*brush);
     cairo_fill(m_cr);
     return Ok;
+}
+
+Status Graphics::DrawCurve(const Pen* pen, const PointF* points, INT count, REAL tension)
+{
+    GraphicsPath path;
+    if (path.AddCurve(points, count, tension) != Ok)
+        return Record(InvalidParameter);
+    return Stroke(pen, path);
 }
 
 Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path)

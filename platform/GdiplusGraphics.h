@@ -8,6 +8,7 @@
 #include "platform/DC.h"
 #include "platform/GdiplusFont.h"
 #include "platform/GdiplusImage.h"
+#include "platform/GdiplusMatrix.h"
 #include "platform/GdiplusImageAttributes.h"
 #include "platform/GdiplusPath.h"
 #include "platform/GdiplusPen.h"
@@ -35,17 +36,25 @@ public:
     TextRenderingHint GetTextRenderingHint() const { return m_textHint; }
     Status SetTextRenderingHint(TextRenderingHint hint);
 
+    // The world transform, applied to every coordinate before drawing
+    // (translation and scale of the drawing code's own).
+    Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend);
+    Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend);
+    Status ResetTransform();
+    Status GetTransform(Matrix* matrix) const;
+    Status SetTransform(const Matrix* matrix);
+    // The world transform's offset (its dx and dy).
+    PointF GetTranslation() const;
+
+    // Clips are given in world coordinates and stay where they were put
+    // when the transform changes afterwards; GetClip answers in the
+    // current world coordinates.
     Status GetClip(Region* region) const;
     Status SetClip(const RectF& rect, CombineMode mode = CombineModeReplace);
     Status SetClip(const Region* region, CombineMode mode = CombineModeReplace);
+    Status SetClip(const GraphicsPath* path, CombineMode mode = CombineModeReplace);
     Status ResetClip();
     Status GetClipBounds(RectF* rect) const;
-
-    // The world transform: translations only. The clip stays where it is
-    // on the surface.
-    Status TranslateTransform(REAL dx, REAL dy);
-    Status ResetTransform();
-    PointF GetTranslation() const { return PointF(m_worldX, m_worldY); }
 
     Status Clear(const Color& color);
     Status DrawLine(const Pen* pen, const PointF& a, const PointF& b);
@@ -59,6 +68,8 @@ public:
         return FillRectangle(brush, RectF(x, y, width, height));
     }
     Status DrawPath(const Pen* pen, const GraphicsPath* path);
+    // The cardinal spline through the points (GraphicsPath::AddCurve).
+    Status DrawCurve(const Pen* pen, const PointF* points, INT count, REAL tension = 0.5f);
     Status FillPath(const Brush* brush, const GraphicsPath* path);
 
     // At the image's own size in pixels.
@@ -87,16 +98,18 @@ private:
     void SetSource(const Brush& brush);
     void SetPen(const Pen& pen);
     void AddPath(const GraphicsPath& path);
+    void ApplyTransform();
+    void DrawArrowAnchor(const Pen& pen, const GraphicsPath& path);
     Status Stroke(const Pen* pen, const GraphicsPath& path);
     Status Fill(const Brush* brush, const GraphicsPath& path);
 
     _cairo* m_cr = nullptr;
     SmoothingMode m_smoothing = SmoothingModeNone;
     TextRenderingHint m_textHint = TextRenderingHintSystemDefault;
-    Region m_clip; // world coordinates
+    Region m_clip;                         // in page coordinates: after the world transform, before the base
+    Matrix m_world;                        // the world transform
+    double m_base[6] = {1, 0, 0, 1, 0, 0}; // the surface's own offset (a device context's origins)
     bool m_clipDirty = false;
-    REAL m_worldX = 0; // the world transform's translation
-    REAL m_worldY = 0;
 };
 
 } // namespace Gdiplus

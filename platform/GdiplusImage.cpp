@@ -2,14 +2,19 @@
 
 #include "platform/GdiplusGraphics.h"
 #include "platform/GdiplusPixels.h"
+#include "platform/Stream.h"
 #include "platform/Utf16.h"
 
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Gdiplus {
 
@@ -36,6 +41,14 @@ constexpr EncoderRow kEncoders[] = {
 constexpr CLSID EncoderClsid(BYTE id)
 {
     return CLSID{0x7A1C0B00u + id, 0x5D2E, 0x4F3A, {0x9B, 0x6E, 0x51, 0x0D, 0x3C, 0x4A, 0x20, id}};
+}
+
+const EncoderRow* FindEncoder(const CLSID& clsid)
+{
+    for (const EncoderRow& row : kEncoders)
+        if (EncoderClsid(row.id) == clsid)
+            return &row;
+    return nullptr;
 }
 
 std::string FileName(const WCHAR* name)
@@ -106,6 +119,28 @@ PixbufPtr PixbufFromSurface(cairo_surface_t* surface, bool alpha)
     return pixbuf;
 }
 
+// The surface's pixels in the image library's form for the encoder
+// chosen by the class id; the failure as a status.
+struct EncodedPixels {
+    Status status = Ok;
+    const EncoderRow* encoder = nullptr;
+    PixbufPtr pixbuf;
+};
+
+EncodedPixels PixelsForEncoder(cairo_surface_t* surface, const void* destination, const CLSID* clsidEncoder)
+{
+    EncodedPixels result;
+    if (!surface)
+        result.status = WrongState;
+    else if (!destination || !clsidEncoder)
+        result.status = InvalidParameter;
+    else if (!(result.encoder = FindEncoder(*clsidEncoder)))
+        result.status = FileNotFound;
+    else if (!(result.pixbuf = PixbufFromSurface(surface, result.encoder->alpha)))
+        result.status = OutOfMemory;
+    return result;
+}
+
 } // namespace
 
 Status GetImageEncodersSize(UINT* numEncoders, UINT* size)
@@ -174,24 +209,128 @@ Image* Image::FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement)
 
 Status Image::Save(const WCHAR* filename, const CLSID* clsidEncoder, const EncoderParameters* /*params*/)
 {
-    if (!m_surface)
-        return Record(WrongState);
-    if (!filename || !clsidEncoder)
-        return Record(InvalidParameter);
-    const EncoderRow* encoder = nullptr;
-    for (const EncoderRow& row : kEncoders)
-        if (EncoderClsid(row.id) == *clsidEncoder)
-            encoder = &row;
-    if (!encoder)
-        return Record(FileNotFound);
-    const PixbufPtr pixbuf = PixbufFromSurface(m_surface, encoder->alpha);
-    if (!pixbuf)
-        return Record(OutOfMemory);
+    const EncodedPixels pixels = PixelsForEncoder(m_surface, filename, clsidEncoder);
+    if (pixels.status != Ok)
+        return Record(pixels.status);
+    const EncoderRow* encoder = pixels.encoder;
+    const PixbufPtr& pixbuf = pixels.pixbuf;
     GError* error = nullptr;
     const bool saved = gdk_pixbuf_save(pixbuf.get(), FileName(filename).c_str(), encoder->writer, &error, nullptr);
     if (error)
         g_error_free(error);
     return saved ? Ok : Record(Win32Error);
+}
+
+Status Image::Save(IStream* stream, const CLSID* clsidEncoder, const EncoderParameters* /*params*/)
+{
+    const EncodedPixels pixels = PixelsForEncoder(m_surface, stream, clsidEncoder);
+    if (pixels.status != Ok)
+        return Record(pixels.status);
+    const EncoderRow* encoder = pixels.encoder;
+    const PixbufPtr& pixbuf = pixels.pixbuf;
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    GError* error = nullptr;
+    const bool encoded = gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, encoder->writer, &error, nullptr);
+    if (error)
+        g_error_free(error);
+    ULONG written = 0;
+    const bool stored = encoded && stream->Write(buffer, static_cast<ULONG>(size), &written) == S_OK && written == size;
+    g_free(buffer);
+    return stored ? Ok : Record(Win32Error);
+}
+
+UINT Image::GetPropertyItemSize(PROPID propId)
+{
+    if (propId != PropertyTagOrientation || m_orientation == 0) {
+        Record(PropertyNotFound);
+        return 0;
+    }
+    return sizeof(PropertyItem) + sizeof(WORD);
+}
+
+Status Image::GetPropertyItem(PROPID propId, UINT propSize, PropertyItem* buffer)
+{
+    if (propId != PropertyTagOrientation || m_orientation == 0)
+        return Record(PropertyNotFound);
+    if (!buffer || propSize < sizeof(PropertyItem) + sizeof(WORD))
+        return Record(InvalidParameter);
+    auto* value = reinterpret_cast<BYTE*>(buffer) + sizeof(PropertyItem);
+    std::memcpy(value, &m_orientation, sizeof(WORD));
+    *buffer = PropertyItem{propId, sizeof(WORD), PropertyTagTypeShort, value};
+    return Ok;
+}
+
+Status Image::RotateFlip(RotateFlipType rotateFlipType)
+{
+    if (!m_surface)
+        return Record(WrongState);
+    if (rotateFlipType < RotateNoneFlipNone || rotateFlipType > Rotate270FlipX)
+        return Record(InvalidParameter);
+    const int turns = rotateFlipType & 3;
+    const bool mirror = rotateFlipType & 4;
+    const int w = static_cast<int>(GetWidth()), h = static_cast<int>(GetHeight());
+    const int w2 = turns % 2 ? h : w, h2 = turns % 2 ? w : h;
+    cairo_surface_t* turned = cairo_image_surface_create(cairo_image_surface_get_format(m_surface), w2, h2);
+    if (cairo_surface_status(turned) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(turned);
+        return Record(OutOfMemory);
+    }
+    cairo_surface_flush(m_surface);
+    cairo_surface_flush(turned);
+    const BYTE* src = cairo_image_surface_get_data(m_surface);
+    BYTE* dst = cairo_image_surface_get_data(turned);
+    const int srcStride = cairo_image_surface_get_stride(m_surface), dstStride = cairo_image_surface_get_stride(turned);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Where pixel (x, y) lands after the clockwise quarter turns.
+            int x2 = x, y2 = y;
+            if (turns == 1)
+                x2 = h - 1 - y, y2 = x;
+            else if (turns == 2)
+                x2 = w - 1 - x, y2 = h - 1 - y;
+            else if (turns == 3)
+                x2 = y, y2 = w - 1 - x;
+            if (mirror)
+                x2 = w2 - 1 - x2;
+            reinterpret_cast<DWORD*>(dst + y2 * dstStride)[x2] = reinterpret_cast<const DWORD*>(src + y * srcStride)[x];
+        }
+    cairo_surface_mark_dirty(turned);
+    Adopt(turned, m_format);
+    return Ok;
+}
+
+void Image::Decode(const BYTE* bytes, std::size_t size, Status readError)
+{
+    if (readError != Ok) {
+        Record(readError);
+        return;
+    }
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    GError* error = nullptr;
+    bool decoded = size > 0 && gdk_pixbuf_loader_write(loader, bytes, size, &error);
+    if (error) {
+        g_error_free(error);
+        error = nullptr;
+    }
+    // Closed in every case, which also reports a file that ended early.
+    decoded = gdk_pixbuf_loader_close(loader, decoded ? &error : nullptr) && decoded;
+    if (error)
+        g_error_free(error);
+    GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (!pixbuf) {
+        g_object_unref(loader);
+        Record(UnknownImageFormat);
+        return;
+    }
+    bool alpha = false;
+    cairo_surface_t* surface = SurfaceFromPixbuf(pixbuf, alpha);
+    if (const gchar* orientation = gdk_pixbuf_get_option(pixbuf, "orientation"))
+        m_orientation = static_cast<WORD>(std::atoi(orientation));
+    g_object_unref(loader);
+    Adopt(surface, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB);
+    if (!m_surface)
+        Record(UnknownImageFormat);
 }
 
 // ---- Bitmap -----------------------------------------------------------------------
@@ -210,27 +349,32 @@ Bitmap::Bitmap(INT width, INT height, PixelFormat format)
 
 Bitmap::Bitmap(const WCHAR* filename, BOOL /*useEmbeddedColorManagement*/)
 {
-    GError* error = nullptr;
-    PixbufPtr pixbuf(gdk_pixbuf_new_from_file(FileName(filename).c_str(), &error));
-    Status status = Ok;
-    if (error) {
-        status = error->domain == G_FILE_ERROR ? FileNotFound : UnknownImageFormat;
-        g_error_free(error);
+    std::ifstream file(FileName(filename), std::ios::binary);
+    const std::vector<char> bytes =
+        file ? std::vector<char>(std::istreambuf_iterator<char>(file), {}) : std::vector<char>();
+    Decode(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), file ? Ok : FileNotFound);
+}
+
+Bitmap::Bitmap(IStream* stream, BOOL /*useEmbeddedColorManagement*/)
+{
+    std::vector<BYTE> bytes;
+    if (stream) {
+        BYTE piece[64 * 1024];
+        ULONG read = 0;
+        while (stream->Read(piece, sizeof piece, &read) >= 0 && read > 0)
+            bytes.insert(bytes.end(), piece, piece + read);
     }
-    if (!pixbuf) {
-        Record(status == Ok ? UnknownImageFormat : status);
-        return;
-    }
-    bool alpha = false;
-    cairo_surface_t* surface = SurfaceFromPixbuf(pixbuf.get(), alpha);
-    Adopt(surface, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB);
-    if (!m_surface)
-        Record(UnknownImageFormat);
+    Decode(bytes.data(), bytes.size(), stream ? Ok : InvalidParameter);
 }
 
 Bitmap* Bitmap::FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement)
 {
     return new Bitmap(filename, useEmbeddedColorManagement);
+}
+
+Bitmap* Bitmap::FromStream(IStream* stream, BOOL useEmbeddedColorManagement)
+{
+    return new Bitmap(stream, useEmbeddedColorManagement);
 }
 
 Bitmap* Bitmap::Clone(const Rect& rect, PixelFormat format) const

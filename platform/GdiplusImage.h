@@ -9,7 +9,10 @@
 
 #include "platform/GdiplusTypes.h"
 
+#include <cstddef>
+
 struct _cairo_surface;
+class IStream;
 
 namespace Gdiplus {
 
@@ -49,6 +52,15 @@ public:
     UINT GetHeight() const;
     PixelFormat GetPixelFormat() const { return m_format; }
     Status Save(const WCHAR* filename, const CLSID* clsidEncoder, const EncoderParameters* params = nullptr);
+    // Writes the encoded image at the stream's position.
+    Status Save(IStream* stream, const CLSID* clsidEncoder, const EncoderParameters* params = nullptr);
+
+    // The orientation of the file the image was read from, when it had one:
+    // the bytes GetPropertyItem needs (0 and PropertyNotFound without it),
+    // and the item with its value copied behind it into the buffer.
+    UINT GetPropertyItemSize(PROPID propId);
+    Status GetPropertyItem(PROPID propId, UINT propSize, PropertyItem* buffer);
+    Status RotateFlip(RotateFlipType rotateFlipType);
 
     // The pixels, or null when making the image failed. Drawing layer only.
     _cairo_surface* Surface() const { return m_surface; }
@@ -58,15 +70,22 @@ protected:
     // Takes over the surface; a failed one (or null) leaves the image without pixels.
     void Adopt(_cairo_surface* surface, PixelFormat format);
 
+    // Decodes a whole file's bytes into the image (pixels, format, orientation).
+    void Decode(const BYTE* bytes, std::size_t size, Status readError);
+
     _cairo_surface* m_surface = nullptr;
     PixelFormat m_format = 0;
+    WORD m_orientation = 0; // 0: the file had none
 };
 
 class Bitmap : public Image {
 public:
     Bitmap(INT width, INT height, PixelFormat format = PixelFormat32bppARGB);
     explicit Bitmap(const WCHAR* filename, BOOL useEmbeddedColorManagement = FALSE);
+    // Reads an image file's bytes from the stream's position to its end.
+    explicit Bitmap(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
     static Bitmap* FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement = FALSE);
+    static Bitmap* FromStream(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
 
     // A copy of the part of the bitmap inside rect, in the format.
     Bitmap* Clone(const Rect& rect, PixelFormat format) const;

@@ -156,6 +156,47 @@ Status GraphicsPath::AddArc(const RectF& rect, REAL startAngle, REAL sweepAngle)
     return Ok;
 }
 
+Status GraphicsPath::AddEllipse(const RectF& rect)
+{
+    if (rect.Width <= 0 || rect.Height <= 0)
+        return Record(InvalidParameter);
+    StartFigure();
+    AddArc(rect, 0, 360);
+    return CloseFigure();
+}
+
+Status GraphicsPath::AddRectangle(const RectF& rect)
+{
+    if (rect.Width <= 0 || rect.Height <= 0)
+        return Record(InvalidParameter);
+    const PointF corners[] = {
+        {rect.X, rect.Y}, {rect.GetRight(), rect.Y}, {rect.GetRight(), rect.GetBottom()}, {rect.X, rect.GetBottom()}};
+    StartFigure();
+    AddLines(corners, 4);
+    return CloseFigure();
+}
+
+Status GraphicsPath::AddCurve(const PointF* points, INT count, REAL tension)
+{
+    if (!points || count < 2)
+        return Record(InvalidParameter);
+    AddJoinPoint(points[0]);
+    const double k = tension / 3.0;
+    for (INT i = 0; i + 1 < count; ++i) {
+        const PointF& before = points[i > 0 ? i - 1 : 0];
+        const PointF& a = points[i];
+        const PointF& b = points[i + 1];
+        const PointF& after = points[i + 2 < count ? i + 2 : count - 1];
+        const PointF c1(static_cast<REAL>(a.X + k * (b.X - before.X)), static_cast<REAL>(a.Y + k * (b.Y - before.Y)));
+        const PointF c2(static_cast<REAL>(b.X - k * (after.X - a.X)), static_cast<REAL>(b.Y - k * (after.Y - a.Y)));
+        for (const PointF& p : {c1, c2, b}) {
+            m_points.push_back(p);
+            m_types.push_back(PathPointTypeBezier);
+        }
+    }
+    return Ok;
+}
+
 Status GraphicsPath::StartFigure()
 {
     m_newFigure = true;
@@ -223,6 +264,59 @@ Status GraphicsPath::Transform(const Matrix* matrix)
     if (!matrix)
         return Ok;
     return matrix->TransformPoints(m_points.data(), static_cast<INT>(m_points.size()));
+}
+
+namespace {
+
+// Lines along the cubic curve p0..p3 to out, without p0: halves the curve
+// until its control points lie within flatness of its chord.
+void FlattenCurve(const PointF& p0, const PointF& p1, const PointF& p2, const PointF& p3, double flatness, int depth,
+                  std::vector<PointF>& out)
+{
+    const double dx = p3.X - p0.X, dy = p3.Y - p0.Y;
+    const double length = std::hypot(dx, dy);
+    const auto distance = [&](const PointF& p) {
+        return length > 0 ? std::fabs((p.X - p0.X) * dy - (p.Y - p0.Y) * dx) / length
+                          : std::hypot(p.X - p0.X, p.Y - p0.Y);
+    };
+    if (depth >= 16 || std::max(distance(p1), distance(p2)) <= flatness) {
+        out.push_back(p3);
+        return;
+    }
+    const auto mid = [](const PointF& a, const PointF& b) { return PointF((a.X + b.X) / 2, (a.Y + b.Y) / 2); };
+    const PointF a = mid(p0, p1), b = mid(p1, p2), c = mid(p2, p3);
+    const PointF d = mid(a, b), e = mid(b, c), m = mid(d, e);
+    FlattenCurve(p0, a, d, m, flatness, depth + 1, out);
+    FlattenCurve(m, e, c, p3, flatness, depth + 1, out);
+}
+
+} // namespace
+
+Status GraphicsPath::Flatten(const Matrix* matrix, REAL flatness)
+{
+    Transform(matrix);
+    const double tolerance = flatness > 0 ? flatness : 0.25;
+    std::vector<PointF> points;
+    std::vector<BYTE> types;
+    for (std::size_t i = 0; i < m_points.size(); ++i) {
+        const BYTE kind = m_types[i] & 0x07;
+        if (kind == PathPointTypeBezier && i > 0 && i + 2 < m_points.size()) {
+            std::vector<PointF> lines;
+            FlattenCurve(m_points[i - 1], m_points[i], m_points[i + 1], m_points[i + 2], tolerance, 0, lines);
+            for (const PointF& p : lines) {
+                points.push_back(p);
+                types.push_back(PathPointTypeLine);
+            }
+            types.back() |= m_types[i + 2] & PathPointTypeCloseSubpath;
+            i += 2;
+            continue;
+        }
+        points.push_back(m_points[i]);
+        types.push_back(m_types[i]);
+    }
+    m_points = std::move(points);
+    m_types = std::move(types);
+    return Ok;
 }
 
 GraphicsPath* GraphicsPath::Clone() const

@@ -28,6 +28,14 @@ public:
     {
         return AddArc(RectF(x, y, width, height), startAngle, sweepAngle);
     }
+    // The whole ellipse in the rectangle as a closed figure of its own.
+    Status AddEllipse(const RectF& rect);
+    Status AddRectangle(const RectF& rect);
+    // A cardinal spline through the points: between each pair of points a
+    // cubic curve whose tangents at its ends are tension times the chords of
+    // the neighbouring points (the end points are their own neighbours);
+    // tension 0 gives straight lines.
+    Status AddCurve(const PointF* points, INT count, REAL tension = 0.5f);
     Status StartFigure();
     Status CloseFigure();
     Status Reset();
@@ -36,6 +44,9 @@ public:
     // not counted.
     Status GetBounds(RectF* bounds, const Matrix* matrix = nullptr, const Pen* pen = nullptr) const;
     Status Transform(const Matrix* matrix);
+    // Transforms the path by the matrix and replaces every curve by lines no
+    // farther than flatness from it.
+    Status Flatten(const Matrix* matrix = nullptr, REAL flatness = 0.25f);
     GraphicsPath* Clone() const;
 
     FillMode GetFillMode() const { return m_fillMode; }

@@ -1,6 +1,13 @@
 #include "platform/GdiplusPen.h"
 
+#include "platform/GdiplusImage.h"
+#include "platform/GdiplusMatrix.h"
+
+#include <cairo.h>
+
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace Gdiplus {
@@ -50,9 +57,91 @@ Status LinearGradientBrush::GetRectangle(RectF* rect) const
     return Ok;
 }
 
+// ---- TextureBrush -------------------------------------------------------------------
+
+TextureBrush::TextureBrush(Image* image, WrapMode /*wrapMode*/) : Brush(BrushTypeTextureFill)
+{
+    if (!image || !image->Surface()) {
+        Record(InvalidParameter);
+        return;
+    }
+    cairo_surface_t* source = image->Surface();
+    m_surface =
+        cairo_image_surface_create(cairo_image_surface_get_format(source), cairo_image_surface_get_width(source),
+                                   cairo_image_surface_get_height(source));
+    cairo_t* cr = cairo_create(m_surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+}
+
+TextureBrush::TextureBrush(const TextureBrush& other) : Brush(other)
+{
+    if (other.m_surface)
+        m_surface = cairo_surface_reference(other.m_surface);
+    std::copy(std::begin(other.m_transform), std::end(other.m_transform), m_transform);
+}
+
+TextureBrush::~TextureBrush()
+{
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+}
+
+Status TextureBrush::ScaleTransform(REAL sx, REAL sy, MatrixOrder order)
+{
+    Matrix matrix(m_transform[0], m_transform[1], m_transform[2], m_transform[3], m_transform[4], m_transform[5]);
+    matrix.Scale(sx, sy, order);
+    return matrix.GetElements(m_transform);
+}
+
+Status TextureBrush::TranslateTransform(REAL dx, REAL dy, MatrixOrder order)
+{
+    Matrix matrix(m_transform[0], m_transform[1], m_transform[2], m_transform[3], m_transform[4], m_transform[5]);
+    matrix.Translate(dx, dy, order);
+    return matrix.GetElements(m_transform);
+}
+
+// ---- Pen ------------------------------------------------------------------------------
+
+Pen::Pen(const Brush* brush, REAL width) : m_width(width)
+{
+    if (!brush) {
+        Record(InvalidParameter);
+        return;
+    }
+    m_brush = brush->Clone();
+    if (brush->GetType() == BrushTypeSolidColor)
+        static_cast<const SolidBrush*>(brush)->GetColor(&m_color);
+}
+
+Pen::Pen(const Pen& other)
+    : StatusRecord(other), m_color(other.m_color), m_width(other.m_width), m_dashStyle(other.m_dashStyle),
+      m_startCap(other.m_startCap), m_endCap(other.m_endCap), m_dashPattern(other.m_dashPattern),
+      m_brush(other.m_brush ? other.m_brush->Clone() : nullptr)
+{}
+
+Pen::~Pen()
+{
+    delete m_brush;
+}
+
+Status Pen::SetDashPattern(const REAL* dashArray, INT count)
+{
+    if (!dashArray || count <= 0)
+        return Record(InvalidParameter);
+    for (INT i = 0; i < count; ++i)
+        if (!(dashArray[i] > 0))
+            return Record(InvalidParameter);
+    m_dashPattern.assign(dashArray, dashArray + count);
+    m_dashStyle = DashStyleCustom;
+    return Ok;
+}
+
 Status Pen::SetDashStyle(DashStyle dashStyle)
 {
-    if (dashStyle < DashStyleSolid || dashStyle > DashStyleDashDotDot)
+    if (dashStyle < DashStyleSolid || dashStyle > DashStyleCustom)
         return Record(InvalidParameter);
     m_dashStyle = dashStyle;
     return Ok;
@@ -60,7 +149,7 @@ Status Pen::SetDashStyle(DashStyle dashStyle)
 
 Status Pen::SetCap(LineCap& field, LineCap cap)
 {
-    if (cap < LineCapFlat || cap > LineCapRound)
+    if ((cap < LineCapFlat || cap > LineCapRound) && cap != LineCapArrowAnchor)
         return Record(InvalidParameter);
     field = cap;
     return Ok;

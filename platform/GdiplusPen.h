@@ -5,10 +5,17 @@
 
 #include "platform/GdiplusTypes.h"
 
+#include <vector>
+
+struct _cairo_surface;
+
 namespace Gdiplus {
+
+class Image;
 
 enum BrushType {
     BrushTypeSolidColor = 0,
+    BrushTypeTextureFill = 2,
     BrushTypeLinearGradient = 4,
 };
 
@@ -59,10 +66,37 @@ private:
     PointF m_end;
 };
 
-// Widths are in world units; a width of 0 draws one pixel wide.
+// An image repeated over the plane, its pixels scaled by the brush's
+// transform. The brush keeps its own copy of the pixels.
+class TextureBrush : public Brush {
+public:
+    explicit TextureBrush(Image* image, WrapMode wrapMode = WrapModeTile);
+    TextureBrush(const TextureBrush& other);
+    TextureBrush& operator=(const TextureBrush&) = delete;
+    ~TextureBrush() override;
+    Brush* Clone() const override { return new TextureBrush(*this); }
+    Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend);
+    Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend);
+
+    // Drawing layer only: the pixels (null when the image had none) and
+    // the transform from texture to world coordinates.
+    _cairo_surface* Surface() const { return m_surface; }
+    const REAL* Transform() const { return m_transform; }
+
+private:
+    _cairo_surface* m_surface = nullptr;
+    REAL m_transform[6] = {1, 0, 0, 1, 0, 0}; // m11, m12, m21, m22, dx, dy
+};
+
+// Widths are in world units; a width of 0 draws one pixel wide. A pen made
+// from a brush paints its strokes with the brush.
 class Pen : public StatusRecord {
 public:
     explicit Pen(const Color& color, REAL width = 1.0f) : m_color(color), m_width(width) {}
+    Pen(const Brush* brush, REAL width);
+    Pen(const Pen& other);
+    Pen& operator=(const Pen&) = delete;
+    ~Pen();
 
     Status SetDashStyle(DashStyle dashStyle);
     DashStyle GetDashStyle() const { return m_dashStyle; }
@@ -74,6 +108,11 @@ public:
     REAL GetWidth() const { return m_width; }
     Status SetColor(const Color& color);
     Status GetColor(Color* color) const;
+    // Dash and gap lengths in pen widths; sets DashStyleCustom.
+    Status SetDashPattern(const REAL* dashArray, INT count);
+    const std::vector<REAL>& GetDashPattern() const { return m_dashPattern; }
+    // The brush of a pen made from one, else null.
+    const Brush* GetBrush() const { return m_brush; }
     Pen* Clone() const { return new Pen(*this); }
 
 private:
@@ -84,6 +123,8 @@ private:
     DashStyle m_dashStyle = DashStyleSolid;
     LineCap m_startCap = LineCapFlat;
     LineCap m_endCap = LineCapFlat;
+    std::vector<REAL> m_dashPattern;
+    Brush* m_brush = nullptr; // owned copy
 };
 
 } // namespace Gdiplus

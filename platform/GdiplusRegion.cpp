@@ -83,6 +83,63 @@ Status Region::Intersect(const Region* region)
     return Ok;
 }
 
+Status Region::Exclude(const RectF& rect)
+{
+    if (rect.Width <= 0 || rect.Height <= 0)
+        return Ok;
+    const GraphicsPath path = RectPath(rect);
+    return Exclude(&path);
+}
+
+Status Region::Exclude(const GraphicsPath* path)
+{
+    if (!path)
+        return Record(InvalidParameter);
+    if (m_empty)
+        return Ok;
+    // The outside of the figure: a frame far beyond every surface with the
+    // figure's outline inside it, filled alternately. The frame stays well
+    // inside the drawing library's fixed-point range, whose clipping fails
+    // for figures that reach its ends.
+    constexpr REAL kFrame = 262144.0f;
+    GraphicsPath outside = RectPath(RectF(-kFrame, -kFrame, 2 * kFrame, 2 * kFrame));
+    GraphicsPath figure = *path;
+    figure.Flatten();
+    const std::vector<PointF>& points = figure.Points();
+    const std::vector<BYTE>& types = figure.Types();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if ((types[i] & 0x07) == PathPointTypeStart)
+            outside.StartFigure();
+        outside.AddLines(&points[i], 1);
+        if (types[i] & PathPointTypeCloseSubpath)
+            outside.CloseFigure();
+    }
+    outside.CloseFigure();
+    outside.SetFillMode(FillModeAlternate);
+    m_areas.push_back(std::move(outside));
+    return Ok;
+}
+
+Status Region::Exclude(const Region* region)
+{
+    if (!region)
+        return Record(InvalidParameter);
+    if (region->m_empty)
+        return Ok;
+    if (region->m_areas.empty())
+        return MakeEmpty();
+    if (region->m_areas.size() != 1)
+        return Record(NotImplemented);
+    return Exclude(&region->m_areas[0]);
+}
+
+Status Region::Transform(const Matrix* matrix)
+{
+    for (GraphicsPath& area : m_areas)
+        area.Transform(matrix);
+    return Ok;
+}
+
 BOOL Region::IsInfinite(const Graphics* /*g*/) const
 {
     return !m_empty && m_areas.empty();

@@ -24,6 +24,13 @@ public:
     Status Intersect(const RectF& rect);
     Status Intersect(const GraphicsPath* path);
     Status Intersect(const Region* region);
+    // Takes the figure away: the region becomes its common part with the
+    // figure's outside. A region of more than one figure cannot be taken
+    // away (NotImplemented).
+    Status Exclude(const RectF& rect);
+    Status Exclude(const GraphicsPath* path);
+    Status Exclude(const Region* region);
+    Status Transform(const Matrix* matrix);
     // Moves every figure by (dx, dy).
     Status Translate(REAL dx, REAL dy);
     BOOL IsInfinite(const Graphics* g) const;

@@ -115,12 +115,19 @@ enum DashStyle {
     DashStyleDot = 2,
     DashStyleDashDot = 3,
     DashStyleDashDotDot = 4,
+    DashStyleCustom = 5, // the pen's own dash pattern
 };
 
 enum LineCap {
     LineCapFlat = 0,
     LineCapSquare = 1,
     LineCapRound = 2,
+    LineCapArrowAnchor = 20, // a filled arrow head beyond the end, twice the pen wide
+};
+
+// How a texture repeats outside the image.
+enum WrapMode {
+    WrapModeTile = 0,
 };
 
 enum FillMode {
@@ -153,6 +160,32 @@ enum PathPointType : BYTE {
     PathPointTypeLine = 1,
     PathPointTypeBezier = 3,
     PathPointTypeCloseSubpath = 0x80,
+};
+
+// Turns and mirrors of an image: a quarter turn count clockwise, then,
+// with FlipX, a mirror left to right.
+enum RotateFlipType {
+    RotateNoneFlipNone = 0,
+    Rotate90FlipNone = 1,
+    Rotate180FlipNone = 2,
+    Rotate270FlipNone = 3,
+    RotateNoneFlipX = 4,
+    Rotate90FlipX = 5,
+    Rotate180FlipX = 6,
+    Rotate270FlipX = 7,
+};
+
+using PROPID = ULONG;
+// The one image property read from files: the orientation, a short of 1 to 8.
+inline constexpr PROPID PropertyTagOrientation = 0x0112;
+inline constexpr WORD PropertyTagTypeShort = 3;
+
+// An image property; value points into the buffer it was copied into.
+struct PropertyItem {
+    PROPID id;
+    ULONG length;
+    WORD type;
+    void* value;
 };
 
 inline constexpr PixelFormat PixelFormat24bppRGB = 0x00021808;

@@ -98,7 +98,10 @@ void Unlink(HWND w)
     w->parent = nullptr;
     // A stand-in lives as long as it has children.
     if (parent->nativeStandIn && parent->children.empty()) {
+        if (parent->parent)
+            std::erase(parent->parent->children, parent);
         g_windows.erase(parent);
+        cairo_surface_destroy(parent->picture);
         delete parent;
     }
 }

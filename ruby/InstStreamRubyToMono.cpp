@@ -16,10 +16,6 @@ REGISTER_COMPONENT_CLASS(CInstStreamRubyToMono, CreateComponentOf<CInstStreamRub
 CInstStreamRubyToMono::CInstStreamRubyToMono(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamBase(typeId, engine, parent, x, y), IBufferedInput(engine)
 {
-    if (typeId == kRequestingTypeId)
-        EnsureStreamPins(*this, {}, {ctMono, ctValue});
-    else
-        EnsureStreamPins(*this, {ctValue}, {ctMono});
     TakeCodeTemplate(*this, "CInstStreamRubyToMono", [] {
         return CString("__const p_counter;__const p_buffer;mov rax,p_counter;mov eax,[rax];and eax,8191;push rcx;"
                        "mov rcx,p_buffer;fld [rax*4+rcx];fst out0[0];fst out0[1];fst out0[2];fstp out0[3];inc eax;"

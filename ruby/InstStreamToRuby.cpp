@@ -20,10 +20,6 @@ REGISTER_COMPONENT_CLASS(CInstStreamToRuby, CreateComponentOf<CInstStreamToRuby>
 CInstStreamToRuby::CInstStreamToRuby(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamBase(typeId, engine, parent, x, y), IStreamEndPoint(engine)
 {
-    if (typeId == kRequestTypeId)
-        EnsureStreamPins(*this, {ctMono, ctValue}, {ctValue});
-    else
-        EnsureStreamPins(*this, {ctMono}, {ctValue});
     TakeCodeTemplate(*this, "CInstStreamToRuby", [] {
         CString text("__const p_buffer;__const p_counter;mov eax,[p_counter];fld in0[0];fstp [p_buffer+eax*4];"
                      "inc eax;");

@@ -70,13 +70,6 @@ private:
 CInstSignalAnalyser::CInstSignalAnalyser(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInst(typeId, engine, parent, x, y)
 {
-    // The pins when the type's symbol made none.
-    if (GetInputCount() == 0 && GetOutputCount() == 0) {
-        for (int type : {ctPoly, ctInt, ctTrigger})
-            AddInput(std::make_unique<CConnectorIn>(this, GetInputCount(), 0, 0))->SetType(type);
-        for (int type : {ctFloatArray, ctString, ctFloatArray})
-            AddOutput(std::make_unique<CConnectorOut>(this, GetOutputCount(), 0, 0))->SetType(type);
-    }
     AllocateRoutine(m_routine, m_routineCapacity);
     AllocateRoutine(m_initRoutine, m_initCapacity);
 }

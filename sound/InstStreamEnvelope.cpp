@@ -1,7 +1,6 @@
 #include "sound/InstStreamEnvelope.h"
 
 #include "model/ConnectorIn.h"
-#include "model/ConnectorTypeId.h"
 #include "model/RunTimeId.h"
 #include "sound/PolyInitInfo.h"
 #include "sound/streams/StreamComponentSupport.h"
@@ -15,7 +14,6 @@ const char* const CInstStreamEnvelope::kTemplateText =
 CInstStreamEnvelope::CInstStreamEnvelope(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamBase(typeId, engine, parent, x, y)
 {
-    EnsureStreamPins(*this, {ctStreamBoolean, ctBoolean}, {ctStream, ctStreamBoolean});
     TakeCodeTemplate(*this, "CInstStreamEnvelope", [] { return CString(kTemplateText); });
 }
 

@@ -1,6 +1,5 @@
 #include "sound/streams/InstStreamBiquad.h"
 
-#include "model/ConnectorTypeId.h"
 #include "sound/streams/StreamComponentSupport.h"
 
 namespace {
@@ -75,7 +74,6 @@ CString CInstStreamBiquad::BuildTemplateText()
 CInstStreamBiquad::CInstStreamBiquad(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamBase(typeId, engine, parent, x, y)
 {
-    EnsureStreamPins(*this, {ctStream, ctStream, ctStream, ctStream, ctStream, ctStream}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamBiquad", [] { return BuildTemplateText(); });
 }
 
@@ -91,7 +89,6 @@ CString CInstStreamBiquadDouble::BuildTemplateText()
 CInstStreamBiquadDouble::CInstStreamBiquadDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamBase(typeId, engine, parent, x, y)
 {
-    EnsureStreamPins(*this, std::vector<int>(6, ctStreamDouble), {ctStreamDouble});
     TakeCodeTemplate(*this, "CInstStreamBiquadDouble", [] { return BuildTemplateText(); });
 }
 
@@ -130,7 +127,6 @@ CString CInstStreamBiquadCoefs::BuildTemplateText()
 CInstStreamBiquadCoefs::CInstStreamBiquadCoefs(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamBase(typeId, engine, parent, x, y)
 {
-    EnsureStreamPins(*this, {ctStream, ctStream}, std::vector<int>(5, ctStream));
     TakeCodeTemplate(*this, "CInstStreamBiquadCoefs", [] { return BuildTemplateText(); });
 }
 
@@ -160,6 +156,5 @@ CInstStreamBiquadCoefsDouble::CInstStreamBiquadCoefsDouble(short typeId, IModelE
                                                            int x, int y)
     : CInstStreamBase(typeId, engine, parent, x, y)
 {
-    EnsureStreamPins(*this, {ctStreamDouble, ctStreamDouble}, std::vector<int>(5, ctStreamDouble));
     TakeCodeTemplate(*this, "CInstStreamBiquadCoefsDouble", [] { return BuildTemplateText(); });
 }

@@ -1,7 +1,6 @@
 #include "sound/streams/InstStreamCounter.h"
 
 #include "engine/EngineMutex.h"
-#include "model/ConnectorTypeId.h"
 #include "sound/streams/StreamComponentSupport.h"
 
 const char* const CInstStreamCounter::kTemplateText =
@@ -24,7 +23,6 @@ void CInstStreamCounterBase::L2R_TriggerId(int id, short index)
 CInstStreamCounter::CInstStreamCounter(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamCounterBase(typeId, engine, parent, x, y)
 {
-    EnsureStreamPins(*this, {ctTrigger}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamCounter", [] { return CString(kTemplateText); });
 }
 
@@ -32,6 +30,5 @@ CInstStreamCounterDouble::CInstStreamCounterDouble(short typeId, IModelEngine* e
                                                    int y)
     : CInstStreamCounterBase(typeId, engine, parent, x, y)
 {
-    EnsureStreamPins(*this, {ctTrigger}, {ctStreamDouble});
     TakeCodeTemplate(*this, "CInstStreamCounterDouble", [] { return CString(kTemplateText); });
 }

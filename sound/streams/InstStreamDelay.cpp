@@ -2,7 +2,6 @@
 
 #include "engine/EngineMutex.h"
 #include "model/ConnectorIn.h"
-#include "model/ConnectorTypeId.h"
 #include "model/RunTimeId.h"
 #include "sound/DataBlockLayout.h"
 #include "sound/PolyInitInfo.h"
@@ -229,7 +228,6 @@ void CInstStreamDelayBase::OnVoiceStarted(CPolySoundProcess& group, int channel)
 CInstStreamDelay::CInstStreamDelay(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamDelayBase(typeId, engine, parent, x, y, 16)
 {
-    EnsureStreamPins(*this, {ctStream, ctInt}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamDelay", [] { return BuildTemplateText(); });
     BindMemory();
 }
@@ -237,7 +235,6 @@ CInstStreamDelay::CInstStreamDelay(short typeId, IModelEngine* engine, CInstCust
 CInstStreamDelayDouble::CInstStreamDelayDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamDelayBase(typeId, engine, parent, x, y, 32)
 {
-    EnsureStreamPins(*this, {ctStreamDouble, ctInt}, {ctStreamDouble});
     TakeCodeTemplate(*this, "CInstStreamDelayDouble", [] { return BuildTemplateText(); });
     BindMemory();
 }
@@ -255,7 +252,6 @@ const char* const CInstStreamDelaySampleDouble::kTemplateText =
 CInstStreamDelaySample::CInstStreamDelaySample(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamBase(typeId, engine, parent, x, y)
 {
-    EnsureStreamPins(*this, {ctStream}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamDelaySample", [] { return CString(kTemplateText); });
 }
 
@@ -263,6 +259,5 @@ CInstStreamDelaySampleDouble::CInstStreamDelaySampleDouble(short typeId, IModelE
                                                            int x, int y)
     : CInstStreamBase(typeId, engine, parent, x, y)
 {
-    EnsureStreamPins(*this, {ctStreamDouble}, {ctStreamDouble});
     TakeCodeTemplate(*this, "CInstStreamDelaySampleDouble", [] { return CString(kTemplateText); });
 }

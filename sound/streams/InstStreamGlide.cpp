@@ -1,6 +1,5 @@
 #include "sound/streams/InstStreamGlide.h"
 
-#include "model/ConnectorTypeId.h"
 #include "sound/streams/StreamComponentSupport.h"
 
 CString CInstStreamGlide::BuildTemplateText()
@@ -26,6 +25,5 @@ CString CInstStreamGlide::BuildTemplateText()
 CInstStreamGlide::CInstStreamGlide(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamBase(typeId, engine, parent, x, y)
 {
-    EnsureStreamPins(*this, {ctStream, ctStream}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamGlide", [] { return BuildTemplateText(); });
 }

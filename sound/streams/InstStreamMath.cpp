@@ -1,6 +1,5 @@
 #include "sound/streams/InstStreamMath.h"
 
-#include "model/ConnectorTypeId.h"
 #include "sound/streams/StreamComponentSupport.h"
 
 namespace {
@@ -100,13 +99,9 @@ const Mode& FindMode(const Mode (&modes)[N], short typeId)
     return modes[0];
 }
 
-// Pins and template of a multi-mode class: key = class name + suffix.
-void TakeMode(CInstStreamBase& component, const char* className, const Mode& mode, int valueType, int resultType)
+// The template of a multi-mode class: key = class name + suffix.
+void TakeMode(CInstStreamBase& component, const char* className, const Mode& mode)
 {
-    if (mode.unary)
-        EnsureStreamPins(component, {valueType}, {resultType});
-    else
-        EnsureStreamPins(component, {valueType, valueType}, {resultType});
     TakeCodeTemplate(component, CString(className) + mode.suffix, [&] { return CString(mode.text); });
 }
 
@@ -133,26 +128,26 @@ short MapOldStreamCompareType(short typeId)
 CInstStreamMath::CInstStreamMath(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamBase(MapOldStreamMathType(typeId), engine, parent, x, y)
 {
-    TakeMode(*this, "CInstStreamMath", FindMode(kMathModes, GetTypeId()), ctStream, ctStream);
+    TakeMode(*this, "CInstStreamMath", FindMode(kMathModes, GetTypeId()));
 }
 
 CInstStreamMathDouble::CInstStreamMathDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamBase(typeId, engine, parent, x, y)
 {
-    TakeMode(*this, "CInstStreamMathDouble", FindMode(kMathDoubleModes, typeId), ctStreamDouble, ctStreamDouble);
+    TakeMode(*this, "CInstStreamMathDouble", FindMode(kMathDoubleModes, typeId));
 }
 
 CInstStreamCompare::CInstStreamCompare(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamBase(MapOldStreamCompareType(typeId), engine, parent, x, y)
 {
-    TakeMode(*this, "CInstStreamCompare", FindMode(kCompareModes, GetTypeId()), ctStream, ctStreamBoolean);
+    TakeMode(*this, "CInstStreamCompare", FindMode(kCompareModes, GetTypeId()));
 }
 
 CInstStreamCompareDouble::CInstStreamCompareDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x,
                                                    int y)
     : CInstStreamBase(typeId, engine, parent, x, y)
 {
-    TakeMode(*this, "CInstStreamCompareDouble", FindMode(kCompareDoubleModes, typeId), ctStreamDouble, ctStreamBoolean);
+    TakeMode(*this, "CInstStreamCompareDouble", FindMode(kCompareDoubleModes, typeId));
 }
 
 CInstStreamRound::CInstStreamRound(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
@@ -160,7 +155,7 @@ CInstStreamRound::CInstStreamRound(short typeId, IModelEngine* engine, CInstCust
 {
     const bool floor = typeId == 1122;
     const Mode mode{typeId, floor ? ":floor" : ":nearest", true, floor ? kRoundFloor : kRoundNearest};
-    TakeMode(*this, "CInstStreamRound", mode, ctStream, ctStream);
+    TakeMode(*this, "CInstStreamRound", mode);
 }
 
 CInstStreamRoundDouble::CInstStreamRoundDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
@@ -168,19 +163,17 @@ CInstStreamRoundDouble::CInstStreamRoundDouble(short typeId, IModelEngine* engin
 {
     const bool floor = typeId == 1120;
     const Mode mode{typeId, floor ? ":floor" : ":nearest", true, floor ? kRoundDoubleFloor : kRoundDoubleNearest};
-    TakeMode(*this, "CInstStreamRoundDouble", mode, ctStreamDouble, ctStreamDouble);
+    TakeMode(*this, "CInstStreamRoundDouble", mode);
 }
 
 CInstStreamSelect::CInstStreamSelect(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamBase(typeId, engine, parent, x, y)
 {
-    EnsureStreamPins(*this, {ctStream, ctStream, ctStreamBoolean}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamSelect", [] { return CString(kSelect); });
 }
 
 CInstStreamSelectDouble::CInstStreamSelectDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamBase(typeId, engine, parent, x, y)
 {
-    EnsureStreamPins(*this, {ctStreamDouble, ctStreamDouble, ctStreamBoolean}, {ctStreamDouble});
     TakeCodeTemplate(*this, "CInstStreamSelectDouble", [] { return CString(kSelectDouble); });
 }

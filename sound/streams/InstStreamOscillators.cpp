@@ -1,7 +1,6 @@
 #include "sound/streams/InstStreamOscillators.h"
 
 #include "model/ComponentTypeTable.h"
-#include "model/ConnectorTypeId.h"
 #include "sound/streams/StreamComponentSupport.h"
 
 namespace {
@@ -172,10 +171,6 @@ CInstStreamOscillator::CInstStreamOscillator(short typeId, IModelEngine* engine,
                                              const char* description)
     : CInstStreamBase(typeId, engine, parent, x, y), m_name(name), m_description(description)
 {
-    if (wide)
-        EnsureStreamPins(*this, {ctStreamDouble, ctStreamDouble, ctStreamBoolean}, {ctStreamDouble});
-    else
-        EnsureStreamPins(*this, {ctStream, ctStream, ctStreamBoolean}, {ctStream});
     TakeCodeTemplate(*this, key, [shape, wide] { return BuildTemplateText(shape, wide); });
 }
 

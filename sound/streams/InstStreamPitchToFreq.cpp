@@ -1,6 +1,5 @@
 #include "sound/streams/InstStreamPitchToFreq.h"
 
-#include "model/ConnectorTypeId.h"
 #include "sound/StreamEngine.h"
 #include "sound/streams/StreamComponentSupport.h"
 
@@ -129,7 +128,6 @@ CInstStreamPitchToFreq::CInstStreamPitchToFreq(short typeId, IModelEngine* engin
     : CInstStreamPitchToFreqBase(typeId, engine, parent, x, y)
 {
     ++s_instanceCount;
-    EnsureStreamPins(*this, {ctStream}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamPitchToFreq", [] { return BuildTemplateText(); });
     if (m_code)
         m_code->BindSymbol("p_baseNoteFreqs", static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(s_baseNoteFreqs)), 0);
@@ -197,7 +195,6 @@ CInstStreamPitchToFreqDouble::CInstStreamPitchToFreqDouble(short typeId, IModelE
     : CInstStreamPitchToFreqBase(typeId, engine, parent, x, y)
 {
     ++s_instanceCountDouble;
-    EnsureStreamPins(*this, {ctStreamDouble}, {ctStreamDouble});
     TakeCodeTemplate(*this, "CInstStreamPitchToFreqDouble", [] { return BuildTemplateText(); });
     if (m_code)
         m_code->BindSymbol("p_baseNoteFreqs",

@@ -1,6 +1,5 @@
 #include "sound/streams/InstStreamRamp.h"
 
-#include "model/ConnectorTypeId.h"
 #include "sound/streams/StreamComponentSupport.h"
 
 // edge = in1 AND NOT prev; p = 0 there, else cnt; out0 = p; c = p + in0 / 2,
@@ -18,13 +17,11 @@ const char* const CInstStreamImpulse::kTemplateText =
 CInstStreamRamp::CInstStreamRamp(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamBase(typeId, engine, parent, x, y)
 {
-    EnsureStreamPins(*this, {ctStream, ctStreamBoolean}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamRamp", [] { return CString(kTemplateText); });
 }
 
 CInstStreamImpulse::CInstStreamImpulse(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamBase(typeId, engine, parent, x, y)
 {
-    EnsureStreamPins(*this, {}, {ctStream});
     TakeCodeTemplate(*this, "CInstStreamImpulse", [] { return CString(kTemplateText); });
 }

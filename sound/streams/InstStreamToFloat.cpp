@@ -1,7 +1,6 @@
 #include "sound/streams/InstStreamToFloat.h"
 
 #include "model/ConnectorOut.h"
-#include "model/ConnectorTypeId.h"
 #include "sound/StreamEngine.h"
 #include "sound/streams/StreamComponentSupport.h"
 
@@ -11,7 +10,6 @@
 CInstStreamToFloat::CInstStreamToFloat(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamBase(typeId, engine, parent, x, y), IStreamEndPoint(engine)
 {
-    EnsureStreamPins(*this, {ctMono, ctTrigger}, {ctFloat});
     TakeCodeTemplate(*this, "CInstStreamToFloat",
                      [] { return CString("__const p_floatOut;fld in0[0];fstp [p_floatOut];"); });
     if (m_code)

@@ -1,6 +1,5 @@
 #include "sound/streams/InstStreamTrig.h"
 
-#include "model/ConnectorTypeId.h"
 #include "sound/streams/StreamComponentSupport.h"
 
 namespace {
@@ -51,13 +50,11 @@ CString DoubleText(const char* body)
 
 void TakeFloat(CInstStreamBase& component, const char* key, const char* body)
 {
-    EnsureStreamPins(component, {ctStream}, {ctStream});
     TakeCodeTemplate(component, key, [body] { return FloatText(body); });
 }
 
 void TakeDouble(CInstStreamBase& component, const char* key, const char* body)
 {
-    EnsureStreamPins(component, {ctStreamDouble}, {ctStreamDouble});
     TakeCodeTemplate(component, key, [body] { return DoubleText(body); });
 }
 

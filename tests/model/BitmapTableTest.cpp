@@ -1,15 +1,17 @@
-// The schematic bitmap table: the record read slot by slot (empty slots
-// take no index), damaged records refused, references and the plug-in's
-// dropping of untaken images, and the record written back.
+// The schematic bitmap table, on the record: read slot by slot (empty
+// slots take no index), damaged records refused, references and the
+// plug-in's dropping of untaken images, and the record written back. The
+// slots here hold bytes that are no image, which the table keeps as they
+// are; BitmapTableImageTest.cpp has real images.
 
 #include "model/BitmapTable.h"
 #include "model/RunMode.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -25,22 +27,14 @@ std::vector<BYTE> Image(std::size_t size, BYTE first)
 // A table record: the count, then each slot's length and bytes.
 std::vector<BYTE> Record(int count, const std::vector<std::vector<BYTE>>& slots)
 {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
+    return qmtest::SavedBytes([&](CArchive& ar) {
         ar << count;
         for (const auto& slot : slots) {
             ar << static_cast<int>(slot.size());
             if (!slot.empty())
                 ar.Write(slot.data(), static_cast<UINT>(slot.size()));
         }
-        ar.Close();
-    }
-    const auto length = static_cast<std::size_t>(file.GetLength());
-    BYTE* bytes = file.Detach();
-    std::vector<BYTE> record(bytes, bytes + length);
-    std::free(bytes);
-    return record;
+    });
 }
 
 // Loads record into table; returns the int that follows it.
@@ -122,7 +116,7 @@ TEST_F(BitmapTableTest, APluginDeletesAnImageAtItsLastReleaseTheEditorKeepsItLis
         EXPECT_FALSE(table.Release(entry)) << mode; // still one user
         EXPECT_TRUE(table.Release(entry)) << mode;
         EXPECT_EQ(table.GetCount(), mode == 2 ? 1 : 2) << mode;
-        CBitmapEntry stranger({});
+        CBitmapEntry stranger(CString("no such file"));
         EXPECT_FALSE(table.Release(&stranger));
         EXPECT_EQ(table.IndexOf(&stranger), 0);
     }
@@ -138,17 +132,7 @@ TEST_F(BitmapTableTest, CollectingDropsUntakenImagesAndSavingWritesUnusedOnesEmp
     EXPECT_EQ(table.IndexOf(taken), 2);
 
     // Unused entries are still counted, as empty slots.
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        table.Save(ar);
-        ar.Close();
-    }
-    const auto length = static_cast<std::size_t>(file.GetLength());
-    BYTE* bytes = file.Detach();
-    const std::vector<BYTE> saved(bytes, bytes + length);
-    std::free(bytes);
-    EXPECT_EQ(saved, Record(3, {{}, b, c}));
+    EXPECT_EQ(qmtest::SavedBytes([&](CArchive& ar) { table.Save(ar); }), Record(3, {{}, b, c}));
 
     table.CollectUnused();
     EXPECT_EQ(table.GetCount(), 2);

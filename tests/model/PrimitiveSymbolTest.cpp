@@ -88,6 +88,33 @@ TEST(PrimitiveSymbol, LayoutFitsTheBodyToMeasuredTitleAndLabels)
     }
 }
 
+TEST(PrimitiveSymbol, LayoutRoundsEveryRowUpToAWholeWidth)
+{
+    // Row 1: labels on both sides; row 2: an input label with an extra width
+    // of 2. A row needs its label sums plus 2, an extra-width row twice its
+    // wider side plus the extra plus 2; each is rounded up, so that no row's
+    // labels run into each other (with the sums fractional, cutting them
+    // would leave the box narrower than its labels need).
+    ScopedRunMode editor(0);
+    MeasuringContext context;
+    for (const char* wide : {"Frequency", "Resonance amount", "x"}) {
+        CPrimitiveSymbol symbol(kTestSlot);
+        symbol.SetTitle("T", true);
+        symbol.AddInputPin(1, ctFloat, wide, "h");
+        symbol.AddOutputPin(1, ctFloat, "Output level", "h");
+        symbol.AddInputPin(2, ctFloat, "Gain", "h", 2.0f);
+        symbol.Layout(&context.graphics);
+        const auto& elements = symbol.GetElements();
+        const float title = elements[1].second->Measure(&context.graphics, nullptr, nullptr).Width;
+        const float a = elements[2].second->GetRect().Width, b = elements[3].second->GetRect().Width;
+        const float gain = elements[4].second->GetRect().Width;
+        ASSERT_NE(a + b, std::floor(a + b)) << wide;
+        ASSERT_NE(gain, std::floor(gain)) << wide;
+        const float expected = std::max({std::ceil(title), std::ceil(a + b + 2.0f), std::ceil(2.0f * gain + 4.0f)});
+        EXPECT_FLOAT_EQ(symbol.GetWidth() - 2.0f, expected) << wide;
+    }
+}
+
 TEST(PrimitiveSymbol, LayoutNeedsBodyAndTitleAndAnEditorWithAContext)
 {
     MeasuringContext context;

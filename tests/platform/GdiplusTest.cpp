@@ -381,3 +381,157 @@ TEST(GdiplusImageFiles, EncodersWriteTheirFormatsAndFilesReadBack)
     EXPECT_EQ(junk.GetLastStatus(), UnknownImageFormat);
     EXPECT_EQ(junk.GetWidth(), 0u);
 }
+
+TEST(GdiplusTransform, WorldTransformMovesDrawingAndClipsStayWhereTheyWerePut)
+{
+    Canvas canvas(20, 10);
+    const SolidBrush black(0xFF000000);
+    canvas.graphics.TranslateTransform(10, 0);
+    canvas.graphics.FillRectangle(&black, RectF(0, 0, 2, 2));
+    EXPECT_EQ(canvas.At(10, 0), 0xFF000000u);
+    EXPECT_EQ(canvas.At(0, 0), 0xFFFFFFFFu);
+
+    // A clip set under the transform covers pixels 12..15; taken back out,
+    // it is in the coordinates of the moment.
+    canvas.graphics.SetClip(RectF(2, 4, 4, 4));
+    Region saved;
+    canvas.graphics.GetClip(&saved);
+    RectF bounds;
+    saved.GetBounds(&bounds, &canvas.graphics);
+    EXPECT_TRUE(bounds.Equals(RectF(2, 4, 4, 4)));
+    canvas.graphics.ResetTransform();
+    canvas.graphics.GetClipBounds(&bounds);
+    EXPECT_TRUE(bounds.Equals(RectF(12, 4, 4, 4)));
+    canvas.graphics.FillRectangle(&black, RectF(0, 0, 20, 10));
+    EXPECT_EQ(canvas.At(12, 4), 0xFF000000u);
+    EXPECT_EQ(canvas.At(15, 7), 0xFF000000u);
+    EXPECT_EQ(canvas.At(2, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(canvas.At(16, 4), 0xFFFFFFFFu);
+
+    // Matrices that cannot be inverted are refused.
+    const Matrix singular(0, 0, 0, 0, 1, 1);
+    EXPECT_EQ(canvas.graphics.SetTransform(&singular), InvalidParameter);
+    EXPECT_EQ(canvas.graphics.ScaleTransform(0, 1), InvalidParameter);
+    Matrix now;
+    canvas.graphics.GetTransform(&now);
+    EXPECT_TRUE(now.IsIdentity());
+}
+
+TEST(GdiplusClip, ExcludingAFigureLeavesItsInsideUntouched)
+{
+    Canvas canvas(20, 20);
+    const SolidBrush black(0xFF000000);
+    GraphicsPath circle;
+    circle.AddEllipse(RectF(5, 5, 10, 10));
+    const Region hole(&circle);
+    EXPECT_EQ(canvas.graphics.SetClip(&hole, CombineModeExclude), Ok);
+    canvas.graphics.FillRectangle(&black, RectF(0, 0, 20, 20));
+    EXPECT_EQ(canvas.At(9, 9), 0xFFFFFFFFu);
+    EXPECT_EQ(canvas.At(10, 6), 0xFFFFFFFFu);
+    EXPECT_EQ(canvas.At(0, 0), 0xFF000000u);
+    EXPECT_EQ(canvas.At(5, 5), 0xFF000000u); // the corner of the circle's box lies outside it
+    EXPECT_EQ(canvas.At(19, 10), 0xFF000000u);
+    // Two figures taken away, under a transform: what lies between them is
+    // drawn (the frame of the outside stays within the fixed-point range
+    // that clipping handles).
+    Canvas wire(900, 500);
+    wire.graphics.TranslateTransform(-160, -32);
+    GraphicsPath start, end;
+    start.AddEllipse(RectF(396.8f, 380.8f, 38.4f, 38.4f));
+    end.AddEllipse(RectF(479.2f, 63.2f, 65.6f, 65.6f));
+    wire.graphics.SetClip(&start, CombineModeExclude);
+    wire.graphics.SetClip(&end, CombineModeExclude);
+    const Pen blue(0xFF0000FF, 4.8f);
+    wire.graphics.DrawLine(&blue, PointF(416, 400), PointF(512, 96));
+    EXPECT_EQ(wire.At(304, 216), 0xFF0000FFu);
+    EXPECT_EQ(wire.At(256, 368), 0xFFFFFFFFu); // at the start, inside the first figure
+
+    // A region of two figures cannot be taken away.
+    Region two(RectF(0, 0, 5, 5));
+    two.Intersect(RectF(1, 1, 5, 5));
+    EXPECT_EQ(canvas.graphics.SetClip(&two, CombineModeExclude), NotImplemented);
+}
+
+TEST(GdiplusPath, CardinalSplinesAndFlattening)
+{
+    // Through (0, 0), (10, 10), (20, 0) with tension 0.5: the first curve's
+    // control points are the point plus a sixth of the neighbours' chord.
+    const PointF points[] = {{0, 0}, {10, 10}, {20, 0}};
+    GraphicsPath curve;
+    ASSERT_EQ(curve.AddCurve(points, 3, 0.5f), Ok);
+    const std::vector<PointF> expected = {{0, 0},   {10.0f / 6, 10.0f / 6}, {10 - 20.0f / 6, 10},
+                                          {10, 10}, {10 + 20.0f / 6, 10},   {20 - 10.0f / 6, 10.0f / 6},
+                                          {20, 0}};
+    ASSERT_EQ(curve.Points().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(curve.Points()[i].X, expected[i].X, 1e-4) << i;
+        EXPECT_NEAR(curve.Points()[i].Y, expected[i].Y, 1e-4) << i;
+    }
+    EXPECT_EQ(GraphicsPath().AddCurve(points, 1), InvalidParameter);
+
+    // A flattened circle of radius 50: lines only, every point on the circle
+    // (within the cubic approximation's 0.027 % of the radius) and every
+    // chord's middle within the flatness of it.
+    GraphicsPath circle;
+    circle.AddEllipse(RectF(0, 0, 100, 100));
+    circle.Flatten(nullptr, 0.25f);
+    const auto& flat = circle.Points();
+    ASSERT_GT(flat.size(), 20u);
+    for (std::size_t i = 0; i < flat.size(); ++i) {
+        EXPECT_NE(circle.Types()[i] & 0x07, PathPointTypeBezier);
+        EXPECT_NEAR(std::hypot(flat[i].X - 50, flat[i].Y - 50), 50, 0.014) << i;
+        if (i > 0) {
+            const double mx = (flat[i].X + flat[i - 1].X) / 2 - 50, my = (flat[i].Y + flat[i - 1].Y) / 2 - 50;
+            EXPECT_LE(50 - std::hypot(mx, my), 0.3) << i;
+        }
+    }
+    EXPECT_TRUE(circle.Types().back() & PathPointTypeCloseSubpath);
+}
+
+TEST(GdiplusLines, CustomDashesTexturePensAndArrowAnchors)
+{
+    // Pattern 4 on, 1 off, in pen widths.
+    Canvas dashed(20, 3);
+    Pen dash(0xFF000000, 1);
+    const REAL pattern[] = {4, 1};
+    ASSERT_EQ(dash.SetDashPattern(pattern, 2), Ok);
+    EXPECT_EQ(dash.GetDashStyle(), DashStyleCustom);
+    dashed.graphics.DrawLine(&dash, PointF(0, 1.5f), PointF(15, 1.5f));
+    std::string seen;
+    for (int x = 0; x < 10; ++x)
+        seen += dashed.At(x, 1) == 0xFF000000u ? '#' : '.';
+    EXPECT_EQ(seen, "####.####.");
+    const REAL bad[] = {1, 0};
+    EXPECT_EQ(dash.SetDashPattern(bad, 2), InvalidParameter);
+
+    // A 2 x 2 checker scaled by 2: a pen of it paints 2-pixel squares.
+    Bitmap checker(2, 2, PixelFormat32bppARGB);
+    checker.SetPixel(0, 0, 0xFF000000);
+    checker.SetPixel(1, 1, 0xFF000000);
+    checker.SetPixel(1, 0, 0xFFFF0000);
+    checker.SetPixel(0, 1, 0xFFFF0000);
+    TextureBrush texture(&checker);
+    texture.ScaleTransform(2, 2);
+    Canvas filled(8, 8);
+    filled.graphics.FillRectangle(&texture, RectF(0, 0, 8, 8));
+    EXPECT_EQ(filled.At(0, 0), 0xFF000000u);
+    EXPECT_EQ(filled.At(1, 1), 0xFF000000u);
+    EXPECT_EQ(filled.At(2, 0), 0xFFFF0000u);
+    EXPECT_EQ(filled.At(5, 6), 0xFFFF0000u);
+    Canvas stroked(8, 8);
+    const Pen texturePen(&texture, 8);
+    stroked.graphics.DrawLine(&texturePen, PointF(0, 4), PointF(8, 4));
+    EXPECT_EQ(stroked.At(2, 1), 0xFFFF0000u);
+    EXPECT_EQ(stroked.At(3, 3), 0xFF000000u);
+
+    // The arrow anchor reaches a pen width beyond the line's end, and is as
+    // wide as two pen widths.
+    Canvas arrow(20, 10);
+    Pen anchor(0xFF000000, 2);
+    anchor.SetEndCap(LineCapArrowAnchor);
+    arrow.graphics.DrawLine(&anchor, PointF(2, 5), PointF(12, 5));
+    EXPECT_EQ(arrow.At(12, 4), 0xFF000000u); // beyond the flat end
+    EXPECT_EQ(arrow.At(10, 3), 0xFF000000u); // outside the line, inside the head
+    EXPECT_EQ(arrow.At(14, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(arrow.At(4, 3), 0xFFFFFFFFu);
+}

@@ -163,6 +163,9 @@ TEST_F(WindowTest, AStandInForANativeWindowLivesAsLongAsItHasChildren)
     EXPECT_FALSE(IsWindow(host)) << "the stand-in went with its last child";
     EXPECT_EQ(w.GetParent(), nullptr);
     EXPECT_EQ(qm::CountWindows(), 1u);
+    // The desktop no longer lists it: a search of the screen meets only w.
+    EXPECT_EQ(WindowFromPoint(POINT{5, 5}), w.m_hWnd);
+    EXPECT_EQ(WindowFromPoint(POINT{50, 50}), nullptr);
 }
 
 TEST_F(WindowTest, TheCaptureGetsTheMouseOutsideItsWindowInItsOwnCoordinates)

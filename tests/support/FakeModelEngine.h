@@ -34,6 +34,9 @@ public:
     CMutex& GetArrayMutex() override { return arrayMutex; }
     void LockAudio() override { ++audioLocks; }
     void UnlockAudio() override { --audioLocks; }
+    void LockView() override { ++viewLocks; }
+    void UnlockView() override { --viewLocks; }
+    bool IsPlainDrawing() const override { return plainDrawing; }
     bool IsClosing() const override { return closing; }
     CInstCustom* GetRootModule() const override { return rootModule; }
     CInstCustom* GetViewedModule() const override { return viewedModule; }
@@ -50,6 +53,8 @@ public:
     bool exportFilter = false;
     CMutex arrayMutex;
     int audioLocks = 0;
+    int viewLocks = 0;
+    bool plainDrawing = false;
     bool closing = false;
     CInstCustom* rootModule = nullptr;   // borrowed
     CInstCustom* viewedModule = nullptr; // borrowed

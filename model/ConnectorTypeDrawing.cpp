@@ -1,0 +1,77 @@
+// The connector-type icons as drawing objects: each icon element becomes
+// the shape of its kind when the table is built, and a type draws its
+// shapes in order.
+
+#include "drawing/GraphicsShapes.h"
+#include "model/ConnectorType.h"
+#include "platform/Gdiplus.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The D frame: the line from (-0.8, -0.9) to (0, -0.9), the right half of
+// the circle in the element's box, and the line back to (-0.8, 0.9).
+Gdiplus::GraphicsPath DFrame(const ConnectorIconElement& e)
+{
+    Gdiplus::GraphicsPath path;
+    path.AddLine(-0.8f, -0.9f, 0.0f, -0.9f);
+    path.AddArc(RectF(e.x, e.y, e.w, e.h), -90.0f, 180.0f);
+    path.AddLine(0.0f, 0.9f, -0.8f, 0.9f);
+    path.CloseFigure();
+    return path;
+}
+
+std::unique_ptr<CGraphicsObj> MakeIconShape(const ConnectorIconElement& e)
+{
+    const RectF rect(e.x, e.y, e.w, e.h);
+    switch (e.shape) {
+    case IconShape::EllipseFilled: return std::make_unique<CGOEllipseFilled>(rect, e.colour);
+    case IconShape::Ellipse: return std::make_unique<CGOEllipse>(rect, e.colour, e.penWidth, Gdiplus::DashStyleSolid);
+    case IconShape::RectFilled: return std::make_unique<CGORectFilled>(rect, e.colour);
+    case IconShape::Line: return std::make_unique<CGOLine>(rect, e.colour, e.penWidth, Gdiplus::DashStyleSolid);
+    case IconShape::Arc:
+        return std::make_unique<CGOArc>(rect, e.colour, e.penWidth, e.startAngle, e.sweepAngle,
+                                        Gdiplus::DashStyleSolid);
+    case IconShape::DFrameFilled: {
+        const Gdiplus::GraphicsPath path = DFrame(e);
+        return std::make_unique<CGOPathFilled>(&path, e.colour);
+    }
+    case IconShape::DFrameOutline: {
+        const Gdiplus::GraphicsPath path = DFrame(e);
+        return std::make_unique<CGOPath>(&path, e.colour, e.penWidth, Gdiplus::DashStyleSolid);
+    }
+    }
+    return std::make_unique<CGraphicsObj>(rect);
+}
+
+} // namespace
+
+CConnectorType::CConnectorType(int id, LPCSTR name, DWORD colour) : m_id(id), m_name(name), m_colour(colour) {}
+
+CConnectorType::~CConnectorType() = default;
+
+void CConnectorType::AddIconElement(const ConnectorIconElement& element)
+{
+    m_icon.push_back(element);
+    m_shapes.push_back(MakeIconShape(element));
+}
+
+void CConnectorType::Draw(Gdiplus::Graphics& g, float scale, float x, float y, bool shadow) const
+{
+    const PointF offset(x, y);
+    for (std::size_t i = 0; i < m_shapes.size(); ++i) {
+        if (shadow && m_icon[i].shadow)
+            m_shapes[i]->DrawShadow(&g, scale, &offset);
+        else
+            m_shapes[i]->Paint(&g, scale, &offset);
+    }
+}
+
+void CConnectorType::DrawInRect(Gdiplus::Graphics& g, const RectF& rect, bool shadow) const
+{
+    const float s = std::min(rect.Width, rect.Height) / 2.0f;
+    if (s > 0)
+        Draw(g, s, (rect.X + rect.Width / 2.0f) / s, (rect.Y + rect.Height / 2.0f) / s, shadow);
+}

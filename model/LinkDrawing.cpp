@@ -1,0 +1,152 @@
+// CLink::DrawWire: a link as a wire between its connectors, in pixels of
+// the zoom. The wire keeps clear of the two connector icons, ends in an
+// arrowhead before the target and carries one tick per earlier link at
+// each end, so that a connector's link order can be read off the wires.
+
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
+#include "model/Link.h"
+#include "model/ModelPreferences.h"
+#include "platform/Gdiplus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace Gdiplus;
+
+namespace {
+
+constexpr ARGB kDraggedColour = 0x64000000;
+constexpr ARGB kLimitColour = 0x80FF0000;
+constexpr ARGB kOrderMarkColour = 0x80000000;
+
+PointF Scaled(const CPoint& p, float zoom)
+{
+    return PointF(p.x * zoom, p.y * zoom);
+}
+
+float Distance(const PointF& a, const PointF& b)
+{
+    return std::hypot(a.X - b.X, a.Y - b.Y);
+}
+
+// The unit vector from a towards b; zero when they meet.
+PointF Towards(const PointF& a, const PointF& b)
+{
+    const float d = Distance(a, b);
+    return d > 0 ? PointF((b.X - a.X) / d, (b.Y - a.Y) / d) : PointF(0, 0);
+}
+
+// count ticks along the unit direction from the end, the first starting at
+// distance start from it.
+void DrawOrderMarks(Graphics& g, const Pen& pen, const PointF& end, const PointF& direction, int count, float zoom,
+                    float start)
+{
+    for (int j = 0; j < count; ++j) {
+        const float t = (zoom / 10.0f + zoom / 3.0f) * j + 1.0f + start;
+        const float t2 = t - 1.0f + zoom / 3.0f;
+        g.DrawLine(&pen, PointF(end.X + direction.X * t, end.Y + direction.Y * t),
+                   PointF(end.X + direction.X * t2, end.Y + direction.Y * t2));
+    }
+}
+
+template <class Connector>
+int LinksBefore(const Connector* connector, const CLink* link)
+{
+    const std::vector<CLink*>& links = connector->GetLinks();
+    const auto found = std::find(links.begin(), links.end(), link);
+    return found == links.end() ? 0 : static_cast<int>(found - links.begin());
+}
+
+} // namespace
+
+void CLink::DrawWire(Graphics& g, float zoom, bool dragging, float dragX, float dragY, float intensity)
+{
+    if (!m_source || !m_target)
+        return;
+    const PointF start = Scaled(m_source->GetPos(), zoom);
+    PointF end = Scaled(m_target->GetPos(), zoom);
+    if (dragging && dragX > 0 && dragY > 0)
+        end = PointF(dragX, dragY);
+    if (start.Equals(end))
+        return;
+    const float tension = IsStraight() ? 0.0f : GetModelPreferences().linkCurvature;
+
+    // The points after the start and before the end, along the curve.
+    PointF head = end, tail = start;
+    std::vector<PointF> through;
+    const int bends = m_points ? m_points->GetCount() : 0;
+    if (bends > 0) {
+        // In hundredths of a grid unit, as the curve is flattened.
+        std::vector<PointF> curve;
+        curve.emplace_back(start.X * 100 / zoom, start.Y * 100 / zoom);
+        for (int i = 0; i < bends; ++i)
+            curve.emplace_back(m_points->GetX(i) * 100.0f, m_points->GetY(i) * 100.0f);
+        curve.emplace_back(end.X * 100 / zoom, end.Y * 100 / zoom);
+        GraphicsPath path;
+        path.AddCurve(curve.data(), static_cast<INT>(curve.size()), tension);
+        path.Flatten(nullptr, 1.0f);
+        std::vector<PointF> flat = path.Points();
+        for (PointF& p : flat)
+            p = PointF(p.X * zoom / 100, p.Y * zoom / 100);
+        const std::size_t m = flat.size();
+        if (m > 1) {
+            head = flat[1];
+            tail = flat[m - 2];
+            // The last flattened point at least 2 grid units away from the end.
+            std::size_t k = m - 2;
+            while (k > 0 && Distance(flat[k], end) < 2 * zoom)
+                --k;
+            tail = flat[k];
+        }
+        through.push_back(start);
+        for (int i = 0; i < bends; ++i)
+            through.emplace_back(m_points->GetX(i) * zoom, m_points->GetY(i) * zoom);
+        through.push_back(end);
+    }
+    const PointF unit = Towards(tail, end);
+    const PointF dir(unit.X * 0.85f * zoom, unit.Y * 0.85f * zoom);
+
+    const bool triggerLimit = m_flags & lfTriggerLimit, valueLimit = m_flags & lfValueLimit;
+    Color colour = dragging                     ? Color(kDraggedColour)
+                   : triggerLimit || valueLimit ? Color(kLimitColour)
+                                                : Color(m_source->GetColour(intensity));
+    Pen pen(colour, 0.3f * zoom);
+    if (dragging) {
+        pen.SetDashStyle(DashStyleDash);
+        pen.SetWidth(0.25f * zoom);
+    } else if (triggerLimit && valueLimit) {
+        pen.SetDashStyle(DashStyleDashDot);
+    } else if (triggerLimit) {
+        pen.SetDashStyle(DashStyleDash);
+    } else if (valueLimit) {
+        pen.SetDashStyle(DashStyleDot);
+    }
+
+    // The wire, clear of both connector icons.
+    Region saved;
+    g.GetClip(&saved);
+    GraphicsPath around;
+    around.AddEllipse(RectF(start.X - 1.2f * zoom, start.Y - 1.2f * zoom, 2.4f * zoom, 2.4f * zoom));
+    g.SetClip(&around, CombineModeExclude);
+    GraphicsPath aroundEnd;
+    aroundEnd.AddEllipse(RectF(end.X - 2.05f * zoom, end.Y - 2.05f * zoom, 4.1f * zoom, 4.1f * zoom));
+    g.SetClip(&aroundEnd, CombineModeExclude);
+    if (bends > 0)
+        g.DrawCurve(&pen, through.data(), static_cast<INT>(through.size()), tension);
+    else
+        g.DrawLine(&pen, start, end);
+    g.SetClip(&saved);
+
+    // The arrowhead before the target.
+    Pen arrow(colour, 0.5f * zoom);
+    arrow.SetEndCap(LineCapArrowAnchor);
+    g.DrawLine(&arrow, PointF(end.X - 2.4f * dir.X, end.Y - 2.4f * dir.Y),
+               PointF(end.X - 1.4f * dir.X, end.Y - 1.4f * dir.Y));
+
+    // One tick per link before this one, at each end.
+    const Pen marks(kOrderMarkColour, 0.5f * zoom);
+    DrawOrderMarks(g, marks, start, Towards(start, head), LinksBefore(m_source, this), zoom, 1.2f * zoom);
+    DrawOrderMarks(g, marks, end, Towards(end, tail), LinksBefore(m_target, this), zoom, 2.2f * zoom);
+}

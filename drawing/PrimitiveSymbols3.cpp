@@ -173,8 +173,12 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 1032, "OWL", kToolbox);
     SmallOperator(t, 1033, ctValue, ctMono, "ToMono", kToolbox);
     SmallOperator(t, 1034, ctMono, ctValue, "ToFrame", kToolbox);
-    TitledBox(t, g, 1035, "Ruby To Mono", kToolbox);
-    TitledBox(t, g, 1036, "To Ruby", kToolbox);
+    // Ruby to mono that asks for each block's samples, and mono to Ruby
+    // frames on request.
+    PinBox(t, g, 1035, "Ruby To Mono", {}, {{ctMono, ""}, {ctValue, "Request", "Number of samples asked for"}},
+           kToolbox);
+    PinBox(t, g, 1036, "To Ruby", {{ctMono, ""}, {ctValue, "Request", "Number of samples to send"}},
+           {{ctValue, "Frame", "The newest samples"}}, kToolbox);
     BadgedTitledBox(t, g, 1037, "Netvox USB", kToolbox);
     BadgedTitledBox(t, g, 1038, "Netvox Power Outlet", kToolbox);
     BadgedTitledBox(t, g, 1039, "Netvox Temp Sensor", kToolbox);

@@ -16,6 +16,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,12 @@ std::map<CString, HMEMORYMODULE> embeddedDllMap;
 int pluginInstanceCount = 0;
 
 constexpr const char* kFileCorrupted = "File corrupted!";
+
+std::vector<FirstInstanceStart>& FirstInstanceStarts()
+{
+    static std::vector<FirstInstanceStart> starts;
+    return starts;
+}
 
 // The first two fields of the plug-in header: program and parameter counts.
 struct HeaderCounts {
@@ -44,9 +51,9 @@ AEffect* CreateOnGuiThread(audioMasterCallback host)
 {
     LoadEmbeddedFiles();
     SetRunMode(2);
-    // The Ruby host and the drawing layer start with the first instance
-    // once they exist; the count is kept for them.
-    ++pluginInstanceCount;
+    if (++pluginInstanceCount == 1)
+        for (FirstInstanceStart start : FirstInstanceStarts())
+            start();
 
     const HeaderCounts counts = ReadHeaderCounts(*embeddedSchematicStream);
 
@@ -114,6 +121,12 @@ const std::map<CString, HMEMORYMODULE>& GetEmbeddedDllMap()
 int GetPluginInstanceCount()
 {
     return pluginInstanceCount;
+}
+
+void AddFirstInstanceStart(FirstInstanceStart start)
+{
+    if (start)
+        FirstInstanceStarts().push_back(start);
 }
 
 AEffect* CreatePluginInstance(audioMasterCallback host)

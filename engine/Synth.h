@@ -365,6 +365,9 @@ public:
     // Mouse components that capture the mouse join the list; the window
     // releases them all on a left-button release.
     void AddMouseCapture(CInst* component);
+    // The component gives the mouse up: it leaves the list, and the engine
+    // has no capturing component any more.
+    void RemoveMouseCapture(CInst* component);
     void ReleaseMouseCaptures();
     CInst* GetCapturingComponent() const { return m_capturingComponent; }
     // A module GUI port changed its panel's size: the plug-in's editor

@@ -204,6 +204,13 @@ void CSynth::AddMouseCapture(CInst* component)
     m_capturingComponent = component;
 }
 
+void CSynth::RemoveMouseCapture(CInst* component)
+{
+    m_mouseCaptures.erase(std::remove(m_mouseCaptures.begin(), m_mouseCaptures.end(), component),
+                          m_mouseCaptures.end());
+    m_capturingComponent = nullptr;
+}
+
 void CSynth::ReleaseMouseCaptures()
 {
     if (m_mouseCaptures.empty())

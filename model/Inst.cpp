@@ -362,8 +362,16 @@ void CInst::ScheduleMidi(const CMidiMessage& message, short index)
 
 void CInst::T_Event(CTimedEventBase* event, short index)
 {
-    // The base hands MIDI events on; other kinds are the subclasses' own.
-    if (!event || event->GetKind() != TimedEventKind::Midi)
+    // The base hands MIDI events on, and a Ruby value that is a MIDI
+    // message as that message; other kinds are the subclasses' own.
+    if (!event)
+        return;
+    if (event->GetKind() == TimedEventKind::RubyValue) {
+        if (const CMidiMessage* message = event->GetCarriedMidi(); message && index != kTimedMidiIndex)
+            ScheduleMidi(*message, index);
+        return;
+    }
+    if (event->GetKind() != TimedEventKind::Midi)
         return;
     auto* midi = dynamic_cast<CTimedEventMIDI*>(event);
     if (!midi)

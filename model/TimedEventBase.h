@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class CMidiMessage;
+
 // The kind codes that receiving components look at.
 namespace TimedEventKind {
 constexpr int Base = 0;
@@ -38,6 +40,9 @@ public:
     virtual void Fire();
     // The Ruby half, run on the Ruby thread for events that carry Ruby work.
     virtual void RunOnRubyThread() {}
+    // The MIDI message of a Ruby value event whose value is a MIDI message,
+    // copied when the value was sent; null otherwise.
+    virtual const CMidiMessage* GetCarriedMidi() const { return nullptr; }
 
     // The owner of the target connector, else the target.
     ITimedEventTarget* GetComponent() const;

@@ -3,6 +3,7 @@
 #include "platform/Cursor.h"
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 
 namespace {
@@ -10,8 +11,8 @@ namespace {
 constexpr UINT kDoubleClickTimeMs = 500;
 constexpr int kDoubleClickSlop = 2; // pixels either way of the first press
 
-// The window layer's thread only.
-std::array<bool, 256> g_held{};
+// Written on the window layer's thread; GetAsyncKeyState reads it from any thread.
+std::array<std::atomic<bool>, 256> g_held{};
 
 struct LastPress {
     HWND window = nullptr;
@@ -201,6 +202,41 @@ short GetKeyState(int virtualKey)
 short GetAsyncKeyState(int virtualKey)
 {
     return GetKeyState(virtualKey);
+}
+
+short VkKeyScanA(char ch)
+{
+    // The US layout: the shifted characters of the number row and the
+    // punctuation keys, each with the key that types it.
+    constexpr struct {
+        char ch;
+        BYTE key;
+    } kShifted[] = {
+        {'!', '1'},  {'@', '2'},  {'#', '3'},  {'$', '4'},  {'%', '5'},  {'^', '6'},  {'&', '7'},
+        {'*', '8'},  {'(', '9'},  {')', '0'},  {'_', 0xBD}, {'+', 0xBB}, {'{', 0xDB}, {'}', 0xDD},
+        {'|', 0xDC}, {':', 0xBA}, {'"', 0xDE}, {'<', 0xBC}, {'>', 0xBE}, {'?', 0xBF}, {'~', 0xC0},
+    };
+    constexpr struct {
+        char ch;
+        BYTE key;
+    } kPlain[] = {
+        {'-', 0xBD},  {'=', 0xBB}, {'[', 0xDB}, {']', 0xDD}, {'\\', 0xDC}, {';', 0xBA},
+        {'\'', 0xDE}, {',', 0xBC}, {'.', 0xBE}, {'/', 0xBF}, {'`', 0xC0},  {' ', VK_SPACE},
+    };
+    constexpr short kShift = 0x100;
+    if (ch >= 'A' && ch <= 'Z')
+        return static_cast<short>(kShift | ch);
+    if (ch >= 'a' && ch <= 'z')
+        return static_cast<short>(ch - 'a' + 'A');
+    if (ch >= '0' && ch <= '9')
+        return ch;
+    for (const auto& row : kShifted)
+        if (row.ch == ch)
+            return static_cast<short>(kShift | row.key);
+    for (const auto& row : kPlain)
+        if (row.ch == ch)
+            return row.key;
+    return -1;
 }
 
 UINT GetDoubleClickTime()

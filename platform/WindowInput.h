@@ -41,5 +41,8 @@ WPARAM CurrentMouseKeys();
 // 0x8000 set while the key is held.
 short GetKeyState(int virtualKey);
 short GetAsyncKeyState(int virtualKey);
+// The virtual key that types the character on the US keyboard layout, with
+// 0x100 added when it needs Shift; -1 for a character no key types.
+short VkKeyScanA(char ch);
 // Two presses within this many milliseconds and 4 pixels make a double click.
 UINT GetDoubleClickTime();

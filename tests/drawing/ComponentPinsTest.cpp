@@ -222,6 +222,13 @@ const ComponentPins kPins[] = {
     {{8}, {{ctPoly}, {1}}, {{ctMono, ctString}, {1, 3}}},
     {{1173}, {{ctPoly}, {1}}, {{ctMono4, ctString}, {1, 3}}},
     {{1112, 1113}, {{ctPoly}, {1}}, {{ctMono, ctString}, {1, 3}}},
+    // The Ruby stream bridges and the Ruby component (whose connectors are
+    // the user's once it exists).
+    {{1033}, {{ctValue}, {1}}, {{ctMono}, {1}}},
+    {{1034}, {{ctMono}, {1}}, {{ctValue}, {1}}},
+    {{1035}, {{}, {}}, {{ctMono, ctValue}, {3, 5}}},
+    {{1036}, {{ctMono, ctValue}, {3, 5}}, {{ctValue}, {3}}},
+    {{1110}, {{ctString}, {1}}, {{ctString}, {1}}},
     {{1174, 1175}, {{ctPoly}, {1}}, {{ctMono4, ctString}, {1, 3}}},
     {{1165}, {{ctPoly, ctInt}, {1, 3}}, {{ctMono, ctString}, {1, 3}}},
     {{1176}, {{ctPoly, ctInt}, {1, 3}}, {{ctMono4, ctString}, {1, 3}}},

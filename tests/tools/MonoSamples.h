@@ -1,7 +1,8 @@
 #pragma once
 
 // The samples of a mono WAV file, read with libsndfile: sox passes samples
-// through 32-bit integers, which changes the last bit of some floats.
+// through 32-bit integers, which changes the last bit of some floats. And
+// a mono float WAV file of given samples, for qmhost to play.
 
 #include "tools/qmhost/WavFile.h"
 
@@ -18,4 +19,12 @@ inline std::vector<float> MonoSamples(const std::string& file)
     float* channels[] = {samples.data()};
     wav.Read(channels, static_cast<int>(samples.size()));
     return samples;
+}
+
+inline void WriteMonoSamples(const std::string& file, const std::vector<float>& samples, int rate)
+{
+    CWavFile wav = CWavFile::CreateForWriting(file, 1, rate);
+    const float* channels[] = {samples.data()};
+    wav.Write(channels, static_cast<int>(samples.size()));
+    wav.Close();
 }

@@ -19,7 +19,6 @@
 #include "sound/midi/InstMidiToVoices.h"
 #include "sound/streams/InstStreamMonoToPoly.h"
 #include "sound/streams/InstStreamPolyToMono.h"
-#include "tools/qmhost/WavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -103,10 +102,7 @@ protected:
         std::vector<float> samples(static_cast<std::size_t>(frames));
         for (int i = 0; i < frames; ++i)
             samples[static_cast<std::size_t>(i)] = Input(i);
-        CWavFile wav = CWavFile::CreateForWriting(path, 1, kRate);
-        const float* channels[] = {samples.data()};
-        wav.Write(channels, frames);
-        wav.Close();
+        WriteMonoSamples(path, samples, kRate);
     }
 
     TempFolder folder;

@@ -1,0 +1,313 @@
+#pragma once
+
+// CInstRubyEdit (type 1110): the component that carries Ruby source in the
+// schematic. Its code runs on the Ruby thread in the context of one Ruby
+// object of class RubyEdit that stands for the component; its inputs and
+// outputs are whatever the user made of them and appear in Ruby as the
+// Arrays @ins and @outs.
+//
+// Threads: the connector operations, loading, saving and the handlers'
+// posts run on the thread that calls them (GUI, audio, engine timer) and
+// post work items, waiting for the Ruby thread; the operations marked "Ruby
+// thread" run there inside a work item. Consumers pull typed values from a
+// snapshot of each output that the Ruby thread refreshes after every item
+// (OutputSnapshot.h), so no other thread ever enters Ruby. The text mutex
+// guards the error text and line, the result text and the watch map for
+// one read or write.
+//
+// Deleting the component (through any owner) hands it to the Ruby thread:
+// its connectors go at once, its Ruby object is released and the component
+// destroyed on the Ruby thread (operator delete below).
+
+#include "codeedit/ColourSpanList.h"
+#include "engine/SynthListeners.h"
+#include "engine/TimedEventGuiActions.h"
+#include "model/Inst.h"
+#include "model/StateData.h"
+#include "platform/GdiplusFont.h"
+#include "platform/GdiplusTypes.h"
+#include "platform/Sync.h"
+#include "ruby/OutputSnapshot.h"
+#include "ruby/RubyHandlers.h"
+#include "ruby/RubyValue.h"
+#include "ruby/TypedValue.h"
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
+
+class CInstRubyEdit;
+class CSynth;
+class CTimedEventBase;
+
+// What outlives a Ruby component for the events that refer to it: the
+// component while it lives (reset on the Ruby thread when it goes).
+struct CRubyEditAnchor {
+    CInstRubyEdit* component = nullptr;
+};
+
+class CInstRubyEdit : public CInst, public IRubyGuiActions {
+public:
+    static constexpr short kTypeId = 1110;
+    // The default time limit: the preference "Ruby timeout" applies.
+    static constexpr int kPreferenceTimeLimit = -1000;
+    static constexpr const char* kSystemModuleName = "___SYSTEM___";
+
+    CInstRubyEdit(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
+    ~CInstRubyEdit() override;
+    // The deletion of every owner: connectors at once, the rest on the Ruby
+    // thread (the component is destroyed there, or at once when it never
+    // made a Ruby object).
+    static void operator delete(CInstRubyEdit* component, std::destroying_delete_t);
+
+    // ---- Component operations ------------------------------------------------------
+    CString GetName() override;
+    CString GetDescription() override;
+    void LoadData(CArchive& ar, WORD version) override;
+    void SaveData(CArchive& ar) override;
+    void OnRemoved() override;
+    void OnInserted() override;
+    void Initialise() override;
+    bool HasError() override;
+    bool IsScripted() override { return true; }
+    void SetInputType(short index, int type) override;
+    void SetOutputType(short index, int type) override;
+    bool CanChangeInputType(short /*index*/) override { return true; }
+    bool CanChangeOutputType(short /*index*/) override { return true; }
+    std::vector<int> GetAllowedInputTypes(short index) override;
+    std::vector<int> GetAllowedOutputTypes(short index) override;
+    void OnInputRemoved(short index) override;
+    void OnInputInserted(short index) override;
+    void OnInputMoved(short from, short to) override;
+    void OnOutputRemoved(short index) override;
+    void OnOutputInserted(short index) override;
+    void OnOutputMoved(short from, short to) override;
+    void SetData(CStateData* data) override;
+    CStateData* GetData() override;
+    void Resize(float width, float height) override;
+    bool CanResize() override { return true; }
+    bool OnEventFlood() override;
+
+    // Views: the calls travel on to the View inputs (the first for answers).
+    void R2L_SetCapture(int id, CLink* link, short index) override;
+    void R2L_ReleaseCapture(int id, short index) override;
+    void R2L_Redraw(int id, short index) override;
+    void R2L_RedrawArea(int id, const RectF& area, short index) override;
+    CWndArea* R2L_GetWndArea(int id, const RectF& area, float scale, short index) override;
+    RectF* R2L_GetViewArea(int id, short index) override;
+    CInstModuleGui* R2L_GetModuleGui(int id, short index) override;
+
+    // Typed pulls of output index, from its snapshot.
+    bool R2L_GetBoolean(int id, short index) override;
+    int R2L_GetInt(int id, short index) override;
+    float R2L_GetFloat(int id, short index) override;
+    CString R2L_GetString(int id, short index) override;
+    RectF* R2L_GetArea(int id, short index) override;
+    Gdiplus::Color* R2L_GetColor(int id, short index) override;
+    Gdiplus::Font* R2L_GetFont(int id, float scale, short index) override;
+    FloatArray* R2L_GetFloatArray(int id, short index) override;
+    IntArray* R2L_GetIntArray(int id, short index) override;
+    StringArray* R2L_GetStringArray(int id, short index) override;
+
+    // Values in.
+    void L2R_TriggerId(int id, short index) override;
+    void L2R_Midi(int id, const CMidiMessage& message, short index) override;
+    void T_Event(CTimedEventBase* event, short index) override;
+
+    // GUI actions of Ruby code, on the GUI thread.
+    void ShowDropList(const CTimedEventCreateDropList& event) override;
+    void ShowInPlaceEdit(const CTimedEventCreateEdit& event) override;
+    void RefreshEditorView() override;
+
+    // ---- Posting work (any thread but the Ruby thread) -------------------------------
+    // The only way the component posts: refused (false, the item kept by
+    // the caller) while the component is off, except parse and, when the
+    // preference allows it, load and save.
+    bool PostRubyEvent(std::unique_ptr<CTimedEventBase>& item);
+    bool PostRubyEvent(std::unique_ptr<CTimedEventBase>&& item);
+    // Runs the whole code again (with init when asked).
+    void PostRunCode(bool callInit);
+    // Clears the watches, runs the code with init, calls ready, redraws the views.
+    void Restart();
+    // Calls a handler method with up to eight arguments and waits for its
+    // value (empty when refused or of a kind a carrier does not take).
+    CTypedValue CallMethodSync(const CString& name, int count, const CTypedValue* arguments);
+    // A value that reached input index at engine time time. Posted by an
+    // input trigger (synchronous), it answers the outputs that Ruby code
+    // sent meanwhile, with their value ids.
+    using SynchronousOutputs = std::vector<std::pair<int, int>>;
+    SynchronousOutputs PostInputEvent(int index, const CTypedValue& carrier, double time, bool synchronous = false);
+    SynchronousOutputs PostEventMethod(int index, const CTypedValue& carrier, double time, bool synchronous = false);
+    // The Ruby value's to_s, through a work item (never from the Ruby thread).
+    CString ValueToText(RubyValue value);
+    // Colours an editor text through the code's parse method: true when the
+    // code ran, the colourings then in lines.
+    bool PostParseText(const CString& text, ColourSpanLines& lines);
+
+    // ---- State -------------------------------------------------------------------
+    // Enters (on) or leaves the off state; entering with showMessage shows
+    // the switched-off message as the error text.
+    void SetErrorState(bool on, bool showMessage);
+    bool IsOff() const { return m_off.load(); }
+    CString GetErrorText() const;
+    int GetErrorLine() const;
+    CString GetResultText() const;
+    bool HasResult() const;
+    std::map<CString, CString> GetWatches() const;
+    // The code text and its editor state.
+    const CString& GetCode() const { return m_editorState.text; }
+    const CMultiLineStateData& GetEditorState() const { return m_editorState; }
+    // The editor changed the code (also switching on): a new revision, a restart.
+    void OnCodeChanged();
+    void RedrawStatusPane();
+    bool HasHandler(RubyHandler handler) const;
+    int GetTimeLimit() const { return m_timeLimit.load(); }
+    // The time limit in force: the component's own, else the preference.
+    int GetEffectiveTimeLimit() const;
+    float GetCodeWidth() const { return m_codeWidth; }
+    float GetCodeHeight() const { return m_codeHeight; }
+    float GetStatusPaneHeight() const { return m_statusPaneHeight; }
+    float GetAltStatusPaneHeight() const { return m_altStatusPaneHeight; }
+    bool InSystemModule();
+
+    // The default code of new components: "{default}.txt" in the snippet
+    // folder, read once per process (ForgetDefaultSnippet reads it again).
+    static CString GetDefaultSnippetText();
+    static void ForgetDefaultSnippet();
+    // The snippet folder: the product's application-data folder + "/Snippets".
+    static CString GetSnippetFolder();
+    // Fills the snippet lists: sub-folders with their depth, and each
+    // snippet's title (one level deeper) and text.
+    void ListSnippets();
+    bool SaveDefaultSnippet();
+    const std::vector<CString>& GetSnippetMenuTexts() const { return m_snippetMenuTexts; }
+    const std::vector<int>& GetSnippetMenuLevels() const { return m_snippetMenuLevels; }
+    const std::vector<CString>& GetSnippetTexts() const { return m_snippetTexts; }
+
+    // ---- Ruby thread ---------------------------------------------------------------
+    void RunCode(bool callInit, bool systemModule);
+    void CreateRubyObject();
+    void InitValueArrays();
+    void SetupInputVariables();
+    void CacheHandlerMethods();
+    void CallMethod(CTypedValue* result, const CString& name, int count, const CTypedValue* arguments);
+    void CallScheduled(const CString& name, RubyValue arguments);
+    void CallLoadSave(std::vector<BYTE>& data, bool load);
+    void CallParse(const CString& text, ColourSpanLines& lines);
+    void SetInputValue(int index, const CTypedValue& carrier);
+    void SetOutputValue(int index, RubyValue value);
+    // The value table: values that pending events carry, by value id.
+    void KeepValue(int id, RubyValue value);
+    RubyValue LookUpValue(int id);
+    void DropValue(int id);
+    void ReleaseRubyObject(bool engineClosing);
+    void FormatRubyError(const char* method);
+    void SetErrorText(const CString& text, int line);
+    void SetResultText(const CString& text, bool hasResult);
+    void ClearErrors();
+    void AddWatch(const CString& name, const CString& text);
+    void ClearWatches();
+    // Removes the component's queued events and drops what this item deferred.
+    void ClearEvents();
+    void SetTimeLimit(int milliseconds) { m_timeLimit = milliseconds; }
+    // After each item of the component: the outputs' snapshots.
+    void OnWorkItemDone();
+    RubyValue GetRubyObject() const { return m_object; }
+    RubyValue GetInputArray() const { return m_ins; }
+    RubyValue GetOutputArray() const { return m_outs; }
+    RubyValue GetValueTable() const { return m_valueTable; }
+    // The fields the Ruby globals $intern_in, $intern_ins, $intern_outs and
+    // $intern_fouts read and write while the component is bound to them.
+    RubyValue& InputValueField() { return m_inValue; }
+    RubyValue& InputArrayField() { return m_ins; }
+    RubyValue& OutputArrayField() { return m_outs; }
+    RubyValue& ValueTableField() { return m_valueTable; }
+    const std::shared_ptr<CRubyEditAnchor>& GetAnchor() const { return m_anchor; }
+    // While an input trigger is handled synchronously: the outputs Ruby
+    // code sends, with their value ids (null otherwise).
+    std::vector<std::pair<int, int>>* GetSynchronousOutputs() const { return m_synchronousOutputs; }
+    void SetSynchronousOutputs(std::vector<std::pair<int, int>>* outputs) { m_synchronousOutputs = outputs; }
+
+    // The number of Ruby components of an engine with a Ruby object; the
+    // last one of a closing engine to release its object collects.
+    static int CountWithRubyObject(const CSynth* synth);
+
+private:
+    friend class CTimedEventCleanupRuby;
+
+    CSynth* Synth() { return SynthOf(GetEngine()); }
+    void PlaceConnectors();
+    CConnectorIn* AddInputAt(int index, int type, const CString& label);
+    CConnectorOut* AddOutputAt(int index, int type, const CString& label);
+    void PostConnectorEdit(const CString& text);
+    // Sends the outputs that Ruby code produced during a synchronous trigger.
+    void SendSynchronousOutputs(const std::vector<std::pair<int, int>>& outputs);
+    // The slot of output index whose snapshot the pulls read (null when the
+    // output has none), under m_outputMutex.
+    struct COutputSlot;
+    COutputSlot* SlotOf(short index);
+    void MarkParentError();
+    void LoadConnectorList(CArchive& ar, bool inputs, int count);
+    void RunLoadedCode(bool systemModule);
+
+    // Code area in grid units.
+    float m_codeWidth = 18.0f;
+    float m_codeHeight = 18.0f;
+
+    // The five Ruby values, registered with the collector once the object
+    // exists; written on the Ruby thread only.
+    RubyValue m_inValue = kRubyNil;
+    RubyValue m_ins = kRubyNil;
+    RubyValue m_outs = kRubyNil;
+    RubyValue m_object = kRubyNil;
+    RubyValue m_valueTable = kRubyNil;
+    bool m_registered = false;
+    const CSynth* m_countedEngine = nullptr; // the engine the object was counted for
+    std::atomic<bool> m_arraysCreated{false};
+    std::atomic<bool> m_hasRubyObject{false};
+
+    CMultiLineStateData m_editorState; // the code text, its line markers, the top line
+    std::atomic<int> m_codeRevision{1};
+    int m_compiledRevision = 0; // Ruby thread
+
+    std::atomic<bool> m_off{false};
+    std::atomic<int> m_timeLimit{kPreferenceTimeLimit};
+    float m_statusPaneHeight = 6.0f;
+    float m_altStatusPaneHeight = 0.5f;
+    bool m_drawing = false;
+
+    mutable std::recursive_mutex m_textMutex;
+    CString m_errorText;
+    CString m_resultText;
+    int m_errorLine = -1;
+    bool m_hasResult = false;
+    CString m_lastErrorItemName;
+    std::map<CString, CString> m_watches;
+
+    std::array<std::atomic<bool>, kRubyHandlerCount> m_handlers{};
+
+    // The outputs' snapshots and what the typed pulls hand out, per output.
+    struct COutputSlot {
+        CRubyValueSnapshot snapshot;
+        RectF area;
+        Gdiplus::Color colour;
+        std::unique_ptr<Gdiplus::Font> font;
+        FloatArray floats;
+        IntArray ints;
+        StringArray strings;
+    };
+    mutable std::mutex m_outputMutex;
+    std::vector<std::unique_ptr<COutputSlot>> m_outputSlots;
+
+    std::vector<std::pair<int, int>>* m_synchronousOutputs = nullptr; // Ruby thread
+    std::shared_ptr<CRubyEditAnchor> m_anchor;
+
+    std::vector<CString> m_snippetMenuTexts;
+    std::vector<int> m_snippetMenuLevels;
+    std::vector<CString> m_snippetTexts;
+};

@@ -1,0 +1,67 @@
+#include "ruby/RubyCall.h"
+
+#include "model/RunMode.h"
+#include "ruby/InstRubyEdit.h"
+#include "ruby/RubyConvert.h"
+
+namespace qmruby {
+
+namespace {
+
+VALUE g_callRecordClass = Qnil;
+
+struct CTimedCall {
+    VALUE object;
+    VALUE record;
+    double seconds;
+};
+
+VALUE CallTimed(CTimedCall* call)
+{
+    return rb_funcall(call->object, rb_intern("ostwRunMethodTimeout"), 2, call->record, rb_float_new(call->seconds));
+}
+
+} // namespace
+
+void DefineCallRecordClass()
+{
+    g_callRecordClass = rb_class_new(rb_cObject);
+    rb_undef_alloc_func(g_callRecordClass);
+    rb_gc_register_mark_object(g_callRecordClass);
+}
+
+VALUE RubyFuncallArgs(CRubyCallRecord* record)
+{
+    if (record->argc == 0)
+        return rb_funcall(record->receiver, record->method, 0);
+    return rb_funcallv(record->receiver, record->method, record->argc, record->argv);
+}
+
+VALUE RunPreparedCall(VALUE recordObject)
+{
+    if (!IsDataOf(recordObject, g_callRecordClass))
+        return Qnil;
+    auto* record = static_cast<CRubyCallRecord*>(DATA_PTR(recordObject));
+    return record ? RubyFuncallArgs(record) : Qnil;
+}
+
+VALUE RubyCallWithTimeout(CInstRubyEdit& component, CRubyCallRecord& record, int& state)
+{
+    // Only the editor application limits calls.
+    const int limit = GetRunMode() == 0 ? component.GetEffectiveTimeLimit() : 0;
+    if (limit <= 0 || NIL_P(component.GetRubyObject()))
+        return Protect(RubyFuncallArgs, &record, state);
+    CTimedCall call{component.GetRubyObject(), rb_data_object_wrap(g_callRecordClass, &record, nullptr, nullptr),
+                    limit * 0.001};
+    const VALUE answer = Protect(CallTimed, &call, state);
+    // The call is over (or was killed): the record goes with this frame.
+    DATA_PTR(call.record) = nullptr;
+    if (state != 0)
+        return Qnil;
+    if (RB_TYPE_P(answer, T_ARRAY))
+        return rb_ary_entry(answer, 0);
+    component.SetErrorState(true, true);
+    return answer;
+}
+
+} // namespace qmruby

@@ -1,0 +1,391 @@
+#include "ruby/RubyHost.h"
+
+#include "engine/PluginEntry.h"
+#include "engine/Preferences.h"
+#include "model/RunMode.h"
+#include "engine/Synth.h"
+#include "engine/TimedEventHeap.h"
+#include "model/Inst.h"
+#include "platform/DebugOutput.h"
+#include "platform/MessageBox.h"
+#include "ruby/InstRubyEdit.h"
+#include "ruby/RubyApi.h"
+#include "ruby/RubySignals.h"
+#include "ruby/RubyStartup.h"
+#include "ruby/RubyWorkItems.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr DWORD kStartWaitMs = 20000;
+constexpr DWORD kBusyWaitMs = 10;
+
+// Set on the Ruby thread once it runs: items posted from there run at once.
+thread_local bool t_onRubyThread = false;
+
+void ReleaseThroughHost(std::unique_ptr<CTimedEventBase> event, bool discard)
+{
+    CRubyHost::GetInstance()->PostIfLive(std::move(event), discard);
+}
+
+// Housekeeping items must reach the Ruby thread even when they cannot be
+// waited for: they release what Ruby holds for native objects.
+bool MustReachRubyThread(const CTimedEventBase& item)
+{
+    if (item.m_carriesRubyWork)
+        return true;
+    const auto* work = dynamic_cast<const CRubyWorkItem*>(&item);
+    return work && work->IsHousekeeping();
+}
+
+// A Ruby component whose work overran is switched off with its message.
+void SwitchOff(CInstRubyEdit* component)
+{
+    if (component)
+        component->SetErrorState(true, true);
+}
+
+// The wait limit of one post: none without the editor; in the editor none
+// when "Ruby timeout" is positive (the limit then applies inside Ruby, per
+// call) or 0, else its magnitude.
+DWORD WaitLimit()
+{
+    if (GetRunMode() != 0)
+        return INFINITE;
+    const int timeout = CPreferences::Get().m_rubyTimeout;
+    if (timeout >= 0)
+        return INFINITE;
+    return static_cast<DWORD>(-static_cast<long long>(timeout));
+}
+
+CSynth* EngineOf(ITimedEventTarget* target)
+{
+    auto* component = dynamic_cast<CInst*>(target);
+    return component ? SynthOf(component->GetEngine()) : nullptr;
+}
+
+} // namespace
+
+namespace {
+std::atomic<CRubyHost*> g_host{nullptr};
+
+// The plug-in's first instance starts the interpreter (and waits for it).
+[[maybe_unused]] const bool g_startsWithPlugin =
+    (AddFirstInstanceStart([] { CRubyHost::GetInstance()->Start(); }), true);
+} // namespace
+
+namespace qmruby {
+
+bool OnInterpreterThread()
+{
+    CRubyHost* host = g_host.load();
+    return host && host->IsReady() && (t_onRubyThread || ruby_native_thread_p());
+}
+
+} // namespace qmruby
+
+CRubyHost* CRubyHost::GetInstance()
+{
+    static CRubyHost* const host = [] {
+        auto* made = new CRubyHost(); // lives until the process ends
+        g_host = made;
+        SetTimedEventReleaser(&ReleaseThroughHost);
+        return made;
+    }();
+    return host;
+}
+
+bool CRubyHost::IsStarted()
+{
+    CRubyHost* host = g_host.load();
+    return host && host->IsRunning();
+}
+
+CRubyHost::CRubyHost() : m_heap(std::make_unique<CTimedEventHeap>()) {}
+
+void CRubyHost::Start()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_idle.ResetEvent();
+    if (!m_thread.Start([this] { ThreadMain(); })) {
+        AfxMessageBox("Failed to create Ruby interpreter thread", MB_OK);
+        m_running = false;
+        return;
+    }
+    if (!m_thread.SetPriority(THREAD_PRIORITY_BELOW_NORMAL))
+        AfxMessageBox("Failed to set thread priority for Ruby interpreter", MB_OK);
+    // Start-up goes on after 20 s even when the interpreter is not ready;
+    // posts then fail their busy check.
+    m_idle.Lock(kStartWaitMs);
+}
+
+void CRubyHost::ThreadMain()
+{
+    t_onRubyThread = true;
+    {
+        // The interpreter installs handlers for the signals a process
+        // leaves at their default; those of the host and of the crash guard
+        // of generated code are put back (RubySignals.h).
+        CSignalDispositions before = CSignalDispositions::Save();
+        // The process has one interpreter library, shared by every copy of
+        // this program that a host loads (each exported plug-in is one). A
+        // second copy finds the interpreter set up by the first and must not
+        // set it up again, nor enter it from a thread of its own: it runs
+        // without Ruby.
+        const bool takenByAnotherCopy = rb_cObject != 0;
+        int state = -1;
+        if (!takenByAnotherCopy) {
+            int argc = 0;
+            char** argv = nullptr;
+            ruby_sysinit(&argc, &argv);
+            RUBY_INIT_STACK;
+            state = ruby_setup();
+        }
+        if (state == 0) {
+            // The options' processing loads the interpreter's own Ruby parts
+            // (Kernel methods written in Ruby among them) and sets up the load
+            // path. Without rubygems and its helpers, as a plain interpreter,
+            // and deaf to RUBYOPT from the host's environment. The compiled
+            // empty program is not run.
+            const char* options[] = {"embedded", "--disable=gems,did_you_mean,error_highlight,rubyopt", "-e", ""};
+            ruby_options(4, const_cast<char**>(options));
+        }
+        before.RestoreAfterInterpreterStart();
+        if (state == 0) {
+            RunStartup(); // the encoding, the paths and the classes
+            m_ready = true;
+        } else if (takenByAnotherCopy) {
+            OutputDebugStringA("Another plug-in of this kind runs the Ruby interpreter of this process\n");
+        } else {
+            OutputDebugStringA("The Ruby interpreter could not be started\n");
+        }
+        while (!m_quit) {
+            DrainQueue();
+            m_idle.SetEvent();
+            m_work.Lock(INFINITE);
+            if (m_quit)
+                break;
+            m_work.ResetEvent();
+        }
+    }
+}
+
+void CRubyHost::RunStartup()
+{
+    RunRubyStartup(m_classes);
+}
+
+void CRubyHost::DrainQueue()
+{
+    m_draining = true;
+    DropStaleDeferred();
+    for (;;) {
+        std::unique_ptr<CTimedEventBase> item;
+        {
+            std::lock_guard lock(m_queueMutex);
+            item = m_heap->PopEarliest();
+        }
+        if (!item)
+            break;
+        if (item->m_carriesRubyWork) {
+            item.reset(); // its destructor releases Ruby values, here
+            continue;
+        }
+        m_currentTarget = item->GetOwner();
+        if (m_ready)
+            item->RunOnRubyThread();
+        m_currentTarget = nullptr;
+        {
+            std::lock_guard lock(m_queueMutex);
+            if (item.get() == m_waited)
+                m_finished = std::move(item);
+        }
+        item.reset(); // an item nobody waits for any more ends here
+    }
+    m_draining = false;
+}
+
+void CRubyHost::HandOver(std::unique_ptr<CTimedEventBase> item)
+{
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_heap->Push(std::move(item));
+    }
+    m_work.SetEvent();
+}
+
+void CRubyHost::Wake()
+{
+    // Idle is reset before work is signalled: the thread signals idle again
+    // only after it has emptied the heap.
+    m_idle.ResetEvent();
+    m_work.SetEvent();
+}
+
+bool CRubyHost::PostAndWait(std::unique_ptr<CTimedEventBase>& item)
+{
+    if (!item)
+        return false;
+    const bool rubyData = item->m_carriesRubyWork;
+    if (!m_running) {
+        // No interpreter ever ran: what the item holds is plain words.
+        if (rubyData)
+            item.reset();
+        return false;
+    }
+    if (t_onRubyThread) {
+        // Code on the Ruby thread never waits for itself: it runs the item.
+        if (rubyData) {
+            item.reset();
+            return true;
+        }
+        item->RunOnRubyThread();
+        return true;
+    }
+    const bool mustRun = MustReachRubyThread(*item);
+    if (!mustRun && !CPreferences::Get().m_rubyInterpreterOn)
+        return false;
+
+    // Taken now: a clean-up item destroys its target on the Ruby thread.
+    ITimedEventTarget* const target = item->GetOwner();
+    CInstRubyEdit* const overrunTarget = mustRun ? nullptr : dynamic_cast<CInstRubyEdit*>(target);
+    CSynth* const synth = EngineOf(target);
+    CSingleLock lock(&m_mutex, TRUE);
+    item->m_time = m_postCounter;
+    m_postCounter += 1.0;
+
+    if (!m_idle.Lock(kBusyWaitMs)) {
+        // Still running an item whose poster gave up, or never started.
+        SwitchOff(overrunTarget);
+        if (mustRun)
+            HandOver(std::move(item));
+        return false;
+    }
+    if (!m_ready) {
+        // The interpreter did not come up: nothing can run, nothing is held.
+        if (rubyData)
+            item.reset();
+        return false;
+    }
+    if (rubyData) {
+        // Destroyed on the Ruby thread; nothing is deferred by it.
+        {
+            std::lock_guard queue(m_queueMutex);
+            m_heap->Push(std::move(item));
+        }
+        Wake();
+        m_idle.Lock(WaitLimit());
+        return true;
+    }
+
+    const CTimedEventBase* const posted = item.get();
+    {
+        std::lock_guard queue(m_queueMutex);
+        m_waited = posted;
+        m_finished.reset();
+        m_heap->Push(std::move(item));
+    }
+    Wake();
+
+    bool ran = m_idle.Lock(WaitLimit());
+    {
+        std::lock_guard queue(m_queueMutex);
+        if (m_finished.get() == posted) {
+            item = std::move(m_finished);
+            ran = true; // finished just as the wait ended
+        }
+        m_waited = nullptr; // an unfinished item now ends on the Ruby thread
+    }
+    if (!ran) {
+        SwitchOff(overrunTarget);
+        return false;
+    }
+    if (synth)
+        FlushDeferred(synth);
+    return true;
+}
+
+bool CRubyHost::Post(std::unique_ptr<CTimedEventBase> item)
+{
+    return PostAndWait(item);
+}
+
+void CRubyHost::PostIfLive(std::unique_ptr<CTimedEventBase> event, bool force)
+{
+    if (!event)
+        return;
+    if (!event->m_carriesRubyWork || force) {
+        event.reset();
+        return;
+    }
+    PostAndWait(event);
+}
+
+void CRubyHost::PostCreateGlobalValue(RubyValue* slot, RubyGlobalKind kind)
+{
+    std::unique_ptr<CTimedEventBase> item = std::make_unique<CTimedEventCreateGlobalValue>(slot, kind);
+    if (PostAndWait(item) && item)
+        static_cast<CTimedEventCreateGlobalValue&>(*item).Deliver();
+}
+
+void CRubyHost::PostFreeGlobalValue(RubyValue* slot)
+{
+    if (!slot || *slot == kRubyNil)
+        return;
+    // The item keeps the value itself, so the slot may go at once.
+    Post(std::make_unique<CTimedEventFreeGlobalValue>(*slot));
+    *slot = kRubyNil;
+}
+
+// ---- Deferred events -------------------------------------------------------------------
+
+void CRubyHost::AppendDeferredValueEvent(std::unique_ptr<CTimedEventBase> event)
+{
+    std::lock_guard lock(m_deferredMutex);
+    m_deferredValueEvents.push_back(std::move(event));
+}
+
+void CRubyHost::AppendDeferredGuiEvent(std::unique_ptr<CTimedEventBase> event)
+{
+    std::lock_guard lock(m_deferredMutex);
+    m_deferredGuiEvents.push_back(std::move(event));
+}
+
+void CRubyHost::ClearDeferredEvents()
+{
+    std::vector<std::unique_ptr<CTimedEventBase>> values, gui;
+    {
+        std::lock_guard lock(m_deferredMutex);
+        values.swap(m_deferredValueEvents);
+        gui.swap(m_deferredGuiEvents);
+    }
+    // Destroyed outside the lock: destructors may release Ruby values.
+}
+
+std::size_t CRubyHost::DeferredEventCount() const
+{
+    std::lock_guard lock(m_deferredMutex);
+    return m_deferredValueEvents.size() + m_deferredGuiEvents.size();
+}
+
+void CRubyHost::DropStaleDeferred()
+{
+    ClearDeferredEvents();
+}
+
+void CRubyHost::FlushDeferred(CSynth* synth)
+{
+    std::vector<std::unique_ptr<CTimedEventBase>> values, gui;
+    {
+        std::lock_guard lock(m_deferredMutex);
+        values.swap(m_deferredValueEvents);
+        gui.swap(m_deferredGuiEvents);
+    }
+    for (auto& event : values)
+        synth->ScheduleEvent(std::move(event));
+    for (auto& event : gui)
+        synth->ScheduleGuiEvent(std::move(event));
+}

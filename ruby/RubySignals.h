@@ -1,0 +1,30 @@
+#pragma once
+
+// The signal handlers around the interpreter's start. Ruby installs its own
+// handlers for the signals that are at their default in the process
+// (interrupt, terminate, hang-up, the user signals, broken pipes) and
+// replaces those of the processor exceptions whatever they were. In a host's
+// process that would take Ctrl-C and the host's own crash handling away, and
+// the crash guard of generated code (platform/CrashGuard.h) would lose its
+// handlers. So the dispositions are saved before the interpreter starts and
+// put back after it, except two that the interpreter needs for its own work
+// and that a process with default handling never sees: the timer signal
+// with which it wakes its threads, and the child-exit signal with which it
+// waits for the processes Ruby code starts (kept with SA_RESTART added, so
+// that the host's system calls are not interrupted by it).
+
+#include <csignal>
+
+class CSignalDispositions {
+public:
+    static CSignalDispositions Save();
+    void RestoreAfterInterpreterStart() const;
+
+    // The signals whose default disposition the interpreter may keep its
+    // handler for.
+    static bool InterpreterKeepsWhenDefault(int signal);
+
+private:
+    struct sigaction m_actions[NSIG] = {};
+    bool m_saved[NSIG] = {};
+};

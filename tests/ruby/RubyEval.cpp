@@ -1,0 +1,52 @@
+#include "RubyEval.h"
+
+#include "ruby/RubyApi.h"
+#include "ruby/RubyConvert.h"
+#include "ruby/RubyHost.h"
+#include "ruby/RubyWorkItems.h"
+
+namespace qmtest {
+
+namespace {
+
+struct CEvaluation {
+    std::string code;
+    VALUE self;
+    std::string result;
+};
+
+VALUE Evaluate(CEvaluation* evaluation)
+{
+    VALUE code = qmruby::ToRubyString(CString(evaluation->code));
+    const VALUE value = NIL_P(evaluation->self) ? rb_eval_string(evaluation->code.c_str())
+                                                : rb_obj_instance_eval(1, &code, evaluation->self);
+    const VALUE text = rb_inspect(value);
+    evaluation->result.assign(RSTRING_PTR(text), static_cast<std::size_t>(RSTRING_LEN(text)));
+    return Qnil;
+}
+
+} // namespace
+
+bool OnRubyThread(std::function<void()> body)
+{
+    CRubyHost* host = CRubyHost::GetInstance();
+    return host->Post(std::make_unique<CRubyTestItem>(std::move(body)));
+}
+
+std::string EvalRuby(const std::string& code, RubyValue self)
+{
+    CEvaluation evaluation{code, self, std::string()};
+    OnRubyThread([&] {
+        int state = 0;
+        qmruby::Protect(Evaluate, &evaluation, state);
+        if (state != 0) {
+            CString message;
+            qmruby::ProtectedToS(rb_errinfo(), message);
+            qmruby::ClearPendingError();
+            evaluation.result = "raised: " + message.Str();
+        }
+    });
+    return evaluation.result;
+}
+
+} // namespace qmtest

@@ -1,0 +1,34 @@
+#pragma once
+
+// Ruby evaluation for the tests, kept apart from the test framework (whose
+// headers and the interpreter's define the same regular-expression types).
+
+#include "ruby/RubyValue.h"
+#include "ruby/RubyWorkItems.h"
+
+#include <functional>
+#include <string>
+
+namespace qmtest {
+
+// A work item that runs a function on the Ruby thread, for a target.
+class CRubyTestItem : public CRubyWorkItem {
+public:
+    explicit CRubyTestItem(std::function<void()> body, ITimedEventTarget* target = nullptr)
+        : CRubyWorkItem(target), m_body(std::move(body))
+    {}
+    const char* GetName() const override { return "Test"; }
+    void RunOnRubyThread() override { m_body(); }
+
+private:
+    std::function<void()> m_body;
+};
+
+// Runs body on the Ruby thread and waits; false when the host refused.
+bool OnRubyThread(std::function<void()> body);
+
+// The inspect text of what the code evaluates to (with self as the
+// receiver when given), or "raised: " and the exception's message.
+std::string EvalRuby(const std::string& code, RubyValue self = kRubyNil);
+
+} // namespace qmtest

@@ -1,0 +1,127 @@
+// The interpreter's start leaves the signal handlers of the host and of the
+// crash guard of generated code in place, whichever was installed first:
+// each order runs in a fresh process (this program again, one disabled test
+// of its own), since the interpreter starts once per process.
+
+#include "RubyFixture.h"
+
+#include "platform/ExecutableMemory.h"
+#include "sound/GeneratedCode.h"
+
+#include "../support/Valgrind.h"
+
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace qmtest {
+namespace {
+
+constexpr int kWatchedSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGUSR1};
+
+void HostTerminateHandler(int) {}
+
+// Generated code that reads address 0; true when it ran to its end.
+bool RunFaultingCode()
+{
+    const BYTE bytes[] = {0x8B, 0x05, 0x00, 0x00, 0x00, 0x00, 0xC3}; // mov eax,[0]; ret
+    BYTE* routine = nullptr;
+    DWORD capacity = 0;
+    if (!AllocateExecutableBuffer(routine, capacity, sizeof bytes))
+        return true;
+    std::memcpy(routine, bytes, sizeof bytes);
+    BYTE block[64] = {};
+    bool ran = true;
+    {
+        ScopedDeliberateFaults faults;
+        ran = RunGeneratedCodeGuarded(routine, sizeof bytes, 0, block);
+    }
+    FreeExecutableBuffer(routine, capacity);
+    return ran;
+}
+
+std::vector<struct sigaction> Dispositions()
+{
+    std::vector<struct sigaction> actions;
+    for (int sig : kWatchedSignals) {
+        struct sigaction action {};
+        sigaction(sig, nullptr, &action);
+        actions.push_back(action);
+    }
+    return actions;
+}
+
+void ExpectSameDispositions(const std::vector<struct sigaction>& before, const std::vector<struct sigaction>& after)
+{
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(strsignal(kWatchedSignals[i]));
+        EXPECT_EQ(reinterpret_cast<void*>(before[i].sa_sigaction), reinterpret_cast<void*>(after[i].sa_sigaction));
+        EXPECT_EQ(before[i].sa_flags, after[i].sa_flags);
+    }
+}
+
+void StartInterpreter()
+{
+    ScopedRunMode plugin(2);
+    CRubyHost::GetInstance()->Start();
+    ASSERT_TRUE(CRubyHost::GetInstance()->IsReady());
+    EXPECT_EQ(EvalRuby("[1, 2].sum"), "3");
+}
+
+// Run only as a child: the host's handler and the crash guard come first.
+TEST(RubySignals, DISABLED_GuardAndHostHandlerBeforeTheInterpreter)
+{
+    struct sigaction terminate {};
+    terminate.sa_handler = HostTerminateHandler;
+    sigaction(SIGTERM, &terminate, nullptr);
+    EXPECT_FALSE(RunFaultingCode()) << "the guard is installed and catches the fault";
+    const auto before = Dispositions();
+    StartInterpreter();
+    ExpectSameDispositions(before, Dispositions());
+    EXPECT_FALSE(RunFaultingCode()) << "the guard still catches a fault in generated code";
+}
+
+// Run only as a child: the interpreter first, the crash guard after it.
+TEST(RubySignals, DISABLED_GuardAfterTheInterpreter)
+{
+    const auto before = Dispositions();
+    StartInterpreter();
+    ExpectSameDispositions(before, Dispositions());
+    EXPECT_FALSE(RunFaultingCode());
+    EXPECT_EQ(EvalRuby("Process.wait(Process.spawn('true')).is_a?(Integer)"), "true")
+        << "the interpreter keeps what it needs to wait for its children";
+}
+
+int RunChild(const std::string& test)
+{
+    char self[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return -1;
+    std::string filter = "--gtest_filter=RubySignals." + test;
+    std::vector<char*> arguments = {self, filter.data(), const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, self, nullptr, nullptr, arguments.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(RubySignals, TheInterpreterLeavesTheHostsAndTheCrashGuardsHandlersInPlace)
+{
+    if (RunningOnValgrind())
+        GTEST_SKIP() << "the child processes would run outside valgrind";
+    EXPECT_EQ(RunChild("DISABLED_GuardAndHostHandlerBeforeTheInterpreter"), 0);
+    EXPECT_EQ(RunChild("DISABLED_GuardAfterTheInterpreter"), 0);
+}
+
+} // namespace
+} // namespace qmtest

@@ -1,0 +1,194 @@
+// A plug-in whose sound passes through Ruby code, as a host hears it: the
+// host input goes to Ruby as a frame after every block, a Ruby component
+// doubles the samples and sends them back as an Array, and the bridge from
+// Ruby plays them one largest block later. qmhost renders it; then the
+// plug-in is loaded, run and closed many times and must leak nothing.
+
+#include "PluginCycle.h"
+#include "ProcessResources.h"
+#include "MonoSamples.h"
+#include "TestPlugins.h"
+#include "ToolTestFiles.h"
+
+#include "engine/Synth.h"
+#include "model/ConnectorTypeId.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
+#include "model/InstCustom.h"
+#include "ruby/InstRubyEdit.h"
+#include "ruby/InstStreamRubyToMono.h"
+#include "ruby/InstStreamToRuby.h"
+#include "tools/qmhost/HostCallback.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBlock = 64;
+constexpr int kRate = 48000;
+constexpr int kBlocks = 24;
+
+class QmhostRuby : public ::testing::Test {
+protected:
+    void WritePlugin(const std::string& plugin)
+    {
+        CSynth engine;
+        CInstCustom module(0, &engine, engine.GetRootModule(), 10, 10);
+        module.SetLabel("Ruby");
+        auto add = [&](short typeId, int x) {
+            CInst* component = module.GetContents().AddComponent(module.CreateComponent(typeId, &engine, x, 10));
+            EXPECT_NE(component, nullptr) << typeId;
+            return component;
+        };
+        auto* in = static_cast<CInstAllIn*>(add(CInstAllIn::kTypeId, 2));
+        auto* out = static_cast<CInstAllOut*>(add(CInstAllOut::kTypeId, 120));
+        in->SetLabel("In");
+        out->SetLabel("Out");
+        in->SetOutputType(0, ctMono);
+        out->SetInputType(0, ctMono);
+        CInst* toRuby = add(CInstStreamToRuby::kBlockFramesTypeId, 20);
+        auto* ruby = static_cast<CInstRubyEdit*>(add(CInstRubyEdit::kTypeId, 40));
+        CInst* fromRuby = add(CInstStreamRubyToMono::kValueInputTypeId, 100);
+        ruby->SetInputType(0, ctValue);
+        ruby->SetOutputType(0, ctValue);
+        CMultiLineStateData code = ruby->GetEditorState();
+        code.text = "def event(c, v)\n output 0, v.to_array.map { |x| x * 2 } if v.is_a?(Frame)\nend";
+        ruby->SetData(&code);
+        ruby->OnCodeChanged();
+        module.CreateLink(in, toRuby, 0, 0);
+        module.CreateLink(toRuby, ruby, 0, 0);
+        module.CreateLink(ruby, fromRuby, 0, 0);
+        module.CreateLink(fromRuby, out, 0, 0);
+
+        WriteTestPlugin(QM_PLUGIN_LIBRARY, TestPluginHeader("qmrb", "Quillmere Ruby Doubler"), module, plugin);
+    }
+
+    // A ramp of 1/512 steps that never repeats within the render, so that
+    // the delay can be read off the output.
+    static float Input(int i) { return static_cast<float>(i + 1) / 512.0f; }
+    void WriteInput(const std::string& path, int frames)
+    {
+        std::vector<float> samples(static_cast<std::size_t>(frames));
+        for (int i = 0; i < frames; ++i)
+            samples[static_cast<std::size_t>(i)] = Input(i);
+        WriteMonoSamples(path, samples, kRate);
+    }
+
+    // Runs a disabled test of this program in a fresh process with the
+    // variable set, and expects it to pass.
+    void RunChild(const std::string& test, const std::string& variable, const std::string& value)
+    {
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const ShellResult r = RunShell(variable + "=" + value + " " + self
+                                           + " --gtest_also_run_disabled_tests --gtest_filter=QmhostRuby." + test,
+                                       folder);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+    }
+    // The plug-in, written by a fresh process: this one never starts an
+    // interpreter, so that it never starts a process while one runs (under
+    // the emulator the tests may run in, the child-exit signal that the
+    // interpreter needs then harms its thread).
+    void WritePluginInAChild(const std::string& plugin)
+    {
+        RunChild("DISABLED_WriteThePlugin", "QM_RUBY_PLUGIN", plugin);
+        ASSERT_TRUE(std::filesystem::exists(plugin));
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(QmhostRuby, DISABLED_WriteThePlugin)
+{
+    const char* plugin = std::getenv("QM_RUBY_PLUGIN");
+    ASSERT_NE(plugin, nullptr);
+    WritePlugin(plugin);
+}
+
+TEST_F(QmhostRuby, TheHostInputComesBackDoubledThroughRubyWithAConstantDelay)
+{
+    const std::string plugin = folder / "ruby.so", in = folder / "in.wav", out = folder / "out.wav";
+    WritePluginInAChild(plugin);
+    WriteInput(in, kBlocks * kBlock);
+    const ShellResult r = RunShell(std::string(QMHOST) + " render " + plugin + " --in " + in + " --out " + out
+                                       + " --block " + std::to_string(kBlock) + " --rate " + std::to_string(kRate),
+                                   folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<float> output = MonoSamples(out);
+    ASSERT_EQ(output.size(), static_cast<std::size_t>(kBlocks * kBlock));
+
+    // The first sound is the first input sample doubled; from there on every
+    // sample is the input that many samples before, doubled.
+    int first = 0;
+    while (first < static_cast<int>(output.size()) && output[static_cast<std::size_t>(first)] == 0.0f)
+        ++first;
+    ASSERT_LT(first, static_cast<int>(output.size())) << "Ruby sent nothing back";
+    EXPECT_EQ(output[static_cast<std::size_t>(first)], 2.0f * Input(0));
+    EXPECT_EQ(first % kBlock, 0) << "whole blocks of delay";
+    EXPECT_LE(first, 256 + 2 * kBlock) << "one largest block (256) and the blocks the events take";
+    int wrong = 0;
+    for (int i = first; i < static_cast<int>(output.size()); ++i) {
+        const float expected = 2.0f * Input(i - first);
+        if (output[static_cast<std::size_t>(i)] != expected && ++wrong <= 3)
+            ADD_FAILURE() << "sample " << i << ": " << output[static_cast<std::size_t>(i)] << ", not " << expected;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// Every exported plug-in is a copy of the library with an interpreter host of
+// its own, over the one interpreter library of the process: a copy loaded
+// where another one already runs the interpreter (in the child, the test
+// program's own, started to write the plug-in) runs without Ruby instead of
+// setting the interpreter up a second time.
+TEST_F(QmhostRuby, ACopyLoadedBesideARunningInterpreterRunsWithoutRuby)
+{
+    RunChild("DISABLED_LoadBesideARunningInterpreter", "QM_RUBY_PLUGIN", folder / "ruby.so");
+}
+
+TEST_F(QmhostRuby, DISABLED_LoadBesideARunningInterpreter)
+{
+    const char* plugin = std::getenv("QM_RUBY_PLUGIN");
+    ASSERT_NE(plugin, nullptr);
+    WritePlugin(plugin); // starts this program's interpreter
+    CHostCallback host(44100.0, 64, CHostTransport{});
+    RunPluginCycle(plugin, CHostCallback::Callback());
+    RunPluginCycle(plugin, CHostCallback::Callback());
+}
+
+// The cycles run in a fresh process too, where the plug-in's copy starts the
+// interpreter.
+TEST_F(QmhostRuby, LoadRunCloseAHundredTimesLeaksNothing)
+{
+    const std::string plugin = folder / "ruby.so";
+    WritePluginInAChild(plugin);
+    RunChild("DISABLED_CyclesInAFreshProcess", "QM_RUBY_PLUGIN", plugin);
+}
+
+TEST_F(QmhostRuby, DISABLED_CyclesInAFreshProcess)
+{
+    const char* plugin = std::getenv("QM_RUBY_PLUGIN");
+    ASSERT_NE(plugin, nullptr);
+    CHostCallback host(44100.0, 64, CHostTransport{});
+    constexpr int kCycles = 100;
+    const CLeakReport report = CheckForLeaks([&] { RunPluginCycle(plugin, CHostCallback::Callback()); }, 10, kCycles);
+    // The interpreter keeps one call cache for every call site of compiled
+    // code that calls a method of a class that lives on (here Frame#to_array
+    // of each instance's code) for the life of the process: some 25 bytes a
+    // cycle, which the ordinary heap allowance of the leak check does not
+    // take. Everything else is judged as for every plug-in, and a leaked
+    // component, object or frame would cost kilobytes a cycle.
+    constexpr long long kInterpreterCacheBytesPerCycle = 64;
+    std::vector<std::string> leaks = report.Leaks();
+    std::erase(leaks, std::string("heap"));
+    EXPECT_EQ(leaks, std::vector<std::string>{}) << report.Describe();
+    EXPECT_LE(report.Heap(), kInterpreterCacheBytesPerCycle * kCycles) << report.Describe();
+    std::printf("Ruby plug-in %s\n", report.Describe().c_str());
+}
+
+} // namespace

@@ -575,10 +575,11 @@ TEST_F(ModuleGuiTest, APanelTwoLevelsDeepDrawsAndTakesClicksInItsOwnCoordinates)
         link->SetFrom(from);
         link->SetTo(to);
         in->GetContents().AddLink(link);
+        return link;
     };
     connect(top, outer->GetOutput(0), child->GetInput(0));
     connect(child, port->GetOutput(0), inner->GetInput(0));
-    connect(child, inner->GetOutput(0), view->GetInput(0));
+    CLink* viewLink = connect(child, inner->GetOutput(0), view->GetInput(0));
     auto edges = [](const RectF& r) { return std::vector<float>{r.X, r.Y, r.Width, r.Height}; };
     ASSERT_EQ(edges(outer->GetArea()), (std::vector<float>{1, 1, 16, 12}));
     ASSERT_EQ(edges(inner->GetArea()), (std::vector<float>{1, 1, 6, 4}));
@@ -631,4 +632,20 @@ TEST_F(ModuleGuiTest, APanelTwoLevelsDeepDrawsAndTakesClicksInItsOwnCoordinates)
         }
     }
     EXPECT_FALSE(outer->IsPointInGui(PointF(0.5f, 0.5f), 0));
+
+    // While the view holds the mouse, moves reach it wherever they are, also
+    // outside its panel; after the release they reach nothing.
+    auto move = [&](PointF at) {
+        view->events.clear();
+        CViewMouseEvent event;
+        event.m_kind = CViewMouseEvent::moved;
+        event.m_point = at;
+        outer->OnItemClick(event);
+        return view->events.size() == 1 ? view->events[0].point.X : -100.0f;
+    };
+    EXPECT_EQ(move(PointF(24.5f, 23.25f)), -100.0f);
+    viewLink->SetCapture(engine.NewRunTimeId());
+    EXPECT_EQ(move(PointF(40.5f, 23.25f)), 16.5f);
+    viewLink->ReleaseCapture(engine.NewRunTimeId());
+    EXPECT_EQ(move(PointF(24.5f, 23.25f)), -100.0f);
 }

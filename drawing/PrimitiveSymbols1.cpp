@@ -14,6 +14,8 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         {ctStreamBoolean, "Sync", "Restarts the phase as it turns true"},
     };
     const std::vector<SymbolPinRow> kOscillatorOutputs = {{ctStream, "Out"}};
+    // The stereo stream components' channels.
+    const std::vector<SymbolPinRow> kStereoPins = {{ctMono, "L", "Left"}, {ctMono, "R", "Right"}};
 
     // The module: a half-transparent box; its connectors come from its ports.
     {
@@ -198,14 +200,20 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     }
 
     TitledBox(t, g, 158, "ASIO In", kToolbox);
-    TitledBox(t, g, 160, "ASIO Out", kToolbox);
+    // The multichannel driver's output component: its channels' inputs
+    // follow the driver; the String output gives its code listing.
+    {
+        CPrimitiveSymbol& s = Box(t, 160, "ASIO Out");
+        s.AddOutputConnectorSymbol(1.0f, ctString, "Code", CString());
+        Finish(s, g, kToolbox);
+    }
     TitledBox(t, g, 162, "Draw Scale", kToolbox);
     PinBox(t, g, 165, "Triangle", kOscillatorInputs, kOscillatorOutputs, kToolbox);
     PinBox(t, g, 166, "MIDI CC", {{ctMidi, "Midi"}, {ctInt, "Ctrl", "Controller number"}},
            {{ctInt, "Value"}, {ctTrigger, "Trig", "Every message of the controller"}}, kToolbox);
     TitledBox(t, g, 167, "X Settings", kSuperseded);
     TitledBox(t, g, 168, "Float Array Section", kToolbox);
-    TitledBox(t, g, 169, "DirectSound Out", kToolbox);
+    PinBox(t, g, 169, "DirectSound Out", kStereoPins, {{ctString, "Code", "The output's code listing"}}, kToolbox);
     TitledBox(t, g, 170, "Help", kToolbox);
     TitledBox(t, g, 171, "Color Dialog", kToolbox);
     TitledBox(t, g, 172, "Draw Bitmap Area", kToolbox);

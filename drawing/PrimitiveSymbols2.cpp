@@ -7,6 +7,9 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 {
     using namespace symbols;
 
+    // The stereo stream components' channels.
+    const std::vector<SymbolPinRow> kStereoPins = {{ctMono, "L", "Left"}, {ctMono, "R", "Right"}};
+
     Converter(t, 303, ctInt, ctInt, "Inv", kToolbox);
     Converter(t, 305, ctFloat, ctFloat, "Inv", kToolbox);
     Converter(t, 306, ctFloat, ctFloat, "1/x", kToolbox);
@@ -309,7 +312,7 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 546, "Audio Select", kToolbox);
     TitledBox(t, g, 550, "Float Array Min", kToolbox);
     TitledBox(t, g, 551, "After Duplicate", kToolbox);
-    TitledBox(t, g, 552, "DirectSound In", kToolbox);
+    PinBox(t, g, 552, "DirectSound In", {}, kStereoPins, kToolbox);
     TitledBox(t, g, 553, "Stream To Array", kToolbox);
     TitledBox(t, g, 554, "Stream To Array", kToolbox);
     TitledBox(t, g, 555, "Stream To Array", kToolbox);

@@ -30,6 +30,9 @@
 void LockEngine();
 void UnlockEngine();
 // Waits at most timeoutMs; true when taken (then UnlockEngine releases it).
+// A driver's thread takes it so for its block: starting and stopping a
+// driver under EngineMutex waits for the driver's thread, which therefore
+// gives up (and plays the block as silence) rather than wait without limit.
 bool TryLockEngine(DWORD timeoutMs);
 
 class CEngineLock {

@@ -1,5 +1,7 @@
 #include "engine/Synth.h"
 
+#include "engine/AsioHost.h"
+#include "engine/DirectSoundHost.h"
 #include "engine/CpuMeter.h"
 #include "engine/EngineMutex.h"
 #include "engine/ExportSettings.h"
@@ -35,9 +37,22 @@ CSynth::~CSynth()
     // 1. From now on the scheduler's ticks and blocks return at once.
     m_scheduler->SetStopping();
     m_closing = true;
-    // 2. The MIDI inputs deliver to this engine no more.
+    // 2. The audio drivers' threads render this engine no more.
+    {
+        CEngineLock lock;
+        if (AsioGetActiveSynth() == this) {
+            ActiveAsioInput = nullptr;
+            ActiveAsioOutput = nullptr;
+            AudioDriverState = adsNone;
+        }
+        AsioReleaseSynth(this);
+        if (DirectSoundGetActiveSynth() == this)
+            AudioDriverState = adsNone;
+        DirectSoundReleaseSynth(this);
+    }
+    // 3. The MIDI inputs deliver to this engine no more.
     m_midiDevices->DetachFromDevices();
-    // 3. The components go, and with them their listeners and links.
+    // 4. The components go, and with them their listeners and links.
     {
         CEngineLock lock;
         ClearPolyCode();
@@ -75,6 +90,10 @@ bool CSynth::SetSampleRate(float rate, bool force)
 void CSynth::RefreshSampleRate(bool force)
 {
     float rate = m_sampleRate.load();
+    if (AudioDriverState.load() == adsAsio && AsioGetActiveSynth() == this)
+        rate = AsioGetSampleRate();
+    else if (AudioDriverState.load() == adsDirectSound && DirectSoundGetActiveSynth() == this)
+        rate = DirectSoundGetSampleRate();
     if (rate == 0.0f)
         rate = kDefaultSampleRate;
     SetSampleRate(rate, force);

@@ -25,6 +25,7 @@
 #include "platform/Sync.h"
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
@@ -43,6 +44,10 @@ class CConnectorIn;
 class CConnectorOut;
 class CInstStreamVstInput;
 class CInstStreamVstOutput;
+class CInstStreamAsioIn;
+class CInstStreamAsioOut;
+class CInstStreamDirectSoundIn;
+class CInstStreamDirectSoundOut;
 class CInstVoicesToPoly;
 class CInstPresetManager;
 class CSynthStreamSide;
@@ -58,6 +63,13 @@ struct CVstPortSlots {
     CInst* midiInput = nullptr;
     CInst* midiOutput = nullptr;
 };
+
+// The process-wide audio driver state: 0 no driver, 1 DirectSound, 2 ASIO.
+enum AudioDriverStates { adsNone = 0, adsDirectSound = 1, adsAsio = 2 };
+extern std::atomic<int> AudioDriverState;
+// The ASIO components the driver's blocks feed and render (borrowed).
+extern CInstStreamAsioIn* ActiveAsioInput;
+extern CInstStreamAsioOut* ActiveAsioOutput;
 
 // The listener kinds the engine keeps a registry of, one each: the
 // interfaces of SynthListeners.h and the component classes the engine lists.
@@ -135,7 +147,9 @@ public:
     void RefreshPresetManagers();
 
     // The output whose routine the audio paths run.
-    IAudioOutputProcessing* GetActiveOutput() const { return m_vstPorts.audioOutput; }
+    // The VST output, else the ASIO output while ASIO runs, else the
+    // DirectSound output while its stream runs.
+    IAudioOutputProcessing* GetActiveOutput() const;
     bool IsCompiled() const { return m_compiled.load(); }
     // Set while a poly sound process is compiled: value outputs then take
     // poly offsets.
@@ -180,6 +194,43 @@ public:
     void InvalidateSoundCode();
     // The host's input channel count after a speaker arrangement.
     void SetVstInputChannelLimit(int channels);
+
+    // ---- Audio drivers (SynthDevices.cpp) ------------------------------------
+    // The ASIO components register themselves; forgetting clears a slot only
+    // when it holds the given component. Both under EngineMutex.
+    void SetAsioInput(CInstStreamAsioIn* input);
+    void ForgetAsioInput(CInstStreamAsioIn* input);
+    void SetAsioOutput(CInstStreamAsioOut* output);
+    void ForgetAsioOutput(CInstStreamAsioOut* output);
+    CInstStreamAsioIn* GetAsioInput() const { return m_asioInput; }
+    CInstStreamAsioOut* GetAsioOutput() const { return m_asioOutput; }
+    // Opens and starts the driver the input component (useInputSelection)
+    // or else the output component has chosen; nothing in the plug-in run modes.
+    void StartAsio(bool useInputSelection);
+    void StopAsio(bool resetSelectors);
+    bool HasAsioSelection() const;
+    int GetAsioDeviceIndex() const;
+    // One driver block (the driver's thread): the input copy, the block's
+    // samples and events, the output copy; silence while nothing runs.
+    void RenderAsioBlock(float* const* inputs, float* const* outputs, int frames, int inputCount, int outputCount);
+    // The stereo stream components and their stream, likewise.
+    void SetDirectSoundInput(CInstStreamDirectSoundIn* input);
+    void ForgetDirectSoundInput(CInstStreamDirectSoundIn* input);
+    void SetDirectSoundOutput(CInstStreamDirectSoundOut* output);
+    void ForgetDirectSoundOutput(CInstStreamDirectSoundOut* output);
+    CInstStreamDirectSoundIn* GetDirectSoundInput() const { return m_directSoundInput; }
+    CInstStreamDirectSoundOut* GetDirectSoundOutput() const { return m_directSoundOutput; }
+    // Opens the stream for the components' chosen devices at the engine's
+    // rate; nothing in the plug-in run modes.
+    void StartDirectSound();
+    // Without resetSelectors the stream starts again for what stays chosen.
+    void StopDirectSound(bool resetSelectors);
+    bool HasDirectSoundSelection() const;
+    int GetDirectSoundInIndex() const;
+    int GetDirectSoundOutIndex() const;
+    // The stream's thread: one buffer of interleaved 16-bit stereo samples.
+    void RenderDirectSoundInput(const short* samples, int frames);
+    void RenderDirectSoundBlock(short* samples, int frames);
 
     // ---- Ids -------------------------------------------------------------
     // Run-time ids: NewRunTimeId and GetRunTimeIdCounter (IModelEngine).
@@ -357,6 +408,9 @@ private:
     {
         return std::get<CListenerRegistry<I>>(m_listeners);
     }
+    void StopDirectSoundStream();
+    // The CPU meter's share of one driver block that began at start.
+    void MeasureBlock(std::chrono::steady_clock::time_point start, int frames);
     template <class Call>
     void WithPluginInterface(Call call)
     {
@@ -402,8 +456,12 @@ private:
     CInst* m_capturingComponent = nullptr;     // borrowed; the last to capture the mouse
     std::atomic<bool> m_editorOpen{true};
     CString m_schematicLocation;
-    CProgressCounter* m_progressCounter = nullptr; // borrowed; lives on the exporter's stack
-    CVstPortSlots m_vstPorts;                      // the audio slots under EngineMutex
+    CProgressCounter* m_progressCounter = nullptr;            // borrowed; lives on the exporter's stack
+    CVstPortSlots m_vstPorts;                                 // the audio slots under EngineMutex
+    CInstStreamAsioIn* m_asioInput = nullptr;                 // borrowed; under EngineMutex
+    CInstStreamAsioOut* m_asioOutput = nullptr;               // borrowed; under EngineMutex
+    CInstStreamDirectSoundIn* m_directSoundInput = nullptr;   // borrowed; under EngineMutex
+    CInstStreamDirectSoundOut* m_directSoundOutput = nullptr; // borrowed; under EngineMutex
     std::atomic<bool> m_compilingPoly{false};
     CString m_crashText;
 

@@ -4,6 +4,8 @@
 
 #include "engine/Synth.h"
 
+#include "engine/AsioHost.h"
+#include "engine/DirectSoundHost.h"
 #include "engine/EngineMutex.h"
 #include "engine/SynthRunState.h"
 #include "model/InstCustom.h"
@@ -46,6 +48,8 @@ void CSynth::BeginChange(bool rebuildAtEnd, bool stopAudio, bool clearPolyCode)
     if (stopAudio) {
         CSingleLock lock(&m_mutex, TRUE);
         WithPluginInterface([](IVstPlugin& plugin) { plugin.MuteOutput(); });
+        DirectSoundSuspend();
+        AsioSuspend();
     }
     if (stopAudio)
         ++m_busyCount;
@@ -90,6 +94,8 @@ void CSynth::EndChange(bool rebuildAtEnd, bool stopAudio, bool /*redraw*/, bool 
     // enclosing bracket is lowered while the busy count keeps audio silent.
     CSingleLock lock(&m_mutex, TRUE);
     WithPluginInterface([](IVstPlugin& plugin) { plugin.UnmuteOutput(); });
+    DirectSoundResume();
+    AsioResume();
 }
 
 void CSynth::LowerBusyCount()

@@ -41,9 +41,8 @@ void CSynthStreamSide::SetCompilingPolyProcess(bool compiling)
 bool CSynthStreamSide::IsAudioRunning()
 {
     // The plug-in and exported programs always run audio; the editor
-    // application does so only through an audio driver, and this engine
-    // drives none.
-    return IsPluginOrExportRunMode();
+    // application does so only through an audio driver.
+    return IsPluginOrExportRunMode() || AudioDriverState.load() != adsNone;
 }
 
 int CSynthStreamSide::GetActiveOutputSampleIndex()

@@ -1,5 +1,7 @@
 #include "engine/Vst2Synth.h"
 
+#include "engine/PluginHeader.h"
+
 #include "engine/AssemblerServices.h"
 #include "engine/CodeSizeLimit.h"
 #include "engine/EngineMutex.h"

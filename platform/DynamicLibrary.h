@@ -13,3 +13,12 @@ HMODULE LoadLibraryA(const char* fileName);
 void* GetProcAddress(HMODULE module, const char* name);
 // Null is ignored.
 BOOL FreeLibrary(HMODULE module);
+
+// Sets function to the library's export of that name; false (and null)
+// without one.
+template <class F>
+bool ResolveProc(HMODULE module, const char* name, F& function)
+{
+    function = reinterpret_cast<F>(GetProcAddress(module, name));
+    return function != nullptr;
+}

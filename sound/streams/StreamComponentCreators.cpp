@@ -4,6 +4,8 @@
 
 #include "model/ComponentFactory.h"
 #include "sound/InstStreamEnvelope.h"
+#include "sound/devices/InstStreamAsio.h"
+#include "sound/devices/InstStreamDirectSound.h"
 #include "sound/devices/InstStreamVstInput.h"
 #include "sound/devices/InstStreamVstOutput.h"
 #include "sound/streams/InstStreamBiquad.h"
@@ -30,6 +32,10 @@ std::unique_ptr<CInst> Create(short typeId, IModelEngine* engine, CInstCustom* p
 
 } // namespace
 
+REGISTER_COMPONENT_CLASS(CInstStreamAsioIn, &Create<CInstStreamAsioIn>);
+REGISTER_COMPONENT_CLASS(CInstStreamAsioOut, &Create<CInstStreamAsioOut>);
+REGISTER_COMPONENT_CLASS(CInstStreamDirectSoundIn, &Create<CInstStreamDirectSoundIn>);
+REGISTER_COMPONENT_CLASS(CInstStreamDirectSoundOut, &Create<CInstStreamDirectSoundOut>);
 REGISTER_COMPONENT_CLASS(CInstStreamVstInput, &Create<CInstStreamVstInput>);
 REGISTER_COMPONENT_CLASS(CInstStreamVstOutput, &Create<CInstStreamVstOutput>);
 REGISTER_COMPONENT_CLASS(CInstStreamMath, &Create<CInstStreamMath>);

@@ -44,6 +44,12 @@ std::vector<int> Rows(int n)
 }
 
 const ComponentPins kPins[] = {
+    // Audio devices: the multichannel driver's channels follow the driver
+    // (none without one); the stereo stream's are left and right.
+    {{158}, {{}, {}}, {{}, {}}},
+    {{160}, {{}, {}}, {{Txt}, {1}}},
+    {{169}, {{ctMono, ctMono}, {3, 5}}, {{Txt}, {3}}},
+    {{552}, {{}, {}}, {{ctMono, ctMono}, {3, 5}}},
     // Stream arithmetic, comparison, rounding, selection and conversion.
     {{15, 298, 295, 297, 20, 78, 294, 296, 86, 307, 85, 308}, {{S, S}, {1, 3}}, {{S}, {2}}},
     {{38, 1133, 1135, 1137}, {{S}, {2}}, {{S}, {2}}},
@@ -242,10 +248,11 @@ TEST(ComponentPins, EveryCreatedTypeHasTheConnectorsOfItsDefinition)
         if (!component || component->IsCustom())
             continue; // no class yet, or a module (retired types become modules)
         SCOPED_TRACE(::testing::Message() << "type " << id << " created as " << component->GetTypeId());
-        // Two MIDI-to-voices ids have no symbol of their own and take the
-        // connectors of the main id's; the VST audio components have none,
+        // Two MIDI-to-voices ids and the older ids of the stereo stream
+        // components have no symbol of their own and take the connectors
+        // of the main id's; the VST audio components have none,
         // their pins follow the host's channels.
-        const std::map<int, int> aliases = {{486, 365}, {1019, 492}};
+        const std::map<int, int> aliases = {{486, 365}, {1019, 492}, {487, 169}, {500, 552}};
         const auto alias = aliases.find(id);
         if (!component->GetSymbol() && alias == aliases.end()) {
             EXPECT_TRUE(id == 207 || id == 332);

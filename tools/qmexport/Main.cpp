@@ -14,6 +14,7 @@
 
 #include "engine/CodeSizeLimit.h"
 #include "engine/Folders.h"
+#include "engine/ModuleFileReader.h"
 #include "engine/PluginExport.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
@@ -36,8 +37,6 @@ namespace {
 constexpr const char* kUsage =
     "usage: qmexport [--name NAME] [--vendor VENDOR] [--id ID] [--version N] [--synth] [--zoom Z]\n"
     "                [--code-size-limit BYTES] [--embed-libraries] [--exe | --vst3 | --64] MODULE [OUT.so]\n";
-constexpr WORD kOldestVersion = 78;
-constexpr WORD kNewestVersion = 160;
 
 // The command line's answers to the export's questions: the user named the
 // target, so it is replaced; warnings are printed by the message handler.
@@ -101,30 +100,6 @@ bool Parse(int argc, char** argv, Options& options)
             return false;
     }
     return options.module != nullptr && options.exe + options.vst3 + options.x64 <= 1;
-}
-
-// Reads the module file into a module of the engine's root module; throws
-// CFileException or CArchiveException for a file that cannot be read, and
-// CTextException for a version outside what this system reads.
-CInstCustom* LoadModuleFile(CSynth& engine, const char* path)
-{
-    CFile file(Utf8ToCp1252(path), CFile::modeRead);
-    CArchive ar(&file, CArchive::load);
-    int length = 0;
-    WORD version = 0;
-    short typeId = 0;
-    ar >> length >> version >> typeId;
-    if (version < kOldestVersion || version > kNewestVersion)
-        throw CTextException(CString("file version ") + std::to_string(version).c_str() + " is not read");
-    CInstCustom& root = *engine.GetRootModule();
-    auto module = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, &root, 10, 10);
-    engine.SetLoading(true);
-    module->Load(ar, version);
-    engine.SetLoading(false);
-    auto* loaded = static_cast<CInstCustom*>(root.GetContents().AddComponent(std::move(module)));
-    engine.InitialiseLoadedComponents();
-    engine.ClearInitQueue();
-    return loaded;
 }
 
 } // namespace

@@ -1,0 +1,55 @@
+#pragma once
+
+// The engine's multichannel driver host: one driver connection per process
+// (driver choice, channel and buffer set-up, sample conversion between the
+// driver's buffers and float buffers, start, stop, suspension, the
+// driver's callbacks). The driver list is InstalledAsioDrivers
+// (platform/AsioDriver.h). The engine that last started the driver renders
+// its blocks (CSynth::RenderAsioBlock).
+//
+// Threads: the buffer switch runs on the driver's thread; everything else
+// on the GUI thread or the thread changing the engine, serialised by the
+// engine's locks (CSynth::m_mutex, then EngineMutex).
+
+#include "platform/AsioDriver.h"
+#include "platform/CString.h"
+#include "platform/Handles.h"
+
+#include <vector>
+
+class CSynth;
+
+inline constexpr int kAsioMaxChannels = 32;
+// The command posted to the window given at opening on a driver's reset request.
+inline constexpr UINT kAsioResetCommand = 2011;
+
+void AsioGetDriverNames(std::vector<CString>& names);
+bool AsioOpenDriver(int driverIndex, HWND window);
+bool AsioStart();
+void AsioCloseDriver();
+void AsioSuspend();
+void AsioResume();
+int AsioGetInputCount();
+int AsioGetOutputCount();
+CString AsioGetInputName(int channel);
+CString AsioGetOutputName(int channel);
+float AsioGetSampleRate();
+bool AsioSetSampleRate(int rate);
+void AsioShowControlPanel();
+void AsioReleaseSynth(CSynth* engine);
+void AsioSetActiveSynth(CSynth* engine);
+// The engine whose blocks the driver renders, or null.
+CSynth* AsioGetActiveSynth();
+void AsioMakeActiveSynth(CSynth* engine);
+bool AsioIsRunning();
+int AsioGetDriverIndex();
+int AsioGetSuspendCount();
+int AsioGetBufferSize();
+
+// Sample conversion for one channel of count samples, by sample type.
+// Unknown types read as silence; on writing, the listed silent types get
+// zero bytes of their width and others nothing.
+void AsioConvertToFloat(int type, const void* source, float* target, int count);
+void AsioConvertFromFloat(int type, const float* source, void* target, int count);
+// The driver's message callback.
+long AsioHandleMessage(long selector, long value);

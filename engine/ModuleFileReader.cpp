@@ -1,0 +1,40 @@
+#include "engine/ModuleFileReader.h"
+
+#include "engine/Synth.h"
+#include "model/InstCustom.h"
+#include "model/ModuleContents.h"
+#include "platform/Archive.h"
+#include "platform/Cp1252.h"
+#include "platform/File.h"
+#include "platform/TextException.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr WORD kOldestVersion = 78;
+constexpr WORD kNewestVersion = 160;
+
+} // namespace
+
+CInstCustom* LoadModuleFile(CSynth& engine, const char* path)
+{
+    CFile file(Utf8ToCp1252(path), CFile::modeRead);
+    CArchive ar(&file, CArchive::load);
+    int length = 0;
+    WORD version = 0;
+    short typeId = 0;
+    ar >> length >> version >> typeId;
+    if (version < kOldestVersion || version > kNewestVersion)
+        throw CTextException(CString("file version ") + std::to_string(version).c_str() + " is not read");
+    CInstCustom& root = *engine.GetRootModule();
+    auto module = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, &root, 10, 10);
+    engine.SetLoading(true);
+    module->Load(ar, version);
+    engine.SetLoading(false);
+    auto* loaded = static_cast<CInstCustom*>(root.GetContents().AddComponent(std::move(module)));
+    engine.InitialiseLoadedComponents();
+    engine.ClearInitQueue();
+    return loaded;
+}

@@ -283,6 +283,9 @@ private:
     // After a panel switch: the "Properties" transmitters and the properties
     // port set's transmitter find their receivers again.
     void FindPropertiesReceivers();
+    // The end of a panel switch: a properties panel left behind drops its
+    // property panels, then the target is shown.
+    void ShowGui(CInstModuleGui* target, bool fromProperties);
 
 public:
     bool m_exportExcluded = false;     // written as an empty slot under the export filter

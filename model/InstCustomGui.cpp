@@ -113,12 +113,7 @@ void CInstCustom::ShowFrontPanel()
     const bool fromProperties = IsShowingProperties();
     CInstModuleGui* target = m_currentGui && !fromProperties ? nullptr : FindFrontPanelGui();
     m_frontPanelGui = target;
-    if (fromProperties) {
-        DestroyPropertyGuis();
-        FindPropertiesReceivers();
-    }
-    m_currentGui = target;
-    UpdateGuiLayout();
+    ShowGui(target, fromProperties);
 }
 
 void CInstCustom::ShowProperties()
@@ -133,6 +128,11 @@ void CInstCustom::ShowProperties()
         FindPropertiesReceivers();
         RefreshProperties();
     }
+    ShowGui(target, fromProperties);
+}
+
+void CInstCustom::ShowGui(CInstModuleGui* target, bool fromProperties)
+{
     if (fromProperties) {
         DestroyPropertyGuis();
         FindPropertiesReceivers();

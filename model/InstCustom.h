@@ -135,6 +135,12 @@ public:
     bool IsShowingProperties() const;
     bool HasTitleFrame() const;
     void UpdateGuiLayout();
+    // Toggles between the front panel and the plain box (from a properties
+    // panel: back to the front panel).
+    void ShowFrontPanel();
+    // Toggles between the properties panel and what was shown before it;
+    // does nothing on a module without a properties panel.
+    void ShowProperties();
     // Each child with an open property panel builds (or drops, or refreshes)
     // its panel, through the child modules.
     void CreatePropertyGuis();
@@ -279,6 +285,12 @@ public:
 
 private:
     static void SetAdoptingTypes(bool adopting);
+    // After a panel switch: the "Properties" transmitters and the properties
+    // port set's transmitter find their receivers again.
+    void FindPropertiesReceivers();
+    // The end of a panel switch: a properties panel left behind drops its
+    // property panels, then the target is shown.
+    void ShowGui(CInstModuleGui* target, bool fromProperties);
 
 public:
     bool m_exportExcluded = false;     // written as an empty slot under the export filter

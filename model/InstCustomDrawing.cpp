@@ -110,12 +110,25 @@ void CInstCustom::DrawAt(Graphics& g, const PointF& position, float zoom, int /*
     DrawModuleAt(g, position, zoom, nullptr);
 }
 
-void CInstCustom::DrawModuleAt(Graphics& g, const PointF& p, float z, const RectF* /*clip*/)
+void CInstCustom::DrawModuleAt(Graphics& g, const PointF& p, float z, const RectF* clip)
 {
     if (z == 0.0f)
         return;
     const bool decorations = !(GetEngine() && GetEngine()->IsPlainDrawing());
     DrawBody(g, p, z);
+    if (m_currentGui) {
+        const RectF area = m_currentGui->GetArea();
+        const RectF a = ScaleRect(area, z, true);
+        RectF visible;
+        if (clip) {
+            // The part of the clip over the panel, relative to the panel's corner.
+            const float cornerX = a.X + p.X * z, cornerY = a.Y + p.Y * z;
+            const float x = std::max(clip->X, cornerX), y = std::max(clip->Y, cornerY);
+            visible = RectF(x - cornerX, y - cornerY, std::min(clip->GetRight(), cornerX + a.Width) - x,
+                            std::min(clip->GetBottom(), cornerY + a.Height) - y);
+        }
+        m_currentGui->DrawPanel(p.X + area.X, p.Y + area.Y, g, z, clip ? &visible : nullptr);
+    }
     const float w = static_cast<float>(GetGuiWidth()), h = static_cast<float>(GetGuiHeight());
     if (decorations) {
         const bool propertiesShown = m_currentGui && m_currentGui->IsPropertiesPanel();

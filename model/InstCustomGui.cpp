@@ -108,6 +108,46 @@ void CInstCustom::UpdateGuiLayout()
     SortPorts();
 }
 
+void CInstCustom::ShowFrontPanel()
+{
+    const bool fromProperties = IsShowingProperties();
+    CInstModuleGui* target = m_currentGui && !fromProperties ? nullptr : FindFrontPanelGui();
+    m_frontPanelGui = target;
+    ShowGui(target, fromProperties);
+}
+
+void CInstCustom::ShowProperties()
+{
+    m_propertiesPinned = false;
+    const bool fromProperties = IsShowingProperties();
+    CInstModuleGui* target = fromProperties ? m_frontPanelGui : FindPropertiesGui();
+    if (!fromProperties && !target)
+        return; // nothing to switch to: the shown panel stays
+    if (target && target->IsPropertiesPanel()) {
+        CreatePropertyGuis();
+        FindPropertiesReceivers();
+        RefreshProperties();
+    }
+    ShowGui(target, fromProperties);
+}
+
+void CInstCustom::ShowGui(CInstModuleGui* target, bool fromProperties)
+{
+    if (fromProperties) {
+        DestroyPropertyGuis();
+        FindPropertiesReceivers();
+    }
+    m_currentGui = target;
+    UpdateGuiLayout();
+}
+
+void CInstCustom::FindPropertiesReceivers()
+{
+    RefreshPropertiesWirelessOuts();
+    if (CInstWirelessOut* transmitter = GetPropertiesPortsWirelessOut())
+        transmitter->FindReceivers();
+}
+
 void CInstCustom::CreatePropertyGuis()
 {
     for (std::size_t c = 0; c < m_children.size(); ++c) {

@@ -14,7 +14,12 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
+#include "model/Link.h"
+#include "model/ViewMouseEvent.h"
+#include "drawing/DrawingGeometry.h"
 #include "platform/Archive.h"
+#include "platform/GdiplusGraphics.h"
+#include "platform/GdiplusRegion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -282,6 +287,158 @@ void CInstModuleGui::FitToModule()
     if (m_edgeFlags & efBottom)
         m_area.Height = m_bodyHeight - m_area.Y - (title ? 1.0f : 0.0f);
     ClampArea();
+}
+
+// ---- The panel's view chain ---------------------------------------------------------------
+
+bool CInstModuleGui::TakeWave(int id)
+{
+    if (GetEngine() && id == m_lastId)
+        return false;
+    m_lastId = id;
+    return true;
+}
+
+void CInstModuleGui::L2R_Draw(int id, Gdiplus::Graphics& g, float x, float y, float zoom, short /*index*/,
+                              const RectF* update)
+{
+    if (!m_enabled || !TakeWave(id))
+        return;
+    RectF shown = ScaleRect(GetViewArea(), zoom, true);
+    if (update && !RectF::Intersect(shown, shown, *update))
+        return;
+    if (shown.Width <= RectF::kEpsilon || shown.Height <= RectF::kEpsilon)
+        return;
+    CConnectorOut* output = GetOutput(0);
+    if (!output)
+        return;
+    const RectF scaled = ScaleRect(GetViewArea(), zoom, true);
+    RectF clip(shown.X - x, shown.Y - y, shown.Width + 1.0f, shown.Height + 1.0f);
+    if (zoom != 8.0f)
+        clip = RectF(clip.X - 1.0f, clip.Y - 1.0f, clip.Width + 2.0f, clip.Height + 2.0f);
+    Gdiplus::Region saved;
+    g.GetClip(&saved);
+    g.SetClip(clip, Gdiplus::CombineModeIntersect);
+    const RectF inner(shown.X - scaled.X, shown.Y - scaled.Y, shown.Width, shown.Height);
+    output->Draw(id, g, x - scaled.X, y - scaled.Y, zoom, update ? &inner : nullptr);
+    g.SetClip(&saved);
+}
+
+void CInstModuleGui::DrawPanel(float x, float y, Gdiplus::Graphics& g, float scale, const RectF* clip)
+{
+    CConnectorOut* output = GetOutput(0);
+    if (!output || !m_enabled)
+        return;
+    const float left = x * scale, top = y * scale;
+    Gdiplus::Region saved;
+    g.GetClip(&saved);
+    g.SetClip(RectF(left, top, m_area.Width * scale, m_area.Height * scale), Gdiplus::CombineModeIntersect);
+    if (clip)
+        g.SetClip(RectF(clip->X + left, clip->Y + top, clip->Width, clip->Height), Gdiplus::CombineModeIntersect);
+    g.TranslateTransform(left, top);
+    output->Draw(NewTriggerId(), g, 0.0f, 0.0f, scale, clip);
+    g.TranslateTransform(-left, -top);
+    g.SetClip(&saved);
+}
+
+void CInstModuleGui::PassMouseEvent(int id, CViewMouseEvent& event, const PointF& origin)
+{
+    const PointF saved = event.m_point;
+    event.m_point = PointF(saved.X - origin.X, saved.Y - origin.Y);
+    switch (event.m_kind) {
+    case CViewMouseEvent::pressEnded:
+    case CViewMouseEvent::moved:
+        if (m_capturingLink)
+            m_capturingLink->MouseEvent(id, event);
+        break;
+    case CViewMouseEvent::mouseMoved:
+        if (!IsMouseMoveEnabled())
+            break;
+        [[fallthrough]];
+    case CViewMouseEvent::filesDraggedOver:
+    case CViewMouseEvent::fileDragLeft:
+        if (CConnectorOut* output = GetOutput(0))
+            output->MouseEvent(id, event);
+        break;
+    default:
+        if (event.m_point.X >= 0 && event.m_point.Y >= 0 && event.m_point.X < m_area.Width
+            && event.m_point.Y < m_area.Height)
+            if (CConnectorOut* output = GetOutput(0))
+                output->MouseEvent(id, event);
+        break;
+    }
+    event.m_point = saved;
+}
+
+void CInstModuleGui::L2R_MouseEvent(int id, CViewMouseEvent& event, short /*index*/)
+{
+    if (!m_enabled || !TakeWave(id))
+        return;
+    PassMouseEvent(id, event, GetPanelPosition());
+}
+
+void CInstModuleGui::OnItemClick(CViewMouseEvent& event)
+{
+    if (event.m_kind == CViewMouseEvent::mouseMoved && !IsMouseMoveEnabled())
+        return;
+    const PointF module = m_parent ? PointF(m_parent->GetX(), m_parent->GetY()) : PointF();
+    const PointF saved = event.m_point;
+    event.m_point = PointF(saved.X - module.X - m_area.X, saved.Y - module.Y - m_area.Y);
+    if (CConnectorOut* output = GetOutput(0))
+        output->MouseEvent(NewTriggerId(), event);
+    event.m_point = saved;
+}
+
+bool CInstModuleGui::IsPointInGui(const PointF& point, int /*value*/)
+{
+    return point.X >= m_area.X && point.X < m_area.X + m_area.Width && point.Y >= m_area.Y
+           && point.Y < m_area.Y + m_area.Height;
+}
+
+CHitRecord* CInstModuleGui::L2R_GetMousePositionInfo(int id, const PointF& point, short /*index*/)
+{
+    if (!m_enabled || !TakeWave(id))
+        return nullptr;
+    const PointF inner(point.X - m_panelX, point.Y - m_panelY);
+    if (inner.X < 0 || inner.Y < 0 || inner.X > m_area.Width || inner.Y > m_area.Height)
+        return nullptr;
+    CConnectorOut* output = GetOutput(0);
+    return output ? output->GetMousePositionInfo(id, inner) : nullptr;
+}
+
+void CInstModuleGui::L2R_GetWirelessOuts(int id, InstList& transmitters, short /*index*/)
+{
+    if (!TakeWave(id))
+        return;
+    if (CConnectorOut* output = GetOutput(0))
+        output->GetWirelessOuts(id, transmitters);
+}
+
+void CInstModuleGui::R2L_SetCapture(int id, CLink* link, short /*index*/)
+{
+    m_capturingLink = link;
+    if (CConnectorIn* input = GetInput(0))
+        input->SetCapture(id);
+}
+
+void CInstModuleGui::R2L_ReleaseCapture(int id, short /*index*/)
+{
+    m_capturingLink = nullptr;
+    if (CConnectorIn* input = GetInput(0))
+        input->ReleaseCapture(id);
+}
+
+void CInstModuleGui::R2L_Redraw(int id, short index)
+{
+    R2L_RedrawArea(id, RectF(0.0f, 0.0f, m_area.Width, m_area.Height), index);
+}
+
+void CInstModuleGui::R2L_RedrawArea(int id, const RectF& area, short /*index*/)
+{
+    if (!GetEngine() || area.Width <= RectF::kEpsilon || area.Height <= RectF::kEpsilon || !m_enabled)
+        return;
+    if (CConnectorIn* input = GetInput(0))
+        input->RedrawArea(id, RectF(area.X + m_panelX, area.Y + m_panelY, area.Width, area.Height));
 }
 
 // ---- The older ports -----------------------------------------------------------------------

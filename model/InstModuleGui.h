@@ -36,6 +36,28 @@ public:
     void DetachLinks() override;
     void AttachLinks() override;
     RectF* R2L_GetViewArea(int id, short index) override;
+
+    // ---- The panel's view chain --------------------------------------------------
+    // Waves from the parent level arrive at input 0 in the parent panel's
+    // coordinates and leave over output 0 in this panel's, each wave once;
+    // requests of the panel's views go up through input 0 moved back into
+    // the parent's coordinates. A disabled port passes nothing down.
+    void L2R_Draw(int id, Gdiplus::Graphics& g, float x, float y, float zoom, short index,
+                  const RectF* update) override;
+    void L2R_MouseEvent(int id, CViewMouseEvent& event, short index) override;
+    CHitRecord* L2R_GetMousePositionInfo(int id, const PointF& point, short index) override;
+    void L2R_GetWirelessOuts(int id, InstList& transmitters, short index) override;
+    void R2L_SetCapture(int id, CLink* link, short index) override;
+    void R2L_ReleaseCapture(int id, short index) override;
+    void R2L_Redraw(int id, short index) override;
+    void R2L_RedrawArea(int id, const RectF& area, short index) override;
+    // A click on the module's body in the schematic (grid units of the
+    // module's parent) reaches the panel's views in panel coordinates.
+    void OnItemClick(CViewMouseEvent& event) override;
+    bool IsPointInGui(const PointF& point, int value) override;
+    // Draws the panel on the module's body with its top-left corner at grid
+    // point (x, y); clip (pixels, relative to that corner) limits it.
+    void DrawPanel(float x, float y, Gdiplus::Graphics& g, float scale, const RectF* clip);
     CInstModuleGui* R2L_GetModuleGui(int /*id*/, short /*index*/) override { return this; }
 
     virtual bool IsPropertiesPanel();
@@ -73,6 +95,12 @@ protected:
     bool MouseMovesFrom(short index);
 
 private:
+    // False for a repeated wave (with an engine), which is then recorded.
+    bool TakeWave(int id);
+    // The event's point moved into panel coordinates while it passes on.
+    void PassMouseEvent(int id, CViewMouseEvent& event, const PointF& origin);
+
+private:
     void ClampArea();
     void UpdateEdgeFlags();
     float MinimumLeft();
@@ -80,6 +108,8 @@ private:
     float MaximumRight();
     float MaximumBottom();
 
+    int m_lastId = -1;
+    CLink* m_capturingLink = nullptr; // borrowed: the link over which a view captured the mouse
     RectF m_viewArea;
     float m_bodyWidth;
     float m_bodyHeight;

@@ -7,12 +7,17 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
+#include "model/InstAllIn.h"
 #include "model/InstCustom.h"
 #include "model/InstModuleGui.h"
 #include "model/InstWirelessIn.h"
 #include "model/InstWirelessOut.h"
 #include "model/Link.h"
 #include "model/ModuleGuiPorts.h"
+#include "model/ViewMouseEvent.h"
+#include "platform/GdiplusPen.h"
+#include "platform/GdiplusGraphics.h"
+#include "platform/GdiplusImage.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 
@@ -50,6 +55,31 @@ public:
 
 private:
     bool m_value;
+};
+
+// A view at the bottom of a panel: fills a bar one unit high from panel x
+// -1 to 9 in red and records where the mouse events arrive.
+class CRecordingView : public CInst {
+public:
+    explicit CRecordingView(CInstCustom* parent) : CInst(778, nullptr, parent, 0, 0)
+    {
+        AddInput(std::make_unique<CConnectorIn>(this, 0, 0, 0))->SetType(ctView);
+    }
+    void L2R_Draw(int, Gdiplus::Graphics& g, float x, float y, float zoom, short, const RectF*) override
+    {
+        const Gdiplus::SolidBrush red(Gdiplus::Color(255, 255, 0, 0));
+        g.FillRectangle(&red, RectF(-zoom - x, -y, 10 * zoom, zoom));
+    }
+    void L2R_MouseEvent(int, CViewMouseEvent& event, short) override
+    {
+        events.push_back({event.m_kind, event.m_point});
+    }
+
+    struct Event {
+        int kind;
+        PointF point;
+    };
+    std::vector<Event> events;
 };
 
 // The GUI port's saved data, written by hand.
@@ -468,4 +498,155 @@ TEST_F(ModuleGuiTest, ViewChannelStopsBelowAModuleWhosePanelTakesIt)
     const Bytes data = Saved([&](CArchive& ar) { view->SaveData(ar); });
     const Bytes expected = Saved([](CArchive& ar) { WriteTransmitterData(ar, {{4, 0, 0}, {0, 0, 0}}); });
     EXPECT_EQ(data, expected);
+}
+
+TEST_F(ModuleGuiTest, FrontPanelAndPropertiesSwitchAsToggles)
+{
+    CInstCustom* module = Module(root.get());
+    auto* front =
+        static_cast<CInstModuleGui*>(module->GetContents().AddComponent(module->CreateComponent(1191, &engine, 5, 5)));
+    auto* properties =
+        static_cast<CInstModuleGui*>(module->GetContents().AddComponent(module->CreateComponent(1192, &engine, 5, 9)));
+    front->SetBodySize(12, 7);
+    ASSERT_EQ(module->GetCurrentGui(), front);
+
+    struct Step {
+        void (CInstCustom::*show)();
+        CInstModuleGui* shown;
+        CInstModuleGui* remembered;
+        int width;
+    };
+    // A front panel, the plain box (6 x 3 grid units), the properties panel (20 x 8).
+    const Step steps[] = {
+        {&CInstCustom::ShowFrontPanel, nullptr, nullptr, 6},   {&CInstCustom::ShowFrontPanel, front, front, 12},
+        {&CInstCustom::ShowProperties, properties, front, 20}, {&CInstCustom::ShowProperties, front, front, 12},
+        {&CInstCustom::ShowProperties, properties, front, 20}, {&CInstCustom::ShowFrontPanel, front, front, 12},
+        {&CInstCustom::ShowFrontPanel, nullptr, nullptr, 6},   {&CInstCustom::ShowProperties, properties, nullptr, 20},
+        {&CInstCustom::ShowProperties, nullptr, nullptr, 6},   {&CInstCustom::ShowProperties, properties, nullptr, 20},
+        {&CInstCustom::ShowFrontPanel, front, front, 12},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(n++);
+        module->m_propertiesPinned = true;
+        (module->*step.show)();
+        EXPECT_EQ(module->GetCurrentGui(), step.shown);
+        EXPECT_EQ(module->GetFrontPanelGui(), step.remembered);
+        EXPECT_EQ(module->GetGuiWidth(), step.width);
+        EXPECT_EQ(module->m_propertiesPinned, step.show != &CInstCustom::ShowProperties);
+    }
+
+    // The properties panel leaving while it is shown brings back the front panel.
+    module->ShowProperties();
+    properties->DetachLinks();
+    EXPECT_EQ(module->GetCurrentGui(), front);
+
+    // Without a properties panel there is nothing to switch to.
+    module->ShowProperties();
+    EXPECT_EQ(module->GetCurrentGui(), front);
+    CInstCustom* plain = Module(root.get(), 40, 40);
+    plain->ShowProperties();
+    EXPECT_EQ(plain->GetCurrentGui(), nullptr);
+    plain->ShowFrontPanel();
+    EXPECT_EQ(plain->GetCurrentGui(), nullptr);
+}
+
+TEST_F(ModuleGuiTest, APanelTwoLevelsDeepDrawsAndTakesClicksInItsOwnCoordinates)
+{
+    // top holds a front panel whose view goes into child's View input; the
+    // child's front panel sits at (3, 2) in top's panel and shows the view.
+    CInstCustom* top = Module(root.get(), 20, 20);
+    auto* outer = static_cast<CInstModuleGui*>(
+        top->GetContents().AddComponent(top->CreateComponent(CInstModuleGui::kFrontPanelTypeId, &engine, 2, 2)));
+    outer->SetBodySize(20, 14);
+    outer->FitToModule();
+    CInstCustom* child = Module(top, 8, 8);
+    auto* port = static_cast<CInstAllIn*>(
+        child->GetContents().AddComponent(child->CreateComponent(CInstAllIn::kTypeId, &engine, 2, 2)));
+    port->GetOutput(0)->SetType(ctView);
+    auto* inner = static_cast<CInstModuleGui*>(
+        child->GetContents().AddComponent(child->CreateComponent(CInstModuleGui::kFrontPanelTypeId, &engine, 6, 2)));
+    inner->SetBodySize(10, 6);
+    inner->FitToModule();
+    inner->SetPanelPosition(3, 2);
+    auto* view =
+        static_cast<CRecordingView*>(child->GetContents().AddComponent(std::make_unique<CRecordingView>(child)));
+    auto connect = [](CInstCustom* in, CConnectorOut* from, CConnectorIn* to) {
+        auto* link = new CLink(in);
+        link->SetFrom(from);
+        link->SetTo(to);
+        in->GetContents().AddLink(link);
+        return link;
+    };
+    connect(top, outer->GetOutput(0), child->GetInput(0));
+    connect(child, port->GetOutput(0), inner->GetInput(0));
+    CLink* viewLink = connect(child, inner->GetOutput(0), view->GetInput(0));
+    auto edges = [](const RectF& r) { return std::vector<float>{r.X, r.Y, r.Width, r.Height}; };
+    ASSERT_EQ(edges(outer->GetArea()), (std::vector<float>{1, 1, 16, 12}));
+    ASSERT_EQ(edges(inner->GetArea()), (std::vector<float>{1, 1, 6, 4}));
+
+    // At zoom 4 with top at grid (2, 2): top's panel starts at pixel (12, 12),
+    // the inner panel at (24, 20) and is 24 x 16 pixels; the bar is clipped
+    // to it, widened by one pixel.
+    Gdiplus::Bitmap image(120, 100, Gdiplus::PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics g(&image);
+        top->DrawModuleAt(g, PointF(2, 2), 4.0f, nullptr);
+    }
+    auto isRed = [&](int x, int y) {
+        Gdiplus::Color c;
+        image.GetPixel(x, y, &c);
+        return c.GetR() == 255 && c.GetG() == 0 && c.GetB() == 0 && c.GetA() == 255;
+    };
+    EXPECT_TRUE(isRed(24, 20));
+    EXPECT_TRUE(isRed(47, 23));
+    EXPECT_TRUE(isRed(23, 21)); // the pixel of widening
+    EXPECT_FALSE(isRed(21, 21));
+    EXPECT_FALSE(isRed(50, 21));
+    EXPECT_FALSE(isRed(30, 25));
+
+    // A click on top's body: grid point (20 + 1 + 3 + 0.5, 20 + 1 + 2 + 0.25)
+    // is (0.5, 0.25) in the inner panel; a point beside it and a move with
+    // mouse moves off reach nothing.
+    const struct {
+        int kind;
+        PointF at;
+        bool arrives;
+    } clicks[] = {
+        {CViewMouseEvent::leftPressed, PointF(24.5f, 23.25f), true},
+        {CViewMouseEvent::leftPressed, PointF(31.5f, 23.25f), false},
+        {CViewMouseEvent::mouseMoved, PointF(24.5f, 23.25f), false},
+        {CViewMouseEvent::leftReleased, PointF(29.75f, 26.5f), true},
+    };
+    for (const auto& c : clicks) {
+        view->events.clear();
+        CViewMouseEvent event;
+        event.m_kind = c.kind;
+        event.m_point = c.at;
+        ASSERT_TRUE(outer->IsPointInGui(PointF(c.at.X - 20, c.at.Y - 20), 0));
+        outer->OnItemClick(event);
+        EXPECT_TRUE(event.m_point.Equals(c.at)); // given back unchanged
+        ASSERT_EQ(view->events.size(), c.arrives ? 1u : 0u) << c.at.X;
+        if (c.arrives) {
+            EXPECT_EQ(view->events[0].point.X, c.at.X - 24.0f);
+            EXPECT_EQ(view->events[0].point.Y, c.at.Y - 23.0f);
+        }
+    }
+    EXPECT_FALSE(outer->IsPointInGui(PointF(0.5f, 0.5f), 0));
+
+    // While the view holds the mouse, moves reach it wherever they are, also
+    // outside its panel; after the release they reach nothing.
+    auto move = [&](PointF at) {
+        view->events.clear();
+        CViewMouseEvent event;
+        event.m_kind = CViewMouseEvent::moved;
+        event.m_point = at;
+        outer->OnItemClick(event);
+        return view->events.size() == 1 ? view->events[0].point.X : -100.0f;
+    };
+    EXPECT_EQ(move(PointF(24.5f, 23.25f)), -100.0f);
+    viewLink->SetCapture(engine.NewRunTimeId());
+    EXPECT_EQ(move(PointF(40.5f, 23.25f)), 16.5f);
+    viewLink->ReleaseCapture(engine.NewRunTimeId());
+    EXPECT_EQ(move(PointF(24.5f, 23.25f)), -100.0f);
 }

@@ -8,6 +8,7 @@
 
 #include <jack/jack.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -61,8 +62,11 @@ TEST(Qmrun, PlaysThroughJackUntilInterrupted)
     jack_client_close(probe);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     kill(pid, SIGINT);
+    // A plug-in loaded earlier in this process may have left signal
+    // handlers (the Ruby interpreter's) that interrupt the wait.
     int exitStatus = -1;
-    waitpid(pid, &exitStatus, 0);
+    while (waitpid(pid, &exitStatus, 0) < 0 && errno == EINTR) {
+    }
 
     const std::string text = ReadText(output);
     std::filesystem::remove(output);

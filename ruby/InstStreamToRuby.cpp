@@ -31,7 +31,10 @@ CInstStreamToRuby::CInstStreamToRuby(short typeId, IModelEngine* engine, CInstCu
         m_code->BindSymbol("p_buffer", static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(m_ring)), 0);
         m_code->BindSymbol("p_counter", static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(&m_position)), 0);
     }
+    // The interpreter starts with the first component that needs it.
     CRubyHost* host = CRubyHost::GetInstance();
+    if (!host->IsRunning())
+        host->Start();
     if (host->IsRunning())
         host->PostCreateGlobalValue(&m_frame, RubyGlobalKind::Frame);
     SetRegistered(true);

@@ -1,6 +1,5 @@
 #include "ruby/RubyHost.h"
 
-#include "engine/PluginEntry.h"
 #include "engine/Preferences.h"
 #include "model/RunMode.h"
 #include "engine/Synth.h"
@@ -70,9 +69,6 @@ CSynth* EngineOf(ITimedEventTarget* target)
 namespace {
 std::atomic<CRubyHost*> g_host{nullptr};
 
-// The plug-in's first instance starts the interpreter (and waits for it).
-[[maybe_unused]] const bool g_startsWithPlugin =
-    (AddFirstInstanceStart([] { CRubyHost::GetInstance()->Start(); }), true);
 } // namespace
 
 namespace qmruby {

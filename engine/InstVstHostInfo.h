@@ -2,8 +2,8 @@
 
 // CInstVstHostInfo (1117): the host's vendor (output 0), product (1) and
 // vendor version (2), once a plug-in instance of the process has reported
-// its host; until then (in the editor) the outputs give inputs 0 to 2, and
-// a trigger at an input passes to the output of the same number. Every
+// its host; while no host is known (in the editor) the outputs give inputs
+// 0 to 2, and a trigger at an input passes to the output of the same number. Every
 // component hears when the host becomes known: its three outputs trigger.
 
 #include "engine/HostInformation.h"

@@ -58,7 +58,7 @@ class CRubyHost {
 public:
     // The process-wide host, made (without its thread) on the first call.
     static CRubyHost* GetInstance();
-    // True once the host exists and its thread was started.
+    // Whether the host exists and its thread has been started.
     static bool IsStarted();
 
     // Starts the Ruby thread once and waits at most 20 s for the

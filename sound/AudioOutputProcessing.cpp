@@ -194,6 +194,17 @@ void IAudioOutputProcessing::BindProcess(int generation)
         endPoint->InitData(generation, m_mainProcess.get());
 }
 
+bool IAudioOutputProcessing::RelinkOnce(int generation, bool changeInProgress)
+{
+    if (changeInProgress || generation == m_lastRelinkGeneration)
+        return false;
+    m_lastRelinkGeneration = generation;
+    CEngineLock lock;
+    BuildCode(generation);
+    RunInitCode();
+    return true;
+}
+
 void IAudioOutputProcessing::RunInitCode()
 {
     if (!m_compiled || !m_initRoutine.GetCode() || !m_mainProcess || !m_mainProcess->GetData().GetBuffer())

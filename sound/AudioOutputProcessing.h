@@ -37,6 +37,9 @@ public:
     virtual void BindProcess(int generation);
     virtual int GetSampleIndex() { return m_sampleIndex; }
     virtual void RunInitCode();
+    // A relink wave: builds and initialises the routines again, once per
+    // generation and never inside a change; false when it did nothing.
+    bool RelinkOnce(int generation, bool changeInProgress);
     virtual void Process(int start, int count, int channels);
     virtual void CopyOutputs(int position, int channels) = 0;
 
@@ -77,6 +80,7 @@ private:
     CLinkedRoutine m_initRoutine;
     bool m_compiled = false;
     int m_linkCount = 0;
+    int m_lastRelinkGeneration = -1;
     CCriticalSection m_linkErrorLock;
     CString m_linkError;
 };

@@ -83,7 +83,7 @@ public:
     bool IsLocked() const { return m_lock; }
     float GetOrder() const { return m_order; }
     // Given by the preset manager when it builds the host parameter table;
-    // -1 until then.
+    // -1 while the component has no place in it.
     int GetFirstHostIndex() const { return m_firstHostIndex; }
     void SetFirstHostIndex(int index) { m_firstHostIndex = index; }
 

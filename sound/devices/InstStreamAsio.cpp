@@ -505,16 +505,11 @@ void CInstStreamAsioOut::FireCodeOutput(int id)
 
 void CInstStreamAsioOut::L2R_ReLink(int id, short /*index*/)
 {
-    IStreamEngine* engine = GetStreamEngine(GetEngine());
-    if (!GetEngine() || !HasDriverChosen() || (engine && engine->IsChangeInProgress()) || id == m_lastRelinkGeneration)
+    if (!GetEngine() || !HasDriverChosen())
         return;
-    m_lastRelinkGeneration = id;
-    {
-        CEngineLock lock;
-        BuildCode(id);
-        RunInitCode();
-    }
-    FireCodeOutput(GetEngine()->GetRunTimeIdCounter());
+    IStreamEngine* engine = GetStreamEngine(GetEngine());
+    if (RelinkOnce(id, engine && engine->IsChangeInProgress()))
+        FireCodeOutput(GetEngine()->GetRunTimeIdCounter());
 }
 
 void CInstStreamAsioOut::L2R_UpdateStreamType(int id, short /*index*/)

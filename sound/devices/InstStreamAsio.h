@@ -191,7 +191,6 @@ private:
 
     void FireCodeOutput(int id);
 
-    int m_lastRelinkGeneration = -1;
     const float* m_lanes[kChannels] = {};
     std::vector<float> m_buffers; // kChannels x kChannelFrames
     std::vector<std::unique_ptr<CConnectorIn>> m_spares;

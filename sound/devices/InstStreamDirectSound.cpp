@@ -304,17 +304,11 @@ void CInstStreamDirectSoundOut::FireCodeOutput(int id)
 
 void CInstStreamDirectSoundOut::L2R_ReLink(int id, short /*index*/)
 {
-    IStreamEngine* engine = GetStreamEngine(GetEngine());
-    if (!GetEngine() || (engine && engine->IsChangeInProgress()) || GetSelectedIndex() < 0
-        || id == m_lastRelinkGeneration)
+    if (!GetEngine() || GetSelectedIndex() < 0)
         return;
-    m_lastRelinkGeneration = id;
-    {
-        CEngineLock lock;
-        BuildCode(id);
-        RunInitCode();
-    }
-    FireCodeOutput(GetEngine()->GetRunTimeIdCounter());
+    IStreamEngine* engine = GetStreamEngine(GetEngine());
+    if (RelinkOnce(id, engine && engine->IsChangeInProgress()))
+        FireCodeOutput(GetEngine()->GetRunTimeIdCounter());
 }
 
 void CInstStreamDirectSoundOut::L2R_UpdateStreamType(int id, short /*index*/)

@@ -122,7 +122,6 @@ private:
 
     void FireCodeOutput(int id);
 
-    int m_lastRelinkGeneration = -1;
     const float* m_left = nullptr;
     const float* m_right = nullptr;
     CDriverBlock m_block{*this};

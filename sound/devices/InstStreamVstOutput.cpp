@@ -110,13 +110,10 @@ void CInstStreamVstOutput::CopyOutputs(int position, int channels)
 
 void CInstStreamVstOutput::L2R_ReLink(int id, short /*index*/)
 {
-    IStreamEngine* engine = GetStreamEngine(GetEngine());
-    if (!GetEngine() || (engine && engine->IsChangeInProgress()) || id == m_lastRelinkGeneration)
+    if (!GetEngine())
         return;
-    m_lastRelinkGeneration = id;
-    CEngineLock lock;
-    BuildCode(id);
-    RunInitCode();
+    IStreamEngine* engine = GetStreamEngine(GetEngine());
+    RelinkOnce(id, engine && engine->IsChangeInProgress());
 }
 
 void CInstStreamVstOutput::L2R_UpdateStreamType(int /*id*/, short index)

@@ -47,7 +47,6 @@ private:
 
     std::vector<const float*> m_lanePointers; // lane 0 of each input's value in the data block
     std::vector<LaneCopy> m_copies;           // the channels with a lane and a host buffer, in order
-    int m_lastRelinkGeneration = -1;
     BYTE m_replace = 1;
     float** m_hostOutputs = nullptr;
 };

@@ -16,7 +16,6 @@
 
 #include <exception>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -27,12 +26,6 @@ std::map<CString, HMEMORYMODULE> embeddedDllMap;
 int pluginInstanceCount = 0;
 
 constexpr const char* kFileCorrupted = "File corrupted!";
-
-std::vector<FirstInstanceStart>& FirstInstanceStarts()
-{
-    static std::vector<FirstInstanceStart> starts;
-    return starts;
-}
 
 // The first two fields of the plug-in header: program and parameter counts.
 struct HeaderCounts {
@@ -51,9 +44,7 @@ AEffect* CreateOnGuiThread(audioMasterCallback host)
 {
     LoadEmbeddedFiles();
     SetRunMode(2);
-    if (++pluginInstanceCount == 1)
-        for (FirstInstanceStart start : FirstInstanceStarts())
-            start();
+    ++pluginInstanceCount;
 
     const HeaderCounts counts = ReadHeaderCounts(*embeddedSchematicStream);
 
@@ -121,12 +112,6 @@ const std::map<CString, HMEMORYMODULE>& GetEmbeddedDllMap()
 int GetPluginInstanceCount()
 {
     return pluginInstanceCount;
-}
-
-void AddFirstInstanceStart(FirstInstanceStart start)
-{
-    if (start)
-        FirstInstanceStarts().push_back(start);
 }
 
 AEffect* CreatePluginInstance(audioMasterCallback host)

@@ -33,12 +33,6 @@ const std::map<CString, HMEMORYMODULE>& GetEmbeddedDllMap();
 // Entry calls that got past reading the appended files; never decremented.
 int GetPluginInstanceCount();
 
-// Services of higher layers that start with the first plug-in instance of
-// the process (the Ruby host); each runs once, on the GUI thread, in the
-// order they were added. Added by static initialisers.
-using FirstInstanceStart = void (*)();
-void AddFirstInstanceStart(FirstInstanceStart start);
-
 // A new plug-in instance for the host, or null when none could be made. No
 // exception leaves it: errors are shown as message boxes.
 AEffect* CreatePluginInstance(audioMasterCallback host);

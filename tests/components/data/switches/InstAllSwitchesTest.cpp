@@ -329,8 +329,9 @@ TEST_F(SwitchTest, SelectReadsAndPassesOnlyTheSelectedSide)
         const int trigger = Id();
         select->L2R_TriggerId(trigger, c.input);
         EXPECT_EQ(sink->triggers.size(), c.passes ? 1u : 0u) << c.selector << " " << c.input;
-        if (c.passes)
+        if (c.passes) {
             EXPECT_EQ(sink->triggers[0].first, trigger);
+        }
     }
 
     // The last selector state is saved.

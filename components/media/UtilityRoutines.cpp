@@ -1,0 +1,69 @@
+#include "components/media/UtilityRoutines.h"
+
+#include <bit>
+#include <cmath>
+#include <utility>
+
+void ComputeFFT(std::int16_t direction, std::int32_t count, double* re, double* im)
+{
+    const std::int32_t n = count;
+    int stages = 0;
+    for (std::int64_t size = 1; size * 2 <= n; size *= 2)
+        ++stages;
+
+    // Bit-reversal reordering.
+    std::int32_t j = 0;
+    for (std::int32_t i = 0; i < n - 1; ++i) {
+        if (i < j) {
+            std::swap(re[i], re[j]);
+            std::swap(im[i], im[j]);
+        }
+        std::int32_t k = n / 2;
+        while (k > 0 && k <= j) {
+            j -= k;
+            k /= 2;
+        }
+        j += k;
+    }
+
+    // Butterflies; (c1, c2) is the stage's root of unity, (u1, u2) its
+    // powers, both turned by recurrence.
+    double c1 = -1.0, c2 = 0.0;
+    std::int32_t l2 = 1;
+    for (int stage = 0; stage < stages; ++stage) {
+        const std::int32_t l1 = l2;
+        l2 *= 2;
+        double u1 = 1.0, u2 = 0.0;
+        for (std::int32_t jj = 0; jj < l1; ++jj) {
+            for (std::int32_t i = jj; i < n; i += l2) {
+                const std::int32_t i1 = i + l1;
+                const double t1 = u1 * re[i1] - u2 * im[i1];
+                const double t2 = u1 * im[i1] + u2 * re[i1];
+                re[i1] = re[i] - t1;
+                im[i1] = im[i] - t2;
+                re[i] += t1;
+                im[i] += t2;
+            }
+            const double z = u1 * c1 - u2 * c2;
+            u2 = u1 * c2 + u2 * c1;
+            u1 = z;
+        }
+        c2 = std::sqrt((1.0 - c1) / 2.0);
+        if (direction == 1)
+            c2 = -c2;
+        c1 = std::sqrt((1.0 + c1) / 2.0);
+    }
+
+    if (direction == 1 && n > 0) {
+        const double scale = static_cast<double>(n);
+        for (std::int32_t k = 0; k < n; ++k) {
+            re[k] /= scale;
+            im[k] /= scale;
+        }
+    }
+}
+
+std::uint32_t FloorPowerOfTwo(std::uint32_t n)
+{
+    return std::bit_floor(n);
+}

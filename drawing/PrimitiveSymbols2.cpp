@@ -109,33 +109,28 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctInt, "Size", "Element count"}},
            kToolbox);
     TitledBox(t, g, 355, "Write Wave Mono", kToolbox);
-    PinBox(t, g, 356, "Biquad Freq",
-           {{ctFloat, "b0"},
-            {ctFloat, "b1"},
-            {ctFloat, "b2"},
-            {ctFloat, "a0"},
-            {ctFloat, "a1"},
-            {ctFloat, "a2"},
-            {ctFloat, "Start", "First frequency (Hz)"},
-            {ctFloat, "End", "Frequency not reached (Hz)"},
-            {ctInt, "Count", "Number of points"},
-            {ctFloat, "Rate", "Sample rate (Hz)"},
-            {ctBoolean, "dB", "Decibels"},
-            {ctBoolean, "Log", "Logarithmic spacing"}},
-           {{ctFloatArray, "Response", "Squared magnitude at each frequency"}}, kToolbox);
-    PinBox(t, g, 357, "Biquad Phase",
-           {{ctFloat, "b0"},
-            {ctFloat, "b1"},
-            {ctFloat, "b2"},
-            {ctFloat, "a0"},
-            {ctFloat, "a1"},
-            {ctFloat, "a2"},
-            {ctFloat, "Start", "First frequency (Hz)"},
-            {ctFloat, "End", "Frequency not reached (Hz)"},
-            {ctInt, "Count", "Number of points"},
-            {ctFloat, "Rate", "Sample rate (Hz)"},
-            {ctBoolean, "Log", "Logarithmic spacing"}},
-           {{ctFloatArray, "Phase", "Phase lag in radians at each frequency"}}, kToolbox);
+    {
+        // The biquad responses: coefficients, the frequencies, then the flags.
+        std::vector<SymbolPinRow> inputs = {{ctFloat, "b0"},
+                                            {ctFloat, "b1"},
+                                            {ctFloat, "b2"},
+                                            {ctFloat, "a0"},
+                                            {ctFloat, "a1"},
+                                            {ctFloat, "a2"},
+                                            {ctFloat, "Start", "First frequency (Hz)"},
+                                            {ctFloat, "End", "Frequency not reached (Hz)"},
+                                            {ctInt, "Count", "Number of points"},
+                                            {ctFloat, "Rate", "Sample rate (Hz)"}};
+        const SymbolPinRow logarithmic = {ctBoolean, "Log", "Logarithmic spacing"};
+        std::vector<SymbolPinRow> frequency = inputs;
+        frequency.push_back({ctBoolean, "dB", "Decibels"});
+        frequency.push_back(logarithmic);
+        PinBox(t, g, 356, "Biquad Freq", frequency, {{ctFloatArray, "Response", "Squared magnitude at each frequency"}},
+               kToolbox);
+        inputs.push_back(logarithmic);
+        PinBox(t, g, 357, "Biquad Phase", inputs, {{ctFloatArray, "Phase", "Phase lag in radians at each frequency"}},
+               kToolbox);
+    }
 
     {
         CPrimitiveSymbol& s = Box(t, 361, "Mem Array Get At");

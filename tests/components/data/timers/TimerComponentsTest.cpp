@@ -164,6 +164,57 @@ TEST_F(TimerComponentTest, CustomTimerTicksOnItsPeriodBetweenStartAndStop)
     EXPECT_TRUE(timer->IsRunning());
 }
 
+// Records whether the engine's view lock is held when a trigger arrives.
+class CViewLockProbe : public CSink {
+public:
+    using CSink::CSink;
+    void L2R_TriggerId(int id, short index) override
+    {
+        CSink::L2R_TriggerId(id, index);
+        locks.push_back(static_cast<FakeModelEngine*>(GetEngine())->viewLocks);
+    }
+    std::vector<int> locks;
+};
+
+TEST_F(TimerComponentTest, TicksFireHoldingTheViewLock)
+{
+    static const bool registered = [] {
+        CPrimitiveSymbol& symbol = CreatePrimitiveSymbol(953);
+        symbol.SetGeometry(-1.0f, 0.0f, 6.0f, 2.0f);
+        symbol.AddInputPin(1, ctTemplate, "in");
+        RegisterComponentCreator(953, CreateComponentOf<CViewLockProbe>);
+        return true;
+    }();
+    (void)registered;
+    auto* timer = Add<CInstCustomTimer>(327);
+    Into(timer, 0, ctInt, 5);
+    auto* slide = Add<CInstFloatSlide>(328);
+    CSource* target = Into(slide, 0, ctFloat, 0.0f);
+    Into(slide, 1, ctInt, 5);
+    Into(slide, 2, ctFloat, 1.0f);
+    slide->Initialise();
+    std::vector<CViewLockProbe*> probes;
+    for (CInst* source : {static_cast<CInst*>(timer), static_cast<CInst*>(slide)}) {
+        auto* probe = Add<CViewLockProbe>(953);
+        probe->GetInput(0)->SetType(ctTrigger);
+        Link(source, 0, probe, 0);
+        probe->locks.clear();
+        probes.push_back(probe);
+    }
+    timer->L2R_TriggerId(Id(), 1);
+    target->f = 3.0f;
+    slide->L2R_TriggerId(Id(), 0);
+    for (CViewLockProbe* probe : probes)
+        probe->locks.clear();
+    for (int step = 0; step < 4; ++step)
+        loop.Step(5);
+    for (CViewLockProbe* probe : probes) {
+        EXPECT_FALSE(probe->locks.empty());
+        EXPECT_EQ(probe->locks, std::vector<int>(probe->locks.size(), 1)) << (probe == probes[0] ? "timer" : "slide");
+    }
+    EXPECT_EQ(engine.viewLocks, 0);
+}
+
 TEST_F(TimerComponentTest, AStrayTickShowsTheErrorAndFiresNothing)
 {
     std::vector<std::string> shown;

@@ -1,5 +1,8 @@
 #include "components/media/UtilityRoutines.h"
 
+#include "platform/Monitors.h"
+#include "platform/Window.h"
+
 #include <bit>
 #include <cmath>
 #include <utility>
@@ -86,4 +89,17 @@ void ComputeFFT(std::int16_t direction, std::int32_t count, double* re, double* 
 std::uint32_t FloorPowerOfTwo(std::uint32_t n)
 {
     return std::bit_floor(n);
+}
+
+RECT GetNearestMonitorWorkArea(HWND window)
+{
+    if (window && IsWindow(window)) {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info))
+            return info.rcWork;
+    }
+    CRect desktop;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    return desktop;
 }

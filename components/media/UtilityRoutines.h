@@ -2,7 +2,11 @@
 
 // Free routines that components of several families call: the in-place
 // complex fast Fourier transform of the spectrum, wave-table and mipmap
-// components, and the power-of-two floor they cut their lengths with.
+// components, the power-of-two floor they cut their lengths with, and the
+// usable screen area of the accumulating mouse-drag components.
+
+#include "platform/Geometry.h"
+#include "platform/Handles.h"
 
 #include <cstdint>
 
@@ -19,3 +23,8 @@ void ComputeFFT(std::int16_t direction, std::int32_t count, double* re, double* 
 
 // n itself for n < 2, else the largest power of two not above n.
 std::uint32_t FloorPowerOfTwo(std::uint32_t n);
+
+// The work area (the screen without task bars) of the monitor nearest to the
+// window; without a window (null stands for the application's main window,
+// which a plug-in has none of) the desktop window's rectangle.
+RECT GetNearestMonitorWorkArea(HWND window);

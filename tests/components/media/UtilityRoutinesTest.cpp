@@ -1,7 +1,11 @@
 // The in-place transform against numpy's and the power-of-two floor.
 
+#include "../../support/GuiLoopScope.h"
 #include "../../support/PythonScript.h"
 #include "components/media/UtilityRoutines.h"
+#include "platform/Monitors.h"
+#include "platform/Window.h"
+#include "platform/Wnd.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +129,51 @@ TEST(FloorPowerOfTwo, KeepsSmallValuesAndFloorsTheRest)
         {0, 0}, {1, 1}, {2, 2}, {3, 2}, {8, 8}, {15, 8}, {1000, 512}, {40000, 32768}, {0x7FFFFFFF, 0x40000000}};
     for (const auto& c : cases)
         EXPECT_EQ(FloorPowerOfTwo(c.n), c.expected) << c.n;
+}
+
+class CPlainWnd : public CWnd {
+public:
+    ~CPlainWnd() override { DestroyWindow(); }
+};
+
+// Two monitors side by side, the second's task bar along its top; put back
+// the single desktop-sized monitor afterwards.
+struct ScopedTwoMonitors {
+    ScopedTwoMonitors()
+    {
+        qm::SetMonitors({{CRect(0, 0, 1920, 1080), CRect(0, 0, 1920, 1040)},
+                         {CRect(1920, 0, 3200, 1024), CRect(1920, 30, 3200, 1024)}});
+    }
+    ~ScopedTwoMonitors() { qm::SetMonitors({}); }
+};
+
+TEST(GetNearestMonitorWorkArea, IsTheWorkAreaOfTheMonitorNearestTheWindow)
+{
+    CGuiLoopScope loop;
+    CRect desktop;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    {
+        ScopedTwoMonitors monitors;
+        const struct {
+            int x, y;
+            CRect expected;
+        } cases[] = {
+            {100, 100, CRect(0, 0, 1920, 1040)},      // on the first
+            {2000, 100, CRect(1920, 30, 3200, 1024)}, // on the second
+            {1800, 100, CRect(1920, 30, 3200, 1024)}, // mostly on the second
+            {1700, 100, CRect(0, 0, 1920, 1040)},     // mostly on the first
+            {5000, 100, CRect(1920, 30, 3200, 1024)}, // on none: the nearest
+        };
+        for (const auto& c : cases) {
+            CPlainWnd window;
+            ASSERT_TRUE(window.CreateEx(0, nullptr, "w", WS_CHILD, c.x, c.y, 300, 200, nullptr, 0));
+            EXPECT_EQ(CRect(GetNearestMonitorWorkArea(window.m_hWnd)), c.expected) << c.x;
+        }
+        EXPECT_EQ(CRect(GetNearestMonitorWorkArea(nullptr)), desktop) << "no window: the desktop";
+    }
+    CPlainWnd window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "w", WS_CHILD, 10, 10, 30, 20, nullptr, 0));
+    EXPECT_EQ(CRect(GetNearestMonitorWorkArea(window.m_hWnd)), desktop) << "one monitor, the desktop";
 }
 
 } // namespace

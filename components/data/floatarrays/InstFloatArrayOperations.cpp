@@ -243,7 +243,7 @@ CInstFloatArrayResample::CInstFloatArrayResample(short typeId, IModelEngine* eng
 
 int CInstFloatArrayResample::PullSize(int id)
 {
-    return std::clamp(PullInt(*this, 1, id), 0, kMaxSize);
+    return std::clamp(PullInt(*this, 1, id), 0, kMaxComputedArrayLength);
 }
 
 int CInstFloatArrayResample::PullMode(int id)

@@ -114,7 +114,8 @@ private:
 };
 
 // Input 0 the array, 1 the size, 2 the mode (0 nearest, 1 linear, 2 cubic),
-// 3 wrap (the array is one period). Output 0 the resampled array.
+// 3 wrap (the array is one period). Output 0 the resampled array. Sizes
+// above kMaxComputedArrayLength are cut to it.
 class CInstFloatArrayResample : public CInst {
 public:
     CInstFloatArrayResample(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
@@ -123,9 +124,6 @@ public:
     void Initialise() override;
     FloatArray* R2L_GetFloatArray(int id, short index) override;
     void L2R_TriggerId(int id, short index) override;
-
-    // Sizes above this are cut to it.
-    static constexpr int kMaxSize = 1 << 24; // kMaxComputedArrayLength
 
 private:
     void Compute(int id);

@@ -3,6 +3,7 @@
 
 #include "../adaptive/AdaptiveFixture.h"
 #include "components/data/floatarrays/InstFloatArrayOperations.h"
+#include "components/data/floats/FloatPulls.h"
 
 #include <climits>
 #include <cmath>
@@ -186,7 +187,7 @@ TEST_F(FloatArrayTest, ResampleInterpolatesNearestLinearAndCubic)
         // repeat the edge elements) y0 + t (y1 - ym) / 2 + t^2 (ym - 5 y0 / 2 +
         // 2 y1 - y2 / 2) + t^3 (3 (y0 - y1) / 2 + (y2 - ym) / 2) at t = 1/2.
         {{0, 1, 2, 3}, 7, 2, false, {0, 0.4375f, 1, 1.5f, 2, 2.5625f, 3}},
-        {{0, 10}, 3, 9, false, {0, 5, 10}},                          // modes above 2 are cubic
+        {{0, 10}, 3, 9, false, {0, 5, 10}}, // modes above 2 are cubic
         {{5, 5, 5}, 5, 2, true, {5, 5, 5, 5, 5}},
     };
     for (const auto& c : cases) {
@@ -210,6 +211,12 @@ TEST_F(FloatArrayTest, ResampleInterpolatesNearestLinearAndCubic)
     resample->L2R_TriggerId(Id(), 0);
     EXPECT_TRUE(Result(resample).empty());
     EXPECT_TRUE(sink->triggers.empty());
+
+    // A size from an input of 2^31 - 1 allocates no 8 GB.
+    CInst* huge = Add(529);
+    ArrayInto(huge, FloatArray{1, 2});
+    IntInto(huge, 1, INT_MAX);
+    EXPECT_EQ(Result(huge).size(), static_cast<std::size_t>(kMaxComputedArrayLength));
 }
 
 // Linear resampling without wrapping never blends the end towards the

@@ -28,8 +28,8 @@ bool IsFolder(int folder, const char* name, unsigned char type)
         return true;
     if (type != DT_UNKNOWN && type != DT_LNK)
         return false;
-    struct stat status {};
-    return fstatat(folder, name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+    struct stat64 status {};
+    return fstatat64(folder, name, &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
 } // namespace
@@ -81,7 +81,9 @@ bool CFileFind::FindFile(LPCSTR pattern, DWORD /*unused*/)
     DIR* directory = opendir(folder.c_str());
     if (!directory)
         return false;
-    while (const dirent* entry = readdir(directory)) {
+    // The 64-bit forms: 32-bit entries cannot hold the inode numbers and
+    // offsets of every file system.
+    while (const dirent64* entry = readdir64(directory)) {
         const CString name = Utf8ToCp1252(entry->d_name);
         if (MatchesWildcard(name.GetString(), namePattern.c_str()))
             m_entries.push_back({name, IsFolder(dirfd(directory), entry->d_name, entry->d_type)});

@@ -347,6 +347,7 @@ TEST_F(CustomParserTest, ParsesOnTwoThreadsDoNotInterfere)
         Grammar g{};
         g.parser = Add<CInstCustomParser>(CInstCustomParser::kTypeId);
         g.text = Source(ctString, "text");
+        g.text->log = nullptr; // the shared log is not for threads
         Link(g.text, 0, g.parser, 0);
         g.number = Rule<CInstRuleInt>();
         g.word = Rule<CInstRuleAction>();

@@ -7,9 +7,8 @@
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
-#include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
-#include "model/InstWirelessOut.h"
+#include "model/InstProperty.h"
 #include "model/PropertyLink.h"
 #include "model/RunTimeId.h"
 #include "platform/Archive.h"
@@ -21,7 +20,6 @@ using namespace Gdiplus;
 
 namespace {
 
-constexpr const char* kPropertiesLabel = "Properties";
 constexpr ARGB kBadgeShadow = 0x80808080;
 constexpr ARGB kBadgeGlyph = 0xFFE6E6E6;
 
@@ -212,12 +210,8 @@ void CInstIndexSelector::ToggleProperties()
 
 void CInstIndexSelector::RelinkPropertiesWireless()
 {
-    if (!m_link || !m_link->GetModule() || !m_parent)
-        return;
-    InstList transmitters;
-    m_parent->FindWirelessOuts(nullptr, transmitters, ctView, kPropertiesLabel);
-    for (CInst* transmitter : transmitters)
-        static_cast<CInstWirelessOut*>(transmitter)->FindReceivers();
+    if (m_link && m_link->GetModule() && m_parent)
+        CInstProperty::RelinkPropertiesIn(m_parent);
 }
 
 void CInstIndexSelector::OnRemoved()

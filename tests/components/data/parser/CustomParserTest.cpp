@@ -149,7 +149,7 @@ TEST_F(CustomParserTest, RangeOptionalOrAndReal)
     EXPECT_TRUE(Parse("x"));
     EXPECT_TRUE(Parse(""));
     EXPECT_FALSE(Parse("xx"));
-    EXPECT_TRUE(Parse(" ")); // leading white space is skipped
+    EXPECT_TRUE(Parse(" "));   // leading white space is skipped
     EXPECT_FALSE(Parse("x ")); // trailing white space is not
 
     // An Or with only output 1 linked behaves like that rule.
@@ -295,6 +295,45 @@ TEST_F(CustomParserTest, RightRecursionIsARecursiveGrammar)
     // The next parse starts afresh.
     EXPECT_TRUE(Parse("ab"));
     EXPECT_TRUE(parser->GetLastError().empty());
+}
+
+TEST_F(CustomParserTest, NestedBracketsAreBoundedByTheNestingLimit)
+{
+    // N = "(" N ")" | "x"
+    auto* either = Rule<CInstRuleOr>();
+    auto* open = TextRule<CInstRuleString>("(");
+    auto* inner = Rule<CInstRuleSequence>();
+    Link(either, 0, open, 0);
+    Chain(open, 0, inner);
+    Link(inner, 0, either, 0);
+    Link(inner, 1, TextRule<CInstRuleString>(")"), 0);
+    Link(either, 1, TextRule<CInstRuleString>("x"), 0);
+    Top(either);
+
+    const std::string deep = std::string(100000, '(') + "x" + std::string(100000, ')');
+    const struct {
+        std::string text;
+        bool matches;
+        const char* error; // empty: none
+    } cases[] = {
+        {"x", true, ""},
+        {"((x))", true, ""},
+        {"( ( x ) )", true, ""},
+        {"((x)", false, ""},
+        {"(x))", false, ""},
+        {")x(", false, ""},
+        {std::string(300, '(') + "x" + std::string(300, ')'), true, ""},
+        {deep, false, "nest deeper"},
+        {std::string(1 << 20, '('), false, "nest deeper"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Parse(c.text), c.matches) << c.text.substr(0, 40);
+        if (*c.error) {
+            EXPECT_NE(parser->GetLastError().find(c.error), std::string::npos) << c.text.substr(0, 40);
+        } else {
+            EXPECT_EQ(parser->GetLastError(), "") << c.text.substr(0, 40);
+        }
+    }
 }
 
 TEST_F(CustomParserTest, HostileTextsEndInBoundedSteps)

@@ -3,6 +3,7 @@
 // bounds that end empty repetitions, left recursion, deep nesting and
 // exponential backtracking.
 
+#include "../../../model/WirelessFixture.h"
 #include "../adaptive/AdaptiveFixture.h"
 #include "components/data/parser/InstCustomParser.h"
 #include "components/data/parser/InstRules.h"
@@ -200,6 +201,25 @@ TEST_F(CustomParserTest, WithoutARuleOnlyTheResultFires)
     EXPECT_FALSE(loose->R2L_GetBoolean(Id(), 1));
     EXPECT_FALSE(parser->IsInputActive(0));
     EXPECT_FALSE(parser->R2L_GetBoolean(Id(), 2));
+}
+
+TEST_F(CustomParserTest, RuleLinksRunThroughWirelessLinks)
+{
+    // The receiver and the rule sit in a module below the transmitter.
+    auto* module = static_cast<CInstCustom*>(root->GetContents().AddComponent(
+        std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, root.get(), 0, 0)));
+    CInstWirelessOut* transmitter = qmtest::AddTransmitter(&engine, root.get(), "grammar", ctRule);
+    CInstWirelessIn* receiver = qmtest::AddReceiver(&engine, module, "grammar", ctRule);
+    auto* number =
+        static_cast<CInstRuleInt*>(module->GetContents().AddComponent(module->CreateComponent(245, &engine, 0, 0)));
+    ASSERT_NE(module->CreateLink(receiver, number, 0, 0), nullptr);
+    Chain(parser, 0, transmitter);
+    transmitter->FindReceivers();
+    ASSERT_EQ(qmtest::ReceiversOf(transmitter).size(), 1u);
+    parser->Refresh();
+    EXPECT_TRUE(Parse("42"));
+    EXPECT_EQ(number->R2L_GetInt(Id(), 1), 42);
+    EXPECT_FALSE(Parse("x"));
 }
 
 TEST_F(CustomParserTest, RuleTextsAreTakenAtRefresh)

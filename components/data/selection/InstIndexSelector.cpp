@@ -39,9 +39,9 @@ CInstIndexSelector::CInstIndexSelector(short typeId, IModelEngine* engine, CInst
 
 CInstIndexSelector::~CInstIndexSelector()
 {
-    // A shown panel registered the component with its parent.
-    if (m_propertiesShown || (m_link && m_link->GetModule()))
-        UnregisterFromParent();
+    // A shown panel or a loaded link registered the component with its parent,
+    // which must not keep it once it is gone.
+    UnregisterFromParent();
 }
 
 // ---- The list ---------------------------------------------------------------------------

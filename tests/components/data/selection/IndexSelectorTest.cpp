@@ -1,6 +1,7 @@
 #include "../adaptive/AdaptiveFixture.h"
 #include "components/data/selection/InstIndexSelector.h"
 #include "model/PropertyLink.h"
+#include "platform/Gdiplus.h"
 
 #include <string>
 #include <vector>
@@ -179,6 +180,30 @@ TEST_F(IndexSelectorTest, SavesTheSelectionAndThePanelState)
     EXPECT_NE(reopened->GetProperty(), nullptr);
     selector->ToggleProperties();
     EXPECT_FALSE(selector->IsPropertyOpen());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IndexSelectorTest, ShownPropertiesDrawABadgeAtTheLowerRightCorner)
+{
+    EXPECT_TRUE(Trigger("a,b", true)); // 7 rows
+    // Zoom 10 at (1, 0): the body spans x 10 .. 130, y 0 .. 70; the badge
+    // 102 .. 130 by 57.5 .. 82.5, reaching below the body.
+    const auto drawn = [&](int x, int y) {
+        Gdiplus::Bitmap bitmap(160, 120, Gdiplus::PixelFormat32bppPARGB);
+        Gdiplus::Graphics g(&bitmap);
+        g.Clear(Gdiplus::Color(0xFFFFFFFF));
+        selector->DrawAt(g, PointF(1.0f, 0.0f), 10.0f, 0);
+        Gdiplus::Color c;
+        bitmap.GetPixel(x, y, &c);
+        return c.GetValue();
+    };
+    EXPECT_EQ(drawn(116, 80), 0xFFFFFFFFu);
+    selector->ToggleProperties();
+    EXPECT_EQ(drawn(116, 80), 0xFF606060u);
+    EXPECT_EQ(drawn(60, 100), 0xFFFFFFFFu);
 }
 
 } // namespace

@@ -212,7 +212,10 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     PinBox(t, g, 166, "MIDI CC", {{ctMidi, "Midi"}, {ctInt, "Ctrl", "Controller number"}},
            {{ctInt, "Value"}, {ctTrigger, "Trig", "Every message of the controller"}}, kToolbox);
     TitledBox(t, g, 167, "X Settings", kSuperseded);
-    TitledBox(t, g, 168, "Float Array Section", kToolbox);
+    PinBox(
+        t, g, 168, "Float Array Section",
+        {{ctFloatArray, "Array"}, {ctInt, "Length", "Elements to take; at least 1"}, {ctInt, "Start", "First element"}},
+        {{ctFloatArray, "Section"}}, kToolbox);
     PinBox(t, g, 169, "DirectSound Out", kStereoPins, {{ctString, "Code", "The output's code listing"}}, kToolbox);
     TitledBox(t, g, 170, "Help", kToolbox);
     TitledBox(t, g, 171, "Color Dialog", kToolbox);
@@ -344,7 +347,8 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     Converter(t, 229, ctFloatArray, ctFloatArray, "dB", kToolbox);
     TitledBox(t, g, 230, "Draw Graph Lines", kToolbox);
     DataGlyph(t, 231, ctTrigger, ctInt, ctTrigger, "Div", kToolbox);
-    TitledBox(t, g, 232, "Float Array Max", kToolbox);
+    PinBox(t, g, 232, "Float Array Max", {{ctFloatArray, "Array"}},
+           {{ctInt, "Index", "Position of the first largest element"}, {ctFloat, "Value"}}, kToolbox);
     TitledBox(t, g, 233, "Stream To Array", kToolbox);
     PinBox(t, g, 234, "MIDI Aftertouch", {{ctMidi, "Midi"}}, {{ctInt, "Pressure"}}, kToolbox);
     PinBox(t, g, 235, "MIDI To Int", {{ctMidi, "Midi"}},

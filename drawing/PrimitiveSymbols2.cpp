@@ -18,8 +18,15 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     StreamGlyph(t, 320, ctStream, ctStream, ctStreamBoolean, ">", kToolbox);
     StreamGlyph(t, 321, ctStream, ctStream, ctStreamBoolean, ">=", kToolbox);
     PinBox(t, g, 326, "Counter", {{ctTrigger, "Count"}, {ctTrigger, "Reset"}}, {{ctInt, "Count"}}, kToolbox);
-    TitledBox(t, g, 327, "Custom Timer", kToolbox);
-    TitledBox(t, g, 328, "Float Slide", kToolbox);
+    PinBox(t, g, 327, "Custom Timer",
+           {{ctInt, "Period", "Milliseconds between ticks"}, {ctTrigger, "Start"}, {ctTrigger, "Stop"}},
+           {{ctTrigger, "Tick"}}, kToolbox);
+    PinBox(t, g, 328, "Float Slide",
+           {{ctFloat, "Target"},
+            {ctInt, "Interval", "Milliseconds between steps"},
+            {ctFloat, "Step", "Change per step; its sign is ignored"},
+            {ctFloat, "Set", "Set the current value"}},
+           {{ctFloat, "Value"}}, kToolbox);
     TitledBox(t, g, 329, "Show Cursor", kToolbox);
     TitledBox(t, g, 330, "MIDI Output Selector", kToolbox);
 
@@ -102,8 +109,28 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctInt, "Size", "Element count"}},
            kToolbox);
     TitledBox(t, g, 355, "Write Wave Mono", kToolbox);
-    TitledBox(t, g, 356, "Biquad Freq", kToolbox);
-    TitledBox(t, g, 357, "Biquad Phase", kToolbox);
+    {
+        // The biquad responses: coefficients, the frequencies, then the flags.
+        std::vector<SymbolPinRow> inputs = {{ctFloat, "b0"},
+                                            {ctFloat, "b1"},
+                                            {ctFloat, "b2"},
+                                            {ctFloat, "a0"},
+                                            {ctFloat, "a1"},
+                                            {ctFloat, "a2"},
+                                            {ctFloat, "Start", "First frequency (Hz)"},
+                                            {ctFloat, "End", "Frequency not reached (Hz)"},
+                                            {ctInt, "Count", "Number of points"},
+                                            {ctFloat, "Rate", "Sample rate (Hz)"}};
+        const SymbolPinRow logarithmic = {ctBoolean, "Log", "Logarithmic spacing"};
+        std::vector<SymbolPinRow> frequency = inputs;
+        frequency.push_back({ctBoolean, "dB", "Decibels"});
+        frequency.push_back(logarithmic);
+        PinBox(t, g, 356, "Biquad Freq", frequency, {{ctFloatArray, "Response", "Squared magnitude at each frequency"}},
+               kToolbox);
+        inputs.push_back(logarithmic);
+        PinBox(t, g, 357, "Biquad Phase", inputs, {{ctFloatArray, "Phase", "Phase lag in radians at each frequency"}},
+               kToolbox);
+    }
 
     {
         CPrimitiveSymbol& s = Box(t, 361, "Mem Array Get At");
@@ -270,10 +297,12 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
            {{ctFloatArray, "History"}}, kToolbox);
     TitledBox(t, g, 451, "Wave Read", kToolbox);
     PinBox(t, g, 453, "VST Delay Compensation", {{ctInt, "Latency", "Latency in samples"}}, {}, kToolbox);
-    TitledBox(t, g, 454, "Float Array Shift", kToolbox);
+    PinBox(t, g, 454, "Float Array Shift",
+           {{ctFloatArray, "Array"}, {ctInt, "Shift", "Places to rotate right"}, {ctTrigger, "Shift"}},
+           {{ctFloatArray, "Array"}}, kToolbox);
     TitledBox(t, g, 455, "Web URL", kToolbox);
     TitledBox(t, g, 456, "Plugin Folder", kToolbox);
-    TitledBox(t, g, 457, "Float Array To Float Mem", kToolbox);
+    PinBox(t, g, 457, "Float Array To Float Mem", {{ctFloatArray, "Array"}}, {{ctMem, "Mem"}}, kToolbox);
     PinBox(t, g, 458, "Int Array To Float Mem", {{ctIntArray, "Array"}}, {{ctMem, "Mem", "The values as floats"}},
            kToolbox);
 
@@ -314,7 +343,8 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    TitledBox(t, g, 483, "Float Rand", kToolbox);
+    PinBox(t, g, 483, "Float Rand", {{ctTrigger, "Next", "Draw a new value"}, {ctInt, "Seed", "0: the clock"}},
+           {{ctInt, "Value", "0 to 32767"}}, kToolbox);
     TitledBox(t, g, 484, "System Time", kToolbox);
     TitledBox(t, g, 485, "Full Screen", kToolbox);
     TitledBox(t, g, 488, "Voice Filter Layer", kExperimental);
@@ -365,7 +395,12 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     Converter(t, 523, ctStreamDouble, ctStreamDouble, "Round", kToolbox);
     StreamGlyph(t, 524, ctStreamDouble, ctStreamDouble, ctStreamDouble, "Sub", kToolbox);
     StreamGlyph(t, 525, ctStreamDouble, ctStreamDouble, ctStreamDouble, "Mult", kToolbox);
-    TitledBox(t, g, 529, "Float Array Resample", kToolbox);
+    PinBox(t, g, 529, "Float Array Resample",
+           {{ctFloatArray, "Array"},
+            {ctInt, "Size"},
+            {ctInt, "Mode", "0 nearest, 1 linear, 2 cubic"},
+            {ctBoolean, "Wrap", "The array is one period"}},
+           {{ctFloatArray, "Array"}}, kToolbox);
     TitledBox(t, g, 530, "MAC", kToolbox);
     TitledBox(t, g, 531, "HD Serial", kToolbox);
     TitledBox(t, g, 532, "Wave Read Hop", kToolbox);
@@ -409,7 +444,8 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 544, "System Folders", kToolbox);
     TitledBox(t, g, 545, "Audio Devices", kToolbox);
     TitledBox(t, g, 546, "Audio Select", kToolbox);
-    TitledBox(t, g, 550, "Float Array Min", kToolbox);
+    PinBox(t, g, 550, "Float Array Min", {{ctFloatArray, "Array"}},
+           {{ctInt, "Index", "Position of the first smallest element"}, {ctFloat, "Value"}}, kToolbox);
     PinBox(t, g, 551, "After Duplicate", {}, {{ctTrigger, "Duplicated", "Copied, pasted or inserted"}}, kToolbox);
     PinBox(t, g, 552, "DirectSound In", {}, kStereoPins, kToolbox);
     TitledBox(t, g, 553, "Stream To Array", kToolbox);

@@ -510,7 +510,12 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     // Poly to mono select: poly and the mono select in, one voice group out.
     AddLetterBox(CreatePrimitiveSymbol(t, 1177), "Select", "S", ctMono, ctMono4, kToolbox);
 
-    TitledBox(t, g, 1178, "Create Wave Table", kToolbox);
+    PinBox(t, g, 1178, "Create Wave Table",
+           {{ctFloatArray, "Wave", "One cycle"},
+            {ctBoolean, "DC", "Keep the mean"},
+            {ctIntArray, "Harmonics", "Highest harmonic of each table"},
+            {ctTrigger, "Create"}},
+           {{ctMem, "Tables"}, {ctTrigger, "Done"}}, kToolbox);
     PinBox(t, g, 1179, "Mem To Float Array",
            {{ctMem, "Mem"},
             {ctInt, "First", "First float"},
@@ -556,9 +561,14 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 
     TitledBox(t, g, 1193, "Folder Dialog", kToolbox);
     DataGlyph(t, 1194, ctTemplate, ctTemplate, ctTemplate, "Atan2", kToolbox);
-    TitledBox(t, g, 1195, "Float Array FFT", kToolbox);
-    TitledBox(t, g, 1196, "Float Array IFFT", kToolbox);
-    TitledBox(t, g, 1197, "Float Array To Mag Phase", kToolbox);
-    TitledBox(t, g, 1198, "Float Array From Mag Phase", kToolbox);
+    PinBox(t, g, 1195, "Float Array FFT", {{ctFloatArray, "Real"}, {ctFloatArray, "Imag"}, {ctTrigger, "Go"}},
+           {{ctFloatArray, "Real"}, {ctFloatArray, "Imag"}}, kToolbox);
+    PinBox(t, g, 1196, "Float Array IFFT", {{ctFloatArray, "Real"}, {ctFloatArray, "Imag"}, {ctTrigger, "Go"}},
+           {{ctFloatArray, "Real"}, {ctFloatArray, "Imag"}}, kToolbox);
+    PinBox(t, g, 1197, "Float Array To Mag Phase", {{ctFloatArray, "Real"}, {ctFloatArray, "Imag"}, {ctTrigger, "Go"}},
+           {{ctFloatArray, "Mag"}, {ctFloatArray, "Phase", "Radians"}}, kToolbox);
+    PinBox(t, g, 1198, "Float Array From Mag Phase",
+           {{ctFloatArray, "Mag"}, {ctFloatArray, "Phase", "Radians"}, {ctTrigger, "Go"}},
+           {{ctFloatArray, "Real"}, {ctFloatArray, "Imag"}}, kToolbox);
     DataGlyph(t, 1199, ctTemplate, ctTemplate, ctTemplate, "Hypot", kToolbox);
 }

@@ -344,6 +344,22 @@ const ComponentPins kPins[] = {
     {{441}, {{ctStringArray}, {1}}, {{Txt}, {1}}},
     {{361}, {{ctMemArray, I}, Rows(2)}, {{ctMem}, Rows(1)}},
     {{362}, {{ctMem, I}, Rows(2)}, {{ctMemArray}, Rows(1)}},
+    // Float scalars, float array operations, spectra, wave tables and timers.
+    {{39, 240, 283, 305, 306, 410, 411, 412, 413, 414, 415, 416, 417, 418}, {{F}, {2}}, {{F}, {2}}},
+    {{99}, {{F, F}, {1, 3}}, {{F}, {2}}},
+    {{483}, {{T, I}, Rows(2)}, {{I}, Rows(1)}},
+    {{328}, {{F, I, F, F}, Rows(4)}, {{F}, Rows(1)}},
+    {{327}, {{I, T, T}, Rows(3)}, {{T}, Rows(1)}},
+    {{168}, {{ctFloatArray, I, I}, Rows(3)}, {{ctFloatArray}, Rows(1)}},
+    {{454}, {{ctFloatArray, I, T}, Rows(3)}, {{ctFloatArray}, Rows(1)}},
+    {{232, 550}, {{ctFloatArray}, Rows(1)}, {{I, F}, Rows(2)}},
+    {{195, 229}, {{ctFloatArray}, {2}}, {{ctFloatArray}, {2}}},
+    {{529}, {{ctFloatArray, I, I, B}, Rows(4)}, {{ctFloatArray}, Rows(1)}},
+    {{457}, {{ctFloatArray}, Rows(1)}, {{ctMem}, Rows(1)}},
+    {{1195, 1196, 1197, 1198}, {{ctFloatArray, ctFloatArray, T}, Rows(3)}, {{ctFloatArray, ctFloatArray}, Rows(2)}},
+    {{356}, {{F, F, F, F, F, F, F, F, I, F, B, B}, Rows(12)}, {{ctFloatArray}, Rows(1)}},
+    {{357}, {{F, F, F, F, F, F, F, F, I, F, B}, Rows(11)}, {{ctFloatArray}, Rows(1)}},
+    {{1178}, {{ctFloatArray, B, ctIntArray, T}, Rows(4)}, {{ctMem, T}, Rows(2)}},
 };
 
 PinRow InputsOf(const CInst& component)

@@ -205,9 +205,10 @@ TEST_F(MemoryStreamsTest, TableReaderInterpolatesInsideTheTableItsFrequencyPicks
         std::vector<double> expected; // two samples: the phase moves by frequency / 2
     };
     const Case cases[] = {
-        // W = 4: 1 / 0.5 = 2 -> table 1 (round(1.5) = 2 would need more
-        // than the reciprocal gives); x = 2, then 4 after a phase of 0.25.
-        {4, 0.5, 0.25, {12.5, 14.5}},
+        // W = 4: 1 / 0.4 = 2.5 -> table 2 (the reciprocal is approximate:
+        // frequencies whose 1 / f - 0.5 lies near a half pick either table);
+        // x = 2, then 3.6 after a phase of 0.2.
+        {4, 0.4, 0.25, {22.5, 24.1}},
         // W = 3: 1 / 0.01 -> table 2, which starts at sample 12, not at
         // 2 << 2 = 8; x = 5.7, then 5.73: sample 6 wraps to 0 of the table.
         {3, 0.01, 0.95, {20.2, 20.23}},

@@ -292,3 +292,53 @@ TEST_F(MemoryStreamsTest, ArrayReaderReadsTheFirst2048ElementsAtRoundedMaskedInd
 
 } // namespace
 } // namespace qmtest
+
+namespace qmtest {
+namespace {
+
+class PolyWaveWriterTest : public StatefulStreamTest {
+protected:
+    CInstVoicesToPoly* voices = AddVoices();
+};
+
+TEST_F(PolyWaveWriterTest, WritesTheLanesOfSoundingVoicesOnly)
+{
+    // Each voice writes its note at the frame of its note; frame f holds
+    // 1000 + 100 f until then.
+    OwnedMemBlock wave = Wave(128, 1, 1);
+    CMemOutput* mem = Add<CMemOutput>(ctMem);
+    mem->block = wave.Get();
+    CInstStreamBase* writer = Make(CInstStreamWaveWriteMono::kTypeId);
+    Connect(mem, 0, writer, 0);
+    Connect(voices, 1, writer, 1);
+    Connect(voices, 1, writer, 2);
+    // The writer's output, with the voices' tag, to a mixer, so the voice
+    // groups run it.
+    CInstStreamBase* tied = Make(15);
+    Connect(writer, 0, tied, 0);
+    Connect(voices, 5, tied, 1);
+    auto* mixer = AddMixer<CInstStreamPolyToMono>(CInstStreamPolyToMono::kTypeId);
+    Connect(tied, 0, mixer, 0);
+    CLaneOutput* output = AddOutput({ctMono});
+    Connect(mixer, 0, output, 0);
+    for (int c = 0; c < root->GetContents().GetComponentCount(); ++c)
+        root->GetContents().GetComponent(c)->Initialise();
+    Compile(voices, output);
+    for (int v = 1; v <= 3; ++v)
+        NoteOn(voices, v, 59 + v);
+    ASSERT_EQ(voices->GetProcessList().GetActiveCount(), 1);
+    Render(voices, output, 1, 1);
+    const float* frames = wave.Get()->GetFloats();
+    EXPECT_EQ(frames[60], 60.0f);
+    EXPECT_EQ(frames[61], 61.0f);
+    EXPECT_EQ(frames[62], 62.0f);
+    // The silent fourth lane writes nothing anywhere.
+    for (int f = 0; f < 128; ++f) {
+        if (f < 60 || f > 62) {
+            EXPECT_EQ(frames[f], 1000.0f + 100.0f * f) << f;
+        }
+    }
+}
+
+} // namespace
+} // namespace qmtest

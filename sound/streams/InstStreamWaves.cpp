@@ -81,6 +81,11 @@ CInstStreamMemReader::CInstStreamMemReader(short typeId, IModelEngine* engine, C
     m_mem.Attach(m_code.get());
 }
 
+CInstStreamMemReader::~CInstStreamMemReader()
+{
+    StopLinkedRoutines();
+}
+
 void CInstStreamMemReader::OnMemChanged(int id)
 {
     m_mem.Refresh(id);
@@ -120,11 +125,6 @@ CInstStreamWaveReadHop::CInstStreamWaveReadHop(short typeId, IModelEngine* engin
 {
     if (m_code)
         m_code->BindSymbol("p_hop", AddressOf(&m_hopMask), 0);
-}
-
-CInstStreamWaveReadHop::~CInstStreamWaveReadHop()
-{
-    StopLinkedRoutines();
 }
 
 void CInstStreamWaveReadHop::Initialise()
@@ -241,11 +241,6 @@ CInstStreamTableRead::CInstStreamTableRead(short typeId, IModelEngine* engine, C
         m_code->BindSymbol("p_intWaveMask", AddressOf(&m_waveMask), 0);
         m_code->BindSymbol("p_intBits", AddressOf(&m_bits), 0);
     }
-}
-
-CInstStreamTableRead::~CInstStreamTableRead()
-{
-    StopLinkedRoutines();
 }
 
 void CInstStreamTableRead::OnMemChanged(int id)

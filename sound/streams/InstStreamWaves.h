@@ -19,6 +19,10 @@
 // What the memory components share: the variable "mem" fed from input 0.
 class CInstStreamMemReader : public CInstStreamBase {
 public:
+    // The linked code reads the blocks this component no longer follows
+    // once it is gone, and the cells of the components that have them: the
+    // routine stops first.
+    ~CInstStreamMemReader() override;
     void L2R_TriggerId(int id, short index) override;
     void L2R_UpdateStreamType(int id, short index) override;
     const CMemVarSource& GetMemSource() const { return m_mem; }
@@ -50,7 +54,6 @@ public:
     static constexpr short kTypeId = 532;
     static constexpr int kLongestHop = 12;
     CInstStreamWaveReadHop(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
-    ~CInstStreamWaveReadHop() override;
     CString GetName() override { return "Wave Read Hop"; }
     CString GetDescription() override { return "Reads the frame of a wave at a position every 2^hop samples"; }
     void Initialise() override;
@@ -112,7 +115,6 @@ class CInstStreamTableRead : public CInstStreamMemReader {
 public:
     static constexpr short kTypeId = 1184;
     CInstStreamTableRead(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
-    ~CInstStreamTableRead() override;
     CString GetName() override { return "Table Read"; }
     CString GetDescription() override { return "Plays the tables of a memory block as an oscillator"; }
     static CString BuildTemplateText();

@@ -237,7 +237,9 @@ TEST_F(TransportStreamsTest, ControllerScalesItsLastValueBetweenLowAndHigh)
 
 TEST_F(TransportStreamsTest, ComponentsReadingOwnMemoryStopTheLinkedRoutineWhenDestroyed)
 {
-    for (short typeId : {CInstStreamMidiCC::kTypeId, CInstStreamSamplePos::kTypeId}) {
+    // The MIDI lanes, the frame position pointer, and a wave reader's code,
+    // which reads blocks it no longer follows once it is gone.
+    for (short typeId : {CInstStreamMidiCC::kTypeId, CInstStreamSamplePos::kTypeId, short{451}, short{1184}}) {
         SCOPED_TRACE(typeId);
         CInstStreamBase* component = Make(typeId);
         CRecordingOutput* out = Record(component);

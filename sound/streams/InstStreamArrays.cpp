@@ -32,8 +32,7 @@ CString CInstStreamToFloatArray::BuildTemplateText(int channels)
 }
 
 CInstStreamToFloatArray::CInstStreamToFloatArray(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, engine, parent, x, y), IStreamEndPoint(engine),
-      m_channels(std::max(1, GetInputCount() - 2)),
+    : CInstStreamEndPoint(typeId, engine, parent, x, y), m_channels(std::max(1, GetInputCount() - 2)),
       m_recording(new float[static_cast<std::size_t>(m_channels) * kLongest]()),
       m_copy(new float[static_cast<std::size_t>(m_channels) * kLongest]()),
       m_arrays(static_cast<std::size_t>(m_channels), FloatArray(kInitialLength, 0.0f))
@@ -55,29 +54,6 @@ CInstStreamToFloatArray::~CInstStreamToFloatArray()
     SetRegistered(false);
     UnregisterFromParent();
     StopLinkedRoutines();
-}
-
-void CInstStreamToFloatArray::SetRegistered(bool registered)
-{
-    SetStreamEndPointRegistered(GetEngine(), this, registered);
-}
-
-void CInstStreamToFloatArray::OnInserted()
-{
-    CInstStreamBase::OnInserted();
-    SetRegistered(true);
-}
-
-void CInstStreamToFloatArray::OnRemoved()
-{
-    SetRegistered(false);
-    CInstStreamBase::OnRemoved();
-}
-
-void CInstStreamToFloatArray::DetachLinks()
-{
-    CInstStreamBase::DetachLinks();
-    UnregisterFromParent();
 }
 
 void CInstStreamToFloatArray::Initialise()
@@ -129,21 +105,6 @@ void CInstStreamToFloatArray::L2R_TriggerId(int id, short index)
 FloatArray* CInstStreamToFloatArray::R2L_GetFloatArray(int /*id*/, short index)
 {
     return index >= 0 && index < m_channels ? &m_arrays[static_cast<std::size_t>(index)] : nullptr;
-}
-
-void CInstStreamToFloatArray::Compile(int generation, int stage, BYTE* code, int& position)
-{
-    R2L_Compile(generation, stage, code, position, 0);
-}
-
-void CInstStreamToFloatArray::AllocateOffsets(int generation, int& offset)
-{
-    R2L_AllocateOffsets(generation, offset, 0);
-}
-
-void CInstStreamToFloatArray::InitData(int generation, CMonoSoundProcess* process)
-{
-    R2L_InitData(generation, process, 0);
 }
 
 // ---- Float array reader ------------------------------------------------------------------------

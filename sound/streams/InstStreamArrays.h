@@ -13,13 +13,12 @@
 // input 0, copied on initialisation and on every trigger, read at index
 // round(in1) AND 2047 into each lane.
 
-#include "sound/InstStreamBase.h"
-#include "sound/StreamEndPoint.h"
+#include "sound/InstStreamEndPoint.h"
 
 #include <memory>
 #include <vector>
 
-class CInstStreamToFloatArray : public CInstStreamBase, public IStreamEndPoint {
+class CInstStreamToFloatArray : public CInstStreamEndPoint {
 public:
     static constexpr int kLongest = 44100;
     static constexpr int kInitialLength = 1024;
@@ -29,24 +28,15 @@ public:
 
     CString GetName() override { return "Stream To Array"; }
     CString GetDescription() override { return "Captures the last samples of mono streams into float arrays"; }
-    void OnInserted() override;
-    void OnRemoved() override;
-    void DetachLinks() override;
     void Initialise() override;
     void L2R_TriggerId(int id, short index) override;
     FloatArray* R2L_GetFloatArray(int id, short index) override;
-    bool L2R_StreamIsActive(int /*id*/, short /*index*/) override { return true; }
-
-    void Compile(int generation, int stage, BYTE* code, int& position) override;
-    void AllocateOffsets(int generation, int& offset) override;
-    void InitData(int generation, CMonoSoundProcess* process) override;
 
     int GetChannelCount() const { return m_channels; }
     int GetLength() const { return m_length; }
     static CString BuildTemplateText(int channels);
 
 private:
-    void SetRegistered(bool registered);
     void ReadLength(int id);
     void Capture(int id);
 

@@ -220,7 +220,7 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 170, "Help", kToolbox);
     TitledBox(t, g, 171, "Color Dialog", kToolbox);
     TitledBox(t, g, 172, "Draw Bitmap Area", kToolbox);
-    TitledBox(t, g, 180, "Sample Position", kToolbox);
+    PinBox(t, g, 180, "Sample Position", {}, {{ctStream, "Pos", "Frames since the start of the song"}}, kToolbox);
 
     {
         CPrimitiveSymbol& s = Box(t, 181, "Ticker 40");
@@ -349,7 +349,11 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     DataGlyph(t, 231, ctTrigger, ctInt, ctTrigger, "Div", kToolbox);
     PinBox(t, g, 232, "Float Array Max", {{ctFloatArray, "Array"}},
            {{ctInt, "Index", "Position of the first largest element"}, {ctFloat, "Value"}}, kToolbox);
-    TitledBox(t, g, 233, "Stream To Array", kToolbox);
+    PinBox(t, g, 233, "Stream To Array",
+           {{ctMono, "In"},
+            {ctInt, "Length", "Samples kept, 1 to 44100"},
+            {ctTrigger, "Capture", "Copy the samples kept into the arrays"}},
+           {{ctFloatArray, "Array", "Oldest sample first"}}, kToolbox);
     PinBox(t, g, 234, "MIDI Aftertouch", {{ctMidi, "Midi"}}, {{ctInt, "Pressure"}}, kToolbox);
     PinBox(t, g, 235, "MIDI To Int", {{ctMidi, "Midi"}},
            {{ctInt, "Status"},

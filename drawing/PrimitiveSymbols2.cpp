@@ -82,7 +82,9 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctTrigger, "Clear", "No block"},
             {ctBoolean, "Stereo", "Two channels, interleaved"}},
            {{ctMem, "Mem"}}, kToolbox);
-    TitledBox(t, g, 345, "Write Wave Stereo", kToolbox);
+    PinBox(t, g, 345, "Write Wave Stereo",
+           {{ctMem, "Mem"}, {ctStream, "Pos", "Frame index"}, {ctStream, "L", "Left"}, {ctStream, "R", "Right"}},
+           {{ctStream, "L", "Left"}, {ctStream, "R", "Right"}}, kToolbox);
     PinBox(t, g, 346, "Mem Get At", {{ctMemArray, "Array"}, {ctInt, "Index"}, {ctTrigger, "Fetch"}},
            {{ctMem, "Mem", "None outside the array"}, {ctTrigger, "Fetched"}}, kToolbox);
     PinBox(t, g, 347, "Mem Stereo To Float Array", {{ctMem, "Wave"}, {ctInt, "Frames", "Frames per point"}},
@@ -108,7 +110,8 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctTrigger, "Changed", "An element was set, inserted or removed"},
             {ctInt, "Size", "Element count"}},
            kToolbox);
-    TitledBox(t, g, 355, "Write Wave Mono", kToolbox);
+    PinBox(t, g, 355, "Write Wave Mono", {{ctMem, "Mem"}, {ctStream, "Pos", "Frame index"}, {ctStream, "Value"}},
+           {{ctStream, "Value", "The value passed on"}}, kToolbox);
     {
         // The biquad responses: coefficients, the frequencies, then the flags.
         std::vector<SymbolPinRow> inputs = {{ctFloat, "b0"},
@@ -295,7 +298,8 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctTrigger, "Add", "Add the value as the newest"},
             {ctBoolean, "Oldest", "Oldest first (else newest first)"}},
            {{ctFloatArray, "History"}}, kToolbox);
-    TitledBox(t, g, 451, "Wave Read", kToolbox);
+    PinBox(t, g, 451, "Wave Read", {{ctMem, "Mem"}, {ctStream, "Pos", "Frame index"}},
+           {{ctStream, "L", "Left"}, {ctStream, "R", "Right"}}, kToolbox);
     PinBox(t, g, 453, "VST Delay Compensation", {{ctInt, "Latency", "Latency in samples"}}, {}, kToolbox);
     PinBox(t, g, 454, "Float Array Shift",
            {{ctFloatArray, "Array"}, {ctInt, "Shift", "Places to rotate right"}, {ctTrigger, "Shift"}},
@@ -318,10 +322,11 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    TitledBox(t, g, 467, "Song Position", kToolbox);
-    TitledBox(t, g, 468, "Bar Start", kToolbox);
-    TitledBox(t, g, 469, "Time Signature", kToolbox);
-    TitledBox(t, g, 470, "Tempo", kToolbox);
+    PinBox(t, g, 467, "Song Position", {}, {{ctStream, "PPQ", "Quarter notes since the start of the song"}}, kToolbox);
+    PinBox(t, g, 468, "Bar Start", {}, {{ctStream, "Bar", "Quarter notes to the start of the bar"}}, kToolbox);
+    PinBox(t, g, 469, "Time Signature", {}, {{ctStream, "Num", "Numerator"}, {ctStream, "Den", "Denominator"}},
+           kToolbox);
+    PinBox(t, g, 470, "Tempo", {}, {{ctStream, "BPM", "Beats per minute"}}, kToolbox);
     TitledBox(t, g, 472, "Sample Rate", kToolbox);
     TitledBox(t, g, 473, "Offline Mode", kToolbox);
     TitledBox(t, g, 474, "Tempo", kToolbox);
@@ -403,7 +408,9 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
            {{ctFloatArray, "Array"}}, kToolbox);
     TitledBox(t, g, 530, "MAC", kToolbox);
     TitledBox(t, g, 531, "HD Serial", kToolbox);
-    TitledBox(t, g, 532, "Wave Read Hop", kToolbox);
+    PinBox(t, g, 532, "Wave Read Hop",
+           {{ctMem, "Mem"}, {ctStream, "Pos", "Frame index"}, {ctInt, "Hop", "Read every 2^hop samples"}},
+           {{ctStream, "L", "Left"}, {ctStream, "R", "Right"}}, kToolbox);
     PinBox(t, g, 533, "Glide", {{ctStream, "In", "Target"}, {ctStream, "Time", "Glide time in samples"}},
            {{ctStream, "Out"}}, kToolbox);
     TitledBox(t, g, 535, "De-zip", kToolbox);
@@ -448,9 +455,45 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
            {{ctInt, "Index", "Position of the first smallest element"}, {ctFloat, "Value"}}, kToolbox);
     PinBox(t, g, 551, "After Duplicate", {}, {{ctTrigger, "Duplicated", "Copied, pasted or inserted"}}, kToolbox);
     PinBox(t, g, 552, "DirectSound In", {}, kStereoPins, kToolbox);
-    TitledBox(t, g, 553, "Stream To Array", kToolbox);
-    TitledBox(t, g, 554, "Stream To Array", kToolbox);
-    TitledBox(t, g, 555, "Stream To Array", kToolbox);
+    PinBox(t, g, 553, "Stream To Array",
+           {{ctMono, "In1"},
+            {ctMono, "In2"},
+            {ctInt, "Length", "Samples kept, 1 to 44100"},
+            {ctTrigger, "Capture", "Copy the samples kept into the arrays"}},
+           {{ctFloatArray, "Array1", "Oldest sample first"}, {ctFloatArray, "Array2", "Oldest sample first"}},
+           kToolbox);
+    PinBox(t, g, 554, "Stream To Array",
+           {{ctMono, "In1"},
+            {ctMono, "In2"},
+            {ctMono, "In3"},
+            {ctMono, "In4"},
+            {ctInt, "Length", "Samples kept, 1 to 44100"},
+            {ctTrigger, "Capture", "Copy the samples kept into the arrays"}},
+           {{ctFloatArray, "Array1", "Oldest sample first"},
+            {ctFloatArray, "Array2", "Oldest sample first"},
+            {ctFloatArray, "Array3", "Oldest sample first"},
+            {ctFloatArray, "Array4", "Oldest sample first"}},
+           kToolbox);
+    PinBox(t, g, 555, "Stream To Array",
+           {{ctMono, "In1"},
+            {ctMono, "In2"},
+            {ctMono, "In3"},
+            {ctMono, "In4"},
+            {ctMono, "In5"},
+            {ctMono, "In6"},
+            {ctMono, "In7"},
+            {ctMono, "In8"},
+            {ctInt, "Length", "Samples kept, 1 to 44100"},
+            {ctTrigger, "Capture", "Copy the samples kept into the arrays"}},
+           {{ctFloatArray, "Array1", "Oldest sample first"},
+            {ctFloatArray, "Array2", "Oldest sample first"},
+            {ctFloatArray, "Array3", "Oldest sample first"},
+            {ctFloatArray, "Array4", "Oldest sample first"},
+            {ctFloatArray, "Array5", "Oldest sample first"},
+            {ctFloatArray, "Array6", "Oldest sample first"},
+            {ctFloatArray, "Array7", "Oldest sample first"},
+            {ctFloatArray, "Array8", "Oldest sample first"}},
+           kToolbox);
     TitledBox(t, g, 556, "Set Sample Rate", kToolbox);
     TitledBox(t, g, 557, "Exe Zoom", kToolbox);
     TitledBox(t, g, 558, "Quit Exe", kToolbox);

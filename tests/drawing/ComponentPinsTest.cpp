@@ -226,6 +226,28 @@ const ComponentPins kPins[] = {
     {{475}, {{}, {}}, {{B, ctValue, T}, Rows(3)}},
     {{476}, {{}, {}}, {{B}, Rows(1)}},
     {{1117}, {{Txt, Txt, I}, Rows(3)}, {{Txt, Txt, I}, Rows(3)}},
+    // The host's transport and MIDI values as streams.
+    {{470, 467, 468, 180}, {{}, {}}, {{S}, Rows(1)}},
+    {{1156, 1153, 1154, 1152}, {{}, {}}, {{SD}, Rows(1)}},
+    {{469}, {{}, {}}, {{S, S}, Rows(2)}},
+    {{1155}, {{}, {}}, {{SD, SD}, Rows(2)}},
+    {{1142}, {{}, {}}, {{SB}, Rows(1)}},
+    {{1187, 1188}, {{M}, Rows(1)}, {{S}, Rows(1)}},
+    {{1186}, {{M, I, F, F, F}, Rows(5)}, {{S}, Rows(1)}},
+    // Streams to and from arrays, waves and tables.
+    {{233}, {{ctMono, I, T}, Rows(3)}, {{ctFloatArray}, Rows(1)}},
+    {{553}, {{ctMono, ctMono, I, T}, Rows(4)}, {{ctFloatArray, ctFloatArray}, Rows(2)}},
+    {{554}, {{ctMono, ctMono, ctMono, ctMono, I, T}, Rows(6)}, {std::vector<int>(4, ctFloatArray), Rows(4)}},
+    {{555},
+     {{ctMono, ctMono, ctMono, ctMono, ctMono, ctMono, ctMono, ctMono, I, T}, Rows(10)},
+     {std::vector<int>(8, ctFloatArray), Rows(8)}},
+    {{1129}, {{ctFloatArray, S}, Rows(2)}, {{S}, Rows(1)}},
+    {{1184}, {{ctMem, S, S, SB}, Rows(4)}, {{S}, Rows(1)}},
+    {{451}, {{ctMem, S}, Rows(2)}, {{S, S}, Rows(2)}},
+    {{532}, {{ctMem, S, I}, Rows(3)}, {{S, S}, Rows(2)}},
+    {{1183}, {{ctMemArray, S, S}, Rows(3)}, {{S, S}, Rows(2)}},
+    {{355}, {{ctMem, S, S}, Rows(3)}, {{S}, Rows(1)}},
+    {{345}, {{ctMem, S, S, S}, Rows(4)}, {{S, S}, Rows(2)}},
     // The signal analyser: the stream, the length and the trigger in; the
     // values, the listing and the cycles out.
     {{145}, {{ctPoly, I, T}, Rows(3)}, {{ctFloatArray, Txt, ctFloatArray}, Rows(3)}},

@@ -85,81 +85,37 @@ IntArray* CInstMidiDeviceList::R2L_GetIntArray(int /*id*/, short index)
     return index == kFreeOutput ? &m_free : nullptr;
 }
 
-// ---- Inputs -----------------------------------------------------------------------------------
+// ---- Either table --------------------------------------------------------------------------
 
-CInstMidiInDevices::CInstMidiInDevices(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstMidiDeviceList(typeId, engine, parent, x, y), IMidiInputListener(engine)
+template <class Table>
+TMidiDeviceList<Table>::TMidiDeviceList(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstMidiDeviceList(typeId, engine, parent, x, y), TMidiTableClient<Table>(engine, *this)
 {
     TakeNames();
     RefreshFlags(false);
-    Register();
+    this->Register();
 }
 
-CInstMidiInDevices::~CInstMidiInDevices()
+template <class Table>
+TMidiDeviceList<Table>::~TMidiDeviceList()
 {
-    Unregister();
+    this->Unregister();
 }
 
-int CInstMidiInDevices::TableSize()
-{
-    CSynthMidiDevices* devices = MidiDevicesOf(*this);
-    return devices ? devices->GetMidiInputCount() : 0;
-}
-
-bool CInstMidiInDevices::IsFree(int index)
-{
-    CSynthMidiDevices* devices = MidiDevicesOf(*this);
-    return devices && devices->IsMidiInputFree(index);
-}
-
-void CInstMidiInDevices::GetNames(StringArray& names)
-{
-    if (CSynthMidiDevices* devices = MidiDevicesOf(*this))
-        devices->GetMidiInputNames(names);
-}
-
-StringArray& CInstMidiInDevices::SharedNames()
+template <>
+StringArray& TMidiDeviceList<CMidiInputTable>::SharedNames()
 {
     return InputNames;
 }
 
-// ---- Outputs ----------------------------------------------------------------------------------
-
-CInstMidiOutDevices::CInstMidiOutDevices(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstMidiDeviceList(typeId, engine, parent, x, y), IMidiOutputListener(engine)
-{
-    TakeNames();
-    RefreshFlags(false);
-    Register();
-}
-
-CInstMidiOutDevices::~CInstMidiOutDevices()
-{
-    Unregister();
-}
-
-int CInstMidiOutDevices::TableSize()
-{
-    CSynthMidiDevices* devices = MidiDevicesOf(*this);
-    return devices ? devices->GetMidiOutputCount() : 0;
-}
-
-bool CInstMidiOutDevices::IsFree(int index)
-{
-    CSynthMidiDevices* devices = MidiDevicesOf(*this);
-    return devices && devices->IsMidiOutputFree(index);
-}
-
-void CInstMidiOutDevices::GetNames(StringArray& names)
-{
-    if (CSynthMidiDevices* devices = MidiDevicesOf(*this))
-        devices->GetMidiOutputNames(names);
-}
-
-StringArray& CInstMidiOutDevices::SharedNames()
+template <>
+StringArray& TMidiDeviceList<CMidiOutputTable>::SharedNames()
 {
     return OutputNames;
 }
+
+template class TMidiDeviceList<CMidiInputTable>;
+template class TMidiDeviceList<CMidiOutputTable>;
 
 REGISTER_COMPONENT_CLASS(CInstMidiInDevices, CreateComponentOf<CInstMidiInDevices>);
 REGISTER_COMPONENT_CLASS(CInstMidiOutDevices, CreateComponentOf<CInstMidiOutDevices>);

@@ -10,8 +10,8 @@
 //
 // Threads: the GUI thread.
 
-#include "engine/SynthListeners.h"
 #include "model/Inst.h"
+#include "sound/midi/MidiDeviceTables.h"
 
 class CInstMidiDeviceList : public CInst {
 public:
@@ -42,42 +42,47 @@ protected:
     IntArray m_free;
 };
 
-class CInstMidiInDevices : public CInstMidiDeviceList, public IMidiInputListener {
+// The list of one table; its name list is the process's list for that table.
+template <class Table>
+class TMidiDeviceList : public CInstMidiDeviceList, public TMidiTableClient<Table> {
+public:
+    TMidiDeviceList(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
+    ~TMidiDeviceList() override;
+
+protected:
+    int TableSize() override { return TMidiTableClient<Table>::TableSize(); }
+    bool IsFree(int index) override { return this->IsEntryFree(index); }
+    void GetNames(StringArray& names) override { this->GetEntryNames(names); }
+    StringArray& SharedNames() override;
+    void RegisterListener() override { this->Register(); }
+    void UnregisterListener() override { this->Unregister(); }
+};
+
+template <>
+StringArray& TMidiDeviceList<CMidiInputTable>::SharedNames();
+template <>
+StringArray& TMidiDeviceList<CMidiOutputTable>::SharedNames();
+extern template class TMidiDeviceList<CMidiInputTable>;
+extern template class TMidiDeviceList<CMidiOutputTable>;
+
+class CInstMidiInDevices : public TMidiDeviceList<CMidiInputTable> {
 public:
     static constexpr short kTypeId = 514;
-    CInstMidiInDevices(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
-    ~CInstMidiInDevices() override;
+    using TMidiDeviceList::TMidiDeviceList;
 
     CString GetName() override { return "MIDI In Devices"; }
     CString GetDescription() override { return "The MIDI input devices and which are free"; }
     void OnMidiInputsChanged() override { RefreshFlags(true); }
-
-protected:
-    int TableSize() override;
-    bool IsFree(int index) override;
-    void GetNames(StringArray& names) override;
-    StringArray& SharedNames() override;
-    void RegisterListener() override { Register(); }
-    void UnregisterListener() override { Unregister(); }
 };
 
-class CInstMidiOutDevices : public CInstMidiDeviceList, public IMidiOutputListener {
+class CInstMidiOutDevices : public TMidiDeviceList<CMidiOutputTable> {
 public:
     static constexpr short kTypeId = 515;
-    CInstMidiOutDevices(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
-    ~CInstMidiOutDevices() override;
+    using TMidiDeviceList::TMidiDeviceList;
 
     CString GetName() override { return "MIDI Out Devices"; }
     CString GetDescription() override { return "The MIDI output devices and which are free"; }
     void OnMidiOutputsChanged() override { RefreshFlags(true); }
-
-protected:
-    int TableSize() override;
-    bool IsFree(int index) override;
-    void GetNames(StringArray& names) override;
-    StringArray& SharedNames() override;
-    void RegisterListener() override { Register(); }
-    void UnregisterListener() override { Unregister(); }
 };
 
 // Empties both name lists; the next list component made with an engine

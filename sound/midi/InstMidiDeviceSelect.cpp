@@ -104,63 +104,31 @@ int CInstMidiDeviceSelect::R2L_GetInt(int /*id*/, short index)
     return index == m_indexOutput ? m_index : 0;
 }
 
-// ---- Input ------------------------------------------------------------------------------------
+// ---- Either table --------------------------------------------------------------------------
 
-CInstMidiInSelect::CInstMidiInSelect(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstMidiDeviceSelect(typeId, engine, parent, x, y, 0, 1), IMidiInputListener(engine)
+template <class Table>
+TMidiDeviceSelect<Table>::TMidiDeviceSelect(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y,
+                                            short indexInput, short indexOutput)
+    : CInstMidiDeviceSelect(typeId, engine, parent, x, y, indexInput, indexOutput), TMidiTableClient<Table>(engine,
+                                                                                                            *this)
 {
     Choose(-1);
-    Register();
+    this->Register();
 }
 
-CInstMidiInSelect::~CInstMidiInSelect()
+template <class Table>
+TMidiDeviceSelect<Table>::~TMidiDeviceSelect()
 {
-    Unregister();
-    CInstMidiInSelect::DetachAll();
+    this->Unregister();
+    this->DetachAllEntries();
 }
+
+template class TMidiDeviceSelect<CMidiInputTable>;
+template class TMidiDeviceSelect<CMidiOutputTable>;
 
 void CInstMidiInSelect::OnMidiInput(const CMidiMessage& message)
 {
     QueueMidiForOutput(*this, message);
-}
-
-int CInstMidiInSelect::TableSize()
-{
-    CSynthMidiDevices* devices = MidiDevicesOf(*this);
-    return devices ? devices->GetMidiInputCount() : 0;
-}
-
-bool CInstMidiInSelect::Attach(int index)
-{
-    CSynthMidiDevices* devices = MidiDevicesOf(*this);
-    return devices && devices->AttachMidiInput(index, this);
-}
-
-bool CInstMidiInSelect::Detach(int index)
-{
-    CSynthMidiDevices* devices = MidiDevicesOf(*this);
-    return devices && devices->DetachMidiInput(index, this);
-}
-
-void CInstMidiInSelect::DetachAll()
-{
-    if (CSynthMidiDevices* devices = MidiDevicesOf(*this))
-        devices->DetachMidiInputOwner(this);
-}
-
-// ---- Output -----------------------------------------------------------------------------------
-
-CInstMidiOutSelect::CInstMidiOutSelect(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstMidiDeviceSelect(typeId, engine, parent, x, y, 1, 0), IMidiOutputListener(engine)
-{
-    Choose(-1);
-    Register();
-}
-
-CInstMidiOutSelect::~CInstMidiOutSelect()
-{
-    Unregister();
-    CInstMidiOutSelect::DetachAll();
 }
 
 void CInstMidiOutSelect::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*index*/)
@@ -168,30 +136,6 @@ void CInstMidiOutSelect::L2R_Midi(int /*id*/, const CMidiMessage& message, short
     CSynthMidiDevices* devices = MidiDevicesOf(*this);
     if (devices && m_index >= 0)
         devices->SendToMidiOutput(m_index, message);
-}
-
-int CInstMidiOutSelect::TableSize()
-{
-    CSynthMidiDevices* devices = MidiDevicesOf(*this);
-    return devices ? devices->GetMidiOutputCount() : 0;
-}
-
-bool CInstMidiOutSelect::Attach(int index)
-{
-    CSynthMidiDevices* devices = MidiDevicesOf(*this);
-    return devices && devices->AttachMidiOutput(index, this);
-}
-
-bool CInstMidiOutSelect::Detach(int index)
-{
-    CSynthMidiDevices* devices = MidiDevicesOf(*this);
-    return devices && devices->DetachMidiOutput(index, this);
-}
-
-void CInstMidiOutSelect::DetachAll()
-{
-    if (CSynthMidiDevices* devices = MidiDevicesOf(*this))
-        devices->DetachMidiOutputOwner(this);
 }
 
 REGISTER_COMPONENT_CLASS(CInstMidiInSelect, CreateComponentOf<CInstMidiInSelect>);

@@ -11,8 +11,8 @@
 //
 // Threads: as the selectors (InstMidiDeviceSelectors.h).
 
-#include "engine/SynthListeners.h"
 #include "model/Inst.h"
+#include "sound/midi/MidiDeviceTables.h"
 
 // What both share. The derived class names its pins and the engine's table.
 class CInstMidiDeviceSelect : public CInst {
@@ -54,46 +54,49 @@ private:
     short m_indexOutput; // the failure output follows it
 };
 
-class CInstMidiInSelect : public CInstMidiDeviceSelect, public IMidiInputListener {
+// A select component on one table; its index input and output are given.
+template <class Table>
+class TMidiDeviceSelect : public CInstMidiDeviceSelect, public TMidiTableClient<Table> {
 public:
-    static constexpr short kTypeId = 512;
-    CInstMidiInSelect(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
-    ~CInstMidiInSelect() override;
+    TMidiDeviceSelect(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y, short indexInput,
+                      short indexOutput);
+    ~TMidiDeviceSelect() override;
 
-    CString GetName() override { return "MIDI In Select"; }
-    CString GetDescription() override { return "MIDI from the input device of an index"; }
-
-    void OnMidiInput(const CMidiMessage& message) override;
     void SelectEntry(int entry) override { Choose(entry); }
     void OnDeviceLost(int entry) override { Lost(entry); }
 
 protected:
-    int TableSize() override;
-    bool Attach(int index) override;
-    bool Detach(int index) override;
-    void DetachAll() override;
-    void RegisterListener() override { Register(); }
-    void UnregisterListener() override { Unregister(); }
+    int TableSize() override { return TMidiTableClient<Table>::TableSize(); }
+    bool Attach(int index) override { return this->AttachEntry(index); }
+    bool Detach(int index) override { return this->DetachEntry(index); }
+    void DetachAll() override { this->DetachAllEntries(); }
+    void RegisterListener() override { this->Register(); }
+    void UnregisterListener() override { this->Unregister(); }
 };
 
-class CInstMidiOutSelect : public CInstMidiDeviceSelect, public IMidiOutputListener {
+extern template class TMidiDeviceSelect<CMidiInputTable>;
+extern template class TMidiDeviceSelect<CMidiOutputTable>;
+
+class CInstMidiInSelect : public TMidiDeviceSelect<CMidiInputTable> {
+public:
+    static constexpr short kTypeId = 512;
+    CInstMidiInSelect(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+        : TMidiDeviceSelect(typeId, engine, parent, x, y, 0, 1)
+    {}
+
+    CString GetName() override { return "MIDI In Select"; }
+    CString GetDescription() override { return "MIDI from the input device of an index"; }
+    void OnMidiInput(const CMidiMessage& message) override;
+};
+
+class CInstMidiOutSelect : public TMidiDeviceSelect<CMidiOutputTable> {
 public:
     static constexpr short kTypeId = 513;
-    CInstMidiOutSelect(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
-    ~CInstMidiOutSelect() override;
+    CInstMidiOutSelect(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+        : TMidiDeviceSelect(typeId, engine, parent, x, y, 1, 0)
+    {}
 
     CString GetName() override { return "MIDI Out Select"; }
     CString GetDescription() override { return "Sends MIDI to the output device of an index"; }
     void L2R_Midi(int id, const CMidiMessage& message, short index) override;
-
-    void SelectEntry(int entry) override { Choose(entry); }
-    void OnDeviceLost(int entry) override { Lost(entry); }
-
-protected:
-    int TableSize() override;
-    bool Attach(int index) override;
-    bool Detach(int index) override;
-    void DetachAll() override;
-    void RegisterListener() override { Register(); }
-    void UnregisterListener() override { Unregister(); }
 };

@@ -8,12 +8,6 @@
 
 #include <memory>
 
-CSynthMidiDevices* MidiDevicesOf(CInst& component)
-{
-    CSynth* synth = SynthOf(component.GetEngine());
-    return synth ? &synth->GetMidiDevices() : nullptr;
-}
-
 void QueueMidiForOutput(CInst& component, const CMidiMessage& message)
 {
     CSynth* synth = SynthOf(component.GetEngine());
@@ -73,73 +67,38 @@ void CInstMidiDeviceSelector::OnRemoved()
     CInstOptionSelector::OnRemoved();
 }
 
-// ---- Inputs -----------------------------------------------------------------------------------
+// ---- Either table --------------------------------------------------------------------------
 
-CInstMidiInputSelector::CInstMidiInputSelector(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstMidiDeviceSelector(typeId, engine, parent, x, y), IMidiInputListener(engine)
+template <class Table>
+TMidiDeviceSelector<Table>::TMidiDeviceSelector(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstMidiDeviceSelector(typeId, engine, parent, x, y), TMidiTableClient<Table>(engine, *this)
 {
-    if (CSynthMidiDevices* devices = MidiDevicesOf(*this)) {
-        StringArray names;
-        devices->GetMidiInputNames(names);
-        m_options.assign(names.begin(), names.end());
-    }
-    Register();
+    StringArray names;
+    this->GetEntryNames(names);
+    m_options.assign(names.begin(), names.end());
+    this->Register();
 }
 
-CInstMidiInputSelector::~CInstMidiInputSelector()
+template <class Table>
+TMidiDeviceSelector<Table>::~TMidiDeviceSelector()
 {
-    Unregister();
-    CInstMidiInputSelector::DetachAll();
+    this->Unregister();
+    this->DetachAllEntries();
 }
+
+template class TMidiDeviceSelector<CMidiInputTable>;
+template class TMidiDeviceSelector<CMidiOutputTable>;
 
 void CInstMidiInputSelector::OnMidiInput(const CMidiMessage& message)
 {
     QueueMidiForOutput(*this, message);
 }
 
-bool CInstMidiInputSelector::IsFree(int index)
-{
-    CSynthMidiDevices* devices = MidiDevicesOf(*this);
-    return devices && devices->IsMidiInputFree(index);
-}
-
-bool CInstMidiInputSelector::Attach(int index)
-{
-    CSynthMidiDevices* devices = MidiDevicesOf(*this);
-    return devices && devices->AttachMidiInput(index, this);
-}
-
-void CInstMidiInputSelector::Detach(int index)
-{
-    if (CSynthMidiDevices* devices = MidiDevicesOf(*this))
-        devices->DetachMidiInput(index, this);
-}
-
-void CInstMidiInputSelector::DetachAll()
-{
-    if (CSynthMidiDevices* devices = MidiDevicesOf(*this))
-        devices->DetachMidiInputOwner(this);
-}
-
-// ---- Outputs ----------------------------------------------------------------------------------
-
 CInstMidiOutputSelector::CInstMidiOutputSelector(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstMidiDeviceSelector(typeId, engine, parent, x, y), IMidiOutputListener(engine)
+    : TMidiDeviceSelector(typeId, engine, parent, x, y)
 {
     // Rows start clear of the input pin.
     m_optionsLeft = 0;
-    if (CSynthMidiDevices* devices = MidiDevicesOf(*this)) {
-        StringArray names;
-        devices->GetMidiOutputNames(names);
-        m_options.assign(names.begin(), names.end());
-    }
-    Register();
-}
-
-CInstMidiOutputSelector::~CInstMidiOutputSelector()
-{
-    Unregister();
-    CInstMidiOutputSelector::DetachAll();
 }
 
 void CInstMidiOutputSelector::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*index*/)
@@ -150,30 +109,6 @@ void CInstMidiOutputSelector::L2R_Midi(int /*id*/, const CMidiMessage& message, 
     for (int i = 0; i < static_cast<int>(m_options.size()); ++i)
         if (IsSelected(i))
             devices->SendToMidiOutput(i, message);
-}
-
-bool CInstMidiOutputSelector::IsFree(int index)
-{
-    CSynthMidiDevices* devices = MidiDevicesOf(*this);
-    return devices && devices->IsMidiOutputFree(index);
-}
-
-bool CInstMidiOutputSelector::Attach(int index)
-{
-    CSynthMidiDevices* devices = MidiDevicesOf(*this);
-    return devices && devices->AttachMidiOutput(index, this);
-}
-
-void CInstMidiOutputSelector::Detach(int index)
-{
-    if (CSynthMidiDevices* devices = MidiDevicesOf(*this))
-        devices->DetachMidiOutput(index, this);
-}
-
-void CInstMidiOutputSelector::DetachAll()
-{
-    if (CSynthMidiDevices* devices = MidiDevicesOf(*this))
-        devices->DetachMidiOutputOwner(this);
 }
 
 REGISTER_COMPONENT_CLASS(CInstMidiInputSelector, CreateComponentOf<CInstMidiInputSelector>);

@@ -13,11 +13,10 @@
 // Threads: the GUI thread (and the engine while it starts its devices);
 // OnMidiInput comes on the device layer's thread and only queues an event.
 
-#include "engine/SynthListeners.h"
 #include "sound/devices/InstOptionSelector.h"
+#include "sound/midi/MidiDeviceTables.h"
 
-// What both lists share; Devices answers the engine's table operations
-// for inputs or outputs.
+// What both lists share.
 class CInstMidiDeviceSelector : public CInstOptionSelector {
 public:
     CInstMidiDeviceSelector(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
@@ -43,55 +42,49 @@ protected:
     virtual void UnregisterListener() = 0;
 };
 
-class CInstMidiInputSelector : public CInstMidiDeviceSelector, public IMidiInputListener {
+// A list of the entries of one table.
+template <class Table>
+class TMidiDeviceSelector : public CInstMidiDeviceSelector, public TMidiTableClient<Table> {
 public:
-    static constexpr short kTypeId = 144;
-    CInstMidiInputSelector(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
-    ~CInstMidiInputSelector() override;
+    TMidiDeviceSelector(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
+    ~TMidiDeviceSelector() override;
 
-    CString GetName() override { return "MIDI Input Selector"; }
-    CString GetDescription() override { return "MIDI from the chosen input devices"; }
-
-    void OnMidiInput(const CMidiMessage& message) override;
-    void OnMidiInputsChanged() override { RedrawOptions(); }
     void SelectEntry(int entry) override { SelectOption(entry, 0); }
     void OnDeviceLost(int entry) override { DeselectOption(entry); }
 
 protected:
-    bool IsFree(int index) override;
-    bool Attach(int index) override;
-    void Detach(int index) override;
-    void DetachAll() override;
-    void RegisterListener() override { Register(); }
-    void UnregisterListener() override { Unregister(); }
+    bool IsFree(int index) override { return this->IsEntryFree(index); }
+    bool Attach(int index) override { return this->AttachEntry(index); }
+    void Detach(int index) override { this->DetachEntry(index); }
+    void DetachAll() override { this->DetachAllEntries(); }
+    void RegisterListener() override { this->Register(); }
+    void UnregisterListener() override { this->Unregister(); }
 };
 
-class CInstMidiOutputSelector : public CInstMidiDeviceSelector, public IMidiOutputListener {
+extern template class TMidiDeviceSelector<CMidiInputTable>;
+extern template class TMidiDeviceSelector<CMidiOutputTable>;
+
+class CInstMidiInputSelector : public TMidiDeviceSelector<CMidiInputTable> {
+public:
+    static constexpr short kTypeId = 144;
+    using TMidiDeviceSelector::TMidiDeviceSelector;
+
+    CString GetName() override { return "MIDI Input Selector"; }
+    CString GetDescription() override { return "MIDI from the chosen input devices"; }
+    void OnMidiInput(const CMidiMessage& message) override;
+    void OnMidiInputsChanged() override { RedrawOptions(); }
+};
+
+class CInstMidiOutputSelector : public TMidiDeviceSelector<CMidiOutputTable> {
 public:
     static constexpr short kTypeId = 330;
     CInstMidiOutputSelector(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
-    ~CInstMidiOutputSelector() override;
 
     CString GetName() override { return "MIDI Output Selector"; }
     CString GetDescription() override { return "Sends MIDI to the chosen output devices"; }
     void L2R_Midi(int id, const CMidiMessage& message, short index) override;
-
     void OnMidiOutputsChanged() override { RedrawOptions(); }
-    void SelectEntry(int entry) override { SelectOption(entry, 0); }
-    void OnDeviceLost(int entry) override { DeselectOption(entry); }
-
-protected:
-    bool IsFree(int index) override;
-    bool Attach(int index) override;
-    void Detach(int index) override;
-    void DetachAll() override;
-    void RegisterListener() override { Register(); }
-    void UnregisterListener() override { Unregister(); }
 };
-
-// The engine's MIDI device tables of the component's engine, or null.
-class CSynthMidiDevices;
-CSynthMidiDevices* MidiDevicesOf(CInst& component);
 
 // Queues a copy of the message, stamped with the engine's time, as a timed
 // event for the component's output 0; nothing without an engine.

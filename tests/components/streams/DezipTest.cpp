@@ -12,6 +12,7 @@
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "sound/streams/InstStreamGlide.h"
+#include "sound/streams/InstStreamPolyToMono.h"
 
 namespace qmtest {
 namespace {
@@ -153,6 +154,37 @@ TEST_F(DezipTest, ShortTimesFollowTheSignalAtTheNextPlanningWithoutARamp)
     EXPECT_EQ(EditSamples(dezip), 0);
     for (int n = 0; n < 300; ++n)
         ASSERT_EQ(y[static_cast<std::size_t>(n)], n < 256 ? 0.0 : 1.0) << n;
+}
+
+TEST_F(DezipTest, InAVoiceGroupEachVoiceTakesItsFirstValueAtItsStart)
+{
+    // The voices' velocity through a de-zipper, collected by a mixer.
+    CInstVoicesToPoly* voices = AddVoices();
+    CInstStreamDezip* dezip = MakeDezip();
+    Connect(voices, 2, dezip, 0);
+    Connect(Value(ctFloat, 40.0f), 0, dezip, 1);
+    CInstStreamBase* tied = Make(15);
+    Connect(dezip, 0, tied, 0);
+    Connect(voices, 5, tied, 1);
+    auto* mixer = AddMixer<CInstStreamPolyToMono>(CInstStreamPolyToMono::kTypeId);
+    Connect(tied, 0, mixer, 0);
+    CLaneOutput* output = AddOutput({ctMono});
+    Connect(mixer, 0, output, 0);
+    for (int c = 0; c < root->GetContents().GetComponentCount(); ++c)
+        root->GetContents().GetComponent(c)->Initialise();
+    Compile(voices, output);
+    EXPECT_EQ(dezip->GetOutput(0)->GetType(), ctPoly);
+    const int offset = static_cast<CInstStreamBase*>(dezip->GetContents().GetComponent(0))->GetOutOffsets()[0];
+
+    NoteOn(voices, 1, 60);
+    Render(voices, output, 1, 1);
+    EXPECT_EQ(LaneOf(voices, 0, offset, 0), 100.0f / 127) << "the first value at once";
+    Render(voices, output, 30, 1);
+    // A voice on the next lane of the group starts its own glide at once.
+    NoteOn(voices, 2, 60, 50.0f);
+    Render(voices, output, 1, 1);
+    EXPECT_EQ(LaneOf(voices, 0, offset, 1), 50.0f / 127);
+    EXPECT_EQ(LaneOf(voices, 0, offset, 0), 100.0f / 127);
 }
 
 TEST_F(DezipTest, RegistersForSampleRateChangesOnlyWhileInserted)

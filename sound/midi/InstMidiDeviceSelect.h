@@ -83,6 +83,9 @@ public:
     CInstMidiInSelect(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
         : TMidiDeviceSelect(typeId, engine, parent, x, y, 0, 1)
     {}
+    // The entry goes back before anything of the component is gone: the
+    // device thread hands messages to its owner.
+    ~CInstMidiInSelect() override { DetachAllEntries(); }
 
     CString GetName() override { return "MIDI In Select"; }
     CString GetDescription() override { return "MIDI from the input device of an index"; }

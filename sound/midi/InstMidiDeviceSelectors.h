@@ -68,6 +68,9 @@ class CInstMidiInputSelector : public TMidiDeviceSelector<CMidiInputTable> {
 public:
     static constexpr short kTypeId = 144;
     using TMidiDeviceSelector::TMidiDeviceSelector;
+    // The entries go back before anything of the component is gone: the
+    // device thread hands messages to their owner.
+    ~CInstMidiInputSelector() override { DetachAllEntries(); }
 
     CString GetName() override { return "MIDI Input Selector"; }
     CString GetDescription() override { return "MIDI from the chosen input devices"; }

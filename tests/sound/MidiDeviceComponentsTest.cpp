@@ -194,6 +194,29 @@ TEST_F(MidiDeviceComponents, SelectComponentsTakeTheDeviceOfTheirIndex)
     EXPECT_FALSE(Devices().IsMidiOutputFree(2));
 }
 
+TEST_F(MidiDeviceComponents, ADeviceThatDoesNotOpenWhenTheEngineStartsIsGivenUp)
+{
+    auto* selector = Make<CInstMidiInputSelector>();
+    selector->ToggleOption(3);
+    selector->ToggleOption(1);
+    auto* in = Make<CInstMidiInSelect>();
+    in->SelectEntry(2);
+    ASSERT_EQ(in->GetDeviceIndex(), 2);
+    CMidiProbe* watch = Watch(in);
+
+    // Only the first loopback port is left.
+    CloseAllMidiInDevices();
+    UseMidiLoopback(1);
+    ForgetMidiDeviceCounts();
+    Devices().StartMidiDevices();
+    EXPECT_TRUE(selector->IsSelected(1)) << "its device opened";
+    EXPECT_FALSE(selector->IsSelected(3));
+    EXPECT_TRUE(Devices().IsMidiInputFree(3));
+    EXPECT_EQ(in->GetDeviceIndex(), -1);
+    EXPECT_EQ(TriggeredInputsOf(watch), (std::vector<short>{1, 2}));
+    EXPECT_TRUE(Devices().IsMidiInputFree(2));
+}
+
 TEST_F(MidiDeviceComponents, SelectRecordsOfOlderVersionsSkipThreeValues)
 {
     auto* in = Make<CInstMidiInSelect>();

@@ -99,6 +99,35 @@ TEST_F(DezipTest, BothIdsBuildTheGlideModuleWithTheSymbolsConnectorsAndSaveAsAPl
     }
 }
 
+TEST_F(DezipTest, ASavedSchematicReadsItBackWithItsInsideFromTheResource)
+{
+    CInstStreamDezip* dezip = MakeDezip(534);
+    dezip->SetLabel("smooth");
+    CMemFile file;
+    {
+        CArchive store(&file, CArchive::store);
+        root->Save(store);
+        store.Close();
+    }
+    file.SeekToBegin();
+    CInstCustom loaded(CInstCustom::kTypeId, &synth, nullptr, 0, 0);
+    {
+        CArchive load(&file, CArchive::load);
+        short typeId = 0;
+        load >> typeId;
+        loaded.Load(load, CInstCustom::kCurrentFileVersion);
+    }
+    ASSERT_EQ(loaded.GetContents().GetComponentCount(), 1);
+    auto* back = dynamic_cast<CInstStreamDezip*>(loaded.GetContents().GetComponent(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetTypeId(), 535);
+    EXPECT_EQ(back->GetLabel(), "smooth");
+    EXPECT_EQ(back->GetX(), 12);
+    EXPECT_EQ(back->GetY(), 20);
+    EXPECT_EQ(back->GetContents().GetComponentCount(), 5);
+    EXPECT_EQ(back->GetInputCount(), 2);
+}
+
 TEST_F(DezipTest, MillisecondsBecomeWholeGlidePlanningPeriods)
 {
     const struct {

@@ -172,7 +172,7 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     OutputTag(t, 138, ctTemplate, "In", kToolbox);
 
     InputTag(t, 139, ctTemplate, "Out", kToolbox);
-    TitledBox(t, g, 144, "MIDI Input Selector", kToolbox);
+    PinBox(t, g, 144, "MIDI Input Selector", {}, {{ctMidi, "Midi", "From the marked devices"}}, kToolbox);
     PinBox(t, g, 145, "Signal Analyser",
            {{ctPoly, "In", "The stream measured"}, {ctInt, "Samples", "Samples to run"}, {ctTrigger, "Run"}},
            {{ctFloatArray, "Values", "The input at every sample"},

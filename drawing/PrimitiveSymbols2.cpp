@@ -28,7 +28,7 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctFloat, "Set", "Set the current value"}},
            {{ctFloat, "Value"}}, kToolbox);
     TitledBox(t, g, 329, "Show Cursor", kToolbox);
-    TitledBox(t, g, 330, "MIDI Output Selector", kToolbox);
+    PinBox(t, g, 330, "MIDI Output Selector", {{ctMidi, "Midi", "To the marked devices"}}, {}, kToolbox);
 
     // The schematic's MIDI, to the host: its own title drawn in the box.
     {
@@ -390,10 +390,20 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     DataGlyph(t, 509, ctInt, ctInt, ctInt, ">>", kToolbox);
     Converter(t, 510, ctInt, ctString, "I2Hex", kToolbox, 8.0f);
     Converter(t, 511, ctString, ctInt, "Hex2I", kToolbox, 8.0f);
-    TitledBox(t, g, 512, "MIDI In Select", kToolbox);
-    TitledBox(t, g, 513, "MIDI Out Select", kToolbox);
-    TitledBox(t, g, 514, "MIDI In Devices", kToolbox);
-    TitledBox(t, g, 515, "MIDI Out Devices", kToolbox);
+    PinBox(t, g, 512, "MIDI In Select", {{ctInt, "Index", "Entry of the input table"}},
+           {{ctMidi, "Midi"}, {ctInt, "Index", "The entry held, -1 for none"}, {ctTrigger, "Failed"}}, kToolbox);
+    PinBox(t, g, 513, "MIDI Out Select", {{ctMidi, "Midi"}, {ctInt, "Index", "Entry of the output table"}},
+           {{ctInt, "Index", "The entry held, -1 for none"}, {ctTrigger, "Failed"}}, kToolbox);
+    PinBox(t, g, 514, "MIDI In Devices", {},
+           {{ctInt, "Count", "Entries of the input table"},
+            {ctStringArray, "Names"},
+            {ctIntArray, "Free", "1 for each device free to take"}},
+           kToolbox);
+    PinBox(t, g, 515, "MIDI Out Devices", {},
+           {{ctInt, "Count", "Entries of the output table"},
+            {ctStringArray, "Names"},
+            {ctIntArray, "Free", "1 for each device free to take"}},
+           kToolbox);
     SmallOperator(t, 520, ctStream, ctStreamDouble, "ToDouble", kToolbox);
     SmallOperator(t, 521, ctStreamDouble, ctStream, "ToStream", kToolbox);
     StreamGlyph(t, 522, ctStreamDouble, ctStreamDouble, ctStreamDouble, "Add", kToolbox);
@@ -413,7 +423,9 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
            {{ctStream, "L", "Left"}, {ctStream, "R", "Right"}}, kToolbox);
     PinBox(t, g, 533, "Glide", {{ctStream, "In", "Target"}, {ctStream, "Time", "Glide time in samples"}},
            {{ctStream, "Out"}}, kToolbox);
-    TitledBox(t, g, 535, "De-zip", kToolbox);
+    PinBox(t, g, 535, "De-zip",
+           {{ctStream, "In", "The stream smoothed"}, {ctFloat, "Time", "Smoothing time in milliseconds (0: 40)"}},
+           {{ctStream, "Out"}}, kToolbox);
     PinBox(t, g, 536, "Preset String",
            {
                {ctPreset, "Preset", "Link to the preset manager"},

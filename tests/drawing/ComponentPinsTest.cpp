@@ -206,6 +206,12 @@ const ComponentPins kPins[] = {
     // MIDI: the host's input and output, readers, builders and filters.
     {{6}, {{}, {}}, {{M}, {1}}},
     {{331}, {{M}, {1}}, {{}, {}}},
+    // MIDI devices: the option lists, the select components and the lists.
+    {{144}, {{}, {}}, {{M}, Rows(1)}},
+    {{330}, {{M}, Rows(1)}, {{}, {}}},
+    {{512}, {{I}, Rows(1)}, {{M, I, T}, Rows(3)}},
+    {{513}, {{M, I}, Rows(2)}, {{I, T}, Rows(2)}},
+    {{514, 515}, {{}, {}}, {{I, ctStringArray, ctIntArray}, Rows(3)}},
     {{166}, {{M, I}, Rows(2)}, {{I, T}, Rows(2)}},
     {{199}, {{I, I, I, I, T}, Rows(5)}, {{M}, Rows(1)}},
     {{212, 367}, {{M, I}, Rows(2)}, {{M}, Rows(1)}},

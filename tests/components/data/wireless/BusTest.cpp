@@ -14,6 +14,7 @@
 #include "engine/Synth.h"
 #include "engine/SynthListeners.h"
 #include "model/InstAllOut.h"
+#include "platform/Gdiplus.h"
 #include "model/RunTimeId.h"
 #include "platform/ExecutableMemory.h"
 #include "sound/DataBlockLayout.h"
@@ -23,6 +24,7 @@
 #include "sound/RoutineLinker.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -99,6 +101,35 @@ private:
     std::map<int, std::unique_ptr<CAsmCode>> m_links;
 };
 
+// A routine of the prologue, what compile appends for the stages 2, 1 and 3
+// (the order in which an output stream builds its routine), and the epilogue.
+std::vector<BYTE> LinkRoutine(FakeCodeTemplates& templates, const std::function<void(int, BYTE*, int&)>& compile)
+{
+    std::vector<BYTE> routine(1024, 0xCC);
+    int position = 0;
+    CRoutineLinkScope scope(routine.data(), static_cast<int>(routine.size()));
+    EXPECT_TRUE(AppendRoutineCode(routine.data(), position, templates.GetBuiltinSnippet(0)->GetStageCode(1), 3));
+    for (int stage : {2, 1, 3})
+        compile(stage, routine.data(), position);
+    EXPECT_TRUE(AppendRoutineCode(routine.data(), position, templates.GetBuiltinSnippet(1)->GetStageCode(1), 2));
+    EXPECT_FALSE(scope.Overflowed());
+    routine.resize(static_cast<std::size_t>(position));
+    return routine;
+}
+
+// Runs the routine once, for sample 0, on the block.
+bool RunRoutine(const std::vector<BYTE>& routine, BYTE* block)
+{
+    BYTE* code = nullptr;
+    DWORD capacity = 0;
+    if (!AllocateExecutableBuffer(code, capacity, static_cast<DWORD>(routine.size())))
+        return false;
+    std::memcpy(code, routine.data(), routine.size());
+    const bool ran = RunGeneratedCodeGuarded(code, capacity, 0, block);
+    FreeExecutableBuffer(code, capacity);
+    return ran;
+}
+
 class BusTest : public AdaptiveFixture {
 protected:
     template <class T = CInst>
@@ -173,6 +204,47 @@ TEST_F(BusTest, GroupInputsFollowTheNamesAndLinkedSurplusStays)
     group->L2R_TriggerId(Id(), 0);
     EXPECT_EQ(group->GetInput(2), parked) << "parked inputs come back first";
     EXPECT_EQ(Labels(*group, true), (std::vector<std::string>{"a", "b"}));
+}
+
+// Item labels are tabs on the item rows, on the left of a group and on the
+// right of a bus end; an empty name draws none.
+TEST_F(BusTest, ItemLabelsAreDrawnOnTheirRows)
+{
+    constexpr float kZoom = 10.0f;
+    constexpr Gdiplus::ARGB kTab = 0xFF808080;
+    auto* group = Add<CInstBusGroup>(CInstBusGroup::kTypeId);
+    Names(group, "a,,c");
+    auto* end = Add<CInstBusEnd>(CInstBusEnd::kTypeId);
+    Names(end, "a,,c");
+    // Row i's tab runs from y 22 + 20 i to 38 + 20 i; a point just inside
+    // its top edge, clear of the connector and of the text.
+    const struct {
+        CInst* component;
+        int x;
+        std::vector<int> tabRows, plainRows;
+    } cases[] = {
+        {group, 10, {1, 3}, {2}},
+        {end, 50, {0, 2}, {1}},
+    };
+    for (const auto& c : cases) {
+        Gdiplus::Bitmap bitmap(100, 120, Gdiplus::PixelFormat32bppPARGB);
+        Gdiplus::Graphics graphics(&bitmap);
+        graphics.Clear(Gdiplus::Color(0xFF000000));
+        c.component->DrawAt(graphics, PointF(0.0f, 0.0f), kZoom, 0);
+        const auto pixel = [&](int row) {
+            Gdiplus::Color colour;
+            bitmap.GetPixel(c.x, 23 + 20 * row, &colour);
+            return colour.GetValue();
+        };
+        for (int row : c.tabRows)
+            EXPECT_EQ(pixel(row), kTab) << c.component->GetTypeId() << " row " << row;
+        for (int row : c.plainRows)
+            EXPECT_NE(pixel(row), kTab) << c.component->GetTypeId() << " row " << row;
+    }
+    const RectF rect = group->GetRect(2.0f);
+    EXPECT_EQ(std::vector<float>({rect.X, rect.Y, rect.Width, rect.Height}),
+              std::vector<float>({18.0f, 20.0f, 16.0f, 2.0f * (2 * 5 + 1)}))
+        << "(x - 1, y, width + 2, 2 x (inputs + 1) + 1) at zoom 2";
 }
 
 TEST_F(BusTest, RecordsKeepTheCountAndARaisedWidth)
@@ -346,17 +418,10 @@ TEST_F(BusTest, BusEndCopiesEachStreamItemIntoItsSlotInItsPrecision)
     EXPECT_EQ(f->slot, base + 160);
     EXPECT_EQ(offset, base + 160 + 3 * 32);
 
-    std::vector<BYTE> routine(1024, 0xCC);
-    int position = 0;
-    {
-        CRoutineLinkScope scope(routine.data(), static_cast<int>(routine.size()));
-        ASSERT_TRUE(AppendRoutineCode(routine.data(), position, templates.GetBuiltinSnippet(0)->GetStageCode(1), 3));
-        for (int stage : {2, 1, 3})
-            for (short i = 0; i < 5; ++i)
-                end->R2L_Compile(id, stage, routine.data(), position, i);
-        ASSERT_TRUE(AppendRoutineCode(routine.data(), position, templates.GetBuiltinSnippet(1)->GetStageCode(1), 2));
-        EXPECT_FALSE(scope.Overflowed());
-    }
+    const std::vector<BYTE> routine = LinkRoutine(templates, [&](int stage, BYTE* code, int& position) {
+        for (short i = 0; i < 5; ++i)
+            end->R2L_Compile(id, stage, code, position, i);
+    });
 
     CMonoSoundProcess process(nullptr, offset);
     BYTE* block = process.GetData().GetBuffer();
@@ -368,12 +433,7 @@ TEST_F(BusTest, BusEndCopiesEachStreamItemIntoItsSlotInItsPrecision)
     std::memcpy(block + b->slot, bv, sizeof bv);
     std::memset(block + base + 128, 0x7F, 32); // the missing item's slot
 
-    BYTE* code = nullptr;
-    DWORD capacity = 0;
-    ASSERT_TRUE(AllocateExecutableBuffer(code, capacity, static_cast<DWORD>(position)));
-    std::memcpy(code, routine.data(), static_cast<std::size_t>(position));
-    ASSERT_TRUE(RunGeneratedCodeGuarded(code, capacity, 0, block));
-    FreeExecutableBuffer(code, capacity);
+    ASSERT_TRUE(RunRoutine(routine, block));
 
     EXPECT_EQ(std::memcmp(block + base + 32, fv, sizeof fv), 0) << "float";
     EXPECT_EQ(std::memcmp(block + base + 64, dv, sizeof dv), 0) << "double, all four lanes";
@@ -415,28 +475,16 @@ TEST_F(BusTest, TwoBusTransmittersMixAnItemThatTheBusEndCopies)
     const int id = Id();
     int offset = DataBlock::ComponentData;
     end->R2L_AllocateOffsets(id, offset, 0);
-    std::vector<BYTE> routine(512, 0xCC);
-    int position = 0;
-    {
-        CRoutineLinkScope scope(routine.data(), static_cast<int>(routine.size()));
-        ASSERT_TRUE(AppendRoutineCode(routine.data(), position, templates.GetBuiltinSnippet(0)->GetStageCode(1), 3));
-        for (int stage : {2, 1, 3})
-            for (short i = 0; i < 2; ++i)
-                end->R2L_Compile(id, stage, routine.data(), position, i);
-        ASSERT_TRUE(AppendRoutineCode(routine.data(), position, templates.GetBuiltinSnippet(1)->GetStageCode(1), 2));
-        EXPECT_FALSE(scope.Overflowed());
-    }
+    const std::vector<BYTE> routine = LinkRoutine(templates, [&](int stage, BYTE* code, int& position) {
+        for (short i = 0; i < 2; ++i)
+            end->R2L_Compile(id, stage, code, position, i);
+    });
     CMonoSoundProcess process(nullptr, offset);
     BYTE* block = process.GetData().GetBuffer();
     const float av[4] = {1.0f, 2.0f, 3.0f, 4.0f}, bv[4] = {0.5f, -2.0f, 10.0f, 0.25f};
     std::memcpy(block + items[0]->slot, av, 16);
     std::memcpy(block + items[1]->slot, bv, 16);
-    BYTE* code = nullptr;
-    DWORD capacity = 0;
-    ASSERT_TRUE(AllocateExecutableBuffer(code, capacity, static_cast<DWORD>(position)));
-    std::memcpy(code, routine.data(), static_cast<std::size_t>(position));
-    ASSERT_TRUE(RunGeneratedCodeGuarded(code, capacity, 0, block));
-    FreeExecutableBuffer(code, capacity);
+    ASSERT_TRUE(RunRoutine(routine, block));
 
     const auto* sum = reinterpret_cast<const float*>(block + end->R2L_GetOffset(id, 0));
     for (int lane = 0; lane < 4; ++lane)

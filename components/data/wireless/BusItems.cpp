@@ -1,6 +1,7 @@
 #include "components/data/wireless/BusItems.h"
 
 #include "drawing/DrawingGeometry.h"
+#include "drawing/DrawingSwitches.h"
 #include "drawing/SymbolPieces.h"
 #include "engine/EngineMutex.h"
 #include "engine/Synth.h"
@@ -45,6 +46,8 @@ namespace {
 // The label rectangle's height and the room a label takes besides its text.
 constexpr float kLabelHeight = 1.6f;
 constexpr float kLabelRoom = 1.75f;
+// Half the body's alpha.
+constexpr BYTE kShadowAlpha = 0x7F;
 
 } // namespace
 
@@ -62,7 +65,16 @@ void DrawBusBody(CInst& component, Gdiplus::Graphics& g, const PointF& position,
     if (zoom == 0.0f)
         return;
     const int rows = std::max(component.GetInputCount(), component.GetOutputCount());
-    CGOStdPrimitiveBackground background(RectF(0.0f, 0.0f, width, 2.0f * static_cast<float>(rows) + 3.0f));
+    const RectF body(0.0f, 0.0f, width, 2.0f * static_cast<float>(rows) + 3.0f);
+    if (GetDrawShadowsFlag()) {
+        // A grey copy of the box at half its alpha, and the connectors' shadows.
+        CGOStdPrimitiveBackground shadow(body);
+        shadow.SetColor(Gdiplus::Color(kShadowAlpha, 0x80, 0x80, 0x80));
+        const PointF shifted(position.X + shadow.GetShadowOffset(), position.Y + shadow.GetShadowOffset());
+        shadow.Draw(&g, zoom, &shifted);
+        component.DrawConnectorsAt(g, position, zoom, true);
+    }
+    CGOStdPrimitiveBackground background(body);
     background.Draw(&g, zoom, &position);
     const CPrimitiveSymbol* symbol = component.GetSymbol();
     CGOStdPrimitiveTitle title(RectF(0.0f, 0.0f, width, 0.0f), symbol ? symbol->GetTitle() : component.GetName(), true);

@@ -368,7 +368,7 @@ TEST_F(BusTest, BusEndOutputsTakeTheirTypesAndLinkedSurplusStays)
     auto* end = Add<CInstBusEnd>(CInstBusEnd::kTypeId);
     CSource* names = Names(end, "a,b,c");
     SinkOf(end, 0, ctFloat);
-    CSink* last = SinkOf(end, 2, ctStream);
+    SinkOf(end, 2, ctStream);
     EXPECT_EQ(end->GetOutput(0)->GetType(), ctFloat);
     EXPECT_EQ(end->GetOutput(1)->GetType(), ctTemplate);
     EXPECT_EQ(end->GetOutput(2)->GetType(), ctStream);
@@ -379,7 +379,6 @@ TEST_F(BusTest, BusEndOutputsTakeTheirTypesAndLinkedSurplusStays)
     end->L2R_TriggerId(Id(), 0);
     EXPECT_EQ(Labels(*end, false), (std::vector<std::string>{"a", "*not applicable", "*not applicable"}));
     EXPECT_EQ(end->GetOutput(2)->GetType(), ctTemplate);
-    (void)last;
 }
 
 TEST_F(BusTest, BusEndCopiesEachStreamItemIntoItsSlotInItsPrecision)

@@ -493,6 +493,14 @@ TEST_F(BusTest, TwoBusTransmittersMixAnItemThatTheBusEndCopies)
         EXPECT_EQ(none[lane], 0.0f) << lane;
     const std::vector<BYTE> zeros(4112, 0);
     EXPECT_EQ(std::memcmp(block, zeros.data(), zeros.size()), 0) << "the zero area stays zero";
+
+    std::vector<BYTE> unused(256, 0);
+    int position = 0;
+    {
+        CRoutineLinkScope scope(unused.data(), static_cast<int>(unused.size()));
+        receiver->R2L_BusCompile("none", id, 1, unused.data(), position, 0);
+    }
+    EXPECT_EQ(position, 0) << "no transmitter carries the item: nothing to mix";
 }
 
 TEST_F(BusTest, ItemWisePassKeepsThePolyFlagOnlyForTheItemsItReached)

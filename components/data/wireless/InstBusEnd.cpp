@@ -20,8 +20,6 @@ REGISTER_COMPONENT_CLASS(CInstBusEnd, CreateComponentOf<CInstBusEnd>);
 
 namespace {
 
-// Files from this version on keep the width.
-constexpr WORD kWidthVersion = 91;
 // The scratch slot and every stream output's slot: four double lanes.
 constexpr int kSlotBytes = 32;
 
@@ -33,39 +31,27 @@ bool IsStreamType(int type)
 } // namespace
 
 CInstBusEnd::CInstBusEnd(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInst(typeId, engine, parent, x, y), m_width(MinimumWidth())
-{
-    QueueForInit();
-}
+    : CInstBusBase(typeId, engine, parent, x, y)
+{}
 
 CInstBusEnd::~CInstBusEnd() = default;
-
-float CInstBusEnd::MinimumWidth() const
-{
-    return (m_symbol ? m_symbol->GetWidth() : 8.0f) - 2.0f;
-}
 
 // ---- Record ---------------------------------------------------------------------------------
 
 void CInstBusEnd::LoadData(CArchive& ar, WORD version)
 {
-    BYTE count = 0;
-    ar >> count;
-    if (version >= kWidthVersion) {
-        ar >> m_width;
-        m_width = std::max(m_width, MinimumWidth());
-    }
+    const BYTE count = LoadCountAndWidth(ar, version);
     while (GetOutputCount() < count) {
         const int position = GetOutputCount();
         AddOutput(std::make_unique<CConnectorOut>(this, position, static_cast<short>(m_width), BusItemRow(position)))
             ->SetType(ctTemplate);
     }
+    PlaceOutputs();
 }
 
 void CInstBusEnd::SaveData(CArchive& ar)
 {
-    const auto outputs = static_cast<std::size_t>(GetOutputCount());
-    ar << static_cast<BYTE>(std::min(outputs, kMaxBusItems)) << m_width;
+    SaveCountAndWidth(ar, GetOutputCount());
 }
 
 void CInstBusEnd::Initialise()
@@ -78,24 +64,10 @@ void CInstBusEnd::Initialise()
 
 // ---- Item names and pins --------------------------------------------------------------------
 
-const StringArray& CInstBusEnd::GetItemNames()
-{
-    EnsureParsed();
-    return m_names;
-}
-
-void CInstBusEnd::EnsureParsed()
-{
-    if (!m_parsed)
-        Parse();
-}
-
 void CInstBusEnd::Parse()
 {
-    CConnectorIn* names = GetInput(0);
-    m_names = ParseBusItemNames(names ? names->GetString(NewTriggerId()) : CString());
+    CInstBusBase::Parse();
     m_lastTriggerIds.assign(m_names.size(), -1);
-    m_parsed = true;
 }
 
 const CString* CInstBusEnd::NameOf(short index)
@@ -167,18 +139,9 @@ RectF CInstBusEnd::GetRect(float zoom)
     return BusBodyRect(*this, zoom, m_width, 3);
 }
 
-RectF CInstBusEnd::GetLabelRect(const PointF& position)
+void CInstBusEnd::Resize(float width, float height)
 {
-    return RectF(position.X, position.Y - 1.5f, m_width + 2.0f, 2.0f);
-}
-
-void CInstBusEnd::Resize(float width, float /*height*/)
-{
-    m_width = std::max(width, m_symbol ? m_symbol->GetWidth() : 8.0f) - 2.0f;
-    for (int j = 0; j < GetOutputCount(); ++j) {
-        GetOutput(j)->SetIndex(j);
-        GetOutput(j)->SetOffset(static_cast<short>(m_width), GetOutput(j)->GetYOffset());
-    }
+    CInstBusBase::Resize(width, height);
     CBusItemPins<CConnectorOut>(*this, m_outputs, m_reserve, 0, static_cast<short>(m_width))
         .MoveTo(static_cast<short>(m_width));
 }

@@ -9,12 +9,12 @@
 // output's slot, in the output's precision. A bus trigger of a name leaves
 // on the outputs of that name, once per wave.
 
-#include "model/Inst.h"
+#include "components/data/wireless/InstBusBase.h"
 
 #include <memory>
 #include <vector>
 
-class CInstBusEnd : public CInst {
+class CInstBusEnd : public CInstBusBase {
 public:
     static constexpr short kTypeId = 200;
 
@@ -29,11 +29,10 @@ public:
     void SaveData(CArchive& ar) override;
     void Initialise() override;
     RectF GetRect(float zoom) override;
-    RectF GetLabelRect(const PointF& position) override;
     void OnOutputLinksChanged(short index) override;
     void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
+    // Parked outputs move to the new edge too.
     void Resize(float width, float height) override;
-    bool CanResize() override { return true; }
 
     // ---- Stream data ----------------------------------------------------------------
     void R2L_AllocateOffsets(int id, int& offset, short index) override;
@@ -68,14 +67,12 @@ public:
     bool L2R_StreamIsActive(int id, short index) override;
     void L2R_BusGetPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set, short index) override;
 
-    const StringArray& GetItemNames();
-    float GetWidth() const { return m_width; }
     std::size_t GetReserveCount() const { return m_reserve.size(); }
     int GetBaseOffset() const { return m_baseOffset; }
 
 private:
-    void EnsureParsed();
-    void Parse();
+    // The names, and no trigger seen for any of them.
+    void Parse() override;
     void SyncPins();
     void TrimPins();
     void LabelPins();
@@ -85,13 +82,9 @@ private:
     CConnectorIn* Bus() const { return GetInput(1); }
     // The name of item output index, or null beyond the names.
     const CString* NameOf(short index);
-    float MinimumWidth() const;
 
-    StringArray m_names;
-    bool m_parsed = false;
     std::vector<int> m_lastTriggerIds;                     // per name
     std::vector<std::unique_ptr<CConnectorOut>> m_reserve; // parked outputs, front first
-    float m_width;
     int m_baseOffset = 0;
     int m_lastAllocationId = -1;
     int m_lastTypeRequestId = -1;

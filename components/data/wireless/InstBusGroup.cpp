@@ -17,8 +17,6 @@ REGISTER_COMPONENT_CLASS(CInstBusGroup, CreateComponentOf<CInstBusGroup>);
 
 namespace {
 
-// Files from this version on keep the width.
-constexpr WORD kWidthVersion = 91;
 constexpr short kItemColumn = 0;
 
 int SourceTypeOrTemplate(CConnectorIn& input)
@@ -30,45 +28,27 @@ int SourceTypeOrTemplate(CConnectorIn& input)
 } // namespace
 
 CInstBusGroup::CInstBusGroup(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInst(typeId, engine, parent, x, y), m_width(MinimumWidth())
-{
-    if (CConnectorOut* output = GetOutput(0))
-        output->SetOffset(static_cast<short>(m_width), output->GetYOffset());
-    QueueForInit();
-}
+    : CInstBusBase(typeId, engine, parent, x, y)
+{}
 
 CInstBusGroup::~CInstBusGroup() = default;
-
-float CInstBusGroup::MinimumWidth() const
-{
-    return (m_symbol ? m_symbol->GetWidth() : 8.0f) - 2.0f;
-}
 
 // ---- Record ---------------------------------------------------------------------------------
 
 void CInstBusGroup::LoadData(CArchive& ar, WORD version)
 {
-    BYTE count = 0;
-    ar >> count;
-    if (version >= kWidthVersion) {
-        ar >> m_width;
-        m_width = std::max(m_width, MinimumWidth());
-    }
+    const BYTE count = LoadCountAndWidth(ar, version);
     while (GetInputCount() < 1 + count) {
         const int position = GetInputCount();
         AddInput(std::make_unique<CConnectorIn>(this, position, kItemColumn, BusItemRow(position)))
             ->SetType(ctTemplate);
     }
-    for (int j = 0; j < GetOutputCount(); ++j) {
-        GetOutput(j)->SetIndex(j);
-        GetOutput(j)->SetOffset(static_cast<short>(m_width), GetOutput(j)->GetYOffset());
-    }
+    PlaceOutputs();
 }
 
 void CInstBusGroup::SaveData(CArchive& ar)
 {
-    const int items = std::max(GetInputCount() - 1, 0);
-    ar << static_cast<BYTE>(std::min<std::size_t>(static_cast<std::size_t>(items), kMaxBusItems)) << m_width;
+    SaveCountAndWidth(ar, GetInputCount() - 1);
 }
 
 void CInstBusGroup::Initialise()
@@ -80,25 +60,6 @@ void CInstBusGroup::Initialise()
 }
 
 // ---- Item names and pins --------------------------------------------------------------------
-
-const StringArray& CInstBusGroup::GetItemNames()
-{
-    EnsureParsed();
-    return m_names;
-}
-
-void CInstBusGroup::EnsureParsed()
-{
-    if (!m_parsed)
-        Parse();
-}
-
-void CInstBusGroup::Parse()
-{
-    CConnectorIn* names = GetInput(0);
-    m_names = ParseBusItemNames(names ? names->GetString(NewTriggerId()) : CString());
-    m_parsed = true;
-}
 
 void CInstBusGroup::SyncPins()
 {
@@ -182,20 +143,6 @@ CConnectorIn* CInstBusGroup::FirstItemNamed(const CString& name)
 RectF CInstBusGroup::GetRect(float zoom)
 {
     return BusBodyRect(*this, zoom, m_width, 2);
-}
-
-RectF CInstBusGroup::GetLabelRect(const PointF& position)
-{
-    return RectF(position.X, position.Y - 1.5f, m_width + 2.0f, 2.0f);
-}
-
-void CInstBusGroup::Resize(float width, float /*height*/)
-{
-    m_width = std::max(width, m_symbol ? m_symbol->GetWidth() : 8.0f) - 2.0f;
-    for (int j = 0; j < GetOutputCount(); ++j) {
-        GetOutput(j)->SetIndex(j);
-        GetOutput(j)->SetOffset(static_cast<short>(m_width), GetOutput(j)->GetYOffset());
-    }
 }
 
 void CInstBusGroup::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int /*value*/)

@@ -8,12 +8,12 @@
 // named by it. Stream items take part in the sound processes through the
 // bus forms of the stream operations.
 
-#include "model/Inst.h"
+#include "components/data/wireless/InstBusBase.h"
 
 #include <memory>
 #include <vector>
 
-class CInstBusGroup : public CInst {
+class CInstBusGroup : public CInstBusBase {
 public:
     static constexpr short kTypeId = 134;
 
@@ -28,14 +28,11 @@ public:
     void SaveData(CArchive& ar) override;
     void Initialise() override;
     RectF GetRect(float zoom) override;
-    RectF GetLabelRect(const PointF& position) override;
     void OnInputLinksChanged(short index) override;
     void OnOutputLinksChanged(short index) override;
     // Past the live inputs: the parked ones, in reserve order.
     CConnectorIn* GetInputConnector(int index) override;
     void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
-    void Resize(float width, float height) override;
-    bool CanResize() override { return true; }
 
     // ---- Bus operations by item name --------------------------------------------
     void R2L_BusAllocateOffsets(const CString& name, int id, int& offset, short index) override;
@@ -65,13 +62,9 @@ public:
     bool L2R_StreamIsActive(int id, short index) override;
     void L2R_GetPolyStreamEndPoints(int id, PolyStreamEndPointSet& set, short index) override;
 
-    const StringArray& GetItemNames();
-    float GetWidth() const { return m_width; }
     std::size_t GetReserveCount() const { return m_reserve.size(); }
 
 private:
-    void EnsureParsed();
-    void Parse();
     void SyncPins();
     void TrimPins();
     void LabelPins();
@@ -79,13 +72,9 @@ private:
     // every item for an empty name when emptyMeansAll.
     std::vector<CConnectorIn*> ItemsNamed(const CString& name, bool emptyMeansAll);
     CConnectorIn* FirstItemNamed(const CString& name);
-    float MinimumWidth() const;
 
-    StringArray m_names;
-    bool m_parsed = false;
     std::vector<std::unique_ptr<CConnectorIn>> m_reserve; // parked item inputs, front first
-    float m_width;
-    std::vector<bool> m_initMarks; // one per input while an item-wise pass runs
+    std::vector<bool> m_initMarks;                        // one per input while an item-wise pass runs
     int m_lastItemPassId = -1;
     int m_lastReLinkId = -1;
 };

@@ -23,6 +23,7 @@
 #include "sound/PolyInitInfo.h"
 #include "sound/RoutineLinker.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -265,6 +266,12 @@ TEST_F(BusTest, RecordsKeepTheCountAndARaisedWidth)
     EXPECT_EQ(wide->GetWidth(), 9.5f);
     ASSERT_EQ(wide->GetOutputCount(), 1);
     EXPECT_EQ(wide->GetOutput(0)->GetXOffset(), 9);
+    for (float malformed : {std::nanf(""), 1e30f}) {
+        auto* odd = LoadInto<CInstBusEnd>(CInstBusEnd::kTypeId,
+                                          SavedBytes([&](CArchive& ar) { ar << BYTE{1} << malformed; }), 160);
+        EXPECT_GE(odd->GetWidth(), 6.0f) << malformed;
+        EXPECT_LE(odd->GetWidth(), 1020.0f) << malformed;
+    }
     auto* old = LoadInto<CInstBusEnd>(CInstBusEnd::kTypeId, std::vector<BYTE>{4}, 90);
     EXPECT_EQ(old->GetOutputCount(), 4) << "files before version 91 keep no width";
 }

@@ -286,14 +286,14 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctTrigger, "Send"}},
            {{ctMidi, "Midi"}}, kToolbox);
 
-    // Bus end: the bus and the item names in; it grows an output per name and
+    // Bus end: the item names and the bus in; it grows an output per name and
     // draws its own body.
     {
         CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 200);
         s.SetTitleText("Bus End");
-        s.SetGeometry(-1.0f, 0.0f, 8.0f, 5.0f);
-        s.AddInputConnectorSymbol(1.0f, ctBus, CString(), CString());
+        s.SetGeometry(-1.0f, 0.0f, 8.0f, 7.0f);
         s.AddInputConnectorSymbol(3.0f, ctString, CString(), "Item names, separated by commas");
+        s.AddInputConnectorSymbol(5.0f, ctBus, CString(), "The bus");
         s.SetFlags(kToolbox);
     }
 

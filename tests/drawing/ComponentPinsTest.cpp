@@ -52,6 +52,9 @@ const ComponentPins kPins[] = {
     {{552}, {{}, {}}, {{ctMono, ctMono}, {3, 5}}},
     // Stream arithmetic, comparison, rounding, selection and conversion.
     // Wireless ends (retired ids included): one Template pin.
+    // The bus group and the bus end: item connectors follow their names.
+    {{134}, {{Txt}, {3}}, {{ctBus}, {3}}},
+    {{200}, {{Txt, ctBus}, {3, 5}}, {{}, {}}},
     {{187, 202, 401, 419}, {{Tp}, {1}}, {{}, {}}},
     {{188, 203, 402}, {{}, {}}, {{Tp}, {1}}},
     {{15, 298, 295, 297, 20, 78, 294, 296, 86, 307, 85, 308}, {{S, S}, {1, 3}}, {{S}, {2}}},

@@ -60,4 +60,26 @@ TEST_F(DataComponentPlugin, FactorsComputedByDataComponents)
     }
 }
 
+// Two stream transmitters on one channel mixed by their receiver, and a
+// bus carrying two stream items to a bus end whose outputs are summed:
+// each plug-in plays the input plus its square, sample by sample.
+TEST_F(DataComponentPlugin, StreamsMixedOverAWirelessChannelAndCarriedByABus)
+{
+    const std::string in = folder / "in.wav";
+    ASSERT_EQ(Shell("sox -n -r 44100 -c 1 -b 32 -e floating-point " + in + " synth 0.1 sine 300 vol 0.6").status, 0);
+    const std::vector<float> input = MonoSamples(in);
+    ASSERT_FALSE(input.empty());
+    for (const char* kind : {"wireless", "bus"}) {
+        const std::vector<float> output = MonoSamples(Render(kind, in));
+        ASSERT_EQ(output.size(), input.size()) << kind;
+        int wrong = 0;
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            const float square = input[i] * input[i];
+            if (output[i] != input[i] + square && ++wrong <= 3)
+                ADD_FAILURE() << kind << " sample " << i << ": " << output[i] << " for " << input[i];
+        }
+        EXPECT_EQ(wrong, 0) << kind;
+    }
+}
+
 } // namespace

@@ -21,6 +21,12 @@
 //   convert  the factor length(chr(1)) + x(area of nothing): 1
 //   afterload the factor counts the after-load component's triggers: 1
 //            when it fires once as the plug-in starts
+//   wireless the input and its square sent by two wireless transmitters on
+//            one channel to a receiver in a sub-module: mixed into
+//            input + input x input
+//   bus      the input and its square as the items "a" and "b" of a bus
+//            group, opened by a bus end with the names "b, a" whose two
+//            outputs both feed the output port: input x input + input
 // With --dspcode the input port feeds the first input of a DSP code
 // component with the text of FILE, whose first stream output feeds the
 // output port.
@@ -33,12 +39,17 @@
 // with a schematic (--count, 1 to 10000); their routines need a code size
 // limit of about 128 bytes per component (qmexport --code-size-limit).
 
+#include "components/data/ports/InstAllEdit.h"
+#include "components/data/wireless/InstBusEnd.h"
+#include "components/data/wireless/InstBusGroup.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstAllIn.h"
 #include "model/InstAllOut.h"
 #include "model/InstCustom.h"
 #include "model/InstModuleGui.h"
+#include "model/InstWirelessIn.h"
+#include "model/InstWirelessOut.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "sound/InstStreamCode.h"
@@ -74,9 +85,8 @@ constexpr int kMaxCount = 10000;
 constexpr WORD kFileVersion = 160;
 
 const char* const kUsage =
-    "usage: qmexample [--kind through|half|square|sum|chain|fanout|maths|logic|convert|afterload [--count N] | "
-    "--dspcode "
-    "FILE] [--panel W,H] OUT.qms\n";
+    "usage: qmexample [--kind through|half|square|sum|chain|fanout|maths|logic|convert|afterload|wireless|bus "
+    "[--count N] | --dspcode FILE] [--panel W,H] OUT.qms\n";
 
 CInst* Add(CInstCustom& module, CSynth& engine, short typeId, int x, int y)
 {
@@ -155,6 +165,56 @@ bool WireDataKind(const std::string& kind, CInstCustom& module, CSynth& engine, 
     return true;
 }
 
+// The kinds that carry streams over a wireless channel or a bus: the input
+// and its square, summed on the way to the output port.
+bool WireCarrierKind(const std::string& kind, CInstCustom& module, CSynth& engine, CInst* in, CInst* out)
+{
+    if (kind != "wireless" && kind != "bus")
+        return false;
+    CInst* square = Add(module, engine, kStreamMultiply, 10, 20);
+    module.CreateLink(in, square, 0, 0);
+    module.CreateLink(in, square, 0, 1);
+    if (kind == "wireless") {
+        for (CInst* source : {in, square}) {
+            CInst* transmitter = Add(module, engine, CInstWirelessOut::kTypeId, 20, source == in ? 10 : 20);
+            transmitter->SetLabel("mix");
+            transmitter->SetInputType(0, ctMono);
+            module.CreateLink(source, transmitter, 0, 0);
+        }
+        // A transmitter serves the modules inside its own.
+        auto* mix = static_cast<CInstCustom*>(Add(module, engine, CInstCustom::kTypeId, 30, 10));
+        mix->SetLabel("Mix");
+        CInst* receiver = Add(*mix, engine, CInstWirelessIn::kTypeId, 10, 10);
+        receiver->SetLabel("mix");
+        receiver->SetOutputType(0, ctMono);
+        CInst* port = Add(*mix, engine, CInstAllOut::kTypeId, 30, 10);
+        port->SetInputType(0, ctMono);
+        mix->CreateLink(receiver, port, 0, 0);
+        module.CreateLink(mix, out, 0, 0);
+        module.RefreshWirelessOuts();
+        return true;
+    }
+    const auto names = [&](const char* text, int y) {
+        auto* edit = static_cast<CInstAllEdit*>(Add(module, engine, CInstAllEdit::kStringEdit, 10, y));
+        edit->SetText(text);
+        edit->ApplyText();
+        return edit;
+    };
+    CInst* group = Add(module, engine, CInstBusGroup::kTypeId, 20, 10);
+    module.CreateLink(names("a, b", 30), group, 0, 0);
+    group->Initialise();
+    module.CreateLink(in, group, 0, 1);
+    module.CreateLink(square, group, 0, 2);
+    CInst* end = Add(module, engine, CInstBusEnd::kTypeId, 30, 10);
+    module.CreateLink(names("b, a", 40), end, 0, 0);
+    module.CreateLink(group, end, 0, 1);
+    end->Initialise();
+    module.CreateLink(end, out, 0, 0);
+    module.CreateLink(end, out, 1, 0);
+    end->Initialise();
+    return true;
+}
+
 // Wires the kind between the input and output ports; false for an unknown kind.
 bool WireKind(const std::string& kind, int count, CInstCustom& module, CSynth& engine, CInst* in, CInst* out)
 {
@@ -192,7 +252,7 @@ bool WireKind(const std::string& kind, int count, CInstCustom& module, CSynth& e
         if (kind == "chain")
             module.CreateLink(previous, out, 0, 0);
     } else {
-        return WireDataKind(kind, module, engine, in, out);
+        return WireDataKind(kind, module, engine, in, out) || WireCarrierKind(kind, module, engine, in, out);
     }
     return true;
 }

@@ -1,8 +1,11 @@
 #include "components/data/routing/GrowingPins.h"
 
+#include "engine/Synth.h"
+#include "engine/SynthListeners.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
 #include "platform/Gdiplus.h"
+#include "sound/StreamEngine.h"
 
 #include <algorithm>
 
@@ -51,4 +54,17 @@ void DrawPinToPinLine(CInst& component, Gdiplus::Graphics& g, const PointF& posi
     Gdiplus::Pen pen(Gdiplus::Color(output ? output->GetColour(0.0f) : 0xFF000000), 0.4f * zoom);
     g.DrawLine(&pen, PointF((position.X + from.X) * zoom, (position.Y + from.Y) * zoom),
                PointF((position.X + to.X) * zoom, (position.Y + to.Y) * zoom));
+}
+
+void RedrawIfShown(CInst& component)
+{
+    CSynth* synth = SynthOf(component.GetEngine());
+    if (synth && component.GetParent() && synth->GetViewedModule() == component.GetParent())
+        synth->InvalidateView(&component);
+}
+
+bool IsEngineChanging(CInst& component)
+{
+    IStreamEngine* engine = GetStreamEngine(component.GetEngine());
+    return engine && engine->IsChangeInProgress();
 }

@@ -116,3 +116,7 @@ RectF GrowingComponentLabelRect(const PointF& position);
 // the colour of output 0's type, 0.4 wide, scaled by the zoom.
 void DrawPinToPinLine(CInst& component, Gdiplus::Graphics& g, const PointF& position, float zoom, const PointF& from,
                       const PointF& to);
+// Draws the component again when its module is the one shown.
+void RedrawIfShown(CInst& component);
+// The component's engine is between BeginChange and EndChange.
+bool IsEngineChanging(CInst& component);

@@ -3,8 +3,6 @@
 #include "components/data/GrowingBody.h"
 #include "components/data/routing/GrowingPins.h"
 #include "engine/EngineMutex.h"
-#include "engine/Synth.h"
-#include "engine/SynthListeners.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -12,7 +10,6 @@
 #include "model/PrimitiveSymbol.h"
 #include "model/RunTimeId.h"
 #include "sound/PolyInitInfo.h"
-#include "sound/StreamEngine.h"
 
 #include <algorithm>
 
@@ -51,19 +48,6 @@ bool CInstSelector::IsStream() const
     return IsStreamConnectorType(m_type);
 }
 
-void CInstSelector::RedrawIfShown()
-{
-    CSynth* synth = SynthOf(GetEngine());
-    if (synth && m_parent && synth->GetViewedModule() == m_parent)
-        synth->InvalidateView(this);
-}
-
-bool CInstSelector::IsChangeInProgress()
-{
-    IStreamEngine* engine = GetStreamEngine(GetEngine());
-    return engine && engine->IsChangeInProgress();
-}
-
 void CInstSelector::UpdateSelection(int id)
 {
     const int last = GetInputCount() - 3;
@@ -73,7 +57,7 @@ void CInstSelector::UpdateSelection(int id)
     if (selected == m_selected)
         return;
     m_selected = selected;
-    RedrawIfShown();
+    RedrawIfShown(*this);
 }
 
 void CInstSelector::GrowInputs()
@@ -308,11 +292,11 @@ void CInstSelector::L2R_TriggerId(int id, short index)
     output->Trigger(NewTriggerId());
     if (!GetEngine())
         return;
-    RedrawIfShown();
+    RedrawIfShown(*this);
     if (!IsStream() || m_allocateId < 0)
         return;
     output->OffsetChange(id, this);
-    if (IsChangeInProgress())
+    if (IsEngineChanging(*this))
         return;
     CEngineLock lock;
     output->ReLink(NewTriggerId());
@@ -383,7 +367,7 @@ int CInstSelector::R2L_GetOffset(int id, short /*index*/)
 
 void CInstSelector::L2R_ReLink(int id, short /*index*/)
 {
-    if (!UpdateIfChanged(id, m_relinkId) || m_allocateId < 0 || !GetEngine() || IsChangeInProgress())
+    if (!UpdateIfChanged(id, m_relinkId) || m_allocateId < 0 || !GetEngine() || IsEngineChanging(*this))
         return;
     if (CConnectorOut* output = GetOutput(0)) {
         output->OffsetChange(id, this);

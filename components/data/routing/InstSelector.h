@@ -98,9 +98,6 @@ private:
     // The selected data input (the spare when there is none).
     CConnectorIn* Selected() const;
     bool IsStream() const;
-    // Drawn again when its module is the one shown.
-    void RedrawIfShown();
-    bool IsChangeInProgress();
     // The two-inputs-and-no-links rule: back to Template.
     void ResetTypeWhenBare();
 

@@ -273,7 +273,11 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 
     TitledBox(t, g, 1070, "External DLL", kToolbox);
     InputTag(t, 1071, ctTrigger, "Goal", kToolbox);
-    TitledBox(t, g, 1072, "Goal Progress", kToolbox);
+    PinBox(t, g, 1072, "Goal Progress", {{ctTrigger, "Reset", "Start every goal over"}},
+           {{ctInt, "Goals", "Number of teaching goals"},
+            {ctInt, "Completed", "Number of completed goals"},
+            {ctString, "Report", "One line per goal"}},
+           kToolbox);
 
     // Measurement Computing USB-TEMP.
     {

@@ -161,6 +161,7 @@ const ComponentPins kPins[] = {
     {{258, 551}, {{}, {}}, {{ctTrigger}, {3}}},
     {{1068}, {{ctBoolean, ctTrigger}, {3, 5}}, {{ctTrigger}, {3}}},
     {{1071}, {{ctTrigger}, {1}}, {{}, {}}},
+    {{1072}, {{T}, Rows(1)}, {{I, I, Txt}, Rows(3)}},
     {{302}, {{I}, {2}}, {{Tp}, {2}}},
     {{304}, {{F}, {2}}, {{Tp}, {2}}},
     {{547, 148}, {{ctFloatArray}, {2}}, {{Tp}, {2}}},

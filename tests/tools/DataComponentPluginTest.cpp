@@ -1,5 +1,6 @@
 // Plug-ins whose stream code reads a factor that data components compute
-// (maths, comparison, Boolean logic, character and area conversions),
+// (maths, comparison, Boolean logic, character and area conversions, a
+// counter of the after-load component's triggers),
 // written by qmexample, exported by qmexport and rendered by qmhost: the
 // data components work in the run mode of an exported plug-in, and their
 // values reach the stream code through its value slots.
@@ -41,7 +42,13 @@ TEST_F(DataComponentPlugin, FactorsComputedByDataComponents)
     const struct {
         const char* kind;
         float factor;
-    } cases[] = {{"maths", 0.5f}, {"logic", 1.0f}, {"convert", 1.0f}};
+    } cases[] = {{"maths", 0.5f},
+                 {"logic", 1.0f},
+                 {"convert", 1.0f},
+                 // The after-load component fires exactly once as the plug-in
+                 // starts, before the first block: the counter it drives reads
+                 // 1 from the first sample on (0 if it never fired, 2 if twice).
+                 {"afterload", 1.0f}};
     for (const auto& c : cases) {
         const std::vector<float> output = MonoSamples(Render(c.kind, in));
         ASSERT_EQ(output.size(), input.size()) << c.kind;

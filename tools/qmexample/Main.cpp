@@ -19,6 +19,8 @@
 //   logic    the factor ((0 == 0) xor not (0 == 0)) + ((0 == 0) and not
 //            (0 == 0)): 1.0
 //   convert  the factor length(chr(1)) + x(area of nothing): 1
+//   afterload the factor counts the after-load component's triggers: 1
+//            when it fires once as the plug-in starts
 // With --dspcode the input port feeds the first input of a DSP code
 // component with the text of FILE, whose first stream output feeds the
 // output port.
@@ -65,12 +67,15 @@ constexpr short kNot = 256;
 constexpr short kCharacter = 431;
 constexpr short kLength = 1172;
 constexpr short kAreaToFloat = 130;
+constexpr short kAfterLoad = 258;
+constexpr short kCounter = 326;
 
 constexpr int kMaxCount = 10000;
 constexpr WORD kFileVersion = 160;
 
 const char* const kUsage =
-    "usage: qmexample [--kind through|half|square|sum|chain|fanout|maths|logic|convert [--count N] | --dspcode "
+    "usage: qmexample [--kind through|half|square|sum|chain|fanout|maths|logic|convert|afterload [--count N] | "
+    "--dspcode "
     "FILE] [--panel W,H] OUT.qms\n";
 
 CInst* Add(CInstCustom& module, CSynth& engine, short typeId, int x, int y)
@@ -135,6 +140,11 @@ bool WireDataKind(const std::string& kind, CInstCustom& module, CSynth& engine, 
         factor = AddTyped(module, engine, kAdd, 30, 44, {ctFloat, ctFloat});
         module.CreateLink(length, factor, 0, 0);
         module.CreateLink(code, factor, 0, 1);
+    } else if (kind == "afterload") {
+        CInst* counter = Add(module, engine, kCounter, 20, 40);
+        module.CreateLink(Add(module, engine, kAfterLoad, 10, 40), counter, 0, 0);
+        factor = AddTyped(module, engine, kAdd, 30, 40, {ctFloat, ctFloat});
+        module.CreateLink(counter, factor, 0, 0);
     } else {
         return false;
     }

@@ -23,7 +23,14 @@ CInstAllTeachingGoal::CInstAllTeachingGoal(short typeId, IModelEngine* engine, C
     }
 }
 
-CInstAllTeachingGoal::~CInstAllTeachingGoal() = default;
+// A module deleted with its contents does not remove them one by one: the
+// engine's list must not keep a goal that is gone. The progress component is
+// not told, since it may be going with the same module.
+CInstAllTeachingGoal::~CInstAllTeachingGoal()
+{
+    if (CSynth* synth = SynthOf(GetEngine()))
+        synth->GetTeachingGoals().Remove(this);
+}
 
 void CInstAllTeachingGoal::Join()
 {

@@ -1,6 +1,8 @@
 #include "components/data/ports/InstAllEdit.h"
 
 #include "components/data/ports/ValueTextForms.h"
+#include "engine/EditChangeNotification.h"
+#include "engine/SchematicView.h"
 #include "engine/Synth.h"
 #include "model/ComponentFactory.h"
 #include "model/ComponentTypeTable.h"
@@ -14,6 +16,8 @@
 #include "model/RunTimeId.h"
 #include "model/ViewMouseEvent.h"
 #include "platform/Archive.h"
+#include "platform/GdiplusGraphics.h"
+#include "platform/GdiplusPath.h"
 #include "platform/Utf16.h"
 #include "platform/WindowInput.h"
 #include "platform/WindowMessages.h"
@@ -432,6 +436,53 @@ StringArray* CInstAllEdit::R2L_GetStringArray(int id, short index)
     return m_strings ? &*m_strings : nullptr;
 }
 
+// ---- Drawing ----------------------------------------------------------------------------
+
+void CInstAllEdit::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value)
+{
+    CInstEditBase::DrawAt(g, position, zoom, value);
+    if (HasSpinner() && zoom > 0.0f)
+        DrawSpinner(g, position, zoom);
+}
+
+// A grey box lighter at the top, a centre line and, when there is room, an
+// arrowhead at each end; the line and arrows turn blue while dragging.
+void CInstAllEdit::DrawSpinner(Gdiplus::Graphics& g, const PointF& position, float zoom)
+{
+    using Gdiplus::Color;
+    const RectF spinner = GetSpinnerBox();
+    const RectF box((position.X + spinner.X) * zoom, (position.Y + spinner.Y) * zoom, spinner.Width * zoom,
+                    spinner.Height * zoom);
+    const Color frame(255, 128, 128, 128);
+    const Color mark = m_dragging ? Color(255, 64, 128, 230) : Color(255, 64, 64, 64);
+    const float thin = zoom * 0.125f;
+
+    const Gdiplus::LinearGradientBrush fill(box, frame, Color(255, 231, 231, 231), 270.0f);
+    g.FillRectangle(&fill, box);
+    const Gdiplus::Pen border(frame, thin);
+    Gdiplus::GraphicsPath outline;
+    outline.AddRectangle(box);
+    g.DrawPath(&border, &outline);
+
+    const float x = box.X + box.Width / 2.0f, top = box.Y, h = box.Height, bottom = top + h;
+    const bool roomy = zoom > 5.0f;
+    const float inset = roomy ? h / 5.0f : h / 10.0f;
+    const Gdiplus::Pen line(mark, thin);
+    g.DrawLine(&line, x, top + inset, x, bottom - inset);
+    if (!roomy)
+        return;
+    // The lit edge one pixel to the left, then the arrows themselves.
+    const auto arrow = [&](const Color& colour, float at, float from, float to) {
+        Gdiplus::Pen pen(colour, zoom * 0.3f);
+        pen.SetEndCap(Gdiplus::LineCapArrowAnchor);
+        g.DrawLine(&pen, at, from, at, to);
+    };
+    arrow(Color(255, 255, 255, 255), x - 1.0f, top + h / 5.0f, top + h / 10.0f);
+    arrow(Color(255, 225, 225, 225), x - 1.0f, bottom - h / 5.0f, bottom - h / 10.0f);
+    arrow(mark, x, top + h / 5.0f, top + h / 10.0f);
+    arrow(mark, x, bottom - h / 5.0f, bottom - h / 10.0f);
+}
+
 // ---- Mouse ----------------------------------------------------------------------------
 
 RectF CInstAllEdit::GetSpinnerBox() const
@@ -440,6 +491,15 @@ RectF CInstAllEdit::GetSpinnerBox() const
     const float y = area ? area->Y : 0.0f;
     const float height = area ? area->Height : 2.0f;
     return RectF(m_editWidth, y, kSpinnerWidth, height);
+}
+
+CHitRecord* CInstAllEdit::HitTestItem(const PointF& point)
+{
+    if (HasSpinner() && GetSpinnerBox().Contains(point)) {
+        m_spinnerHit.m_item = 0;
+        return &m_spinnerHit;
+    }
+    return CInstEditBase::HitTestItem(point);
 }
 
 void CInstAllEdit::OnItemClick(CViewMouseEvent& event)
@@ -451,9 +511,17 @@ void CInstAllEdit::OnItemClick(CViewMouseEvent& event)
     if (m_editType == ctBoolean) {
         if (event.m_kind != CViewMouseEvent::leftPressed)
             return;
+        CEditChangeRecord change;
+        change.component = this;
+        change.before = m_text;
         m_bool = !m_bool;
         m_text = ValueText::FormatBoolean(m_bool);
+        change.after = m_text;
         FireChange();
+        // The schematic window records the click as a change to undo.
+        m_busy = true;
+        SendEditChange(SynthOf(GetEngine()), change);
+        m_busy = false;
         return;
     }
     CSynth* synth = SynthOf(GetEngine());
@@ -518,9 +586,12 @@ void CInstAllEdit::DragSpinner(const PointF& offset, bool ctrl, bool shift)
         m_int = static_cast<int>(Truncate(m_dragStart - Truncate(Truncate(dy) * step - 0.5f)));
         m_text.Format("%d", m_int);
     }
-    if (CSynth* synth = SynthOf(GetEngine()))
+    CSynth* synth = SynthOf(GetEngine());
+    if (synth)
         synth->InvalidateView(this);
     FireChange();
+    if (ISchematicView* view = synth ? synth->GetSchematicView() : nullptr)
+        view->RefreshPanelHost(false);
 }
 
 REGISTER_COMPONENT_CLASS(CInstAllEdit, CreateComponentOf<CInstAllEdit>);

@@ -8,6 +8,8 @@
 // forms of ValueTextForms.h.
 
 #include "components/data/ports/InstEditBase.h"
+#include "model/ConnectorTypeId.h"
+#include "model/HitRecord.h"
 #include "platform/GdiplusFont.h"
 #include "platform/GdiplusPen.h"
 
@@ -37,7 +39,11 @@ public:
     bool CanChangeOutputType(short /*index*/) override { return true; }
     std::vector<int> GetAllowedInputTypes(short index) override;
     std::vector<int> GetAllowedOutputTypes(short index) override;
+    // Float and Int edits draw their spinner over the edit box.
+    void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
     void OnItemClick(CViewMouseEvent& event) override;
+    // Float and Int edits: the spinner box is item 0.
+    CHitRecord* HitTestItem(const PointF& point) override;
     void OnPropertyChanged(int id, int index) override;
     void CreatePropertyGui() override;
     void SetData(CStateData* data) override;
@@ -91,6 +97,8 @@ private:
     // Steps 1-3 of a pull: true when the input should be read for this id.
     bool PullReadsInput(int id);
     bool InViewedModule();
+    bool HasSpinner() const { return m_editType == ctFloat || m_editType == ctInt; }
+    void DrawSpinner(Gdiplus::Graphics& g, const PointF& position, float zoom);
 
     int m_editType = 20;
     float m_float = 0.0f;
@@ -113,4 +121,5 @@ private:
     float m_dragStep = 0.0f;
     float m_dragStart = 0.0f;
     PointF m_pressPoint;
+    CHitRecord m_spinnerHit; // item 0
 };

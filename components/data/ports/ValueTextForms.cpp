@@ -1,9 +1,9 @@
 #include "components/data/ports/ValueTextForms.h"
 
+#include "components/data/evaluation/MathEvaluator.h"
 #include "model/ModelPreferences.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -11,103 +11,6 @@
 namespace ValueText {
 
 namespace {
-
-// Recursive descent over the expression text; fails on anything that is
-// not a number, an operator or a parenthesis.
-class CExpressionReader {
-public:
-    explicit CExpressionReader(const char* text) : m_p(text) {}
-
-    std::optional<double> Read()
-    {
-        std::optional<double> value = Sum();
-        SkipSpace();
-        if (!value || *m_p != '\0')
-            return std::nullopt;
-        return value;
-    }
-
-private:
-    void SkipSpace()
-    {
-        while (*m_p && std::isspace(static_cast<unsigned char>(*m_p)))
-            ++m_p;
-    }
-
-    std::optional<double> Sum()
-    {
-        std::optional<double> value = Product();
-        for (;;) {
-            if (!value)
-                return value;
-            SkipSpace();
-            const char op = *m_p;
-            if (op != '+' && op != '-')
-                return value;
-            ++m_p;
-            std::optional<double> right = Product();
-            if (!right)
-                return right;
-            value = op == '+' ? *value + *right : *value - *right;
-        }
-    }
-
-    std::optional<double> Product()
-    {
-        std::optional<double> value = Unary();
-        for (;;) {
-            if (!value)
-                return value;
-            SkipSpace();
-            const char op = *m_p;
-            if (op != '*' && op != '/')
-                return value;
-            ++m_p;
-            std::optional<double> right = Unary();
-            if (!right)
-                return right;
-            value = op == '*' ? *value * *right : *value / *right;
-        }
-    }
-
-    std::optional<double> Unary()
-    {
-        SkipSpace();
-        if (*m_p == '-' || *m_p == '+') {
-            const bool negate = *m_p == '-';
-            ++m_p;
-            std::optional<double> value = Unary();
-            if (value && negate)
-                *value = -*value;
-            return value;
-        }
-        return Primary();
-    }
-
-    std::optional<double> Primary()
-    {
-        SkipSpace();
-        if (*m_p == '(') {
-            ++m_p;
-            std::optional<double> value = Sum();
-            SkipSpace();
-            if (!value || *m_p != ')')
-                return std::nullopt;
-            ++m_p;
-            return value;
-        }
-        if (!std::isdigit(static_cast<unsigned char>(*m_p)) && *m_p != '.')
-            return std::nullopt;
-        char* end = nullptr;
-        const double value = std::strtod(m_p, &end);
-        if (end == m_p)
-            return std::nullopt;
-        m_p = end;
-        return value;
-    }
-
-    const char* m_p;
-};
 
 // The text before the next comma, taken off the text; empty (and the text
 // kept) when there is none.
@@ -174,7 +77,11 @@ int ReadInteger(const CString& text)
 
 std::optional<double> EvaluateExpression(const CString& text)
 {
-    return CExpressionReader(text.GetString()).Read();
+    MathEvaluator::Expression expression(false);
+    double value = 0.0;
+    if (!expression.Parse(text.GetString()) || !expression.Evaluate(value, false))
+        return std::nullopt;
+    return value;
 }
 
 CStringVector SplitList(const CString& text)

@@ -25,9 +25,9 @@ float ReadReal(const CString& text);
 // 0; values beyond the 32-bit range saturate.
 int ReadInteger(const CString& text);
 
-// An arithmetic expression over numbers: + - * / with the usual precedence,
-// unary signs and parentheses. Nothing when the text does not compile
-// (names included: none is defined here).
+// A formula of the math evaluator (operators, functions and the constants
+// pi and e; no variables), with constant parts folded. Nothing when the
+// text does not compile: an unknown name fails.
 std::optional<double> EvaluateExpression(const CString& text);
 
 // Trimmed, "\r\n" as a separator, cut at every comma, every item trimmed;

@@ -36,6 +36,8 @@ TEST_F(AllEditTest, TypedTextIsReadAsTheEditType)
         {CInstAllEdit::kIntEdit, "7.9", "7", 7.0f},
         {CInstAllEdit::kIntEdit, "-7.9", "-7", -7.0f},
         {CInstAllEdit::kIntEdit, "1e9+0.5", "1000000000", 1e9f},
+        {CInstAllEdit::kIntEdit, "floor(pi*2)+0.9", "6", 6.0f},
+        {CInstAllEdit::kFloatEdit, "cos(0)+2^-1", "1.5", 1.5f},
         {CInstAllEdit::kBooleanEdit, "true", "False", 0.0f},
         {CInstAllEdit::kBooleanEdit, "True", "True", 1.0f},
         {CInstAllEdit::kStringEdit, " any text ", " any text ", 0.0f},

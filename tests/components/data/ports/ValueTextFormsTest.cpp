@@ -103,15 +103,29 @@ TEST(ValueTextForms, ListsKeepEmptyItemsAndBreakAtLines)
     EXPECT_EQ(ReadInteger("99999999999"), 2147483647);
 }
 
-TEST(ValueTextForms, ExpressionsFollowPrecedence)
+TEST(ValueTextForms, ExpressionsAreFormulas)
 {
     const struct {
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {"1+2*3", 7.0},     {"(1+2)*3", 9.0},      {"-7.9", -7.9},       {"2*-3", -6.0},
-        {"1/4", 0.25},      {" 10 - 4 - 3 ", 3.0}, {"1e3", 1000.0},      {"x", std::nullopt},
-        {"", std::nullopt}, {"1+", std::nullopt},  {"(2", std::nullopt}, {"2 3", std::nullopt},
+        {"1+2*3", 7.0},
+        {"(1+2)*3", 9.0},
+        {"-7.9", -7.9},
+        {"2*-3", -6.0},
+        {"1/4", 0.25},
+        {" 10 - 4 - 3 ", 3.0},
+        {"1e3", 1000.0},
+        {"x", std::nullopt},
+        {"", std::nullopt},
+        {"1+", std::nullopt},
+        {"(2", std::nullopt},
+        {"2 3", std::nullopt},
+        // The whole formula language: functions, constants, powers, modulo.
+        {"sqrt(16)+2^3", 12.0},
+        {"max(2, 5) % 3", 2.0},
+        {"PI", 3.141592653589793},
+        {"sqrt(", std::nullopt},
     };
     for (const auto& c : cases) {
         const std::optional<double> value = EvaluateExpression(c.text);

@@ -1,0 +1,150 @@
+// The edit box over a real engine that shows a window: a Boolean click
+// sends the window the edit-change notification (with the texts before and
+// after, while the edit is busy), and a spinner drag refreshes the panel
+// host at every step. Without a window nothing is sent.
+
+#include "../adaptive/AdaptiveFixture.h"
+#include "components/data/ports/InstAllEdit.h"
+#include "engine/EditChangeNotification.h"
+#include "engine/SchematicView.h"
+#include "engine/Synth.h"
+#include "model/ViewMouseEvent.h"
+#include "platform/WindowMessages.h"
+#include "platform/Wnd.h"
+#include "tests/support/GuiLoopScope.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qmtest;
+
+struct SentChange {
+    CInst* component;
+    std::string before, after;
+    bool busy;
+};
+
+// A window that keeps the edit-change notifications it is sent.
+class CNotifiedWnd : public CWnd {
+public:
+    std::vector<SentChange> changes;
+
+protected:
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_NOTIFY || wParam != kEditChangeNotification)
+            return CWnd::OnMessage(message, wParam, lParam);
+        const auto& record = *reinterpret_cast<const CEditChangeRecord*>(lParam);
+        const auto* edit = dynamic_cast<const CInstEditBase*>(record.component);
+        changes.push_back(
+            {record.component, record.before.GetString(), record.after.GetString(), edit != nullptr && edit->IsBusy()});
+        return 1;
+    }
+};
+
+// The engine's window: the notified window's handle, and a count of the
+// panel host's refreshes.
+class CCountingView : public ISchematicView {
+public:
+    explicit CCountingView(const CWnd& window) : m_window(window) {}
+    bool CreateWindowUnder(HWND, int, int) override { return true; }
+    BOOL DestroyWindow() override { return TRUE; }
+    HWND GetSafeHwnd() const override { return m_window.m_hWnd; }
+    bool IsVisible() const override { return false; }
+    void Hide() override {}
+    void Resize(int, int) override {}
+    void TakeFocus() override {}
+    void CaptureMouse() override {}
+    void AttachSynth(CSynth*) override {}
+    void SetEditing(bool) override {}
+    void SetNavigation(bool) override {}
+    void RefreshPanelHost(bool) override { ++refreshes; }
+    void StartRenderTimer() override {}
+    void StopRenderTimer() override {}
+    void RebuildBackBuffers() override {}
+    void SetRebuildOnPaint() override {}
+    void RedrawSchematic() override {}
+    void RedrawComponent(const CModuleRef&) override {}
+    void RedrawComponentRect(const CModuleRef&, const RECT&) override {}
+    void RedrawComponentConnectors(const CModuleRef&, bool) override {}
+    int refreshes = 0;
+
+private:
+    const CWnd& m_window;
+};
+
+class EditChangeTest : public ::testing::Test {
+protected:
+    EditChangeTest()
+    {
+        EnsureFixtureSymbols();
+        EXPECT_TRUE(window.CreateEx(0, nullptr, "schematic", WS_CHILD, 0, 0, 40, 30, nullptr, 0));
+    }
+    ~EditChangeTest() override { synth.SetSchematicView(nullptr); }
+
+    CInstAllEdit* Edit(short typeId)
+    {
+        CInstCustom& root = *synth.GetRootModule();
+        return dynamic_cast<CInstAllEdit*>(
+            root.GetContents().AddComponent(root.CreateComponent(typeId, &synth, 10, 10)));
+    }
+    static CViewMouseEvent Press(const PointF& point)
+    {
+        CViewMouseEvent press;
+        press.m_kind = CViewMouseEvent::leftPressed;
+        press.m_point = point;
+        press.m_zoom = 8.0f;
+        return press;
+    }
+
+    CGuiLoopScope gui;
+    CNotifiedWnd window;
+    CCountingView view{window};
+    CSynth synth;
+};
+
+TEST_F(EditChangeTest, BooleanClicksAreSentToTheWindowAsChanges)
+{
+    CInstAllEdit* edit = Edit(CInstAllEdit::kBooleanEdit);
+    ASSERT_NE(edit, nullptr);
+    CViewMouseEvent press = Press(PointF());
+    edit->OnItemClick(press);
+    EXPECT_TRUE(window.changes.empty()) << "no window shown: nothing is sent";
+
+    synth.SetSchematicView(&view);
+    edit->OnItemClick(press);
+    edit->OnItemClick(press);
+    ASSERT_EQ(window.changes.size(), 2u);
+    EXPECT_EQ(window.changes[0].component, edit);
+    EXPECT_EQ(window.changes[0].before, "True");
+    EXPECT_EQ(window.changes[0].after, "False");
+    EXPECT_EQ(window.changes[1].before, "False");
+    EXPECT_EQ(window.changes[1].after, "True");
+    EXPECT_TRUE(window.changes[0].busy) << "the edit is busy while the window handles the change";
+    EXPECT_FALSE(edit->IsBusy());
+}
+
+TEST_F(EditChangeTest, SpinnerStepsRefreshThePanelHost)
+{
+    synth.SetSchematicView(&view);
+    CInstAllEdit* edit = Edit(CInstAllEdit::kFloatEdit);
+    ASSERT_NE(edit, nullptr);
+    const RectF box = edit->GetSpinnerBox();
+    CViewMouseEvent press = Press(PointF(edit->GetX() + box.X + 0.5f, edit->GetY() + box.Y + 0.5f));
+    edit->OnItemClick(press);
+    ASSERT_TRUE(edit->IsDragging());
+    EXPECT_EQ(view.refreshes, 0);
+    CViewMouseEvent move = press;
+    move.m_kind = CViewMouseEvent::moved;
+    move.m_point.Y -= 3.0f; // 24 pixels up at zoom 8
+    edit->OnItemClick(move);
+    move.m_kind = CViewMouseEvent::pressEnded;
+    edit->OnItemClick(move);
+    EXPECT_FALSE(edit->IsDragging());
+    EXPECT_EQ(view.refreshes, 2);
+    EXPECT_TRUE(window.changes.empty()) << "a drag is no typed change";
+}
+
+} // namespace

@@ -21,6 +21,9 @@
 //   convert  the factor length(chr(1)) + x(area of nothing): 1
 //   afterload the factor counts the after-load component's triggers: 1
 //            when it fires once as the plug-in starts
+//   select   a selector of two stream inputs, the input and the input
+//            halved, whose index (0 == 0) read as an Int is 1: the input
+//            halved, through the second branch only
 // With --dspcode the input port feeds the first input of a DSP code
 // component with the text of FILE, whose first stream output feeds the
 // output port.
@@ -38,6 +41,8 @@
 #include "model/InstAllIn.h"
 #include "model/InstAllOut.h"
 #include "model/InstCustom.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
 #include "model/InstModuleGui.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
@@ -69,12 +74,13 @@ constexpr short kLength = 1172;
 constexpr short kAreaToFloat = 130;
 constexpr short kAfterLoad = 258;
 constexpr short kCounter = 326;
+constexpr short kSelector = 137;
 
 constexpr int kMaxCount = 10000;
 constexpr WORD kFileVersion = 160;
 
 const char* const kUsage =
-    "usage: qmexample [--kind through|half|square|sum|chain|fanout|maths|logic|convert|afterload [--count N] | "
+    "usage: qmexample [--kind through|half|square|sum|chain|fanout|maths|logic|convert|afterload|select [--count N] | "
     "--dspcode "
     "FILE] [--panel W,H] OUT.qms\n";
 
@@ -155,6 +161,33 @@ bool WireDataKind(const std::string& kind, CInstCustom& module, CSynth& engine, 
     return true;
 }
 
+// A link that both ends hear of, as the editor makes it.
+void LinkAndNotify(CInstCustom& module, CInst* from, CInst* to, int output, int input)
+{
+    if (!module.CreateLink(from, to, output, input))
+        return;
+    to->GetInput(input)->OnLinksChanged();
+    from->GetOutput(output)->OnLinksChanged();
+}
+
+// The selector's second data input: the input times 1.0 / 2.0.
+void WireSelectKind(CInstCustom& module, CSynth& engine, CInst* in, CInst* out)
+{
+    CInst* one = Add(module, engine, kStreamEqual, 10, 30);
+    CInst* half = Add(module, engine, kStreamDivide, 20, 30);
+    CInst* multiply = Add(module, engine, kStreamMultiply, 30, 30);
+    module.CreateLink(one, half, 0, 0);
+    module.CreateLink(one, half, 0, 1);
+    module.CreateLink(one, half, 0, 1);
+    module.CreateLink(in, multiply, 0, 0);
+    module.CreateLink(half, multiply, 0, 1);
+    CInst* selector = Add(module, engine, kSelector, 40, 20);
+    LinkAndNotify(module, AddTyped(module, engine, kEqual, 30, 50, {ctInt}), selector, 0, 0);
+    LinkAndNotify(module, in, selector, 0, 1);
+    LinkAndNotify(module, multiply, selector, 0, 2);
+    LinkAndNotify(module, selector, out, 0, 0);
+}
+
 // Wires the kind between the input and output ports; false for an unknown kind.
 bool WireKind(const std::string& kind, int count, CInstCustom& module, CSynth& engine, CInst* in, CInst* out)
 {
@@ -178,6 +211,8 @@ bool WireKind(const std::string& kind, int count, CInstCustom& module, CSynth& e
         module.CreateLink(in, multiply, 0, 0);
         module.CreateLink(half, multiply, 0, 1);
         module.CreateLink(multiply, out, 0, 0);
+    } else if (kind == "select") {
+        WireSelectKind(module, engine, in, out);
     } else if (kind == "chain" || kind == "fanout") {
         CInst* one = Add(module, engine, kStreamEqual, 10, 30);
         CInst* previous = in;

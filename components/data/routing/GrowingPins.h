@@ -58,6 +58,41 @@ public:
         }
     }
 
+    // The selector's and the multiplexer's growth after a link change:
+    // every parked connector back (true), or else a new spare behind a
+    // linked last connector, which takes the type.
+    bool Grow(int type)
+    {
+        if (!m_reserve.empty()) {
+            RestoreAll(type);
+            return true;
+        }
+        if (LastHasLinks()) {
+            m_list.back()->SetType(type);
+            AppendNew(ctTemplate);
+        }
+        return false;
+    }
+
+    // Their growth before a link is attached at index: new spares, or the
+    // parked connectors back, until index lies before the spare. Null for
+    // an index beyond the size limit.
+    C* ForLink(short index, int type)
+    {
+        if (index < 0 || index >= kMostGrowingPins)
+            return nullptr;
+        while (index >= Count() - 1) {
+            if (!m_reserve.empty()) {
+                RestoreAll(type);
+                continue;
+            }
+            m_list.back()->SetType(type);
+            if (!AppendNew(ctTemplate))
+                return nullptr;
+        }
+        return m_list[static_cast<std::size_t>(index)].get();
+    }
+
     // The reserve's first connector back at the end (reserves that keep
     // their lowest former position first).
     void RestoreFirst(int type)

@@ -64,30 +64,12 @@ void CInstMultiplexer::UpdateSelection(int id)
 
 void CInstMultiplexer::GrowOutputs()
 {
-    COutputPins pins(*this, m_outputs, m_reserve, kOutputColumn);
-    if (!m_reserve.empty()) {
-        pins.RestoreAll(m_type);
-    } else if (pins.LastHasLinks()) {
-        m_outputs.back()->SetType(m_type);
-        pins.AppendNew(ctTemplate);
-    }
+    COutputPins(*this, m_outputs, m_reserve, kOutputColumn).Grow(m_type);
 }
 
 CConnectorOut* CInstMultiplexer::GetOutputForLink(short index)
 {
-    if (index < 0 || index >= kMostGrowingPins)
-        return nullptr;
-    COutputPins pins(*this, m_outputs, m_reserve, kOutputColumn);
-    while (index >= GetOutputCount() - 1) {
-        if (m_reserve.empty()) {
-            m_outputs.back()->SetType(m_type);
-            if (!pins.AppendNew(ctTemplate))
-                return nullptr;
-        } else {
-            pins.RestoreAll(m_type);
-        }
-    }
-    return GetOutput(index);
+    return COutputPins(*this, m_outputs, m_reserve, kOutputColumn).ForLink(index, m_type);
 }
 
 void CInstMultiplexer::TrimOutputs()

@@ -62,33 +62,13 @@ void CInstSelector::UpdateSelection(int id)
 
 void CInstSelector::GrowInputs()
 {
-    CInputPins pins(*this, m_inputs, m_reserve, kInputColumn);
-    if (m_reserve.empty()) {
-        if (!pins.LastHasLinks())
-            return;
-        m_inputs.back()->SetType(m_type);
-        pins.AppendNew(ctTemplate);
-        return;
-    }
-    pins.RestoreAll(m_type);
-    TrimInputs();
+    if (CInputPins(*this, m_inputs, m_reserve, kInputColumn).Grow(m_type))
+        TrimInputs();
 }
 
 CConnectorIn* CInstSelector::GetInputForLink(short index)
 {
-    if (index < 0 || index >= kMostGrowingPins)
-        return nullptr;
-    CInputPins pins(*this, m_inputs, m_reserve, kInputColumn);
-    while (index >= GetInputCount() - 1) {
-        if (m_reserve.empty()) {
-            m_inputs.back()->SetType(m_type);
-            if (!pins.AppendNew(ctTemplate))
-                return nullptr;
-        } else {
-            pins.RestoreAll(m_type);
-        }
-    }
-    return GetInput(index);
+    return CInputPins(*this, m_inputs, m_reserve, kInputColumn).ForLink(index, m_type);
 }
 
 void CInstSelector::TrimInputs()

@@ -6,6 +6,7 @@
 #include "RoutingStreamFixture.h"
 #include "asm/VarScalar.h"
 #include "components/data/routing/InstMultiplexer.h"
+#include "model/MidiMessage.h"
 
 namespace {
 
@@ -84,6 +85,35 @@ TEST_F(MultiplexerTest, OnlyTheSelectedOutputCarriesTheInput)
     EXPECT_EQ(a->triggers[0].first, change);
     index->GetOutput(0)->Trigger(Id());
     EXPECT_EQ(a->triggers.size(), 1u) << "an unchanged index does nothing";
+}
+
+// A sink that counts the MIDI messages it receives.
+class CMidiSink : public CSink {
+public:
+    using CSink::CSink;
+    void L2R_Midi(int, const CMidiMessage&, short) override { ++messages; }
+    int messages = 0;
+};
+
+TEST_F(MultiplexerTest, PushesFromEitherInputReachTheSelectedOutput)
+{
+    auto* mux = Add<CInstMultiplexer>(149);
+    CSource* index = Index(1);
+    Link(index, 0, mux, 0);
+    CSource* data = Source(ctMidi);
+    Link(data, 0, mux, 1);
+    std::vector<CMidiSink*> sinks;
+    for (int j = 0; j < 2; ++j) {
+        sinks.push_back(static_cast<CMidiSink*>(
+            root->GetContents().AddComponent(std::make_unique<CMidiSink>(kSinkType, &engine, root.get(), 0, 0))));
+        sinks.back()->GetInput(0)->SetType(ctMidi);
+        Link(mux, j, sinks.back(), 0);
+    }
+    const CMidiMessage note(0x90, 60, 100);
+    data->GetOutput(0)->Midi(Id(), note);
+    index->GetOutput(0)->Midi(Id(), note);
+    EXPECT_EQ(sinks[0]->messages, 0);
+    EXPECT_EQ(sinks[1]->messages, 2) << "the index input's push goes on too";
 }
 
 TEST_F(MultiplexerTest, SavedCountAndTypeRestoreTheOutputs)

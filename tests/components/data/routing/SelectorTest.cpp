@@ -8,6 +8,7 @@
 #include "components/data/routing/GrowingPins.h"
 #include "components/data/routing/InstSelector.h"
 #include "model/MidiMessage.h"
+#include "platform/Gdiplus.h"
 #include "sound/PolyInitInfo.h"
 
 namespace {
@@ -172,6 +173,40 @@ TEST_F(SelectorTest, SavedCountAndTypeRestoreTheInputs)
 
     auto* older = Add<CInstSelector>(444);
     EXPECT_EQ(older->GetTypeId(), 137) << "444 is written back as 137";
+}
+
+TEST_F(SelectorTest, DrawsALineFromTheSelectedInputAndSizesItsRectangleToItsPins)
+{
+    constexpr float kZoom = 10.0f;
+    auto* selector = Add<CInstSelector>(137);
+    CSource* index = Index(1);
+    Link(index, 0, selector, 0);
+    Link(Float(1.0f), 0, selector, 1);
+    Link(Float(2.0f), 0, selector, 2);
+    // Input 1's pin (0, 7) to the output's (6, 3) runs through (30, 50) in
+    // pixels, in the Float type's green.
+    std::vector<Gdiplus::ARGB> seen;
+    for (int selected : {1, 0}) {
+        index->i = selected;
+        selector->UpdateSelection(Id());
+        Gdiplus::Bitmap bitmap(100, 120, Gdiplus::PixelFormat32bppPARGB);
+        Gdiplus::Graphics graphics(&bitmap);
+        graphics.Clear(Gdiplus::Color(0xFF000000));
+        selector->DrawAt(graphics, PointF(0.0f, 0.0f), kZoom, 0);
+        Gdiplus::Color colour;
+        bitmap.GetPixel(30, 50, &colour);
+        seen.push_back(colour.GetValue());
+        if (selected == 1) {
+            EXPECT_GT(colour.GetG(), colour.GetR() + 0x40);
+        }
+    }
+    EXPECT_NE(seen[0], seen[1]) << "the line moves with the selection";
+
+    selector->SetPosition(10, 20);
+    const RectF rect = selector->GetRect(2.0f);
+    EXPECT_EQ(std::vector<float>({rect.X, rect.Y, rect.Width, rect.Height}),
+              std::vector<float>({18.0f, 40.0f, 16.0f, 22.0f}))
+        << "four inputs: max(3, 4 + 1) x 2 + 1 rows";
 }
 
 // ---- Stream code ---------------------------------------------------------------------

@@ -383,7 +383,12 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     Converter(t, 240, ctFloat, ctFloat, "Log10", kToolbox, 8.0f);
     TitledBox(t, g, 241, "Draw Point Lines", kToolbox);
     TitledBox(t, g, 242, "Graph To Points", kToolbox);
-    TitledBox(t, g, 243, "Custom Parser", kSuperseded);
+    PinBox(t, g, 243, "Custom Parser", {{ctString, "Text", "The text to parse"}},
+           {{ctRule, "Rule", "Link to the first rule"},
+            {ctBoolean, "Match", "The whole text matched"},
+            {ctTrigger, "Before", "Fires before a parse"},
+            {ctTrigger, "After", "Fires after a parse"}},
+           kSuperseded);
 
     {
         CPrimitiveSymbol& s = RuleBox(t, 244, "real", 4.0f);
@@ -508,10 +513,18 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     PinBox(t, g, 266, "Int Transition", {{ctInt, "Value"}, {ctInt, "From"}, {ctInt, "To"}},
            {{ctTrigger, "Out", "The value went from one to the other"}}, kToolbox);
     PinBox(t, g, 267, "Note Name To Int", {{ctString, "Name", "C4, A#3, Db5 ..."}}, {{ctInt, "Note"}}, kToolbox);
-    TitledBox(t, g, 268, "State Machine", kToolbox);
+    PinBox(t, g, 268, "State Machine",
+           {{ctInt, "Value", "Fires the current state's transition for this value"},
+            {ctString, "Def", "s N; for a state, A -> B; for a transition"},
+            {ctTrigger, "Reset", "Back to the first state"}},
+           {{ctInt, "State", "The current state's number"}, {ctBoolean, "Valid", "The definition was read to its end"}},
+           kToolbox);
     TitledBox(t, g, 269, "Bitmap Array", kToolbox);
     TitledBox(t, g, 270, "Bitmap Get At", kToolbox);
-    TitledBox(t, g, 271, "Find Files", kToolbox);
+    PinBox(
+        t, g, 271, "Find Files", {{ctString, "Pattern", "Folder and file name with * and ?"}, {ctTrigger, "Search"}},
+        {{ctStringArray, "Names", "File and folder names, without the folder"}, {ctInt, "Count"}, {ctTrigger, "Done"}},
+        kToolbox);
     PinBox(t, g, 272, "Int Loop",
            {{ctInt, "Count", "Steps"},
             {ctInt, "Start", "First value"},

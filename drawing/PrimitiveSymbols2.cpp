@@ -171,7 +171,11 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
            {{ctString, "Value", "Link a Float or Int output"},
             {ctString, "Format", "printf-style format with one number conversion, e.g. %.2f"}},
            {{ctString, "Text"}}, kToolbox);
-    TitledBox(t, g, 408, "Index Selector", kToolbox);
+    PinBox(t, g, 408, "Index Selector",
+           {{ctString, "Items", "Comma-separated items"},
+            {ctBoolean, "Sort", "Sort the items"},
+            {ctString, "Select", "Select the item with this text"}},
+           {{ctInt, "Index", "The selected item's index"}, {ctString, "Item", "The selected item"}}, kToolbox);
     PinBox(t, g, 409, "Preset Float Array",
            {
                {ctPreset, "Preset", "Link to the preset manager"},

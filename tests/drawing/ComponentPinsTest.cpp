@@ -191,6 +191,19 @@ const ComponentPins kPins[] = {
     {{1006}, {{Txt, Txt, Txt, ctStringArray, ctStringArray, Txt}, Rows(6)}, {{Txt}, Rows(1)}},
     {{326}, {{T, T}, Rows(2)}, {{I}, Rows(1)}},
     {{257}, {{T, T, I, I, I, I}, Rows(6)}, {{I, T, T}, Rows(3)}},
+    // The run-time parser and its rules.
+    {{243}, {{Txt}, Rows(1)}, {{ctRule, B, T, T}, Rows(4)}},
+    {{244}, {{ctRule}, {1}}, {{ctRule, F}, {1, 3}}},
+    {{245}, {{ctRule}, {1}}, {{ctRule, I}, {1, 3}}},
+    {{246, 252}, {{ctRule}, {1}}, {{ctRule, ctRule}, {1, 3}}},
+    {{247, 265}, {{ctRule, Txt}, {1, 3}}, {{ctRule}, {1}}},
+    {{248, 251, 254, 255, 264}, {{ctRule}, {1}}, {{ctRule}, {1}}},
+    {{250}, {{ctRule}, {1}}, {{ctRule, ctRule, Txt}, {1, 3, 5}}},
+    // The index selector.
+    {{408}, {{Txt, B, Txt}, Rows(3)}, {{I, Txt}, Rows(2)}},
+    // The state machine and find files.
+    {{268}, {{I, Txt, T}, Rows(3)}, {{I, B}, Rows(2)}},
+    {{271}, {{Txt, T}, Rows(2)}, {{ctStringArray, I, T}, Rows(3)}},
     // Areas.
     {{130}, {{ctArea}, Rows(1)}, {{F, F, F, F}, Rows(4)}},
     {{133}, {{ctArea, ctArea}, {1, 3}}, {{ctArea}, {2}}},

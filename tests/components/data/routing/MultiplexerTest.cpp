@@ -6,6 +6,7 @@
 #include "RoutingStreamFixture.h"
 #include "asm/VarScalar.h"
 #include "components/data/routing/InstMultiplexer.h"
+#include "MidiSink.h"
 #include "model/MidiMessage.h"
 
 namespace {
@@ -87,14 +88,6 @@ TEST_F(MultiplexerTest, OnlyTheSelectedOutputCarriesTheInput)
     EXPECT_EQ(a->triggers.size(), 1u) << "an unchanged index does nothing";
 }
 
-// A sink that counts the MIDI messages it receives.
-class CMidiSink : public CSink {
-public:
-    using CSink::CSink;
-    void L2R_Midi(int, const CMidiMessage&, short) override { ++messages; }
-    int messages = 0;
-};
-
 TEST_F(MultiplexerTest, PushesFromEitherInputReachTheSelectedOutput)
 {
     auto* mux = Add<CInstMultiplexer>(149);
@@ -104,8 +97,7 @@ TEST_F(MultiplexerTest, PushesFromEitherInputReachTheSelectedOutput)
     Link(data, 0, mux, 1);
     std::vector<CMidiSink*> sinks;
     for (int j = 0; j < 2; ++j) {
-        sinks.push_back(static_cast<CMidiSink*>(
-            root->GetContents().AddComponent(std::make_unique<CMidiSink>(kSinkType, &engine, root.get(), 0, 0))));
+        sinks.push_back(AddMidiSink(*root, engine));
         sinks.back()->GetInput(0)->SetType(ctMidi);
         Link(mux, j, sinks.back(), 0);
     }

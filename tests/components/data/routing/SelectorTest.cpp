@@ -7,6 +7,7 @@
 #include "RoutingStreamFixture.h"
 #include "components/data/routing/GrowingPins.h"
 #include "components/data/routing/InstSelector.h"
+#include "MidiSink.h"
 #include "model/MidiMessage.h"
 #include "platform/Gdiplus.h"
 #include "sound/PolyInitInfo.h"
@@ -130,14 +131,6 @@ TEST_F(SelectorTest, OnlyTheSelectedInputsPushesPassAndAnIndexChangeFiresOnceWit
     EXPECT_EQ(selector->GetSelectedIndex(), 0);
 }
 
-// A sink that counts the MIDI messages it receives.
-class CMidiSink : public CSink {
-public:
-    using CSink::CSink;
-    void L2R_Midi(int, const CMidiMessage&, short) override { ++messages; }
-    int messages = 0;
-};
-
 TEST_F(SelectorTest, MidiPassesFromTheSelectedInputOnly)
 {
     auto* selector = Add<CInstSelector>(137);
@@ -146,8 +139,7 @@ TEST_F(SelectorTest, MidiPassesFromTheSelectedInputOnly)
     CSource* b = Source(ctMidi);
     Link(a, 0, selector, 1);
     Link(b, 0, selector, 2);
-    auto* sink = static_cast<CMidiSink*>(
-        root->GetContents().AddComponent(std::make_unique<CMidiSink>(kSinkType, &engine, root.get(), 0, 0)));
+    auto* sink = AddMidiSink(*root, engine);
     Link(selector, 0, sink, 0);
     const CMidiMessage note(0x90, 60, 100);
     a->GetOutput(0)->Midi(Id(), note);

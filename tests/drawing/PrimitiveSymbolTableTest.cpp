@@ -177,6 +177,7 @@ const TellingRow kTellingRows[] = {
     {138, "tag-out", "In", "", "20", 1},
     {139, "tag-in", "Out", "20", "", 1},
     {149, "custom", "", "3:3h 20:5", "20:3", 1},
+    {200, "custom", "", "1:3h 21:5h", "", 1},
     {361, "box", "", "36h 3h", "35h", 16},
     {362, "box", "", "35h 3h", "36h", 16},
     {429, "box", "", "", "15h", 1},
@@ -437,6 +438,7 @@ TEST_F(SymbolTable, ShapedSymbolsHaveTheirGeometryAndBodies)
         {134, RectF(-1, 0, 8, 7), {}},
         {137, RectF(-1, 0, 8, 7), {}},
         {149, RectF(-1, 0, 8, 7), {}},
+        {200, RectF(-1, 0, 8, 7), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);

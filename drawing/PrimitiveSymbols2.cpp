@@ -457,6 +457,9 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 541);
         s.SetTitleText("Mod Matrix");
         s.SetGeometry(-1.0f, 0.0f, 8.0f, 7.0f);
+        s.AddInputConnectorSymbol(3.0f, ctString, CString(), "Routes: input, output pairs");
+        s.AddInputConnectorSymbol(5.0f, ctTemplate, CString(), CString());
+        s.AddOutputConnectorSymbol(3.0f, ctTemplate, CString(), CString());
         s.SetFlags(kExperimental);
     }
 

@@ -146,6 +146,10 @@ const ComponentPins kPins[] = {
     // The array builder and split: one spare element pin at first; the
     // builder's older ids set the element type.
     {{1059, 1063}, {{Tp}, {3}}, {{Tp}, {3}}},
+    // Selector and multiplexer: the index, one spare data pin; the modulation
+    // matrix: the routing text, a spare input and a spare output.
+    {{137, 444, 149}, {{I, Tp}, {3, 5}}, {{Tp}, {3}}},
+    {{541}, {{Txt, Tp}, {3, 5}}, {{Tp}, {3}}},
     {{1007}, {{Txt}, {3}}, {{ctStringArray}, {3}}},
     {{1008}, {{I}, {3}}, {{ctIntArray}, {3}}},
     {{1009}, {{F}, {3}}, {{ctFloatArray}, {3}}},

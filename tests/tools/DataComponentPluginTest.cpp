@@ -1,9 +1,10 @@
 // Plug-ins whose stream code reads a factor that data components compute
 // (maths, comparison, Boolean logic, character and area conversions, a
-// counter of the after-load component's triggers),
-// written by qmexample, exported by qmexport and rendered by qmhost: the
-// data components work in the run mode of an exported plug-in, and their
-// values reach the stream code through its value slots.
+// counter of the after-load component's triggers), or whose streams a
+// selector chooses or a modulation matrix mixes, written by qmexample,
+// exported by qmexport and rendered by qmhost: the data components work in
+// the run mode of an exported plug-in, and their values reach the stream
+// code through its value slots.
 
 #include "MonoSamples.h"
 #include "ToolTestFiles.h"
@@ -48,7 +49,11 @@ TEST_F(DataComponentPlugin, FactorsComputedByDataComponents)
                  // The after-load component fires exactly once as the plug-in
                  // starts, before the first block: the counter it drives reads
                  // 1 from the first sample on (0 if it never fired, 2 if twice).
-                 {"afterload", 1.0f}};
+                 {"afterload", 1.0f},
+                 // A stream selector whose index selects the halved branch.
+                 {"select", 0.5f},
+                 // A modulation matrix routing the input and its half to one output.
+                 {"matrix", 1.5f}};
     for (const auto& c : cases) {
         const std::vector<float> output = MonoSamples(Render(c.kind, in));
         ASSERT_EQ(output.size(), input.size()) << c.kind;

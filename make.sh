@@ -48,6 +48,7 @@ I386_PACKAGES=(
   libx11-dev libxtst-dev libxres-dev libsndfile1-dev libsmf-dev
   dpf-plugins-vst
   libgtest-dev libgmock-dev libbenchmark-dev libasmjit-dev
+  libfftw3-dev
   libc6-dbg
 )
 

@@ -172,7 +172,7 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     OutputTag(t, 138, ctTemplate, "In", kToolbox);
 
     InputTag(t, 139, ctTemplate, "Out", kToolbox);
-    TitledBox(t, g, 144, "MIDI Input Selector", kToolbox);
+    PinBox(t, g, 144, "MIDI Input Selector", {}, {{ctMidi, "Midi", "From the marked devices"}}, kToolbox);
     PinBox(t, g, 145, "Signal Analyser",
            {{ctPoly, "In", "The stream measured"}, {ctInt, "Samples", "Samples to run"}, {ctTrigger, "Run"}},
            {{ctFloatArray, "Values", "The input at every sample"},
@@ -212,12 +212,15 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     PinBox(t, g, 166, "MIDI CC", {{ctMidi, "Midi"}, {ctInt, "Ctrl", "Controller number"}},
            {{ctInt, "Value"}, {ctTrigger, "Trig", "Every message of the controller"}}, kToolbox);
     TitledBox(t, g, 167, "X Settings", kSuperseded);
-    TitledBox(t, g, 168, "Float Array Section", kToolbox);
+    PinBox(
+        t, g, 168, "Float Array Section",
+        {{ctFloatArray, "Array"}, {ctInt, "Length", "Elements to take; at least 1"}, {ctInt, "Start", "First element"}},
+        {{ctFloatArray, "Section"}}, kToolbox);
     PinBox(t, g, 169, "DirectSound Out", kStereoPins, {{ctString, "Code", "The output's code listing"}}, kToolbox);
     TitledBox(t, g, 170, "Help", kToolbox);
     TitledBox(t, g, 171, "Color Dialog", kToolbox);
     TitledBox(t, g, 172, "Draw Bitmap Area", kToolbox);
-    TitledBox(t, g, 180, "Sample Position", kToolbox);
+    PinBox(t, g, 180, "Sample Position", {}, {{ctStream, "Pos", "Frames since the start of the song"}}, kToolbox);
 
     {
         CPrimitiveSymbol& s = Box(t, 181, "Ticker 40");
@@ -283,14 +286,14 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctTrigger, "Send"}},
            {{ctMidi, "Midi"}}, kToolbox);
 
-    // Bus end: the bus and the item names in; it grows an output per name and
+    // Bus end: the item names and the bus in; it grows an output per name and
     // draws its own body.
     {
         CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 200);
         s.SetTitleText("Bus End");
-        s.SetGeometry(-1.0f, 0.0f, 8.0f, 5.0f);
-        s.AddInputConnectorSymbol(1.0f, ctBus, CString(), CString());
+        s.SetGeometry(-1.0f, 0.0f, 8.0f, 7.0f);
         s.AddInputConnectorSymbol(3.0f, ctString, CString(), "Item names, separated by commas");
+        s.AddInputConnectorSymbol(5.0f, ctBus, CString(), "The bus");
         s.SetFlags(kToolbox);
     }
 
@@ -344,8 +347,13 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     Converter(t, 229, ctFloatArray, ctFloatArray, "dB", kToolbox);
     TitledBox(t, g, 230, "Draw Graph Lines", kToolbox);
     DataGlyph(t, 231, ctTrigger, ctInt, ctTrigger, "Div", kToolbox);
-    TitledBox(t, g, 232, "Float Array Max", kToolbox);
-    TitledBox(t, g, 233, "Stream To Array", kToolbox);
+    PinBox(t, g, 232, "Float Array Max", {{ctFloatArray, "Array"}},
+           {{ctInt, "Index", "Position of the first largest element"}, {ctFloat, "Value"}}, kToolbox);
+    PinBox(t, g, 233, "Stream To Array",
+           {{ctMono, "In"},
+            {ctInt, "Length", "Samples kept, 1 to 44100"},
+            {ctTrigger, "Capture", "Copy the samples kept into the arrays"}},
+           {{ctFloatArray, "Array", "Oldest sample first"}}, kToolbox);
     PinBox(t, g, 234, "MIDI Aftertouch", {{ctMidi, "Midi"}}, {{ctInt, "Pressure"}}, kToolbox);
     PinBox(t, g, 235, "MIDI To Int", {{ctMidi, "Midi"}},
            {{ctInt, "Status"},
@@ -383,7 +391,12 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     Converter(t, 240, ctFloat, ctFloat, "Log10", kToolbox, 8.0f);
     TitledBox(t, g, 241, "Draw Point Lines", kToolbox);
     TitledBox(t, g, 242, "Graph To Points", kToolbox);
-    TitledBox(t, g, 243, "Custom Parser", kSuperseded);
+    PinBox(t, g, 243, "Custom Parser", {{ctString, "Text", "The text to parse"}},
+           {{ctRule, "Rule", "Link to the first rule"},
+            {ctBoolean, "Match", "The whole text matched"},
+            {ctTrigger, "Before", "Fires before a parse"},
+            {ctTrigger, "After", "Fires after a parse"}},
+           kSuperseded);
 
     {
         CPrimitiveSymbol& s = RuleBox(t, 244, "real", 4.0f);
@@ -508,10 +521,18 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     PinBox(t, g, 266, "Int Transition", {{ctInt, "Value"}, {ctInt, "From"}, {ctInt, "To"}},
            {{ctTrigger, "Out", "The value went from one to the other"}}, kToolbox);
     PinBox(t, g, 267, "Note Name To Int", {{ctString, "Name", "C4, A#3, Db5 ..."}}, {{ctInt, "Note"}}, kToolbox);
-    TitledBox(t, g, 268, "State Machine", kToolbox);
+    PinBox(t, g, 268, "State Machine",
+           {{ctInt, "Value", "Fires the current state's transition for this value"},
+            {ctString, "Def", "s N; for a state, A -> B; for a transition"},
+            {ctTrigger, "Reset", "Back to the first state"}},
+           {{ctInt, "State", "The current state's number"}, {ctBoolean, "Valid", "The definition was read to its end"}},
+           kToolbox);
     TitledBox(t, g, 269, "Bitmap Array", kToolbox);
     TitledBox(t, g, 270, "Bitmap Get At", kToolbox);
-    TitledBox(t, g, 271, "Find Files", kToolbox);
+    PinBox(
+        t, g, 271, "Find Files", {{ctString, "Pattern", "Folder and file name with * and ?"}, {ctTrigger, "Search"}},
+        {{ctStringArray, "Names", "File and folder names, without the folder"}, {ctInt, "Count"}, {ctTrigger, "Done"}},
+        kToolbox);
     PinBox(t, g, 272, "Int Loop",
            {{ctInt, "Count", "Steps"},
             {ctInt, "Start", "First value"},

@@ -18,10 +18,17 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     StreamGlyph(t, 320, ctStream, ctStream, ctStreamBoolean, ">", kToolbox);
     StreamGlyph(t, 321, ctStream, ctStream, ctStreamBoolean, ">=", kToolbox);
     PinBox(t, g, 326, "Counter", {{ctTrigger, "Count"}, {ctTrigger, "Reset"}}, {{ctInt, "Count"}}, kToolbox);
-    TitledBox(t, g, 327, "Custom Timer", kToolbox);
-    TitledBox(t, g, 328, "Float Slide", kToolbox);
+    PinBox(t, g, 327, "Custom Timer",
+           {{ctInt, "Period", "Milliseconds between ticks"}, {ctTrigger, "Start"}, {ctTrigger, "Stop"}},
+           {{ctTrigger, "Tick"}}, kToolbox);
+    PinBox(t, g, 328, "Float Slide",
+           {{ctFloat, "Target"},
+            {ctInt, "Interval", "Milliseconds between steps"},
+            {ctFloat, "Step", "Change per step; its sign is ignored"},
+            {ctFloat, "Set", "Set the current value"}},
+           {{ctFloat, "Value"}}, kToolbox);
     TitledBox(t, g, 329, "Show Cursor", kToolbox);
-    TitledBox(t, g, 330, "MIDI Output Selector", kToolbox);
+    PinBox(t, g, 330, "MIDI Output Selector", {{ctMidi, "Midi", "To the marked devices"}}, {}, kToolbox);
 
     // The schematic's MIDI, to the host: its own title drawn in the box.
     {
@@ -75,7 +82,9 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctTrigger, "Clear", "No block"},
             {ctBoolean, "Stereo", "Two channels, interleaved"}},
            {{ctMem, "Mem"}}, kToolbox);
-    TitledBox(t, g, 345, "Write Wave Stereo", kToolbox);
+    PinBox(t, g, 345, "Write Wave Stereo",
+           {{ctMem, "Mem"}, {ctStream, "Pos", "Frame index"}, {ctStream, "L", "Left"}, {ctStream, "R", "Right"}},
+           {{ctStream, "L", "Left"}, {ctStream, "R", "Right"}}, kToolbox);
     PinBox(t, g, 346, "Mem Get At", {{ctMemArray, "Array"}, {ctInt, "Index"}, {ctTrigger, "Fetch"}},
            {{ctMem, "Mem", "None outside the array"}, {ctTrigger, "Fetched"}}, kToolbox);
     PinBox(t, g, 347, "Mem Stereo To Float Array", {{ctMem, "Wave"}, {ctInt, "Frames", "Frames per point"}},
@@ -101,9 +110,30 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctTrigger, "Changed", "An element was set, inserted or removed"},
             {ctInt, "Size", "Element count"}},
            kToolbox);
-    TitledBox(t, g, 355, "Write Wave Mono", kToolbox);
-    TitledBox(t, g, 356, "Biquad Freq", kToolbox);
-    TitledBox(t, g, 357, "Biquad Phase", kToolbox);
+    PinBox(t, g, 355, "Write Wave Mono", {{ctMem, "Mem"}, {ctStream, "Pos", "Frame index"}, {ctStream, "Value"}},
+           {{ctStream, "Value", "The value passed on"}}, kToolbox);
+    {
+        // The biquad responses: coefficients, the frequencies, then the flags.
+        std::vector<SymbolPinRow> inputs = {{ctFloat, "b0"},
+                                            {ctFloat, "b1"},
+                                            {ctFloat, "b2"},
+                                            {ctFloat, "a0"},
+                                            {ctFloat, "a1"},
+                                            {ctFloat, "a2"},
+                                            {ctFloat, "Start", "First frequency (Hz)"},
+                                            {ctFloat, "End", "Frequency not reached (Hz)"},
+                                            {ctInt, "Count", "Number of points"},
+                                            {ctFloat, "Rate", "Sample rate (Hz)"}};
+        const SymbolPinRow logarithmic = {ctBoolean, "Log", "Logarithmic spacing"};
+        std::vector<SymbolPinRow> frequency = inputs;
+        frequency.push_back({ctBoolean, "dB", "Decibels"});
+        frequency.push_back(logarithmic);
+        PinBox(t, g, 356, "Biquad Freq", frequency, {{ctFloatArray, "Response", "Squared magnitude at each frequency"}},
+               kToolbox);
+        inputs.push_back(logarithmic);
+        PinBox(t, g, 357, "Biquad Phase", inputs, {{ctFloatArray, "Phase", "Phase lag in radians at each frequency"}},
+               kToolbox);
+    }
 
     {
         CPrimitiveSymbol& s = Box(t, 361, "Mem Array Get At");
@@ -171,7 +201,11 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
            {{ctString, "Value", "Link a Float or Int output"},
             {ctString, "Format", "printf-style format with one number conversion, e.g. %.2f"}},
            {{ctString, "Text"}}, kToolbox);
-    TitledBox(t, g, 408, "Index Selector", kToolbox);
+    PinBox(t, g, 408, "Index Selector",
+           {{ctString, "Items", "Comma-separated items"},
+            {ctBoolean, "Sort", "Sort the items"},
+            {ctString, "Select", "Select the item with this text"}},
+           {{ctInt, "Index", "The selected item's index"}, {ctString, "Item", "The selected item"}}, kToolbox);
     PinBox(t, g, 409, "Preset Float Array",
            {
                {ctPreset, "Preset", "Link to the preset manager"},
@@ -264,12 +298,15 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctTrigger, "Add", "Add the value as the newest"},
             {ctBoolean, "Oldest", "Oldest first (else newest first)"}},
            {{ctFloatArray, "History"}}, kToolbox);
-    TitledBox(t, g, 451, "Wave Read", kToolbox);
+    PinBox(t, g, 451, "Wave Read", {{ctMem, "Mem"}, {ctStream, "Pos", "Frame index"}},
+           {{ctStream, "L", "Left"}, {ctStream, "R", "Right"}}, kToolbox);
     PinBox(t, g, 453, "VST Delay Compensation", {{ctInt, "Latency", "Latency in samples"}}, {}, kToolbox);
-    TitledBox(t, g, 454, "Float Array Shift", kToolbox);
+    PinBox(t, g, 454, "Float Array Shift",
+           {{ctFloatArray, "Array"}, {ctInt, "Shift", "Places to rotate right"}, {ctTrigger, "Shift"}},
+           {{ctFloatArray, "Array"}}, kToolbox);
     TitledBox(t, g, 455, "Web URL", kToolbox);
     TitledBox(t, g, 456, "Plugin Folder", kToolbox);
-    TitledBox(t, g, 457, "Float Array To Float Mem", kToolbox);
+    PinBox(t, g, 457, "Float Array To Float Mem", {{ctFloatArray, "Array"}}, {{ctMem, "Mem"}}, kToolbox);
     PinBox(t, g, 458, "Int Array To Float Mem", {{ctIntArray, "Array"}}, {{ctMem, "Mem", "The values as floats"}},
            kToolbox);
 
@@ -285,10 +322,11 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    TitledBox(t, g, 467, "Song Position", kToolbox);
-    TitledBox(t, g, 468, "Bar Start", kToolbox);
-    TitledBox(t, g, 469, "Time Signature", kToolbox);
-    TitledBox(t, g, 470, "Tempo", kToolbox);
+    PinBox(t, g, 467, "Song Position", {}, {{ctStream, "PPQ", "Quarter notes since the start of the song"}}, kToolbox);
+    PinBox(t, g, 468, "Bar Start", {}, {{ctStream, "Bar", "Quarter notes to the start of the bar"}}, kToolbox);
+    PinBox(t, g, 469, "Time Signature", {}, {{ctStream, "Num", "Numerator"}, {ctStream, "Den", "Denominator"}},
+           kToolbox);
+    PinBox(t, g, 470, "Tempo", {}, {{ctStream, "BPM", "Beats per minute"}}, kToolbox);
     TitledBox(t, g, 472, "Sample Rate", kToolbox);
     TitledBox(t, g, 473, "Offline Mode", kToolbox);
     TitledBox(t, g, 474, "Tempo", kToolbox);
@@ -310,7 +348,8 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    TitledBox(t, g, 483, "Float Rand", kToolbox);
+    PinBox(t, g, 483, "Float Rand", {{ctTrigger, "Next", "Draw a new value"}, {ctInt, "Seed", "0: the clock"}},
+           {{ctInt, "Value", "0 to 32767"}}, kToolbox);
     TitledBox(t, g, 484, "System Time", kToolbox);
     TitledBox(t, g, 485, "Full Screen", kToolbox);
     TitledBox(t, g, 488, "Voice Filter Layer", kExperimental);
@@ -351,23 +390,42 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     DataGlyph(t, 509, ctInt, ctInt, ctInt, ">>", kToolbox);
     Converter(t, 510, ctInt, ctString, "I2Hex", kToolbox, 8.0f);
     Converter(t, 511, ctString, ctInt, "Hex2I", kToolbox, 8.0f);
-    TitledBox(t, g, 512, "MIDI In Select", kToolbox);
-    TitledBox(t, g, 513, "MIDI Out Select", kToolbox);
-    TitledBox(t, g, 514, "MIDI In Devices", kToolbox);
-    TitledBox(t, g, 515, "MIDI Out Devices", kToolbox);
+    PinBox(t, g, 512, "MIDI In Select", {{ctInt, "Index", "Entry of the input table"}},
+           {{ctMidi, "Midi"}, {ctInt, "Index", "The entry held, -1 for none"}, {ctTrigger, "Failed"}}, kToolbox);
+    PinBox(t, g, 513, "MIDI Out Select", {{ctMidi, "Midi"}, {ctInt, "Index", "Entry of the output table"}},
+           {{ctInt, "Index", "The entry held, -1 for none"}, {ctTrigger, "Failed"}}, kToolbox);
+    PinBox(t, g, 514, "MIDI In Devices", {},
+           {{ctInt, "Count", "Entries of the input table"},
+            {ctStringArray, "Names"},
+            {ctIntArray, "Free", "1 for each device free to take"}},
+           kToolbox);
+    PinBox(t, g, 515, "MIDI Out Devices", {},
+           {{ctInt, "Count", "Entries of the output table"},
+            {ctStringArray, "Names"},
+            {ctIntArray, "Free", "1 for each device free to take"}},
+           kToolbox);
     SmallOperator(t, 520, ctStream, ctStreamDouble, "ToDouble", kToolbox);
     SmallOperator(t, 521, ctStreamDouble, ctStream, "ToStream", kToolbox);
     StreamGlyph(t, 522, ctStreamDouble, ctStreamDouble, ctStreamDouble, "Add", kToolbox);
     Converter(t, 523, ctStreamDouble, ctStreamDouble, "Round", kToolbox);
     StreamGlyph(t, 524, ctStreamDouble, ctStreamDouble, ctStreamDouble, "Sub", kToolbox);
     StreamGlyph(t, 525, ctStreamDouble, ctStreamDouble, ctStreamDouble, "Mult", kToolbox);
-    TitledBox(t, g, 529, "Float Array Resample", kToolbox);
+    PinBox(t, g, 529, "Float Array Resample",
+           {{ctFloatArray, "Array"},
+            {ctInt, "Size"},
+            {ctInt, "Mode", "0 nearest, 1 linear, 2 cubic"},
+            {ctBoolean, "Wrap", "The array is one period"}},
+           {{ctFloatArray, "Array"}}, kToolbox);
     TitledBox(t, g, 530, "MAC", kToolbox);
     TitledBox(t, g, 531, "HD Serial", kToolbox);
-    TitledBox(t, g, 532, "Wave Read Hop", kToolbox);
+    PinBox(t, g, 532, "Wave Read Hop",
+           {{ctMem, "Mem"}, {ctStream, "Pos", "Frame index"}, {ctInt, "Hop", "Read every 2^hop samples"}},
+           {{ctStream, "L", "Left"}, {ctStream, "R", "Right"}}, kToolbox);
     PinBox(t, g, 533, "Glide", {{ctStream, "In", "Target"}, {ctStream, "Time", "Glide time in samples"}},
            {{ctStream, "Out"}}, kToolbox);
-    TitledBox(t, g, 535, "De-zip", kToolbox);
+    PinBox(t, g, 535, "De-zip",
+           {{ctStream, "In", "The stream smoothed"}, {ctFloat, "Time", "Smoothing time in milliseconds (0: 40)"}},
+           {{ctStream, "Out"}}, kToolbox);
     PinBox(t, g, 536, "Preset String",
            {
                {ctPreset, "Preset", "Link to the preset manager"},
@@ -399,18 +457,58 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 541);
         s.SetTitleText("Mod Matrix");
         s.SetGeometry(-1.0f, 0.0f, 8.0f, 7.0f);
+        s.AddInputConnectorSymbol(3.0f, ctString, CString(), "Routes: input, output pairs");
+        s.AddInputConnectorSymbol(5.0f, ctTemplate, CString(), CString());
+        s.AddOutputConnectorSymbol(3.0f, ctTemplate, CString(), CString());
         s.SetFlags(kExperimental);
     }
 
     TitledBox(t, g, 544, "System Folders", kToolbox);
     TitledBox(t, g, 545, "Audio Devices", kToolbox);
     TitledBox(t, g, 546, "Audio Select", kToolbox);
-    TitledBox(t, g, 550, "Float Array Min", kToolbox);
+    PinBox(t, g, 550, "Float Array Min", {{ctFloatArray, "Array"}},
+           {{ctInt, "Index", "Position of the first smallest element"}, {ctFloat, "Value"}}, kToolbox);
     PinBox(t, g, 551, "After Duplicate", {}, {{ctTrigger, "Duplicated", "Copied, pasted or inserted"}}, kToolbox);
     PinBox(t, g, 552, "DirectSound In", {}, kStereoPins, kToolbox);
-    TitledBox(t, g, 553, "Stream To Array", kToolbox);
-    TitledBox(t, g, 554, "Stream To Array", kToolbox);
-    TitledBox(t, g, 555, "Stream To Array", kToolbox);
+    PinBox(t, g, 553, "Stream To Array",
+           {{ctMono, "In1"},
+            {ctMono, "In2"},
+            {ctInt, "Length", "Samples kept, 1 to 44100"},
+            {ctTrigger, "Capture", "Copy the samples kept into the arrays"}},
+           {{ctFloatArray, "Array1", "Oldest sample first"}, {ctFloatArray, "Array2", "Oldest sample first"}},
+           kToolbox);
+    PinBox(t, g, 554, "Stream To Array",
+           {{ctMono, "In1"},
+            {ctMono, "In2"},
+            {ctMono, "In3"},
+            {ctMono, "In4"},
+            {ctInt, "Length", "Samples kept, 1 to 44100"},
+            {ctTrigger, "Capture", "Copy the samples kept into the arrays"}},
+           {{ctFloatArray, "Array1", "Oldest sample first"},
+            {ctFloatArray, "Array2", "Oldest sample first"},
+            {ctFloatArray, "Array3", "Oldest sample first"},
+            {ctFloatArray, "Array4", "Oldest sample first"}},
+           kToolbox);
+    PinBox(t, g, 555, "Stream To Array",
+           {{ctMono, "In1"},
+            {ctMono, "In2"},
+            {ctMono, "In3"},
+            {ctMono, "In4"},
+            {ctMono, "In5"},
+            {ctMono, "In6"},
+            {ctMono, "In7"},
+            {ctMono, "In8"},
+            {ctInt, "Length", "Samples kept, 1 to 44100"},
+            {ctTrigger, "Capture", "Copy the samples kept into the arrays"}},
+           {{ctFloatArray, "Array1", "Oldest sample first"},
+            {ctFloatArray, "Array2", "Oldest sample first"},
+            {ctFloatArray, "Array3", "Oldest sample first"},
+            {ctFloatArray, "Array4", "Oldest sample first"},
+            {ctFloatArray, "Array5", "Oldest sample first"},
+            {ctFloatArray, "Array6", "Oldest sample first"},
+            {ctFloatArray, "Array7", "Oldest sample first"},
+            {ctFloatArray, "Array8", "Oldest sample first"}},
+           kToolbox);
     TitledBox(t, g, 556, "Set Sample Rate", kToolbox);
     TitledBox(t, g, 557, "Exe Zoom", kToolbox);
     TitledBox(t, g, 558, "Quit Exe", kToolbox);

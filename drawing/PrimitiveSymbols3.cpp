@@ -355,7 +355,8 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     StreamGlyph(t, 1126, ctStreamDouble, ctStreamDouble, ctStreamBoolean, "<=", kToolbox);
     StreamGlyph(t, 1127, ctStreamDouble, ctStreamDouble, ctStreamBoolean, ">", kToolbox);
     StreamGlyph(t, 1128, ctStreamDouble, ctStreamDouble, ctStreamBoolean, ">=", kToolbox);
-    TitledBox(t, g, 1129, "Array Read", kToolbox);
+    PinBox(t, g, 1129, "Array Read", {{ctFloatArray, "Array", "The first 2048 values are read"}, {ctStream, "Index"}},
+           {{ctStream, "Value"}}, kToolbox);
 
     {
         CPrimitiveSymbol& s = Box(t, 1130, "Pack");
@@ -415,7 +416,7 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 
     PinBox(t, g, 1141, "Delay", {{ctStreamDouble, "In"}, {ctInt, "Len", "Delay in samples"}}, {{ctStreamDouble, "Out"}},
            kToolbox);
-    TitledBox(t, g, 1142, "Is Playing", kToolbox);
+    PinBox(t, g, 1142, "Is Playing", {}, {{ctStreamBoolean, "Playing", "True while the host plays"}}, kToolbox);
     PinBox(t, g, 1143, "Sample Delay", {{ctStreamDouble, "In"}}, {{ctStreamDouble, "Out"}}, kToolbox);
     PinBox(t, g, 1144, "Counter", {{ctTrigger, "Reset"}},
            {{ctStreamDouble, "Out", "Samples since the start or the reset"}}, kToolbox);
@@ -426,11 +427,14 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     PinBox(t, g, 1149, "Saw", kDoubleOscillatorInputs, kDoubleOscillatorOutputs, kToolbox);
     PinBox(t, g, 1150, "Triangle", kDoubleOscillatorInputs, kDoubleOscillatorOutputs, kToolbox);
     Converter(t, 1151, ctStreamDouble, ctStreamDouble, "P-F", kToolbox);
-    TitledBox(t, g, 1152, "Sample Position", kToolbox);
-    TitledBox(t, g, 1153, "Song Position", kToolbox);
-    TitledBox(t, g, 1154, "Bar Start", kToolbox);
-    TitledBox(t, g, 1155, "Time Signature", kToolbox);
-    TitledBox(t, g, 1156, "Tempo", kToolbox);
+    PinBox(t, g, 1152, "Sample Position", {}, {{ctStreamDouble, "Pos", "Frames since the start of the song"}},
+           kToolbox);
+    PinBox(t, g, 1153, "Song Position", {}, {{ctStreamDouble, "PPQ", "Quarter notes since the start of the song"}},
+           kToolbox);
+    PinBox(t, g, 1154, "Bar Start", {}, {{ctStreamDouble, "Bar", "Quarter notes to the start of the bar"}}, kToolbox);
+    PinBox(t, g, 1155, "Time Signature", {},
+           {{ctStreamDouble, "Num", "Numerator"}, {ctStreamDouble, "Den", "Denominator"}}, kToolbox);
+    PinBox(t, g, 1156, "Tempo", {}, {{ctStreamDouble, "BPM", "Beats per minute"}}, kToolbox);
     PinBox(t, g, 1157, "Biquad",
            {{ctStreamDouble, "x", "Signal"},
             {ctStreamDouble, "b0"},
@@ -510,7 +514,12 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     // Poly to mono select: poly and the mono select in, one voice group out.
     AddLetterBox(CreatePrimitiveSymbol(t, 1177), "Select", "S", ctMono, ctMono4, kToolbox);
 
-    TitledBox(t, g, 1178, "Create Wave Table", kToolbox);
+    PinBox(t, g, 1178, "Create Wave Table",
+           {{ctFloatArray, "Wave", "One cycle"},
+            {ctBoolean, "DC", "Keep the mean"},
+            {ctIntArray, "Harmonics", "Highest harmonic of each table"},
+            {ctTrigger, "Create"}},
+           {{ctMem, "Tables"}, {ctTrigger, "Done"}}, kToolbox);
     PinBox(t, g, 1179, "Mem To Float Array",
            {{ctMem, "Mem"},
             {ctInt, "First", "First float"},
@@ -529,12 +538,27 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctInt, "Size", "Bytes"},
             {ctInt, "Channels", "1 mono, 2 stereo, 0 not stated"}},
            kToolbox);
-    TitledBox(t, g, 1183, "Wave Array Read", kToolbox);
-    TitledBox(t, g, 1184, "Table Read", kToolbox);
+    PinBox(
+        t, g, 1183, "Wave Array Read",
+        {{ctMemArray, "Mem", "The waves"}, {ctStream, "Wave", "Index of the wave"}, {ctStream, "Pos", "Frame index"}},
+        {{ctStream, "L", "Left"}, {ctStream, "R", "Right"}}, kToolbox);
+    PinBox(t, g, 1184, "Table Read",
+           {{ctMem, "Mem", "W tables of 2W samples"},
+            {ctStream, "Freq", "Fraction of half the sample rate"},
+            {ctStream, "Phase", "Offset in cycles"},
+            {ctStreamBoolean, "Sync", "Restart the cycle"}},
+           {{ctStream, "Out"}}, kToolbox);
     TitledBox(t, g, 1185, "Svg", kToolbox);
-    TitledBox(t, g, 1186, "MIDI CC", kToolbox);
-    TitledBox(t, g, 1187, "MIDI Aftertouch", kToolbox);
-    TitledBox(t, g, 1188, "MIDI Pitch Bend", kToolbox);
+    PinBox(t, g, 1186, "MIDI CC",
+           {{ctMidi, "Midi"},
+            {ctInt, "CC", "Controller number"},
+            {ctFloat, "Low", "Value at 0"},
+            {ctFloat, "High", "Value at 127"},
+            {ctFloat, "Initial", "Value before the first message"}},
+           {{ctStream, "Value"}}, kToolbox);
+    PinBox(t, g, 1187, "MIDI Aftertouch", {{ctMidi, "Midi"}}, {{ctStream, "Value", "Channel pressure, 0 to 1"}},
+           kToolbox);
+    PinBox(t, g, 1188, "MIDI Pitch Bend", {{ctMidi, "Midi"}}, {{ctStream, "Value", "-1 to 1"}}, kToolbox);
     TitledBox(t, g, 1189, "View Window", kToolbox);
 
     {
@@ -556,9 +580,14 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 
     TitledBox(t, g, 1193, "Folder Dialog", kToolbox);
     DataGlyph(t, 1194, ctTemplate, ctTemplate, ctTemplate, "Atan2", kToolbox);
-    TitledBox(t, g, 1195, "Float Array FFT", kToolbox);
-    TitledBox(t, g, 1196, "Float Array IFFT", kToolbox);
-    TitledBox(t, g, 1197, "Float Array To Mag Phase", kToolbox);
-    TitledBox(t, g, 1198, "Float Array From Mag Phase", kToolbox);
+    PinBox(t, g, 1195, "Float Array FFT", {{ctFloatArray, "Real"}, {ctFloatArray, "Imag"}, {ctTrigger, "Go"}},
+           {{ctFloatArray, "Real"}, {ctFloatArray, "Imag"}}, kToolbox);
+    PinBox(t, g, 1196, "Float Array IFFT", {{ctFloatArray, "Real"}, {ctFloatArray, "Imag"}, {ctTrigger, "Go"}},
+           {{ctFloatArray, "Real"}, {ctFloatArray, "Imag"}}, kToolbox);
+    PinBox(t, g, 1197, "Float Array To Mag Phase", {{ctFloatArray, "Real"}, {ctFloatArray, "Imag"}, {ctTrigger, "Go"}},
+           {{ctFloatArray, "Mag"}, {ctFloatArray, "Phase", "Radians"}}, kToolbox);
+    PinBox(t, g, 1198, "Float Array From Mag Phase",
+           {{ctFloatArray, "Mag"}, {ctFloatArray, "Phase", "Radians"}, {ctTrigger, "Go"}},
+           {{ctFloatArray, "Real"}, {ctFloatArray, "Imag"}}, kToolbox);
     DataGlyph(t, 1199, ctTemplate, ctTemplate, ctTemplate, "Hypot", kToolbox);
 }

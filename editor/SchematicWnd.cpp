@@ -1,4 +1,6 @@
 #include "editor/SchematicWnd.h"
+#include "engine/AsioHost.h"
+#include "engine/DirectSoundHost.h"
 
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
@@ -48,8 +50,22 @@ bool Intersect(Rect& result, const Rect& a, const Rect& b)
 
 } // namespace
 
+namespace {
+
+// GUI thread.
+CSchematicWnd* CurrentSchematicWnd = nullptr;
+
+} // namespace
+
+CSchematicWnd* CSchematicWnd::GetCurrent()
+{
+    return CurrentSchematicWnd;
+}
+
 CSchematicWnd::~CSchematicWnd()
 {
+    if (CurrentSchematicWnd == this)
+        CurrentSchematicWnd = nullptr;
     CWnd::DestroyWindow();
     CSynth* synth = m_model.GetSynth();
     if (synth && synth->GetSchematicView() == this)
@@ -463,6 +479,28 @@ void CSchematicWnd::OnMouseLeave()
     Send(m_hovered, CViewMouseEvent::mouseMoved,
          CPoint(static_cast<LONG>(kPointerGone - offset.X), static_cast<LONG>(kPointerGone - offset.Y)));
     m_hovered = CModuleRef();
+}
+
+void CSchematicWnd::OnSetFocus(HWND /*previous*/)
+{
+    if (CurrentSchematicWnd == this)
+        return;
+    CurrentSchematicWnd = this;
+    CSynth* synth = m_model.GetSynth();
+    if (synth && !synth->IsClosing()) {
+        DirectSoundSetActiveSynth(synth);
+        AsioSetActiveSynth(synth);
+    }
+}
+
+LRESULT CSchematicWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == kAsioResetCommand) {
+        if (CSynth* synth = m_model.GetSynth())
+            synth->ResetAsio();
+        return 0;
+    }
+    return CWnd::OnMessage(message, wParam, lParam);
 }
 
 void CSchematicWnd::OnKillFocus(HWND /*next*/)

@@ -61,6 +61,8 @@ public:
     void Render(Gdiplus::Graphics* target, const Gdiplus::Rect* area);
     void RedrawRect(const Gdiplus::Rect& area);
     CSchematicModifier& GetModel() { return m_model; }
+    // The schematic window that had the focus last; null when it closed.
+    static CSchematicWnd* GetCurrent();
     const CModuleRef& GetCaptured() const { return m_captured; }
 
 protected:
@@ -69,7 +71,12 @@ protected:
     BOOL OnEraseBkgnd(CDC* /*dc*/) override { return FALSE; }
     void OnPaint() override;
     void OnTimer(UINT_PTR id) override;
+    // A window that was not the last to have the focus makes its engine
+    // the one the stand-alone audio devices play.
+    void OnSetFocus(HWND previous) override;
     void OnKillFocus(HWND next) override;
+    // The multichannel driver's reset request (command 2011).
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;

@@ -217,6 +217,10 @@ public:
     // or else the output component has chosen; nothing in the plug-in run modes.
     void StartAsio(bool useInputSelection);
     void StopAsio(bool resetSelectors);
+    // The driver asked to be reset (its block size changed or its server
+    // went): when this engine plays through it, the driver is closed and
+    // opened again with the same choice and the sample rate read again.
+    void ResetAsio();
     bool HasAsioSelection() const;
     int GetAsioDeviceIndex() const;
     // One driver block (the driver's thread): the input copy, the block's

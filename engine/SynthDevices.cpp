@@ -153,6 +153,15 @@ void CSynth::StopAsio(bool resetSelectors)
     NotifyAudioDriverChanged();
 }
 
+void CSynth::ResetAsio()
+{
+    if (AudioDriverState.load() != adsAsio || AsioGetActiveSynth() != this)
+        return;
+    StopAsio(false);
+    StartAsio(m_asioOutput == nullptr);
+    RefreshSampleRate(false);
+}
+
 void CSynth::RenderAsioBlock(float* const* inputs, float* const* outputs, int frames, int inputCount, int outputCount)
 {
     auto silence = [&] {

@@ -106,10 +106,14 @@ void CInstProperty::DestroyPropertyGui()
 
 void CInstProperty::RelinkProperties()
 {
-    if (!m_link || !m_link->GetModule() || !m_parent)
-        return;
+    if (m_link && m_link->GetModule() && m_parent)
+        RelinkPropertiesIn(m_parent);
+}
+
+void CInstProperty::RelinkPropertiesIn(CInstCustom* module)
+{
     InstList transmitters;
-    m_parent->FindWirelessOuts(nullptr, transmitters, ctView, kPropertiesLabel);
+    module->FindWirelessOuts(nullptr, transmitters, ctView, kPropertiesLabel);
     for (CInst* transmitter : transmitters)
         static_cast<CInstWirelessOut*>(transmitter)->FindReceivers();
 }

@@ -36,6 +36,9 @@ public:
     // Creates the link for this component and keeps it.
     virtual void CreatePropertyLink();
 
+    // Lets the "Properties" transmitters of a module find their receivers again.
+    static void RelinkPropertiesIn(CInstCustom* module);
+
 protected:
     // The usual CreatePropertyGui: a link without a module gets one from
     // the MODULE resource.

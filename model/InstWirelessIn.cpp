@@ -562,11 +562,16 @@ void CInstWirelessIn::R2L_BusCompile(const CString& name, int id, int stage, BYT
         source->BusCompile(name, id, stage, code, position);
     if (sources.size() < 2)
         return;
-    CConnectorOut* output = GetOutput(0);
-    const int kind = StreamPrecision(output ? output->BusGetInputType(name, NewTriggerId()) : ctStream);
+    // A name no transmitter carries has no mixing slot: its readers get the
+    // first source's answer, and a sum stored at offset 0 would overwrite
+    // the zero area.
     CBusState& bus = Bus();
     const auto found = bus.offsets.find(name);
-    const int itemOffset = found != bus.offsets.end() ? found->second : 0;
+    if (found == bus.offsets.end())
+        return;
+    const int itemOffset = found->second;
+    CConnectorOut* output = GetOutput(0);
+    const int kind = StreamPrecision(output ? output->BusGetInputType(name, NewTriggerId()) : ctStream);
     std::vector<CombinedSource> parts;
     for (CConnectorIn* source : sources)
         parts.push_back({source->BusGetOffset(name, id), kind});

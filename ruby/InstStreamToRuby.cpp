@@ -18,7 +18,7 @@
 REGISTER_COMPONENT_CLASS(CInstStreamToRuby, CreateComponentOf<CInstStreamToRuby>);
 
 CInstStreamToRuby::CInstStreamToRuby(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, engine, parent, x, y), IStreamEndPoint(engine)
+    : CInstStreamEndPoint(typeId, engine, parent, x, y)
 {
     TakeCodeTemplate(*this, "CInstStreamToRuby", [] {
         CString text("__const p_buffer;__const p_counter;mov eax,[p_counter];fld in0[0];fstp [p_buffer+eax*4];"
@@ -46,29 +46,6 @@ CInstStreamToRuby::~CInstStreamToRuby()
     SetRegistered(false);
     UnregisterFromParent();
     CRubyHost::GetInstance()->PostFreeGlobalValue(&m_frame);
-}
-
-void CInstStreamToRuby::SetRegistered(bool registered)
-{
-    SetStreamEndPointRegistered(GetEngine(), this, registered);
-}
-
-void CInstStreamToRuby::OnInserted()
-{
-    CInstStreamBase::OnInserted();
-    SetRegistered(true);
-}
-
-void CInstStreamToRuby::OnRemoved()
-{
-    SetRegistered(false);
-    CInstStreamBase::OnRemoved();
-}
-
-void CInstStreamToRuby::DetachLinks()
-{
-    CInstStreamBase::DetachLinks();
-    UnregisterFromParent();
 }
 
 void CInstStreamToRuby::L2R_UpdateStreamType(int /*id*/, short index)
@@ -120,19 +97,4 @@ void CInstStreamToRuby::SendFrame(int count)
     event->m_isFrame = true;
     event->m_loadIntoFrame = true;
     synth->ScheduleEvent(std::move(event));
-}
-
-void CInstStreamToRuby::Compile(int generation, int stage, BYTE* code, int& position)
-{
-    R2L_Compile(generation, stage, code, position, 0);
-}
-
-void CInstStreamToRuby::AllocateOffsets(int generation, int& offset)
-{
-    R2L_AllocateOffsets(generation, offset, 0);
-}
-
-void CInstStreamToRuby::InitData(int generation, CMonoSoundProcess* process)
-{
-    R2L_InitData(generation, process, 0);
 }

@@ -15,10 +15,9 @@
 // Receivers outside Ruby read the copy.
 
 #include "ruby/RubyValue.h"
-#include "sound/InstStreamBase.h"
-#include "sound/StreamEndPoint.h"
+#include "sound/InstStreamEndPoint.h"
 
-class CInstStreamToRuby : public CInstStreamBase, public IStreamEndPoint {
+class CInstStreamToRuby : public CInstStreamEndPoint {
 public:
     static constexpr short kBlockFramesTypeId = 1034;
     static constexpr short kRequestTypeId = 1036;
@@ -27,16 +26,8 @@ public:
     CInstStreamToRuby(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstStreamToRuby() override;
 
-    void OnInserted() override;
-    void OnRemoved() override;
-    void DetachLinks() override;
     void L2R_UpdateStreamType(int id, short index) override;
     void T_Event(CTimedEventBase* event, short index) override;
-    bool L2R_StreamIsActive(int /*id*/, short /*index*/) override { return true; }
-
-    void Compile(int generation, int stage, BYTE* code, int& position) override;
-    void AllocateOffsets(int generation, int& offset) override;
-    void InitData(int generation, CMonoSoundProcess* process) override;
     void OnBlockRendered(int count) override;
 
     // Schedules the newest n samples for output 0; nothing for n below 1.
@@ -45,8 +36,6 @@ public:
     RubyValue GetFrame() const { return m_frame; }
 
 private:
-    void SetRegistered(bool registered);
-
     alignas(16) float m_ring[kRingSize] = {}; // written by generated code
     int m_position = 0;                       // the next ring slot; written by generated code
     RubyValue m_frame = kRubyNil;

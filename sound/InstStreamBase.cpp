@@ -11,7 +11,9 @@
 #include "sound/PolyInitInfo.h"
 #include "sound/RoutineLinker.h"
 #include "sound/StreamCodeTemplates.h"
+#include "sound/StreamEngine.h"
 
+#include <algorithm>
 #include <cstring>
 
 CInstStreamBase::CInstStreamBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
@@ -323,4 +325,15 @@ void CInstStreamBase::ClearCodeError()
     m_error = false;
     if (m_parent && m_parent->HasError())
         m_parent->UpdateErrorState();
+}
+
+void CInstStreamBase::StopLinkedRoutines()
+{
+    if (!m_code || IsEngineClosing())
+        return;
+    const bool linked = std::any_of(std::begin(m_compileIds), std::end(m_compileIds), [](int id) { return id != -1; });
+    IStreamEngine* engine = GetStreamEngine(GetEngine());
+    CEngineLock lock;
+    if (linked && engine)
+        engine->InvalidateMainRoutine();
 }

@@ -56,6 +56,11 @@ public:
     void SetCodeError();
     void ClearCodeError();
 
+    // When the component's code is linked into a routine, the active output
+    // runs no routine until its next link: memory that the code reaches by
+    // address is going away. Nothing while the engine closes.
+    void StopLinkedRoutines();
+
     CAsmCode* GetCode() const { return m_code.get(); }
     const std::vector<int>& GetOutOffsets() const { return m_outOffsets; }
 

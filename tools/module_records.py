@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the built-in modules: the property panels, resources/MODULE/4000-4009.bin,
-and the modules that stand in for retired component types, 4500-4582.bin.
+"""Writes the built-in modules: the property panels, resources/MODULE/4000-4009.bin
+(4005 is the stream de-zipper's inside), and the modules that stand in for
+retired component types, 4500-4582.bin.
 
 Each resource is an int32 length, the 16-bit file version it is read with,
 the type id 1 and a module record (little-endian, archive strings with a
@@ -16,7 +17,7 @@ import struct
 from pathlib import Path
 
 VERSION = 159
-STRING, TRIGGER, INT, VIEW, AREA, TEMPLATE = 1, 9, 3, 7, 8, 20
+STRING, FLOAT, TRIGGER, INT, VIEW, AREA, TEMPLATE, STREAM = 1, 2, 9, 3, 7, 8, 20, 39
 FRONT_PANEL_PORT = 1191
 SHOW_FRONT_PANEL = 254
 
@@ -28,7 +29,6 @@ PANELS = {
     4002: ("pushbutton", [], []),
     4003: ("checkbox", [], []),
     4004: ("droplist", [TRIGGER, TRIGGER, TEMPLATE, TRIGGER], [INT]),
-    4005: ("", [], []),
     4006: ("fontcontrol", [], []),
     4007: ("pencontrol", [], []),
     4008: ("stringformatcontrol", [], []),
@@ -80,17 +80,44 @@ def front_panel_port(x, y):
     return record + struct.pack("<ffff", 0.0, 0.0, 6.0, 3.0) + bytes([0, 0x0F, 1])
 
 
+def link(source, output, target, inp):
+    # no bend points; source index and pin, target index and pin; order indexes
+    return bytes([0]) + struct.pack("<hBhB", source, output, target, inp) + bytes([0, 0])
+
+
 def module(label, inputs, outputs, extra=(), gui_mode=0):
     ports = [port(138, 2, 4 + 4 * i, t) for i, t in enumerate(inputs)]
     ports += [port(139, 40, 4 + 4 * i, t) for i, t in enumerate(outputs)]
-    components = ports + list(extra)
     height = max(3, max(len(inputs), len(outputs)) * 2 + 2)
+    return module_record(label, ports + list(extra), [], height, gui_mode)
+
+
+def module_record(label, components, links, height, gui_mode=0):
     record = struct.pack("<fff", 8.0, 0.0, 0.0) + text(label) + struct.pack("<HH", 0, 0)
-    record += bytes([len(components)]) + b"".join(components) + struct.pack("<h", 0)
+    record += bytes([len(components)]) + b"".join(components)
+    record += struct.pack("<h", len(links)) + b"".join(links)
     # flags, GUI mode, no port sets, view flags, initialise
     record += struct.pack("<ii", 6, height) + bytes([0, gui_mode, 0, 0, 0, 0])
     body = struct.pack("<h", 1) + record
     return struct.pack("<iH", len(body), VERSION) + body
+
+
+GLIDE, INT_EDIT = 533, 29
+DEZIP = 4005
+
+
+def dezip():
+    # The glide (0) and the edit box (1) that gives it its time in samples,
+    # which the de-zipper writes in; the signal port (2) feeds the glide,
+    # whose output leaves through the output port (3). The time port (4)
+    # is not linked inside: the de-zipper reads its connector itself. It is
+    # a Float port, as the de-zipper's symbol shows the time in milliseconds.
+    glide = struct.pack("<hHH", GLIDE, 20, 4) + text("")
+    edit = struct.pack("<hHH", INT_EDIT, 8, 10) + text("") + struct.pack("<f", 10.0) + bytes([0, 0])
+    edit += struct.pack("<i", 1664)
+    components = [glide, edit, port(138, 2, 4, STREAM), port(139, 40, 4, STREAM), port(138, 2, 8, FLOAT)]
+    links = [link(1, 0, 0, 1), link(2, 0, 0, 0), link(0, 0, 3, 0)]
+    return module_record("", components, links, 6)
 
 
 def main():
@@ -98,6 +125,7 @@ def main():
     folder.mkdir(parents=True, exist_ok=True)
     for resource_id, (label, inputs, outputs) in PANELS.items():
         (folder / f"{resource_id}.bin").write_bytes(module(label, inputs, outputs))
+    (folder / f"{DEZIP}.bin").write_bytes(dezip())
     for resource_id, label in STAND_INS.items():
         if resource_id == PANEL_STAND_IN:
             data = module(label, [VIEW, AREA], [], [front_panel_port(20, 4)], SHOW_FRONT_PANEL)

@@ -79,7 +79,7 @@ CInstStreamDelayBase::CInstStreamDelayBase(short typeId, IModelEngine* engine, C
 
 CInstStreamDelayBase::~CInstStreamDelayBase()
 {
-    StopRoutines();
+    StopLinkedRoutines();
 }
 
 void CInstStreamDelayBase::FreeLine::operator()(BYTE* memory) const
@@ -93,17 +93,6 @@ void CInstStreamDelayBase::BindMemory()
         return;
     m_code->BindSymbol("p_delayBytes", AddressOf(&m_delayBytes), 0);
     m_code->BindSymbol("p_lines", AddressOf(m_lines.data()), 0);
-}
-
-void CInstStreamDelayBase::StopRoutines()
-{
-    if (!m_code || IsEngineClosing())
-        return;
-    const bool linked = std::any_of(std::begin(m_compileIds), std::end(m_compileIds), [](int id) { return id != -1; });
-    IStreamEngine* engine = GetStreamEngine(GetEngine());
-    CEngineLock lock;
-    if (linked && engine)
-        engine->InvalidateMainRoutine();
 }
 
 BYTE* CInstStreamDelayBase::MakeLine(int group)

@@ -67,7 +67,6 @@ private:
     void RestartLines();
     // Clears the frames read before they are written again; lane -1: all lanes.
     void ClearAhead(BYTE* line, int lane) const;
-    void StopRoutines();
 
     const int m_frameBytes;
     int m_length = kInitialDelay;

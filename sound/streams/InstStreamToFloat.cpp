@@ -8,7 +8,7 @@
 #include <cstdint>
 
 CInstStreamToFloat::CInstStreamToFloat(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, engine, parent, x, y), IStreamEndPoint(engine)
+    : CInstStreamEndPoint(typeId, engine, parent, x, y)
 {
     TakeCodeTemplate(*this, "CInstStreamToFloat",
                      [] { return CString("__const p_floatOut;fld in0[0];fstp [p_floatOut];"); });
@@ -21,29 +21,6 @@ CInstStreamToFloat::CInstStreamToFloat(short typeId, IModelEngine* engine, CInst
 CInstStreamToFloat::~CInstStreamToFloat()
 {
     SetRegistered(false);
-    UnregisterFromParent();
-}
-
-void CInstStreamToFloat::SetRegistered(bool registered)
-{
-    SetStreamEndPointRegistered(GetEngine(), this, registered);
-}
-
-void CInstStreamToFloat::OnInserted()
-{
-    CInstStreamBase::OnInserted();
-    SetRegistered(true);
-}
-
-void CInstStreamToFloat::OnRemoved()
-{
-    SetRegistered(false);
-    CInstStreamBase::OnRemoved();
-}
-
-void CInstStreamToFloat::DetachLinks()
-{
-    CInstStreamBase::DetachLinks();
     UnregisterFromParent();
 }
 
@@ -62,19 +39,4 @@ void CInstStreamToFloat::L2R_TriggerId(int /*id*/, short /*index*/)
         if (CConnectorOut* output = GetOutput(0))
             output->Trigger(id);
     }
-}
-
-void CInstStreamToFloat::Compile(int generation, int stage, BYTE* code, int& position)
-{
-    R2L_Compile(generation, stage, code, position, 0);
-}
-
-void CInstStreamToFloat::AllocateOffsets(int generation, int& offset)
-{
-    R2L_AllocateOffsets(generation, offset, 0);
-}
-
-void CInstStreamToFloat::InitData(int generation, CMonoSoundProcess* process)
-{
-    R2L_InitData(generation, process, 0);
 }

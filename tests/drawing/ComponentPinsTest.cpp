@@ -52,6 +52,9 @@ const ComponentPins kPins[] = {
     {{552}, {{}, {}}, {{ctMono, ctMono}, {3, 5}}},
     // Stream arithmetic, comparison, rounding, selection and conversion.
     // Wireless ends (retired ids included): one Template pin.
+    // The bus group and the bus end: item connectors follow their names.
+    {{134}, {{Txt}, {3}}, {{ctBus}, {3}}},
+    {{200}, {{Txt, ctBus}, {3, 5}}, {{}, {}}},
     {{187, 202, 401, 419}, {{Tp}, {1}}, {{}, {}}},
     {{188, 203, 402}, {{}, {}}, {{Tp}, {1}}},
     {{15, 298, 295, 297, 20, 78, 294, 296, 86, 307, 85, 308}, {{S, S}, {1, 3}}, {{S}, {2}}},
@@ -143,6 +146,10 @@ const ComponentPins kPins[] = {
     // The array builder and split: one spare element pin at first; the
     // builder's older ids set the element type.
     {{1059, 1063}, {{Tp}, {3}}, {{Tp}, {3}}},
+    // Selector and multiplexer: the index, one spare data pin; the modulation
+    // matrix: the routing text, a spare input and a spare output.
+    {{137, 444, 149}, {{I, Tp}, {3, 5}}, {{Tp}, {3}}},
+    {{541}, {{Txt, Tp}, {3, 5}}, {{Tp}, {3}}},
     {{1007}, {{Txt}, {3}}, {{ctStringArray}, {3}}},
     {{1008}, {{I}, {3}}, {{ctIntArray}, {3}}},
     {{1009}, {{F}, {3}}, {{ctFloatArray}, {3}}},
@@ -187,12 +194,31 @@ const ComponentPins kPins[] = {
     {{1006}, {{Txt, Txt, Txt, ctStringArray, ctStringArray, Txt}, Rows(6)}, {{Txt}, Rows(1)}},
     {{326}, {{T, T}, Rows(2)}, {{I}, Rows(1)}},
     {{257}, {{T, T, I, I, I, I}, Rows(6)}, {{I, T, T}, Rows(3)}},
+    // The run-time parser and its rules.
+    {{243}, {{Txt}, Rows(1)}, {{ctRule, B, T, T}, Rows(4)}},
+    {{244}, {{ctRule}, {1}}, {{ctRule, F}, {1, 3}}},
+    {{245}, {{ctRule}, {1}}, {{ctRule, I}, {1, 3}}},
+    {{246, 252}, {{ctRule}, {1}}, {{ctRule, ctRule}, {1, 3}}},
+    {{247, 265}, {{ctRule, Txt}, {1, 3}}, {{ctRule}, {1}}},
+    {{248, 251, 254, 255, 264}, {{ctRule}, {1}}, {{ctRule}, {1}}},
+    {{250}, {{ctRule}, {1}}, {{ctRule, ctRule, Txt}, {1, 3, 5}}},
+    // The index selector.
+    {{408}, {{Txt, B, Txt}, Rows(3)}, {{I, Txt}, Rows(2)}},
+    // The state machine and find files.
+    {{268}, {{I, Txt, T}, Rows(3)}, {{I, B}, Rows(2)}},
+    {{271}, {{Txt, T}, Rows(2)}, {{ctStringArray, I, T}, Rows(3)}},
     // Areas.
     {{130}, {{ctArea}, Rows(1)}, {{F, F, F, F}, Rows(4)}},
     {{133}, {{ctArea, ctArea}, {1, 3}}, {{ctArea}, {2}}},
     // MIDI: the host's input and output, readers, builders and filters.
     {{6}, {{}, {}}, {{M}, {1}}},
     {{331}, {{M}, {1}}, {{}, {}}},
+    // MIDI devices: the option lists, the select components and the lists.
+    {{144}, {{}, {}}, {{M}, Rows(1)}},
+    {{330}, {{M}, Rows(1)}, {{}, {}}},
+    {{512}, {{I}, Rows(1)}, {{M, I, T}, Rows(3)}},
+    {{513}, {{M, I}, Rows(2)}, {{I, T}, Rows(2)}},
+    {{514, 515}, {{}, {}}, {{I, ctStringArray, ctIntArray}, Rows(3)}},
     {{166}, {{M, I}, Rows(2)}, {{I, T}, Rows(2)}},
     {{199}, {{I, I, I, I, T}, Rows(5)}, {{M}, Rows(1)}},
     {{212, 367}, {{M, I}, Rows(2)}, {{M}, Rows(1)}},
@@ -213,6 +239,28 @@ const ComponentPins kPins[] = {
     {{475}, {{}, {}}, {{B, ctValue, T}, Rows(3)}},
     {{476}, {{}, {}}, {{B}, Rows(1)}},
     {{1117}, {{Txt, Txt, I}, Rows(3)}, {{Txt, Txt, I}, Rows(3)}},
+    // The host's transport and MIDI values as streams.
+    {{470, 467, 468, 180}, {{}, {}}, {{S}, Rows(1)}},
+    {{1156, 1153, 1154, 1152}, {{}, {}}, {{SD}, Rows(1)}},
+    {{469}, {{}, {}}, {{S, S}, Rows(2)}},
+    {{1155}, {{}, {}}, {{SD, SD}, Rows(2)}},
+    {{1142}, {{}, {}}, {{SB}, Rows(1)}},
+    {{1187, 1188}, {{M}, Rows(1)}, {{S}, Rows(1)}},
+    {{1186}, {{M, I, F, F, F}, Rows(5)}, {{S}, Rows(1)}},
+    // Streams to and from arrays, waves and tables.
+    {{233}, {{ctMono, I, T}, Rows(3)}, {{ctFloatArray}, Rows(1)}},
+    {{553}, {{ctMono, ctMono, I, T}, Rows(4)}, {{ctFloatArray, ctFloatArray}, Rows(2)}},
+    {{554}, {{ctMono, ctMono, ctMono, ctMono, I, T}, Rows(6)}, {std::vector<int>(4, ctFloatArray), Rows(4)}},
+    {{555},
+     {{ctMono, ctMono, ctMono, ctMono, ctMono, ctMono, ctMono, ctMono, I, T}, Rows(10)},
+     {std::vector<int>(8, ctFloatArray), Rows(8)}},
+    {{1129}, {{ctFloatArray, S}, Rows(2)}, {{S}, Rows(1)}},
+    {{1184}, {{ctMem, S, S, SB}, Rows(4)}, {{S}, Rows(1)}},
+    {{451}, {{ctMem, S}, Rows(2)}, {{S, S}, Rows(2)}},
+    {{532}, {{ctMem, S, I}, Rows(3)}, {{S, S}, Rows(2)}},
+    {{1183}, {{ctMemArray, S, S}, Rows(3)}, {{S, S}, Rows(2)}},
+    {{355}, {{ctMem, S, S}, Rows(3)}, {{S}, Rows(1)}},
+    {{345}, {{ctMem, S, S, S}, Rows(4)}, {{S, S}, Rows(2)}},
     // The signal analyser: the stream, the length and the trigger in; the
     // values, the listing and the cycles out.
     {{145}, {{ctPoly, I, T}, Rows(3)}, {{ctFloatArray, Txt, ctFloatArray}, Rows(3)}},
@@ -331,6 +379,22 @@ const ComponentPins kPins[] = {
     {{441}, {{ctStringArray}, {1}}, {{Txt}, {1}}},
     {{361}, {{ctMemArray, I}, Rows(2)}, {{ctMem}, Rows(1)}},
     {{362}, {{ctMem, I}, Rows(2)}, {{ctMemArray}, Rows(1)}},
+    // Float scalars, float array operations, spectra, wave tables and timers.
+    {{39, 240, 283, 305, 306, 410, 411, 412, 413, 414, 415, 416, 417, 418}, {{F}, {2}}, {{F}, {2}}},
+    {{99}, {{F, F}, {1, 3}}, {{F}, {2}}},
+    {{483}, {{T, I}, Rows(2)}, {{I}, Rows(1)}},
+    {{328}, {{F, I, F, F}, Rows(4)}, {{F}, Rows(1)}},
+    {{327}, {{I, T, T}, Rows(3)}, {{T}, Rows(1)}},
+    {{168}, {{ctFloatArray, I, I}, Rows(3)}, {{ctFloatArray}, Rows(1)}},
+    {{454}, {{ctFloatArray, I, T}, Rows(3)}, {{ctFloatArray}, Rows(1)}},
+    {{232, 550}, {{ctFloatArray}, Rows(1)}, {{I, F}, Rows(2)}},
+    {{195, 229}, {{ctFloatArray}, {2}}, {{ctFloatArray}, {2}}},
+    {{529}, {{ctFloatArray, I, I, B}, Rows(4)}, {{ctFloatArray}, Rows(1)}},
+    {{457}, {{ctFloatArray}, Rows(1)}, {{ctMem}, Rows(1)}},
+    {{1195, 1196, 1197, 1198}, {{ctFloatArray, ctFloatArray, T}, Rows(3)}, {{ctFloatArray, ctFloatArray}, Rows(2)}},
+    {{356}, {{F, F, F, F, F, F, F, F, I, F, B, B}, Rows(12)}, {{ctFloatArray}, Rows(1)}},
+    {{357}, {{F, F, F, F, F, F, F, F, I, F, B}, Rows(11)}, {{ctFloatArray}, Rows(1)}},
+    {{1178}, {{ctFloatArray, B, ctIntArray, T}, Rows(4)}, {{ctMem, T}, Rows(2)}},
 };
 
 PinRow InputsOf(const CInst& component)

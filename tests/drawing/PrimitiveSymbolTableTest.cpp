@@ -177,6 +177,7 @@ const TellingRow kTellingRows[] = {
     {138, "tag-out", "In", "", "20", 1},
     {139, "tag-in", "Out", "20", "", 1},
     {149, "custom", "", "3:3h 20:5", "20:3", 1},
+    {200, "custom", "", "1:3h 21:5h", "", 1},
     {361, "box", "", "36h 3h", "35h", 16},
     {362, "box", "", "35h 3h", "36h", 16},
     {429, "box", "", "", "15h", 1},
@@ -185,6 +186,7 @@ const TellingRow kTellingRows[] = {
     {441, "small", "SA2S", "33", "1", 1},
     {520, "small", "ToDouble", "39", "45", 1},
     {521, "small", "ToStream", "45", "39", 1},
+    {541, "custom", "", "1:3h 20:5", "20:3", 16},
     {584, "box", "", "3", "15 15 2 2 15 2 2 15 2 2 15 2 2", 1},
     {595, "box!", "", "16 3 3 2 2", "16", 8},
     {596, "box!", "", "16 1 3 15 15 15", "8 3", 1},
@@ -436,6 +438,7 @@ TEST_F(SymbolTable, ShapedSymbolsHaveTheirGeometryAndBodies)
         {134, RectF(-1, 0, 8, 7), {}},
         {137, RectF(-1, 0, 8, 7), {}},
         {149, RectF(-1, 0, 8, 7), {}},
+        {200, RectF(-1, 0, 8, 7), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);

@@ -1,9 +1,10 @@
 // Plug-ins whose stream code reads a factor that data components compute
 // (maths, comparison, Boolean logic, character and area conversions, a
-// counter of the after-load component's triggers),
-// written by qmexample, exported by qmexport and rendered by qmhost: the
-// data components work in the run mode of an exported plug-in, and their
-// values reach the stream code through its value slots.
+// counter of the after-load component's triggers), or whose streams a
+// selector chooses or a modulation matrix mixes, written by qmexample,
+// exported by qmexport and rendered by qmhost: the data components work in
+// the run mode of an exported plug-in, and their values reach the stream
+// code through its value slots.
 
 #include "MonoSamples.h"
 #include "ToolTestFiles.h"
@@ -48,7 +49,11 @@ TEST_F(DataComponentPlugin, FactorsComputedByDataComponents)
                  // The after-load component fires exactly once as the plug-in
                  // starts, before the first block: the counter it drives reads
                  // 1 from the first sample on (0 if it never fired, 2 if twice).
-                 {"afterload", 1.0f}};
+                 {"afterload", 1.0f},
+                 // A stream selector whose index selects the halved branch.
+                 {"select", 0.5f},
+                 // A modulation matrix routing the input and its half to one output.
+                 {"matrix", 1.5f}};
     for (const auto& c : cases) {
         const std::vector<float> output = MonoSamples(Render(c.kind, in));
         ASSERT_EQ(output.size(), input.size()) << c.kind;
@@ -57,6 +62,28 @@ TEST_F(DataComponentPlugin, FactorsComputedByDataComponents)
             if (output[i] != input[i] * c.factor && ++wrong <= 3)
                 ADD_FAILURE() << c.kind << " sample " << i << ": " << output[i] << " for " << input[i];
         EXPECT_EQ(wrong, 0) << c.kind;
+    }
+}
+
+// Two stream transmitters on one channel mixed by their receiver, and a
+// bus carrying two stream items to a bus end whose outputs are summed:
+// each plug-in plays the input plus its square, sample by sample.
+TEST_F(DataComponentPlugin, StreamsMixedOverAWirelessChannelAndCarriedByABus)
+{
+    const std::string in = folder / "in.wav";
+    ASSERT_EQ(Shell("sox -n -r 44100 -c 1 -b 32 -e floating-point " + in + " synth 0.1 sine 300 vol 0.6").status, 0);
+    const std::vector<float> input = MonoSamples(in);
+    ASSERT_FALSE(input.empty());
+    for (const char* kind : {"wireless", "bus"}) {
+        const std::vector<float> output = MonoSamples(Render(kind, in));
+        ASSERT_EQ(output.size(), input.size()) << kind;
+        int wrong = 0;
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            const float square = input[i] * input[i];
+            if (output[i] != input[i] + square && ++wrong <= 3)
+                ADD_FAILURE() << kind << " sample " << i << ": " << output[i] << " for " << input[i];
+        }
+        EXPECT_EQ(wrong, 0) << kind;
     }
 }
 

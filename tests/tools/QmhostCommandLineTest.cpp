@@ -26,6 +26,35 @@ TEST(QmhostCommandLine, RenderOptionsSetTheirValues)
     EXPECT_EQ(o.seconds, 2.5);
 }
 
+TEST(QmhostCommandLine, TransportOptionsGiveTheSignatureStartAndChangesInSampleOrder)
+{
+    const CHostOptions o = CCommandLine::Parse({"render", "fx.so", "--out", "o.wav", "--seconds", "1", "--signature",
+                                                "7/8", "--start", "96000", "--stop-at", "4096", "--locate", "2048=0",
+                                                "--play-at", "4096", "--locate", "4096=480000"});
+    EXPECT_EQ(o.timeSigNumerator, 7);
+    EXPECT_EQ(o.timeSigDenominator, 8);
+    EXPECT_EQ(o.startPosition, 96000);
+    using Kind = CTransportChange::Kind;
+    struct Expected {
+        std::int64_t sample;
+        Kind kind;
+        double position;
+    };
+    const Expected expected[] = {
+        {2048, Kind::Locate, 0.0}, {4096, Kind::Stop, 0.0}, {4096, Kind::Play, 0.0}, {4096, Kind::Locate, 480000.0}};
+    ASSERT_EQ(o.transportChanges.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(o.transportChanges[i].sample, expected[i].sample) << i;
+        EXPECT_EQ(o.transportChanges[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(o.transportChanges[i].position, expected[i].position) << i;
+    }
+    const CHostOptions plain = CCommandLine::Parse({"render", "fx.so", "--out", "o.wav", "--seconds", "1"});
+    EXPECT_EQ(plain.timeSigNumerator, 4);
+    EXPECT_EQ(plain.timeSigDenominator, 4);
+    EXPECT_EQ(plain.startPosition, 0);
+    EXPECT_TRUE(plain.transportChanges.empty());
+}
+
 TEST(QmhostCommandLine, DefaultsAndOtherCommands)
 {
     const CHostOptions render = CCommandLine::Parse({"render", "fx.so", "--in", "a.wav", "--out", "b.wav"});
@@ -107,6 +136,18 @@ TEST(QmhostCommandLine, RefusedCommandLinesNameTheirFault)
          "--seconds wants a number above 0 and at most 86400, not \"\""},
         {{"render", "fx.so", "--out", "o.wav", "--transport", "rolling"},
          "--transport wants \"playing\" or \"stopped\", not \"rolling\""},
+        {{"render", "fx.so", "--out", "o.wav", "--signature", "3"}, "--signature wants N/D, not \"3\""},
+        {{"render", "fx.so", "--out", "o.wav", "--signature", "3/6"},
+         "--signature wants a power of two as the denominator, not \"6\""},
+        {{"render", "fx.so", "--out", "o.wav", "--signature", "0/4"},
+         "--signature wants a whole number from 1 to 64, not \"0\""},
+        {{"render", "fx.so", "--out", "o.wav", "--start", "-1"}, "--start wants a sample number from 0, not \"-1\""},
+        {{"render", "fx.so", "--out", "o.wav", "--locate", "100"}, "--locate wants SAMPLE=POSITION, not \"100\""},
+        {{"render", "fx.so", "--out", "o.wav", "--locate", "100=x"},
+         "--locate wants a sample number from 0, not \"x\""},
+        {{"render", "fx.so", "--out", "o.wav", "--stop-at", "1.5"},
+         "--stop-at wants a sample number from 0, not \"1.5\""},
+        {{"info", "fx.so", "--play-at", "0"}, "unknown option \"--play-at\""},
     };
     for (const Case& c : cases) {
         try {

@@ -117,6 +117,35 @@ TEST(QmhostHostCallback, StoppedTransportStaysAtTheStart)
     EXPECT_EQ(host.TimeInfo().tempo, 120.0);
 }
 
+TEST(QmhostHostCallback, LocationsStartsAndStopsApplyBeforeTheBlockThatHoldsTheirSample)
+{
+    CHostTransport transport;
+    transport.startPosition = 48000.0; // one second: two quarter notes at 120
+    transport.changes = {{1000, CTransportChange::Kind::Locate, 240000.0},
+                         {1024, CTransportChange::Kind::Stop, 0.0},
+                         {2048, CTransportChange::Kind::Play, 0.0},
+                         {2048, CTransportChange::Kind::Locate, 0.0}};
+    CHostCallback host(48000.0, 512, transport);
+    struct Case {
+        std::int64_t samples;
+        double samplePos;
+        bool playing, changed;
+    };
+    const Case cases[] = {
+        {0, 48000.0, true, true},       {512, 240000.0, true, false}, {1024, 240512.0, false, true},
+        {1536, 240512.0, false, false}, {2048, 0.0, true, true},      {2560, 512.0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.samples);
+        host.BeginBlock(c.samples);
+        const VstTimeInfo& t = host.TimeInfo();
+        EXPECT_EQ(t.samplePos, c.samplePos);
+        EXPECT_DOUBLE_EQ(t.ppqPos, c.samplePos / 24000.0);
+        EXPECT_EQ((t.flags & kVstTransportPlaying) != 0, c.playing);
+        EXPECT_EQ((t.flags & kVstTransportChanged) != 0, c.changed);
+    }
+}
+
 TEST(QmhostHostCallback, OneHostAtATime)
 {
     {

@@ -21,6 +21,17 @@
 //   convert  the factor length(chr(1)) + x(area of nothing): 1
 //   afterload the factor counts the after-load component's triggers: 1
 //            when it fires once as the plug-in starts
+//   wireless the input and its square sent by two wireless transmitters on
+//            one channel to a receiver in a sub-module: mixed into
+//            input + input x input
+//   bus      the input and its square as the items "a" and "b" of a bus
+//            group, opened by a bus end with the names "b, a" whose two
+//            outputs both feed the output port: input x input + input
+//   select   a selector of two stream inputs, the input and the input
+//            halved, whose index (0 == 0) read as an Int is 1: the input
+//            halved, through the second branch only
+//   matrix   a modulation matrix with the routing "0,0,1,0": the input and
+//            the input halved, both routed to output 0: 1.5 x the input
 // With --dspcode the input port feeds the first input of a DSP code
 // component with the text of FILE, whose first stream output feeds the
 // output port.
@@ -33,12 +44,19 @@
 // with a schematic (--count, 1 to 10000); their routines need a code size
 // limit of about 128 bytes per component (qmexport --code-size-limit).
 
+#include "components/data/ports/InstAllEdit.h"
+#include "components/data/wireless/InstBusEnd.h"
+#include "components/data/wireless/InstBusGroup.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstAllIn.h"
 #include "model/InstAllOut.h"
 #include "model/InstCustom.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
 #include "model/InstModuleGui.h"
+#include "model/InstWirelessIn.h"
+#include "model/InstWirelessOut.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "sound/InstStreamCode.h"
@@ -69,14 +87,16 @@ constexpr short kLength = 1172;
 constexpr short kAreaToFloat = 130;
 constexpr short kAfterLoad = 258;
 constexpr short kCounter = 326;
+constexpr short kSelector = 137;
+constexpr short kModMatrix = 541;
 
 constexpr int kMaxCount = 10000;
 constexpr WORD kFileVersion = 160;
 
 const char* const kUsage =
-    "usage: qmexample [--kind through|half|square|sum|chain|fanout|maths|logic|convert|afterload [--count N] | "
-    "--dspcode "
-    "FILE] [--panel W,H] OUT.qms\n";
+    "usage: qmexample [--kind "
+    "through|half|square|sum|chain|fanout|maths|logic|convert|afterload|wireless|bus|select|matrix "
+    "[--count N] | --dspcode FILE] [--panel W,H] OUT.qms\n";
 
 CInst* Add(CInstCustom& module, CSynth& engine, short typeId, int x, int y)
 {
@@ -155,6 +175,104 @@ bool WireDataKind(const std::string& kind, CInstCustom& module, CSynth& engine, 
     return true;
 }
 
+// The kinds that carry streams over a wireless channel or a bus: the input
+// and its square, summed on the way to the output port.
+bool WireCarrierKind(const std::string& kind, CInstCustom& module, CSynth& engine, CInst* in, CInst* out)
+{
+    if (kind != "wireless" && kind != "bus")
+        return false;
+    CInst* square = Add(module, engine, kStreamMultiply, 10, 20);
+    module.CreateLink(in, square, 0, 0);
+    module.CreateLink(in, square, 0, 1);
+    if (kind == "wireless") {
+        for (CInst* source : {in, square}) {
+            CInst* transmitter = Add(module, engine, CInstWirelessOut::kTypeId, 20, source == in ? 10 : 20);
+            transmitter->SetLabel("mix");
+            transmitter->SetInputType(0, ctMono);
+            module.CreateLink(source, transmitter, 0, 0);
+        }
+        // A transmitter serves the modules inside its own.
+        auto* mix = static_cast<CInstCustom*>(Add(module, engine, CInstCustom::kTypeId, 30, 10));
+        mix->SetLabel("Mix");
+        CInst* receiver = Add(*mix, engine, CInstWirelessIn::kTypeId, 10, 10);
+        receiver->SetLabel("mix");
+        receiver->SetOutputType(0, ctMono);
+        CInst* port = Add(*mix, engine, CInstAllOut::kTypeId, 30, 10);
+        port->SetInputType(0, ctMono);
+        mix->CreateLink(receiver, port, 0, 0);
+        module.CreateLink(mix, out, 0, 0);
+        module.RefreshWirelessOuts();
+        return true;
+    }
+    const auto names = [&](const char* text, int y) {
+        auto* edit = static_cast<CInstAllEdit*>(Add(module, engine, CInstAllEdit::kStringEdit, 10, y));
+        edit->SetText(text);
+        edit->ApplyText();
+        return edit;
+    };
+    CInst* group = Add(module, engine, CInstBusGroup::kTypeId, 20, 10);
+    module.CreateLink(names("a, b", 30), group, 0, 0);
+    group->Initialise();
+    module.CreateLink(in, group, 0, 1);
+    module.CreateLink(square, group, 0, 2);
+    CInst* end = Add(module, engine, CInstBusEnd::kTypeId, 30, 10);
+    module.CreateLink(names("b, a", 40), end, 0, 0);
+    module.CreateLink(group, end, 0, 1);
+    end->Initialise();
+    module.CreateLink(end, out, 0, 0);
+    module.CreateLink(end, out, 1, 0);
+    end->Initialise();
+    return true;
+}
+
+// A link that both ends hear of, as the editor makes it.
+void LinkAndNotify(CInstCustom& module, CInst* from, CInst* to, int output, int input)
+{
+    if (!module.CreateLink(from, to, output, input))
+        return;
+    to->GetInput(input)->OnLinksChanged();
+    from->GetOutput(output)->OnLinksChanged();
+}
+
+// The input times 1.0 / 2.0.
+CInst* AddHalf(CInstCustom& module, CSynth& engine, CInst* in)
+{
+    CInst* one = Add(module, engine, kStreamEqual, 10, 30);
+    CInst* half = Add(module, engine, kStreamDivide, 20, 30);
+    CInst* multiply = Add(module, engine, kStreamMultiply, 30, 30);
+    module.CreateLink(one, half, 0, 0);
+    module.CreateLink(one, half, 0, 1);
+    module.CreateLink(one, half, 0, 1);
+    module.CreateLink(in, multiply, 0, 0);
+    module.CreateLink(half, multiply, 0, 1);
+    return multiply;
+}
+
+// The matrix's routes from a String edit box: both inputs into output 0.
+void WireMatrixKind(CInstCustom& module, CSynth& engine, CInst* in, CInst* out)
+{
+    CInst* multiply = AddHalf(module, engine, in);
+    auto* routing = static_cast<CInstAllEdit*>(Add(module, engine, CInstAllEdit::kStringEdit, 30, 50));
+    routing->SetText("0,0,1,0");
+    routing->ApplyText();
+    CInst* matrix = Add(module, engine, kModMatrix, 40, 20);
+    LinkAndNotify(module, routing, matrix, 0, 0);
+    LinkAndNotify(module, in, matrix, 0, 1);
+    LinkAndNotify(module, multiply, matrix, 0, 2);
+    LinkAndNotify(module, matrix, out, 0, 0);
+}
+
+// The selector's second data input: the input halved.
+void WireSelectKind(CInstCustom& module, CSynth& engine, CInst* in, CInst* out)
+{
+    CInst* multiply = AddHalf(module, engine, in);
+    CInst* selector = Add(module, engine, kSelector, 40, 20);
+    LinkAndNotify(module, AddTyped(module, engine, kEqual, 30, 50, {ctInt}), selector, 0, 0);
+    LinkAndNotify(module, in, selector, 0, 1);
+    LinkAndNotify(module, multiply, selector, 0, 2);
+    LinkAndNotify(module, selector, out, 0, 0);
+}
+
 // Wires the kind between the input and output ports; false for an unknown kind.
 bool WireKind(const std::string& kind, int count, CInstCustom& module, CSynth& engine, CInst* in, CInst* out)
 {
@@ -178,6 +296,10 @@ bool WireKind(const std::string& kind, int count, CInstCustom& module, CSynth& e
         module.CreateLink(in, multiply, 0, 0);
         module.CreateLink(half, multiply, 0, 1);
         module.CreateLink(multiply, out, 0, 0);
+    } else if (kind == "select") {
+        WireSelectKind(module, engine, in, out);
+    } else if (kind == "matrix") {
+        WireMatrixKind(module, engine, in, out);
     } else if (kind == "chain" || kind == "fanout") {
         CInst* one = Add(module, engine, kStreamEqual, 10, 30);
         CInst* previous = in;
@@ -192,7 +314,7 @@ bool WireKind(const std::string& kind, int count, CInstCustom& module, CSynth& e
         if (kind == "chain")
             module.CreateLink(previous, out, 0, 0);
     } else {
-        return WireDataKind(kind, module, engine, in, out);
+        return WireDataKind(kind, module, engine, in, out) || WireCarrierKind(kind, module, engine, in, out);
     }
     return true;
 }

@@ -3,11 +3,13 @@
 #include "tools/qmhost/HostError.h"
 #include "tools/qmhost/PresetFiles.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -30,6 +32,49 @@ double ParsePositive(const std::string& option, const std::string& text, double 
         throw CUsageError(option + " wants a number above 0 and at most " + std::to_string(static_cast<long>(highest))
                           + ", not \"" + text + "\"");
     return value;
+}
+
+std::int64_t ParseSample(const std::string& option, const std::string& text)
+{
+    long long sample = -1;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), sample);
+    if (error != std::errc{} || end != text.data() + text.size() || sample < 0)
+        throw CUsageError(option + " wants a sample number from 0, not \"" + text + "\"");
+    return sample;
+}
+
+// "N/D": a numerator from 1 to 64 and a denominator of 1, 2, 4 ... 64.
+std::pair<int, int> ParseSignature(const std::string& option, const std::string& text)
+{
+    const auto slash = text.find('/');
+    if (slash == std::string::npos)
+        throw CUsageError(option + " wants N/D, not \"" + text + "\"");
+    const int numerator = ParseInt(option, text.substr(0, slash), 1, 64);
+    const int denominator = ParseInt(option, text.substr(slash + 1), 1, 64);
+    if ((denominator & (denominator - 1)) != 0)
+        throw CUsageError(option + " wants a power of two as the denominator, not \"" + text.substr(slash + 1) + "\"");
+    return {numerator, denominator};
+}
+
+// "SAMPLE=POSITION", both sample numbers.
+CTransportChange ParseLocation(const std::string& option, const std::string& text)
+{
+    const auto equals = text.find('=');
+    if (equals == std::string::npos)
+        throw CUsageError(option + " wants SAMPLE=POSITION, not \"" + text + "\"");
+    CTransportChange change;
+    change.kind = CTransportChange::Kind::Locate;
+    change.sample = ParseSample(option, text.substr(0, equals));
+    change.position = static_cast<double>(ParseSample(option, text.substr(equals + 1)));
+    return change;
+}
+
+CTransportChange TransportAt(CTransportChange::Kind kind, const std::string& option, const std::string& text)
+{
+    CTransportChange change;
+    change.kind = kind;
+    change.sample = ParseSample(option, text);
+    return change;
 }
 
 struct Option {
@@ -99,6 +144,27 @@ constexpr Option kRenderOptions[] = {
              throw CUsageError(n + " wants \"playing\" or \"stopped\", not \"" + v + "\"");
          o.playing = v == "playing";
      }},
+    {"--signature",
+     [](CHostOptions& o, const std::string& n, const std::string& v) {
+         std::tie(o.timeSigNumerator, o.timeSigDenominator) = ParseSignature(n, v);
+     }},
+    {"--start",
+     [](CHostOptions& o, const std::string& n, const std::string& v) { o.startPosition = ParseSample(n, v); }},
+    {"--locate",
+     [](CHostOptions& o, const std::string& n, const std::string& v) {
+         o.transportChanges.push_back(ParseLocation(n, v));
+     },
+     true},
+    {"--play-at",
+     [](CHostOptions& o, const std::string& n, const std::string& v) {
+         o.transportChanges.push_back(TransportAt(CTransportChange::Kind::Play, n, v));
+     },
+     true},
+    {"--stop-at",
+     [](CHostOptions& o, const std::string& n, const std::string& v) {
+         o.transportChanges.push_back(TransportAt(CTransportChange::Kind::Stop, n, v));
+     },
+     true},
     {"--seconds",
      [](CHostOptions& o, const std::string& n, const std::string& v) { o.seconds = ParsePositive(n, v, 86400.0); }},
 };
@@ -146,7 +212,10 @@ const char* CCommandLine::Usage()
     return "usage: qmhost info PLUGIN [PRESETS]\n"
            "       qmhost render PLUGIN --out OUT.wav [--in IN.wav] [--midi FILE.mid]\n"
            "                     [--block N] [--rate R] [--tempo T]\n"
-           "                     [--transport playing|stopped] [--seconds S] [PRESETS]\n"
+           "                     [--transport playing|stopped] [--signature N/D]\n"
+           "                     [--start SAMPLE] [--locate SAMPLE=POSITION]...\n"
+           "                     [--play-at SAMPLE]... [--stop-at SAMPLE]... [--seconds S]\n"
+           "                     [PRESETS]\n"
            "       qmhost edit PLUGIN [--seconds S] [--screenshot OUT.png] [--click X,Y]\n"
            "                   [--cycles N]\n"
            "PRESETS: [--load FILE] [--program N] [--set INDEX=VALUE[@SAMPLE]]...\n"
@@ -159,7 +228,10 @@ const char* CCommandLine::Usage()
            "        --in, else 44100) and writes its outputs to OUT.wav (32-bit float).\n"
            "        Input channels beyond those of IN.wav are silent. MIDI events reach\n"
            "        the plug-in at their times in the file. The host reports tempo T\n"
-           "        (default 120) in 4/4 and a playing (default) or stopped transport.\n"
+           "        (default 120) in N/D (default 4/4) and a playing (default) or\n"
+           "        stopped transport, the song starting at sample SAMPLE (default 0).\n"
+           "        Before the block that holds SAMPLE, --locate moves the song to\n"
+           "        sample POSITION, --play-at starts and --stop-at stops the transport.\n"
            "edit    opens a window on the X11 display ($DISPLAY), opens the plug-in's\n"
            "        editor in it and runs it for S seconds (default 1) or until the\n"
            "        window is closed, N times (default 1); --click presses and releases\n"
@@ -221,5 +293,7 @@ CHostOptions CCommandLine::Parse(const std::vector<std::string>& args)
         throw CUsageError("render needs --out");
     if (!options.seconds && options.inPath.empty())
         throw CUsageError("render needs --seconds when there is no --in");
+    std::stable_sort(options.transportChanges.begin(), options.transportChanges.end(),
+                     [](const CTransportChange& a, const CTransportChange& b) { return a.sample < b.sample; });
     return options;
 }

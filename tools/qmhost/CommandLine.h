@@ -5,11 +5,15 @@
 //   qmhost info PLUGIN [PRESETS]
 //   qmhost render PLUGIN --out OUT.wav [--in IN.wav] [--midi FILE.mid]
 //                 [--block N] [--rate R] [--tempo T]
-//                 [--transport playing|stopped] [--seconds S] [PRESETS]
+//                 [--transport playing|stopped] [--signature N/D] [--start SAMPLE]
+//                 [--locate SAMPLE=POSITION]... [--play-at SAMPLE]...
+//                 [--stop-at SAMPLE]... [--seconds S] [PRESETS]
 //   qmhost edit PLUGIN [--seconds S] [--screenshot OUT.png] [--click X,Y]
 //               [--cycles N]
 // PRESETS: [--load FILE] [--program N] [--set INDEX=VALUE[@SAMPLE]]...
 //          [--save FILE]
+
+#include "tools/qmhost/HostCallback.h"
 
 #include <cstdint>
 #include <optional>
@@ -37,6 +41,12 @@ struct CHostOptions {
     std::optional<double> sampleRate; // unset: the input file's, else 44100
     double tempo = 120.0;
     bool playing = true;
+    int timeSigNumerator = 4;
+    int timeSigDenominator = 4;
+    std::int64_t startPosition = 0; // samples
+    // render: locations, starts and stops, in sample order (changes of one
+    // sample in the order given).
+    std::vector<CTransportChange> transportChanges;
     std::optional<double> seconds;            // unset: the input file's length (edit: 1 s)
     std::string screenshotPath;               // edit: empty for none
     std::optional<std::pair<int, int>> click; // edit: a left click at this point of the editor

@@ -80,13 +80,15 @@ constexpr HostRow kHostOpcodes[] = {
 } // namespace
 
 CHostCallback::CHostCallback(double sampleRate, VstInt32 blockSize, const CHostTransport& transport)
-    : m_sampleRate(sampleRate), m_blockSize(blockSize), m_transport(transport)
+    : m_sampleRate(sampleRate), m_blockSize(blockSize), m_transport(transport), m_playing(transport.playing),
+      m_songPosition(transport.startPosition)
 {
     if (g_host != nullptr)
         throw std::logic_error("qmhost runs one host at a time");
     g_host = this;
-    BeginBlock(0);
-    m_firstBlock = true;
+    // Asked before the first block, the host reports the transport as changed.
+    FillTimeInfo();
+    m_timeInfo.flags |= kVstTransportChanged;
 }
 
 CHostCallback::~CHostCallback()
@@ -96,10 +98,33 @@ CHostCallback::~CHostCallback()
 
 void CHostCallback::BeginBlock(std::int64_t samplesRendered)
 {
+    if (m_playing)
+        m_songPosition += static_cast<double>(samplesRendered - m_lastBlockStart);
+    m_lastBlockStart = samplesRendered;
+    bool changed = m_firstBlock;
+    for (; m_nextChange < m_transport.changes.size()
+           && m_transport.changes[m_nextChange].sample < samplesRendered + m_blockSize;
+         ++m_nextChange) {
+        const CTransportChange& change = m_transport.changes[m_nextChange];
+        if (change.kind == CTransportChange::Kind::Locate) {
+            m_songPosition = change.position;
+        } else {
+            const bool playing = change.kind == CTransportChange::Kind::Play;
+            changed = changed || playing != m_playing;
+            m_playing = playing;
+        }
+    }
+    m_firstBlock = false;
+    FillTimeInfo();
+    if (changed)
+        m_timeInfo.flags |= kVstTransportChanged;
+}
+
+void CHostCallback::FillTimeInfo()
+{
     VstTimeInfo& t = m_timeInfo;
     t = VstTimeInfo{};
-    // A stopped transport stays where it is, at the start of the song.
-    t.samplePos = m_transport.playing ? static_cast<double>(samplesRendered) : 0.0;
+    t.samplePos = m_songPosition;
     t.sampleRate = m_sampleRate;
     t.tempo = m_transport.tempo;
     t.ppqPos = t.samplePos / m_sampleRate * m_transport.tempo / 60.0;
@@ -108,11 +133,8 @@ void CHostCallback::BeginBlock(std::int64_t samplesRendered)
     t.timeSigNumerator = m_transport.timeSigNumerator;
     t.timeSigDenominator = m_transport.timeSigDenominator;
     t.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
-    if (m_transport.playing)
+    if (m_playing)
         t.flags |= kVstTransportPlaying;
-    if (m_firstBlock)
-        t.flags |= kVstTransportChanged;
-    m_firstBlock = false;
 }
 
 VstInt32 CHostCallback::CanDo(const char* text)

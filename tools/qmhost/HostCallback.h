@@ -12,12 +12,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+// A change of the transport before the block that holds the sample: the
+// song jumps to a position (in samples), or the transport starts or stops.
+struct CTransportChange {
+    enum class Kind { Locate, Play, Stop };
+    std::int64_t sample = 0;
+    Kind kind = Kind::Locate;
+    double position = 0.0; // Locate: the song position in samples
+};
 
 struct CHostTransport {
     double tempo = 120.0; // beats per minute
     bool playing = true;
     VstInt32 timeSigNumerator = 4;
     VstInt32 timeSigDenominator = 4;
+    double startPosition = 0.0;            // the song position of the first sample, in samples
+    std::vector<CTransportChange> changes; // in sample order
 };
 
 class CHostCallback {
@@ -36,7 +48,11 @@ public:
     VstInt32 BlockSize() const { return m_blockSize; }
 
     // The time information of the block that starts samplesRendered samples
-    // into the rendering. The first block reports a changed transport.
+    // into the rendering (blocks come in order). While the transport plays
+    // the song moves on by the samples rendered since the last block; then
+    // the changes up to the end of this block apply. The first block, and
+    // every block where the transport starts or stops, reports a changed
+    // transport.
     void BeginBlock(std::int64_t samplesRendered);
     const VstTimeInfo& TimeInfo() const { return m_timeInfo; }
 
@@ -56,6 +72,8 @@ public:
     VstIntPtr Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
 
 private:
+    // The time information of the song position and transport as they are.
+    void FillTimeInfo();
     static VstIntPtr Dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
 
     double m_sampleRate;
@@ -64,5 +82,9 @@ private:
     VstInt32 m_processLevel = kVstProcessLevelUser;
     VstTimeInfo m_timeInfo{};
     bool m_firstBlock = true;
+    bool m_playing;
+    double m_songPosition;             // samples
+    std::int64_t m_lastBlockStart = 0; // samples rendered at the last block
+    std::size_t m_nextChange = 0;
     std::size_t m_midiEventsReceived = 0;
 };

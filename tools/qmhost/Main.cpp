@@ -89,6 +89,10 @@ void Render(const CHostOptions& options)
     CHostTransport transport;
     transport.tempo = options.tempo;
     transport.playing = options.playing;
+    transport.timeSigNumerator = options.timeSigNumerator;
+    transport.timeSigDenominator = options.timeSigDenominator;
+    transport.startPosition = static_cast<double>(options.startPosition);
+    transport.changes = options.transportChanges;
     CHostCallback host(rate, options.blockSize, transport);
     CPluginLoader plugin(options.plugin, CHostCallback::Callback());
     AEffect& effect = *plugin.Effect();

@@ -1,5 +1,6 @@
 #include "components/data/arrays/InstAllArrayBuilder.h"
 
+#include "components/data/GrowingBody.h"
 #include "drawing/DrawText.h"
 #include "drawing/SymbolPieces.h"
 #include "model/ComponentFactory.h"
@@ -173,16 +174,6 @@ RectF Pixels(const RectF& rect, float zoom)
     return RectF(rect.X * zoom, rect.Y * zoom, rect.Width * zoom, rect.Height * zoom);
 }
 
-// The background over the rows of the longer connector list and the title.
-void DrawBody(CInst& component, Gdiplus::Graphics& g, const PointF& position, float zoom, const CString& title)
-{
-    const int rows = std::max(component.GetInputCount(), component.GetOutputCount());
-    CGOStdPrimitiveBackground background(RectF(0.0f, 0.0f, kBodyWidth, 3.0f + 2.0f * static_cast<float>(rows)));
-    background.Draw(&g, zoom, &position);
-    CGOStdPrimitiveTitle heading(RectF(0.0f, 0.0f, kBodyWidth, 0.0f), title, true);
-    heading.Draw(&g, zoom, &position);
-}
-
 // Numbered tabs for elements 0 .. count - 1, the round end on the right
 // (tabs on the left edge) or on the left (tabs on the right edge); edge is
 // the square end's x in grid units.
@@ -293,7 +284,7 @@ void CInstAllArrayBuilder::DrawAt(Gdiplus::Graphics& g, const PointF& position, 
 {
     if (zoom == 0.0f)
         return;
-    DrawBody(*this, g, position, zoom, m_symbol ? m_symbol->GetTitle() : GetName());
+    DrawGrowingBody(*this, g, position, zoom, m_symbol ? m_symbol->GetTitle() : GetName());
     DrawIndexTabs(g, position, zoom);
     DrawConnectorsAt(g, position, zoom, false);
     DrawLabel(g, position, zoom);
@@ -477,7 +468,7 @@ void CInstAllArraySplit::DrawAt(Gdiplus::Graphics& g, const PointF& position, fl
 {
     if (zoom == 0.0f)
         return;
-    DrawBody(*this, g, position, zoom, m_symbol ? m_symbol->GetTitle() : GetName());
+    DrawGrowingBody(*this, g, position, zoom, m_symbol ? m_symbol->GetTitle() : GetName());
     DrawIndexTabs(g, position, zoom);
     DrawConnectorsAt(g, position, zoom, false);
     DrawLabel(g, position, zoom);

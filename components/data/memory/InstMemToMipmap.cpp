@@ -1,57 +1,18 @@
 #include "components/data/memory/InstMemToMipmap.h"
 
 #include "components/data/memory/MemPins.h"
+#include "components/media/UtilityRoutines.h"
 #include "model/ComponentFactory.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <utility>
 
 namespace {
 
 constexpr float kSampleRate = 44100.0f;
 constexpr int kMaxStages = 5;
-
-// In-place radix-2 transform of a power-of-two length: direction 1 forward
-// (scaled by 1 / length), -1 backward.
-void TransformInPlace(std::vector<double>& real, std::vector<double>& imaginary, int direction)
-{
-    const std::size_t n = real.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j) {
-            std::swap(real[i], real[j]);
-            std::swap(imaginary[i], imaginary[j]);
-        }
-    }
-    for (std::size_t length = 2; length <= n; length <<= 1) {
-        const double angle = -2.0 * std::numbers::pi / static_cast<double>(length) * direction;
-        for (std::size_t start = 0; start < n; start += length) {
-            for (std::size_t k = 0; k < length / 2; ++k) {
-                const double wr = std::cos(angle * static_cast<double>(k));
-                const double wi = std::sin(angle * static_cast<double>(k));
-                const std::size_t a = start + k, b = a + length / 2;
-                const double xr = real[b] * wr - imaginary[b] * wi;
-                const double xi = real[b] * wi + imaginary[b] * wr;
-                real[b] = real[a] - xr;
-                imaginary[b] = imaginary[a] - xi;
-                real[a] += xr;
-                imaginary[a] += xi;
-            }
-        }
-    }
-    if (direction == 1) {
-        for (std::size_t i = 0; i < n; ++i) {
-            real[i] /= static_cast<double>(n);
-            imaginary[i] /= static_cast<double>(n);
-        }
-    }
-}
 
 } // namespace
 
@@ -99,10 +60,10 @@ void CInstMemToMipmap::FilterSpectrum(float* wave, int length, int first, int en
     std::fill(m_real.begin(), m_real.end(), 0.0);
     std::fill(m_imaginary.begin(), m_imaginary.end(), 0.0);
     std::copy(wave, wave + length, m_real.begin());
-    TransformInPlace(m_real, m_imaginary, 1);
+    ComputeFFT(1, static_cast<std::int32_t>(m_real.size()), m_real.data(), m_imaginary.data());
     for (int k = std::max(0, first); k < end && k < static_cast<int>(m_real.size()); ++k)
         m_real[static_cast<std::size_t>(k)] = m_imaginary[static_cast<std::size_t>(k)] = 0.0;
-    TransformInPlace(m_real, m_imaginary, -1);
+    ComputeFFT(-1, static_cast<std::int32_t>(m_real.size()), m_real.data(), m_imaginary.data());
     for (int i = 0; i < length; ++i)
         wave[i] = static_cast<float>(m_real[static_cast<std::size_t>(i)]);
 }

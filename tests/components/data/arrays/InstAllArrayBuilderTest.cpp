@@ -3,6 +3,7 @@
 
 #include "../adaptive/AdaptiveFixture.h"
 #include "components/data/arrays/InstAllArrayBuilder.h"
+#include "drawing/DrawingSwitches.h"
 #include "platform/Gdiplus.h"
 
 namespace {
@@ -217,6 +218,32 @@ TEST_F(ArrayBuilderTest, BuilderAndSplitDrawOneTabPerElement)
     const RectF label = builder->GetLabelRect(PointF(3.0f, 4.0f));
     EXPECT_EQ(std::vector<float>({label.X, label.Y, label.Width, label.Height}),
               std::vector<float>({3.0f, 2.5f, 8.0f, 2.0f}));
+}
+
+TEST_F(ArrayBuilderTest, BodyCastsAShadowOnlyWhileTheShadowSwitchIsOn)
+{
+    constexpr float kZoom = 10.0f;
+    auto* builder = Add<CInstAllArrayBuilder>(1059);
+    builder->GetInputForLink(1); // a body 60 x 90 pixels, its shadow 4 pixels right and down
+    const bool kept = GetDrawShadowsFlag();
+    for (bool on : {false, true}) {
+        SetDrawShadowsFlag(on);
+        Gdiplus::Bitmap bitmap(100, 120, Gdiplus::PixelFormat32bppPARGB);
+        Gdiplus::Graphics graphics(&bitmap);
+        graphics.Clear(Gdiplus::Color(0xFFFFFFFF));
+        builder->DrawAt(graphics, PointF(0.0f, 0.0f), kZoom, 0);
+        for (const auto& at : {std::pair<int, int>{62, 70}, {30, 92}}) {
+            Gdiplus::Color colour;
+            bitmap.GetPixel(at.first, at.second, &colour);
+            if (on) {
+                EXPECT_LT(colour.GetR(), 0xF0) << at.first << "," << at.second;
+                EXPECT_EQ(colour.GetR(), colour.GetB()) << "grey";
+            } else {
+                EXPECT_EQ(colour.GetValue(), 0xFFFFFFFFu) << at.first << "," << at.second;
+            }
+        }
+    }
+    SetDrawShadowsFlag(kept);
 }
 
 } // namespace

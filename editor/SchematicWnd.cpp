@@ -307,8 +307,9 @@ bool CSchematicWnd::TakesMouse(CInst* component, const PointF& schematic) const
     if (!component)
         return false;
     const float z = m_model.GetZoom();
+    // An item of the component, or the panel a module shows on its body.
     const PointF relative(schematic.X / z - component->GetX(), schematic.Y / z - component->GetY());
-    return component->HitTestItem(relative) != nullptr;
+    return component->HitTestItem(relative) != nullptr || component->IsPointInGui(relative, 0);
 }
 
 bool CSchematicWnd::Send(const CModuleRef& target, int kind, CPoint point, float wheel)

@@ -174,6 +174,8 @@ void CSynth::ForgetDirtyModule(CInst* component)
     CSingleLock lock(&m_runState->m_mutex, TRUE);
     m_dirtyModules.erase(component);
     m_runState->m_dirtyRects.erase(component);
+    if (m_mouseSource == component)
+        m_mouseSource = nullptr;
 }
 
 // ---- Other stores --------------------------------------------------------------------------

@@ -320,7 +320,7 @@ public:
     void ClearInitQueue() { m_initQueue.clear(); }
     void SuspendRedraws() override { ++m_redrawSuspendCount; }
     void ResumeRedraws() override { --m_redrawSuspendCount; }
-    int GetRedrawSuspendCount() const { return m_redrawSuspendCount.load(); }
+    int GetRedrawSuspendCount() const override { return m_redrawSuspendCount.load(); }
     CMutex& GetArrayMutex() override { return m_arrayMutex; }
     void LockAudio() override;
     void UnlockAudio() override;
@@ -351,6 +351,9 @@ public:
     // The window attached to this engine (borrowed; null without one).
     void SetSchematicView(ISchematicView* view) { m_schematicView = view; }
     ISchematicView* GetSchematicView() const { return m_schematicView; }
+    HWND GetViewWindow() const override;
+    CInst* GetMouseSource() const override { return m_mouseSource; }
+    void SetMouseSource(CInst* source) override { m_mouseSource = source; }
     // Redraws at once, on the GUI thread: the component (or the rectangle of
     // it, in window pixels before scrolling), else the whole view; then the
     // navigator as the flags and "Navigator Updates" ask. Other threads, and
@@ -360,7 +363,7 @@ public:
     void InvalidateConnectors(CInst* component, bool widened, bool navigatorByPreference);
     // Any thread: queues a rectangle (grid units, relative to the module) for
     // the next flush; an empty one queues the whole module.
-    void AddDirtyRect(CInst* module, const RectF& rect, bool merge);
+    void AddDirtyRect(CInst* module, const RectF& rect, bool merge) override;
     void FlushViewUpdates() override;
     void RedrawModuleRect(CInst* component, const RectF& rect);
     void FocusModule(CInstCustom* module);
@@ -376,7 +379,7 @@ public:
     CInst* GetCapturingComponent() const { return m_capturingComponent; }
     // A module GUI port changed its panel's size: the plug-in's editor
     // follows when the port shows the plug-in's top module.
-    void ResizeToModuleGui(CInst* port);
+    void ResizeToModuleGui(CInst* port) override;
     void ClearSyncIds();
     // The editor-open state; the editor-open components hear of each change.
     void SetEditorOpen(bool open);
@@ -468,6 +471,7 @@ private:
     int m_multiLinkTriggerDepth = 0; // per wave; a wave never crosses threads
 
     ISchematicView* m_schematicView = nullptr; // borrowed; the window attached to this engine
+    CInst* m_mouseSource = nullptr;            // borrowed; the view source of the mouse event being handled
     InstList m_mouseCaptures;                  // borrowed
     CInst* m_capturingComponent = nullptr;     // borrowed; the last to capture the mouse
     std::atomic<bool> m_editorOpen{true};

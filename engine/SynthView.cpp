@@ -224,6 +224,11 @@ void CSynth::ReleaseMouseCaptures()
     m_mouseCaptures.clear();
 }
 
+HWND CSynth::GetViewWindow() const
+{
+    return m_schematicView ? m_schematicView->GetSafeHwnd() : nullptr;
+}
+
 void CSynth::ResizeToModuleGui(CInst* port)
 {
     CInstCustom* module = port ? port->GetParent() : nullptr;

@@ -8,7 +8,9 @@
 #include "model/ConnectorType.h"
 #include "model/Inst.h"
 #include "model/Link.h"
+#include "model/ModelEngine.h"
 #include "model/RelayHelpers.h"
+#include "model/SchematicControlArea.h"
 
 // ---- The rows of RelayOperations.inc ---------------------------------------------------
 
@@ -45,10 +47,19 @@ void CConnectorIn::SetCapture(int id)
 
 CWndArea* CConnectorIn::GetWndArea(int id, const RectF& area, float scale)
 {
+    // The answer of the source that delivers the mouse event being handled
+    // wins; else the first one.
+    IModelEngine* engine = GetOwner() ? GetOwner()->GetEngine() : nullptr;
+    CInst* mouseSource = engine ? engine->GetMouseSource() : nullptr;
+    CWndArea* first = nullptr;
     for (std::size_t l = 0; l < m_links.size(); ++l)
-        if (CWndArea* answer = m_links[l]->GetWndArea(id, area, scale))
-            return answer;
-    return nullptr;
+        if (CWndArea* answer = m_links[l]->GetWndArea(id, area, scale)) {
+            if (!mouseSource || answer->GetOwner() == mouseSource)
+                return answer;
+            if (!first)
+                first = answer;
+        }
+    return first;
 }
 
 void CConnectorIn::GetPolyStreamEndPoints(int id, PolyStreamEndPointSet& set)

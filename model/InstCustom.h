@@ -135,6 +135,11 @@ public:
     bool IsShowingProperties() const;
     bool HasTitleFrame() const;
     void UpdateGuiLayout();
+    // The shown panel takes the clicks on the module's body: points
+    // relative to the module, events in grid units of the module's parent.
+    void OnItemClick(CViewMouseEvent& event) override;
+    bool IsPointInGui(const PointF& point, int value) override;
+    CHitRecord* HitTestItem(const PointF& point) override;
     // Toggles between the front panel and the plain box (from a properties
     // panel: back to the front panel).
     void ShowFrontPanel();

@@ -108,6 +108,27 @@ void CInstCustom::UpdateGuiLayout()
     SortPorts();
 }
 
+void CInstCustom::OnItemClick(CViewMouseEvent& event)
+{
+    if (m_currentGui)
+        m_currentGui->OnItemClick(event);
+}
+
+bool CInstCustom::IsPointInGui(const PointF& point, int value)
+{
+    return m_currentGui && m_currentGui->IsPointInGui(point, value);
+}
+
+CHitRecord* CInstCustom::HitTestItem(const PointF& point)
+{
+    if (!m_currentGui)
+        return nullptr;
+    const RectF area = m_currentGui->GetArea();
+    if (point.X < area.X || point.X >= area.X + area.Width || point.Y < area.Y || point.Y >= area.Y + area.Height)
+        return nullptr;
+    return m_currentGui->HitTestItem(PointF(point.X - area.X, point.Y - area.Y));
+}
+
 void CInstCustom::ShowFrontPanel()
 {
     const bool fromProperties = IsShowingProperties();

@@ -13,12 +13,17 @@
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
+#include "model/GuiItemList.h"
 #include "model/InstCustom.h"
 #include "model/Link.h"
+#include "model/ModelEngine.h"
+#include "model/RunMode.h"
 #include "model/ViewMouseEvent.h"
+#include "drawing/DrawingScopes.h"
 #include "drawing/DrawingGeometry.h"
 #include "platform/Archive.h"
 #include "platform/GdiplusGraphics.h"
+#include "platform/GdiplusImage.h"
 #include "platform/GdiplusRegion.h"
 
 #include <algorithm>
@@ -80,6 +85,8 @@ CInstModuleGui::CInstModuleGui(short typeId, IModelEngine* engine, CInstCustom* 
 
 CInstModuleGui::~CInstModuleGui()
 {
+    if (IModelEngine* engine = GetEngine(); engine && engine->GetMouseSource() == this)
+        engine->SetMouseSource(nullptr);
     if (m_parent)
         m_parent->RemoveModuleGui(this);
 }
@@ -279,6 +286,91 @@ void CInstModuleGui::SetArea(float left, float top, float width, float height, b
         UpdateEdgeFlags();
 }
 
+void CInstModuleGui::SetViewArea(bool notify, const RectF& area)
+{
+    const bool title = HasTitleFrame();
+    m_panelX = area.X;
+    m_panelY = area.Y;
+    m_area.Width = area.Width;
+    m_area.Height = area.Height;
+    m_bodyWidth = m_area.X + area.Width + (title ? 3.0f : 1.0f);
+    m_bodyHeight = m_area.Y + area.Height + (title ? 1.0f : 0.0f);
+    m_edgeFlags = 0;
+    if (m_parent && m_parent->GetCurrentGui() == this)
+        m_parent->UpdateGuiLayout();
+    else
+        FitToModule();
+    UpdateEdgeFlags();
+    if (notify)
+        TakeAnchors();
+    else if (IModelEngine* engine = GetEngine())
+        engine->ResizeToModuleGui(this);
+}
+
+// ---- Anchors -----------------------------------------------------------------------------
+
+std::optional<RectF> CInstModuleGui::ParentArea()
+{
+    CConnectorIn* input = GetInput(0);
+    const RectF* area = input ? input->GetViewArea(NewTriggerId()) : nullptr;
+    if (!area)
+        return std::nullopt;
+    return *area;
+}
+
+void CInstModuleGui::TakeAnchors()
+{
+    const std::optional<RectF> parent = ParentArea();
+    if (!parent) {
+        m_anchorArea.reset();
+        return;
+    }
+    m_anchorArea = RectF(m_panelX - parent->Width, m_panelY - parent->Height, m_area.Width, m_area.Height);
+}
+
+void CInstModuleGui::SetFlag(bool recompute, BYTE mask, bool on)
+{
+    m_anchorFlags = (on ? (m_anchorFlags | mask) : (m_anchorFlags & ~mask)) & efAll;
+    if (recompute)
+        TakeAnchors();
+}
+
+namespace {
+
+// One axis of an anchored panel: near and far say which of its edges
+// follow the parent's far edge; anchor is the near edge's distance from it.
+bool FollowEdge(bool near, bool far, float parentSize, float anchor, float anchorSize, float& position, float& size)
+{
+    const float oldPosition = position, oldSize = size;
+    if (near && far) {
+        position = parentSize + anchor;
+    } else if (near) {
+        size = std::max(1.0f, position + size - (parentSize + anchor));
+        position += oldSize - size;
+    } else if (far) {
+        size = std::max(1.0f, anchor + anchorSize + parentSize - position);
+    }
+    return position != oldPosition || size != oldSize;
+}
+
+} // namespace
+
+void CInstModuleGui::L2R_ViewAreaChanged(int /*id*/, short /*index*/)
+{
+    if (!m_anchorArea)
+        return;
+    const std::optional<RectF> parent = ParentArea();
+    if (!parent)
+        return;
+    RectF area(m_panelX, m_panelY, m_area.Width, m_area.Height);
+    const bool moved = FollowEdge(TestFlag(efLeft), TestFlag(efRight), parent->Width, m_anchorArea->X,
+                                  m_anchorArea->Width, area.X, area.Width);
+    const bool movedDown = FollowEdge(TestFlag(efTop), TestFlag(efBottom), parent->Height, m_anchorArea->Y,
+                                      m_anchorArea->Height, area.Y, area.Height);
+    if (moved || movedDown)
+        SetViewArea(false, area);
+}
+
 void CInstModuleGui::FitToModule()
 {
     const bool title = HasTitleFrame();
@@ -324,12 +416,42 @@ void CInstModuleGui::L2R_Draw(int id, Gdiplus::Graphics& g, float x, float y, fl
     g.SetClip(&saved);
 }
 
-void CInstModuleGui::DrawPanel(float x, float y, Gdiplus::Graphics& g, float scale, const RectF* clip)
+void CInstModuleGui::RenderBitmap(float scale)
+{
+    m_bitmap.reset();
+    CConnectorOut* output = GetOutput(0);
+    const float width = m_area.Width * scale, height = m_area.Height * scale;
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(static_cast<int>(width) + 1, static_cast<int>(height) + 1,
+                                                    Gdiplus::PixelFormat32bppPARGB);
+    if (bitmap->GetLastStatus() != Gdiplus::Ok)
+        return;
+    {
+        Gdiplus::Graphics g(bitmap.get());
+        CGraphicsQualityScope quality(&g, false);
+        g.SetClip(RectF(0.0f, 0.0f, width, height));
+        if (output)
+            output->Draw(GetEngine() ? NewTriggerId() : 1, g, 0.0f, 0.0f, scale, nullptr);
+    }
+    m_bitmap = std::move(bitmap);
+}
+
+void CInstModuleGui::DrawPanel(float x, float y, Gdiplus::Graphics& g, float scale, const RectF* clip, bool useBitmap)
 {
     CConnectorOut* output = GetOutput(0);
     if (!output || !m_enabled)
         return;
     const float left = x * scale, top = y * scale;
+    if (useBitmap) {
+        RenderBitmap(scale);
+        if (m_bitmap)
+            g.DrawImage(m_bitmap.get(), left, top);
+        // A plug-in keeps the pictures of the panels its window shows only.
+        IModelEngine* engine = GetEngine();
+        CInstCustom* shown = engine ? engine->GetViewedModule() : nullptr;
+        if (IsPluginOrExportRunMode() && !(m_parent && shown && m_parent->GetParent() == shown))
+            m_bitmap.reset();
+        return;
+    }
     Gdiplus::Region saved;
     g.GetClip(&saved);
     g.SetClip(RectF(left, top, m_area.Width * scale, m_area.Height * scale), Gdiplus::CombineModeIntersect);
@@ -379,6 +501,8 @@ void CInstModuleGui::L2R_MouseEvent(int id, CViewMouseEvent& event, short /*inde
 
 void CInstModuleGui::OnItemClick(CViewMouseEvent& event)
 {
+    if (IModelEngine* engine = GetEngine())
+        engine->SetMouseSource(this);
     if (event.m_kind == CViewMouseEvent::mouseMoved && !IsMouseMoveEnabled())
         return;
     const PointF module = m_parent ? PointF(m_parent->GetX(), m_parent->GetY()) : PointF();
@@ -414,6 +538,46 @@ void CInstModuleGui::L2R_GetWirelessOuts(int id, InstList& transmitters, short /
         output->GetWirelessOuts(id, transmitters);
 }
 
+void CInstModuleGui::L2R_GetGuiItems(int id, CGuiItemList* items, short /*index*/)
+{
+    if (!TakeWave(id) || !m_enabled || !items)
+        return;
+    items->Append(this);
+}
+
+bool CInstModuleGui::CollectViews(CGuiItemList& items)
+{
+    CConnectorOut* output = GetOutput(0);
+    if (!GetEngine() || !output)
+        return false;
+    output->GetGuiItems(NewTriggerId(), &items);
+    return !items.empty();
+}
+
+CWndArea* CInstModuleGui::R2L_GetWndArea(int id, const RectF& area, float scale, short /*index*/)
+{
+    IModelEngine* engine = GetEngine();
+    if (!engine)
+        return nullptr;
+    if (engine->GetMouseSource() != this)
+        if (CConnectorIn* input = GetInput(0))
+            if (CWndArea* answer =
+                    input->GetWndArea(id, RectF(area.X + m_panelX, area.Y + m_panelY, area.Width, area.Height), scale))
+                return answer;
+    CInstCustom* shown = engine->GetViewedModule();
+    HWND window = engine->GetViewWindow();
+    if (!window || !shown || !m_parent || m_parent->GetParent() != shown)
+        return nullptr;
+    const float zoom = shown->GetZoom();
+    const PointF offset = shown->GetViewOffset();
+    const float x = static_cast<float>(m_parent->GetX()) + m_area.X + area.X;
+    const float y = static_cast<float>(m_parent->GetY()) + m_area.Y + area.Y;
+    m_wndArea.SetRect(RectF(x * zoom - offset.X, y * zoom - offset.Y, area.Width * zoom, area.Height * zoom));
+    m_wndArea.SetScale(scale);
+    m_wndArea.SetWindow(window);
+    return &m_wndArea;
+}
+
 void CInstModuleGui::R2L_SetCapture(int id, CLink* link, short /*index*/)
 {
     m_capturingLink = link;
@@ -439,6 +603,12 @@ void CInstModuleGui::R2L_RedrawArea(int id, const RectF& area, short /*index*/)
         return;
     if (CConnectorIn* input = GetInput(0))
         input->RedrawArea(id, RectF(area.X + m_panelX, area.Y + m_panelY, area.Width, area.Height));
+    // The panel the window shows on its module's body redraws there.
+    IModelEngine* engine = GetEngine();
+    CInstCustom* shown = engine->GetViewedModule();
+    if (engine->GetViewWindow() && shown && m_parent && m_parent->GetParent() == shown
+        && engine->GetRedrawSuspendCount() < 1 && m_parent->GetCurrentGui() == this)
+        engine->AddDirtyRect(m_parent, RectF(area.X + m_area.X, area.Y + m_area.Y, area.Width, area.Height), true);
 }
 
 // ---- The older ports -----------------------------------------------------------------------

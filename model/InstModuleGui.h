@@ -14,7 +14,9 @@
 // All geometry is in grid units.
 
 #include "model/Inst.h"
+#include "model/SchematicControlArea.h"
 
+#include <memory>
 #include <optional>
 
 class CInstModuleGui : public CInst {
@@ -47,23 +49,36 @@ public:
     void L2R_MouseEvent(int id, CViewMouseEvent& event, short index) override;
     CHitRecord* L2R_GetMousePositionInfo(int id, const PointF& point, short index) override;
     void L2R_GetWirelessOuts(int id, InstList& transmitters, short index) override;
+    // Once per wave, while enabled, the port appends itself.
+    void L2R_GetGuiItems(int id, CGuiItemList* items, short index) override;
     void R2L_SetCapture(int id, CLink* link, short index) override;
     void R2L_ReleaseCapture(int id, short index) override;
     void R2L_Redraw(int id, short index) override;
     void R2L_RedrawArea(int id, const RectF& area, short index) override;
+    // Where a rectangle of the panel (grid units) lies in the window: asked
+    // of the parent panel first, unless this port took the mouse; the
+    // port itself answers when its module lies directly in the module the
+    // window shows.
+    CWndArea* R2L_GetWndArea(int id, const RectF& area, float scale, short index) override;
     // A click on the module's body in the schematic (grid units of the
     // module's parent) reaches the panel's views in panel coordinates.
     void OnItemClick(CViewMouseEvent& event) override;
     bool IsPointInGui(const PointF& point, int value) override;
     // Draws the panel on the module's body with its top-left corner at grid
-    // point (x, y); clip (pixels, relative to that corner) limits it.
-    void DrawPanel(float x, float y, Gdiplus::Graphics& g, float scale, const RectF* clip);
+    // point (x, y); clip (pixels, relative to that corner) limits it. With
+    // useBitmap the panel is drawn into the port's cached picture first,
+    // which a plug-in keeps only for panels of the modules its window shows.
+    void DrawPanel(float x, float y, Gdiplus::Graphics& g, float scale, const RectF* clip, bool useBitmap = false);
+    Gdiplus::Bitmap* GetCachedBitmap() const { return m_bitmap.get(); }
     CInstModuleGui* R2L_GetModuleGui(int /*id*/, short /*index*/) override { return this; }
 
     virtual bool IsPropertiesPanel();
     virtual bool IsMouseMoveEnabled();
     virtual bool HasTitleFrame();
     bool IsViewUnlinked();
+    // The GUI items below the panel (a fresh wave over the View output);
+    // true when there are any.
+    bool CollectViews(CGuiItemList& items);
     // Sets the body rectangle to the values rounded to whole units and keeps
     // it on the body; with notify the edge flags follow the new rectangle.
     void SetArea(float left, float top, float width, float height, bool notify);
@@ -72,11 +87,27 @@ public:
 
     // The panel's place in the parent panel; zeros outside a module.
     RectF GetViewArea();
+    // Places the panel in the parent panel and lets the module's body
+    // follow; with notify the anchors are taken again, without it the
+    // editor window follows the panel's size.
+    void SetViewArea(bool notify, const RectF& area);
+    // Anchor flags (the efLeft ... efBottom bits): the panel's edges that
+    // follow the parent panel's right or bottom edge. With recompute the
+    // anchors are taken from where the panel lies in the parent now.
+    void SetFlag(bool recompute, BYTE mask, bool on);
+    const std::optional<RectF>& GetAnchorArea() const { return m_anchorArea; }
+    // The parent panel changed its size: anchored edges follow it.
+    void L2R_ViewAreaChanged(int id, short index) override;
     RectF GetArea() const { return m_area; }
     float GetBodyWidth() const { return m_bodyWidth; }
     float GetBodyHeight() const { return m_bodyHeight; }
     void SetBodySize(float width, float height);
     BYTE GetEdgeFlags() const { return m_edgeFlags; }
+    // Sets or clears edge flags without laying the panel out again.
+    void SetEdgeFlags(BYTE mask, bool on) { m_edgeFlags = on ? (m_edgeFlags | mask) : (m_edgeFlags & ~mask); }
+    // The area the panel's contents occupy, when the panel keeps one.
+    const std::optional<RectF>& GetClientArea() const { return m_clientArea; }
+    void SetClientArea(const std::optional<RectF>& area) { m_clientArea = area; }
     bool TestFlag(BYTE mask) const { return (m_anchorFlags & mask) != 0; }
     bool IsEnabled() const { return m_enabled; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
@@ -99,10 +130,15 @@ private:
     bool TakeWave(int id);
     // The event's point moved into panel coordinates while it passes on.
     void PassMouseEvent(int id, CViewMouseEvent& event, const PointF& origin);
+    // Draws the panel into a new cached picture at the scale.
+    void RenderBitmap(float scale);
 
 private:
     void ClampArea();
     void UpdateEdgeFlags();
+    // The parent panel's view area, asked through the View input.
+    std::optional<RectF> ParentArea();
+    void TakeAnchors();
     float MinimumLeft();
     float MinimumTop();
     float MaximumRight();
@@ -111,6 +147,8 @@ private:
     int m_lastId = -1;
     CLink* m_capturingLink = nullptr; // borrowed: the link over which a view captured the mouse
     RectF m_viewArea;
+    CSchematicControlArea m_wndArea{this};
+    std::unique_ptr<Gdiplus::Bitmap> m_bitmap;
     float m_bodyWidth;
     float m_bodyHeight;
     bool m_enabled = true;
@@ -119,6 +157,7 @@ private:
     BYTE m_anchorFlags = 0;
     RectF m_area{1.0f, 1.0f, 2.0f, 1.0f};
     std::optional<RectF> m_anchorArea; // relative to the parent panel's right and bottom edges
+    std::optional<RectF> m_clientArea;
     float m_panelX = 0.0f;
     float m_panelY = 0.0f;
 };

@@ -30,6 +30,8 @@ public:
     void ToggleProperties() override;
     void RefreshProperty() override;
     void DestroyPropertyGui() override;
+    // The component, then the badge while the panel is open.
+    void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
 
     // Creates the link for this component and keeps it.
     virtual void CreatePropertyLink();
@@ -45,6 +47,13 @@ protected:
     void RelinkProperties();
     void LoadPropertyState(CArchive& ar, WORD version, bool open, bool hasLink);
     void SetOpen(bool open) { m_open = open; }
+
+    // The badge's ellipse (box in grid units, 2.8 x 2.5 from its top-left
+    // corner) filled in the primitive body colour, or its shadow 0.4 units
+    // down and right; and the letter P on it.
+    static RectF BadgeBox(float left, float top);
+    static void DrawBadge(Gdiplus::Graphics& g, const RectF& box, float zoom, bool shadow);
+    static void DrawBadgeLetter(Gdiplus::Graphics& g, const RectF& box, float zoom);
 
 private:
     bool m_open = false;

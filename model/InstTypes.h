@@ -22,20 +22,21 @@ class CLink;
 class IModelEngine;
 class CPrimitiveSymbol;
 
-class CMonoSoundProcess;   // sound streams: a compiled sound process
-class CPolyInitInfo;       // sound streams: poly voice initialisation record
-class IPolyStreamEndPoint; // sound streams: takes a poly process's mixed output
-class IVoices;             // sound streams: owner of polyphonic voices
-class CMidiMessage;        // one MIDI message (MidiMessage.h)
-class CTimedEventBase;     // a timed event (TimedEventBase.h)
-class CViewMouseEvent;     // a mouse event handed to components (ViewMouseEvent.h)
-class CHitRecord;          // editor: item index, cursor kind and hint of a hit test
-class CStateData;          // editor: undoable state of a component
-class CPropertyLink;       // component model: link to a properties module
-class CMemBlock;           // data components: a memory block
-class CRule;               // data components: a run-time parser rule
-class CWndArea;            // GUI components: a window area answered to views
-class CGuiItemList;        // GUI components: GUI items gathered over view links
+class CMonoSoundProcess;     // sound streams: a compiled sound process
+class CPolyInitInfo;         // sound streams: poly voice initialisation record
+class IPolyStreamEndPoint;   // sound streams: takes a poly process's mixed output
+class IVoices;               // sound streams: owner of polyphonic voices
+class CMidiMessage;          // one MIDI message (MidiMessage.h)
+class CTimedEventBase;       // a timed event (TimedEventBase.h)
+class CViewMouseEvent;       // a mouse event handed to components (ViewMouseEvent.h)
+class CHitRecord;            // editor: item index, cursor kind and hint of a hit test
+class CStateData;            // editor: undoable state of a component
+class CPropertyLink;         // component model: link to a properties module
+class CMemBlock;             // data components: a memory block
+class CRule;                 // data components: a run-time parser rule
+class CSchematicControlArea; // GUI components: a window area answered to views (SchematicControlArea.h)
+using CWndArea = CSchematicControlArea;
+class CGuiItemList; // GUI components: GUI items gathered over view links
 
 namespace Gdiplus {
 class Graphics;

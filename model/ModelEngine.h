@@ -9,6 +9,8 @@
 // threads start propagation waves as well, so the id counter is atomic.
 
 #include "model/FeedbackLimits.h"
+#include "platform/Geometry.h"
+#include "platform/Handles.h"
 
 #include <atomic>
 #include <memory>
@@ -32,6 +34,10 @@ public:
     // Counted: redraws stay off until every suspension is resumed.
     virtual void SuspendRedraws() = 0;
     virtual void ResumeRedraws() = 0;
+    virtual int GetRedrawSuspendCount() const = 0;
+    // Queues a rectangle of a module (grid units, relative to it; empty: all
+    // of it) for the window's next redraw.
+    virtual void AddDirtyRect(CInst* module, const RectF& rect, bool merge) = 0;
     // A component left the schematic: drop it from the redraw bookkeeping.
     virtual void ForgetDirtyModule(CInst* component) = 0;
 
@@ -83,6 +89,15 @@ public:
     virtual CInstCustom* GetRootModule() const = 0;
     // The module the schematic window shows; the root module at first.
     virtual CInstCustom* GetViewedModule() const = 0;
+    // The editor window follows the size of the module GUI port's panel.
+    virtual void ResizeToModuleGui(CInst* port) = 0;
+    // The window that shows the viewed module (the parent of native controls
+    // over it), null without one.
+    virtual HWND GetViewWindow() const = 0;
+    // The view source (a module GUI port or a view window) that delivers the
+    // mouse event being handled; window-area answers from it are preferred.
+    virtual CInst* GetMouseSource() const = 0;
+    virtual void SetMouseSource(CInst* source) = 0;
 
 protected:
     ~IModelEngine() = default;

@@ -3,7 +3,9 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
+#include "model/GuiItemList.h"
 #include "model/InstCustom.h"
+#include "model/InstModuleGui.h"
 #include "model/InstPropertyPorts.h"
 #include "model/InstWirelessIn.h"
 #include "model/InstWirelessOut.h"
@@ -144,26 +146,47 @@ void CPropertyLink::ReplacePorts()
 
 // ---- Layout -------------------------------------------------------------------------
 
-InstList CPropertyLink::CollectReceivers()
+void CPropertyLink::CollectPanels(CGuiItemList* items, InstList* receivers)
 {
-    InstList receivers;
     if (!m_module)
-        return receivers;
-    CInstWirelessOut transmitter(CInstWirelessOut::kTypeId, m_module->GetEngine(), m_module.get(), 0, 0);
+        return;
+    // A transmitter of the "Properties" view channel outside the module, as
+    // the owner's parent holds one, for the time of the question: the
+    // panels are what its wave reaches, in the order of its receivers.
+    CInstWirelessOut transmitter(CInstWirelessOut::kTypeId, m_module->GetEngine(), nullptr, 0, 0);
     if (CConnectorIn* input = transmitter.GetInput(0))
         input->SetType(ctView);
     transmitter.SetLabel(kPropertiesLabel);
     m_module->MatchWireless(&transmitter);
-    transmitter.AppendReceivers(receivers);
-    return receivers;
+    if (items)
+        transmitter.L2R_GetGuiItems(transmitter.NewTriggerId(), items, 0);
+    if (receivers)
+        transmitter.AppendReceivers(*receivers);
 }
 
 void CPropertyLink::CaptureLayout()
 {
-    // The panel entries are kept as they are: the panels themselves are
-    // laid out by the module GUI ports, which keep their own positions.
+    m_entries.clear();
     m_order.clear();
-    for (CInst* receiver : CollectReceivers())
+    CGuiItemList items;
+    InstList receivers;
+    CollectPanels(&items, &receivers);
+    for (CInstModuleGui* gui : items) {
+        PanelEntry entry;
+        const PointF position = gui->GetPanelPosition();
+        const RectF area = gui->GetArea();
+        entry.viewX = position.X;
+        entry.viewY = position.Y;
+        entry.bodyWidth = gui->GetBodyWidth();
+        entry.bodyHeight = gui->GetBodyHeight();
+        entry.viewWidth = area.Width;
+        entry.viewHeight = area.Height;
+        for (int bit = 0; bit < 4; ++bit)
+            entry.edgeFlags[bit] = (gui->GetEdgeFlags() >> bit) & 1;
+        entry.clientArea = gui->GetClientArea();
+        m_entries.push_back(entry);
+    }
+    for (CInst* receiver : receivers)
         m_order.push_back(static_cast<CInstWirelessIn*>(receiver)->GetOrderIndex());
 }
 
@@ -171,7 +194,25 @@ void CPropertyLink::ApplyLayout()
 {
     if (!m_module)
         return;
-    const InstList receivers = CollectReceivers();
+    CGuiItemList items;
+    CollectPanels(&items, nullptr);
+    for (std::size_t k = 0; k < items.size() && k < m_entries.size(); ++k) {
+        CInstModuleGui* gui = items[k];
+        const PanelEntry& entry = m_entries[k];
+        gui->SetPanelPosition(entry.viewX, entry.viewY);
+        gui->SetBodySize(entry.bodyWidth, entry.bodyHeight);
+        const RectF area = gui->GetArea();
+        gui->SetArea(area.X, area.Y, entry.viewWidth, entry.viewHeight, true);
+        for (int bit = 0; bit < 4; ++bit)
+            gui->SetEdgeFlags(static_cast<BYTE>(1 << bit), entry.edgeFlags[bit] != 0);
+        if (entry.clientArea)
+            gui->SetClientArea(entry.clientArea);
+        if (CInstCustom* module = gui->GetParent())
+            module->UpdateGuiLayout();
+    }
+    // The receivers are collected after the panels have moved.
+    InstList receivers;
+    CollectPanels(nullptr, &receivers);
     for (std::size_t k = 0; k < receivers.size() && k < m_order.size(); ++k)
         static_cast<CInstWirelessIn*>(receivers[k])->SetOrderIndex(m_order[k]);
 }

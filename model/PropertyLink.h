@@ -86,14 +86,16 @@ public:
     const std::vector<PanelEntry>& GetPanelEntries() const { return m_entries; }
     const std::vector<short>& GetReceiverOrder() const { return m_order; }
 
-    // Records the receivers' order from the attached module; applies the
-    // kept one to it.
+    // Records the panels of the attached module's "Properties" channel
+    // (one entry per panel) and its receivers' order; applies the kept
+    // ones to it. Entries beyond the panels found stay and are saved again.
     void CaptureLayout();
     void ApplyLayout();
 
 private:
     void ReplacePorts();
-    InstList CollectReceivers();
+    // The panels and the receivers of the module's "Properties" channel.
+    void CollectPanels(CGuiItemList* items, InstList* receivers);
     static bool IsOffOwner(WORD index) { return (index & 0x8000) != 0; }
 
     CInst* m_owner; // not owned

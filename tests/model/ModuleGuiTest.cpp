@@ -14,6 +14,7 @@
 #include "model/InstWirelessOut.h"
 #include "model/Link.h"
 #include "model/ModuleGuiPorts.h"
+#include "model/RunMode.h"
 #include "model/ViewMouseEvent.h"
 #include "platform/GdiplusPen.h"
 #include "platform/GdiplusGraphics.h"
@@ -188,6 +189,47 @@ protected:
     static Bytes Record(CInstCustom& module)
     {
         return Saved([&](CArchive& ar) { module.Save(ar); });
+    }
+
+    // top holds a front panel whose view goes into child's View input; the
+    // child's front panel sits at (3, 2) in top's panel and shows the view.
+    struct TwoLevelPanels {
+        CInstCustom* top;
+        CInstModuleGui* outer;
+        CInstCustom* child;
+        CInstModuleGui* inner;
+        CRecordingView* view;
+        CLink* viewLink;
+    };
+    TwoLevelPanels BuildTwoLevelPanels()
+    {
+        CInstCustom* top = Module(root.get(), 20, 20);
+        auto* outer = static_cast<CInstModuleGui*>(
+            top->GetContents().AddComponent(top->CreateComponent(CInstModuleGui::kFrontPanelTypeId, &engine, 2, 2)));
+        outer->SetBodySize(20, 14);
+        outer->FitToModule();
+        CInstCustom* child = Module(top, 8, 8);
+        auto* port = static_cast<CInstAllIn*>(
+            child->GetContents().AddComponent(child->CreateComponent(CInstAllIn::kTypeId, &engine, 2, 2)));
+        port->GetOutput(0)->SetType(ctView);
+        auto* inner = static_cast<CInstModuleGui*>(child->GetContents().AddComponent(
+            child->CreateComponent(CInstModuleGui::kFrontPanelTypeId, &engine, 6, 2)));
+        inner->SetBodySize(10, 6);
+        inner->FitToModule();
+        inner->SetPanelPosition(3, 2);
+        auto* view =
+            static_cast<CRecordingView*>(child->GetContents().AddComponent(std::make_unique<CRecordingView>(child)));
+        auto connect = [](CInstCustom* in, CConnectorOut* from, CConnectorIn* to) {
+            auto* link = new CLink(in);
+            link->SetFrom(from);
+            link->SetTo(to);
+            in->GetContents().AddLink(link);
+            return link;
+        };
+        connect(top, outer->GetOutput(0), child->GetInput(0));
+        connect(child, port->GetOutput(0), inner->GetInput(0));
+        CLink* viewLink = connect(child, inner->GetOutput(0), view->GetInput(0));
+        return {top, outer, child, inner, view, viewLink};
     }
 
     qmtest::FakeModelEngine engine;
@@ -553,34 +595,12 @@ TEST_F(ModuleGuiTest, FrontPanelAndPropertiesSwitchAsToggles)
 
 TEST_F(ModuleGuiTest, APanelTwoLevelsDeepDrawsAndTakesClicksInItsOwnCoordinates)
 {
-    // top holds a front panel whose view goes into child's View input; the
-    // child's front panel sits at (3, 2) in top's panel and shows the view.
-    CInstCustom* top = Module(root.get(), 20, 20);
-    auto* outer = static_cast<CInstModuleGui*>(
-        top->GetContents().AddComponent(top->CreateComponent(CInstModuleGui::kFrontPanelTypeId, &engine, 2, 2)));
-    outer->SetBodySize(20, 14);
-    outer->FitToModule();
-    CInstCustom* child = Module(top, 8, 8);
-    auto* port = static_cast<CInstAllIn*>(
-        child->GetContents().AddComponent(child->CreateComponent(CInstAllIn::kTypeId, &engine, 2, 2)));
-    port->GetOutput(0)->SetType(ctView);
-    auto* inner = static_cast<CInstModuleGui*>(
-        child->GetContents().AddComponent(child->CreateComponent(CInstModuleGui::kFrontPanelTypeId, &engine, 6, 2)));
-    inner->SetBodySize(10, 6);
-    inner->FitToModule();
-    inner->SetPanelPosition(3, 2);
-    auto* view =
-        static_cast<CRecordingView*>(child->GetContents().AddComponent(std::make_unique<CRecordingView>(child)));
-    auto connect = [](CInstCustom* in, CConnectorOut* from, CConnectorIn* to) {
-        auto* link = new CLink(in);
-        link->SetFrom(from);
-        link->SetTo(to);
-        in->GetContents().AddLink(link);
-        return link;
-    };
-    connect(top, outer->GetOutput(0), child->GetInput(0));
-    connect(child, port->GetOutput(0), inner->GetInput(0));
-    CLink* viewLink = connect(child, inner->GetOutput(0), view->GetInput(0));
+    const TwoLevelPanels panels = BuildTwoLevelPanels();
+    CInstCustom* top = panels.top;
+    CInstModuleGui* outer = panels.outer;
+    CInstModuleGui* inner = panels.inner;
+    CRecordingView* view = panels.view;
+    CLink* viewLink = panels.viewLink;
     auto edges = [](const RectF& r) { return std::vector<float>{r.X, r.Y, r.Width, r.Height}; };
     ASSERT_EQ(edges(outer->GetArea()), (std::vector<float>{1, 1, 16, 12}));
     ASSERT_EQ(edges(inner->GetArea()), (std::vector<float>{1, 1, 6, 4}));
@@ -634,6 +654,18 @@ TEST_F(ModuleGuiTest, APanelTwoLevelsDeepDrawsAndTakesClicksInItsOwnCoordinates)
     }
     EXPECT_FALSE(outer->IsPointInGui(PointF(0.5f, 0.5f), 0));
 
+    // The module hands a click on its body to the panel it shows.
+    view->events.clear();
+    CViewMouseEvent through;
+    through.m_kind = CViewMouseEvent::leftPressed;
+    through.m_point = PointF(24.5f, 23.25f);
+    EXPECT_TRUE(top->IsPointInGui(PointF(4.5f, 3.25f), 0));
+    EXPECT_FALSE(top->IsPointInGui(PointF(0.5f, 0.5f), 0));
+    EXPECT_EQ(top->HitTestItem(PointF(4.5f, 3.25f)), nullptr); // the panel has no items of its own
+    top->OnItemClick(through);
+    ASSERT_EQ(view->events.size(), 1u);
+    EXPECT_EQ(view->events[0].point.X, 0.5f);
+
     // While the view holds the mouse, moves reach it wherever they are, also
     // outside its panel; after the release they reach nothing.
     auto move = [&](PointF at) {
@@ -649,4 +681,157 @@ TEST_F(ModuleGuiTest, APanelTwoLevelsDeepDrawsAndTakesClicksInItsOwnCoordinates)
     EXPECT_EQ(move(PointF(40.5f, 23.25f)), 16.5f);
     viewLink->ReleaseCapture(engine.NewRunTimeId());
     EXPECT_EQ(move(PointF(24.5f, 23.25f)), -100.0f);
+}
+
+namespace {
+
+// The parent panel as a GUI port sees it through its View input.
+class CParentView : public CInst {
+public:
+    explicit CParentView(CInstCustom* parent) : CInst(779, nullptr, parent, 0, 0)
+    {
+        AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0))->SetType(ctView);
+    }
+    RectF* R2L_GetViewArea(int, short) override { return &area; }
+    RectF area{0, 0, 40, 30};
+};
+
+} // namespace
+
+TEST_F(ModuleGuiTest, AnchoredEdgesFollowTheParentPanel)
+{
+    // A panel at (30, 20), 6 x 4 units, in a 40 x 30 parent: anchored at
+    // (-10, -10) from the parent's far edges. The parent grows to 60 x 50.
+    const struct {
+        BYTE flags;
+        std::vector<float> after; // x, y, width, height
+    } cases[] = {
+        {0, {30, 20, 6, 4}},
+        {CInstModuleGui::efLeft | CInstModuleGui::efRight, {50, 20, 6, 4}}, // moves along
+        {CInstModuleGui::efRight, {30, 20, 26, 4}},                         // stretches
+        {CInstModuleGui::efLeft, {35, 20, 1, 4}},                           // the right edge stays; at least 1 wide
+        {CInstModuleGui::efTop | CInstModuleGui::efBottom, {30, 40, 6, 4}},
+        {CInstModuleGui::efBottom | CInstModuleGui::efRight, {30, 20, 26, 24}},
+    };
+    for (const auto& c : cases) {
+        CInstCustom* module = Module(root.get());
+        auto* gui = static_cast<CInstModuleGui*>(module->GetContents().AddComponent(
+            module->CreateComponent(CInstModuleGui::kFrontPanelTypeId, &engine, 2, 2)));
+        auto* parent =
+            static_cast<CParentView*>(module->GetContents().AddComponent(std::make_unique<CParentView>(module)));
+        module->CreateLink(parent, gui, 0, 0);
+        gui->SetViewArea(true, RectF(30, 20, 6, 4));
+        ASSERT_TRUE(gui->GetAnchorArea().has_value());
+        EXPECT_EQ(gui->GetAnchorArea()->X, -10.0f);
+        EXPECT_EQ(gui->GetAnchorArea()->Y, -10.0f);
+        gui->SetFlag(false, c.flags, true);
+        parent->area = RectF(0, 0, 60, 50);
+        const int resizes = engine.editorResizes;
+        gui->L2R_ViewAreaChanged(engine.NewRunTimeId(), 0);
+        const RectF after = gui->GetViewArea();
+        EXPECT_EQ((std::vector<float>{after.X, after.Y, after.Width, after.Height}), c.after) << int(c.flags);
+        // A change reaches the editor window; no change leaves it alone.
+        EXPECT_EQ(engine.editorResizes - resizes, c.flags ? 1 : 0) << int(c.flags);
+        // The body follows the panel's size inside its title frame.
+        EXPECT_EQ(gui->GetBodyWidth(), 1 + after.Width + 3);
+        EXPECT_EQ(gui->GetBodyHeight(), 1 + after.Height + 1);
+    }
+}
+
+TEST_F(ModuleGuiTest, AWindowAreaIsAnsweredByThePortWhoseModuleTheWindowShows)
+{
+    // top at grid (20, 20) in the shown module, zoom 4, scrolled by (8, 4)
+    // pixels; its panel at (1, 1) on its body holds the child's panel at (3, 2).
+    root->SetZoom(4.0f);
+    root->SetViewOffset(8.0f, 4.0f);
+    engine.viewedModule = root.get();
+    int windowRecord = 0;
+    engine.viewWindow = reinterpret_cast<HWND>(&windowRecord);
+    const TwoLevelPanels panels = BuildTwoLevelPanels();
+    CInstModuleGui* outer = panels.outer;
+    CInstCustom* child = panels.child;
+    CInstModuleGui* inner = panels.inner;
+    CRecordingView* view = panels.view;
+
+    // (2, 3, 4, 1) in the inner panel is (5, 5) in the outer one, grid
+    // (20 + 1 + 5, 20 + 1 + 5) of the shown module: pixels (26 x 4 - 8,
+    // 26 x 4 - 4), 16 x 4.
+    CWndArea* area = view->GetInput(0)->GetWndArea(engine.NewRunTimeId(), RectF(2, 3, 4, 1), 1.5f);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->GetOwner(), outer);
+    const RectF rect = area->GetRect();
+    EXPECT_EQ((std::vector<float>{rect.X, rect.Y, rect.Width, rect.Height}), (std::vector<float>{96, 100, 16, 4}));
+    EXPECT_EQ(area->GetScale(), 1.5f);
+    EXPECT_EQ(area->GetWindow(), engine.viewWindow);
+
+    // A redraw of the view reaches the window as a dirty rectangle of the
+    // shown module's child: the inner panel's (1, 1, 6, 4) body rectangle
+    // at (3, 2) in the outer panel, at (1, 1) on top's body.
+    view->GetInput(0)->Redraw(engine.NewRunTimeId());
+    ASSERT_EQ(engine.dirtyRects.size(), 1u);
+    EXPECT_EQ(engine.dirtyRects[0].first, panels.top);
+    const RectF dirty = engine.dirtyRects[0].second;
+    EXPECT_EQ((std::vector<float>{dirty.X, dirty.Y, dirty.Width, dirty.Height}), (std::vector<float>{4, 3, 6, 4}));
+
+    // The inner port took the mouse: it answers itself, and its module does
+    // not lie directly in the shown one.
+    CViewMouseEvent click;
+    click.m_kind = CViewMouseEvent::leftPressed;
+    inner->OnItemClick(click);
+    EXPECT_EQ(engine.mouseSource, inner);
+    EXPECT_EQ(view->GetInput(0)->GetWndArea(engine.NewRunTimeId(), RectF(2, 3, 4, 1), 1.0f), nullptr);
+    // Without a window nothing answers.
+    engine.mouseSource = nullptr;
+    engine.viewWindow = nullptr;
+    EXPECT_EQ(view->GetInput(0)->GetWndArea(engine.NewRunTimeId(), RectF(2, 3, 4, 1), 1.0f), nullptr);
+    // A port that goes is no longer the mouse source.
+    engine.mouseSource = inner;
+    child->GetContents().RemoveComponent(inner).reset();
+    EXPECT_EQ(engine.mouseSource, nullptr);
+}
+
+TEST_F(ModuleGuiTest, ABitmapPanelIsDrawnThroughItsCachedPicture)
+{
+    CInstCustom* top = Module(root.get(), 20, 20);
+    auto* gui = static_cast<CInstModuleGui*>(
+        top->GetContents().AddComponent(top->CreateComponent(CInstModuleGui::kFrontPanelTypeId, &engine, 2, 2)));
+    gui->SetBodySize(20, 14);
+    gui->FitToModule(); // the panel: 16 x 12 units
+    auto* view = static_cast<CRecordingView*>(top->GetContents().AddComponent(std::make_unique<CRecordingView>(top)));
+    top->CreateLink(gui, view, 0, 0);
+    engine.viewedModule = root.get();
+
+    // At zoom 4 the picture is 65 x 49 pixels; the view's bar covers panel
+    // pixels x -4 to 36, y 0 to 4, of which x 0 to 36 lie in the panel;
+    // drawn at grid (2, 3) it lands at pixels (8, 12) on.
+    Gdiplus::Bitmap image(120, 100, Gdiplus::PixelFormat32bppARGB);
+    const auto red = [&](int x, int y) {
+        Gdiplus::Color c;
+        image.GetPixel(x, y, &c);
+        return c.GetValue() == 0xFFFF0000;
+    };
+    {
+        Gdiplus::Graphics g(&image);
+        gui->DrawPanel(2, 3, g, 4.0f, nullptr, true);
+    }
+    ASSERT_NE(gui->GetCachedBitmap(), nullptr);
+    EXPECT_EQ(gui->GetCachedBitmap()->GetWidth(), 65u);
+    EXPECT_EQ(gui->GetCachedBitmap()->GetHeight(), 49u);
+    EXPECT_TRUE(red(8, 12));
+    EXPECT_TRUE(red(43, 15));
+    EXPECT_FALSE(red(7, 12));
+    EXPECT_FALSE(red(44, 12));
+    EXPECT_FALSE(red(8, 16));
+
+    // A plug-in keeps the picture of a panel its window shows, and frees
+    // the others after drawing.
+    const int mode = GetRunMode();
+    SetRunMode(2);
+    Gdiplus::Graphics g(&image);
+    gui->DrawPanel(2, 3, g, 4.0f, nullptr, true);
+    EXPECT_NE(gui->GetCachedBitmap(), nullptr);
+    engine.viewedModule = top;
+    gui->DrawPanel(2, 3, g, 4.0f, nullptr, true);
+    EXPECT_EQ(gui->GetCachedBitmap(), nullptr);
+    SetRunMode(mode);
 }

@@ -4,9 +4,14 @@
 #include "ModelFixture.h"
 #include "model/InstAllIn.h"
 #include "model/InstAllOut.h"
+#include "model/InstModuleGui.h"
 #include "model/InstProperty.h"
 #include "model/InstPropertyPorts.h"
 #include "model/PropertyLink.h"
+#include "drawing/DrawingSwitches.h"
+#include "platform/GdiplusGraphics.h"
+#include "platform/GdiplusImage.h"
+#include "WirelessFixture.h"
 
 namespace {
 
@@ -183,6 +188,130 @@ TEST_F(PropertyTest, TheOpenStateAndTheLinkSurviveSaving)
     // Closed and without a link: two zero bytes.
     auto* closed = static_cast<COwner*>(AddComponent(kPropertyOwnerType));
     EXPECT_EQ(SavedBytes([&](CArchive& a) { closed->SaveData(a); }), (std::vector<BYTE>{0, 0}));
+}
+
+TEST_F(PropertyTest, AnOpenPanelPutsItsBadgeOnTheComponent)
+{
+    const bool shadows = GetDrawShadowsFlag();
+    SetDrawShadowsFlag(false);
+    const auto pixel = [&](int x, int y) {
+        Gdiplus::Bitmap bitmap(100, 100);
+        Gdiplus::Graphics g(&bitmap);
+        g.Clear(Gdiplus::Color(0xFF0000FF));
+        owner->DrawAt(g, PointF(2.0f, 2.0f), 10.0f, 0);
+        Gdiplus::Color colour;
+        bitmap.GetPixel(x, y, &colour);
+        return colour.GetValue();
+    };
+    // The symbol (-1, 0, 8, 6) at (2, 2): the rectangle (1, 2)-(9, 8); the
+    // badge's box starts 4.8 left of its right edge and 1.25 above its
+    // bottom: (42, 67.5), 28 x 25 pixels at zoom 10, centre (56, 80); the
+    // P's stem covers x 53.7 to 55.5 from y 81.25 to 88.75.
+    EXPECT_EQ(pixel(60, 86), 0xFF0000FFu);
+    owner->ToggleProperties();
+    EXPECT_EQ(pixel(60, 86), 0xFF606060u); // the ellipse
+    EXPECT_EQ(pixel(44, 74), 0xFF606060u); // the band over its full width, a quarter to half down
+    EXPECT_EQ(pixel(54, 86), 0xFFE6E6E6u); // the stem
+    EXPECT_EQ(pixel(43, 69), 0xFF0000FFu); // outside the ellipse, above the band
+    SetDrawShadowsFlag(shadows);
+}
+
+// A property module with two panels on its "Properties" channel: each a
+// receiver feeding a properties-panel port, the receivers in order 0, 1.
+std::unique_ptr<CInstCustom> TwoPanelModule(FakeModelEngine& engine, std::vector<CInstModuleGui*>& panels)
+{
+    auto module = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, nullptr, 0, 0);
+    for (short k = 0; k < 2; ++k) {
+        CInstWirelessIn* in = AddReceiver(&engine, module.get(), "Properties", ctView);
+        in->SetOrderIndex(k);
+        auto* gui = static_cast<CInstModuleGui*>(module->GetContents().AddComponent(
+            module->CreateComponent(CInstModuleGui::kPropertiesTypeId, &engine, 10, 10 + 10 * k)));
+        module->CreateLink(in, gui, 0, 0);
+        panels.push_back(gui);
+    }
+    return module;
+}
+
+TEST_F(PropertyTest, ThePanelsOfThePropertiesChannelAreCapturedAndApplied)
+{
+    std::vector<CInstModuleGui*> panels;
+    auto module = TwoPanelModule(engine, panels);
+    panels[0]->SetPanelPosition(2.0f, 3.0f);
+    panels[0]->SetArea(1.0f, 1.0f, 12.0f, 4.0f, true);
+    panels[1]->SetPanelPosition(0.0f, 9.0f);
+    panels[1]->SetBodySize(30.0f, 12.0f);
+    panels[1]->SetArea(2.0f, 1.0f, 5.0f, 6.0f, true);
+    panels[1]->SetClientArea(RectF(1.0f, 2.0f, 3.0f, 4.0f));
+
+    // Attached without a kept layout: the module's panels are recorded.
+    CPropertyLink link(owner);
+    link.SetModule(std::move(module));
+    const auto& entries = link.GetPanelEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].viewX, 2.0f);
+    EXPECT_EQ(entries[0].viewY, 3.0f);
+    EXPECT_EQ(entries[0].bodyWidth, 20.0f);
+    EXPECT_EQ(entries[0].bodyHeight, 8.0f);
+    EXPECT_EQ(entries[0].viewWidth, 12.0f);
+    EXPECT_EQ(entries[0].viewHeight, 4.0f);
+    // (1, 1, 12, 4) on a 20 x 8 body with title frame: left and top at
+    // their minimum 1, right 13 short of 17, bottom 5 short of 7.
+    EXPECT_EQ(std::vector<BYTE>(entries[0].edgeFlags, entries[0].edgeFlags + 4), (std::vector<BYTE>{1, 1, 0, 0}));
+    EXPECT_FALSE(entries[0].clientArea.has_value());
+    EXPECT_EQ(entries[1].bodyWidth, 30.0f);
+    EXPECT_EQ(entries[1].viewWidth, 5.0f);
+    // (2, 1, 5, 6) on 30 x 12: only the top at its minimum.
+    EXPECT_EQ(std::vector<BYTE>(entries[1].edgeFlags, entries[1].edgeFlags + 4), (std::vector<BYTE>{0, 1, 0, 0}));
+    ASSERT_TRUE(entries[1].clientArea.has_value());
+    EXPECT_EQ(entries[1].clientArea->Height, 4.0f);
+    EXPECT_EQ(link.GetReceiverOrder(), (std::vector<short>{0, 1}));
+
+    // A saved layout with a third entry is applied to the two panels found
+    // and keeps the third.
+    const std::vector<BYTE> record = SavedBytes([&](CArchive& ar) {
+        ar << 3;
+        for (int e = 0; e < 3; ++e) {
+            for (float v : {4.0f + e, 5.0f, 24.0f, 10.0f, 6.0f + e, 3.0f})
+                ar << v;
+            ar << BYTE{0} << BYTE{1} << BYTE{1} << BYTE{0} << BYTE(e == 0);
+            if (e == 0)
+                ar << 0.5f << 0.5f << 2.0f << 2.0f;
+        }
+        ar << 2 << short{1} << short{0};
+    });
+    LoadingArchive ar(record);
+    link.Load(*ar, 157);
+    EXPECT_EQ(link.GetPanelEntries().size(), 3u);
+    for (int k = 0; k < 2; ++k) {
+        CInstModuleGui* gui = panels[k];
+        EXPECT_EQ(gui->GetPanelPosition().X, 4.0f + k);
+        EXPECT_EQ(gui->GetBodyWidth(), 24.0f);
+        EXPECT_EQ(gui->GetBodyHeight(), 10.0f);
+        EXPECT_EQ(gui->GetArea().Width, 6.0f + k);
+        EXPECT_EQ(gui->GetArea().Height, 3.0f);
+        EXPECT_EQ(gui->GetEdgeFlags(), CInstModuleGui::efTop | CInstModuleGui::efRight);
+    }
+    ASSERT_TRUE(panels[0]->GetClientArea().has_value());
+    EXPECT_EQ(panels[0]->GetClientArea()->Width, 2.0f);
+    // The second panel keeps the client area it had.
+    ASSERT_TRUE(panels[1]->GetClientArea().has_value());
+    EXPECT_EQ(panels[1]->GetClientArea()->Width, 3.0f);
+    // The stored order goes to the receivers in their list order.
+    InstList receivers;
+    const CModuleContents& contents = link.GetModule()->GetContents();
+    for (int c = 0; c < contents.GetComponentCount(); ++c)
+        if (contents.GetComponent(c)->IsWirelessIn())
+            receivers.push_back(contents.GetComponent(c));
+    ASSERT_EQ(receivers.size(), 2u);
+    EXPECT_EQ(static_cast<CInstWirelessIn*>(receivers[0])->GetOrderIndex(), 1);
+    EXPECT_EQ(static_cast<CInstWirelessIn*>(receivers[1])->GetOrderIndex(), 0);
+
+    // Detaching records the panels as they are now.
+    panels[0]->SetPanelPosition(7.0f, 7.0f);
+    auto back = link.ReleaseModule();
+    ASSERT_EQ(link.GetPanelEntries().size(), 2u);
+    EXPECT_EQ(link.GetPanelEntries()[0].viewX, 7.0f); // in the order the module holds them
+    EXPECT_EQ(link.GetReceiverOrder(), (std::vector<short>{1, 0}));
 }
 
 } // namespace

@@ -16,12 +16,20 @@ namespace qmtest {
 
 class FakeModelEngine : public IModelEngine {
 public:
+    int editorResizes = 0;
+    HWND viewWindow = nullptr;
+    CInst* mouseSource = nullptr;
     bool IsLoading() const override { return loading; }
     void SetLoading(bool value) override { loading = value; }
     void QueueForInit(CInst* component) override { initQueue.push_back(component); }
     void SuspendRedraws() override { ++redrawSuspensions; }
     void ResumeRedraws() override { --redrawSuspensions; }
     void ForgetDirtyModule(CInst* component) override { forgotten.push_back(component); }
+    int GetRedrawSuspendCount() const override { return redrawSuspensions; }
+    void AddDirtyRect(CInst* module, const RectF& rect, bool /*merge*/) override
+    {
+        dirtyRects.emplace_back(module, rect);
+    }
     TriggerLimitMode GetTriggerLimitMode() const override { return triggerLimitMode; }
     void RaiseMultiLinkTriggerDepth() override { ++multiLinkTriggerDepth; }
     void LowerMultiLinkTriggerDepth() override { --multiLinkTriggerDepth; }
@@ -40,11 +48,16 @@ public:
     bool IsClosing() const override { return closing; }
     CInstCustom* GetRootModule() const override { return rootModule; }
     CInstCustom* GetViewedModule() const override { return viewedModule; }
+    void ResizeToModuleGui(CInst* /*port*/) override { ++editorResizes; }
+    HWND GetViewWindow() const override { return viewWindow; }
+    CInst* GetMouseSource() const override { return mouseSource; }
+    void SetMouseSource(CInst* source) override { mouseSource = source; }
 
     bool loading = false;
     std::vector<CInst*> initQueue;
     int redrawSuspensions = 0;
     std::vector<CInst*> forgotten;
+    std::vector<std::pair<CInst*, RectF>> dirtyRects;
     TriggerLimitMode triggerLimitMode = TriggerLimitMode::Normal;
     int multiLinkTriggerDepth = 0;
     double time = 0.0;

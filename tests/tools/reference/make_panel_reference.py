@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Reference image of an empty front panel in the plug-in's editor window.
+"""Reference images of front panels in the plug-in's editor window.
 
 The example schematic of QmhostEditTest (qmexample --panel 60,30 --zoom 4)
 puts the schematic module at grid (10, 10) and its panel at (1, 1) on the
@@ -9,7 +9,16 @@ is the schematic area: background 0xD7D7D7 with a grid line every zoom
 pixels (0xCDCDCD), every fifth one counted from the schematic origin darker
 (0xC0C0C0). A grid line at window position h is 1 pixel wide and centred on
 h, so it covers [h - 0.5, h + 0.5): the pixel whose centre lies in that span
-is pixel h - 1. The image is written with numpy and zlib only.
+is pixel h - 1. The images are written with numpy and zlib only.
+
+empty-panel.png: the empty panel, the schematic area alone.
+
+two-level-panel.png (QmhostEditTest's two-level panel): the outer panel has
+the same place and size; a child module's panel of 20 x 12 units sits at
+(10, 5) in it, so at window pixels [40, 120) x [20, 68), filled by the test
+view in 0x3060C0. The click at window pixel (61, 41) is grid (5.25, 5.25)
+in the inner panel; the view marks grid square (5, 5) of its own panel,
+window pixels [60, 64) x [40, 44), in 0xFFD000.
 
 Run from this folder:  /usr/bin/python3 make_panel_reference.py
 """
@@ -38,22 +47,35 @@ def grid_pixels(length):
     return lines
 
 
-image = np.full((HEIGHT, WIDTH), AREA, dtype=np.uint8)
-columns, rows = grid_pixels(WIDTH), grid_pixels(HEIGHT)
-# Horizontal lines are drawn after the vertical ones and cover them.
-for x, grey in columns.items():
-    image[:, x] = grey
-for y, grey in rows.items():
-    image[y, :] = grey
-
-rgb = np.repeat(image[:, :, None], 3, axis=2)
-raw = b"".join(b"\x00" + rgb[y].tobytes() for y in range(HEIGHT))
+def schematic_area():
+    image = np.full((HEIGHT, WIDTH), AREA, dtype=np.uint8)
+    columns, rows = grid_pixels(WIDTH), grid_pixels(HEIGHT)
+    # Horizontal lines are drawn after the vertical ones and cover them.
+    for x, grey in columns.items():
+        image[:, x] = grey
+    for y, grey in rows.items():
+        image[y, :] = grey
+    return np.repeat(image[:, :, None], 3, axis=2)
 
 
 def chunk(tag, data):
     return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
 
 
-png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 2, 0, 0, 0))
-png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-open("empty-panel.png", "wb").write(png)
+def write_png(path, rgb):
+    raw = b"".join(b"\x00" + rgb[y].tobytes() for y in range(HEIGHT))
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 2, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    open(path, "wb").write(png)
+
+
+def fill(rgb, left, top, right, bottom, colour):
+    rgb[top:bottom, left:right] = [(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF]
+
+
+write_png("empty-panel.png", schematic_area())
+
+two_level = schematic_area()
+fill(two_level, 40, 20, 120, 68, 0x3060C0)
+fill(two_level, 60, 40, 64, 44, 0xFFD000)
+write_png("two-level-panel.png", two_level)

@@ -108,10 +108,14 @@ TEST_F(EditSpinnerDrawingTest, SmallZoomsDrawNoArrowsAndStringsNoSpinner)
     auto* text = Add<CInstAllEdit>(CInstAllEdit::kStringEdit);
     Draw(*text, 8.0f);
     ExpectGrey(At(90, 12), 255, 0, "the edit area stays white");
-    EXPECT_EQ(text->HitTestItem(PointF(10.5f, 1.0f)), nullptr);
+    // Without a spinner the edit area's hit (item 1) ends at its width.
+    ASSERT_NE(text->HitTestItem(PointF(10.5f, 1.0f)), nullptr);
+    EXPECT_EQ(text->HitTestItem(PointF(10.5f, 1.0f))->m_item, 1);
+    EXPECT_EQ(text->HitTestItem(PointF(11.5f, 1.0f)), nullptr);
     ASSERT_NE(edit->HitTestItem(PointF(10.5f, 1.0f)), nullptr);
     EXPECT_EQ(edit->HitTestItem(PointF(10.5f, 1.0f))->m_item, 0);
-    EXPECT_EQ(edit->HitTestItem(PointF(9.5f, 1.0f)), nullptr);
+    ASSERT_NE(edit->HitTestItem(PointF(9.5f, 1.0f)), nullptr);
+    EXPECT_EQ(edit->HitTestItem(PointF(9.5f, 1.0f))->m_item, 1);
 }
 
 } // namespace

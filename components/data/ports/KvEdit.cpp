@@ -1,0 +1,47 @@
+#include "components/data/ports/KvEdit.h"
+
+#include "components/data/ports/InstEditBase.h"
+#include "platform/MessageLoop.h"
+
+int CKvEdit::OnCreate()
+{
+    const int result = CInPlaceEdit::OnCreate();
+    m_ended = false;
+    return result;
+}
+
+void CKvEdit::OnChange()
+{
+    if (m_owner && !m_ended)
+        m_owner->OnEditChanged();
+}
+
+void CKvEdit::Close(bool byTab, bool byClick)
+{
+    if (m_ended)
+        return;
+    const CString text = GetWindowText();
+    m_ended = true;
+    if (m_owner)
+        m_owner->ApplyEditText(GetStartingText(), text, byTab, byClick);
+    // Destroying the window takes the focus away, which calls Close again;
+    // the ended flag makes that call return at once.
+    CInPlaceEdit::Close(byTab, byClick);
+    if (m_owner)
+        m_owner->ForgetInPlaceEdit(this);
+    m_owner = nullptr;
+    DeleteLater();
+}
+
+void CKvEdit::Abandon()
+{
+    m_owner = nullptr;
+    m_ended = true;
+    CInPlaceEdit::Close(false, false);
+    DeleteLater();
+}
+
+void CKvEdit::DeleteLater()
+{
+    GetGuiLoop().PostCall([this] { delete this; });
+}

@@ -296,6 +296,8 @@ private:
     // The end of a panel switch: a properties panel left behind drops its
     // property panels, then the target is shown.
     void ShowGui(CInstModuleGui* target, bool fromProperties);
+    void AnimateSize(int fromWidth, int fromHeight, int speed);
+    void RepaintResize(int oldWidth, int oldHeight);
 
 public:
     bool m_exportExcluded = false;     // written as an empty slot under the export filter

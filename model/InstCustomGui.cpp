@@ -9,9 +9,11 @@
 #include "model/InstModuleGui.h"
 #include "model/InstWirelessIn.h"
 #include "model/InstWirelessOut.h"
+#include "model/ModelEngine.h"
 #include "model/ModuleGuiPorts.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -158,8 +160,73 @@ void CInstCustom::ShowGui(CInstModuleGui* target, bool fromProperties)
         DestroyPropertyGuis();
         FindPropertiesReceivers();
     }
+    const int fromWidth = GetGuiWidth();
+    const int fromHeight = GetGuiHeight();
     m_currentGui = target;
+    IModelEngine* engine = GetEngine();
+    if (engine && engine->IsModuleAnimationOn())
+        AnimateSize(fromWidth, fromHeight, engine->GetModuleAnimationSpeed());
     UpdateGuiLayout();
+}
+
+// The shown GUI starts at the size the module had and grows or shrinks to its
+// own: the width first, then the height, each by at most one step at a time.
+// Larger modules take larger steps so that every switch takes about as long.
+void CInstCustom::AnimateSize(int fromWidth, int fromHeight, int speed)
+{
+    const int toWidth = GetGuiWidth();
+    const int toHeight = GetGuiHeight();
+    const RectF area = GetGuiRect();
+    const long long shown =
+        std::max(static_cast<long long>(fromWidth) * fromHeight, static_cast<long long>(toWidth) * toHeight);
+    // A speed below 1 would never arrive.
+    const long long step = std::max(speed, 1) * std::max(1LL, shown / 400);
+    auto toward = [step](int value, int target) {
+        return static_cast<int>(value < target ? std::min<long long>(target, value + step)
+                                               : std::max<long long>(target, value - step));
+    };
+    int width = fromWidth;
+    int height = fromHeight;
+    // What the window shows: the target GUI already answers with its own size.
+    int shownWidth = fromWidth;
+    int shownHeight = fromHeight;
+    while (width != toWidth || height != toHeight) {
+        if (width != toWidth)
+            width = toward(width, toWidth);
+        else
+            height = toward(height, toHeight);
+        SetShownSize(width, height);
+        if (m_currentGui) {
+            // The panel keeps its own area; only the body around it moves.
+            m_currentGui->SetArea(area.X, area.Y, area.Width, area.Height, false);
+            m_currentGui->FitToModule();
+        }
+        SortPorts();
+        RepaintResize(shownWidth, shownHeight);
+        shownWidth = GetGuiWidth();
+        shownHeight = GetGuiHeight();
+    }
+    if (m_currentGui)
+        m_currentGui->SetArea(area.X, area.Y, area.Width, area.Height, false);
+}
+
+// Has the window repaint what the module covered at the old size and covers
+// now, half a grid unit wider on every side, in whole pixels of the parent.
+void CInstCustom::RepaintResize(int oldWidth, int oldHeight)
+{
+    IModelEngine* engine = GetEngine();
+    if (!engine || !m_parent || !(m_parent->GetZoom() > 0.0f))
+        return;
+    const float zoom = m_parent->GetZoom();
+    const float margin = zoom * 0.5f;
+    const float width = static_cast<float>(std::max(oldWidth, GetGuiWidth()));
+    const float height = static_cast<float>(std::max(oldHeight, GetGuiHeight()));
+    const float left = std::trunc((m_x - 2.0f) * zoom - margin);
+    const float top = std::trunc(m_y * zoom - margin);
+    const float right = std::trunc((m_x + width) * zoom + margin);
+    const float bottom = std::trunc((m_y + height) * zoom + margin);
+    engine->AddDirtyRect(this, RectF(left / zoom - m_x, top / zoom - m_y, (right - left) / zoom, (bottom - top) / zoom),
+                         true);
 }
 
 void CInstCustom::FindPropertiesReceivers()

@@ -21,6 +21,7 @@
 #include "platform/GdiplusImage.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 #include "../support/ArchiveBytes.h"
@@ -1014,4 +1015,52 @@ TEST_F(PanelAnimationTest, WithoutAnimationOrEngineTheTargetIsShownAtOnce)
     alone->ShowFrontPanel();
     EXPECT_EQ(alone->GetCurrentGui(), nullptr);
     EXPECT_EQ(alone->GetGuiWidth(), 6);
+}
+
+TEST_F(PanelAnimationTest, AGrowingPropertiesPanelPushesTheModuleIntoTheWindowAndBack)
+{
+    // A 300 x 200 pixel client area at zoom 8; the module's box at grid
+    // (20, 20) ends at pixel (20 + w) * 8 on the right and (20 + h) * 8 below.
+    HWND window = CreateWindowEx(0, "schematic", 0, 0, 0, 300, 200, nullptr, 0, nullptr);
+    ASSERT_NE(window, nullptr);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    ASSERT_EQ(client.right, 300);
+    ASSERT_EQ(client.bottom, 200);
+    engine.viewWindow = window;
+    std::vector<Size> positions;
+    engine.onDirtyRect = [&](CInst* dirty, const RectF&) {
+        if (dirty == module)
+            positions.emplace_back(module->GetX(), module->GetY());
+    };
+    module->ShowFrontPanel(); // 12 x 7, inside the window before the switch
+    positions.clear();
+
+    // 12x7 -> 20x8 by 3: after 15x7 the bottom is 16 pixels out (up 3);
+    // after 18x7 the right edge 4 out (left 1); after 20x7, 12 out (left 2);
+    // after 20x8 the bottom lies exactly on the edge.
+    module->ShowProperties();
+    EXPECT_EQ(positions, (std::vector<Size>{{20, 17}, {19, 17}, {17, 17}, {17, 17}}));
+    EXPECT_EQ(module->GetPropertiesShiftX(), 3);
+    EXPECT_EQ(module->GetPropertiesShiftY(), 3);
+
+    // Back to the front panel: one step of 3 returns both shifts.
+    positions.clear();
+    module->ShowProperties();
+    EXPECT_EQ(positions, (std::vector<Size>{{20, 20}, {20, 20}, {20, 20}, {20, 20}}));
+    EXPECT_EQ(module->GetPropertiesShiftX(), 0);
+    EXPECT_EQ(module->GetPropertiesShiftY(), 0);
+
+    // Near the parent's left edge the module stays where it is: at grid x 1
+    // and zoom 16 the 18-unit step ends at pixel 304, but x - 1 is not > 0.
+    module->MoveBy(-19, 0, 0);
+    root->SetZoom(16.0f);
+    positions.clear();
+    module->ShowProperties();
+    EXPECT_FALSE(positions.empty());
+    EXPECT_EQ(module->GetX(), 1);
+    EXPECT_EQ(module->GetPropertiesShiftX(), 0);
+    EXPECT_GT(module->GetPropertiesShiftY(), 0);
+    engine.viewWindow = nullptr;
+    DestroyWindow(window);
 }

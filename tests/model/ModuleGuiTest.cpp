@@ -862,6 +862,15 @@ protected:
         };
     }
 
+    // Back to the plain box from whatever the module shows.
+    void ShowPlainBox()
+    {
+        module->ShowFrontPanel();
+        if (module->GetCurrentGui())
+            module->ShowFrontPanel();
+        ASSERT_EQ(module->GetCurrentGui(), nullptr);
+    }
+
     CInstCustom* module = nullptr;
     CInstModuleGui* front = nullptr;
     CInstModuleGui* properties = nullptr;
@@ -942,10 +951,7 @@ TEST_F(PanelAnimationTest, TheSizeStepsWidthFirstThenHeight)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        module->ShowFrontPanel(); // back to the plain box from a front panel
-        if (module->GetCurrentGui())
-            module->ShowFrontPanel();
-        ASSERT_EQ(module->GetCurrentGui(), nullptr);
+        ShowPlainBox();
         properties->SetBodySize(static_cast<float>(c.propertiesBody.first),
                                 static_cast<float>(c.propertiesBody.second));
         for (auto show : c.before)
@@ -977,9 +983,7 @@ TEST_F(PanelAnimationTest, EachStepRepaintsTheUnionWidenedByHalfTheZoomInWholePi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zoom);
-        module->ShowFrontPanel();
-        if (module->GetCurrentGui())
-            module->ShowFrontPanel();
+        ShowPlainBox();
         root->SetZoom(c.zoom);
         rects.clear();
         module->ShowFrontPanel();

@@ -154,6 +154,16 @@ TriggerLimitMode CSynth::GetTriggerLimitMode() const
     return TriggerLimitModeForSetting(m_runState->GetTriggerLimitMode());
 }
 
+bool CSynth::IsModuleAnimationOn() const
+{
+    return CPreferences::Get().m_animateModules;
+}
+
+int CSynth::GetModuleAnimationSpeed() const
+{
+    return CPreferences::Get().m_moduleAnimationSpeed;
+}
+
 void CSynth::SetTriggerLimitMode(int setting)
 {
     m_runState->SetTriggerLimitMode(setting);

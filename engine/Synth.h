@@ -310,6 +310,8 @@ public:
     TriggerLimitMode GetTriggerLimitMode() const override;
     // The "Trigger Limit" setting (TriggerLimitModeForSetting) into the run state.
     void SetTriggerLimitMode(int setting);
+    bool IsModuleAnimationOn() const override;
+    int GetModuleAnimationSpeed() const override;
     void RaiseMultiLinkTriggerDepth() override { ++m_multiLinkTriggerDepth; }
     void LowerMultiLinkTriggerDepth() override { --m_multiLinkTriggerDepth; }
     int GetMultiLinkTriggerDepth() const override { return m_multiLinkTriggerDepth; }

@@ -133,6 +133,9 @@ public:
     bool HasFrontPanelGui() const { return FindFrontPanelGui() != nullptr; }
     bool HasPropertiesGui() const { return FindPropertiesGui() != nullptr; }
     bool IsShowingProperties() const;
+    // How far the module moved left and up to keep its properties panel in the window.
+    int GetPropertiesShiftX() const { return m_propertiesShiftX; }
+    int GetPropertiesShiftY() const { return m_propertiesShiftY; }
     bool HasTitleFrame() const;
     void UpdateGuiLayout();
     // The shown panel takes the clicks on the module's body: points
@@ -296,6 +299,9 @@ private:
     // The end of a panel switch: a properties panel left behind drops its
     // property panels, then the target is shown.
     void ShowGui(CInstModuleGui* target, bool fromProperties);
+    void AnimateSize(int fromWidth, int fromHeight, int speed);
+    void KeepInsideWindow();
+    void RepaintResize(int oldX, int oldY, int oldWidth, int oldHeight);
 
 public:
     bool m_exportExcluded = false;     // written as an empty slot under the export filter

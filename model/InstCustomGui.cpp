@@ -9,9 +9,12 @@
 #include "model/InstModuleGui.h"
 #include "model/InstWirelessIn.h"
 #include "model/InstWirelessOut.h"
+#include "model/ModelEngine.h"
 #include "model/ModuleGuiPorts.h"
+#include "platform/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -158,8 +161,118 @@ void CInstCustom::ShowGui(CInstModuleGui* target, bool fromProperties)
         DestroyPropertyGuis();
         FindPropertiesReceivers();
     }
+    const int fromWidth = GetGuiWidth();
+    const int fromHeight = GetGuiHeight();
     m_currentGui = target;
+    IModelEngine* engine = GetEngine();
+    if (engine && engine->IsModuleAnimationOn())
+        AnimateSize(fromWidth, fromHeight, engine->GetModuleAnimationSpeed());
     UpdateGuiLayout();
+}
+
+// The shown GUI starts at the size the module had and grows or shrinks to its
+// own: the width first, then the height, each by at most one step at a time.
+// Larger modules take larger steps so that every switch takes about as long.
+// A growing properties panel pushes the module left and up to stay inside the
+// window; leaving the properties panel moves it back by the same steps.
+void CInstCustom::AnimateSize(int fromWidth, int fromHeight, int speed)
+{
+    const int toWidth = GetGuiWidth();
+    const int toHeight = GetGuiHeight();
+    const RectF area = GetGuiRect();
+    const bool toProperties = IsShowingProperties();
+    const long long shown =
+        std::max(static_cast<long long>(fromWidth) * fromHeight, static_cast<long long>(toWidth) * toHeight);
+    // A speed below 1 would never arrive.
+    const long long step = std::max(speed, 1) * std::max(1LL, shown / 400);
+    auto toward = [step](int value, int target) {
+        return static_cast<int>(value < target ? std::min<long long>(target, value + step)
+                                               : std::max<long long>(target, value - step));
+    };
+    int width = fromWidth;
+    int height = fromHeight;
+    // What the window shows: the target GUI already answers with its own size.
+    int shownWidth = fromWidth;
+    int shownHeight = fromHeight;
+    auto movingBack = [&] { return !toProperties && (m_propertiesShiftX > 0 || m_propertiesShiftY > 0); };
+    while (width != toWidth || height != toHeight || movingBack()) {
+        const int shownX = m_x;
+        const int shownY = m_y;
+        if (width != toWidth)
+            width = toward(width, toWidth);
+        else if (height != toHeight)
+            height = toward(height, toHeight);
+        SetShownSize(width, height);
+        if (m_currentGui) {
+            // The panel keeps its own area; only the body around it moves.
+            m_currentGui->SetArea(area.X, area.Y, area.Width, area.Height, false);
+            m_currentGui->FitToModule();
+        }
+        SortPorts();
+        if (toProperties) {
+            KeepInsideWindow();
+        } else if (movingBack()) {
+            const int dx = static_cast<int>(std::min<long long>(m_propertiesShiftX, step));
+            const int dy = static_cast<int>(std::min<long long>(m_propertiesShiftY, step));
+            MoveBy(dx, dy, 0);
+            m_propertiesShiftX = static_cast<BYTE>(m_propertiesShiftX - dx);
+            m_propertiesShiftY = static_cast<BYTE>(m_propertiesShiftY - dy);
+        }
+        RepaintResize(shownX, shownY, shownWidth, shownHeight);
+        shownWidth = GetGuiWidth();
+        shownHeight = GetGuiHeight();
+    }
+    if (m_currentGui)
+        m_currentGui->SetArea(area.X, area.Y, area.Width, area.Height, false);
+}
+
+// Moves the module left and up by whole grid units when its right or bottom
+// edge lies beyond the window's client area, as long as it stays right of
+// and below the parent's origin; the shifts remember how far.
+void CInstCustom::KeepInsideWindow()
+{
+    IModelEngine* engine = GetEngine();
+    HWND window = engine ? engine->GetViewWindow() : nullptr;
+    RECT client{};
+    if (!window || !m_parent || !(m_parent->GetZoom() > 0.0f) || !GetClientRect(window, &client))
+        return;
+    const float zoom = m_parent->GetZoom();
+    const PointF scroll = m_parent->GetViewOffset();
+    const RectF box = GetRect(zoom);
+    auto overshoot = [zoom](float edge, LONG limit) {
+        const float d = edge - static_cast<float>(limit);
+        return d > 0.0f ? static_cast<int>(d / zoom) + 1 : 0;
+    };
+    const int nx = overshoot(box.X + box.Width - scroll.X, client.right);
+    if (nx > 0 && m_x - nx > 0 && m_propertiesShiftX + nx <= 255) {
+        MoveBy(-nx, 0, 0);
+        m_propertiesShiftX = static_cast<BYTE>(m_propertiesShiftX + nx);
+    }
+    const int ny = overshoot(box.Y + box.Height - scroll.Y, client.bottom);
+    if (ny > 0 && m_y - ny > 0 && m_propertiesShiftY + ny <= 255) {
+        MoveBy(0, -ny, 0);
+        m_propertiesShiftY = static_cast<BYTE>(m_propertiesShiftY + ny);
+    }
+}
+
+// Has the window repaint what the module covered before the step and covers
+// now, half a grid unit wider on every side, in whole pixels of the parent.
+void CInstCustom::RepaintResize(int oldX, int oldY, int oldWidth, int oldHeight)
+{
+    IModelEngine* engine = GetEngine();
+    if (!engine || !m_parent || !(m_parent->GetZoom() > 0.0f))
+        return;
+    const float zoom = m_parent->GetZoom();
+    const float margin = zoom * 0.5f;
+    const float x = static_cast<float>(m_x);
+    const float y = static_cast<float>(m_y);
+    const float left = std::trunc(static_cast<float>(std::min(oldX, static_cast<int>(m_x)) - 2) * zoom - margin);
+    const float top = std::trunc(static_cast<float>(std::min(oldY, static_cast<int>(m_y))) * zoom - margin);
+    const float right = std::trunc(static_cast<float>(std::max(oldX + oldWidth, m_x + GetGuiWidth())) * zoom + margin);
+    const float bottom =
+        std::trunc(static_cast<float>(std::max(oldY + oldHeight, m_y + GetGuiHeight())) * zoom + margin);
+    engine->AddDirtyRect(this, RectF(left / zoom - x, top / zoom - y, (right - left) / zoom, (bottom - top) / zoom),
+                         true);
 }
 
 void CInstCustom::FindPropertiesReceivers()

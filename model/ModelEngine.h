@@ -40,6 +40,10 @@ public:
     virtual void AddDirtyRect(CInst* module, const RectF& rect, bool merge) = 0;
     // A component left the schematic: drop it from the redraw bookkeeping.
     virtual void ForgetDirtyModule(CInst* component) = 0;
+    // "Animate modules": a module switching panels grows or shrinks in
+    // steps of "Module animation speed" grid units (scaled by its area).
+    virtual bool IsModuleAnimationOn() const = 0;
+    virtual int GetModuleAnimationSpeed() const = 0;
 
     // ---- Drawing -----------------------------------------------------------------
     // Held while a module's inside is drawn; the central tickers hold it

@@ -21,6 +21,7 @@
 #include "platform/GdiplusImage.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 #include "../support/ArchiveBytes.h"
@@ -834,4 +835,236 @@ TEST_F(ModuleGuiTest, ABitmapPanelIsDrawnThroughItsCachedPicture)
     gui->DrawPanel(2, 3, g, 4.0f, nullptr, true);
     EXPECT_EQ(gui->GetCachedBitmap(), nullptr);
     SetRunMode(mode);
+}
+
+namespace {
+
+using Size = std::pair<int, int>;
+
+// A module with a front panel (12 x 7) and a properties panel, showing its
+// plain box (6 x 3); the sizes the module shows at each repaint are recorded.
+class PanelAnimationTest : public ModuleGuiTest {
+protected:
+    void SetUp() override
+    {
+        module = Module(root.get());
+        front = static_cast<CInstModuleGui*>(
+            module->GetContents().AddComponent(module->CreateComponent(1191, &engine, 5, 5)));
+        properties = static_cast<CInstModuleGui*>(
+            module->GetContents().AddComponent(module->CreateComponent(1192, &engine, 5, 9)));
+        front->SetBodySize(12, 7);
+        module->ShowFrontPanel();
+        engine.onDirtyRect = [this](CInst* dirty, const RectF& rect) {
+            if (dirty != module)
+                return;
+            sizes.emplace_back(module->GetGuiWidth(), module->GetGuiHeight());
+            rects.push_back(rect);
+        };
+    }
+
+    // Back to the plain box from whatever the module shows.
+    void ShowPlainBox()
+    {
+        module->ShowFrontPanel();
+        if (module->GetCurrentGui())
+            module->ShowFrontPanel();
+        ASSERT_EQ(module->GetCurrentGui(), nullptr);
+    }
+
+    CInstCustom* module = nullptr;
+    CInstModuleGui* front = nullptr;
+    CInstModuleGui* properties = nullptr;
+    std::vector<Size> sizes;
+    std::vector<RectF> rects;
+};
+
+} // namespace
+
+TEST_F(PanelAnimationTest, TheSizeStepsWidthFirstThenHeight)
+{
+    struct Case {
+        const char* name;
+        int speed;
+        Size propertiesBody;
+        std::vector<void (CInstCustom::*)()> before; // from the plain box
+        void (CInstCustom::*show)();
+        std::vector<Size> expected;
+    };
+    using C = CInstCustom;
+    // step = speed x max(1, floor(A / 400)), A the larger shown area.
+    const Case cases[] = {
+        // 6x3 -> 12x7: A = 84, step 3.
+        {"plain to front", 3, {20, 8}, {}, &C::ShowFrontPanel, {{9, 3}, {12, 3}, {12, 6}, {12, 7}}},
+        // 12x7 -> 6x3: shrinking, step 3.
+        {"front to plain", 3, {20, 8}, {&C::ShowFrontPanel}, &C::ShowFrontPanel, {{9, 7}, {6, 7}, {6, 4}, {6, 3}}},
+        // 12x7 -> 20x8: A = 160, step 3; the last step of each side is short.
+        {"front to properties",
+         3,
+         {20, 8},
+         {&C::ShowFrontPanel},
+         &C::ShowProperties,
+         {{15, 7}, {18, 7}, {20, 7}, {20, 8}}},
+        {"properties to front",
+         3,
+         {20, 8},
+         {&C::ShowFrontPanel, &C::ShowProperties},
+         &C::ShowProperties,
+         {{17, 8}, {14, 8}, {12, 8}, {12, 7}}},
+        // 12x7 -> 50x20: A = 1000, step 3 x 2 = 6.
+        {"large properties",
+         3,
+         {50, 20},
+         {&C::ShowFrontPanel},
+         &C::ShowProperties,
+         {{18, 7}, {24, 7}, {30, 7}, {36, 7}, {42, 7}, {48, 7}, {50, 7}, {50, 13}, {50, 19}, {50, 20}}},
+        // 50x20 -> 12x7 at speed 1: A = 1000, step 2.
+        {"large back at speed 1",
+         1,
+         {50, 20},
+         {&C::ShowFrontPanel, &C::ShowProperties},
+         &C::ShowProperties,
+         {{48, 20}, {46, 20}, {44, 20}, {42, 20}, {40, 20}, {38, 20}, {36, 20}, {34, 20}, {32, 20},
+          {30, 20}, {28, 20}, {26, 20}, {24, 20}, {22, 20}, {20, 20}, {18, 20}, {16, 20}, {14, 20},
+          {12, 20}, {12, 18}, {12, 16}, {12, 14}, {12, 12}, {12, 10}, {12, 8},  {12, 7}}},
+        // 6x3 -> 20x20: A = 400 exactly, floor(400 / 400) = 1, step 2 at speed 2.
+        {"area of 400",
+         2,
+         {20, 20},
+         {&C::ShowFrontPanel, &C::ShowFrontPanel},
+         &C::ShowProperties,
+         {{8, 3},
+          {10, 3},
+          {12, 3},
+          {14, 3},
+          {16, 3},
+          {18, 3},
+          {20, 3},
+          {20, 5},
+          {20, 7},
+          {20, 9},
+          {20, 11},
+          {20, 13},
+          {20, 15},
+          {20, 17},
+          {20, 19},
+          {20, 20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowPlainBox();
+        properties->SetBodySize(static_cast<float>(c.propertiesBody.first),
+                                static_cast<float>(c.propertiesBody.second));
+        for (auto show : c.before)
+            (module->*show)();
+        engine.moduleAnimationSpeed = c.speed;
+        sizes.clear();
+        (module->*c.show)();
+        EXPECT_EQ(sizes, c.expected);
+        EXPECT_EQ(Size(module->GetGuiWidth(), module->GetGuiHeight()), c.expected.back());
+        engine.moduleAnimationSpeed = 3;
+    }
+    // The panel switched to keeps its own size.
+    EXPECT_EQ(properties->GetBodyWidth(), 20.0f);
+    EXPECT_EQ(front->GetBodyWidth(), 12.0f);
+    EXPECT_EQ(front->GetBodyHeight(), 7.0f);
+}
+
+TEST_F(PanelAnimationTest, EachStepRepaintsTheUnionWidenedByHalfTheZoomInWholePixels)
+{
+    // The module at grid (20, 20), its box two units left of it: 6x3 -> 9x3
+    // covers pixels x 18..29, y 20..23 at zoom z, widened by z / 2.
+    struct Case {
+        float zoom;
+        float left, top, right, bottom; // pixels in the parent
+    };
+    const Case cases[] = {
+        {8.0f, 140, 156, 236, 188}, // 144 - 4, 160 - 4, 232 + 4, 184 + 4
+        {5.0f, 87, 97, 147, 117},   // 87.5, 97.5, 147.5, 117.5 truncated
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        ShowPlainBox();
+        root->SetZoom(c.zoom);
+        rects.clear();
+        module->ShowFrontPanel();
+        ASSERT_FALSE(rects.empty());
+        const RectF& r = rects.front();
+        EXPECT_NEAR((r.X + 20.0f) * c.zoom, c.left, 1e-3);
+        EXPECT_NEAR((r.Y + 20.0f) * c.zoom, c.top, 1e-3);
+        EXPECT_NEAR((r.X + r.Width + 20.0f) * c.zoom, c.right, 1e-3);
+        EXPECT_NEAR((r.Y + r.Height + 20.0f) * c.zoom, c.bottom, 1e-3);
+    }
+}
+
+TEST_F(PanelAnimationTest, WithoutAnimationOrEngineTheTargetIsShownAtOnce)
+{
+    engine.animateModules = false;
+    module->ShowFrontPanel();
+    EXPECT_EQ(module->GetCurrentGui(), front);
+    EXPECT_EQ(Size(module->GetGuiWidth(), module->GetGuiHeight()), Size(12, 7));
+    module->ShowProperties();
+    EXPECT_EQ(module->GetCurrentGui(), properties);
+    EXPECT_EQ(module->GetGuiWidth(), 20);
+    EXPECT_TRUE(sizes.empty());
+
+    // A module without an engine.
+    auto alone = std::make_unique<CInstCustom>(CInstCustom::kTypeId, nullptr, nullptr, 0, 0);
+    auto* panel =
+        static_cast<CInstModuleGui*>(alone->GetContents().AddComponent(alone->CreateComponent(1191, nullptr, 5, 5)));
+    panel->SetBodySize(12, 7);
+    alone->ShowFrontPanel();
+    alone->ShowFrontPanel();
+    EXPECT_EQ(alone->GetCurrentGui(), panel);
+    EXPECT_EQ(Size(alone->GetGuiWidth(), alone->GetGuiHeight()), Size(12, 7));
+    alone->ShowFrontPanel();
+    EXPECT_EQ(alone->GetCurrentGui(), nullptr);
+    EXPECT_EQ(alone->GetGuiWidth(), 6);
+}
+
+TEST_F(PanelAnimationTest, AGrowingPropertiesPanelPushesTheModuleIntoTheWindowAndBack)
+{
+    // A 300 x 200 pixel client area at zoom 8; the module's box at grid
+    // (20, 20) ends at pixel (20 + w) * 8 on the right and (20 + h) * 8 below.
+    HWND window = CreateWindowEx(0, "schematic", 0, 0, 0, 300, 200, nullptr, 0, nullptr);
+    ASSERT_NE(window, nullptr);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    ASSERT_EQ(client.right, 300);
+    ASSERT_EQ(client.bottom, 200);
+    engine.viewWindow = window;
+    std::vector<Size> positions;
+    engine.onDirtyRect = [&](CInst* dirty, const RectF&) {
+        if (dirty == module)
+            positions.emplace_back(module->GetX(), module->GetY());
+    };
+    module->ShowFrontPanel(); // 12 x 7, inside the window before the switch
+    positions.clear();
+
+    // 12x7 -> 20x8 by 3: after 15x7 the bottom is 16 pixels out (up 3);
+    // after 18x7 the right edge 4 out (left 1); after 20x7, 12 out (left 2);
+    // after 20x8 the bottom lies exactly on the edge.
+    module->ShowProperties();
+    EXPECT_EQ(positions, (std::vector<Size>{{20, 17}, {19, 17}, {17, 17}, {17, 17}}));
+    EXPECT_EQ(module->GetPropertiesShiftX(), 3);
+    EXPECT_EQ(module->GetPropertiesShiftY(), 3);
+
+    // Back to the front panel: one step of 3 returns both shifts.
+    positions.clear();
+    module->ShowProperties();
+    EXPECT_EQ(positions, (std::vector<Size>{{20, 20}, {20, 20}, {20, 20}, {20, 20}}));
+    EXPECT_EQ(module->GetPropertiesShiftX(), 0);
+    EXPECT_EQ(module->GetPropertiesShiftY(), 0);
+
+    // Near the parent's left edge the module stays where it is: at grid x 1
+    // and zoom 16 the 18-unit step ends at pixel 304, but x - 1 is not > 0.
+    module->MoveBy(-19, 0, 0);
+    root->SetZoom(16.0f);
+    positions.clear();
+    module->ShowProperties();
+    EXPECT_FALSE(positions.empty());
+    EXPECT_EQ(module->GetX(), 1);
+    EXPECT_EQ(module->GetPropertiesShiftX(), 0);
+    EXPECT_GT(module->GetPropertiesShiftY(), 0);
+    engine.viewWindow = nullptr;
+    DestroyWindow(window);
 }

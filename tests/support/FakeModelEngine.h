@@ -9,6 +9,7 @@
 #include "model/TimedEventBase.h"
 #include "platform/Sync.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,7 +30,11 @@ public:
     void AddDirtyRect(CInst* module, const RectF& rect, bool /*merge*/) override
     {
         dirtyRects.emplace_back(module, rect);
+        if (onDirtyRect)
+            onDirtyRect(module, rect);
     }
+    bool IsModuleAnimationOn() const override { return animateModules; }
+    int GetModuleAnimationSpeed() const override { return moduleAnimationSpeed; }
     TriggerLimitMode GetTriggerLimitMode() const override { return triggerLimitMode; }
     void RaiseMultiLinkTriggerDepth() override { ++multiLinkTriggerDepth; }
     void LowerMultiLinkTriggerDepth() override { --multiLinkTriggerDepth; }
@@ -58,6 +63,9 @@ public:
     int redrawSuspensions = 0;
     std::vector<CInst*> forgotten;
     std::vector<std::pair<CInst*, RectF>> dirtyRects;
+    std::function<void(CInst*, const RectF&)> onDirtyRect; // called after each AddDirtyRect
+    bool animateModules = true;
+    int moduleAnimationSpeed = 3;
     TriggerLimitMode triggerLimitMode = TriggerLimitMode::Normal;
     int multiLinkTriggerDepth = 0;
     double time = 0.0;

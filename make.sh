@@ -92,6 +92,7 @@ ensure_i386_exec() {
   local probe="${TMPDIR:-/tmp}/qm-i386-probe.$$"
   printf 'int main(void){return 0;}\n' | gcc -m32 -x c - -o "$probe"
   if "$probe" 2>/dev/null; then rm -f "$probe"; return; fi
+  QM_EMULATED=ON
   local misc=/proc/sys/fs/binfmt_misc
   [ -f "$misc/register" ] || as_root mount -t binfmt_misc binfmt_misc "$misc"
   if [ ! -e "$misc/qemu-i386" ]; then
@@ -168,10 +169,11 @@ configure() {
     cmake -S "$ROOT" -B "$BUILD" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/i386-linux.cmake" \
       -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-RelWithDebInfo}" \
-      -DQM_WARNINGS_AS_ERRORS="$werror"
+      -DQM_WARNINGS_AS_ERRORS="$werror" \
+      -DQM_TESTS_UNDER_EMULATION="${QM_EMULATED:-OFF}"
   elif [ -n "${CI:-}" ]; then
     # A build folder configured without CI keeps its setting otherwise.
-    cmake -B "$BUILD" -DQM_WARNINGS_AS_ERRORS=ON >/dev/null
+    cmake -B "$BUILD" -DQM_WARNINGS_AS_ERRORS=ON -DQM_TESTS_UNDER_EMULATION="${QM_EMULATED:-OFF}" >/dev/null
   fi
 }
 

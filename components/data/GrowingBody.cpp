@@ -22,3 +22,8 @@ void DrawGrowingBody(CInst& component, Gdiplus::Graphics& g, const PointF& posit
     CGOStdPrimitiveTitle heading(RectF(0.0f, 0.0f, kBodyWidth, 0.0f), title, true);
     heading.Draw(&g, zoom, &position);
 }
+
+RectF GrowingComponentLabelRect(const PointF& position)
+{
+    return RectF(position.X, position.Y - 1.5f, 8.0f, 2.0f);
+}

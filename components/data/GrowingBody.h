@@ -15,4 +15,7 @@ namespace Gdiplus {
 class Graphics;
 }
 
+// The label's place: above the body, as wide as it.
+RectF GrowingComponentLabelRect(const PointF& position);
+
 void DrawGrowingBody(CInst& component, Gdiplus::Graphics& g, const PointF& position, float zoom, const CString& title);

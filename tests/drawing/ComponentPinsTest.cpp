@@ -271,8 +271,8 @@ const ComponentPins kPins[] = {
     {{8}, {{ctPoly}, {1}}, {{ctMono, ctString}, {1, 3}}},
     {{1173}, {{ctPoly}, {1}}, {{ctMono4, ctString}, {1, 3}}},
     {{1112, 1113}, {{ctPoly}, {1}}, {{ctMono, ctString}, {1, 3}}},
-    // The Ruby stream bridges and the Ruby component (whose connectors are
-    // the user's once it exists).
+    // The Ruby stream bridges and the Ruby component (whose further
+    // connectors its code declares).
     {{1033}, {{ctValue}, {1}}, {{ctMono}, {1}}},
     {{1034}, {{ctMono}, {1}}, {{ctValue}, {1}}},
     {{1035}, {{}, {}}, {{ctMono, ctValue}, {3, 5}}},

@@ -303,8 +303,8 @@ protected:
 
 TEST_F(PolyWaveWriterTest, WritesTheLanesOfSoundingVoicesOnly)
 {
-    // Each voice writes its note at the frame of its note; frame f holds
-    // 1000 + 100 f until then.
+    // Each voice writes its note at the frame of its note; a frame no voice
+    // writes keeps its 1000 + 100 f.
     OwnedMemBlock wave = Wave(128, 1, 1);
     CMemOutput* mem = Add<CMemOutput>(ctMem);
     mem->block = wave.Get();

@@ -277,7 +277,7 @@ RectF CInstAllArrayBuilder::GetRect(float zoom)
 
 RectF CInstAllArrayBuilder::GetLabelRect(const PointF& position)
 {
-    return RectF(position.X, position.Y - 1.5f, 8.0f, 2.0f);
+    return GrowingComponentLabelRect(position);
 }
 
 void CInstAllArrayBuilder::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int)
@@ -461,7 +461,7 @@ RectF CInstAllArraySplit::GetRect(float zoom)
 
 RectF CInstAllArraySplit::GetLabelRect(const PointF& position)
 {
-    return RectF(position.X, position.Y - 1.5f, 8.0f, 2.0f);
+    return GrowingComponentLabelRect(position);
 }
 
 void CInstAllArraySplit::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int)

@@ -42,11 +42,6 @@ RectF GrowingComponentRect(CInst& component, float zoom)
                  8.0f * zoom, (static_cast<float>(rows) * 2.0f + 1.0f) * zoom);
 }
 
-RectF GrowingComponentLabelRect(const PointF& position)
-{
-    return RectF(position.X, position.Y - 1.5f, 8.0f, 2.0f);
-}
-
 void DrawPinToPinLine(CInst& component, Gdiplus::Graphics& g, const PointF& position, float zoom, const PointF& from,
                       const PointF& to)
 {

@@ -146,7 +146,6 @@ int ReadConnectorCount(CArchive& ar);
 // The rectangle the three components share: one column left of the
 // position, 8 wide, max(3, rows of the longer list plus one) x 2 + 1 high.
 RectF GrowingComponentRect(CInst& component, float zoom);
-RectF GrowingComponentLabelRect(const PointF& position);
 // A straight line between two pins (grid offsets from the position) in
 // the colour of output 0's type, 0.4 wide, scaled by the zoom.
 void DrawPinToPinLine(CInst& component, Gdiplus::Graphics& g, const PointF& position, float zoom, const PointF& from,

@@ -91,7 +91,7 @@ setup() {
 ensure_i386_exec() {
   local probe="${TMPDIR:-/tmp}/qm-i386-probe.$$"
   printf 'int main(void){return 0;}\n' | gcc -m32 -x c - -o "$probe"
-  if "$probe" 2>/dev/null; then rm -f "$probe"; return; fi
+  if "$probe" 2>/dev/null; then rm -f "$probe"; refresh_i386_caches; return; fi
   QM_EMULATED=ON
   local misc=/proc/sys/fs/binfmt_misc
   [ -f "$misc/register" ] || as_root mount -t binfmt_misc binfmt_misc "$misc"
@@ -102,6 +102,18 @@ ensure_i386_exec() {
   fi
   "$probe" || { echo "make.sh: cannot run 32-bit x86 programs" >&2; rm -f "$probe"; exit 1; }
   rm -f "$probe"
+  refresh_i386_caches
+}
+
+# The i386 packages' install triggers run 32-bit programs. Packages installed
+# before the qemu fallback was registered (a fresh machine installs them
+# first) were left with an empty gdk-pixbuf loader cache, and gdk-pixbuf then
+# knows no image format: rebuild it.
+refresh_i386_caches() {
+  local pixbuf=/usr/lib/i386-linux-gnu/gdk-pixbuf-2.0
+  if [ -x "$pixbuf/gdk-pixbuf-query-loaders" ] && [ ! -s "$pixbuf/2.10.0/loaders.cache" ]; then
+    as_root "$pixbuf/gdk-pixbuf-query-loaders" --update-cache
+  fi
 }
 
 # Valgrind runs a 32-bit program itself, so it needs a kernel that runs

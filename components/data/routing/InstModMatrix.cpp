@@ -1,6 +1,5 @@
 #include "components/data/routing/InstModMatrix.h"
 
-#include "components/data/GrowingBody.h"
 #include "components/data/ports/ValueTextForms.h"
 #include "components/data/routing/GrowingPins.h"
 #include "engine/EngineMutex.h"
@@ -18,8 +17,6 @@
 
 namespace {
 
-constexpr short kInputColumn = 0;
-constexpr short kOutputColumn = 6;
 constexpr int kSlotBytes = 16;
 // The zero vector the unrouted outputs are cleared from.
 constexpr int kZeroVector = 4096;
@@ -84,14 +81,9 @@ const std::vector<int> kNoRoutes;
 } // namespace
 
 CInstModMatrix::CInstModMatrix(short /*typeId*/, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInst(kTypeId, engine, parent, x, y), m_outputType(ctTemplate), m_inputType(ctTemplate), m_loadedType(ctTemplate)
+    : CInstRouting(kTypeId, engine, parent, x, y, ctString), m_outputType(ctTemplate), m_inputType(ctTemplate),
+      m_loadedType(ctTemplate)
 {
-    if (GetInputCount() == 0)
-        AddInput(std::make_unique<CConnectorIn>(this, 0, kInputColumn, GrowingPinRow(0)))->SetType(ctString);
-    if (GetInputCount() == 1)
-        AddInput(std::make_unique<CConnectorIn>(this, 1, kInputColumn, GrowingPinRow(1)))->SetType(ctTemplate);
-    if (GetOutputCount() == 0)
-        AddOutput(std::make_unique<CConnectorOut>(this, 0, kOutputColumn, GrowingPinRow(0)))->SetType(ctTemplate);
     ResetRouting();
 }
 
@@ -153,12 +145,12 @@ const std::vector<int>& CInstModMatrix::GetSources(int output) const
 
 void CInstModMatrix::GrowInputs(bool forced)
 {
-    GrowSide(*this, m_inputs, m_inReserve, kInputColumn, forced, m_inputType);
+    GrowSide(*this, m_inputs, m_inReserve, kGrowingInputColumn, forced, m_inputType);
 }
 
 void CInstModMatrix::GrowOutputs(bool forced)
 {
-    GrowSide(*this, m_outputs, m_outReserve, kOutputColumn, forced, m_inputType);
+    GrowSide(*this, m_outputs, m_outReserve, kGrowingOutputColumn, forced, m_inputType);
 }
 
 void CInstModMatrix::GrowConnectors(bool forced)
@@ -187,8 +179,8 @@ CConnectorOut* CInstModMatrix::GetOutputForLink(short index)
 
 void CInstModMatrix::TrimConnectors()
 {
-    TGrowingPins<CConnectorIn>(*this, m_inputs, m_inReserve, kInputColumn).Trim(2, true);
-    TGrowingPins<CConnectorOut>(*this, m_outputs, m_outReserve, kOutputColumn).Trim(1, true);
+    TGrowingPins<CConnectorIn>(*this, m_inputs, m_inReserve, kGrowingInputColumn).Trim(2, true);
+    TGrowingPins<CConnectorOut>(*this, m_outputs, m_outReserve, kGrowingOutputColumn).Trim(1, true);
 }
 
 void CInstModMatrix::RetypeConnectors()
@@ -291,10 +283,10 @@ void CInstModMatrix::LoadData(CArchive& ar, WORD /*version*/)
     CString text;
     ar >> text;
     m_outputType = m_inputType = m_loadedType = type;
-    TGrowingPins<CConnectorIn> in(*this, m_inputs, m_inReserve, kInputColumn);
+    TGrowingPins<CConnectorIn> in(*this, m_inputs, m_inReserve, kGrowingInputColumn);
     for (int k = 0; k < inputs && in.AppendNew(ctTemplate); ++k) {
     }
-    TGrowingPins<CConnectorOut> out(*this, m_outputs, m_outReserve, kOutputColumn);
+    TGrowingPins<CConnectorOut> out(*this, m_outputs, m_outReserve, kGrowingOutputColumn);
     for (int k = 0; k < outputs && out.AppendNew(m_outputType); ++k) {
     }
     RetypeConnectors();
@@ -306,27 +298,7 @@ void CInstModMatrix::LoadData(CArchive& ar, WORD /*version*/)
 
 // ---- Drawing ----------------------------------------------------------------------------------
 
-RectF CInstModMatrix::GetRect(float zoom)
-{
-    return GrowingComponentRect(*this, zoom);
-}
-
-RectF CInstModMatrix::GetLabelRect(const PointF& position)
-{
-    return GrowingComponentLabelRect(position);
-}
-
-void CInstModMatrix::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int /*value*/)
-{
-    if (zoom == 0.0f)
-        return;
-    DrawGrowingBody(*this, g, position, zoom, m_symbol ? m_symbol->GetTitle() : GetName());
-    DrawRoutes(g, position, zoom);
-    DrawConnectorsAt(g, position, zoom, false);
-    DrawLabel(g, position, zoom);
-}
-
-void CInstModMatrix::DrawRoutes(Gdiplus::Graphics& g, const PointF& position, float zoom)
+void CInstModMatrix::DrawInside(Gdiplus::Graphics& g, const PointF& position, float zoom)
 {
     if (m_dirty)
         UpdateRouting(NewTriggerId());

@@ -12,15 +12,15 @@
 // variable of its own. A change of index moves the offsets and re-links
 // every output (not inside the engine's change bracket).
 
+#include "components/data/routing/InstRouting.h"
 #include "components/data/routing/RoutingRelays.h"
-#include "model/Inst.h"
 
 #include <memory>
 #include <vector>
 
 class CVarDouble;
 
-class CInstMultiplexer : public CInst {
+class CInstMultiplexer : public CInstRouting {
 public:
     static constexpr short kTypeId = 149;
 
@@ -32,13 +32,9 @@ public:
     void LoadData(CArchive& ar, WORD version) override;
     void SaveData(CArchive& ar) override;
     void Initialise() override;
-    RectF GetRect(float zoom) override;
-    RectF GetLabelRect(const PointF& position) override;
     void OnInputLinksChanged(short index) override;
     void OnOutputLinksChanged(short index) override;
     CConnectorOut* GetOutputForLink(short index) override;
-    // Body, title, a line from the data input to the selected output, connectors.
-    void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
 
     // ---- Stream code ------------------------------------------------------------
     void R2L_AllocateOffsets(int id, int& offset, short index) override;
@@ -94,6 +90,10 @@ public:
         return *m_zero;
     }
 
+protected:
+    // A line from the data input to the selected output.
+    void DrawInside(Gdiplus::Graphics& g, const PointF& position, float zoom) override;
+
 private:
     CConnectorIn* DataInput() const
     {
@@ -110,11 +110,4 @@ private:
     int m_type;
     std::vector<std::unique_ptr<CConnectorOut>> m_reserve;
     std::unique_ptr<CVarDouble> m_zero;
-    int m_streamActiveId = -1;
-    bool m_streamActive = false;
-    int m_allocateId = -1;
-    int m_initDataId = -1;
-    int m_compileIds[4] = {-1, -1, -1, -1};
-    int m_endPointsId = -1;
-    int m_relinkId = -1;
 };

@@ -14,13 +14,13 @@
 // index re-links the stream code (not inside the engine's change bracket,
 // whose end rebuilds anyway).
 
+#include "components/data/routing/InstRouting.h"
 #include "components/data/routing/RoutingRelays.h"
-#include "model/Inst.h"
 
 #include <memory>
 #include <vector>
 
-class CInstSelector : public CInst {
+class CInstSelector : public CInstRouting {
 public:
     static constexpr short kTypeId = 137;
 
@@ -32,13 +32,9 @@ public:
     void LoadData(CArchive& ar, WORD version) override;
     void SaveData(CArchive& ar) override;
     void Initialise() override;
-    RectF GetRect(float zoom) override;
-    RectF GetLabelRect(const PointF& position) override;
     void OnInputLinksChanged(short index) override;
     void OnOutputLinksChanged(short index) override;
     CConnectorIn* GetInputForLink(short index) override;
-    // Body, title, a line from the selected input to the output, connectors.
-    void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
 
     // ---- Stream code ------------------------------------------------------------
     void R2L_AllocateOffsets(int id, int& offset, short index) override;
@@ -94,6 +90,10 @@ public:
         return m_reserve.size();
     }
 
+protected:
+    // A line from the selected input to the output.
+    void DrawInside(Gdiplus::Graphics& g, const PointF& position, float zoom) override;
+
 private:
     // The selected data input (the spare when there is none).
     CConnectorIn* Selected() const;
@@ -104,13 +104,6 @@ private:
     int m_selected = 0;
     int m_type;
     std::vector<std::unique_ptr<CConnectorIn>> m_reserve;
-    int m_streamActiveId = -1;
-    bool m_streamActive = false;
-    int m_allocateId = -1;
     int m_initSoundId = -1;
-    int m_initDataId = -1;
-    int m_compileIds[4] = {-1, -1, -1, -1};
-    int m_endPointsId = -1;
-    int m_relinkId = -1;
     int m_offsetChangeId = -1;
 };

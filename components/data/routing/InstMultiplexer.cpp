@@ -146,6 +146,7 @@ void CInstMultiplexer::DrawInside(Gdiplus::Graphics& g, const PointF& position, 
 
 // ---- Plain walks -------------------------------------------------------------------------------
 
+// The rules of the multiplexer column of RelayOperations.inc.
 #define QM_MULTIPLEXER_PULL_BODY(result, name, refreshId, ...)                                                         \
     {                                                                                                                  \
         UpdateSelection(refreshId);                                                                                    \
@@ -154,40 +155,45 @@ void CInstMultiplexer::DrawInside(Gdiplus::Graphics& g, const PointF& position, 
             return RelayNeutral<result>();                                                                             \
         return input->name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__);                                                       \
     }
-#define QM_MULTIPLEXER_PUSH_BODY(result, name, refreshId, ...)                                                         \
+#define QM_MULTIPLEXER_Pull(result, name, ...)                                                                         \
+    result CInstMultiplexer::R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__)                                          \
+        QM_MULTIPLEXER_PULL_BODY(result, name, id, __VA_ARGS__)
+#define QM_MULTIPLEXER_Fresh(result, name, ...)                                                                        \
+    result CInstMultiplexer::R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__)                                          \
+        QM_MULTIPLEXER_PULL_BODY(result, name, NewTriggerId(), __VA_ARGS__)
+#define QM_MULTIPLEXER_Input(result, name, ...)                                                                        \
+    result CInstMultiplexer::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                            \
     {                                                                                                                  \
-        UpdateSelection(refreshId);                                                                                    \
+        CConnectorIn* input = DataInput();                                                                             \
+        if (!input)                                                                                                    \
+            return RelayNeutral<result>();                                                                             \
+        return input->name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__);                                                       \
+    }
+#define QM_MULTIPLEXER_Push(result, name, ...)                                                                         \
+    result CInstMultiplexer::L2R_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                            \
+    {                                                                                                                  \
+        UpdateSelection(id);                                                                                           \
         CConnectorOut* selected = Selected();                                                                          \
         if (!selected)                                                                                                 \
             return RelayNeutral<result>();                                                                             \
         return selected->name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__);                                                    \
     }
-#define QM_R2L(name, result, base, module, input, output, link, ...)                                                   \
-    QM_ROUTING_IF(QM_ROUTING_PULL_, name,                                                                              \
-                  result CInstMultiplexer::R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__)                            \
-                      QM_MULTIPLEXER_PULL_BODY(result, name, id, __VA_ARGS__))                                         \
-    QM_ROUTING_IF(QM_ROUTING_FRESH_, name,                                                                             \
-                  result CInstMultiplexer::R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__)                            \
-                      QM_MULTIPLEXER_PULL_BODY(result, name, NewTriggerId(), __VA_ARGS__))                             \
-    QM_ROUTING_IF(                                                                                                     \
-        QM_MULTIPLEXER_INPUT_, name, result CInstMultiplexer::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__) {         \
-            CConnectorIn* input = DataInput();                                                                         \
-            if (!input)                                                                                                \
-                return RelayNeutral<result>();                                                                         \
-            return input->name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__);                                                   \
-        })
-#define QM_L2R(name, result, base, module, input, output, link, ...)                                                   \
-    QM_ROUTING_IF(QM_ROUTING_PUSH_, name,                                                                              \
-                  result CInstMultiplexer::L2R_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                              \
-                      QM_MULTIPLEXER_PUSH_BODY(result, name, id, __VA_ARGS__))                                         \
-    QM_ROUTING_IF(QM_MULTIPLEXER_PUSH_, name,                                                                          \
-                  result CInstMultiplexer::L2R_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                              \
-                      QM_MULTIPLEXER_PUSH_BODY(result, name, id, __VA_ARGS__))
+#define QM_MULTIPLEXER_Own(...)
+#define QM_MULTIPLEXER_Base(...)
+#define QM_RELAY_R2L(name, result, base, module, input, output, link, selector, multiplexer, ...)                      \
+    QM_MULTIPLEXER_##multiplexer(result, name, __VA_ARGS__)
+#define QM_RELAY_L2R(name, result, base, module, input, output, link, selector, multiplexer, ...)                      \
+    QM_MULTIPLEXER_##multiplexer(result, name, __VA_ARGS__)
 #define QM_SLOT(...)
 #define QM_EVENT_SLOT
 #include "model/RelayOperations.inc"
 #undef QM_MULTIPLEXER_PULL_BODY
-#undef QM_MULTIPLEXER_PUSH_BODY
+#undef QM_MULTIPLEXER_Pull
+#undef QM_MULTIPLEXER_Fresh
+#undef QM_MULTIPLEXER_Input
+#undef QM_MULTIPLEXER_Push
+#undef QM_MULTIPLEXER_Own
+#undef QM_MULTIPLEXER_Base
 
 void CInstMultiplexer::R2L_SetCapture(int id, CLink* /*link*/, short index)
 {

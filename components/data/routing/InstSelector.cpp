@@ -154,6 +154,7 @@ void CInstSelector::DrawInside(Gdiplus::Graphics& g, const PointF& position, flo
 
 // ---- Plain walks -------------------------------------------------------------------------------
 
+// The rules of the selector column of RelayOperations.inc.
 #define QM_SELECTOR_PULL_BODY(result, name, refreshId, ...)                                                            \
     {                                                                                                                  \
         UpdateSelection(refreshId);                                                                                    \
@@ -162,25 +163,20 @@ void CInstSelector::DrawInside(Gdiplus::Graphics& g, const PointF& position, flo
             return RelayNeutral<result>();                                                                             \
         return selected->name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__);                                                    \
     }
-#define QM_R2L(name, result, base, module, input, output, link, ...)                                                   \
-    QM_ROUTING_IF(QM_ROUTING_PULL_, name,                                                                              \
-                  result CInstSelector::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                 \
-                      QM_SELECTOR_PULL_BODY(result, name, id, __VA_ARGS__))                                            \
-    QM_ROUTING_IF(QM_SELECTOR_PULL_, name,                                                                             \
-                  result CInstSelector::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                 \
-                      QM_SELECTOR_PULL_BODY(result, name, id, __VA_ARGS__))                                            \
-    QM_ROUTING_IF(QM_ROUTING_FRESH_, name,                                                                             \
-                  result CInstSelector::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                 \
-                      QM_SELECTOR_PULL_BODY(result, name, NewTriggerId(), __VA_ARGS__))                                \
-    QM_ROUTING_IF(QM_SELECTOR_FRESH_, name,                                                                            \
-                  result CInstSelector::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                 \
-                      QM_SELECTOR_PULL_BODY(result, name, NewTriggerId(), __VA_ARGS__))                                \
-    QM_ROUTING_IF(                                                                                                     \
-        QM_SELECTOR_FANOUT_, name, result CInstSelector::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__) {              \
-            for (int i = 1; i < GetInputCount(); ++i)                                                                  \
-                GetInput(i)->name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__);                                                \
-        })
-#define QM_SELECTOR_PUSH_BODY(result, name, ...)                                                                       \
+#define QM_SELECTOR_Pull(result, name, ...)                                                                            \
+    result CInstSelector::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                               \
+        QM_SELECTOR_PULL_BODY(result, name, id, __VA_ARGS__)
+#define QM_SELECTOR_Fresh(result, name, ...)                                                                           \
+    result CInstSelector::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                               \
+        QM_SELECTOR_PULL_BODY(result, name, NewTriggerId(), __VA_ARGS__)
+#define QM_SELECTOR_Fan(result, name, ...)                                                                             \
+    result CInstSelector::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                               \
+    {                                                                                                                  \
+        for (int i = 1; i < GetInputCount(); ++i)                                                                      \
+            GetInput(i)->name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__);                                                    \
+    }
+#define QM_SELECTOR_Push(result, name, ...)                                                                            \
+    result CInstSelector::L2R_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__)                                             \
     {                                                                                                                  \
         UpdateSelection(id);                                                                                           \
         CConnectorOut* out = GetOutput(0);                                                                             \
@@ -188,18 +184,22 @@ void CInstSelector::DrawInside(Gdiplus::Graphics& g, const PointF& position, flo
             return RelayNeutral<result>();                                                                             \
         return out->name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__);                                                         \
     }
-#define QM_L2R(name, result, base, module, input, output, link, ...)                                                   \
-    QM_ROUTING_IF(QM_ROUTING_PUSH_, name,                                                                              \
-                  result CInstSelector::L2R_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__)                               \
-                      QM_SELECTOR_PUSH_BODY(result, name, __VA_ARGS__))                                                \
-    QM_ROUTING_IF(QM_SELECTOR_PUSH_, name,                                                                             \
-                  result CInstSelector::L2R_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__)                               \
-                      QM_SELECTOR_PUSH_BODY(result, name, __VA_ARGS__))
+#define QM_SELECTOR_Own(...)
+#define QM_SELECTOR_Base(...)
+#define QM_RELAY_R2L(name, result, base, module, input, output, link, selector, multiplexer, ...)                      \
+    QM_SELECTOR_##selector(result, name, __VA_ARGS__)
+#define QM_RELAY_L2R(name, result, base, module, input, output, link, selector, multiplexer, ...)                      \
+    QM_SELECTOR_##selector(result, name, __VA_ARGS__)
 #define QM_SLOT(...)
 #define QM_EVENT_SLOT
 #include "model/RelayOperations.inc"
 #undef QM_SELECTOR_PULL_BODY
-#undef QM_SELECTOR_PUSH_BODY
+#undef QM_SELECTOR_Pull
+#undef QM_SELECTOR_Fresh
+#undef QM_SELECTOR_Fan
+#undef QM_SELECTOR_Push
+#undef QM_SELECTOR_Own
+#undef QM_SELECTOR_Base
 
 void CInstSelector::R2L_SetCapture(int id, CLink* /*link*/, short /*index*/)
 {

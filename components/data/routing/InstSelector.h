@@ -55,20 +55,6 @@ public:
     void R2L_GetPolyStreamEndPoints(int id, PolyStreamEndPointSet& set, short index) override;
     void R2L_BusGetPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set, short index) override;
 
-    // ---- Plain walks by rule (RoutingRelays.h) ------------------------------------
-#define QM_R2L(name, result, base, module, input, output, link, ...)                                                   \
-    QM_ROUTING_IF(QM_ROUTING_PULL_, name, result R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)           \
-    QM_ROUTING_IF(QM_SELECTOR_PULL_, name, result R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)          \
-    QM_ROUTING_IF(QM_ROUTING_FRESH_, name, result R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)          \
-    QM_ROUTING_IF(QM_SELECTOR_FRESH_, name, result R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)         \
-    QM_ROUTING_IF(QM_SELECTOR_FANOUT_, name, result R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)
-#define QM_L2R(name, result, base, module, input, output, link, ...)                                                   \
-    QM_ROUTING_IF(QM_ROUTING_PUSH_, name, result L2R_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)           \
-    QM_ROUTING_IF(QM_SELECTOR_PUSH_, name, result L2R_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)
-#define QM_SLOT(...)
-#define QM_EVENT_SLOT
-#include "model/RelayOperations.inc"
-
     // ---- Own operations -------------------------------------------------------------
     // Reads the index with the id and clamps it to the data inputs.
     void UpdateSelection(int id);
@@ -77,18 +63,9 @@ public:
     void RetypeConnectors();
     void ApplyStreamType(int id, int type);
 
-    int GetSelectedIndex() const
-    {
-        return m_selected;
-    }
-    int GetCurrentType() const
-    {
-        return m_type;
-    }
-    std::size_t GetReserveCount() const
-    {
-        return m_reserve.size();
-    }
+    int GetSelectedIndex() const { return m_selected; }
+    int GetCurrentType() const { return m_type; }
+    std::size_t GetReserveCount() const { return m_reserve.size(); }
 
 protected:
     // A line from the selected input to the output.
@@ -106,4 +83,16 @@ private:
     std::vector<std::unique_ptr<CConnectorIn>> m_reserve;
     int m_initSoundId = -1;
     int m_offsetChangeId = -1;
+
+public:
+    // ---- Plain walks by the table's selector column (RoutingRelays.h) -------------
+    // Last in the class: clang-format would break up the inline bodies of
+    // anything after the preprocessor lines.
+#define QM_RELAY_R2L(name, result, base, module, input, output, link, selector, multiplexer, ...)                      \
+    QM_ROUTING_DECLARE(selector, result R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)
+#define QM_RELAY_L2R(name, result, base, module, input, output, link, selector, multiplexer, ...)                      \
+    QM_ROUTING_DECLARE(selector, result L2R_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)
+#define QM_SLOT(...)
+#define QM_EVENT_SLOT
+#include "model/RelayOperations.inc"
 };

@@ -1,5 +1,8 @@
 #include "components/data/routing/InstModMatrix.h"
 
+#include "asm/AsmEncodingTable.h"
+#include "asm/CAsmEncoder.h"
+#include "asm/IAsmEmitter.h"
 #include "components/data/ports/ValueTextForms.h"
 #include "components/data/routing/GrowingPins.h"
 #include "engine/EngineMutex.h"
@@ -14,6 +17,9 @@
 #include "sound/RoutineLinker.h"
 
 #include <algorithm>
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -22,23 +28,65 @@ constexpr int kSlotBytes = 16;
 constexpr int kZeroVector = 4096;
 static_assert(kZeroVector + 16 <= DataBlock::ZeroArea + 4112, "the zero vector lies in the zero area");
 
-// Second opcode bytes of the SSE forms with a [ebp + disp32] operand (ModRM 0x85).
-constexpr BYTE kLoad = 0x28;  // movaps xmm0, [ebp + disp32]
-constexpr BYTE kStore = 0x29; // movaps [ebp + disp32], xmm0
-constexpr BYTE kAdd = 0x58;   // addps xmm0, [ebp + disp32]
-constexpr BYTE kOr = 0x56;    // orps xmm0, [ebp + disp32]
+// The lane operations, each with xmm0 and [ebp + disp32], as the
+// assembler's instruction table encodes them.
+struct LaneOperation {
+    std::string_view mnemonic;
+    AsmForm form;
+};
+constexpr LaneOperation kLoad = {"movaps", AsmForm::Xmm_XmmM};  // movaps xmm0, [ebp + disp32]
+constexpr LaneOperation kStore = {"movaps", AsmForm::XmmM_Xmm}; // movaps [ebp + disp32], xmm0
+constexpr LaneOperation kAdd = {"addps", AsmForm::Xmm_XmmM};    // addps xmm0, [ebp + disp32]
+constexpr LaneOperation kOr = {"orps", AsmForm::Xmm_XmmM};      // orps xmm0, [ebp + disp32]
 
-void AppendLaneOperation(BYTE opcode, int displacement, BYTE* code, int& position)
+// The bytes of one instruction, gathered so that the routine takes the
+// whole instruction or none of it. The operands name no variable, symbol
+// or label, so the fields that the assembler patches later never come.
+class CInstructionBytes : public IAsmEmitter {
+public:
+    void EmitByte(BYTE value) override { m_bytes.push_back(value); }
+    void EmitDword(DWORD value) override
+    {
+        for (int k = 0; k < 4; ++k)
+            EmitByte(static_cast<BYTE>(value >> (8 * k)));
+    }
+    void EmitQword(DWORD low, DWORD high) override
+    {
+        EmitDword(low);
+        EmitDword(high);
+    }
+    void EmitVariableRef(std::string_view /*name*/, LONG addend) override { EmitDword(static_cast<DWORD>(addend)); }
+    void EmitSymbolRef32(std::string_view /*name*/, LONG addend) override { EmitDword(static_cast<DWORD>(addend)); }
+    void EmitSymbolRef64(std::string_view /*name*/, LONG addend) override { EmitQword(static_cast<DWORD>(addend), 0); }
+    void EmitLabelRef(std::string_view /*label*/) override { EmitDword(0); }
+    int GetVariableElementSize(std::string_view /*name*/) const override { return 0; }
+
+    const std::vector<BYTE>& Bytes() const { return m_bytes; }
+
+private:
+    std::vector<BYTE> m_bytes;
+};
+
+void AppendLaneOperation(const LaneOperation& operation, int displacement, BYTE* code, int& position)
 {
-    const DWORD d = static_cast<DWORD>(displacement);
-    const BYTE bytes[7] = {0x0F,
-                           opcode,
-                           0x85,
-                           static_cast<BYTE>(d),
-                           static_cast<BYTE>(d >> 8),
-                           static_cast<BYTE>(d >> 16),
-                           static_cast<BYTE>(d >> 24)};
-    AppendRoutineCode(code, position, bytes, sizeof bytes);
+    const std::span<const AsmEncoding> forms = FindMnemonicForms(operation.mnemonic);
+    const auto row =
+        std::find_if(forms.begin(), forms.end(), [&](const AsmEncoding& form) { return form.form == operation.form; });
+    if (row == forms.end())
+        return;
+    CInstructionBytes bytes;
+    CAsmEncoder encoder(&bytes);
+    encoder.ResetStatement();
+    // A store names the memory operand first.
+    if (operation.form == AsmForm::XmmM_Xmm)
+        encoder.SetRegister2("xmm0");
+    else
+        encoder.SetRegister1("xmm0");
+    encoder.BeginMemory();
+    encoder.SetBase("ebp");
+    encoder.SetDisplacement(std::to_string(displacement));
+    encoder.Encode(*row);
+    AppendRoutineCode(code, position, bytes.Bytes().data(), static_cast<DWORD>(bytes.Bytes().size()));
 }
 
 bool IsMixableStream(int type)
@@ -374,7 +422,7 @@ void CInstModMatrix::R2L_Compile(int id, int stage, BYTE* code, int& position, s
     for (std::size_t a = 0; a < m_destinations.size(); ++a)
         if (!m_destinations[a].empty())
             GetInput(static_cast<int>(a) + 1)->Compile(id, stage, code, position);
-    const BYTE mix = IsConnectorTypeOfClass(m_outputType, ctcBooleanStream) ? kOr : kAdd;
+    const LaneOperation& mix = IsConnectorTypeOfClass(m_outputType, ctcBooleanStream) ? kOr : kAdd;
     // An output without an offset of this generation has no slot to write.
     const std::size_t placed = std::min(m_sources.size(), m_outOffsets.size());
     for (std::size_t j = 0; j < placed; ++j) {

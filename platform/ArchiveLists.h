@@ -1,6 +1,6 @@
 #pragma once
 
-// Lists on file as the data components save them: an i32 count, then the
+// Lists on file as the components save them: an i32 count, then the
 // items in the archive's form of their type.
 
 #include "platform/Archive.h"

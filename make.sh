@@ -91,7 +91,14 @@ setup() {
 ensure_i386_exec() {
   local probe="${TMPDIR:-/tmp}/qm-i386-probe.$$"
   printf 'int main(void){return 0;}\n' | gcc -m32 -x c - -o "$probe"
-  if "$probe" 2>/dev/null; then rm -f "$probe"; refresh_i386_caches; return; fi
+  if "$probe" 2>/dev/null; then
+    rm -f "$probe"
+    # An earlier run may have registered the fallback: then the probe ran
+    # under qemu too.
+    if i386_runs_under_qemu; then QM_EMULATED=ON; fi
+    refresh_i386_caches
+    return
+  fi
   QM_EMULATED=ON
   local misc=/proc/sys/fs/binfmt_misc
   [ -f "$misc/register" ] || as_root mount -t binfmt_misc binfmt_misc "$misc"
@@ -116,11 +123,17 @@ refresh_i386_caches() {
   fi
 }
 
+# True when i386 programs are handed to qemu (make.sh's fallback, registered
+# by this or an earlier run); the kernel then does not run them itself.
+i386_runs_under_qemu() {
+  local misc=/proc/sys/fs/binfmt_misc/qemu-i386
+  [ -e "$misc" ] && [ "$(head -n 1 "$misc")" = enabled ]
+}
+
 # Valgrind runs a 32-bit program itself, so it needs a kernel that runs
 # 32-bit x86 code; where make.sh fell back to qemu it cannot.
 require_native_i386() {
-  local misc=/proc/sys/fs/binfmt_misc/qemu-i386
-  if [ -e "$misc" ] && [ "$(head -n 1 "$misc")" = enabled ]; then
+  if i386_runs_under_qemu; then
     echo "make.sh: $1 needs a kernel that runs 32-bit x86 programs itself;" \
       "here they run under qemu-i386 (binfmt_misc), which valgrind cannot follow" >&2
     exit 1

@@ -8,10 +8,12 @@
 
 #include "tools/qmhost/HostError.h"
 #include "tools/qmhost/MidiFile.h"
+#include "tools/qmhost/Renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,10 @@ std::string ErrorOf(const std::vector<std::uint8_t>& bytes)
 
 } // namespace
 
-// Delta times of 2^28 - 1 ticks add up past 2^31 and 2^32 ticks, and at
-// the slowest tempo and one tick per quarter 3,000 of them reach 1.35e13
-// seconds.
+// Delta times of 2^28 - 1 ticks add up past 2^31 and 2^32 ticks; at the
+// slowest tempo and one tick per quarter 3,000 of them reach past the
+// samples a 64-bit count holds at the highest rate, which the renderer
+// takes as its last sample.
 TEST(QmhostMidiFileLimits, TimesAddUpPast32BitsOfTicks)
 {
     SmfTrack track;
@@ -61,6 +64,7 @@ TEST(QmhostMidiFileLimits, TimesAddUpPast32BitsOfTicks)
     ASSERT_EQ(far.size(), 3000u);
     const double last = 3000.0 * kLongestDelta * 16.777215;
     EXPECT_DOUBLE_EQ(far.back().seconds, last);
+    EXPECT_EQ(CRenderer::SampleOf(far.back().seconds, 768000.0), std::numeric_limits<std::int64_t>::max());
 }
 
 // 100,000 track chunks behind a header that announces 65,535, the most it

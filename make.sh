@@ -45,7 +45,7 @@ I386_PACKAGES=(
   libmpg123-dev libopencv-dev libvlc-dev
   portaudio19-dev libjack-jackd2-dev libasound2-dev
   libcurl4-openssl-dev libhidapi-dev libftdi1-dev libevdev-dev
-  libx11-dev libxtst-dev libxres-dev libsndfile1-dev libsmf-dev
+  libx11-dev libxtst-dev libxres-dev libsndfile1-dev
   dpf-plugins-vst
   libgtest-dev libgmock-dev libbenchmark-dev libasmjit-dev
   libfftw3-dev

@@ -1,10 +1,10 @@
 #include "asm/BuiltinSnippets.h"
 
+#include "asm/DataBlockLayout.h"
 #include "asm/TemplateCache.h"
 #include "model/ConnectorType.h"
 #include "model/ConnectorTypeId.h"
 #include "platform/TextException.h"
-#include "sound/DataBlockLayout.h"
 
 #include <algorithm>
 

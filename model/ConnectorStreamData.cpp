@@ -6,6 +6,7 @@
 
 #include "asm/AsmCode.h"
 #include "asm/BuiltinSnippets.h"
+#include "asm/DataBlockLayout.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
@@ -14,7 +15,6 @@
 #include "model/ModelEngine.h"
 #include "model/RunTimeId.h"
 #include "platform/TextException.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/MonoSoundProcess.h"
 #include "sound/PolyInitInfo.h"
 #include "sound/RoutineLinker.h"

@@ -1,6 +1,7 @@
 #include "sound/AudioOutputProcessing.h"
 
 #include "asm/AsmCode.h"
+#include "asm/DataBlockLayout.h"
 #include "engine/EngineMutex.h"
 #include "engine/PlaybackValues.h"
 #include "engine/Synth.h"
@@ -11,7 +12,6 @@
 #include "platform/MessageBox.h"
 #include "platform/Sync.h"
 #include "platform/TextException.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
 #include "sound/MonoSoundProcess.h"
 #include "sound/RoutineLinker.h"

@@ -1,6 +1,7 @@
 #include "sound/InstSignalAnalyser.h"
 
 #include "asm/AsmCode.h"
+#include "asm/DataBlockLayout.h"
 #include "asm/Disassembler.h"
 #include "asm/Var.h"
 #include "engine/EngineMutex.h"
@@ -12,7 +13,6 @@
 #include "model/ModuleContents.h"
 #include "platform/ExecutableMemory.h"
 #include "platform/MessageBox.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
 #include "sound/PolyInitInfo.h"
 #include "sound/PolySoundProcessList.h"

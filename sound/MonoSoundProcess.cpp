@@ -1,8 +1,8 @@
 #include "sound/MonoSoundProcess.h"
 
 #include "asm/AsmCode.h"
+#include "asm/DataBlockLayout.h"
 #include "asm/EngineServices.h"
-#include "sound/DataBlockLayout.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,8 +5,8 @@
 // connectors that write values into it. The routines themselves belong to
 // the audio output.
 
+#include "asm/SoundProcessData.h"
 #include "sound/RemoveListener.h"
-#include "sound/SoundProcessData.h"
 
 #include <set>
 #include <vector>

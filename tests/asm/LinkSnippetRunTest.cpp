@@ -3,10 +3,10 @@
 
 #include "CodeBytes.h"
 #include "asm/BuiltinSnippets.h"
+#include "asm/DataBlockLayout.h"
+#include "asm/SoundProcessData.h"
 #include "platform/ExecutableMemory.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
-#include "sound/SoundProcessData.h"
 
 #include <gtest/gtest.h>
 

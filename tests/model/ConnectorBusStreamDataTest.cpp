@@ -5,11 +5,11 @@
 #include "ModelFixture.h"
 #include "../support/StreamCodeFakes.h"
 
+#include "asm/DataBlockLayout.h"
 #include "model/ConnectorStreamData.h"
 #include "model/InstAllOut.h"
 #include "platform/ExecutableMemory.h"
 #include "platform/TextException.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
 #include "sound/MonoSoundProcess.h"
 #include "sound/RoutineLinker.h"

@@ -6,7 +6,7 @@
 
 #include "model/ConnectorStreamData.h"
 #include "platform/TextException.h"
-#include "sound/DataBlockLayout.h"
+#include "asm/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
 #include "sound/MonoSoundProcess.h"
 #include "platform/ExecutableMemory.h"

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 #include "../support/StreamCodeFakes.h"
 
+#include "asm/DataBlockLayout.h"
 #include "platform/ExecutableMemory.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
 #include "sound/InstStreamBase.h"
 #include "sound/MonoSoundProcess.h"

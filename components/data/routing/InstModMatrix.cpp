@@ -1,5 +1,6 @@
 #include "components/data/routing/InstModMatrix.h"
 
+#include "asm/DataBlockLayout.h"
 #include "components/data/GrowingBody.h"
 #include "components/data/ports/ValueTextForms.h"
 #include "components/data/routing/GrowingPins.h"
@@ -10,7 +11,6 @@
 #include "model/ConnectorType.h"
 #include "model/PrimitiveSymbol.h"
 #include "model/RunTimeId.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/PolyInitInfo.h"
 #include "sound/RoutineLinker.h"
 

@@ -1,5 +1,6 @@
 #include "components/data/wireless/InstBusEnd.h"
 
+#include "asm/DataBlockLayout.h"
 #include "components/data/wireless/BusItems.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
@@ -11,7 +12,6 @@
 #include "model/PrimitiveSymbol.h"
 #include "model/RunTimeId.h"
 #include "platform/Archive.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/PolyInitInfo.h"
 
 #include <algorithm>

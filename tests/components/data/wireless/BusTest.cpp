@@ -17,7 +17,7 @@
 #include "platform/Gdiplus.h"
 #include "model/RunTimeId.h"
 #include "platform/ExecutableMemory.h"
-#include "sound/DataBlockLayout.h"
+#include "asm/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
 #include "sound/MonoSoundProcess.h"
 #include "sound/PolyInitInfo.h"

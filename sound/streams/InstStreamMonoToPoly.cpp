@@ -1,6 +1,7 @@
 #include "sound/streams/InstStreamMonoToPoly.h"
 
 #include "asm/AsmCode.h"
+#include "asm/StreamCodeTemplates.h"
 #include "engine/EngineMutex.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
@@ -8,7 +9,6 @@
 #include "model/RunTimeId.h"
 #include "sound/MonoSoundProcess.h"
 #include "sound/RoutineLinker.h"
-#include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "asm/AsmCode.h"
 #include "asm/BuiltinSnippets.h"
 #include "asm/DataBlockLayout.h"
+#include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -18,7 +19,6 @@
 #include "platform/TextException.h"
 #include "sound/MonoSoundProcess.h"
 #include "sound/PolyInitInfo.h"
-#include "sound/RoutineLinker.h"
 #include "sound/StreamEngine.h"
 
 #include <cstring>

@@ -2,6 +2,7 @@
 
 #include "asm/AsmCode.h"
 #include "asm/DataBlockLayout.h"
+#include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
 #include "engine/EngineMutex.h"
 #include "engine/PlaybackValues.h"
@@ -15,7 +16,6 @@
 #include "platform/TextException.h"
 #include "sound/GeneratedCode.h"
 #include "sound/MonoSoundProcess.h"
-#include "sound/RoutineLinker.h"
 #include "sound/StreamEndPoint.h"
 #include "sound/StreamEngine.h"
 

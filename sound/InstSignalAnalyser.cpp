@@ -3,6 +3,7 @@
 #include "asm/AsmCode.h"
 #include "asm/DataBlockLayout.h"
 #include "asm/Disassembler.h"
+#include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
 #include "asm/Var.h"
 #include "engine/EngineMutex.h"
@@ -17,7 +18,6 @@
 #include "sound/GeneratedCode.h"
 #include "sound/PolyInitInfo.h"
 #include "sound/PolySoundProcessList.h"
-#include "sound/RoutineLinker.h"
 #include "sound/StreamEngine.h"
 
 #include <x86intrin.h>

@@ -1,5 +1,6 @@
 #include "sound/InstStreamBase.h"
 
+#include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
 #include "engine/EngineMutex.h"
 #include "model/ConnectorIn.h"
@@ -10,7 +11,6 @@
 #include "platform/MessageBox.h"
 #include "sound/MonoSoundProcess.h"
 #include "sound/PolyInitInfo.h"
-#include "sound/RoutineLinker.h"
 #include "sound/StreamEngine.h"
 
 #include <algorithm>

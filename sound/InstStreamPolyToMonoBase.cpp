@@ -1,5 +1,6 @@
 #include "sound/InstStreamPolyToMonoBase.h"
 
+#include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
 #include "engine/EngineMutex.h"
 #include "model/ConnectorIn.h"
@@ -7,7 +8,6 @@
 #include "model/RunTimeId.h"
 #include "sound/InstVoicesToPoly.h"
 #include "sound/MonoSoundProcess.h"
-#include "sound/RoutineLinker.h"
 #include "sound/StreamEngine.h"
 
 #include <cstdint>

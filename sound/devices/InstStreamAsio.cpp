@@ -1,6 +1,7 @@
 #include "sound/devices/InstStreamAsio.h"
 
 #include "asm/Disassembler.h"
+#include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
 #include "asm/Var.h"
 #include "engine/AsioHost.h"
@@ -17,7 +18,6 @@
 #include "platform/Archive.h"
 #include "platform/Gdiplus.h"
 #include "sound/MonoSoundProcess.h"
-#include "sound/RoutineLinker.h"
 #include "sound/StreamEngine.h"
 
 #include <algorithm>

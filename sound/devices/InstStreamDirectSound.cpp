@@ -1,5 +1,6 @@
 #include "sound/devices/InstStreamDirectSound.h"
 
+#include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
 #include "asm/Var.h"
 #include "engine/CpuMeter.h"
@@ -13,7 +14,6 @@
 #include "model/RunMode.h"
 #include "model/RunTimeId.h"
 #include "sound/MonoSoundProcess.h"
-#include "sound/RoutineLinker.h"
 #include "sound/StreamEngine.h"
 #include "sound/devices/InstStreamAsio.h"
 

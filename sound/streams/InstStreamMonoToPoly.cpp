@@ -1,6 +1,7 @@
 #include "sound/streams/InstStreamMonoToPoly.h"
 
 #include "asm/AsmCode.h"
+#include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
 #include "engine/EngineMutex.h"
 #include "model/ComponentFactory.h"
@@ -8,7 +9,6 @@
 #include "model/ConnectorOut.h"
 #include "model/RunTimeId.h"
 #include "sound/MonoSoundProcess.h"
-#include "sound/RoutineLinker.h"
 #include "sound/StreamEngine.h"
 
 #include <cstdint>

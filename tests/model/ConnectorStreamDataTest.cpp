@@ -10,7 +10,7 @@
 #include "sound/GeneratedCode.h"
 #include "sound/MonoSoundProcess.h"
 #include "platform/ExecutableMemory.h"
-#include "sound/RoutineLinker.h"
+#include "asm/RoutineLinker.h"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@
 #include "platform/ExecutableMemory.h"
 #include "sound/GeneratedCode.h"
 #include "sound/MonoSoundProcess.h"
-#include "sound/RoutineLinker.h"
+#include "asm/RoutineLinker.h"
 #include "model/InstWirelessIn.h"
 #include "model/InstWirelessOut.h"
 #include "platform/MessageBox.h"

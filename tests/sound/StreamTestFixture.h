@@ -16,11 +16,11 @@
 #include "../support/StreamCodeFakes.h"
 
 #include "asm/DataBlockLayout.h"
+#include "asm/RoutineLinker.h"
 #include "platform/ExecutableMemory.h"
 #include "sound/GeneratedCode.h"
 #include "sound/InstStreamBase.h"
 #include "sound/MonoSoundProcess.h"
-#include "sound/RoutineLinker.h"
 #include "sound/devices/InstStreamVstInput.h"
 #include "sound/devices/InstStreamVstOutput.h"
 

@@ -1,6 +1,7 @@
 #include "components/data/routing/InstModMatrix.h"
 
 #include "asm/DataBlockLayout.h"
+#include "asm/RoutineLinker.h"
 #include "components/data/GrowingBody.h"
 #include "components/data/ports/ValueTextForms.h"
 #include "components/data/routing/GrowingPins.h"
@@ -12,7 +13,6 @@
 #include "model/PrimitiveSymbol.h"
 #include "model/RunTimeId.h"
 #include "sound/PolyInitInfo.h"
-#include "sound/RoutineLinker.h"
 
 #include <algorithm>
 

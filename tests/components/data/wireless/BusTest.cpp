@@ -21,7 +21,7 @@
 #include "sound/GeneratedCode.h"
 #include "sound/MonoSoundProcess.h"
 #include "sound/PolyInitInfo.h"
-#include "sound/RoutineLinker.h"
+#include "asm/RoutineLinker.h"
 
 #include <cmath>
 #include <cstring>

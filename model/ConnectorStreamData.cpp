@@ -35,7 +35,11 @@ bool WriteFourLanes(BYTE* block, int size, int offset, float value)
 
 int StreamPrecision(int type)
 {
-    return GetStreamValueKind(type);
+    if (IsConnectorTypeOfClass(type, ctcDoubleStream))
+        return StreamValueDouble;
+    if (IsConnectorTypeOfClass(type, ctcBooleanStream))
+        return StreamValueBoolean;
+    return StreamValueFloat;
 }
 
 namespace {

@@ -1,6 +1,5 @@
 #include "sound/MonoSoundProcess.h"
 
-#include "asm/AsmCode.h"
 #include "asm/DataBlockLayout.h"
 #include "asm/EngineServices.h"
 
@@ -30,6 +29,11 @@ void CMonoSoundProcess::AttachCode(CAsmCode* code)
 void CMonoSoundProcess::DetachCode(CAsmCode* code)
 {
     m_attachedCode.erase(code);
+}
+
+void CMonoSoundProcess::InitVariable(int runtimeId, CVar& variable)
+{
+    variable.InitData(runtimeId, m_data);
 }
 
 bool CMonoSoundProcess::HasCode(const CAsmCode* code) const

@@ -5,16 +5,16 @@
 // connectors that write values into it. The routines themselves belong to
 // the audio output.
 
+#include "asm/AsmCode.h"
 #include "asm/SoundProcessData.h"
 #include "sound/RemoveListener.h"
 
 #include <set>
 #include <vector>
 
-class CAsmCode;
 class CSynth;
 
-class CMonoSoundProcess {
+class CMonoSoundProcess : public IAsmCodeProcess {
 public:
     // Allocates the block (at least the fixed layout), with gate and trigger
     // lanes 0 and the global-id lanes all bits set. The engine is borrowed.
@@ -27,10 +27,11 @@ public:
     const CSoundProcessData& GetData() const { return m_data; }
     CSynth* GetSynth() const { return m_synth; }
 
-    // Only CAsmCode::AttachProcess calls this, keeping both sides paired.
-    void AttachCode(CAsmCode* code);
-    // Called by CAsmCode::DetachAll; no call back.
-    void DetachCode(CAsmCode* code);
+    // IAsmCodeProcess: attaching is paired by CAsmCode::AttachProcess,
+    // detaching calls nothing back; a variable initialises its lanes here.
+    void AttachCode(CAsmCode* code) override;
+    void DetachCode(CAsmCode* code) override;
+    void InitVariable(int runtimeId, CVar& variable) override;
     bool HasCode(const CAsmCode* code) const;
 
     void AddRemoveListener(IRemoveListener<CMonoSoundProcess>* listener);

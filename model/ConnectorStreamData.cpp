@@ -15,10 +15,10 @@
 #include "model/Inst.h"
 #include "model/Link.h"
 #include "model/ModelEngine.h"
+#include "model/MonoSoundProcess.h"
+#include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
 #include "platform/TextException.h"
-#include "sound/MonoSoundProcess.h"
-#include "sound/PolyInitInfo.h"
 #include "sound/StreamEngine.h"
 
 #include <cstring>

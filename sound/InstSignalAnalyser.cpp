@@ -13,10 +13,10 @@
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
 #include "model/ModuleContents.h"
+#include "model/PolyInitInfo.h"
 #include "platform/ExecutableMemory.h"
 #include "platform/MessageBox.h"
 #include "sound/GeneratedCode.h"
-#include "sound/PolyInitInfo.h"
 #include "sound/PolySoundProcessList.h"
 #include "sound/StreamEngine.h"
 

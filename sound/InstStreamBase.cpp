@@ -7,10 +7,10 @@
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
 #include "model/InstCustom.h"
+#include "model/MonoSoundProcess.h"
+#include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
 #include "platform/MessageBox.h"
-#include "sound/MonoSoundProcess.h"
-#include "sound/PolyInitInfo.h"
 #include "sound/StreamEngine.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 #include "engine/EngineMutex.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
+#include "model/MonoSoundProcess.h"
 #include "model/RunTimeId.h"
 #include "sound/InstVoicesToPoly.h"
-#include "sound/MonoSoundProcess.h"
 #include "sound/StreamEngine.h"
 
 #include <cstdint>

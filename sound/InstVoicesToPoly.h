@@ -16,7 +16,7 @@
 
 #include "asm/RoutineLinker.h"
 #include "model/Inst.h"
-#include "sound/PolyInitInfo.h"
+#include "model/PolyInitInfo.h"
 #include "sound/PolySoundProcessList.h"
 
 class IPolyStreamEndPoint;

@@ -4,9 +4,9 @@
 #include "asm/Var.h"
 #include "engine/EngineMutex.h"
 #include "model/ConnectorOut.h"
+#include "model/PolyInitInfo.h"
 #include "sound/GeneratedCode.h"
 #include "sound/InstStreamEnvelope.h"
-#include "sound/PolyInitInfo.h"
 #include "sound/VoiceGroupMemory.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "asm/Var.h"
 #include "engine/EngineMutex.h"
 #include "model/Inst.h"
+#include "model/MonoSoundProcess.h"
 #include "model/RunTimeId.h"
-#include "sound/MonoSoundProcess.h"
 
 void CDeviceInputCode::Take(CInst& component, const CString& key, const CString& text)
 {

@@ -12,12 +12,12 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
+#include "model/MonoSoundProcess.h"
 #include "model/RunMode.h"
 #include "model/RunTimeId.h"
 #include "model/ViewMouseEvent.h"
 #include "platform/Archive.h"
 #include "platform/Gdiplus.h"
-#include "sound/MonoSoundProcess.h"
 #include "sound/StreamEngine.h"
 
 #include <algorithm>

@@ -11,9 +11,9 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
+#include "model/MonoSoundProcess.h"
 #include "model/RunMode.h"
 #include "model/RunTimeId.h"
-#include "sound/MonoSoundProcess.h"
 #include "sound/StreamEngine.h"
 #include "sound/devices/InstStreamAsio.h"
 

@@ -7,8 +7,8 @@
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
+#include "model/MonoSoundProcess.h"
 #include "model/RunTimeId.h"
-#include "sound/MonoSoundProcess.h"
 #include "sound/StreamEngine.h"
 
 #include <cstdint>

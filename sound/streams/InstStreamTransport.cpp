@@ -3,7 +3,7 @@
 #include "asm/DataBlockLayout.h"
 #include "engine/PlaybackValues.h"
 #include "model/ComponentFactory.h"
-#include "sound/MonoSoundProcess.h"
+#include "model/MonoSoundProcess.h"
 #include "sound/StreamEngine.h"
 #include "sound/streams/StreamComponentSupport.h"
 

@@ -9,10 +9,10 @@
 #include "asm/RoutineLinker.h"
 #include "model/ConnectorStreamData.h"
 #include "model/InstAllOut.h"
+#include "model/MonoSoundProcess.h"
 #include "platform/ExecutableMemory.h"
 #include "platform/TextException.h"
 #include "sound/GeneratedCode.h"
-#include "sound/MonoSoundProcess.h"
 
 #include <cstring>
 #include <string>

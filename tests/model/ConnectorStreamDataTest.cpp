@@ -8,7 +8,7 @@
 #include "platform/TextException.h"
 #include "asm/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
-#include "sound/MonoSoundProcess.h"
+#include "model/MonoSoundProcess.h"
 #include "platform/ExecutableMemory.h"
 #include "asm/RoutineLinker.h"
 

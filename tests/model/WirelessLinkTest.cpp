@@ -10,7 +10,7 @@
 #include "WirelessFixture.h"
 #include "platform/ExecutableMemory.h"
 #include "sound/GeneratedCode.h"
-#include "sound/MonoSoundProcess.h"
+#include "model/MonoSoundProcess.h"
 #include "asm/RoutineLinker.h"
 #include "model/InstWirelessIn.h"
 #include "model/InstWirelessOut.h"

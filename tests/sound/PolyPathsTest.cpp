@@ -7,8 +7,8 @@
 #include "StreamTestFixture.h"
 
 #include "asm/SoundProcessData.h"
+#include "model/PolyInitInfo.h"
 #include "sound/InstStreamEnvelope.h"
-#include "sound/PolyInitInfo.h"
 #include "sound/PolyStreamEndPoint.h"
 
 #include <algorithm>

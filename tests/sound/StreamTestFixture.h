@@ -17,10 +17,10 @@
 
 #include "asm/DataBlockLayout.h"
 #include "asm/RoutineLinker.h"
+#include "model/MonoSoundProcess.h"
 #include "platform/ExecutableMemory.h"
 #include "sound/GeneratedCode.h"
 #include "sound/InstStreamBase.h"
-#include "sound/MonoSoundProcess.h"
 #include "sound/devices/InstStreamVstInput.h"
 #include "sound/devices/InstStreamVstOutput.h"
 

@@ -10,9 +10,9 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
+#include "model/PolyInitInfo.h"
 #include "model/PrimitiveSymbol.h"
 #include "model/RunTimeId.h"
-#include "sound/PolyInitInfo.h"
 
 #include <algorithm>
 

@@ -7,10 +7,10 @@
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
+#include "model/MonoSoundProcess.h"
+#include "model/PolyInitInfo.h"
 #include "model/PrimitiveSymbol.h"
 #include "model/RunTimeId.h"
-#include "sound/MonoSoundProcess.h"
-#include "sound/PolyInitInfo.h"
 
 #include <algorithm>
 

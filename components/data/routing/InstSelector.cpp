@@ -7,9 +7,9 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
+#include "model/PolyInitInfo.h"
 #include "model/PrimitiveSymbol.h"
 #include "model/RunTimeId.h"
-#include "sound/PolyInitInfo.h"
 
 #include <algorithm>
 

@@ -9,10 +9,10 @@
 #include "model/ConnectorType.h"
 #include "model/ConnectorTypeId.h"
 #include "model/ModelEngine.h"
+#include "model/PolyInitInfo.h"
 #include "model/PrimitiveSymbol.h"
 #include "model/RunTimeId.h"
 #include "platform/Archive.h"
-#include "sound/PolyInitInfo.h"
 
 #include <algorithm>
 

@@ -19,8 +19,8 @@
 #include "platform/ExecutableMemory.h"
 #include "asm/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
-#include "sound/MonoSoundProcess.h"
-#include "sound/PolyInitInfo.h"
+#include "model/MonoSoundProcess.h"
+#include "model/PolyInitInfo.h"
 #include "asm/RoutineLinker.h"
 
 #include <cmath>

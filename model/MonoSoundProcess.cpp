@@ -1,4 +1,4 @@
-#include "sound/MonoSoundProcess.h"
+#include "model/MonoSoundProcess.h"
 
 #include "asm/DataBlockLayout.h"
 #include "asm/EngineServices.h"

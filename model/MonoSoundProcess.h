@@ -3,11 +3,13 @@
 // The sound process of the active audio output: its data block together
 // with the code objects whose variables live in it and the output
 // connectors that write values into it. The routines themselves belong to
-// the audio output.
+// the audio output (sound/AudioOutputProcessing.h). It lives with the
+// component model because the connectors' part in stream code writes into
+// it, and every component's data initialisation is handed it.
 
 #include "asm/AsmCode.h"
 #include "asm/SoundProcessData.h"
-#include "sound/RemoveListener.h"
+#include "model/RemoveListener.h"
 
 #include <set>
 #include <vector>

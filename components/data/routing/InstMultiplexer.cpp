@@ -9,8 +9,8 @@
 #include "model/ConnectorOut.h"
 #include "model/MonoSoundProcess.h"
 #include "model/PolyInitInfo.h"
-#include "model/PrimitiveSymbol.h"
 #include "model/RunTimeId.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <algorithm>
 

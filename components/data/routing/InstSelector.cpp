@@ -8,8 +8,8 @@
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
 #include "model/PolyInitInfo.h"
-#include "model/PrimitiveSymbol.h"
 #include "model/RunTimeId.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <algorithm>
 

@@ -10,8 +10,8 @@
 #include "model/ConnectorTypeId.h"
 #include "model/ModelEngine.h"
 #include "model/PolyInitInfo.h"
-#include "model/PrimitiveSymbol.h"
 #include "model/RunTimeId.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
 
 #include <algorithm>

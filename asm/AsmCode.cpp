@@ -3,7 +3,6 @@
 #include "asm/BuiltinConstants.h"
 #include "asm/VarScalar.h"
 #include "asm/Wavetables.h"
-#include "sound/MonoSoundProcess.h"
 
 #include <cstring>
 
@@ -215,8 +214,8 @@ void CAsmCode::InitVariableData(const CString& name, int runtimeId)
     CVar* variable = FindVariable(name);
     if (!variable)
         return;
-    for (CMonoSoundProcess* process : m_processes)
-        variable->InitData(runtimeId, process->GetData());
+    for (IAsmCodeProcess* process : m_processes)
+        process->InitVariable(runtimeId, *variable);
     for (IAsmCodeProcessList* list : m_processLists)
         list->InitVariable(runtimeId, *variable);
 }
@@ -232,13 +231,13 @@ void CAsmCode::CheckLoadedLayout() const
             throw CArchiveException(CArchiveException::badIndex);
 }
 
-void CAsmCode::AttachProcess(CMonoSoundProcess* process)
+void CAsmCode::AttachProcess(IAsmCodeProcess* process)
 {
     if (m_processes.insert(process).second)
         process->AttachCode(this);
 }
 
-void CAsmCode::DetachProcess(CMonoSoundProcess* process)
+void CAsmCode::DetachProcess(IAsmCodeProcess* process)
 {
     m_processes.erase(process);
 }
@@ -255,7 +254,7 @@ void CAsmCode::DetachProcessList(IAsmCodeProcessList* list)
 
 void CAsmCode::DetachAll()
 {
-    for (CMonoSoundProcess* process : m_processes)
+    for (IAsmCodeProcess* process : m_processes)
         process->DetachCode(this);
     for (IAsmCodeProcessList* list : m_processLists)
         list->DetachCode(this);
@@ -263,9 +262,9 @@ void CAsmCode::DetachAll()
     m_processLists.clear();
 }
 
-bool CAsmCode::IsAttachedTo(const CMonoSoundProcess* process) const
+bool CAsmCode::IsAttachedTo(const IAsmCodeProcess* process) const
 {
-    return m_processes.count(const_cast<CMonoSoundProcess*>(process)) != 0;
+    return m_processes.count(const_cast<IAsmCodeProcess*>(process)) != 0;
 }
 
 CVar* CAsmCode::AddVariable(std::unique_ptr<CVar> variable)

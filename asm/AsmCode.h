@@ -19,8 +19,6 @@
 #include <set>
 #include <vector>
 
-class CMonoSoundProcess;
-
 // One declared input or output of the code.
 struct CodePortDecl {
     CString name;
@@ -35,6 +33,21 @@ struct SymbolFixup {
     int stage;
     DWORD offset;
     LONG addend;
+};
+
+// What a code object needs of a sound process whose data block holds its
+// variables. The process keeps the set of code objects attached to it.
+class IAsmCodeProcess {
+public:
+    // Only CAsmCode::AttachProcess calls this, keeping both sides paired.
+    virtual void AttachCode(CAsmCode* code) = 0;
+    // Called by CAsmCode::DetachAll; no call back.
+    virtual void DetachCode(CAsmCode* code) = 0;
+    // Writes the variable's initial data into the process's block.
+    virtual void InitVariable(int runtimeId, CVar& variable) = 0;
+
+protected:
+    ~IAsmCodeProcess() = default;
 };
 
 // What a code object needs of a poly process list, whose voice groups hold
@@ -112,12 +125,12 @@ public:
     void CheckLoadedLayout() const;
 
     // Processes and process lists are borrowed; each side knows the other.
-    void AttachProcess(CMonoSoundProcess* process);
-    void DetachProcess(CMonoSoundProcess* process);
+    void AttachProcess(IAsmCodeProcess* process);
+    void DetachProcess(IAsmCodeProcess* process);
     void AttachProcessList(IAsmCodeProcessList* list);
     void DetachProcessList(IAsmCodeProcessList* list);
     void DetachAll();
-    bool IsAttachedTo(const CMonoSoundProcess* process) const;
+    bool IsAttachedTo(const IAsmCodeProcess* process) const;
 
     CVar* AddVariable(std::unique_ptr<CVar> variable);
     int GetVariableCount() const { return static_cast<int>(m_variables.size()); }
@@ -153,7 +166,7 @@ private:
     std::vector<SymbolFixup> m_fixups; // in order of emission
     int m_stage = 1;
     std::array<std::vector<BYTE>, kStageCount> m_buffers;
-    std::set<CMonoSoundProcess*> m_processes;      // borrowed
+    std::set<IAsmCodeProcess*> m_processes;        // borrowed
     std::set<IAsmCodeProcessList*> m_processLists; // borrowed
     int m_target = kTargetX86;
     bool m_compileFailed = false;

@@ -2,7 +2,7 @@
 
 #include "drawing/DrawingSwitches.h"
 #include "drawing/SymbolPieces.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include "engine/Synth.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "model/ViewMouseEvent.h"
 #include "platform/Archive.h"
 

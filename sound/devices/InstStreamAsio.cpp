@@ -1,6 +1,8 @@
 #include "sound/devices/InstStreamAsio.h"
 
 #include "asm/Disassembler.h"
+#include "asm/RoutineLinker.h"
+#include "asm/StreamCodeTemplates.h"
 #include "asm/Var.h"
 #include "engine/AsioHost.h"
 #include "engine/CpuMeter.h"
@@ -10,14 +12,12 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
+#include "model/MonoSoundProcess.h"
 #include "model/RunMode.h"
 #include "model/RunTimeId.h"
 #include "model/ViewMouseEvent.h"
 #include "platform/Archive.h"
 #include "platform/Gdiplus.h"
-#include "sound/MonoSoundProcess.h"
-#include "sound/RoutineLinker.h"
-#include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
 
 #include <algorithm>

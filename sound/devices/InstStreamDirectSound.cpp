@@ -1,5 +1,7 @@
 #include "sound/devices/InstStreamDirectSound.h"
 
+#include "asm/RoutineLinker.h"
+#include "asm/StreamCodeTemplates.h"
 #include "asm/Var.h"
 #include "engine/CpuMeter.h"
 #include "engine/DirectSoundHost.h"
@@ -9,11 +11,9 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
+#include "model/MonoSoundProcess.h"
 #include "model/RunMode.h"
 #include "model/RunTimeId.h"
-#include "sound/MonoSoundProcess.h"
-#include "sound/RoutineLinker.h"
-#include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
 #include "sound/devices/InstStreamAsio.h"
 

@@ -3,7 +3,7 @@
 #include "engine/EngineMutex.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorTypeId.h"
-#include "sound/MonoSoundProcess.h"
+#include "model/MonoSoundProcess.h"
 #include "sound/StreamEngine.h"
 
 #include <algorithm>

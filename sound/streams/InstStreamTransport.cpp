@@ -1,9 +1,9 @@
 #include "sound/streams/InstStreamTransport.h"
 
+#include "asm/DataBlockLayout.h"
 #include "engine/PlaybackValues.h"
 #include "model/ComponentFactory.h"
-#include "sound/DataBlockLayout.h"
-#include "sound/MonoSoundProcess.h"
+#include "model/MonoSoundProcess.h"
 #include "sound/StreamEngine.h"
 #include "sound/streams/StreamComponentSupport.h"
 

@@ -3,7 +3,7 @@
 #include "asm/Wavetables.h"
 #include "asm/EngineServices.h"
 #include "CodeBytes.h"
-#include "sound/MonoSoundProcess.h"
+#include "model/MonoSoundProcess.h"
 
 #include <gtest/gtest.h>
 

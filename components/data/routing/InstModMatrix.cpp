@@ -2,7 +2,9 @@
 
 #include "asm/AsmEncodingTable.h"
 #include "asm/CAsmEncoder.h"
+#include "asm/DataBlockLayout.h"
 #include "asm/IAsmEmitter.h"
+#include "asm/RoutineLinker.h"
 #include "components/data/ports/ValueTextForms.h"
 #include "components/data/routing/GrowingPins.h"
 #include "engine/EngineMutex.h"
@@ -10,11 +12,9 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
-#include "sound/DataBlockLayout.h"
-#include "sound/PolyInitInfo.h"
-#include "sound/RoutineLinker.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <algorithm>
 #include <span>

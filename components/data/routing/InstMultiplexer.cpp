@@ -6,10 +6,10 @@
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/MonoSoundProcess.h"
+#include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
-#include "sound/MonoSoundProcess.h"
-#include "sound/PolyInitInfo.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <algorithm>
 

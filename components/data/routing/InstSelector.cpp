@@ -6,9 +6,9 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
-#include "sound/PolyInitInfo.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "engine/Synth.h"
 #include "engine/SynthListeners.h"
 #include "engine/TextUtils.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <algorithm>
 

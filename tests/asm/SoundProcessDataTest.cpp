@@ -1,5 +1,5 @@
-#include "sound/DataBlockLayout.h"
-#include "sound/SoundProcessData.h"
+#include "asm/DataBlockLayout.h"
+#include "asm/SoundProcessData.h"
 
 #include <gtest/gtest.h>
 

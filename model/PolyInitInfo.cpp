@@ -1,4 +1,4 @@
-#include "sound/PolyInitInfo.h"
+#include "model/PolyInitInfo.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The symbols of type ids 1 to 295, in id order: the recipe, title, pins and
 // flags of each.
 
-#include "drawing/PrimitiveSymbolRecipes.h"
+#include "model/symbols/PrimitiveSymbolRecipes.h"
 
 void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 {

@@ -1,6 +1,6 @@
-#include "sound/SoundProcessData.h"
+#include "asm/SoundProcessData.h"
 
-#include "sound/DataBlockLayout.h"
+#include "asm/DataBlockLayout.h"
 
 #include <cstring>
 #include <new>

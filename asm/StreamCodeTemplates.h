@@ -29,18 +29,3 @@ protected:
 IStreamCodeTemplates* GetStreamCodeTemplates();
 // Installs a source in place of the template cache; null removes it.
 void SetStreamCodeTemplates(IStreamCodeTemplates* templates);
-
-// Numbers of the link snippets for a source and target precision
-// (0 float, 1 double, 2 boolean).
-inline int LinkLoadCodeNumber(int source, int target)
-{
-    return 10 + 3 * source + target;
-}
-inline int LinkMergeCodeNumber(int source, int target)
-{
-    return 20 + 3 * source + target;
-}
-inline int LinkStoreCodeNumber(int target)
-{
-    return 30 + target;
-}

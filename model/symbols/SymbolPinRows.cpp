@@ -1,4 +1,4 @@
-#include "drawing/SymbolPinRows.h"
+#include "model/symbols/SymbolPinRows.h"
 
 void AddPinRows(CPrimitiveSymbol& symbol, const std::vector<SymbolPinRow>& inputs,
                 const std::vector<SymbolPinRow>& outputs)

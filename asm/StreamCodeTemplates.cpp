@@ -1,11 +1,14 @@
-#include "asm/TemplateCacheSource.h"
+#include "asm/StreamCodeTemplates.h"
 
 #include "asm/BuiltinSnippets.h"
 #include "asm/TemplateCache.h"
-#include "sound/StreamCodeTemplates.h"
+
+#include <atomic>
 
 namespace {
 
+// The process's template cache and built-in snippets, answering unless a
+// test installed a source of its own.
 class CTemplateCacheSource final : public IStreamCodeTemplates {
 public:
     const CAsmCode* FindCodeTemplate(const CString& key) override { return ::FindCodeTemplate(key); }
@@ -18,10 +21,23 @@ public:
     const CAsmCode* GetBuiltinSnippet(int n) override { return ::GetBuiltinSnippet(n); }
 };
 
-} // namespace
-
-IStreamCodeTemplates& GetTemplateCacheSource()
+IStreamCodeTemplates& TemplateCacheSource()
 {
     static CTemplateCacheSource source;
     return source;
+}
+
+std::atomic<IStreamCodeTemplates*> g_templates{nullptr};
+
+} // namespace
+
+IStreamCodeTemplates* GetStreamCodeTemplates()
+{
+    IStreamCodeTemplates* installed = g_templates.load();
+    return installed ? installed : &TemplateCacheSource();
+}
+
+void SetStreamCodeTemplates(IStreamCodeTemplates* templates)
+{
+    g_templates = templates;
 }

@@ -11,9 +11,9 @@
 // a label and a hint shows the label beside the pin, one given only a label
 // keeps it as its hint, one given neither is bare.
 
-#include "drawing/SymbolPinRows.h"
 #include "model/ConnectorTypeId.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
+#include "model/symbols/SymbolPinRows.h"
 
 namespace symbols {
 

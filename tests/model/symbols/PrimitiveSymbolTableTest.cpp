@@ -4,11 +4,11 @@
 // in id ranges), the rows given in full (pins in the table's token form),
 // and what the layout makes of the titled boxes.
 
-#include "DrawingTestSupport.h"
+#include "tests/drawing/DrawingTestSupport.h"
 
 #include "drawing/SymbolPieces.h"
 #include "model/ConnectorType.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "tests/support/ScopedRunMode.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The symbols of type ids 303 to 663, in id order: the recipe, title, pins and
 // flags of each.
 
-#include "drawing/PrimitiveSymbolRecipes.h"
+#include "model/symbols/PrimitiveSymbolRecipes.h"
 
 void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 {

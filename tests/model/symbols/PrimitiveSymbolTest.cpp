@@ -7,13 +7,13 @@
 #include "model/ConnectorType.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
-#include "model/PrimitiveSymbol.h"
 #include "model/RunMode.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Gdiplus.h"
 #include "platform/TextException.h"
 
 #include <gtest/gtest.h>
-#include "../support/ScopedRunMode.h"
+#include "tests/support/ScopedRunMode.h"
 
 #include <cmath>
 #include <vector>

@@ -5,7 +5,7 @@
 // titled box. A pin with a hint shows its label; a pin with a label alone
 // has it as its hint.
 
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 // of row k on the input and output side, G its gaps.
 
 #include "drawing/SymbolPieces.h"
-#include "model/PrimitiveSymbol.h"
 #include "model/RunMode.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "drawing/GraphicsObj.h"
 #include "drawing/SymbolPieces.h"
 #include "model/ConnectorTypeId.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <string_view>
 

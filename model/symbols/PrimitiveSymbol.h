@@ -6,9 +6,10 @@
 // component builds one connector per pin.
 //
 // The records live in a process-wide table of 1200 slots, filled on first
-// use by the symbol builders of the drawing layer. Drawing elements are made
-// only in the editor (run mode 0); elsewhere a record carries everything but
-// its elements, and Layout does nothing.
+// use by the symbol builders (PrimitiveSymbols1-3.cpp, written in the
+// recipes of PrimitiveSymbolRecipes.h). Drawing elements are made only in
+// the editor (run mode 0); elsewhere a record carries everything but its
+// elements, and Layout does nothing.
 
 #include "model/InstTypes.h"
 
@@ -154,7 +155,7 @@ CPrimitiveSymbol& CreatePrimitiveSymbol(PrimitiveSymbolTable& table, int typeId)
 // The same in the process-wide table, built first when it is not yet.
 CPrimitiveSymbol& CreatePrimitiveSymbol(int typeId);
 
-// The builders of the drawing layer, one per id range (1-295, 303-663,
+// The builders, one per id range (1-295, 303-663,
 // 1000-1199), run in that order. Each is given the table and the measuring
 // context (null outside the editor), which it uses only for Layout.
 void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);

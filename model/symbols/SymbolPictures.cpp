@@ -1,8 +1,8 @@
-#include "drawing/SymbolPictures.h"
+#include "model/symbols/SymbolPictures.h"
 
 #include "drawing/DrawingGeometry.h"
 #include "drawing/GraphicsObj.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <cmath>
 #include <list>

@@ -3,11 +3,11 @@
 // fall on fractions of a pixel, under a translated world; the pictures are
 // made once per symbol, zoom, pass and phase.
 
-#include "DrawingTestSupport.h"
+#include "tests/drawing/DrawingTestSupport.h"
 
 #include "drawing/DrawingScopes.h"
-#include "drawing/SymbolPictures.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
+#include "model/symbols/SymbolPictures.h"
 #include "tests/support/ScopedRunMode.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,7 @@
-#include "sound/MonoSoundProcess.h"
+#include "model/MonoSoundProcess.h"
 
-#include "asm/AsmCode.h"
+#include "asm/DataBlockLayout.h"
 #include "asm/EngineServices.h"
-#include "sound/DataBlockLayout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,6 +29,11 @@ void CMonoSoundProcess::AttachCode(CAsmCode* code)
 void CMonoSoundProcess::DetachCode(CAsmCode* code)
 {
     m_attachedCode.erase(code);
+}
+
+void CMonoSoundProcess::InitVariable(int runtimeId, CVar& variable)
+{
+    variable.InitData(runtimeId, m_data);
 }
 
 bool CMonoSoundProcess::HasCode(const CAsmCode* code) const

@@ -1,4 +1,4 @@
-#include "sound/RoutineLinker.h"
+#include "asm/RoutineLinker.h"
 
 #include "asm/AsmCode.h"
 #include "platform/ExecutableMemory.h"

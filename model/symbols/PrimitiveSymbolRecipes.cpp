@@ -1,4 +1,4 @@
-#include "drawing/PrimitiveSymbolRecipes.h"
+#include "model/symbols/PrimitiveSymbolRecipes.h"
 
 namespace symbols {
 

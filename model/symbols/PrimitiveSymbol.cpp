@@ -1,4 +1,4 @@
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include "drawing/SymbolPieces.h"
 #include "model/ConnectorIn.h"

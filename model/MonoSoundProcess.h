@@ -3,18 +3,20 @@
 // The sound process of the active audio output: its data block together
 // with the code objects whose variables live in it and the output
 // connectors that write values into it. The routines themselves belong to
-// the audio output.
+// the audio output (sound/AudioOutputProcessing.h). It lives with the
+// component model because the connectors' part in stream code writes into
+// it, and every component's data initialisation is handed it.
 
-#include "sound/RemoveListener.h"
-#include "sound/SoundProcessData.h"
+#include "asm/AsmCode.h"
+#include "asm/SoundProcessData.h"
+#include "model/RemoveListener.h"
 
 #include <set>
 #include <vector>
 
-class CAsmCode;
 class CSynth;
 
-class CMonoSoundProcess {
+class CMonoSoundProcess : public IAsmCodeProcess {
 public:
     // Allocates the block (at least the fixed layout), with gate and trigger
     // lanes 0 and the global-id lanes all bits set. The engine is borrowed.
@@ -27,10 +29,11 @@ public:
     const CSoundProcessData& GetData() const { return m_data; }
     CSynth* GetSynth() const { return m_synth; }
 
-    // Only CAsmCode::AttachProcess calls this, keeping both sides paired.
-    void AttachCode(CAsmCode* code);
-    // Called by CAsmCode::DetachAll; no call back.
-    void DetachCode(CAsmCode* code);
+    // IAsmCodeProcess: attaching is paired by CAsmCode::AttachProcess,
+    // detaching calls nothing back; a variable initialises its lanes here.
+    void AttachCode(CAsmCode* code) override;
+    void DetachCode(CAsmCode* code) override;
+    void InitVariable(int runtimeId, CVar& variable) override;
     bool HasCode(const CAsmCode* code) const;
 
     void AddRemoveListener(IRemoveListener<CMonoSoundProcess>* listener);

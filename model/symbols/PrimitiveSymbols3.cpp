@@ -1,7 +1,7 @@
 // The symbols of type ids 1000 to 1199, in id order: the recipe, title, pins and
 // flags of each.
 
-#include "drawing/PrimitiveSymbolRecipes.h"
+#include "model/symbols/PrimitiveSymbolRecipes.h"
 
 namespace {
 

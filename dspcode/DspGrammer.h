@@ -26,6 +26,7 @@
 #include "asm/SkipGrammar.h"
 #include "dspcode/CDspBase.h"
 #include "dspcode/DspLexemes.h"
+#include "platform/TextException.h"
 
 namespace dspgrammar {
 
@@ -55,6 +56,58 @@ struct FirstOf : sp::parser<FirstOf<RuleT>> {
     }
 
     std::span<const RuleT> rules;
+};
+
+// How deep a text may nest. Every level of nesting is a recursion of the
+// parser, which may run on a plug-in host's worker thread with a small
+// stack. An expression level takes up to about 1 KB of stack (a function
+// call in another's argument), a block level about half that, so the
+// deepest expression inside the deepest blocks needs some 340 KB and
+// leaves the rest of a 512 KB stack to the host. Real programs nest a few
+// levels.
+//
+// Expression levels: the expression in parentheses, in an array index or
+// in a function's arguments, and the operand of a prefix operator.
+constexpr int kMaxExpressionDepth = 256;
+// Block levels: the statements of a stage, hop or loop block.
+constexpr int kMaxBlockDepth = 256;
+
+// A rule parsed one level deeper: the level is counted in depth while the
+// rule parses, and a text that would go beyond the limit is refused with
+// the message, which ends the whole parse.
+template <class RuleT>
+struct Nested : sp::parser<Nested<RuleT>> {
+    using self_t = Nested<RuleT>;
+    template <class ScannerT>
+    struct result {
+        using type = typename sp::match_result<ScannerT, sp::nil_t>::type;
+    };
+
+    Nested(const RuleT& subject, int& depth, int limit, const char* message)
+        : rule(subject), level(depth), maximum(limit), refusal(message)
+    {}
+
+    template <class ScannerT>
+    typename sp::parser_result<self_t, ScannerT>::type parse(const ScannerT& scan) const
+    {
+        if (level >= maximum) {
+            CString text;
+            text.Format("%s nested deeper than %d levels", refusal, maximum);
+            throw CTextException(text);
+        }
+        // Restored also when an action throws.
+        struct Level {
+            int& depth;
+            explicit Level(int& d) : depth(d) { ++depth; }
+            ~Level() { --depth; }
+        } inside(level);
+        return rule.parse(scan);
+    }
+
+    const RuleT& rule;
+    int& level;
+    int maximum;
+    const char* refusal;
 };
 
 using Action = void (*)(const char*, const char*);
@@ -109,11 +162,12 @@ public:
         Rule float_random_initialiser, double_random_initialiser, int_random_initialiser;
         Rule float_declarator, double_declarator, int_declarator, bool_declarator;
         // Statements.
-        Rule block_statement, stage_block, hop_block, loop_block;
+        Rule block_statement, nested_statement, stage_block, hop_block, loop_block;
         Rule assignment, assignment_operator, target_channel_set, target_channel_single;
         // Expressions, lowest precedence first.
         Rule expression, shift_expression, additive_expression, relational_expression;
         Rule multiplicative_expression, power_expression, unary_expression, primary;
+        Rule nested_expression, prefix_operand;
         Rule scalar_name, array_name, channel_set, channel_single;
         Rule function_call, one_argument, two_arguments;
         std::array<Rule, dspgrammar::kBuiltinFunctionCount> functions;
@@ -235,15 +289,17 @@ DspGrammer<Actions>::definition<ScannerT>::definition(const DspGrammer&)
         return keyword(word)[static_cast<Action>(&Actions::BlockKeywordSlot)];
     };
     block_statement = assignment | hop_block | loop_block;
+    nested_statement =
+        dspgrammar::Nested<Rule>(block_statement, Actions::BlockDepth(), dspgrammar::kMaxBlockDepth, "Blocks");
     stage_block = blockKeyword("stage") >> token("(") >> lexeme(dsplex::StageNumber)[&Actions::StageBeginAction]
-                  >> token(")") >> token("{") >> *block_statement >> token("}")[&Actions::StageEndAction];
+                  >> token(")") >> token("{") >> *nested_statement >> token("}")[&Actions::StageEndAction];
     hop_block = blockKeyword("hop") >> token("(")
                 >> (lexeme(dsplex::HopSize) >> ~sp::eps_p(nameChar))[&Actions::HopBeginAction] >> token(")")
-                >> token("{") >> *block_statement >> token("}")[&Actions::HopEndAction];
+                >> token("{") >> *nested_statement >> token("}")[&Actions::HopEndAction];
     loop_block = blockKeyword("loop") >> token("(")
                  >> ((lexeme(dsplex::LoopCount)[&Actions::LoopCountAction] >> token(")"))
                      | (expression[&Actions::LoopTermAction] >> token(")")))
-                 >> token("{")[&Actions::LoopBeginAction] >> *block_statement >> token("}")[&Actions::LoopEndAction];
+                 >> token("{")[&Actions::LoopBeginAction] >> *nested_statement >> token("}")[&Actions::LoopEndAction];
 
     // Assignments: the scalar form first.
     target_channel_set =
@@ -284,23 +340,29 @@ DspGrammer<Actions>::definition<ScannerT>::definition(const DspGrammer&)
                                                       | (token("/") >> power_expression)[&Actions::DivideAction]);
     power_expression = unary_expression >> *((token("^") >> unary_expression)[&Actions::PowAction]);
     // A sign directly before a digit or "." belongs to a literal.
-    unary_expression = (token("+") >> ~sp::eps_p(digit | '.') >> unary_expression)
-                       | (token("-") >> ~sp::eps_p(digit | '.') >> unary_expression)[&Actions::NegateAction]
-                       | ((token("!") | token("~")) >> ~sp::eps_p('=') >> unary_expression)[&Actions::NotAction]
+    unary_expression = (token("+") >> ~sp::eps_p(digit | '.') >> prefix_operand)
+                       | (token("-") >> ~sp::eps_p(digit | '.') >> prefix_operand)[&Actions::NegateAction]
+                       | ((token("!") | token("~")) >> ~sp::eps_p('=') >> prefix_operand)[&Actions::NotAction]
                        | primary;
+    auto nested = [](const Rule& rule) {
+        return dspgrammar::Nested<Rule>(rule, Actions::ExpressionDepth(), dspgrammar::kMaxExpressionDepth,
+                                        "Expressions");
+    };
+    prefix_operand = nested(unary_expression);
+    nested_expression = nested(expression);
 
     channel_set = token("{") >> (lexeme(dsplex::ChannelDigit)[&Actions::ChannelSetAction] % token(",")) >> token("}");
     channel_single = token("(") >> lexeme(dsplex::ChannelDigit)[&Actions::ChannelAction] >> token(")");
     primary = function_call | (float_literal >> ~sp::eps_p(digit))[&Actions::FloatLiteralAction]
               | double_literal[&Actions::DoubleLiteralAction]
               | (scalar_name[&Actions::ScalarNameAction] >> !channel_set >> !channel_single)[&Actions::ScalarReadAction]
-              | (array_name[&Actions::ArrayNameAction] >> token("[") >> expression >> token("]") >> !channel_set
+              | (array_name[&Actions::ArrayNameAction] >> token("[") >> nested_expression >> token("]") >> !channel_set
                  >> !channel_single)[&Actions::ArrayReadAction]
-              | (token("(") >> expression >> token(")"));
+              | (token("(") >> nested_expression >> token(")"));
 
     // Function names are not reserved: "name(" tries the call first.
-    one_argument = token("(") >> expression >> token(")");
-    two_arguments = token("(") >> expression >> token(",") >> expression >> token(")");
+    one_argument = token("(") >> nested_expression >> token(")");
+    two_arguments = token("(") >> nested_expression >> token(",") >> nested_expression >> token(")");
     for (std::size_t i = 0; i < functions.size(); ++i) {
         const auto& function = dspgrammar::kBuiltinFunctions<Actions>[i];
         const Rule& arguments = function.arguments == 2 ? two_arguments : one_argument;

@@ -3,8 +3,6 @@
 // and jumps; and the longest-match answers of the name table behind the
 // grammar's names.
 
-#include <pthread.h>
-
 #include <cstring>
 #include <string>
 
@@ -12,6 +10,7 @@
 
 #include "asm/AsmNameTable.h"
 #include "tests/asm/AsmCompileUtil.h"
+#include "tests/support/SmallStackThread.h"
 
 namespace {
 
@@ -43,23 +42,6 @@ TEST(AsmNameTable, AnswersTheLongestNameAtThePosition)
     EXPECT_FALSE(table.Contains("ab"));
 }
 
-// Runs work on a thread with a stack of the given size and waits for it.
-template <class Work>
-void RunWithStack(std::size_t stackBytes, Work work)
-{
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackBytes), 0);
-    auto entry = [](void* argument) -> void* {
-        (*static_cast<Work*>(argument))();
-        return nullptr;
-    };
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes, entry, &work), 0);
-    pthread_attr_destroy(&attributes);
-    ASSERT_EQ(pthread_join(thread, nullptr), 0);
-}
-
 TEST(AsmHostileSize, ADeclaredNameOfAMillionCharactersNeedsNoDeepStack)
 {
     // The name table is emptied after every parse: a table freed one call
@@ -69,7 +51,7 @@ TEST(AsmHostileSize, ADeclaredNameOfAMillionCharactersNeedsNoDeepStack)
     bool failed = true;
     int variables = 0;
     std::size_t nameLength = 0;
-    RunWithStack(512 * 1024, [&] {
+    qmtest::RunWithStack(512 * 1024, [&] {
         std::unique_ptr<CAsmCode> code = Assemble(text.c_str());
         failed = code->IsCompileFailed();
         variables = code->GetVariableCount();

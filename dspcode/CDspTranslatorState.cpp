@@ -35,13 +35,9 @@ void MarkRegisters(const CDspStackItem& item, bool free)
         SetRegisterFree(item.SecondRegister(), free);
 }
 
-CDspDeclaration* FindDeclaration(const CString& name)
+const CDspDeclaration* FindDeclaration(const CString& name)
 {
-    for (const auto& declaration : CDspTranslator::State().declarations) {
-        if (declaration->name == name)
-            return declaration.get();
-    }
-    return nullptr;
+    return CDspTranslator::State().declarations.Find(name);
 }
 
 void AppendDeclaration(const CString& name, DspValueType type, bool constant, const CString& initialiser)
@@ -52,7 +48,7 @@ void AppendDeclaration(const CString& name, DspValueType type, bool constant, co
     declaration->type = type;
     declaration->constant = constant;
     declaration->initialiser = initialiser;
-    CDspTranslator::State().declarations.push_back(std::move(declaration));
+    CDspTranslator::State().declarations.Add(std::move(declaration));
 }
 
 // "F", "D", "B" or "I"; lower-cased for temporaries and scratch variables.
@@ -234,10 +230,8 @@ void CDspTranslator::MakeConstantVariable(int depth, DspValueType type)
 CString CDspTranslator::GetConstantName(const CString& text, DspValueType type)
 {
     const CString initialiser = "=" + text;
-    for (const auto& declaration : State().declarations) {
-        if (declaration->constant && declaration->type == type && declaration->initialiser == initialiser)
-            return declaration->name;
-    }
+    if (const CDspDeclaration* declared = State().declarations.FindConstant(type, initialiser))
+        return declared->name;
     CString suffix = text;
     suffix.Trim();
     suffix.MakeUpper();
@@ -302,7 +296,7 @@ CString CDspTranslator::GetScratchVariable(const char* base, DspValueType type)
 
 void CDspTranslator::ClearDeclarations()
 {
-    State().declarations.clear();
+    State().declarations.Clear();
 }
 
 int CDspTranslator::GetArraySize(const CString& name)

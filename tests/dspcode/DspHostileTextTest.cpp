@@ -4,6 +4,7 @@
 // message; all translated on a thread with a small stack. And a line of
 // ten megabytes, which translates whole.
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -138,6 +139,47 @@ TEST(DspHostileText, NestingBeyondTheLimitsIsRefused)
     EXPECT_EQ(t.text, "#COMPATIBILITY_3_0_8\r\n");
     // The next text starts at the top level again.
     EXPECT_EQ(TranslateOnSmallStack(kDeclarations + "y = " + Nest("(", "x", ")", 256) + ";").error, "");
+}
+
+// Texts of hostile sizes. Each takes less than a minute under emulation; a
+// translation whose work grew with the square of the text (a copy of the
+// code so far per operand, a walk through every declaration per name)
+// would take hours, which the test's time-out ends.
+
+TEST(DspHostileText, HalfAMillionNamesAndConstantsTranslate)
+{
+    constexpr int kNames = 500000;
+    std::string source = "streamout y; float v0";
+    for (int i = 1; i < kNames; ++i)
+        source += ", v" + std::to_string(i);
+    source += "; y = v0";
+    for (int i = 1; i < kNames; ++i)
+        source += "+v" + std::to_string(i);
+    source += ";";
+
+    // Five names to a declaration statement.
+    std::string expected = "streamout y;\r\n";
+    for (int i = 0; i < kNames; ++i)
+        expected += (i % 5 ? ", v" : "float v") + std::to_string(i) + (i % 5 == 4 ? ";\r\n" : "");
+    expected += "\r\n// '+' Operator\r\nmovaps xmm0,v0;\r\naddps xmm0,v1;\r\n";
+    for (int i = 2; i < kNames; ++i)
+        expected += "\r\n// '+' Operator\r\naddps xmm0,v" + std::to_string(i) + ";\r\n";
+    expected += "\r\n// Assignment to 'y'\r\nmovaps y,xmm0;\r\n";
+    const std::string text = dsptest::Translate(source);
+    ASSERT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected);
+
+    // x*1 + x*2 + ... + x*n and the same sum again: each constant is
+    // declared once, with its "=" initialiser, and nothing else has one.
+    std::string sum = "streamin x; streamout y; y = x*1";
+    for (int round = 0; round < 2; ++round) {
+        for (int i = round ? 1 : 2; i <= kNames; ++i)
+            sum += "+x*" + std::to_string(i);
+    }
+    sum += ";";
+    const std::string constants = dsptest::Translate(sum);
+    EXPECT_EQ(CDspTranslator::GetErrorText(), "");
+    EXPECT_EQ(std::count(constants.begin(), constants.end(), '='), kNames);
 }
 
 } // namespace

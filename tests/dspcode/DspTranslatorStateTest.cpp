@@ -20,8 +20,8 @@ protected:
     void TearDown() override { CDspTranslator::ResetState(); }
 
     static std::string Code() { return CDspTranslator::State().code.Str(); }
-    static std::size_t DeclarationCount() { return CDspTranslator::State().declarations.size(); }
-    static const CDspDeclaration& Declaration(std::size_t i) { return *CDspTranslator::State().declarations.at(i); }
+    static std::size_t DeclarationCount() { return CDspTranslator::State().declarations.Count(); }
+    static const CDspDeclaration& Declaration(std::size_t i) { return CDspTranslator::State().declarations.At(i); }
     static CDspStackItem PushRegister(DspValueType type)
     {
         const CDspStackItem item = CDspTranslator::AllocateRegister(type);

@@ -47,7 +47,7 @@ public:
     // and nothing else; so does a translation that an internal error ends,
     // whose message GetErrorText then holds. Nothing is thrown. Translations
     // from several threads wait for each other.
-    static CString Translate(CString source);
+    static CString Translate(const CString& source);
     // The message of the error that ended the last translation, or empty.
     static CString GetErrorText();
     // The offset in the last source text of the first construct that did
@@ -56,7 +56,7 @@ public:
 
     // Runs the grammar over the whole text (up to its first zero byte);
     // true when everything, trailing blanks and comments included, matched.
-    static bool Parse(CString& source);
+    static bool Parse(const CString& source);
 
     // The grammar's actions (CDspBase.h lists them), each defined with the
     // construct it translates.

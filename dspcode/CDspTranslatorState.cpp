@@ -93,7 +93,7 @@ void CDspTranslator::ResetState()
     s.stack.clear();
     ClearDeclarations();
     s.current = std::make_unique<CDspDeclaration>();
-    s.code.Empty();
+    s.code.Clear();
     s.hopLabels.clear();
     s.loopLabels.clear();
 }
@@ -139,7 +139,7 @@ void CDspTranslator::ReleaseRegisters(const CDspStackItem& item)
 
 void CDspTranslator::AddCode(const CString& text)
 {
-    State().code += text;
+    State().code.Append(text.Str());
 }
 
 bool CDspTranslator::StartFold(int count)

@@ -3,6 +3,7 @@
 // The state of the DSP code translator: one instance for the process (see
 // CDspTranslator::State), used by one translation at a time.
 
+#include "dspcode/DspCodeText.h"
 #include "dspcode/DspDeclarationList.h"
 #include "dspcode/DspStackItem.h"
 #include "platform/CString.h"
@@ -52,7 +53,7 @@ struct DspTranslatorState {
     DspDeclarationList declarations;
     // The declaration that the declaration actions are filling.
     std::unique_ptr<CDspDeclaration> current;
-    CString code;
+    DspCodeText code;
     // Directive lines passed through ahead of everything else.
     CString prefix;
     // Labels of the open hop and loop blocks.

@@ -146,6 +146,29 @@ TEST(DspHostileText, NestingBeyondTheLimitsIsRefused)
 // code so far per operand, a walk through every declaration per name)
 // would take hours, which the test's time-out ends.
 
+TEST(DspHostileText, ATenMegabyteLineTranslatesWhole)
+{
+    // y = x+x+...+x with five million operands: one addition per "+".
+    constexpr int kOperands = 5000000;
+    std::string source = "streamin x; streamout y; y = x";
+    source.reserve(source.size() + 2 * kOperands);
+    for (int i = 1; i < kOperands; ++i)
+        source += "+x";
+    source += ";";
+
+    const std::string add = "\r\n// '+' Operator\r\naddps xmm0,x;\r\n";
+    std::string expected = "streamin x;\r\nstreamout y;\r\n\r\n// '+' Operator\r\nmovaps xmm0,x;\r\naddps xmm0,x;\r\n";
+    expected.reserve(expected.size() + add.size() * kOperands + 64);
+    for (int i = 2; i < kOperands; ++i)
+        expected += add;
+    expected += "\r\n// Assignment to 'y'\r\nmovaps y,xmm0;\r\n";
+
+    const std::string text = dsptest::Translate(source);
+    EXPECT_EQ(CDspTranslator::GetErrorText(), "");
+    ASSERT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected); // not printed: 170 MB
+}
+
 TEST(DspHostileText, HalfAMillionNamesAndConstantsTranslate)
 {
     constexpr int kNames = 500000;

@@ -73,7 +73,10 @@ public:
     // the declarations, the code and the label stacks empty, a new empty
     // current declaration. The prefix text and the texts that actions set
     // before they read them are kept.
-    static DspTranslatorState& State();
+    static DspTranslatorState& State()
+    {
+        return s_state;
+    }
     static void ResetState();
 
     // The operand stack; depth 0 is the top. A binary operator finds its
@@ -213,4 +216,8 @@ private:
     static CDspStackItem PrepareLaneArgument();
     // The sine or cosine of the top item from the wavetable.
     static void AddWavetableFunction(bool cosine);
+
+    // Read by every action: a member rather than a function's static, so
+    // that no call asks whether it is made yet.
+    static inline DspTranslatorState s_state;
 };

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <climits>
+#include <string>
 
 namespace {
 
@@ -79,12 +80,6 @@ CString ConstantText(ULONGLONG bits, DspValueType type)
 }
 
 } // namespace
-
-DspTranslatorState& CDspTranslator::State()
-{
-    static DspTranslatorState state;
-    return state;
-}
 
 void CDspTranslator::ResetState()
 {
@@ -165,17 +160,23 @@ bool CDspTranslator::FoldTop(double (*function)(double))
 void CDspTranslator::AddLine(const char* mnemonic, const CString& destination, const CString& source,
                              const CString& extra)
 {
-    CString line = CString(mnemonic) + " " + destination + "," + source;
-    if (!extra.IsEmpty())
-        line += "," + extra;
-    AddCode(line + ";\r\n");
+    // Appended part by part: most of the code text is written here.
+    DspCodeText& code = State().code;
+    code.Append(mnemonic);
+    code.Append(" ");
+    code.Append(destination.Str());
+    code.Append(",");
+    code.Append(source.Str());
+    if (!extra.IsEmpty()) {
+        code.Append(",");
+        code.Append(extra.Str());
+    }
+    code.Append(";\r\n");
 }
 
 CString CDspTranslator::LaneText(const CString& name, int lane)
 {
-    CString text;
-    text.Format("%s[%d]", name.GetString(), lane);
-    return text;
+    return CString(name.Str() + "[" + std::to_string(lane) + "]");
 }
 
 void CDspTranslator::AddInstruction(const char* mnemonic, const CDspStackItem& destination, const CDspStackItem& source,

@@ -32,29 +32,35 @@ namespace dspgrammar {
 
 namespace sp = boost::spirit::classic;
 
-// The first rule of a list that matches, tried in list order.
+// One rule per word, each beginning with its word as a keyword: at a
+// position only the rule of the word standing there can match, so that is
+// the one rule tried, and every other operand is not held up by them all.
 template <class RuleT>
-struct FirstOf : sp::parser<FirstOf<RuleT>> {
-    using self_t = FirstOf<RuleT>;
+struct RuleOfWord : sp::parser<RuleOfWord<RuleT>> {
+    using self_t = RuleOfWord<RuleT>;
     template <class ScannerT>
     struct result {
         using type = typename sp::match_result<ScannerT, sp::nil_t>::type;
     };
 
-    explicit FirstOf(std::span<const RuleT> list) : rules(list) {}
+    RuleOfWord(std::span<const std::string_view> wordList, std::span<const RuleT> ruleList)
+        : words(wordList), rules(ruleList)
+    {}
 
     template <class ScannerT>
     typename sp::parser_result<self_t, ScannerT>::type parse(const ScannerT& scan) const
     {
-        const auto save = scan.first;
-        for (const RuleT& rule : rules) {
-            if (auto hit = rule.parse(scan))
-                return hit;
-            scan.first = save;
+        if (scan.at_end())
+            return scan.no_match();
+        const std::string_view word(scan.first, asmlex::Name(scan.first, scan.last));
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (words[i] == word)
+                return rules[i].parse(scan);
         }
         return scan.no_match();
     }
 
+    std::span<const std::string_view> words;
     std::span<const RuleT> rules;
 };
 
@@ -171,6 +177,7 @@ public:
         Rule scalar_name, array_name, channel_set, channel_single;
         Rule function_call, one_argument, two_arguments;
         std::array<Rule, dspgrammar::kBuiltinFunctionCount> functions;
+        std::array<std::string_view, dspgrammar::kBuiltinFunctionCount> functionNames;
     };
 };
 
@@ -368,8 +375,9 @@ DspGrammer<Actions>::definition<ScannerT>::definition(const DspGrammer&)
         const Rule& arguments = function.arguments == 2 ? two_arguments : one_argument;
         functions[i] =
             (keyword(function.name)[static_cast<Action>(&Actions::FunctionNameSlot)] >> arguments)[function.action];
+        functionNames[i] = function.name;
     }
-    function_call = dspgrammar::FirstOf<Rule>(functions);
+    function_call = dspgrammar::RuleOfWord<Rule>(functionNames, functions);
 }
 
 // Runs the grammar over [first, last) with the skip grammar between tokens

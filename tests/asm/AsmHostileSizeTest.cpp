@@ -1,7 +1,7 @@
-// Texts of hostile sizes: a declared name far longer than any real one,
-// assembled on a thread with a small stack, and a text of a million labels
-// and jumps; and the longest-match answers of the name table behind the
-// grammar's names.
+// Texts of hostile sizes: a declared name far longer than any real one and
+// brackets nested a hundred thousand deep, assembled on a thread with a
+// small stack, and a text of a million labels and jumps; and the
+// longest-match answers of the name table behind the grammar's names.
 
 #include <cstring>
 #include <string>
@@ -61,6 +61,32 @@ TEST(AsmHostileSize, ADeclaredNameOfAMillionCharactersNeedsNoDeepStack)
     EXPECT_FALSE(failed);
     ASSERT_EQ(variables, 1);
     EXPECT_EQ(nameLength, name.size());
+}
+
+TEST(AsmHostileSize, DeepBracketsAndEndlessCommentsFailWithoutDeepStack)
+{
+    // No rule of the assembly grammar contains itself, so no text nests
+    // the parser; each of these stops at its first token that fits no form.
+    const int n = 100000;
+    auto repeat = [](const std::string& text, int count) {
+        std::string result;
+        for (int i = 0; i < count; ++i)
+            result += text;
+        return result;
+    };
+    const std::string texts[] = {
+        "float x; mov eax, " + repeat("[", n) + "x" + repeat("]", n) + ";",
+        "float x = " + repeat("{", n) + "1" + repeat("}", n) + ";",
+        "fld st(" + repeat("(", n) + "0" + repeat(")", n) + ");",
+        "mov eax, [eax" + repeat("+eax", n) + "];",
+        "float x; mov eax, x" + repeat("+x", n) + ";",
+        repeat("/*", n) + "\nfloat x;",
+    };
+    for (const std::string& text : texts) {
+        bool failed = false;
+        qmtest::RunWithStack(512 * 1024, [&] { failed = Assemble(text.c_str())->IsCompileFailed(); });
+        EXPECT_TRUE(failed) << text.substr(0, 40);
+    }
 }
 
 TEST(AsmHostileSize, AMillionLabelsAndJumpsAssemble)

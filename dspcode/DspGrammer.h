@@ -32,9 +32,9 @@ namespace dspgrammar {
 
 namespace sp = boost::spirit::classic;
 
-// One rule per word, each beginning with its word as a keyword: at a
-// position only the rule of the word standing there can match, so that is
-// the one rule tried, and every other operand is not held up by them all.
+// One rule per word, each beginning with its word as a keyword. At a
+// position only the rule of the word standing there can match, so only
+// that one is tried: an operand that calls no function tries no keyword.
 template <class RuleT>
 struct RuleOfWord : sp::parser<RuleOfWord<RuleT>> {
     using self_t = RuleOfWord<RuleT>;

@@ -8,6 +8,11 @@
 
 namespace {
 
+std::string NameKey(const CString& name)
+{
+    return std::string(name.GetString(), static_cast<size_t>(name.GetLength()));
+}
+
 constexpr size_t kInitialBufferCapacity = 1024;
 
 void PutDword(BYTE* at, DWORD value)
@@ -55,6 +60,7 @@ void CAsmCode::Reset()
     }
     m_stage = 1;
     m_variables.clear();
+    m_variablesByName.clear();
     DetachAll();
     m_inputs.clear();
     m_outputs.clear();
@@ -69,7 +75,7 @@ std::unique_ptr<CAsmCode> CAsmCode::Clone() const
     copy->m_inputs = m_inputs;
     copy->m_outputs = m_outputs;
     for (const std::unique_ptr<CVar>& variable : m_variables)
-        copy->m_variables.push_back(variable->Clone(copy.get()));
+        copy->AddVariable(variable->Clone(copy.get()));
     copy->m_fixups = m_fixups;
     return copy;
 }
@@ -150,6 +156,10 @@ DWORD CAsmCode::CopyStageCode(BYTE* destination, int n) const
 
 CVar* CAsmCode::FindVariable(const CString& name) const
 {
+    if (m_variables.size() > kSearchedInOrder) {
+        const auto found = m_variablesByName.find(NameKey(name));
+        return found == m_variablesByName.end() ? nullptr : found->second;
+    }
     for (const std::unique_ptr<CVar>& variable : m_variables)
         if (variable->GetName() == name)
             return variable.get();
@@ -270,5 +280,13 @@ bool CAsmCode::IsAttachedTo(const IAsmCodeProcess* process) const
 CVar* CAsmCode::AddVariable(std::unique_ptr<CVar> variable)
 {
     m_variables.push_back(std::move(variable));
+    if (m_variables.size() > kSearchedInOrder) {
+        // The first time past the limit indexes every variable, later adds
+        // their own; emplace keeps the first of a name, which the search in
+        // creation order finds.
+        const size_t first = m_variables.size() == kSearchedInOrder + 1 ? 0 : m_variables.size() - 1;
+        for (size_t i = first; i < m_variables.size(); ++i)
+            m_variablesByName.emplace(NameKey(m_variables[i]->GetName()), m_variables[i].get());
+    }
     return m_variables.back().get();
 }

@@ -17,6 +17,8 @@
 #include <array>
 #include <memory>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 // One declared input or output of the code.
@@ -161,6 +163,12 @@ private:
     bool FieldFits(int stage, DWORD offset, DWORD width) const;
 
     std::vector<std::unique_ptr<CVar>> m_variables; // in order of creation
+    // The first variable of each name, so that a text with many variables
+    // assembles in linear time. Kept only once there are more than
+    // kSearchedInOrder variables: link snippets, copied for every link,
+    // have one or two and are searched in order.
+    static constexpr size_t kSearchedInOrder = 16;
+    std::unordered_map<std::string, CVar*> m_variablesByName;
     std::vector<CodePortDecl> m_inputs;
     std::vector<CodePortDecl> m_outputs;
     std::vector<SymbolFixup> m_fixups; // in order of emission

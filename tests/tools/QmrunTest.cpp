@@ -8,7 +8,6 @@
 
 #include <jack/jack.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -62,15 +61,25 @@ TEST(Qmrun, PlaysThroughJackUntilInterrupted)
     jack_client_close(probe);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     kill(pid, SIGINT);
-    // A plug-in loaded earlier in this process may have left signal
-    // handlers (the Ruby interpreter's) that interrupt the wait.
+    // qmrun gets a minute to stop; one that does not is killed, so a fault
+    // fails the test instead of hanging the run.
     int exitStatus = -1;
-    while (waitpid(pid, &exitStatus, 0) < 0 && errno == EINTR) {
+    bool exited = false;
+    for (int i = 0; i < 600 && !exited; ++i) {
+        const pid_t done = waitpid(pid, &exitStatus, WNOHANG);
+        exited = done == pid;
+        if (!exited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
     }
 
     const std::string text = ReadText(output);
     std::filesystem::remove(output);
     EXPECT_TRUE(seen) << text;
+    ASSERT_TRUE(exited) << "qmrun did not stop within a minute of SIGINT\n" << text;
     ASSERT_TRUE(WIFEXITED(exitStatus)) << text;
     EXPECT_EQ(WEXITSTATUS(exitStatus), 0) << text;
     EXPECT_NE(text.find("qmrun: playing"), std::string::npos) << text;

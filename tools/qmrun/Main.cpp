@@ -26,24 +26,35 @@
 #include "sound/devices/InstStreamDirectSound.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <memory>
+#include <pthread.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
-std::atomic<bool> Interrupted{false};
-
-void OnSignal(int)
+// SIGINT and SIGTERM are blocked in every thread (the audio library's
+// threads inherit the mask) and taken by the main loop alone: no handler
+// runs on an audio thread, and a blocking call there is never interrupted.
+sigset_t StopSignals()
 {
-    Interrupted = true;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+// Waits up to half a second for a stop signal; true when one came.
+bool WaitForStopSignal(const sigset_t& set)
+{
+    const timespec half{0, 500'000'000};
+    return sigtimedwait(&set, nullptr, &half) >= 0;
 }
 
 int Usage()
@@ -98,8 +109,8 @@ int main(int argc, char** argv)
     if ((!jack && !alsa) || (jack && argc != 3) || (alsa && argc != 4))
         return Usage();
     SetRunMode(0);
-    std::signal(SIGINT, &OnSignal);
-    std::signal(SIGTERM, &OnSignal);
+    const sigset_t stopSignals = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     try {
         CSynth engine;
@@ -153,8 +164,7 @@ int main(int argc, char** argv)
                     static_cast<double>(engine.GetSampleRate()), jack ? "JACK" : argv[3], outputs.size(),
                     outputs.size() == 1 ? "" : "s");
         std::fflush(stdout);
-        while (!Interrupted) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        while (!WaitForStopSignal(stopSignals)) {
             const float load = engine.GetCpuMeter().GetLoad();
             if (load == CCpuMeter::kNoLoad)
                 std::printf("CPU  --\n");

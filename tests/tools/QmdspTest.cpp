@@ -62,7 +62,7 @@ TEST_F(Qmdsp, ReportsWhereATextStops)
         << internal.err;
 
     EXPECT_EQ(Shell(std::string(QMDSP) + " --target 3 x.dsp").status, 2);
-    EXPECT_EQ(Shell(std::string(QMDSP) + " " + (folder / "missing.dsp")).status, 2);
+    EXPECT_EQ(Shell(std::string(QMDSP) + " " + (folder / "missing.dsp")).status, 1);
 }
 
 } // namespace

@@ -215,14 +215,15 @@ TEST_F(Qmexport, BadArgumentsGiveAClearErrorAndNoFile)
         int status;
         std::string error;
     } cases[] = {
-        {"", 2, usage},
-        {"--zoom 0 x.qms", 2, usage},
-        {"--vst3 --64 x.qms", 2, usage},
-        {folder / "missing.qms" + " " + out, 1, "qmexport: cannot read " + folder / "missing.qms" + "\n"},
-        {empty + " " + out, 1, "qmexport: cannot read " + empty + "\n"},
+        {"", 2, "qmexport: the module file to export is missing\n" + usage},
+        {"--zoom 0 x.qms", 2, "qmexport: --zoom takes a number above 0, not \"0\"\n" + usage},
+        {"--vst3 --64 x.qms", 2, "qmexport: --exe, --vst3 and --64 exclude each other\n" + usage},
+        {folder / "missing.qms" + " " + out, 1, "qmexport: cannot read " + folder / "missing.qms" + ": no such file\n"},
+        {empty + " " + out, 1,
+         "qmexport: " + empty + " is not a module file: its length field does not match its size\n"},
         // A folder cannot be made under a file.
         {std::string(QM_EXAMPLE_SCHEMATIC) + " " + empty + "/out.so", 1,
-         "qmexport: The plug-in could not be written.\n"},
+         "qmexport: cannot write " + empty + "/out.so: " + empty + " is not a folder\n"},
         {std::string("--vst3 ") + QM_EXAMPLE_SCHEMATIC, 1,
          "qmexport: VST 3 plug-ins cannot be exported: this system has no VST 3 runtime.\n"},
         {std::string("--exe ") + QM_EXAMPLE_SCHEMATIC, 1,

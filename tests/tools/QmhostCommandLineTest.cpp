@@ -103,8 +103,8 @@ TEST(QmhostCommandLine, RefusedCommandLinesNameTheirFault)
         {{"play", "fx.so"}, "unknown command \"play\""},
         {{"info"}, "info needs the plug-in's file"},
         {{"render", "--out", "x.wav"}, "render needs the plug-in's file"},
-        {{"info", "fx.so", "extra"}, "unknown option \"extra\""},
-        {{"info", "fx.so", "--out", "o.wav"}, "unknown option \"--out\""},
+        {{"info", "fx.so", "extra"}, "unexpected argument extra"},
+        {{"info", "fx.so", "--out", "o.wav"}, "unknown option --out"},
         {{"info", "fx.so", "--set", "1=0.5@10"}, "info sets parameters before it prints: --set takes no @SAMPLE there"},
         {{"info", "fx.so", "--set", "1"}, "--set wants INDEX=VALUE or INDEX=VALUE@SAMPLE, not \"1\""},
         {{"info", "fx.so", "--set", "x=1"}, "--set wants a whole number from 0 to 1048576, not \"x\""},
@@ -119,7 +119,7 @@ TEST(QmhostCommandLine, RefusedCommandLinesNameTheirFault)
         {{"info", "fx.so", "--load", "a.fxp", "--load", "b.fxp"}, "--load is given twice"},
         {{"render", "fx.so", "--seconds", "1"}, "render needs --out"},
         {{"render", "fx.so", "--out", "o.wav"}, "render needs --seconds when there is no --in"},
-        {{"render", "fx.so", "--out", "o.wav", "--gain", "2"}, "unknown option \"--gain\""},
+        {{"render", "fx.so", "--out", "o.wav", "--gain", "2"}, "unknown option --gain"},
         {{"render", "fx.so", "--out", "o.wav", "--out", "p.wav"}, "--out is given twice"},
         {{"render", "fx.so", "--out", "o.wav", "--seconds"}, "--seconds needs a value"},
         {{"render", "fx.so", "--out", "o.wav", "--block", "0"},
@@ -147,7 +147,7 @@ TEST(QmhostCommandLine, RefusedCommandLinesNameTheirFault)
          "--locate wants a sample number from 0, not \"x\""},
         {{"render", "fx.so", "--out", "o.wav", "--stop-at", "1.5"},
          "--stop-at wants a sample number from 0, not \"1.5\""},
-        {{"info", "fx.so", "--play-at", "0"}, "unknown option \"--play-at\""},
+        {{"info", "fx.so", "--play-at", "0"}, "unknown option --play-at"},
     };
     for (const Case& c : cases) {
         try {

@@ -176,6 +176,25 @@ TEST_F(QmhostEdit, OurPanelShowsTheSchematicAreaAndAHundredClosesLeaveNothingBeh
     EXPECT_TRUE(SamePixels(shot, std::string(QM_SOURCE_DIR) + "/tests/tools/reference/empty-panel.png"));
 }
 
+// A panel of 400 x 200 units at zoom 4 is an editor of 1600 x 800 pixels on
+// the test's 1024 x 768 screen: the display keeps no picture of the part
+// past the screen, so the screenshot is refused in words, and no X error
+// ends the host.
+TEST_F(QmhostEdit, AnEditorLargerThanTheScreenIsRefusedItsScreenshotInWords)
+{
+    const std::string schematic = folder / "large.qms", plugin = folder / "large.so", shot = folder / "large.png";
+    ASSERT_EQ(RunShell(std::string(QMEXAMPLE) + " --panel 400,200 " + schematic, folder).status, 0);
+    ASSERT_EQ(RunShell(std::string(QMEXPORT) + " --zoom 4 " + schematic + " " + plugin, folder).status, 0);
+    const ShellResult run = RunShell(Qmhost(x, plugin + " --seconds 0.2 --screenshot " + shot), folder);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("qmhost: cannot write " + shot
+                           + ": the editor, 1600 x 800 pixels at (0, 0), reaches past the screen of 1024 x 768"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("X Error of failed request"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
 // The schematic module at grid (10, 10) with a 60 x 30 front panel at (1, 1)
 // on its body; its panel's view goes into a child module, whose own front
 // panel, 20 x 12 units, sits at (10, 5) in the outer panel and shows the

@@ -59,7 +59,7 @@ TEST(QmhostMidiFile, UnreadableFilesAreErrors)
         {folder / "missing.mid", "cannot read " + folder / "missing.mid" + ": no such file"},
         {folder / "text.mid", "cannot read " + folder / "text.mid" + ": not a Standard MIDI File"},
         {folder / "empty.mid", "cannot read " + folder / "empty.mid" + ": not a Standard MIDI File"},
-        {folder.path.string(), "cannot read " + folder.path.string() + ": no such file"},
+        {folder.path.string(), "cannot read " + folder.path.string() + ": it is a folder"},
     };
     for (const Case& c : cases) {
         try {

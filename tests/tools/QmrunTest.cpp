@@ -91,8 +91,8 @@ TEST(Qmrun, PlaysThroughJackUntilInterrupted)
 TEST(Qmrun, RefusesABadCommandLineAndAnUnknownDevice)
 {
     const std::string program = QMRUN;
-    EXPECT_EQ(WEXITSTATUS(std::system((program + " >/dev/null 2>&1").c_str())), 1);
-    EXPECT_EQ(WEXITSTATUS(std::system((program + " x.qms --pulse >/dev/null 2>&1").c_str())), 1);
+    EXPECT_EQ(WEXITSTATUS(std::system((program + " >/dev/null 2>&1").c_str())), 2);
+    EXPECT_EQ(WEXITSTATUS(std::system((program + " x.qms --pulse >/dev/null 2>&1").c_str())), 2);
     EXPECT_EQ(WEXITSTATUS(std::system((program + " /nonexistent.qms --jack >/dev/null 2>&1").c_str())), 1);
     const std::string schematic = std::string(QM_SOURCE_DIR) + "/examples/example.qms";
     EXPECT_EQ(WEXITSTATUS(std::system((program + " " + schematic + " --alsa no-such-device >/dev/null 2>&1").c_str())),

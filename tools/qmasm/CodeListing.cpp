@@ -2,6 +2,7 @@
 
 #include "asm/CAsmCompiler.h"
 #include "platform/DebugOutput.h"
+#include "tools/common/ToolCommandLine.h"
 
 #include <cstdio>
 #include <string>
@@ -31,4 +32,13 @@ int PrintAssembledCode(const CString& text, int target)
         }
     }
     return 0;
+}
+
+int ParseAssemblyTarget(const std::string& value)
+{
+    if (value == "1")
+        return CAsmCode::kTargetX86;
+    if (value == "2")
+        return CAsmCode::kTargetX64;
+    throw CUsageError("--target takes 1 or 2, not \"" + value + "\"");
 }

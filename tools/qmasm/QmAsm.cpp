@@ -6,55 +6,34 @@
 //
 //   qmasm [--target 1|2] [file]
 
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <string>
 
 #include "asm/AsmCode.h"
+#include "tools/common/ToolCommandLine.h"
 #include "tools/qmasm/CodeListing.h"
 
 namespace {
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: qmasm [--target 1|2] [file]\n");
-    return 2;
-}
+constexpr const char* kUsage = "usage: qmasm [--target 1|2] [file]\n";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int target = CAsmCode::kTargetX86;
-    const char* path = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--target") == 0 && i + 1 < argc) {
-            std::string value = argv[++i];
-            if (value != "1" && value != "2")
-                return Usage();
-            target = value == "1" ? CAsmCode::kTargetX86 : CAsmCode::kTargetX64;
-        } else if (!path && (argv[i][0] != '-' || std::strcmp(argv[i], "-") == 0)) {
-            path = argv[i];
-        } else {
-            return Usage();
+    return RunTool("qmasm", kUsage, argc, argv, [](const std::vector<std::string>& arguments) {
+        CToolArguments args(arguments);
+        int target = CAsmCode::kTargetX86;
+        std::string path;
+        while (!args.Done()) {
+            if (const auto value = args.Value("--target"))
+                target = ParseAssemblyTarget(*value);
+            else
+                args.OperandInto({&path});
         }
-    }
-
-    std::string text;
-    if (!path || std::strcmp(path, "-") == 0) {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
-            std::fprintf(stderr, "qmasm: cannot read %s\n", path);
-            return 2;
-        }
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-
-    return PrintAssembledCode(CString(text), target);
+        const std::string text = path.empty() || path == "-" ? std::string(std::istreambuf_iterator<char>(std::cin), {})
+                                                             : ReadInputFile(path);
+        return PrintAssembledCode(CString(text), target);
+    });
 }

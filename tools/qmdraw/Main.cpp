@@ -11,8 +11,6 @@
 
 #include "drawing/DrawImages.h"
 #include "drawing/DrawingScopes.h"
-#include "engine/PluginHeader.h"
-#include "engine/PluginStream.h"
 #include "model/RunMode.h"
 #include "engine/Synth.h"
 #include "model/BitmapTable.h"
@@ -24,6 +22,8 @@
 #include "platform/Gdiplus.h"
 #include "platform/TextException.h"
 #include "platform/Utf16.h"
+#include "tools/common/SchematicFiles.h"
+#include "tools/common/ToolCommandLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +39,6 @@
 namespace {
 
 constexpr const char* kUsage = "usage: qmdraw SCHEMATIC OUT.png [--zoom Z] [--module LABEL] [--margin M]\n";
-constexpr WORD kStreamFileVersion = 160;
 // The module file versions this system reads.
 constexpr WORD kOldestVersion = 78;
 constexpr WORD kNewestVersion = 160;
@@ -54,36 +53,25 @@ struct Options {
     std::optional<std::string> module;
 };
 
-bool ParseNumber(const char* text, float& value)
+Options Parse(const std::vector<std::string>& arguments)
 {
-    char* end = nullptr;
-    const float parsed = std::strtof(text, &end);
-    if (end == text || *end != '\0' || !(parsed > 0) || !std::isfinite(parsed))
-        return false;
-    value = parsed;
-    return true;
-}
-
-std::optional<Options> Parse(int argc, char** argv)
-{
+    CToolArguments args(arguments);
     Options options;
-    int positional = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if ((arg == "--zoom" || arg == "--margin" || arg == "--module") && i + 1 < argc) {
-            const char* value = argv[++i];
-            if (arg == "--module")
-                options.module = value;
-            else if (!ParseNumber(value, arg == "--zoom" ? options.zoom : options.margin))
-                return std::nullopt;
-        } else if (!arg.empty() && arg[0] != '-' && positional < 2) {
-            (positional++ == 0 ? options.schematic : options.image) = arg;
+    while (!args.Done()) {
+        if (const auto zoom = args.Value("--zoom")) {
+            options.zoom = ParsePositiveNumber("--zoom", *zoom);
+        } else if (const auto margin = args.Value("--margin")) {
+            options.margin = ParsePositiveNumber("--margin", *margin);
+        } else if (const auto module = args.Value("--module")) {
+            options.module = *module;
         } else {
-            return std::nullopt;
+            args.OperandInto({&options.schematic, &options.image});
         }
     }
-    if (positional != 2)
-        return std::nullopt;
+    if (options.schematic.empty())
+        throw CUsageError("the schematic to draw is missing");
+    if (options.image.empty())
+        throw CUsageError("the image to write is missing");
     return options;
 }
 
@@ -144,45 +132,23 @@ bool SavePng(Gdiplus::Bitmap& bitmap, const std::string& path)
     return bitmap.Save(name.c_str(), &png) == Gdiplus::Ok;
 }
 
-// A module file holds the length of what follows its version.
-bool IsModuleFile(const std::vector<BYTE>& bytes)
+int Draw(const std::vector<std::string>& arguments)
 {
-    if (bytes.size() < 6)
-        return false;
-    std::int32_t length = 0;
-    std::memcpy(&length, bytes.data(), sizeof length);
-    return length >= 0 && static_cast<std::size_t>(length) == bytes.size() - 6;
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    const std::optional<Options> options = Parse(argc, argv);
-    if (!options) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    const Options options = Parse(arguments);
     // The editor's run mode: symbols are drawn only there.
     SetRunMode(0);
 
-    std::vector<BYTE> bytes;
-    try {
-        CFile file(Utf8ToCp1252(options->schematic), CFile::modeRead);
-        bytes.resize(static_cast<std::size_t>(file.GetLength()));
-        if (!bytes.empty() && file.Read(bytes.data(), static_cast<UINT>(bytes.size())) != bytes.size())
-            throw CFileException(CFileException::endOfFile, 0, CString());
-    } catch (const CFileException&) {
-        std::fprintf(stderr, "qmdraw: cannot read %s\n", options->schematic.c_str());
-        return 1;
-    }
+    const std::string bytes = ReadInputFile(options.schematic);
+    CheckOutputFile(options.image);
 
     CSynth synth;
     CBitmapTable bitmaps;
     std::unique_ptr<CInstCustom> schematic;
-    try {
-        synth.SetLoading(true);
-        if (IsModuleFile(bytes)) {
+    if (!IsModuleFile(bytes)) {
+        schematic = LoadSchematicStream(synth, bitmaps, bytes, options.schematic);
+    } else {
+        try {
+            synth.SetLoading(true);
             CMemFile file;
             file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
             file.SeekToBegin();
@@ -195,51 +161,31 @@ int main(int argc, char** argv)
                 throw CTextException(CString("file version ") + std::to_string(version).c_str() + " is not read");
             schematic = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &synth, synth.GetRootModule(), 0, 0);
             schematic->Load(ar, version);
-        } else {
-            auto stream = std::make_unique<CMemFile>();
-            stream->Write(bytes.data(), static_cast<UINT>(bytes.size()));
-            std::unique_ptr<CMemFile> plain = UnpackPluginStream(std::move(stream));
-            ReadPluginStream(*plain, [&](CArchive& ar) {
-                CPluginHeader header;
-                ReadPluginHeaderRecord(ar, header);
-                bitmaps.Load(ar);
-                short typeId = 0;
-                ar >> typeId;
-                schematic = std::make_unique<CInstCustom>(0, &synth, synth.GetRootModule(), 0, 0);
-                schematic->Load(ar, kStreamFileVersion);
-            });
+            synth.InitialiseLoadedComponents();
+            synth.ClearInitQueue();
+            synth.SetLoading(false);
+        } catch (const CArchiveException&) {
+            throw CToolError(options.schematic + " is not a module file or schematic stream or ends early");
+        } catch (const CTextException& e) {
+            throw CToolError(options.schematic + ": " + e.GetText().GetString());
         }
-        synth.InitialiseLoadedComponents();
-        synth.ClearInitQueue();
-        synth.SetLoading(false);
-    } catch (const CArchiveException&) {
-        std::fprintf(stderr, "qmdraw: %s is not a module file or schematic stream or ends early\n",
-                     options->schematic.c_str());
-        return 1;
-    } catch (const CFileException&) {
-        std::fprintf(stderr, "qmdraw: %s cannot be read\n", options->schematic.c_str());
-        return 1;
-    } catch (const CTextException& e) {
-        std::fprintf(stderr, "qmdraw: %s: %s\n", options->schematic.c_str(), e.GetText().GetString());
-        return 1;
     }
 
     CInstCustom* module = schematic.get();
-    if (options->module) {
-        module = FindModule(*schematic, Utf8ToCp1252(*options->module));
-        if (!module) {
-            std::fprintf(stderr, "qmdraw: no module labelled %s\n", options->module->c_str());
-            return 1;
-        }
+    if (options.module) {
+        module = FindModule(*schematic, Utf8ToCp1252(*options.module));
+        if (!module)
+            throw CToolError("no module labelled " + *options.module);
     }
 
-    const float z = options->zoom;
+    const float z = options.zoom;
     RectF extent = Extent(*module);
-    extent.Inflate(options->margin, options->margin);
+    extent.Inflate(options.margin, options.margin);
     const double width = std::ceil(extent.Width * z), height = std::ceil(extent.Height * z);
     if (width > kLargestSide || height > kLargestSide) {
-        std::fprintf(stderr, "qmdraw: the drawing would be %.0f x %.0f pixels; take a smaller zoom\n", width, height);
-        return 1;
+        char text[96];
+        std::snprintf(text, sizeof text, "the drawing would be %.0f x %.0f pixels; take a smaller zoom", width, height);
+        throw CToolError(text);
     }
     Gdiplus::Bitmap image(static_cast<int>(width), static_cast<int>(height), Gdiplus::PixelFormat32bppPARGB);
     Gdiplus::Graphics g(&image);
@@ -248,9 +194,14 @@ int main(int argc, char** argv)
         const CGraphicsQualityScope quality(&g, false);
         module->DrawContentsAt(g, z, extent.X * z, extent.Y * z, {}, {}, true, 0, false, false, false);
     }
-    if (!SavePng(image, options->image)) {
-        std::fprintf(stderr, "qmdraw: cannot write %s\n", options->image.c_str());
-        return 1;
-    }
+    if (!SavePng(image, options.image))
+        throw CToolError("cannot write " + options.image);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunTool("qmdraw", kUsage, argc, argv, Draw);
 }

@@ -12,41 +12,19 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <utility>
 
 #include "asm/AsmCode.h"
-#include "dspcode/CDspTranslator.h"
+#include "tools/common/CodeDiagnostics.h"
+#include "tools/common/ToolCommandLine.h"
 #include "tools/qmasm/CodeListing.h"
 
 namespace {
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: qmdsp [--assemble] [--target 1|2] [file]\n");
-    return 2;
-}
-
-// "line:column" of an offset, both counted from 1, and the rest of that line.
-void ReportStop(const char* name, const std::string& text, std::size_t offset)
-{
-    std::size_t line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    }
-    std::size_t lineEnd = text.find_first_of("\r\n", offset);
-    if (lineEnd == std::string::npos)
-        lineEnd = text.size();
-    std::fprintf(stderr, "qmdsp: %s:%zu:%zu: does not parse from here: %s\n", name, line, offset - lineStart + 1,
-                 text.substr(offset, lineEnd - offset).c_str());
-}
+constexpr const char* kUsage = "usage: qmdsp [--assemble] [--target 1|2] [file]\n";
 
 // The text up to its first zero byte, without its carriage returns, in
 // runs rather than byte by byte: the text of a long program is hundreds
@@ -62,53 +40,37 @@ void PrintWithoutCarriageReturns(const char* text)
     }
 }
 
+int Translate(const std::vector<std::string>& arguments)
+{
+    CToolArguments args(arguments);
+    int target = CAsmCode::kTargetX86;
+    bool assemble = false;
+    std::string path;
+    while (!args.Done()) {
+        if (const auto value = args.Value("--target"))
+            target = ParseAssemblyTarget(*value);
+        else if (args.Flag("--assemble"))
+            assemble = true;
+        else
+            args.OperandInto({&path});
+    }
+    const bool standardInput = path.empty() || path == "-";
+    std::string source =
+        standardInput ? std::string(std::istreambuf_iterator<char>(std::cin), {}) : ReadInputFile(path);
+
+    const CDspTranslation translation = TranslateDspCode(CString(std::move(source)));
+    if (translation.error) {
+        throw CToolError(InText(standardInput ? "<stdin>" : path, *translation.error));
+    }
+    if (assemble)
+        return PrintAssembledCode(translation.assembly, target);
+    PrintWithoutCarriageReturns(translation.assembly.GetString());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int target = CAsmCode::kTargetX86;
-    bool assemble = false;
-    const char* path = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--target") == 0 && i + 1 < argc) {
-            const std::string value = argv[++i];
-            if (value != "1" && value != "2")
-                return Usage();
-            target = value == "1" ? CAsmCode::kTargetX86 : CAsmCode::kTargetX64;
-        } else if (std::strcmp(argv[i], "--assemble") == 0) {
-            assemble = true;
-        } else if (!path && (argv[i][0] != '-' || std::strcmp(argv[i], "-") == 0)) {
-            path = argv[i];
-        } else {
-            return Usage();
-        }
-    }
-
-    std::string source;
-    if (!path || std::strcmp(path, "-") == 0) {
-        source.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
-            std::fprintf(stderr, "qmdsp: cannot read %s\n", path);
-            return 2;
-        }
-        source.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-
-    const CString sourceText(std::move(source));
-    const CString text = CDspTranslator::Translate(sourceText);
-    if (!CDspTranslator::GetErrorText().IsEmpty()) {
-        std::fprintf(stderr, "qmdsp: translation failed: %s\n", CDspTranslator::GetErrorText().GetString());
-        return 1;
-    }
-    if (CDspTranslator::GetStopOffset() >= 0) {
-        ReportStop(path && std::strcmp(path, "-") != 0 ? path : "<stdin>", sourceText.Str(),
-                   static_cast<std::size_t>(CDspTranslator::GetStopOffset()));
-        return 1;
-    }
-    if (assemble)
-        return PrintAssembledCode(text, target);
-    PrintWithoutCarriageReturns(text.GetString());
-    return 0;
+    return RunTool("qmdsp", kUsage, argc, argv, Translate);
 }

@@ -34,7 +34,8 @@
 //            the input halved, both routed to output 0: 1.5 x the input
 // With --dspcode the input port feeds the first input of a DSP code
 // component with the text of FILE, whose first stream output feeds the
-// output port.
+// output port; a text that does not compile is refused with the line and
+// column where it stops.
 // --panel W,H gives the module a front panel of W x H grid units; the panel
 // shows no views.
 // The constants are made of stream components too: a comparison of two
@@ -60,16 +61,18 @@
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "sound/InstStreamCode.h"
+#include "tools/common/CodeDiagnostics.h"
+#include "tools/common/ToolCommandLine.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -330,42 +333,50 @@ void WireDspCode(const std::string& text, CInstCustom& module, CSynth& engine, C
     module.CreateLink(code, out, 1, 0);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
-{
+// The command line, checked whole before anything is built.
+struct Options {
     std::string kind = "through";
     int count = 1;
     int panelWidth = 0, panelHeight = 0;
-    const char* dspCode = nullptr;
-    const char* path = nullptr;
-    bool wrongArguments = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) {
-            kind = argv[++i];
-        } else if (std::strcmp(argv[i], "--count") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            const long value = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || value < 1 || value > kMaxCount) {
-                std::fprintf(stderr, "qmexample: --count takes a number from 1 to %d\n", kMaxCount);
-                return 2;
-            }
-            count = static_cast<int>(value);
-        } else if (std::strcmp(argv[i], "--panel") == 0 && i + 1 < argc) {
-            wrongArguments |=
-                std::sscanf(argv[++i], "%d,%d", &panelWidth, &panelHeight) != 2 || panelWidth < 1 || panelHeight < 1;
-        } else if (std::strcmp(argv[i], "--dspcode") == 0 && i + 1 < argc) {
-            dspCode = argv[++i];
-        } else if (path == nullptr && argv[i][0] != '-') {
-            path = argv[i];
+    std::optional<std::string> dspCode; // the text of the --dspcode file
+    std::string path;
+};
+
+Options Parse(const std::vector<std::string>& arguments)
+{
+    CToolArguments args(arguments);
+    Options options;
+    std::optional<std::string> dspCodeFile;
+    while (!args.Done()) {
+        if (const auto kind = args.Value("--kind")) {
+            options.kind = *kind;
+        } else if (const auto count = args.Value("--count")) {
+            options.count = ParseWholeNumber("--count", *count, 1, kMaxCount);
+        } else if (const auto panel = args.Value("--panel")) {
+            char end = 0;
+            if (std::sscanf(panel->c_str(), "%d,%d%c", &options.panelWidth, &options.panelHeight, &end) != 2
+                || options.panelWidth < 1 || options.panelHeight < 1)
+                throw CUsageError("--panel takes W,H, two numbers from 1, not \"" + *panel + "\"");
+        } else if (const auto file = args.Value("--dspcode")) {
+            dspCodeFile = *file;
         } else {
-            wrongArguments = true;
+            args.OperandInto({&options.path});
         }
     }
-    if (wrongArguments || path == nullptr) {
-        std::fputs(kUsage, stderr);
-        return 2;
+    if (options.path.empty())
+        throw CUsageError("the module file to write is missing");
+    if (dspCodeFile) {
+        options.dspCode = ReadInputFile(*dspCodeFile);
+        if (const std::optional<std::string> error = DspCodeError(CString(*options.dspCode)))
+            throw CToolError(InText(*dspCodeFile, *error));
     }
+    CheckOutputFile(options.path);
+    return options;
+}
+
+int WriteExample(const std::vector<std::string>& arguments)
+{
+    const Options options = Parse(arguments);
     CSynth engine;
     CInstCustom module(0, &engine, engine.GetRootModule(), 10, 10);
     module.SetLabel("Example");
@@ -375,19 +386,12 @@ int main(int argc, char** argv)
     out->SetLabel("Out");
     in->SetOutputType(0, ctMono);
     out->SetInputType(0, ctMono);
-    if (dspCode) {
-        std::ifstream file(dspCode, std::ios::binary);
-        if (!file) {
-            std::fprintf(stderr, "qmexample: cannot read %s\n", dspCode);
-            return 2;
-        }
-        WireDspCode(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), module, engine,
-                    in, out);
-    } else if (!WireKind(kind, count, module, engine, in, out)) {
-        std::fprintf(stderr, "qmexample: unknown kind \"%s\"\n%s", kind.c_str(), kUsage);
-        return 2;
-    }
+    if (options.dspCode)
+        WireDspCode(*options.dspCode, module, engine, in, out);
+    else if (!WireKind(options.kind, options.count, module, engine, in, out))
+        throw CUsageError("unknown kind \"" + options.kind + "\"");
 
+    const int panelWidth = options.panelWidth, panelHeight = options.panelHeight;
     if (panelWidth > 0) {
         auto* gui = static_cast<CInstModuleGui*>(Add(module, engine, CInstModuleGui::kFrontPanelTypeId, 20, 2));
         // The body leaves the title frame around the panel.
@@ -395,7 +399,7 @@ int main(int argc, char** argv)
         gui->SetArea(1, 1, static_cast<float>(panelWidth), static_cast<float>(panelHeight), true);
     }
 
-    try {
+    {
         CMemFile record;
         {
             CArchive ar(&record, CArchive::store);
@@ -404,15 +408,19 @@ int main(int argc, char** argv)
         }
         const auto length = static_cast<UINT>(record.GetLength());
         const std::unique_ptr<BYTE, decltype(&std::free)> bytes(record.Detach(), &std::free);
-        CFile file(path, CFile::modeCreate | CFile::modeWrite);
+        CFile file(options.path.c_str(), CFile::modeCreate | CFile::modeWrite);
         CArchive ar(&file, CArchive::store);
         ar << static_cast<int>(length) << kFileVersion;
         ar.Write(bytes.get(), length);
         ar.Close();
         file.Close();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "qmexample: %s: %s\n", path, error.what());
-        return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunTool("qmexample", kUsage, argc, argv, WriteExample);
 }

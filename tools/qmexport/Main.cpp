@@ -11,6 +11,8 @@
 // Messages of the export go to stderr; the path of a plug-in written to the
 // plug-ins folder to stdout. Executables, VST 3 plug-ins and
 // 64-bit plug-ins have no runtime here: --exe, --vst3 and --64 are refused.
+// So is a module whose stream code does not compile, with the line and
+// column where it stops: its plug-in would render silence there.
 
 #include "engine/CodeSizeLimit.h"
 #include "engine/Folders.h"
@@ -24,7 +26,11 @@
 #include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/TextException.h"
+#include "tools/common/CodeDiagnostics.h"
+#include "tools/common/SchematicFiles.h"
+#include "tools/common/ToolCommandLine.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -57,83 +63,68 @@ struct Options {
     float zoom = 0.0f;     // 0: the root module's default
     int codeSizeLimit = 0; // 0: the editor's
     bool exe = false, vst3 = false, x64 = false;
-    const char* module = nullptr;
-    const char* out = nullptr;
+    std::string module;
+    std::string out; // empty: the plug-ins folder
 };
 
-// False for arguments that do not make a command.
-bool Parse(int argc, char** argv, Options& options)
+Options Parse(const std::vector<std::string>& arguments)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--name" && hasValue)
-            options.settings.m_pluginName = argv[++i];
-        else if (arg == "--vendor" && hasValue)
-            options.settings.m_vendorName = argv[++i];
-        else if (arg == "--id" && hasValue)
-            options.settings.m_pluginId = argv[++i];
-        else if (arg == "--version" && hasValue) {
-            if (std::sscanf(argv[++i], "%d", &options.settings.m_pluginVersion) != 1)
-                return false;
-        } else if (arg == "--zoom" && hasValue) {
-            if (std::sscanf(argv[++i], "%f", &options.zoom) != 1 || !(options.zoom > 0.0f))
-                return false;
-        } else if (arg == "--code-size-limit" && hasValue) {
-            if (std::sscanf(argv[++i], "%d", &options.codeSizeLimit) != 1 || options.codeSizeLimit <= 0)
-                return false;
-        } else if (arg == "--synth")
+    CToolArguments args(arguments);
+    Options options;
+    while (!args.Done()) {
+        if (const auto name = args.Value("--name")) {
+            options.settings.m_pluginName = name->c_str();
+        } else if (const auto vendor = args.Value("--vendor")) {
+            options.settings.m_vendorName = vendor->c_str();
+        } else if (const auto id = args.Value("--id")) {
+            // The unique id is the four bytes of a 32-bit number.
+            if (id->size() != 4)
+                throw CUsageError("--id takes exactly four characters, not \"" + *id + "\"");
+            options.settings.m_pluginId = id->c_str();
+        } else if (const auto version = args.Value("--version")) {
+            options.settings.m_pluginVersion = ParseWholeNumber("--version", *version, 0, INT_MAX);
+        } else if (const auto zoom = args.Value("--zoom")) {
+            options.zoom = ParsePositiveNumber("--zoom", *zoom);
+        } else if (const auto limit = args.Value("--code-size-limit")) {
+            options.codeSizeLimit = ParseWholeNumber("--code-size-limit", *limit, 1, INT_MAX);
+        } else if (args.Flag("--synth")) {
             options.settings.m_exportType = 1;
-        else if (arg == "--embed-libraries")
+        } else if (args.Flag("--embed-libraries")) {
             options.settings.m_embedDlls = true;
-        else if (arg == "--exe")
+        } else if (args.Flag("--exe")) {
             options.exe = true;
-        else if (arg == "--vst3")
+        } else if (args.Flag("--vst3")) {
             options.vst3 = true;
-        else if (arg == "--64")
+        } else if (args.Flag("--64")) {
             options.x64 = true;
-        else if (!arg.empty() && arg[0] != '-' && !options.module)
-            options.module = argv[i];
-        else if (!arg.empty() && arg[0] != '-' && !options.out)
-            options.out = argv[i];
-        else
-            return false;
+        } else {
+            args.OperandInto({&options.module, &options.out});
+        }
     }
-    return options.module != nullptr && options.exe + options.vst3 + options.x64 <= 1;
+    if (options.module.empty())
+        throw CUsageError("the module file to export is missing");
+    if (options.exe + options.vst3 + options.x64 > 1)
+        throw CUsageError("--exe, --vst3 and --64 exclude each other");
+    return options;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Export(const std::vector<std::string>& arguments)
 {
-    qm::ScopedMessageBoxHandler messages([](const qm::MessageBoxRequest& request) {
-        std::fprintf(stderr, "qmexport: %s\n", request.text.c_str());
-        return qm::DefaultMessageBoxAnswer(request.type);
-    });
-    Options options;
-    if (!Parse(argc, argv, options)) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    Options options = Parse(arguments);
+    if (!options.out.empty())
+        CheckOutputFile(options.out);
     if (options.codeSizeLimit > 0)
         SetCodeSizeLimit(options.codeSizeLimit);
     CSynth engine;
     engine.SuspendRebuilds();
     if (options.zoom > 0.0f)
         engine.GetRootModule()->SetZoom(options.zoom);
-    CInstCustom* module = nullptr;
-    try {
-        module = LoadModuleFile(engine, options.module);
-    } catch (const CTextException& error) {
-        std::fprintf(stderr, "qmexport: %s: %s\n", options.module, error.GetText().GetString());
-        return 1;
-    } catch (const CFileException&) {
-        std::fprintf(stderr, "qmexport: cannot read %s\n", options.module);
-        return 1;
-    } catch (const CArchiveException&) {
-        std::fprintf(stderr, "qmexport: cannot read %s\n", options.module);
-        return 1;
-    }
+    CInstCustom* module = LoadToolModuleFile(engine, options.module);
+    // Code that does not compile would make a plug-in that renders silence.
+    const std::vector<std::string> codeErrors = StreamCodeErrors(*module);
+    if (!codeErrors.empty())
+        throw CToolError(options.module + ": " + codeErrors.front()
+                         + (codeErrors.size() > 1 ? " (and " + std::to_string(codeErrors.size() - 1) + " more)" : ""));
 
     CommandLineDialogs dialogs;
     if (options.exe)
@@ -141,7 +132,7 @@ int main(int argc, char** argv)
     if (options.vst3)
         return ExportVst(*module, VstExportFormat::Vst3, dialogs) ? 0 : 1;
     CString target;
-    if (options.out) {
+    if (!options.out.empty()) {
         const std::filesystem::path out = std::filesystem::absolute(options.out);
         target = Utf8ToCp1252(out.string());
         options.settings.m_pluginsFolder = Utf8ToCp1252(out.parent_path().string());
@@ -152,7 +143,18 @@ int main(int argc, char** argv)
         return WriteVst2Plugin(*module, target, options.settings, true, dialogs) ? 0 : 1;
     if (!ExportVst2Target(*module, target, options.settings, dialogs))
         return 1;
-    if (!options.out)
+    if (options.out.empty())
         std::printf("%s\n", Cp1252ToUtf8(target).c_str());
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qm::ScopedMessageBoxHandler messages([](const qm::MessageBoxRequest& request) {
+        std::fprintf(stderr, "qmexport: %s\n", request.text.c_str());
+        return qm::DefaultMessageBoxAnswer(request.type);
+    });
+    return RunTool("qmexport", kUsage, argc, argv, Export);
 }

@@ -274,7 +274,7 @@ CHostOptions CCommandLine::Parse(const std::vector<std::string>& args)
         const std::string& name = args[i];
         const Option* option = FindOption(options.command, name);
         if (option == nullptr)
-            throw CUsageError("unknown option \"" + name + "\"");
+            RefuseArgument(name);
         if (!given.insert(name).second && !option->repeatable)
             throw CUsageError(name + " is given twice");
         if (i + 1 >= args.size())

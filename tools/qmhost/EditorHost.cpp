@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <thread>
 
@@ -22,6 +24,17 @@ constexpr auto kIdlePeriod = std::chrono::milliseconds(20);
 CEditorHost* g_host = nullptr; // the one editor host of the process
 _XDisplay* g_hostDisplay = nullptr;
 unsigned long g_hostWindow = 0;
+XErrorHandler g_previousErrorHandler = nullptr; // Xlib's before ours, put back after the close
+
+// Xlib's own handler ends the process on any error, the plug-in's requests'
+// included; this one reports the error and lets the host go on.
+int ReportXError(Display* display, XErrorEvent* error)
+{
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "qmhost: X error: %s (request %d.%d)\n", text, error->request_code, error->minor_code);
+    return 0;
+}
 
 } // namespace
 
@@ -30,6 +43,7 @@ CEditorHost::CEditorHost(const CPluginLoader& plugin) : m_plugin(plugin)
     m_display = XOpenDisplay(nullptr);
     if (!m_display)
         throw CHostError("edit needs an X11 display: none answers at DISPLAY");
+    g_previousErrorHandler = XSetErrorHandler(&ReportXError);
     ERect* rect = nullptr;
     if (m_plugin.Dispatch(effEditGetRect, 0, 0, &rect) && rect) {
         m_width = std::max(1, rect->right - rect->left);
@@ -59,6 +73,7 @@ CEditorHost::~CEditorHost()
     g_host = nullptr;
     XDestroyWindow(m_display, m_window);
     XCloseDisplay(m_display);
+    XSetErrorHandler(g_previousErrorHandler);
 }
 
 bool CEditorHost::Resize(int width, int height)
@@ -105,16 +120,37 @@ bool CEditorHost::Run(double seconds, const std::optional<std::pair<int, int>>& 
         }
         std::this_thread::sleep_for(kIdlePeriod);
     }
-    if (!screenshot.empty() && !m_closed)
-        SaveScreenshot(screenshot);
+    // A screenshot that fails is reported after the editor has closed.
+    std::exception_ptr failed;
+    if (!screenshot.empty() && !m_closed) {
+        try {
+            SaveScreenshot(screenshot);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    }
     m_plugin.Dispatch(effEditClose);
     XSync(m_display, False);
+    if (failed)
+        std::rethrow_exception(failed);
     return !m_closed;
 }
 
 void CEditorHost::SaveScreenshot(const std::string& path)
 {
     XSync(m_display, False);
+    // The display keeps no picture of what lies off the screen, so a window
+    // that reaches past it cannot be read (the server answers BadMatch).
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    const int screen = DefaultScreen(m_display);
+    const int screenWidth = DisplayWidth(m_display, screen), screenHeight = DisplayHeight(m_display, screen);
+    if (x < 0 || y < 0 || x + m_width > screenWidth || y + m_height > screenHeight)
+        throw CHostError("cannot write " + path + ": the editor, " + std::to_string(m_width) + " x "
+                         + std::to_string(m_height) + " pixels at (" + std::to_string(x) + ", " + std::to_string(y)
+                         + "), reaches past the screen of " + std::to_string(screenWidth) + " x "
+                         + std::to_string(screenHeight) + ", and the display keeps no picture of that part");
     XImage* image = XGetImage(m_display, m_window, 0, 0, m_width, m_height, AllPlanes, ZPixmap);
     if (!image)
         throw CHostError("the window's picture could not be read");

@@ -4,8 +4,10 @@
 // of the editor's size, into which the plug-in opens its editor (the window
 // id is the parent handed to effEditOpen), a loop that handles the window's
 // events and calls effEditIdle every 20 ms, a synthetic click through the
-// XTest extension, a screenshot of the window as the display shows it, and
-// counts of what the plug-in left behind after effEditClose.
+// XTest extension, a screenshot of the window as the display shows it
+// (refused for a window that reaches past the screen, of which the display
+// keeps no picture), and counts of what the plug-in left behind after
+// effEditClose. X errors are reported on stderr and the host goes on.
 
 #include "tools/qmhost/PluginLoader.h"
 

@@ -3,6 +3,7 @@
 
 #include "tools/qmhost/CommandLine.h"
 #include "tools/qmhost/EditorHost.h"
+#include "tools/qmhost/ExportedSchematic.h"
 #include "tools/qmhost/HostCallback.h"
 #include "tools/qmhost/HostError.h"
 #include "tools/qmhost/MidiFile.h"
@@ -59,14 +60,22 @@ std::vector<CParameterChange> TimedChanges(const CHostOptions& options)
     return changes;
 }
 
-void Info(const CHostOptions& options)
+// Prints what the plug-in is; 1 when its schematic holds code that did not
+// compile, which is told after the rest.
+int Info(const CHostOptions& options)
 {
+    // Read before the plug-in loads, while qmhost runs no thread besides.
+    const std::vector<std::string> errors = ExportedCodeErrors(options.plugin);
     CHostCallback host(44100.0, options.blockSize, CHostTransport{});
     CPluginLoader plugin(options.plugin, CHostCallback::Callback());
     ApplyPresets(*plugin.Effect(), options);
     CPluginInfo::Print(*plugin.Effect(), std::cout);
     SavePresets(*plugin.Effect(), options);
     plugin.Close();
+    std::cout.flush();
+    for (const std::string& error : errors)
+        std::cerr << "qmhost: " << error << "\n";
+    return errors.empty() ? 0 : 1;
 }
 
 void Render(const CHostOptions& options)
@@ -85,6 +94,9 @@ void Render(const CHostOptions& options)
     const std::int64_t frames = options.seconds ? CRenderer::SampleOf(*options.seconds, rate) : input->Frames();
     if (frames <= 0)
         throw CHostError("nothing to render: the length is 0 samples");
+    CheckOutputFile(options.outPath);
+    if (const std::vector<std::string> errors = ExportedCodeErrors(options.plugin); !errors.empty())
+        throw CHostError(errors.front());
 
     CHostTransport transport;
     transport.tempo = options.tempo;
@@ -125,24 +137,21 @@ void Edit(const CHostOptions& options)
     plugin.Close();
 }
 
+int Run(const std::vector<std::string>& arguments)
+{
+    const CHostOptions options = CCommandLine::Parse(arguments);
+    switch (options.command) {
+    case CHostOptions::Command::Help: std::cout << CCommandLine::Usage(); return 0;
+    case CHostOptions::Command::Info: return Info(options);
+    case CHostOptions::Command::Render: Render(options); return 0;
+    case CHostOptions::Command::Edit: Edit(options); return 0;
+    }
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    try {
-        const CHostOptions options = CCommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
-        switch (options.command) {
-        case CHostOptions::Command::Help: std::cout << CCommandLine::Usage(); return 0;
-        case CHostOptions::Command::Info: Info(options); return 0;
-        case CHostOptions::Command::Render: Render(options); return 0;
-        case CHostOptions::Command::Edit: Edit(options); return 0;
-        }
-    } catch (const CUsageError& e) {
-        std::cerr << "qmhost: " << e.what() << "\n" << CCommandLine::Usage();
-        return 2;
-    } catch (const std::exception& e) {
-        std::cerr << "qmhost: " << e.what() << "\n";
-        return 1;
-    }
-    return 1;
+    return RunTool("qmhost", CCommandLine::Usage(), argc, argv, Run);
 }

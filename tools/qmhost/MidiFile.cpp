@@ -308,9 +308,8 @@ std::string TooLarge(std::uintmax_t size)
 
 std::vector<CMidiFileEvent> CMidiFile::Read(const std::string& path)
 {
+    CheckInputFile(path);
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        throw CHostError("cannot read " + path + ": no such file");
     if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error && size > kMaxFileBytes)
         throw CHostError("cannot read " + path + ": " + TooLarge(size));
     std::ifstream file(path, std::ios::binary);

@@ -1,15 +1,21 @@
 #include "tools/qmhost/PluginLoader.h"
 
+#include "tools/common/SchematicFiles.h"
 #include "tools/qmhost/HostError.h"
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <link.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace {
+
+constexpr const char* kRuntimeName = "quillmere.so";
 
 std::string LastDlError()
 {
@@ -32,11 +38,49 @@ void* FindOwnSymbol(void* library, const char* name)
     return symbol;
 }
 
+// The library name (DT_SONAME) that a 32-bit shared object records, or
+// empty: the runtime library, and so every plug-in exported from it, is
+// "quillmere.so" whatever its file is called.
+std::string SharedObjectName(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const auto read = [&](std::uint32_t offset, void* into, std::size_t size) {
+        file.seekg(offset);
+        return static_cast<bool>(file.read(static_cast<char*>(into), static_cast<std::streamsize>(size)));
+    };
+    Elf32_Ehdr header{};
+    if (!read(0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0
+        || header.e_ident[EI_CLASS] != ELFCLASS32 || header.e_shentsize != sizeof(Elf32_Shdr))
+        return std::string();
+    for (unsigned i = 0; i < header.e_shnum; ++i) {
+        Elf32_Shdr dynamic{}, strings{};
+        if (!read(header.e_shoff + i * sizeof dynamic, &dynamic, sizeof dynamic))
+            return std::string();
+        if (dynamic.sh_type != SHT_DYNAMIC
+            || !read(header.e_shoff + dynamic.sh_link * sizeof strings, &strings, sizeof strings))
+            continue;
+        for (std::uint32_t at = 0; at + sizeof(Elf32_Dyn) <= dynamic.sh_size; at += sizeof(Elf32_Dyn)) {
+            Elf32_Dyn entry{};
+            if (!read(dynamic.sh_offset + at, &entry, sizeof entry) || entry.d_tag == DT_NULL)
+                break;
+            if (entry.d_tag != DT_SONAME || entry.d_un.d_val >= strings.sh_size)
+                continue;
+            char name[256] = {};
+            file.seekg(strings.sh_offset + entry.d_un.d_val);
+            file.read(name, sizeof name - 1);
+            return name;
+        }
+    }
+    return std::string();
+}
+
 } // namespace
 
 CPluginLoader::CPluginLoader(const std::string& path, audioMasterCallback host)
 {
     std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw CHostError("cannot load " + path + ": it is a folder");
     if (!std::filesystem::is_regular_file(path, error))
         throw CHostError("cannot load " + path + ": no such file");
     // A name without a folder would be looked up in the library path.
@@ -61,6 +105,9 @@ CPluginLoader::CPluginLoader(const std::string& path, audioMasterCallback host)
     m_effect = reinterpret_cast<VstPluginMainProc>(entry)(host);
     if (m_effect == nullptr) {
         dlclose(m_library);
+        // The runtime library alone says only that its file is damaged.
+        if (SharedObjectName(path) == kRuntimeName && AppendedSchematic(path).empty())
+            throw CHostError(path + " is the plug-in runtime without a schematic: qmexport makes a plug-in of it");
         throw CHostError(path + ": the plug-in's " + m_entryName + " made no effect");
     }
     if (m_effect->magic != kEffectMagic || m_effect->dispatcher == nullptr) {

@@ -38,7 +38,7 @@ VstFileBytes GetChunk(AEffect& effect, bool program)
     void* data = nullptr;
     const VstIntPtr size = Dispatch(effect, effGetChunk, program ? 1 : 0, 0, &data);
     if (size <= 0 || data == nullptr)
-        throw CHostError("the plug-in gave no chunk");
+        throw CHostError("the plug-in has no presets to save: it gave an empty chunk");
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     return VstFileBytes(bytes, bytes + size);
 }
@@ -118,7 +118,7 @@ void WriteFile(const std::string& path, const VstFileBytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out)
-        throw CHostError("cannot write " + path);
+        throw CHostError("the file could not be written");
 }
 
 VstFileBytes ProgramFile(AEffect& effect)
@@ -197,10 +197,15 @@ PresetFileKind CPresetFiles::KindOf(const std::string& path)
 
 void CPresetFiles::Save(AEffect& effect, const std::string& path)
 {
-    switch (KindOf(path)) {
-    case PresetFileKind::Program: WriteFile(path, ProgramFile(effect)); break;
-    case PresetFileKind::Bank: WriteFile(path, BankFile(effect)); break;
-    case PresetFileKind::Chunk: WriteFile(path, GetChunk(effect, false)); break;
+    CheckOutputFile(path);
+    try {
+        switch (KindOf(path)) {
+        case PresetFileKind::Program: WriteFile(path, ProgramFile(effect)); break;
+        case PresetFileKind::Bank: WriteFile(path, BankFile(effect)); break;
+        case PresetFileKind::Chunk: WriteFile(path, GetChunk(effect, false)); break;
+        }
+    } catch (const CHostError& error) {
+        throw CHostError("cannot write " + path + ": " + error.what());
     }
 }
 

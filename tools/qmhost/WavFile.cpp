@@ -26,6 +26,7 @@ CWavFile::~CWavFile()
 
 CWavFile CWavFile::OpenForReading(const std::string& path)
 {
+    CheckInputFile(path);
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr)

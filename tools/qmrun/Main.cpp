@@ -4,8 +4,9 @@
 // server (its first ports) or an ALSA device that PortAudio lists. The
 // schematic module's mono outputs feed the device's channels in order.
 // Until SIGINT or SIGTERM it prints the CPU meter twice a second; then it
-// stops the device and exits 0. Exit 1 for a bad command line or a file
-// that does not load, 2 when the device does not start.
+// stops the device and exits 0. Exit 2 for a bad command line or an ALSA
+// device that PortAudio does not list, 1 for a file that does not load or
+// a device that does not start.
 
 #include "engine/AsioHost.h"
 #include "engine/CpuMeter.h"
@@ -24,6 +25,8 @@
 #include "platform/JackAsioDriver.h"
 #include "sound/devices/InstStreamAsio.h"
 #include "sound/devices/InstStreamDirectSound.h"
+#include "tools/common/SchematicFiles.h"
+#include "tools/common/ToolCommandLine.h"
 
 #include <algorithm>
 #include <csignal>
@@ -32,6 +35,7 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <vector>
@@ -57,11 +61,7 @@ bool WaitForStopSignal(const sigset_t& set)
     return sigtimedwait(&set, nullptr, &half) >= 0;
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: qmrun MODULE.qms --jack | --alsa DEVICE\n");
-    return 1;
-}
+constexpr const char* kUsage = "usage: qmrun MODULE.qms --jack | --alsa DEVICE\n";
 
 // The schematic module's mono (or stream) outputs, in order.
 std::vector<CConnectorOut*> AudioOutputs(CInstCustom& schematic)
@@ -98,86 +98,99 @@ int OptionIndex(const std::vector<CString>& options, const char* name)
     return found == options.end() ? -1 : static_cast<int>(found - options.begin());
 }
 
-} // namespace
+struct Options {
+    std::string schematic;
+    bool jack = false;
+    std::string alsaDevice;
+};
 
-int main(int argc, char** argv)
+Options Parse(const std::vector<std::string>& arguments)
 {
-    if (argc < 3)
-        return Usage();
-    const bool jack = std::strcmp(argv[2], "--jack") == 0;
-    const bool alsa = std::strcmp(argv[2], "--alsa") == 0;
-    if ((!jack && !alsa) || (jack && argc != 3) || (alsa && argc != 4))
-        return Usage();
+    CToolArguments args(arguments);
+    Options options;
+    while (!args.Done()) {
+        if (args.Flag("--jack")) {
+            options.jack = true;
+        } else if (const auto name = args.Value("--alsa")) {
+            options.alsaDevice = *name;
+        } else {
+            args.OperandInto({&options.schematic});
+        }
+    }
+    if (options.schematic.empty())
+        throw CUsageError("the module file to play is missing");
+    if (options.jack && !options.alsaDevice.empty())
+        throw CUsageError("--jack and --alsa exclude each other");
+    if (!options.jack && options.alsaDevice.empty())
+        throw CUsageError("--jack or --alsa DEVICE is missing");
+    return options;
+}
+
+int Play(const std::vector<std::string>& arguments)
+{
+    const Options options = Parse(arguments);
+    const bool jack = options.jack;
     SetRunMode(0);
     const sigset_t stopSignals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    try {
-        CSynth engine;
-        CInstCustom* schematic = nullptr;
-        engine.SuspendRebuilds();
-        try {
-            schematic = LoadModuleFile(engine, argv[1]);
-        } catch (...) {
-            std::fprintf(stderr, "qmrun: %s does not load as a module file\n", argv[1]);
-            return 1;
-        }
-        engine.ResumeRebuilds();
-        CInstCustom& root = *engine.GetRootModule();
-        const std::vector<CConnectorOut*> outputs = AudioOutputs(*schematic);
+    CSynth engine;
+    engine.SuspendRebuilds();
+    CInstCustom* schematic = LoadToolModuleFile(engine, options.schematic);
+    engine.ResumeRebuilds();
+    CInstCustom& root = *engine.GetRootModule();
+    const std::vector<CConnectorOut*> outputs = AudioOutputs(*schematic);
 
-        CInstOptionSelector* device = nullptr;
-        int option = -1;
-        if (jack) {
-            auto* out = static_cast<CInstStreamAsioOut*>(root.GetContents().AddComponent(
-                std::make_unique<CInstStreamAsioOut>(CInstStreamAsioOut::kTypeId, &engine, &root, 200, 10)));
-            option = OptionIndex(out->GetOptions(), kJackDriverName);
-            if (option < 0) {
-                std::fprintf(stderr, "qmrun: the JACK client library is not installed\n");
-                return 2;
-            }
-            out->SelectOption(option, 1);
-            LinkOutputs(root, outputs, *out);
-            device = out;
-        } else {
-            auto* out = static_cast<CInstStreamDirectSoundOut*>(
-                root.GetContents().AddComponent(std::make_unique<CInstStreamDirectSoundOut>(
-                    CInstStreamDirectSoundOut::kTypeId, &engine, &root, 200, 10)));
-            option = OptionIndex(out->GetOptions(), argv[3]);
-            if (option < 0) {
-                std::fprintf(stderr, "qmrun: no ALSA device \"%s\"; there are:\n", argv[3]);
-                for (const CString& name : out->GetOptions())
-                    std::fprintf(stderr, "  %s\n", name.GetString());
-                return 2;
-            }
-            LinkOutputs(root, outputs, *out);
-            DirectSoundSetActiveSynth(&engine);
-            out->SelectOption(option, 1);
-            device = out;
-        }
-        if (AudioDriverState.load() == adsNone) {
-            std::fprintf(stderr, "qmrun: the audio device did not start\n");
+    CInstOptionSelector* device = nullptr;
+    int option = -1;
+    if (jack) {
+        auto* out = static_cast<CInstStreamAsioOut*>(root.GetContents().AddComponent(
+            std::make_unique<CInstStreamAsioOut>(CInstStreamAsioOut::kTypeId, &engine, &root, 200, 10)));
+        option = OptionIndex(out->GetOptions(), kJackDriverName);
+        if (option < 0)
+            throw CToolError("the JACK client library is not installed");
+        out->SelectOption(option, 1);
+        LinkOutputs(root, outputs, *out);
+        device = out;
+    } else {
+        auto* out = static_cast<CInstStreamDirectSoundOut*>(root.GetContents().AddComponent(
+            std::make_unique<CInstStreamDirectSoundOut>(CInstStreamDirectSoundOut::kTypeId, &engine, &root, 200, 10)));
+        option = OptionIndex(out->GetOptions(), options.alsaDevice.c_str());
+        if (option < 0) {
+            std::fprintf(stderr, "qmrun: no ALSA device \"%s\"; there are:\n", options.alsaDevice.c_str());
+            for (const CString& name : out->GetOptions())
+                std::fprintf(stderr, "  %s\n", name.GetString());
             return 2;
         }
-        engine.Rebuild();
-        std::printf("qmrun: playing %s at %g Hz through %s; %zu output%s linked\n", argv[1],
-                    static_cast<double>(engine.GetSampleRate()), jack ? "JACK" : argv[3], outputs.size(),
-                    outputs.size() == 1 ? "" : "s");
-        std::fflush(stdout);
-        while (!WaitForStopSignal(stopSignals)) {
-            const float load = engine.GetCpuMeter().GetLoad();
-            if (load == CCpuMeter::kNoLoad)
-                std::printf("CPU  --\n");
-            else
-                std::printf("CPU %5.1f%%\n", static_cast<double>(load) * 100.0);
-            std::fflush(stdout);
-        }
-        device->DeselectOption(option);
-        DirectSoundSetActiveSynth(nullptr);
-        std::printf("qmrun: stopped\n");
-        return 0;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "qmrun: %s\n", e.what());
-        return 1;
+        LinkOutputs(root, outputs, *out);
+        DirectSoundSetActiveSynth(&engine);
+        out->SelectOption(option, 1);
+        device = out;
     }
+    if (AudioDriverState.load() == adsNone)
+        throw CToolError("the audio device did not start");
+    engine.Rebuild();
+    std::printf("qmrun: playing %s at %g Hz through %s; %zu output%s linked\n", options.schematic.c_str(),
+                static_cast<double>(engine.GetSampleRate()), jack ? "JACK" : options.alsaDevice.c_str(), outputs.size(),
+                outputs.size() == 1 ? "" : "s");
+    std::fflush(stdout);
+    while (!WaitForStopSignal(stopSignals)) {
+        const float load = engine.GetCpuMeter().GetLoad();
+        if (load == CCpuMeter::kNoLoad)
+            std::printf("CPU  --\n");
+        else
+            std::printf("CPU %5.1f%%\n", static_cast<double>(load) * 100.0);
+        std::fflush(stdout);
+    }
+    device->DeselectOption(option);
+    DirectSoundSetActiveSynth(nullptr);
+    std::printf("qmrun: stopped\n");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunTool("qmrun", kUsage, argc, argv, Play);
 }

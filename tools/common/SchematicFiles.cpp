@@ -1,0 +1,106 @@
+#include "tools/common/SchematicFiles.h"
+
+#include "engine/AppendedFileTable.h"
+#include "engine/EmbeddedFileTable.h"
+#include "engine/ModuleFileReader.h"
+#include "engine/PluginHeader.h"
+#include "engine/PluginStream.h"
+#include "engine/Synth.h"
+#include "model/BitmapTable.h"
+#include "model/InstCustom.h"
+#include "platform/Archive.h"
+#include "platform/Cp1252.h"
+#include "platform/File.h"
+#include "platform/TextException.h"
+#include "tools/common/ToolCommandLine.h"
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// A stream of the current file version holds the schematic module's record.
+constexpr WORD kStreamFileVersion = 160;
+
+// The library's own exceptions as one line about the file.
+template <typename Read>
+auto Reporting(const std::string& path, const char* kind, Read read)
+{
+    try {
+        return read();
+    } catch (const CTextException& error) {
+        throw CToolError(path + ": " + error.GetText().GetString());
+    } catch (const CArchiveException&) {
+        throw CToolError(path + " is not a " + kind + ": it ends early or its records are damaged");
+    } catch (const CFileException& error) {
+        throw CToolError("cannot read " + path + ": " + error.what());
+    }
+}
+
+} // namespace
+
+bool IsModuleFile(const std::string& bytes)
+{
+    if (bytes.size() < 6)
+        return false;
+    std::int32_t length = 0;
+    std::memcpy(&length, bytes.data(), sizeof length);
+    return length >= 0 && static_cast<std::size_t>(length) == bytes.size() - 6;
+}
+
+CInstCustom* LoadToolModuleFile(CSynth& engine, const std::string& path)
+{
+    if (!IsModuleFile(ReadInputFile(path)))
+        throw CToolError(path + " is not a module file: its length field does not match its size");
+    return Reporting(path, "module file", [&] { return LoadModuleFile(engine, path.c_str()); });
+}
+
+std::unique_ptr<CInstCustom> LoadSchematicStream(CSynth& engine, CBitmapTable& bitmaps, const std::string& bytes,
+                                                 const std::string& name)
+{
+    return Reporting(name, "module file or schematic stream", [&] {
+        auto stream = std::make_unique<CMemFile>();
+        stream->Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        std::unique_ptr<CMemFile> plain = UnpackPluginStream(std::move(stream));
+        std::unique_ptr<CInstCustom> schematic;
+        engine.SetLoading(true);
+        ReadPluginStream(*plain, [&](CArchive& ar) {
+            CPluginHeader header;
+            ReadPluginHeaderRecord(ar, header);
+            bitmaps.Load(ar);
+            short typeId = 0;
+            ar >> typeId;
+            schematic = std::make_unique<CInstCustom>(0, &engine, engine.GetRootModule(), 0, 0);
+            schematic->Load(ar, kStreamFileVersion);
+        });
+        engine.InitialiseLoadedComponents();
+        engine.ClearInitQueue();
+        engine.SetLoading(false);
+        return schematic;
+    });
+}
+
+std::string AppendedSchematic(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::string();
+    return Reporting(path, "plug-in", [&] {
+        CFile file;
+        if (!file.Open(Utf8ToCp1252(path), CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary))
+            return std::string();
+        std::vector<CAppendedFileEntry> records;
+        if (!ReadAppendedFileTrailer(file, records))
+            return std::string();
+        for (const CAppendedFileEntry& record : records) {
+            if (GetAppendedFileKind(record.name) != AppendedFileKind::Schematic)
+                continue;
+            const std::vector<BYTE> bytes =
+                CEmbeddedFileTable::ReadEntryBytes(file, record, AppendedFileKind::Schematic);
+            return std::string(bytes.begin(), bytes.end());
+        }
+        return std::string();
+    });
+}

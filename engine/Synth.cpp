@@ -3,7 +3,7 @@
 #include "engine/AsioHost.h"
 #include "engine/DirectSoundHost.h"
 #include "engine/CpuMeter.h"
-#include "engine/EngineMutex.h"
+#include "sound/EngineMutex.h"
 #include "engine/ExportSettings.h"
 #include "engine/Folders.h"
 #include "engine/Preferences.h"

@@ -12,7 +12,6 @@
 // audio paths read the busy count, the flags and the id counter without a
 // lock, so those are atomics. Locks: see EngineMutex.h for their order.
 
-#include "engine/EngineMutex.h"
 #include "engine/ListenerRegistry.h"
 #include "engine/PluginInterface.h"
 #include "engine/SchedulerEngine.h"
@@ -24,6 +23,7 @@
 #include "model/InstTypes.h"
 #include "model/ModelEngine.h"
 #include "platform/Sync.h"
+#include "sound/EngineMutex.h"
 
 #include <atomic>
 #include <chrono>

@@ -7,7 +7,7 @@
 #include "engine/InstMidiVstInput.h"
 #include "asm/CrashRecord.h"
 #include "asm/Disassembler.h"
-#include "engine/EngineMutex.h"
+#include "sound/EngineMutex.h"
 #include "engine/PlaybackValues.h"
 #include "engine/SynthStreamSide.h"
 #include "model/ComponentFactory.h"

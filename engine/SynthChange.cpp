@@ -6,7 +6,7 @@
 
 #include "engine/AsioHost.h"
 #include "engine/DirectSoundHost.h"
-#include "engine/EngineMutex.h"
+#include "sound/EngineMutex.h"
 #include "engine/SynthRunState.h"
 #include "model/InstCustom.h"
 #include "sound/AudioOutputProcessing.h"

@@ -5,9 +5,9 @@
 #include "engine/AsioHost.h"
 #include "engine/CpuMeter.h"
 #include "engine/DirectSoundHost.h"
-#include "engine/EngineMutex.h"
 #include "engine/SchematicView.h"
 #include "engine/Synth.h"
+#include "sound/EngineMutex.h"
 
 #include "asm/CrashRecord.h"
 #include "model/RunMode.h"

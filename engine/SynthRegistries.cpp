@@ -3,11 +3,11 @@
 
 #include "engine/Synth.h"
 
-#include "engine/EngineMutex.h"
 #include "engine/SynthRunState.h"
 #include "engine/presets/InstPresetManager.h"
 #include "model/Inst.h"
 #include "platform/MessageLoop.h"
+#include "sound/EngineMutex.h"
 
 #include <algorithm>
 

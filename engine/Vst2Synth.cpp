@@ -4,7 +4,7 @@
 
 #include "engine/AssemblerServices.h"
 #include "engine/CodeSizeLimit.h"
-#include "engine/EngineMutex.h"
+#include "sound/EngineMutex.h"
 #include "engine/InstVstDelayCompensation.h"
 #include "engine/HostInformation.h"
 #include "engine/PluginEntry.h"

@@ -1,7 +1,6 @@
 #include "sound/AudioOutputProcessing.h"
 
 #include "asm/AsmCode.h"
-#include "engine/EngineMutex.h"
 #include "engine/PlaybackValues.h"
 #include "engine/Synth.h"
 #include "model/ConnectorIn.h"
@@ -12,6 +11,7 @@
 #include "platform/Sync.h"
 #include "platform/TextException.h"
 #include "sound/DataBlockLayout.h"
+#include "sound/EngineMutex.h"
 #include "sound/GeneratedCode.h"
 #include "sound/MonoSoundProcess.h"
 #include "sound/RoutineLinker.h"

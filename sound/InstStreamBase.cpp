@@ -1,12 +1,12 @@
 #include "sound/InstStreamBase.h"
 
-#include "engine/EngineMutex.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
 #include "model/InstCustom.h"
 #include "model/RunTimeId.h"
 #include "platform/MessageBox.h"
+#include "sound/EngineMutex.h"
 #include "sound/MonoSoundProcess.h"
 #include "sound/PolyInitInfo.h"
 #include "sound/RoutineLinker.h"

@@ -2,7 +2,6 @@
 
 #include "asm/CAsmCompiler.h"
 #include "dspcode/CDspTranslator.h"
-#include "engine/EngineMutex.h"
 #include "engine/Preferences.h"
 #include "engine/SavedCodeTarget.h"
 #include "engine/Synth.h"
@@ -17,6 +16,7 @@
 #include "platform/Archive.h"
 #include "platform/DebugOutput.h"
 #include "platform/TextException.h"
+#include "sound/EngineMutex.h"
 
 #include <algorithm>
 #include <map>

@@ -1,9 +1,9 @@
 #include "sound/InstStreamPolyToMonoBase.h"
 
-#include "engine/EngineMutex.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/RunTimeId.h"
+#include "sound/EngineMutex.h"
 #include "sound/InstVoicesToPoly.h"
 #include "sound/MonoSoundProcess.h"
 #include "sound/RoutineLinker.h"

@@ -1,12 +1,12 @@
 #include "sound/InstVoicesToPoly.h"
 
 #include "asm/Disassembler.h"
-#include "engine/EngineMutex.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorOut.h"
 #include "platform/DebugOutput.h"
 #include "platform/TextException.h"
 #include "sound/DataBlockLayout.h"
+#include "sound/EngineMutex.h"
 #include "sound/PolyStreamEndPoint.h"
 #include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"

@@ -1,7 +1,7 @@
 #include "sound/PolySoundProcess.h"
 
-#include "engine/EngineMutex.h"
 #include "sound/DataBlockLayout.h"
+#include "sound/EngineMutex.h"
 #include "sound/InstStreamEnvelope.h"
 #include "sound/NoteFrequencyTable.h"
 #include "sound/PolySoundProcessList.h"

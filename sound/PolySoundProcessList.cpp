@@ -1,9 +1,9 @@
 #include "sound/PolySoundProcessList.h"
 
 #include "asm/Var.h"
-#include "engine/EngineMutex.h"
 #include "model/ConnectorOut.h"
 #include "sound/DataBlockLayout.h"
+#include "sound/EngineMutex.h"
 #include "sound/GeneratedCode.h"
 #include "sound/InstStreamEnvelope.h"
 #include "sound/PolyInitInfo.h"

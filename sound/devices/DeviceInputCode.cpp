@@ -1,9 +1,9 @@
 #include "sound/devices/DeviceInputCode.h"
 
 #include "asm/Var.h"
-#include "engine/EngineMutex.h"
 #include "model/Inst.h"
 #include "model/RunTimeId.h"
+#include "sound/EngineMutex.h"
 #include "sound/MonoSoundProcess.h"
 #include "sound/RoutineLinker.h"
 #include "sound/StreamCodeTemplates.h"

@@ -1,8 +1,8 @@
 #include "sound/devices/InstStreamVstOutput.h"
 
-#include "engine/EngineMutex.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorTypeId.h"
+#include "sound/EngineMutex.h"
 #include "sound/MonoSoundProcess.h"
 #include "sound/StreamEngine.h"
 

@@ -1,11 +1,11 @@
 #include "sound/midi/InstMidiToMultiVoice.h"
 
-#include "engine/EngineMutex.h"
 #include "engine/Synth.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/PrimitiveSymbol.h"
 #include "platform/Archive.h"
+#include "sound/EngineMutex.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,10 +1,10 @@
 #include "sound/midi/InstMidiToVoices.h"
 
-#include "engine/EngineMutex.h"
 #include "engine/Synth.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/PrimitiveSymbol.h"
+#include "sound/EngineMutex.h"
 
 #include <atomic>
 

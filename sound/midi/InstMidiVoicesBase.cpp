@@ -1,9 +1,9 @@
 #include "sound/midi/InstMidiVoicesBase.h"
 
-#include "engine/EngineMutex.h"
 #include "engine/Synth.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
+#include "sound/EngineMutex.h"
 
 #include <algorithm>
 

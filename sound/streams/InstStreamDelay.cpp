@@ -1,9 +1,9 @@
 #include "sound/streams/InstStreamDelay.h"
 
-#include "engine/EngineMutex.h"
 #include "model/ConnectorIn.h"
 #include "model/RunTimeId.h"
 #include "sound/DataBlockLayout.h"
+#include "sound/EngineMutex.h"
 #include "sound/PolyInitInfo.h"
 #include "sound/PolySoundProcess.h"
 #include "sound/StreamEngine.h"

@@ -1,11 +1,11 @@
 #include "sound/streams/InstStreamMonoToPoly.h"
 
 #include "asm/AsmCode.h"
-#include "engine/EngineMutex.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/RunTimeId.h"
+#include "sound/EngineMutex.h"
 #include "sound/MonoSoundProcess.h"
 #include "sound/RoutineLinker.h"
 #include "sound/StreamCodeTemplates.h"

@@ -3,7 +3,6 @@
 #include "components/data/GrowingBody.h"
 #include "components/data/ports/ValueTextForms.h"
 #include "components/data/routing/GrowingPins.h"
-#include "engine/EngineMutex.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -11,6 +10,7 @@
 #include "model/PrimitiveSymbol.h"
 #include "model/RunTimeId.h"
 #include "sound/DataBlockLayout.h"
+#include "sound/EngineMutex.h"
 #include "sound/PolyInitInfo.h"
 #include "sound/RoutineLinker.h"
 

@@ -3,12 +3,12 @@
 #include "asm/VarScalar.h"
 #include "components/data/GrowingBody.h"
 #include "components/data/routing/GrowingPins.h"
-#include "engine/EngineMutex.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/PrimitiveSymbol.h"
 #include "model/RunTimeId.h"
+#include "sound/EngineMutex.h"
 #include "sound/MonoSoundProcess.h"
 #include "sound/PolyInitInfo.h"
 

@@ -2,13 +2,13 @@
 
 #include "components/data/GrowingBody.h"
 #include "components/data/routing/GrowingPins.h"
-#include "engine/EngineMutex.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
 #include "model/PrimitiveSymbol.h"
 #include "model/RunTimeId.h"
+#include "sound/EngineMutex.h"
 #include "sound/PolyInitInfo.h"
 
 #include <algorithm>

@@ -6,7 +6,6 @@
 #include "engine/OptionalDlls.h"
 #include "engine/PluginHeader.h"
 #include "engine/Preferences.h"
-#include "engine/SavedCodeTarget.h"
 #include "engine/SchematicArchive.h"
 #include "engine/Synth.h"
 #include "engine/SynthListeners.h"
@@ -19,6 +18,7 @@
 #include "model/ProgressCounter.h"
 #include "platform/Archive.h"
 #include "platform/MessageBox.h"
+#include "sound/SavedCodeTarget.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 
 #include "engine/AsioHost.h"
 #include "engine/DirectSoundHost.h"
-#include "engine/CpuMeter.h"
+#include "sound/devices/CpuMeter.h"
 #include "sound/EngineMutex.h"
 #include "engine/ExportSettings.h"
 #include "engine/Folders.h"

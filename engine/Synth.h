@@ -12,7 +12,6 @@
 // audio paths read the busy count, the flags and the id counter without a
 // lock, so those are atomics. Locks: see EngineMutex.h for their order.
 
-#include "engine/ListenerRegistry.h"
 #include "engine/PluginInterface.h"
 #include "engine/SchedulerEngine.h"
 #include "engine/SyncIdCounter.h"
@@ -24,6 +23,7 @@
 #include "model/ModelEngine.h"
 #include "platform/Sync.h"
 #include "sound/EngineMutex.h"
+#include "sound/ListenerRegistry.h"
 
 #include <atomic>
 #include <chrono>

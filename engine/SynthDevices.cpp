@@ -3,11 +3,11 @@
 // driver's blocks through the ASIO output's routine.
 
 #include "engine/AsioHost.h"
-#include "engine/CpuMeter.h"
 #include "engine/DirectSoundHost.h"
 #include "engine/SchematicView.h"
 #include "engine/Synth.h"
 #include "sound/EngineMutex.h"
+#include "sound/devices/CpuMeter.h"
 
 #include "asm/CrashRecord.h"
 #include "model/RunMode.h"

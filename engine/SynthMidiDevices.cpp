@@ -1,6 +1,6 @@
 #include "engine/SynthMidiDevices.h"
 
-#include "engine/ExternalInput.h"
+#include "sound/ExternalInput.h"
 #include "engine/Preferences.h"
 #include "model/RunMode.h"
 #include "engine/Synth.h"

@@ -22,9 +22,9 @@
 // locked (all sound off).
 
 #include "engine/KeyListener.h"
-#include "engine/ListenerRegistry.h"
 #include "model/InstTypes.h"
 #include "platform/CString.h"
+#include "sound/ListenerRegistry.h"
 #include "sound/midi/MidiInReceiver.h"
 
 #include <array>

@@ -3,7 +3,6 @@
 #include "asm/CAsmCompiler.h"
 #include "dspcode/CDspTranslator.h"
 #include "engine/Preferences.h"
-#include "engine/SavedCodeTarget.h"
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 #include "model/ComponentFactory.h"
@@ -17,6 +16,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/TextException.h"
 #include "sound/EngineMutex.h"
+#include "sound/SavedCodeTarget.h"
 
 #include <algorithm>
 #include <map>

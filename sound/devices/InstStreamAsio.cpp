@@ -3,7 +3,6 @@
 #include "asm/Disassembler.h"
 #include "asm/Var.h"
 #include "engine/AsioHost.h"
-#include "engine/CpuMeter.h"
 #include "engine/Synth.h"
 #include "engine/SynthListeners.h"
 #include "model/ConnectorIn.h"
@@ -19,6 +18,7 @@
 #include "sound/RoutineLinker.h"
 #include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
+#include "sound/devices/CpuMeter.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -13,9 +13,9 @@
 // Threads: the GUI thread; ReceiveInput, CopyOutputs and FetchOutput run
 // on the driver's thread while the engine holds EngineMutex.
 
-#include "engine/DriverBlockOutput.h"
 #include "sound/AudioOutputProcessing.h"
 #include "sound/devices/DeviceInputCode.h"
+#include "sound/devices/DriverBlockOutput.h"
 #include "sound/devices/InstOptionSelector.h"
 
 #include "asm/AsmCode.h"

@@ -1,7 +1,6 @@
 #include "sound/devices/InstStreamDirectSound.h"
 
 #include "asm/Var.h"
-#include "engine/CpuMeter.h"
 #include "engine/DirectSoundHost.h"
 #include "engine/Synth.h"
 #include "engine/SynthListeners.h"
@@ -15,6 +14,7 @@
 #include "sound/RoutineLinker.h"
 #include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
+#include "sound/devices/CpuMeter.h"
 #include "sound/devices/InstStreamAsio.h"
 
 #include <algorithm>

@@ -11,9 +11,9 @@
 // the stream's thread while the engine holds EngineMutex.
 
 #include "asm/AsmCode.h"
-#include "engine/DriverBlockOutput.h"
 #include "sound/AudioOutputProcessing.h"
 #include "sound/devices/DeviceInputCode.h"
+#include "sound/devices/DriverBlockOutput.h"
 #include "sound/devices/InstOptionSelector.h"
 
 #include <memory>

@@ -11,7 +11,7 @@
 #include "engine/PluginStream.h"
 #include "engine/Preferences.h"
 #include "model/RunMode.h"
-#include "engine/SavedCodeTarget.h"
+#include "sound/SavedCodeTarget.h"
 #include "engine/Synth.h"
 #include "engine/SynthListeners.h"
 #include "engine/SynthRunState.h"

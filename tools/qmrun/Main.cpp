@@ -8,7 +8,6 @@
 // that does not load, 2 when the device does not start.
 
 #include "engine/AsioHost.h"
-#include "engine/CpuMeter.h"
 #include "engine/DirectSoundHost.h"
 #include "engine/ModuleFileReader.h"
 #include "engine/Synth.h"
@@ -22,6 +21,7 @@
 #include "platform/AsioDriver.h"
 #include "platform/File.h"
 #include "platform/JackAsioDriver.h"
+#include "sound/devices/CpuMeter.h"
 #include "sound/devices/InstStreamAsio.h"
 #include "sound/devices/InstStreamDirectSound.h"
 

@@ -8,7 +8,6 @@
 #include "engine/Preferences.h"
 #include "engine/SchematicArchive.h"
 #include "engine/Synth.h"
-#include "engine/SynthListeners.h"
 #include "engine/SynthRunState.h"
 #include "engine/TextUtils.h"
 #include "engine/WindowsTimer.h"

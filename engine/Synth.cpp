@@ -7,6 +7,7 @@
 #include "engine/ExportSettings.h"
 #include "engine/Folders.h"
 #include "engine/Preferences.h"
+#include "engine/SynthListenerSide.h"
 #include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
 #include "engine/SynthStreamSide.h"
@@ -26,6 +27,7 @@ CSynth::CSynth(SynthOwnerInterface* owner, IClock& clock) : m_owner(owner), m_cp
     m_scheduler = std::make_unique<CTimedEventScheduler>(*this, clock);
     m_runState = std::make_unique<CSynthRunState>(CPreferences::Get().m_triggerLimit);
     m_streamSide = std::make_unique<CSynthStreamSide>(*this);
+    m_listenerSide = std::make_unique<CSynthListenerSide>(*this);
     m_midiDevices = std::make_unique<CSynthMidiDevices>(*this);
     m_rootModule = std::make_unique<CInstCustom>(0, this, nullptr, 10, 10);
     m_viewedModule = m_rootModule.get();
@@ -186,6 +188,18 @@ void CSynth::ForgetDirtyModule(CInst* component)
     m_runState->m_dirtyRects.erase(component);
     if (m_mouseSource == component)
         m_mouseSource = nullptr;
+}
+
+// ---- State the code components read -----------------------------------------------------
+
+void CSynth::SetStageNumbersUpgraded()
+{
+    m_runState->SetStageNumbersUpgraded();
+}
+
+bool CSynth::CompilesAsYouType() const
+{
+    return CPreferences::Get().m_compileAsYouType;
 }
 
 // ---- Other stores --------------------------------------------------------------------------

@@ -6,7 +6,8 @@
 // every change of what the audio side reads (BeginChange / EndChange) so
 // that audio stays silent and the sound code is compiled once at the end,
 // and hands out the run-time ids that every propagation wave carries. The
-// component model sees it as its IModelEngine (model/ModelEngine.h).
+// component model sees it as its IModelEngine (model/ModelEngine.h), the
+// sound components as their ISoundEngine (sound/SoundEngine.h).
 //
 // Threads: the GUI thread changes the registries and runs the brackets; the
 // audio paths read the busy count, the flags and the id counter without a
@@ -15,15 +16,16 @@
 #include "engine/PluginInterface.h"
 #include "engine/SchedulerEngine.h"
 #include "engine/SyncIdCounter.h"
-#include "engine/SynthListeners.h"
 #include "engine/TeachingGoals.h"
 #include "engine/TickerEngine.h"
 #include "engine/TimedEventScheduler.h"
 #include "model/InstTypes.h"
 #include "model/ModelEngine.h"
 #include "platform/Sync.h"
+#include "sound/EngineListeners.h"
 #include "sound/EngineMutex.h"
 #include "sound/ListenerRegistry.h"
+#include "sound/SoundEngine.h"
 
 #include <atomic>
 #include <chrono>
@@ -51,6 +53,7 @@ class CInstStreamDirectSoundIn;
 class CInstStreamDirectSoundOut;
 class CInstVoicesToPoly;
 class CInstPresetManager;
+class CSynthListenerSide;
 class CSynthStreamSide;
 class CSynthMidiDevices;
 class IStreamEngine;
@@ -99,7 +102,14 @@ extern std::atomic<BYTE> DeferRedrawsFlag;
 // (null buffers are skipped): the silence of the audio paths.
 void ZeroChannels(float** outputs, int first, int end, int offset, int count);
 
-class CSynth : public ISchedulerEngine, public ITickerEngine, public IModelEngine {
+class CSynth;
+
+// The engine behind a component's model engine (CInst::GetEngine), for the
+// engine's own services; null for null and for the stand-in engines of the
+// model's tests.
+CSynth* SynthOf(IModelEngine* engine);
+
+class CSynth : public ISchedulerEngine, public ITickerEngine, public IModelEngine, public ISoundEngine {
 public:
     static constexpr float kDefaultSampleRate = 44100.0f;
 
@@ -166,7 +176,8 @@ public:
     bool IsCompilingPolyProcess() const { return m_compilingPoly.load(); }
     // What stream code generation asks of this engine (the test stand-in
     // registered for it takes precedence, see GetStreamEngine).
-    IStreamEngine& GetStreamSide();
+    IStreamEngine& GetStreamSide() override;
+    IEngineListeners& GetListenerSide() override;
 
     // ---- Host audio ports ----------------------------------------------------
     // The VST audio components register themselves; forgetting clears a
@@ -356,12 +367,9 @@ public:
     HWND GetViewWindow() const override;
     CInst* GetMouseSource() const override { return m_mouseSource; }
     void SetMouseSource(CInst* source) override { m_mouseSource = source; }
-    // Redraws at once, on the GUI thread: the component (or the rectangle of
-    // it, in window pixels before scrolling), else the whole view; then the
-    // navigator as the flags and "Navigator Updates" ask. Other threads, and
-    // a GUI thread that holds EngineMutex, queue the redraw instead.
+    // ISoundEngine: at once on the GUI thread, queued from elsewhere.
     void InvalidateView(CInst* component = nullptr, bool useRect = false, RECT rect = RECT{},
-                        bool navigatorByPreference = false, bool navigatorAll = false);
+                        bool navigatorByPreference = false, bool navigatorAll = false) override;
     void InvalidateConnectors(CInst* component, bool widened, bool navigatorByPreference);
     // Any thread: queues a rectangle (grid units, relative to the module) for
     // the next flush; an empty one queues the whole module.
@@ -391,6 +399,11 @@ public:
     CMutex& GetViewMutex() { return m_viewMutex; }
     bool IsPlainDrawing() const override { return m_plainDrawing; }
     void SetPlainDrawing(bool plain) { m_plainDrawing = plain; }
+
+    // ---- Code components (ISoundEngine) ---------------------------------------
+    bool KeepsStreamCodeSources() const override { return !m_dropStreamCodeSource.load(); }
+    void SetStageNumbersUpgraded() override;
+    bool CompilesAsYouType() const override;
 
     // ---- Rendering (the plug-in's audio paths) --------------------------------
     // One host block: without a VST output component the buffers stay as
@@ -495,6 +508,7 @@ private:
     // Created before the root module and destroyed after it; the scheduler
     // last of all, since the run state's users may still schedule.
     std::unique_ptr<CSynthStreamSide> m_streamSide;
+    std::unique_ptr<CSynthListenerSide> m_listenerSide;
     std::unique_ptr<CTimedEventScheduler> m_scheduler;
     std::unique_ptr<CSynthRunState> m_runState;
     std::unique_ptr<CInstCustom> m_rootModule;

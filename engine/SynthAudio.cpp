@@ -8,7 +8,7 @@
 #include "asm/CrashRecord.h"
 #include "asm/Disassembler.h"
 #include "sound/EngineMutex.h"
-#include "engine/PlaybackValues.h"
+#include "sound/PlaybackValues.h"
 #include "engine/SynthStreamSide.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"

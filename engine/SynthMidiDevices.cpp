@@ -4,7 +4,7 @@
 #include "engine/Preferences.h"
 #include "model/RunMode.h"
 #include "engine/Synth.h"
-#include "engine/SynthListeners.h"
+#include "sound/EngineListeners.h"
 #include "platform/Keyboard.h"
 #include "model/MidiMessage.h"
 #include "sound/midi/MidiDevices.h"

@@ -12,7 +12,7 @@
 #include "engine/PluginStream.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
-#include "engine/SynthListeners.h"
+#include "sound/EngineListeners.h"
 #include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
 #include "engine/Vst2Editor.h"

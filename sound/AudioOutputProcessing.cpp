@@ -1,10 +1,9 @@
 #include "sound/AudioOutputProcessing.h"
 
 #include "asm/AsmCode.h"
-#include "engine/PlaybackValues.h"
-#include "engine/Synth.h"
 #include "model/ConnectorIn.h"
 #include "model/Inst.h"
+#include "model/ModelEngine.h"
 #include "model/RunMode.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
@@ -14,6 +13,7 @@
 #include "sound/EngineMutex.h"
 #include "sound/GeneratedCode.h"
 #include "sound/MonoSoundProcess.h"
+#include "sound/PlaybackValues.h"
 #include "sound/RoutineLinker.h"
 #include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEndPoint.h"
@@ -80,7 +80,7 @@ CMonoSoundProcess* IAudioOutputProcessing::CreateSoundProcess(int size)
     m_mainProcess.reset();
     IModelEngine* modelEngine = component ? component->GetEngine() : nullptr;
     if (modelEngine) {
-        m_mainProcess = std::make_unique<CMonoSoundProcess>(SynthOf(modelEngine), size);
+        m_mainProcess = std::make_unique<CMonoSoundProcess>(modelEngine, size);
         if (IStreamEngine* engine = GetStreamEngine(modelEngine))
             engine->OnMainSoundProcessChanged(m_mainProcess.get());
     }

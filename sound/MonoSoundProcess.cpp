@@ -1,13 +1,13 @@
 #include "sound/MonoSoundProcess.h"
 
 #include "asm/AsmCode.h"
-#include "asm/EngineServices.h"
+#include "model/ModelEngine.h"
 #include "sound/DataBlockLayout.h"
 
 #include <algorithm>
 #include <cstring>
 
-CMonoSoundProcess::CMonoSoundProcess(CSynth* synth, int size) : m_synth(synth)
+CMonoSoundProcess::CMonoSoundProcess(IModelEngine* engine, int size) : m_engine(engine)
 {
     if (!m_data.Allocate(std::max(size, DataBlock::ComponentData)))
         return;
@@ -48,7 +48,7 @@ void CMonoSoundProcess::DetachAll()
     // Taken out first: a listener may register again while it is told.
     std::vector<IRemoveListener<CMonoSoundProcess>*> listeners;
     listeners.swap(m_removeListeners);
-    if (!EngineIsClosing(m_synth))
+    if (!m_engine || !m_engine->IsClosing())
         for (IRemoveListener<CMonoSoundProcess>* listener : listeners)
             listener->OnRemove(this);
     std::set<CAsmCode*> code;

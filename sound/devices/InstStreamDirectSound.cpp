@@ -3,7 +3,6 @@
 #include "asm/Var.h"
 #include "engine/DirectSoundHost.h"
 #include "engine/Synth.h"
-#include "engine/SynthListeners.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"

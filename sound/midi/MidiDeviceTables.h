@@ -7,8 +7,8 @@
 // engine of the component (nothing without one: no entries, nothing free,
 // nothing taken).
 
-#include "engine/SynthListeners.h"
 #include "model/InstTypes.h"
+#include "sound/EngineListeners.h"
 
 class CInst;
 class CSynthMidiDevices;

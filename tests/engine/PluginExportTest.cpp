@@ -13,7 +13,6 @@
 #include "model/RunMode.h"
 #include "sound/SavedCodeTarget.h"
 #include "engine/Synth.h"
-#include "engine/SynthListeners.h"
 #include "engine/SynthRunState.h"
 #include "model/InstCustom.h"
 #include "model/ProgressCounter.h"

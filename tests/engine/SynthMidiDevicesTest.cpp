@@ -6,7 +6,7 @@
 #include "sound/ExternalInput.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
-#include "engine/SynthListeners.h"
+#include "sound/EngineListeners.h"
 #include "engine/SynthMidiDevices.h"
 #include "platform/Clock.h"
 #include "platform/MidiLoopback.h"

@@ -4,7 +4,6 @@
 #include "drawing/DrawingSwitches.h"
 #include "drawing/SymbolPieces.h"
 #include "engine/Synth.h"
-#include "engine/SynthListeners.h"
 #include "engine/TextUtils.h"
 #include "model/PrimitiveSymbol.h"
 #include "sound/EngineMutex.h"

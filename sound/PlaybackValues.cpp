@@ -1,7 +1,7 @@
-#include "engine/PlaybackValues.h"
+#include "sound/PlaybackValues.h"
 
-#include "engine/Synth.h"
-#include "engine/SynthListeners.h"
+#include "model/ModelEngine.h"
+#include "sound/EngineListeners.h"
 #include "sound/EngineMutex.h"
 #include "sound/ListenerRegistry.h"
 

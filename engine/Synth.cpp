@@ -1,9 +1,5 @@
 #include "engine/Synth.h"
 
-#include "engine/AsioHost.h"
-#include "engine/DirectSoundHost.h"
-#include "sound/devices/CpuMeter.h"
-#include "sound/EngineMutex.h"
 #include "engine/ExportSettings.h"
 #include "engine/Folders.h"
 #include "engine/Preferences.h"
@@ -14,6 +10,10 @@
 #include "model/InstCustom.h"
 #include "model/RunMode.h"
 #include "platform/DebugOutput.h"
+#include "sound/EngineMutex.h"
+#include "sound/devices/AsioHost.h"
+#include "sound/devices/CpuMeter.h"
+#include "sound/devices/DirectSoundHost.h"
 
 CSynth* SynthOf(IModelEngine* engine)
 {
@@ -42,15 +42,15 @@ CSynth::~CSynth()
     // 2. The audio drivers' threads render this engine no more.
     {
         CEngineLock lock;
-        if (AsioGetActiveSynth() == this) {
+        if (AsioGetActiveEngine() == this) {
             ActiveAsioInput = nullptr;
             ActiveAsioOutput = nullptr;
             AudioDriverState = adsNone;
         }
-        AsioReleaseSynth(this);
-        if (DirectSoundGetActiveSynth() == this)
+        AsioReleaseEngine(this);
+        if (DirectSoundGetActiveEngine() == this)
             AudioDriverState = adsNone;
-        DirectSoundReleaseSynth(this);
+        DirectSoundReleaseEngine(this);
     }
     // 3. The MIDI inputs deliver to this engine no more.
     m_midiDevices->DetachFromDevices();
@@ -92,9 +92,9 @@ bool CSynth::SetSampleRate(float rate, bool force)
 void CSynth::RefreshSampleRate(bool force)
 {
     float rate = m_sampleRate.load();
-    if (AudioDriverState.load() == adsAsio && AsioGetActiveSynth() == this)
+    if (AudioDriverState.load() == adsAsio && AsioGetActiveEngine() == this)
         rate = AsioGetSampleRate();
-    else if (AudioDriverState.load() == adsDirectSound && DirectSoundGetActiveSynth() == this)
+    else if (AudioDriverState.load() == adsDirectSound && DirectSoundGetActiveEngine() == this)
         rate = DirectSoundGetSampleRate();
     if (rate == 0.0f)
         rate = kDefaultSampleRate;

@@ -26,6 +26,7 @@
 #include "sound/EngineMutex.h"
 #include "sound/ListenerRegistry.h"
 #include "sound/SoundEngine.h"
+#include "sound/devices/AudioDriverEngine.h"
 
 #include <atomic>
 #include <chrono>
@@ -68,13 +69,6 @@ struct CVstPortSlots {
     CInst* midiOutput = nullptr;
 };
 
-// The process-wide audio driver state: 0 no driver, 1 DirectSound, 2 ASIO.
-enum AudioDriverStates { adsNone = 0, adsDirectSound = 1, adsAsio = 2 };
-extern std::atomic<int> AudioDriverState;
-// The ASIO components the driver's blocks feed and render (borrowed).
-extern CInstStreamAsioIn* ActiveAsioInput;
-extern CInstStreamAsioOut* ActiveAsioOutput;
-
 // The listener kinds the engine keeps a registry of, one each: the
 // interfaces of SynthListeners.h and the component classes the engine lists.
 // CInst stands for the editor-open components, whose output 0 is triggered
@@ -109,7 +103,11 @@ class CSynth;
 // model's tests.
 CSynth* SynthOf(IModelEngine* engine);
 
-class CSynth : public ISchedulerEngine, public ITickerEngine, public IModelEngine, public ISoundEngine {
+class CSynth : public ISchedulerEngine,
+               public ITickerEngine,
+               public IModelEngine,
+               public ISoundEngine,
+               public IAudioDriverEngine {
 public:
     static constexpr float kDefaultSampleRate = 44100.0f;
 
@@ -147,7 +145,7 @@ public:
     void EndChange(bool rebuildAtEnd, bool stopAudio, bool redraw, bool notifyPreCompile);
 
     // ---- Compiling -------------------------------------------------------
-    void Rebuild();
+    void Rebuild() override;
     void RebuildAfterBusChange();
     void PrepareOutput(int generation);
     // False while the all-sound-off latch is set.
@@ -215,46 +213,36 @@ public:
     // The host's input channel count after a speaker arrangement.
     void SetVstInputChannelLimit(int channels);
 
-    // ---- Audio drivers (SynthDevices.cpp) ------------------------------------
-    // The ASIO components register themselves; forgetting clears a slot only
-    // when it holds the given component. Both under EngineMutex.
-    void SetAsioInput(CInstStreamAsioIn* input);
-    void ForgetAsioInput(CInstStreamAsioIn* input);
-    void SetAsioOutput(CInstStreamAsioOut* output);
-    void ForgetAsioOutput(CInstStreamAsioOut* output);
-    CInstStreamAsioIn* GetAsioInput() const { return m_asioInput; }
-    CInstStreamAsioOut* GetAsioOutput() const { return m_asioOutput; }
-    // Opens and starts the driver the input component (useInputSelection)
-    // or else the output component has chosen; nothing in the plug-in run modes.
-    void StartAsio(bool useInputSelection);
-    void StopAsio(bool resetSelectors);
+    // ---- Audio drivers (IAudioDriverEngine, SynthDevices.cpp) ----------------
+    void SetAsioInput(CInstStreamAsioIn* input) override;
+    void ForgetAsioInput(CInstStreamAsioIn* input) override;
+    void SetAsioOutput(CInstStreamAsioOut* output) override;
+    void ForgetAsioOutput(CInstStreamAsioOut* output) override;
+    CInstStreamAsioIn* GetAsioInput() const override { return m_asioInput; }
+    CInstStreamAsioOut* GetAsioOutput() const override { return m_asioOutput; }
+    void StartAsio(bool useInputSelection) override;
+    void StopAsio(bool resetSelectors) override;
     // The driver asked to be reset (its block size changed or its server
     // went): when this engine plays through it, the driver is closed and
     // opened again with the same choice and the sample rate read again.
     void ResetAsio();
-    bool HasAsioSelection() const;
-    int GetAsioDeviceIndex() const;
-    // One driver block (the driver's thread): the input copy, the block's
-    // samples and events, the output copy; silence while nothing runs.
-    void RenderAsioBlock(float* const* inputs, float* const* outputs, int frames, int inputCount, int outputCount);
-    // The stereo stream components and their stream, likewise.
-    void SetDirectSoundInput(CInstStreamDirectSoundIn* input);
-    void ForgetDirectSoundInput(CInstStreamDirectSoundIn* input);
-    void SetDirectSoundOutput(CInstStreamDirectSoundOut* output);
-    void ForgetDirectSoundOutput(CInstStreamDirectSoundOut* output);
-    CInstStreamDirectSoundIn* GetDirectSoundInput() const { return m_directSoundInput; }
-    CInstStreamDirectSoundOut* GetDirectSoundOutput() const { return m_directSoundOutput; }
-    // Opens the stream for the components' chosen devices at the engine's
-    // rate; nothing in the plug-in run modes.
-    void StartDirectSound();
-    // Without resetSelectors the stream starts again for what stays chosen.
-    void StopDirectSound(bool resetSelectors);
-    bool HasDirectSoundSelection() const;
-    int GetDirectSoundInIndex() const;
-    int GetDirectSoundOutIndex() const;
-    // The stream's thread: one buffer of interleaved 16-bit stereo samples.
-    void RenderDirectSoundInput(const short* samples, int frames);
-    void RenderDirectSoundBlock(short* samples, int frames);
+    bool HasAsioSelection() const override;
+    int GetAsioDeviceIndex() const override;
+    void RenderAsioBlock(float* const* inputs, float* const* outputs, int frames, int inputCount,
+                         int outputCount) override;
+    void SetDirectSoundInput(CInstStreamDirectSoundIn* input) override;
+    void ForgetDirectSoundInput(CInstStreamDirectSoundIn* input) override;
+    void SetDirectSoundOutput(CInstStreamDirectSoundOut* output) override;
+    void ForgetDirectSoundOutput(CInstStreamDirectSoundOut* output) override;
+    CInstStreamDirectSoundIn* GetDirectSoundInput() const override { return m_directSoundInput; }
+    CInstStreamDirectSoundOut* GetDirectSoundOutput() const override { return m_directSoundOutput; }
+    void StartDirectSound() override;
+    void StopDirectSound(bool resetSelectors) override;
+    bool HasDirectSoundSelection() const override;
+    int GetDirectSoundInIndex() const override;
+    int GetDirectSoundOutIndex() const override;
+    void RenderDirectSoundInput(const short* samples, int frames) override;
+    void RenderDirectSoundBlock(short* samples, int frames) override;
 
     // ---- Ids -------------------------------------------------------------
     // Run-time ids: NewRunTimeId and GetRunTimeIdCounter (IModelEngine).
@@ -266,7 +254,7 @@ public:
     float GetSampleRate() const override { return m_sampleRate.load(); }
     // False when the rate is unchanged (and not forced) or a driver refused it.
     bool SetSampleRate(float rate, bool force);
-    void RefreshSampleRate(bool force);
+    void RefreshSampleRate(bool force) override;
     void SetTempoFactor(double beatsPerSample) { m_beatsPerSample = beatsPerSample; }
     double GetTempoFactor() const { return m_beatsPerSample.load(); }
     // The scheduler's clock: the time stamp for new timed events.
@@ -305,7 +293,7 @@ public:
         return std::get<CListenerRegistry<I>>(m_listeners);
     }
 
-    void NotifyAudioDevicesChanged();
+    void NotifyAudioDevicesChanged() override;
     void NotifyAudioDriverChanged();
     void NotifyMainSoundProcessListeners();
     void BroadcastBlockRendered(int count);
@@ -413,7 +401,7 @@ public:
     // Once generated sound code has crashed: builds the report text (once)
     // with the routine's listing around the faulting instruction.
     void CheckGeneratedCodeCrash();
-    CString GetCrashReportText() const;
+    CString GetCrashReportText() const override;
 
     // ---- Other stores ----------------------------------------------------------
     CExeExportSettings* FindExeExportSettings(CInst* module);
@@ -425,7 +413,7 @@ public:
     CString GetDefaultFileFolder() const;
     void SetSchematicLocation(const CString& path) { m_schematicLocation = path; }
     const CString& GetSchematicLocation() const { return m_schematicLocation; }
-    CCpuMeter& GetCpuMeter() { return *m_cpuMeter; }
+    CCpuMeter& GetCpuMeter() override { return *m_cpuMeter; }
 
     // The host's sample position; the plug-in object writes it, the stream
     // side reads and advances it on the audio thread.

@@ -4,8 +4,8 @@
 
 #include "engine/Synth.h"
 
-#include "engine/AsioHost.h"
-#include "engine/DirectSoundHost.h"
+#include "sound/devices/AsioHost.h"
+#include "sound/devices/DirectSoundHost.h"
 #include "sound/EngineMutex.h"
 #include "engine/SynthRunState.h"
 #include "model/InstCustom.h"

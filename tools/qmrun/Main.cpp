@@ -7,8 +7,6 @@
 // stops the device and exits 0. Exit 1 for a bad command line or a file
 // that does not load, 2 when the device does not start.
 
-#include "engine/AsioHost.h"
-#include "engine/DirectSoundHost.h"
 #include "engine/ModuleFileReader.h"
 #include "engine/Synth.h"
 #include "model/ConnectorIn.h"
@@ -21,7 +19,9 @@
 #include "platform/AsioDriver.h"
 #include "platform/File.h"
 #include "platform/JackAsioDriver.h"
+#include "sound/devices/AsioHost.h"
 #include "sound/devices/CpuMeter.h"
+#include "sound/devices/DirectSoundHost.h"
 #include "sound/devices/InstStreamAsio.h"
 #include "sound/devices/InstStreamDirectSound.h"
 
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
                 return 2;
             }
             LinkOutputs(root, outputs, *out);
-            DirectSoundSetActiveSynth(&engine);
+            DirectSoundSetActiveEngine(&engine);
             out->SelectOption(option, 1);
             device = out;
         }
@@ -163,7 +163,7 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
         device->DeselectOption(option);
-        DirectSoundSetActiveSynth(nullptr);
+        DirectSoundSetActiveEngine(nullptr);
         std::printf("qmrun: stopped\n");
         return 0;
     } catch (const std::exception& e) {

@@ -123,6 +123,11 @@ void CSynth::SendMidiToHost(const CMidiMessage& message)
     WithPluginInterface([&](IVstPlugin& plugin) { plugin.SendMidi(message); });
 }
 
+IMidiDeviceTables& CSynth::GetMidiDeviceTables()
+{
+    return *m_midiDevices;
+}
+
 void CSynth::SetModified(bool modified)
 {
     m_modified = modified;

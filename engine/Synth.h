@@ -27,6 +27,7 @@
 #include "sound/ListenerRegistry.h"
 #include "sound/SoundEngine.h"
 #include "sound/devices/AudioDriverEngine.h"
+#include "sound/midi/MidiEngine.h"
 
 #include <atomic>
 #include <chrono>
@@ -107,7 +108,8 @@ class CSynth : public ISchedulerEngine,
                public ITickerEngine,
                public IModelEngine,
                public ISoundEngine,
-               public IAudioDriverEngine {
+               public IAudioDriverEngine,
+               public IMidiEngine {
 public:
     static constexpr float kDefaultSampleRate = 44100.0f;
 
@@ -122,6 +124,7 @@ public:
     void ReceiveMidi(const CMidiMessage& message);
     // The MIDI device tables and the computer keyboard.
     CSynthMidiDevices& GetMidiDevices() { return *m_midiDevices; }
+    IMidiDeviceTables& GetMidiDeviceTables() override;
 
     // ---- Construction and teardown --------------------------------------
     // Tells every about-to-close listener, then pumps pending messages while
@@ -150,7 +153,7 @@ public:
     void PrepareOutput(int generation);
     // False while the all-sound-off latch is set.
     bool AllSoundOff();
-    void ClearRunStateFlag();
+    void ClearRunStateFlag() override;
     void RefreshAll(bool rebuild, bool refreshWireless, bool refreshComponents);
     void ClearPolyCode();
     void PrepareVoices(int generation);
@@ -203,7 +206,7 @@ public:
     void SetVstMidiInput(CInst* input) { m_vstPorts.midiInput = input; }
     void ForgetVstMidiInput(CInst* input);
     void SetVstMidiOutput(CInst* output) { m_vstPorts.midiOutput = output; }
-    void ForgetVstMidiOutput(CInst* output);
+    void ForgetVstMidiOutput(CInst* output) override;
     bool HasVstMidiInput() const { return m_vstPorts.midiInput != nullptr; }
     bool HasVstMidiOutput() const { return m_vstPorts.midiOutput != nullptr; }
     int GetVstOutputChannelCount() const;
@@ -266,12 +269,12 @@ public:
     void SetInitialDelay(int samples);
     void BeginEndParameterEdit(int index, bool begin);
     void SetParameterAutomated(int index, float value);
-    void SendMidiToHost(const CMidiMessage& message);
+    void SendMidiToHost(const CMidiMessage& message) override;
     void SetModified(bool modified);
     bool IsModified() const { return m_modified; }
 
     // ---- Scheduling --------------------------------------------------------
-    void ScheduleEvent(std::unique_ptr<CTimedEventBase> event);
+    void ScheduleEvent(std::unique_ptr<CTimedEventBase> event) override;
     void ScheduleGuiEvent(std::unique_ptr<CTimedEventBase> event) override;
     void CancelEventsOf(const ITimedEventTarget* component, bool discard);
     CTimedEventScheduler& GetScheduler() { return *m_scheduler; }

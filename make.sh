@@ -45,7 +45,7 @@ I386_PACKAGES=(
   libmpg123-dev libopencv-dev libvlc-dev
   portaudio19-dev libjack-jackd2-dev libasound2-dev
   libcurl4-openssl-dev libhidapi-dev libftdi1-dev libevdev-dev
-  libx11-dev libxtst-dev libxres-dev libsndfile1-dev libsmf-dev
+  libx11-dev libxtst-dev libxres-dev libsndfile1-dev
   dpf-plugins-vst
   libgtest-dev libgmock-dev libbenchmark-dev libasmjit-dev
   libfftw3-dev
@@ -91,7 +91,14 @@ setup() {
 ensure_i386_exec() {
   local probe="${TMPDIR:-/tmp}/qm-i386-probe.$$"
   printf 'int main(void){return 0;}\n' | gcc -m32 -x c - -o "$probe"
-  if "$probe" 2>/dev/null; then rm -f "$probe"; return; fi
+  if "$probe" 2>/dev/null; then
+    rm -f "$probe"
+    # An earlier run may have registered the fallback: then the probe ran
+    # under qemu too.
+    if i386_runs_under_qemu; then QM_EMULATED=ON; fi
+    refresh_i386_caches
+    return
+  fi
   QM_EMULATED=ON
   local misc=/proc/sys/fs/binfmt_misc
   [ -f "$misc/register" ] || as_root mount -t binfmt_misc binfmt_misc "$misc"
@@ -102,13 +109,31 @@ ensure_i386_exec() {
   fi
   "$probe" || { echo "make.sh: cannot run 32-bit x86 programs" >&2; rm -f "$probe"; exit 1; }
   rm -f "$probe"
+  refresh_i386_caches
+}
+
+# The i386 packages' install triggers run 32-bit programs. Packages installed
+# before the qemu fallback was registered (a fresh machine installs them
+# first) were left with an empty gdk-pixbuf loader cache, and gdk-pixbuf then
+# knows no image format: rebuild it.
+refresh_i386_caches() {
+  local pixbuf=/usr/lib/i386-linux-gnu/gdk-pixbuf-2.0
+  if [ -x "$pixbuf/gdk-pixbuf-query-loaders" ] && [ ! -s "$pixbuf/2.10.0/loaders.cache" ]; then
+    as_root "$pixbuf/gdk-pixbuf-query-loaders" --update-cache
+  fi
+}
+
+# True when i386 programs are handed to qemu (make.sh's fallback, registered
+# by this or an earlier run); the kernel then does not run them itself.
+i386_runs_under_qemu() {
+  local misc=/proc/sys/fs/binfmt_misc/qemu-i386
+  [ -e "$misc" ] && [ "$(head -n 1 "$misc")" = enabled ]
 }
 
 # Valgrind runs a 32-bit program itself, so it needs a kernel that runs
 # 32-bit x86 code; where make.sh fell back to qemu it cannot.
 require_native_i386() {
-  local misc=/proc/sys/fs/binfmt_misc/qemu-i386
-  if [ -e "$misc" ] && [ "$(head -n 1 "$misc")" = enabled ]; then
+  if i386_runs_under_qemu; then
     echo "make.sh: $1 needs a kernel that runs 32-bit x86 programs itself;" \
       "here they run under qemu-i386 (binfmt_misc), which valgrind cannot follow" >&2
     exit 1

@@ -3,11 +3,15 @@
 #include "asm/BuiltinConstants.h"
 #include "asm/VarScalar.h"
 #include "asm/Wavetables.h"
-#include "sound/MonoSoundProcess.h"
 
 #include <cstring>
 
 namespace {
+
+std::string NameKey(const CString& name)
+{
+    return std::string(name.GetString(), static_cast<size_t>(name.GetLength()));
+}
 
 constexpr size_t kInitialBufferCapacity = 1024;
 
@@ -56,6 +60,7 @@ void CAsmCode::Reset()
     }
     m_stage = 1;
     m_variables.clear();
+    m_variablesByName.clear();
     DetachAll();
     m_inputs.clear();
     m_outputs.clear();
@@ -70,7 +75,7 @@ std::unique_ptr<CAsmCode> CAsmCode::Clone() const
     copy->m_inputs = m_inputs;
     copy->m_outputs = m_outputs;
     for (const std::unique_ptr<CVar>& variable : m_variables)
-        copy->m_variables.push_back(variable->Clone(copy.get()));
+        copy->AddVariable(variable->Clone(copy.get()));
     copy->m_fixups = m_fixups;
     return copy;
 }
@@ -151,6 +156,10 @@ DWORD CAsmCode::CopyStageCode(BYTE* destination, int n) const
 
 CVar* CAsmCode::FindVariable(const CString& name) const
 {
+    if (m_variables.size() > kSearchedInOrder) {
+        const auto found = m_variablesByName.find(NameKey(name));
+        return found == m_variablesByName.end() ? nullptr : found->second;
+    }
     for (const std::unique_ptr<CVar>& variable : m_variables)
         if (variable->GetName() == name)
             return variable.get();
@@ -215,8 +224,8 @@ void CAsmCode::InitVariableData(const CString& name, int runtimeId)
     CVar* variable = FindVariable(name);
     if (!variable)
         return;
-    for (CMonoSoundProcess* process : m_processes)
-        variable->InitData(runtimeId, process->GetData());
+    for (IAsmCodeProcess* process : m_processes)
+        process->InitVariable(runtimeId, *variable);
     for (IAsmCodeProcessList* list : m_processLists)
         list->InitVariable(runtimeId, *variable);
 }
@@ -232,13 +241,13 @@ void CAsmCode::CheckLoadedLayout() const
             throw CArchiveException(CArchiveException::badIndex);
 }
 
-void CAsmCode::AttachProcess(CMonoSoundProcess* process)
+void CAsmCode::AttachProcess(IAsmCodeProcess* process)
 {
     if (m_processes.insert(process).second)
         process->AttachCode(this);
 }
 
-void CAsmCode::DetachProcess(CMonoSoundProcess* process)
+void CAsmCode::DetachProcess(IAsmCodeProcess* process)
 {
     m_processes.erase(process);
 }
@@ -255,7 +264,7 @@ void CAsmCode::DetachProcessList(IAsmCodeProcessList* list)
 
 void CAsmCode::DetachAll()
 {
-    for (CMonoSoundProcess* process : m_processes)
+    for (IAsmCodeProcess* process : m_processes)
         process->DetachCode(this);
     for (IAsmCodeProcessList* list : m_processLists)
         list->DetachCode(this);
@@ -263,13 +272,21 @@ void CAsmCode::DetachAll()
     m_processLists.clear();
 }
 
-bool CAsmCode::IsAttachedTo(const CMonoSoundProcess* process) const
+bool CAsmCode::IsAttachedTo(const IAsmCodeProcess* process) const
 {
-    return m_processes.count(const_cast<CMonoSoundProcess*>(process)) != 0;
+    return m_processes.count(const_cast<IAsmCodeProcess*>(process)) != 0;
 }
 
 CVar* CAsmCode::AddVariable(std::unique_ptr<CVar> variable)
 {
     m_variables.push_back(std::move(variable));
+    if (m_variables.size() > kSearchedInOrder) {
+        // The first time past the limit indexes every variable, later adds
+        // their own; emplace keeps the first of a name, which the search in
+        // creation order finds.
+        const size_t first = m_variables.size() == kSearchedInOrder + 1 ? 0 : m_variables.size() - 1;
+        for (size_t i = first; i < m_variables.size(); ++i)
+            m_variablesByName.emplace(NameKey(m_variables[i]->GetName()), m_variables[i].get());
+    }
     return m_variables.back().get();
 }

@@ -17,9 +17,9 @@
 #include <array>
 #include <memory>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
-
-class CMonoSoundProcess;
 
 // One declared input or output of the code.
 struct CodePortDecl {
@@ -35,6 +35,21 @@ struct SymbolFixup {
     int stage;
     DWORD offset;
     LONG addend;
+};
+
+// What a code object needs of a sound process whose data block holds its
+// variables. The process keeps the set of code objects attached to it.
+class IAsmCodeProcess {
+public:
+    // Only CAsmCode::AttachProcess calls this, keeping both sides paired.
+    virtual void AttachCode(CAsmCode* code) = 0;
+    // Called by CAsmCode::DetachAll; no call back.
+    virtual void DetachCode(CAsmCode* code) = 0;
+    // Writes the variable's initial data into the process's block.
+    virtual void InitVariable(int runtimeId, CVar& variable) = 0;
+
+protected:
+    ~IAsmCodeProcess() = default;
 };
 
 // What a code object needs of a poly process list, whose voice groups hold
@@ -112,12 +127,12 @@ public:
     void CheckLoadedLayout() const;
 
     // Processes and process lists are borrowed; each side knows the other.
-    void AttachProcess(CMonoSoundProcess* process);
-    void DetachProcess(CMonoSoundProcess* process);
+    void AttachProcess(IAsmCodeProcess* process);
+    void DetachProcess(IAsmCodeProcess* process);
     void AttachProcessList(IAsmCodeProcessList* list);
     void DetachProcessList(IAsmCodeProcessList* list);
     void DetachAll();
-    bool IsAttachedTo(const CMonoSoundProcess* process) const;
+    bool IsAttachedTo(const IAsmCodeProcess* process) const;
 
     CVar* AddVariable(std::unique_ptr<CVar> variable);
     int GetVariableCount() const { return static_cast<int>(m_variables.size()); }
@@ -148,12 +163,18 @@ private:
     bool FieldFits(int stage, DWORD offset, DWORD width) const;
 
     std::vector<std::unique_ptr<CVar>> m_variables; // in order of creation
+    // The first variable of each name, so that a text with many variables
+    // assembles in linear time. Kept only once there are more than
+    // kSearchedInOrder variables: link snippets, copied for every link,
+    // have one or two and are searched in order.
+    static constexpr size_t kSearchedInOrder = 16;
+    std::unordered_map<std::string, CVar*> m_variablesByName;
     std::vector<CodePortDecl> m_inputs;
     std::vector<CodePortDecl> m_outputs;
     std::vector<SymbolFixup> m_fixups; // in order of emission
     int m_stage = 1;
     std::array<std::vector<BYTE>, kStageCount> m_buffers;
-    std::set<CMonoSoundProcess*> m_processes;      // borrowed
+    std::set<IAsmCodeProcess*> m_processes;        // borrowed
     std::set<IAsmCodeProcessList*> m_processLists; // borrowed
     int m_target = kTargetX86;
     bool m_compileFailed = false;

@@ -230,7 +230,7 @@ void CAsmCode::Load(CArchive& ar, int version)
         if (!variable)
             throw CMissingVarLoaderException();
         variable->Load(ar, version);
-        m_variables.push_back(std::move(variable));
+        AddVariable(std::move(variable));
     }
     for (size_t n = version >= kFirstVersionWithBuffer0 ? 0 : 1; n < m_buffers.size(); ++n)
         LoadBuffer(ar, m_buffers[n]);

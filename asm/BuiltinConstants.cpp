@@ -1,7 +1,7 @@
 #include "asm/BuiltinConstants.h"
 
+#include "asm/DataBlockLayout.h"
 #include "asm/Var.h"
-#include "sound/DataBlockLayout.h"
 
 #include <bit>
 

@@ -1,17 +1,12 @@
 #include "asm/BuiltinSnippets.h"
 
+#include "asm/DataBlockLayout.h"
 #include "asm/TemplateCache.h"
-#include "model/ConnectorType.h"
-#include "model/ConnectorTypeId.h"
 #include "platform/TextException.h"
-#include "sound/DataBlockLayout.h"
 
 #include <algorithm>
 
 namespace {
-
-// Connector types of double and boolean streams (StreamDouble, PolyDouble,
-// MonoDouble, Mono4Double; PolyBoolean, MonoBoolean, StreamBoolean).
 
 struct Snippet {
     int id;
@@ -139,10 +134,6 @@ const CString& ProbeText()
 
 enum class LinkStep { Load, Merge, Store };
 
-constexpr int kLoadBase = 10;
-constexpr int kMergeBase = 20;
-constexpr int kStoreBase = 30;
-
 std::unique_ptr<CAsmCode> LinkSnippet(LinkStep step, int id)
 {
     std::unique_ptr<CAsmCode> code = CloneBuiltinSnippet(id);
@@ -155,13 +146,12 @@ std::unique_ptr<CAsmCode> LinkSnippet(LinkStep step, int id)
     return code;
 }
 
-std::unique_ptr<CAsmCode> LinkReadCode(LinkStep step, int sourceType, int destinationType, int sourceOffset,
+std::unique_ptr<CAsmCode> LinkReadCode(LinkStep step, int sourceKind, int destinationKind, int sourceOffset,
                                        int scratchOffset)
 {
-    const int sourceKind = GetStreamValueKind(sourceType);
-    const int destinationKind = GetStreamValueKind(destinationType);
-    const int base = step == LinkStep::Load ? kLoadBase : kMergeBase;
-    std::unique_ptr<CAsmCode> code = LinkSnippet(step, base + 3 * sourceKind + destinationKind);
+    const int id = step == LinkStep::Load ? LinkLoadCodeNumber(sourceKind, destinationKind)
+                                          : LinkMergeCodeNumber(sourceKind, destinationKind);
+    std::unique_ptr<CAsmCode> code = LinkSnippet(step, id);
     code->BindVariable("io", static_cast<DWORD>(sourceOffset));
     if (sourceKind != destinationKind) {
         if (scratchOffset < 0)
@@ -172,15 +162,6 @@ std::unique_ptr<CAsmCode> LinkReadCode(LinkStep step, int sourceType, int destin
 }
 
 } // namespace
-
-int GetStreamValueKind(int connectorType)
-{
-    if (IsConnectorTypeOfClass(connectorType, ctcDoubleStream))
-        return StreamValueDouble;
-    if (IsConnectorTypeOfClass(connectorType, ctcBooleanStream))
-        return StreamValueBoolean;
-    return StreamValueFloat;
-}
 
 const char* GetBuiltinSnippetText(int id)
 {
@@ -214,19 +195,19 @@ DWORD CopyBuiltinSnippet(int id, BYTE* destination, int n)
     return code ? code->CopyStageCode(destination, n) : 0;
 }
 
-std::unique_ptr<CAsmCode> GetLinkLoadCode(int sourceType, int destinationType, int sourceOffset, int scratchOffset)
+std::unique_ptr<CAsmCode> GetLinkLoadCode(int sourceKind, int destinationKind, int sourceOffset, int scratchOffset)
 {
-    return LinkReadCode(LinkStep::Load, sourceType, destinationType, sourceOffset, scratchOffset);
+    return LinkReadCode(LinkStep::Load, sourceKind, destinationKind, sourceOffset, scratchOffset);
 }
 
-std::unique_ptr<CAsmCode> GetLinkMergeCode(int sourceType, int destinationType, int sourceOffset, int scratchOffset)
+std::unique_ptr<CAsmCode> GetLinkMergeCode(int sourceKind, int destinationKind, int sourceOffset, int scratchOffset)
 {
-    return LinkReadCode(LinkStep::Merge, sourceType, destinationType, sourceOffset, scratchOffset);
+    return LinkReadCode(LinkStep::Merge, sourceKind, destinationKind, sourceOffset, scratchOffset);
 }
 
-std::unique_ptr<CAsmCode> GetLinkStoreCode(int destinationType, int destinationOffset)
+std::unique_ptr<CAsmCode> GetLinkStoreCode(int destinationKind, int destinationOffset)
 {
-    std::unique_ptr<CAsmCode> code = LinkSnippet(LinkStep::Store, kStoreBase + GetStreamValueKind(destinationType));
+    std::unique_ptr<CAsmCode> code = LinkSnippet(LinkStep::Store, LinkStoreCodeNumber(destinationKind));
     code->BindVariable("io", static_cast<DWORD>(destinationOffset));
     return code;
 }

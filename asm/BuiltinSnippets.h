@@ -19,7 +19,19 @@ enum StreamValueKind {
     StreamValueBoolean = 2,
 };
 
-int GetStreamValueKind(int connectorType);
+// Numbers of the link snippets for a source and target kind.
+constexpr int LinkLoadCodeNumber(int source, int target)
+{
+    return 10 + 3 * source + target;
+}
+constexpr int LinkMergeCodeNumber(int source, int target)
+{
+    return 20 + 3 * source + target;
+}
+constexpr int LinkStoreCodeNumber(int target)
+{
+    return 30 + target;
+}
 
 // The text of snippet id, or null for an id without one.
 const char* GetBuiltinSnippetText(int id);
@@ -31,12 +43,12 @@ std::unique_ptr<CAsmCode> CloneBuiltinSnippet(int id);
 // Copies stage buffer n of the snippet; 0 bytes for an id without one.
 DWORD CopyBuiltinSnippet(int id, BYTE* destination, int n);
 
-// The code of one stream link, owned by the caller, with "io" bound to the
-// value's data offset and, when the kinds differ, "tmp" to a 32-byte
-// scratch area. A load leaves the value in xmm0 (doubles: xmm0 and xmm1,
+// The code of one stream link between two stream value kinds, owned by the
+// caller, with "io" bound to the value's data offset and, when the kinds
+// differ, "tmp" to a 32-byte scratch area. A load leaves the value in xmm0 (doubles: xmm0 and xmm1,
 // booleans: a mask in xmm0), a merge adds (booleans: ORs) it to what is
 // there, a store writes it to the destination. Throws CTextException for a
 // missing conversion or for differing kinds with a negative scratch offset.
-std::unique_ptr<CAsmCode> GetLinkLoadCode(int sourceType, int destinationType, int sourceOffset, int scratchOffset);
-std::unique_ptr<CAsmCode> GetLinkMergeCode(int sourceType, int destinationType, int sourceOffset, int scratchOffset);
-std::unique_ptr<CAsmCode> GetLinkStoreCode(int destinationType, int destinationOffset);
+std::unique_ptr<CAsmCode> GetLinkLoadCode(int sourceKind, int destinationKind, int sourceOffset, int scratchOffset);
+std::unique_ptr<CAsmCode> GetLinkMergeCode(int sourceKind, int destinationKind, int sourceOffset, int scratchOffset);
+std::unique_ptr<CAsmCode> GetLinkStoreCode(int destinationKind, int destinationOffset);

@@ -1,7 +1,7 @@
 #include "asm/Var.h"
 
 #include "asm/AsmCode.h"
-#include "sound/SoundProcessData.h"
+#include "asm/SoundProcessData.h"
 
 CVar::CVar(CAsmCode* owner, const CString& name, int kind) : m_owner(owner), m_name(name), m_kind(kind) {}
 

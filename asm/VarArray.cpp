@@ -1,9 +1,9 @@
 #include "asm/VarArray.h"
 
 #include "asm/EngineServices.h"
+#include "asm/SoundProcessData.h"
 #include "asm/VarConnector.h"
 #include "platform/MessageBox.h"
-#include "sound/SoundProcessData.h"
 
 #include <algorithm>
 #include <bit>

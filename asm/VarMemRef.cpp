@@ -1,7 +1,7 @@
 #include "asm/VarMemRef.h"
 
+#include "asm/SoundProcessData.h"
 #include "asm/VarConnector.h"
-#include "sound/SoundProcessData.h"
 
 #include <algorithm>
 #include <cstring>

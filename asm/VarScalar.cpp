@@ -1,6 +1,6 @@
 #include "asm/VarScalar.h"
 
-#include "sound/SoundProcessData.h"
+#include "asm/SoundProcessData.h"
 
 #include <bit>
 #include <cstring>

@@ -13,9 +13,9 @@
 #include "model/InstCustom.h"
 #include "model/Link.h"
 #include "model/ModuleContents.h"
+#include "model/MonoSoundProcess.h"
 #include "sound/AudioOutputProcessing.h"
 #include "sound/InstVoicesToPoly.h"
-#include "sound/MonoSoundProcess.h"
 
 #include <benchmark/benchmark.h>
 #include <x86intrin.h>

@@ -7,10 +7,10 @@
 
 #include "drawing/BackBuffer.h"
 #include "drawing/DrawingScopes.h"
-#include "drawing/SymbolPictures.h"
 #include "model/ConnectorTypeId.h"
-#include "model/PrimitiveSymbol.h"
 #include "model/RunMode.h"
+#include "model/symbols/PrimitiveSymbol.h"
+#include "model/symbols/SymbolPictures.h"
 
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>

@@ -8,11 +8,11 @@
 // translator itself: lines of DSP code per second for a 2,000-line program.
 
 #include "asm/CAsmCompiler.h"
+#include "asm/DataBlockLayout.h"
+#include "asm/SoundProcessData.h"
 #include "dspcode/CDspTranslator.h"
 #include "platform/ExecutableMemory.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
-#include "sound/SoundProcessData.h"
 #include "sound/streams/InstStreamBiquad.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
+#include "asm/DataBlockLayout.h"
+#include "asm/SoundProcessData.h"
 #include "platform/ExecutableMemory.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
-#include "sound/SoundProcessData.h"
 
 #include <benchmark/benchmark.h>
 

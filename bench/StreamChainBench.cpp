@@ -14,10 +14,10 @@
 #include "model/InstCustom.h"
 #include "model/Link.h"
 #include "model/ModuleContents.h"
+#include "model/MonoSoundProcess.h"
 #include "sound/AudioOutputProcessing.h"
 #include "sound/GeneratedCode.h"
 #include "sound/InstStreamBase.h"
-#include "sound/MonoSoundProcess.h"
 
 #include <benchmark/benchmark.h>
 #include <x86intrin.h>

@@ -32,7 +32,7 @@ void BM_CloneCachedTemplate(benchmark::State& state)
 void BM_LinkLoadCode(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(GetLinkLoadCode(45, 5, 12608, 12672));
+        benchmark::DoNotOptimize(GetLinkLoadCode(StreamValueDouble, StreamValueFloat, 12608, 12672));
 }
 
 // The listing of the probe routine, as the crash report builds it.

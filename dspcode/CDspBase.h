@@ -157,16 +157,32 @@ public:
         return s_arrayNames;
     }
 
-    // The start of every parse: no compatibility, both tables empty.
+    // How many expression and block levels the parse is inside (see
+    // dspgrammar::Nested).
+    static int& ExpressionDepth()
+    {
+        return s_expressionDepth;
+    }
+    static int& BlockDepth()
+    {
+        return s_blockDepth;
+    }
+
+    // The start of every parse: no compatibility, both tables empty, at
+    // the top level.
     static void ResetParseState()
     {
         s_mode = CompatibilityNone;
         s_scalarNames.Clear();
         s_arrayNames.Clear();
+        s_expressionDepth = 0;
+        s_blockDepth = 0;
     }
 
 private:
     static inline CompatibilityMode s_mode = CompatibilityNone;
     static inline AsmNameTable s_scalarNames;
     static inline AsmNameTable s_arrayNames;
+    static inline int s_expressionDepth = 0;
+    static inline int s_blockDepth = 0;
 };

@@ -47,7 +47,7 @@ public:
     // and nothing else; so does a translation that an internal error ends,
     // whose message GetErrorText then holds. Nothing is thrown. Translations
     // from several threads wait for each other.
-    static CString Translate(CString source);
+    static CString Translate(const CString& source);
     // The message of the error that ended the last translation, or empty.
     static CString GetErrorText();
     // The offset in the last source text of the first construct that did
@@ -56,7 +56,7 @@ public:
 
     // Runs the grammar over the whole text (up to its first zero byte);
     // true when everything, trailing blanks and comments included, matched.
-    static bool Parse(CString& source);
+    static bool Parse(const CString& source);
 
     // The grammar's actions (CDspBase.h lists them), each defined with the
     // construct it translates.
@@ -73,7 +73,10 @@ public:
     // the declarations, the code and the label stacks empty, a new empty
     // current declaration. The prefix text and the texts that actions set
     // before they read them are kept.
-    static DspTranslatorState& State();
+    static DspTranslatorState& State()
+    {
+        return s_state;
+    }
     static void ResetState();
 
     // The operand stack; depth 0 is the top. A binary operator finds its
@@ -213,4 +216,8 @@ private:
     static CDspStackItem PrepareLaneArgument();
     // The sine or cosine of the top item from the wavetable.
     static void AddWavetableFunction(bool cosine);
+
+    // Read by every action: a member rather than a function's static, so
+    // that no call asks whether it is made yet.
+    static inline DspTranslatorState s_state;
 };

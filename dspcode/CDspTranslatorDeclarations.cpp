@@ -42,6 +42,6 @@ void CDspTranslator::NextDeclaratorAction(const char*, const char*)
     auto next = std::make_unique<CDspDeclaration>();
     next->typeText = s.current->typeText;
     next->type = s.current->type;
-    s.declarations.push_back(std::move(s.current));
+    s.declarations.Add(std::move(s.current));
     s.current = std::move(next);
 }

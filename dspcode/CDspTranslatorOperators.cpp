@@ -10,6 +10,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -162,12 +163,12 @@ void CDspTranslator::PowAction(const char*, const char*)
 
 void CDspTranslator::AddSimpleOperation(char op)
 {
-    CString comment;
-    if (const ShiftOperation* shift = FindShift(op))
-        comment.Format("\r\n// '%s' Operator", shift->text);
-    else
-        comment.Format("\r\n// '%c' Operator", op);
-    AddCode(comment);
+    const ShiftOperation* shift = FindShift(op);
+    // Appended part by part: one comment per operator of the text.
+    DspCodeText& code = State().code;
+    code.Append("\r\n// '");
+    code.Append(shift ? std::string_view(shift->text) : std::string_view(&op, 1));
+    code.Append("' Operator");
     if (FoldSimpleOperation(op))
         return;
     AddCode("\r\n");
@@ -179,7 +180,7 @@ void CDspTranslator::AddSimpleOperation(char op)
         AddModulo();
         return;
     }
-    if (FindShift(op)) {
+    if (shift) {
         AddShift(op);
         return;
     }

@@ -27,7 +27,7 @@ void ReportError(const CString& message)
 
 } // namespace
 
-CString CDspTranslator::Translate(CString source)
+CString CDspTranslator::Translate(const CString& source)
 {
     // The state is process-wide: one translation at a time.
     static CCriticalSection lock;
@@ -38,12 +38,15 @@ CString CDspTranslator::Translate(CString source)
     s.prefix.Empty();
     s.errorText.Empty();
     s.stopOffset = -1;
-    CString body;
     // Internal errors end the translation as a failed parse does; the
     // caller gets the prefix text and never an exception.
+    CString text;
+    bool translated = false;
     try {
-        if (Parse(source))
-            body = DeclarationStatements() + s.code;
+        if (Parse(source)) {
+            text = s.code.TakeAfter((s.prefix + DeclarationStatements()).Str());
+            translated = true;
+        }
     } catch (const CTextException& e) {
         ReportError(e.GetText());
     } catch (int code) {
@@ -56,7 +59,9 @@ CString CDspTranslator::Translate(CString source)
     ResetState();
     s.current.reset();
     s.sourceStart = nullptr;
-    return s.prefix + body;
+    if (!translated)
+        return s.prefix;
+    return text;
 }
 
 CString CDspTranslator::GetErrorText()
@@ -69,7 +74,7 @@ int CDspTranslator::GetStopOffset()
     return State().stopOffset;
 }
 
-bool CDspTranslator::Parse(CString& source)
+bool CDspTranslator::Parse(const CString& source)
 {
     ResetParseState();
     const char* first = source.GetString();

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <climits>
+#include <string>
 
 namespace {
 
@@ -35,13 +36,9 @@ void MarkRegisters(const CDspStackItem& item, bool free)
         SetRegisterFree(item.SecondRegister(), free);
 }
 
-CDspDeclaration* FindDeclaration(const CString& name)
+const CDspDeclaration* FindDeclaration(const CString& name)
 {
-    for (const auto& declaration : CDspTranslator::State().declarations) {
-        if (declaration->name == name)
-            return declaration.get();
-    }
-    return nullptr;
+    return CDspTranslator::State().declarations.Find(name);
 }
 
 void AppendDeclaration(const CString& name, DspValueType type, bool constant, const CString& initialiser)
@@ -52,7 +49,7 @@ void AppendDeclaration(const CString& name, DspValueType type, bool constant, co
     declaration->type = type;
     declaration->constant = constant;
     declaration->initialiser = initialiser;
-    CDspTranslator::State().declarations.push_back(std::move(declaration));
+    CDspTranslator::State().declarations.Add(std::move(declaration));
 }
 
 // "F", "D", "B" or "I"; lower-cased for temporaries and scratch variables.
@@ -84,12 +81,6 @@ CString ConstantText(ULONGLONG bits, DspValueType type)
 
 } // namespace
 
-DspTranslatorState& CDspTranslator::State()
-{
-    static DspTranslatorState state;
-    return state;
-}
-
 void CDspTranslator::ResetState()
 {
     DspTranslatorState& s = State();
@@ -97,7 +88,7 @@ void CDspTranslator::ResetState()
     s.stack.clear();
     ClearDeclarations();
     s.current = std::make_unique<CDspDeclaration>();
-    s.code.Empty();
+    s.code.Clear();
     s.hopLabels.clear();
     s.loopLabels.clear();
 }
@@ -143,7 +134,7 @@ void CDspTranslator::ReleaseRegisters(const CDspStackItem& item)
 
 void CDspTranslator::AddCode(const CString& text)
 {
-    State().code += text;
+    State().code.Append(text.Str());
 }
 
 bool CDspTranslator::StartFold(int count)
@@ -169,17 +160,23 @@ bool CDspTranslator::FoldTop(double (*function)(double))
 void CDspTranslator::AddLine(const char* mnemonic, const CString& destination, const CString& source,
                              const CString& extra)
 {
-    CString line = CString(mnemonic) + " " + destination + "," + source;
-    if (!extra.IsEmpty())
-        line += "," + extra;
-    AddCode(line + ";\r\n");
+    // Appended part by part: most of the code text is written here.
+    DspCodeText& code = State().code;
+    code.Append(mnemonic);
+    code.Append(" ");
+    code.Append(destination.Str());
+    code.Append(",");
+    code.Append(source.Str());
+    if (!extra.IsEmpty()) {
+        code.Append(",");
+        code.Append(extra.Str());
+    }
+    code.Append(";\r\n");
 }
 
 CString CDspTranslator::LaneText(const CString& name, int lane)
 {
-    CString text;
-    text.Format("%s[%d]", name.GetString(), lane);
-    return text;
+    return CString(name.Str() + "[" + std::to_string(lane) + "]");
 }
 
 void CDspTranslator::AddInstruction(const char* mnemonic, const CDspStackItem& destination, const CDspStackItem& source,
@@ -234,10 +231,8 @@ void CDspTranslator::MakeConstantVariable(int depth, DspValueType type)
 CString CDspTranslator::GetConstantName(const CString& text, DspValueType type)
 {
     const CString initialiser = "=" + text;
-    for (const auto& declaration : State().declarations) {
-        if (declaration->constant && declaration->type == type && declaration->initialiser == initialiser)
-            return declaration->name;
-    }
+    if (const CDspDeclaration* declared = State().declarations.FindConstant(type, initialiser))
+        return declared->name;
     CString suffix = text;
     suffix.Trim();
     suffix.MakeUpper();
@@ -302,7 +297,7 @@ CString CDspTranslator::GetScratchVariable(const char* base, DspValueType type)
 
 void CDspTranslator::ClearDeclarations()
 {
-    State().declarations.clear();
+    State().declarations.Clear();
 }
 
 int CDspTranslator::GetArraySize(const CString& name)

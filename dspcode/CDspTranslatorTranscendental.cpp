@@ -243,7 +243,7 @@ void CDspTranslator::AddPower()
             if (!Admitted(i))
                 continue;
             CString label;
-            label.Format("_pow%d", State().code.GetLength());
+            label.Format("_pow%d", static_cast<int>(State().code.Length()));
             AddCode("\t" + Channel(i) + "\tmov eax,1;\r\n\tmov edx," + LaneText(b, i) + ";\r\n\tmov ecx,"
                     + LaneText(e, i) + ";\r\n");
             // A negative exponent gives a whole number only for the bases 1
@@ -273,7 +273,7 @@ void CDspTranslator::AddPower()
                 continue;
             const CString half = GetConstantName("0.5", type);
             CString label;
-            label.Format("_fpow%d", State().code.GetLength());
+            label.Format("_fpow%d", static_cast<int>(State().code.Length()));
             const CString logarithm = label + "_log";
             const CString zero = label + "_zero";
             const CString done = label + "_done";

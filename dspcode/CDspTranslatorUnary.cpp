@@ -29,9 +29,7 @@ void CDspTranslator::NotAction(const char*, const char*)
 
 void CDspTranslator::AddUnaryOperation(char op)
 {
-    CString comment;
-    comment.Format("\r\n// '%c' Unary Operator", op);
-    AddCode(comment);
+    AddCode("\r\n// '" + CString(op) + "' Unary Operator");
     if (FoldUnaryOperation(op))
         return;
     AddCode("\r\n");

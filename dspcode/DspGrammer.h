@@ -26,35 +26,94 @@
 #include "asm/SkipGrammar.h"
 #include "dspcode/CDspBase.h"
 #include "dspcode/DspLexemes.h"
+#include "platform/TextException.h"
 
 namespace dspgrammar {
 
 namespace sp = boost::spirit::classic;
 
-// The first rule of a list that matches, tried in list order.
+// One rule per word, each beginning with its word as a keyword. At a
+// position only the rule of the word standing there can match, so only
+// that one is tried: an operand that calls no function tries no keyword.
 template <class RuleT>
-struct FirstOf : sp::parser<FirstOf<RuleT>> {
-    using self_t = FirstOf<RuleT>;
+struct RuleOfWord : sp::parser<RuleOfWord<RuleT>> {
+    using self_t = RuleOfWord<RuleT>;
     template <class ScannerT>
     struct result {
         using type = typename sp::match_result<ScannerT, sp::nil_t>::type;
     };
 
-    explicit FirstOf(std::span<const RuleT> list) : rules(list) {}
+    RuleOfWord(std::span<const std::string_view> wordList, std::span<const RuleT> ruleList)
+        : words(wordList), rules(ruleList)
+    {}
 
     template <class ScannerT>
     typename sp::parser_result<self_t, ScannerT>::type parse(const ScannerT& scan) const
     {
-        const auto save = scan.first;
-        for (const RuleT& rule : rules) {
-            if (auto hit = rule.parse(scan))
-                return hit;
-            scan.first = save;
+        if (scan.at_end())
+            return scan.no_match();
+        const std::string_view word(scan.first, asmlex::Name(scan.first, scan.last));
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (words[i] == word)
+                return rules[i].parse(scan);
         }
         return scan.no_match();
     }
 
+    std::span<const std::string_view> words;
     std::span<const RuleT> rules;
+};
+
+// How deep a text may nest. Every level of nesting is a recursion of the
+// parser, which may run on a plug-in host's worker thread with a small
+// stack. An expression level takes up to about 1 KB of stack (a function
+// call in another's argument), a block level about half that, so the
+// deepest expression inside the deepest blocks needs some 340 KB and
+// leaves the rest of a 512 KB stack to the host. Real programs nest a few
+// levels.
+//
+// Expression levels: the expression in parentheses, in an array index or
+// in a function's arguments, and the operand of a prefix operator.
+constexpr int kMaxExpressionDepth = 256;
+// Block levels: the statements of a stage, hop or loop block.
+constexpr int kMaxBlockDepth = 256;
+
+// A rule parsed one level deeper: the level is counted in depth while the
+// rule parses, and a text that would go beyond the limit is refused with
+// the message, which ends the whole parse.
+template <class RuleT>
+struct Nested : sp::parser<Nested<RuleT>> {
+    using self_t = Nested<RuleT>;
+    template <class ScannerT>
+    struct result {
+        using type = typename sp::match_result<ScannerT, sp::nil_t>::type;
+    };
+
+    Nested(const RuleT& subject, int& depth, int limit, const char* message)
+        : rule(subject), level(depth), maximum(limit), refusal(message)
+    {}
+
+    template <class ScannerT>
+    typename sp::parser_result<self_t, ScannerT>::type parse(const ScannerT& scan) const
+    {
+        if (level >= maximum) {
+            CString text;
+            text.Format("%s nested deeper than %d levels", refusal, maximum);
+            throw CTextException(text);
+        }
+        // Restored also when an action throws.
+        struct Level {
+            int& depth;
+            explicit Level(int& d) : depth(d) { ++depth; }
+            ~Level() { --depth; }
+        } inside(level);
+        return rule.parse(scan);
+    }
+
+    const RuleT& rule;
+    int& level;
+    int maximum;
+    const char* refusal;
 };
 
 using Action = void (*)(const char*, const char*);
@@ -109,14 +168,16 @@ public:
         Rule float_random_initialiser, double_random_initialiser, int_random_initialiser;
         Rule float_declarator, double_declarator, int_declarator, bool_declarator;
         // Statements.
-        Rule block_statement, stage_block, hop_block, loop_block;
+        Rule block_statement, nested_statement, stage_block, hop_block, loop_block;
         Rule assignment, assignment_operator, target_channel_set, target_channel_single;
         // Expressions, lowest precedence first.
         Rule expression, shift_expression, additive_expression, relational_expression;
         Rule multiplicative_expression, power_expression, unary_expression, primary;
+        Rule nested_expression, prefix_operand;
         Rule scalar_name, array_name, channel_set, channel_single;
         Rule function_call, one_argument, two_arguments;
         std::array<Rule, dspgrammar::kBuiltinFunctionCount> functions;
+        std::array<std::string_view, dspgrammar::kBuiltinFunctionCount> functionNames;
     };
 };
 
@@ -235,15 +296,17 @@ DspGrammer<Actions>::definition<ScannerT>::definition(const DspGrammer&)
         return keyword(word)[static_cast<Action>(&Actions::BlockKeywordSlot)];
     };
     block_statement = assignment | hop_block | loop_block;
+    nested_statement =
+        dspgrammar::Nested<Rule>(block_statement, Actions::BlockDepth(), dspgrammar::kMaxBlockDepth, "Blocks");
     stage_block = blockKeyword("stage") >> token("(") >> lexeme(dsplex::StageNumber)[&Actions::StageBeginAction]
-                  >> token(")") >> token("{") >> *block_statement >> token("}")[&Actions::StageEndAction];
+                  >> token(")") >> token("{") >> *nested_statement >> token("}")[&Actions::StageEndAction];
     hop_block = blockKeyword("hop") >> token("(")
                 >> (lexeme(dsplex::HopSize) >> ~sp::eps_p(nameChar))[&Actions::HopBeginAction] >> token(")")
-                >> token("{") >> *block_statement >> token("}")[&Actions::HopEndAction];
+                >> token("{") >> *nested_statement >> token("}")[&Actions::HopEndAction];
     loop_block = blockKeyword("loop") >> token("(")
                  >> ((lexeme(dsplex::LoopCount)[&Actions::LoopCountAction] >> token(")"))
                      | (expression[&Actions::LoopTermAction] >> token(")")))
-                 >> token("{")[&Actions::LoopBeginAction] >> *block_statement >> token("}")[&Actions::LoopEndAction];
+                 >> token("{")[&Actions::LoopBeginAction] >> *nested_statement >> token("}")[&Actions::LoopEndAction];
 
     // Assignments: the scalar form first.
     target_channel_set =
@@ -284,30 +347,37 @@ DspGrammer<Actions>::definition<ScannerT>::definition(const DspGrammer&)
                                                       | (token("/") >> power_expression)[&Actions::DivideAction]);
     power_expression = unary_expression >> *((token("^") >> unary_expression)[&Actions::PowAction]);
     // A sign directly before a digit or "." belongs to a literal.
-    unary_expression = (token("+") >> ~sp::eps_p(digit | '.') >> unary_expression)
-                       | (token("-") >> ~sp::eps_p(digit | '.') >> unary_expression)[&Actions::NegateAction]
-                       | ((token("!") | token("~")) >> ~sp::eps_p('=') >> unary_expression)[&Actions::NotAction]
+    unary_expression = (token("+") >> ~sp::eps_p(digit | '.') >> prefix_operand)
+                       | (token("-") >> ~sp::eps_p(digit | '.') >> prefix_operand)[&Actions::NegateAction]
+                       | ((token("!") | token("~")) >> ~sp::eps_p('=') >> prefix_operand)[&Actions::NotAction]
                        | primary;
+    auto nested = [](const Rule& rule) {
+        return dspgrammar::Nested<Rule>(rule, Actions::ExpressionDepth(), dspgrammar::kMaxExpressionDepth,
+                                        "Expressions");
+    };
+    prefix_operand = nested(unary_expression);
+    nested_expression = nested(expression);
 
     channel_set = token("{") >> (lexeme(dsplex::ChannelDigit)[&Actions::ChannelSetAction] % token(",")) >> token("}");
     channel_single = token("(") >> lexeme(dsplex::ChannelDigit)[&Actions::ChannelAction] >> token(")");
     primary = function_call | (float_literal >> ~sp::eps_p(digit))[&Actions::FloatLiteralAction]
               | double_literal[&Actions::DoubleLiteralAction]
               | (scalar_name[&Actions::ScalarNameAction] >> !channel_set >> !channel_single)[&Actions::ScalarReadAction]
-              | (array_name[&Actions::ArrayNameAction] >> token("[") >> expression >> token("]") >> !channel_set
+              | (array_name[&Actions::ArrayNameAction] >> token("[") >> nested_expression >> token("]") >> !channel_set
                  >> !channel_single)[&Actions::ArrayReadAction]
-              | (token("(") >> expression >> token(")"));
+              | (token("(") >> nested_expression >> token(")"));
 
     // Function names are not reserved: "name(" tries the call first.
-    one_argument = token("(") >> expression >> token(")");
-    two_arguments = token("(") >> expression >> token(",") >> expression >> token(")");
+    one_argument = token("(") >> nested_expression >> token(")");
+    two_arguments = token("(") >> nested_expression >> token(",") >> nested_expression >> token(")");
     for (std::size_t i = 0; i < functions.size(); ++i) {
         const auto& function = dspgrammar::kBuiltinFunctions<Actions>[i];
         const Rule& arguments = function.arguments == 2 ? two_arguments : one_argument;
         functions[i] =
             (keyword(function.name)[static_cast<Action>(&Actions::FunctionNameSlot)] >> arguments)[function.action];
+        functionNames[i] = function.name;
     }
-    function_call = dspgrammar::FirstOf<Rule>(functions);
+    function_call = dspgrammar::RuleOfWord<Rule>(functionNames, functions);
 }
 
 // Runs the grammar over [first, last) with the skip grammar between tokens

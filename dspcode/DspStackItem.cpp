@@ -3,6 +3,7 @@
 #include "platform/TextException.h"
 
 #include <bit>
+#include <string>
 
 CDspStackItem::CDspStackItem(DspItemKind kind, DspValueType type, const CString& name, ULONGLONG slot)
     : m_kind(kind), m_type(type), m_name(name), m_slot(slot)
@@ -35,19 +36,14 @@ CDspStackItem CDspStackItem::ConstantBits(DspValueType type, ULONGLONG bits)
 CString CDspStackItem::GetName(int index) const
 {
     switch (m_kind) {
-    case SI_XMM: {
-        CString text;
-        text.Format("xmm%d", GetXmm(index));
-        return text;
-    }
+    // Written without formatting: every operand of every instruction is named.
+    case SI_XMM: return CString("xmm" + std::to_string(GetXmm(index)));
     case SI_VAR: {
         if (index < 0)
             throw CTextException("GetName called with negative index for SI_VAR");
         if (index == 0)
             return m_name;
-        CString text;
-        text.Format("%s[%d]", m_name.GetString(), index);
-        return text;
+        return CString(m_name.Str() + "[" + std::to_string(index) + "]");
     }
     case SI_CONST: break;
     }

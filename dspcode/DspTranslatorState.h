@@ -3,6 +3,8 @@
 // The state of the DSP code translator: one instance for the process (see
 // CDspTranslator::State), used by one translation at a time.
 
+#include "dspcode/DspCodeText.h"
+#include "dspcode/DspDeclarationList.h"
 #include "dspcode/DspStackItem.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
@@ -48,10 +50,10 @@ struct DspTranslatorState {
     // The operand stack; its last element is depth 0, the top.
     std::vector<CDspStackItem> stack;
     // Declarations in order: the source's, then the generated ones.
-    std::vector<std::unique_ptr<CDspDeclaration>> declarations;
+    DspDeclarationList declarations;
     // The declaration that the declaration actions are filling.
     std::unique_ptr<CDspDeclaration> current;
-    CString code;
+    DspCodeText code;
     // Directive lines passed through ahead of everything else.
     CString prefix;
     // Labels of the open hop and loop blocks.

@@ -41,8 +41,6 @@ void CDllCache::Unload(const CString& dllName, CSynth* /*synth*/)
         return;
     FreeLibrary(found->second.library);
     m_entries.erase(found);
-    // The external-DLL components of the engine's tree whose path is dllName
-    // hear of the unload here once they exist.
 }
 
 bool DllFileExists(const CString& path)

@@ -11,7 +11,7 @@
 #include "model/InstCustom.h"
 #include "sound/AudioOutputProcessing.h"
 #include "sound/InstVoicesToPoly.h"
-#include "sound/MonoSoundProcess.h"
+#include "model/MonoSoundProcess.h"
 #include "platform/MessageBox.h"
 
 #include <vector>

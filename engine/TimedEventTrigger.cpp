@@ -7,8 +7,8 @@
 void CTimedEventTrigger::Fire()
 {
     if (m_connector) {
-        // The output's Ruby component receives the carried value here (a
-        // set-output-value work item) once the Ruby host exists.
+        // A Ruby component's output takes the carried value first in
+        // CTimedEventRubyTrigger (ruby/), which comes here for any other.
         auto* output = dynamic_cast<CConnectorOut*>(m_connector);
         CInst* owner = output ? output->GetOwner() : nullptr;
         if (owner)

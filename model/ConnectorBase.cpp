@@ -4,7 +4,7 @@
 #include "model/Inst.h"
 #include "model/Link.h"
 #include "model/ModelPreferences.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "model/Inst.h"
 #include "model/Link.h"
 #include "model/ModelEngine.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <algorithm>
 

@@ -8,9 +8,9 @@
 #include "model/Inst.h"
 #include "model/Link.h"
 #include "model/ModelEngine.h"
-#include "model/PrimitiveSymbol.h"
 #include "model/RelayHelpers.h"
 #include "model/TimedEventBase.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,20 +6,20 @@
 
 #include "asm/AsmCode.h"
 #include "asm/BuiltinSnippets.h"
+#include "asm/DataBlockLayout.h"
+#include "asm/RoutineLinker.h"
+#include "asm/StreamCodeTemplates.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
 #include "model/Inst.h"
 #include "model/Link.h"
 #include "model/ModelEngine.h"
+#include "model/ModelStreamEngine.h"
+#include "model/MonoSoundProcess.h"
+#include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
 #include "platform/TextException.h"
-#include "sound/DataBlockLayout.h"
-#include "sound/MonoSoundProcess.h"
-#include "sound/PolyInitInfo.h"
-#include "sound/RoutineLinker.h"
-#include "sound/StreamCodeTemplates.h"
-#include "sound/StreamEngine.h"
 
 #include <cstring>
 #include <vector>
@@ -35,7 +35,11 @@ bool WriteFourLanes(BYTE* block, int size, int offset, float value)
 
 int StreamPrecision(int type)
 {
-    return GetStreamValueKind(type);
+    if (IsConnectorTypeOfClass(type, ctcDoubleStream))
+        return StreamValueDouble;
+    if (IsConnectorTypeOfClass(type, ctcBooleanStream))
+        return StreamValueBoolean;
+    return StreamValueFloat;
 }
 
 namespace {
@@ -47,7 +51,7 @@ CConnectorOut* SourceOf(CLink* link)
 
 bool IsCompilingPoly(CInst* owner)
 {
-    IStreamEngine* engine = owner ? GetStreamEngine(owner->GetEngine()) : nullptr;
+    IModelStreamEngine* engine = owner ? GetModelStreamEngine(owner->GetEngine()) : nullptr;
     return engine && engine->IsCompilingPolyProcess();
 }
 
@@ -302,7 +306,7 @@ void CConnectorOut::UpdateStreamValue(int id)
         WriteFourLanes(data.GetBuffer(), data.GetSize(), m_valueSlot->monoOffset, m_valueSlot->value);
     }
     if (m_valueSlot->polyOffset > 0 && m_valueSlot->polyComponent)
-        if (IStreamEngine* engine = GetStreamEngine(owner->GetEngine()))
+        if (IModelStreamEngine* engine = GetModelStreamEngine(owner->GetEngine()))
             engine->CopyValueIntoVoices(m_valueSlot->polyComponent, m_valueSlot->polyOffset, m_valueSlot->value);
 }
 
@@ -359,7 +363,7 @@ bool CopyProbe(CConnectorBase& connector, T* samples, T* summaryA, T* summaryB)
 {
     CInst* owner = connector.GetOwner();
     IModelEngine* modelEngine = owner ? owner->GetEngine() : nullptr;
-    IStreamEngine* engine = GetStreamEngine(modelEngine);
+    IModelStreamEngine* engine = GetModelStreamEngine(modelEngine);
     if (!engine)
         return false;
     CAudioLock lock(modelEngine);

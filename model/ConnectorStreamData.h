@@ -53,6 +53,7 @@ struct CombinedSource {
 void AppendCombineCode(const std::vector<CombinedSource>& sources, int target, int scratch, int destination, int stage,
                        BYTE* code, int& position);
 
-// Precision of a connector type in stream code: 1 double stream types,
+// Precision of a connector type in stream code, the stream value kind that
+// numbers the link snippets (BuiltinSnippets.h): 1 double stream types,
 // 2 boolean stream types, 0 otherwise.
 int StreamPrecision(int type);

@@ -7,10 +7,10 @@
 #include "model/InstCustom.h"
 #include "model/ModelEngine.h"
 #include "model/ModelPreferences.h"
-#include "model/PrimitiveSymbol.h"
 #include "model/RunMode.h"
 #include "model/RunTimeId.h"
 #include "model/TimedEventMIDI.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "platform/MessageBox.h"
 #include "platform/Sync.h"
 

@@ -32,6 +32,56 @@ public:
     CInst(const CInst&) = delete;
     CInst& operator=(const CInst&) = delete;
 
+    // ---- Non-virtual services of the base ------------------------------------
+    // They stand before the relay table: clang-format takes any function
+    // after a preprocessor line in a class body for one outside a class and
+    // breaks its body over several lines.
+
+    // The component type id: the one the constructor was given, which is
+    // also the id stored in the symbol when there is one.
+    short GetTypeId() const { return m_typeId; }
+    CPrimitiveSymbol* GetSymbol() const { return m_symbol; }
+    CInstCustom* GetParent() const { return m_parent; }
+    void SetParent(CInstCustom* parent) { m_parent = parent; }
+    short GetIndex() const { return m_index; }
+    void SetIndex(short index) { m_index = index; }
+    const CString& GetLabel() const { return m_label; }
+    void SetLabel(const CString& label) { m_label = label; }
+    void SetPosition(WORD x, WORD y)
+    {
+        m_x = x;
+        m_y = y;
+    }
+    CMonoSoundProcess* GetSoundProcess() const { return m_soundProcess; }
+    void SetSoundProcess(CMonoSoundProcess* process) { m_soundProcess = process; }
+
+    int GetInputCount() const { return static_cast<int>(m_inputs.size()); }
+    int GetOutputCount() const { return static_cast<int>(m_outputs.size()); }
+    // Null for an index outside the list.
+    CConnectorIn* GetInput(int index) const;
+    CConnectorOut* GetOutput(int index) const;
+    // The new connector's index should equal its position.
+    CConnectorIn* AddInput(std::unique_ptr<CConnectorIn> input);
+    CConnectorOut* AddOutput(std::unique_ptr<CConnectorOut> output);
+
+    bool IsEngineClosing();
+    bool IsDescendantOf(const CInstCustom* module) const;
+    bool SymbolHasPinOfType(int type) const;
+    void QueueForInit();
+    void RegisterWithParent();
+    void UnregisterFromParent();
+    void LockArrayMutex();
+    void UnlockArrayMutex();
+
+    int NewTriggerId();
+    int AssignNewId(int& id);
+    bool IsTriggerLimitModeNormal();
+    bool IsInMultiLinkTrigger();
+
+    // Plain forms that also tell the component it leaves or joins the engine.
+    void DetachRemoveAndUnregister();
+    void AttachInsertAndRegister();
+
     // ---- Lifetime, persistence and identity -------------------------------
     virtual ~CInst();
     virtual CString GetName() { return CString(); }
@@ -161,89 +211,6 @@ public:
 #undef QM_INST_SLOT_Neutral
 #undef QM_INST_SLOT_Own
     // Subclasses add their own operations after this row.
-
-    // ---- Non-virtual services of the base ------------------------------------
-
-    // The component type id: the one the constructor was given, which is
-    // also the id stored in the symbol when there is one.
-    short GetTypeId() const
-    {
-        return m_typeId;
-    }
-    CPrimitiveSymbol* GetSymbol() const
-    {
-        return m_symbol;
-    }
-    CInstCustom* GetParent() const
-    {
-        return m_parent;
-    }
-    void SetParent(CInstCustom* parent)
-    {
-        m_parent = parent;
-    }
-    short GetIndex() const
-    {
-        return m_index;
-    }
-    void SetIndex(short index)
-    {
-        m_index = index;
-    }
-    const CString& GetLabel() const
-    {
-        return m_label;
-    }
-    void SetLabel(const CString& label)
-    {
-        m_label = label;
-    }
-    void SetPosition(WORD x, WORD y)
-    {
-        m_x = x;
-        m_y = y;
-    }
-    CMonoSoundProcess* GetSoundProcess() const
-    {
-        return m_soundProcess;
-    }
-    void SetSoundProcess(CMonoSoundProcess* process)
-    {
-        m_soundProcess = process;
-    }
-
-    int GetInputCount() const
-    {
-        return static_cast<int>(m_inputs.size());
-    }
-    int GetOutputCount() const
-    {
-        return static_cast<int>(m_outputs.size());
-    }
-    // Null for an index outside the list.
-    CConnectorIn* GetInput(int index) const;
-    CConnectorOut* GetOutput(int index) const;
-    // The new connector's index should equal its position.
-    CConnectorIn* AddInput(std::unique_ptr<CConnectorIn> input);
-    CConnectorOut* AddOutput(std::unique_ptr<CConnectorOut> output);
-
-    bool IsEngineClosing();
-    bool IsDescendantOf(const CInstCustom* module) const;
-    bool SymbolHasPinOfType(int type) const;
-    void QueueForInit();
-    void RegisterWithParent();
-    void UnregisterFromParent();
-    void LockArrayMutex();
-    void UnlockArrayMutex();
-
-    int NewTriggerId();
-    int AssignNewId(int& id);
-    bool IsTriggerLimitModeNormal();
-    bool IsInMultiLinkTrigger();
-
-    // Plain forms that also tell the component it leaves or joins the engine.
-    void DetachRemoveAndUnregister();
-    void AttachInsertAndRegister();
 
     int m_lastId = -1; // id of the last wave handled; wave handlers test it with UpdateIfChanged
 

@@ -6,7 +6,7 @@
 #include "model/ConnectorType.h"
 #include "model/InstCustom.h"
 #include "model/PortFlags.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
 #include "platform/MessageBox.h"
 

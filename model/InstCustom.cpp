@@ -9,9 +9,9 @@
 #include "model/Link.h"
 #include "model/ModelPreferences.h"
 #include "model/ModuleGuiPorts.h"
-#include "model/PrimitiveSymbol.h"
 #include "model/RunMode.h"
 #include "model/RunTimeId.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <algorithm>
 #include <cmath>

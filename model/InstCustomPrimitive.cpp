@@ -2,7 +2,7 @@
 
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 CInstCustomPrimitive::CInstCustomPrimitive(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y,
                                            int resourceId)

@@ -4,7 +4,7 @@
 
 #include "model/InstCustom.h"
 #include "model/ModelEngine.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include "drawing/DrawingSwitches.h"
 #include "drawing/HatchFrame.h"
 #include "drawing/ShortcutBadge.h"
-#include "drawing/SymbolPictures.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/Inst.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
+#include "model/symbols/SymbolPictures.h"
 
 namespace {
 constexpr float kNoRect = -999.0f;

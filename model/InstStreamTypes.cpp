@@ -8,8 +8,8 @@
 #include "model/ConnectorType.h"
 #include "model/Inst.h"
 #include "model/ModelEngine.h"
-#include "model/PrimitiveSymbol.h"
 #include "model/RunTimeId.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 namespace {
 

@@ -22,8 +22,8 @@ class CLink;
 class IModelEngine;
 class CPrimitiveSymbol;
 
-class CMonoSoundProcess;     // sound streams: a compiled sound process
-class CPolyInitInfo;         // sound streams: poly voice initialisation record
+class CMonoSoundProcess;     // sound streams: a compiled sound process (MonoSoundProcess.h)
+class CPolyInitInfo;         // sound streams: poly voice initialisation record (PolyInitInfo.h)
 class IPolyStreamEndPoint;   // sound streams: takes a poly process's mixed output
 class IVoices;               // sound streams: owner of polyphonic voices
 class CMidiMessage;          // one MIDI message (MidiMessage.h)

@@ -4,7 +4,7 @@
 #include "model/Inst.h"
 #include "model/InstCustom.h"
 #include "model/ModuleContents.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <algorithm>
 

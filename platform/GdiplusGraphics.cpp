@@ -226,6 +226,18 @@ Status Graphics::GetClipBounds(RectF* rect) const
     return world.GetBounds(rect, this);
 }
 
+Status Graphics::GetVisibleClipBounds(RectF* rect)
+{
+    if (!rect)
+        return InvalidParameter;
+    if (!Begin())
+        return InvalidParameter;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(m_cr, &x1, &y1, &x2, &y2);
+    *rect = RectF(static_cast<REAL>(x1), static_cast<REAL>(y1), static_cast<REAL>(x2 - x1), static_cast<REAL>(y2 - y1));
+    return Ok;
+}
+
 void Graphics::ApplyClip()
 {
     cairo_reset_clip(m_cr);

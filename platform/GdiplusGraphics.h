@@ -55,6 +55,9 @@ public:
     Status SetClip(const GraphicsPath* path, CombineMode mode = CombineModeReplace);
     Status ResetClip();
     Status GetClipBounds(RectF* rect) const;
+    // The bounds of what drawing can still reach, in world coordinates: the
+    // clip's within the surface's. Applies a clip set since the last drawing.
+    Status GetVisibleClipBounds(RectF* rect);
 
     Status Clear(const Color& color);
     Status DrawLine(const Pen* pen, const PointF& a, const PointF& b);

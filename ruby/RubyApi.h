@@ -19,6 +19,7 @@
 
 #include "ruby/RubyValue.h"
 
+#include <cstddef>
 #include <type_traits>
 
 static_assert(std::is_same_v<VALUE, RubyValue>, "RubyValue must be the interpreter's VALUE");
@@ -59,5 +60,51 @@ inline void ClearPendingError()
 // True on a thread the interpreter knows that holds its lock: the only
 // threads that may call into Ruby.
 bool OnInterpreterThread();
+
+// One row of a table of methods of a class the host defines: the Ruby name,
+// the function and its arity. MethodRow checks the function's type against
+// the arity, as rb_define_method does for one written out.
+struct RubyMethodRow {
+    const char* name;
+    VALUE (*function)(ANYARGS);
+    int arity;
+};
+
+template <int Arity>
+struct RubyMethodType;
+template <>
+struct RubyMethodType<-1> {
+    using Type = VALUE(int argc, VALUE* argv, VALUE self);
+};
+template <>
+struct RubyMethodType<0> {
+    using Type = VALUE(VALUE self);
+};
+template <>
+struct RubyMethodType<1> {
+    using Type = VALUE(VALUE self, VALUE a);
+};
+template <>
+struct RubyMethodType<2> {
+    using Type = VALUE(VALUE self, VALUE a, VALUE b);
+};
+template <>
+struct RubyMethodType<3> {
+    using Type = VALUE(VALUE self, VALUE a, VALUE b, VALUE c);
+};
+
+template <int Arity>
+RubyMethodRow MethodRow(const char* name, typename RubyMethodType<Arity>::Type* function)
+{
+    return {name, RUBY_METHOD_FUNC(function), Arity};
+}
+
+// Every method of the table, in its order.
+template <std::size_t N>
+void DefineRubyMethods(VALUE klass, const RubyMethodRow (&methods)[N])
+{
+    for (const RubyMethodRow& method : methods)
+        (rb_define_method)(klass, method.name, method.function, method.arity);
+}
 
 } // namespace qmruby

@@ -10,10 +10,10 @@
 // A second base of the output components, which supply GetComponent and
 // CopyOutputs.
 
+#include "asm/RoutineLinker.h"
 #include "platform/CString.h"
 #include "platform/Sync.h"
 #include "platform/WinTypes.h"
-#include "sound/RoutineLinker.h"
 
 #include <memory>
 

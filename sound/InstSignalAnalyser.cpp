@@ -1,7 +1,10 @@
 #include "sound/InstSignalAnalyser.h"
 
 #include "asm/AsmCode.h"
+#include "asm/DataBlockLayout.h"
 #include "asm/Disassembler.h"
+#include "asm/RoutineLinker.h"
+#include "asm/StreamCodeTemplates.h"
 #include "asm/Var.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
@@ -9,15 +12,12 @@
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
 #include "model/ModuleContents.h"
+#include "model/PolyInitInfo.h"
 #include "platform/ExecutableMemory.h"
 #include "platform/MessageBox.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/EngineMutex.h"
 #include "sound/GeneratedCode.h"
-#include "sound/PolyInitInfo.h"
 #include "sound/PolySoundProcessList.h"
-#include "sound/RoutineLinker.h"
-#include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
 
 #include <x86intrin.h>

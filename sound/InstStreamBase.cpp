@@ -1,16 +1,16 @@
 #include "sound/InstStreamBase.h"
 
+#include "asm/RoutineLinker.h"
+#include "asm/StreamCodeTemplates.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
 #include "model/InstCustom.h"
+#include "model/MonoSoundProcess.h"
+#include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
 #include "platform/MessageBox.h"
 #include "sound/EngineMutex.h"
-#include "sound/MonoSoundProcess.h"
-#include "sound/PolyInitInfo.h"
-#include "sound/RoutineLinker.h"
-#include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "sound/InstStreamEnvelope.h"
 
 #include "model/ConnectorIn.h"
+#include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
-#include "sound/PolyInitInfo.h"
 #include "sound/streams/StreamComponentSupport.h"
 
 const char* const CInstStreamEnvelope::kTemplateText =

@@ -1,13 +1,13 @@
 #include "sound/InstStreamPolyToMonoBase.h"
 
+#include "asm/RoutineLinker.h"
+#include "asm/StreamCodeTemplates.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
+#include "model/MonoSoundProcess.h"
 #include "model/RunTimeId.h"
 #include "sound/EngineMutex.h"
 #include "sound/InstVoicesToPoly.h"
-#include "sound/MonoSoundProcess.h"
-#include "sound/RoutineLinker.h"
-#include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
 
 #include <cstdint>

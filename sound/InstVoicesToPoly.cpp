@@ -1,14 +1,14 @@
 #include "sound/InstVoicesToPoly.h"
 
+#include "asm/DataBlockLayout.h"
 #include "asm/Disassembler.h"
+#include "asm/StreamCodeTemplates.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorOut.h"
 #include "platform/DebugOutput.h"
 #include "platform/TextException.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/EngineMutex.h"
 #include "sound/PolyStreamEndPoint.h"
-#include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
 #include "sound/Voices.h"
 

@@ -14,10 +14,10 @@
 // inside the main routine. Voice events, compiles and the process list run
 // under EngineMutex.
 
+#include "asm/RoutineLinker.h"
 #include "model/Inst.h"
-#include "sound/PolyInitInfo.h"
+#include "model/PolyInitInfo.h"
 #include "sound/PolySoundProcessList.h"
-#include "sound/RoutineLinker.h"
 
 class IPolyStreamEndPoint;
 

@@ -1,6 +1,6 @@
 #include "sound/PolySoundProcess.h"
 
-#include "sound/DataBlockLayout.h"
+#include "asm/DataBlockLayout.h"
 #include "sound/EngineMutex.h"
 #include "sound/InstStreamEnvelope.h"
 #include "sound/NoteFrequencyTable.h"

@@ -11,8 +11,8 @@
 // Every operation runs under EngineMutex, which the audio thread holds
 // while the routines read the block.
 
+#include "asm/SoundProcessData.h"
 #include "platform/WinTypes.h"
-#include "sound/SoundProcessData.h"
 
 #include <array>
 

@@ -1,12 +1,12 @@
 #include "sound/PolySoundProcessList.h"
 
+#include "asm/DataBlockLayout.h"
 #include "asm/Var.h"
 #include "model/ConnectorOut.h"
-#include "sound/DataBlockLayout.h"
+#include "model/PolyInitInfo.h"
 #include "sound/EngineMutex.h"
 #include "sound/GeneratedCode.h"
 #include "sound/InstStreamEnvelope.h"
-#include "sound/PolyInitInfo.h"
 #include "sound/VoiceGroupMemory.h"
 
 #include <algorithm>

@@ -14,9 +14,9 @@
 // call may come from another thread.
 
 #include "asm/AsmCode.h"
+#include "asm/SoundProcessData.h"
 #include "sound/PolyBlockTable.h"
 #include "sound/PolySoundProcess.h"
-#include "sound/SoundProcessData.h"
 
 #include <memory>
 #include <set>

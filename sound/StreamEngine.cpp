@@ -61,3 +61,15 @@ void SetStreamEndPointRegistered(IModelEngine* engine, IStreamEndPoint* endPoint
     else
         streamEngine->UnregisterStreamEndPoint(endPoint);
 }
+
+namespace {
+
+// The connectors reach their engine's stream side through the same lookup.
+IModelStreamEngine* StreamSideOf(IModelEngine* engine)
+{
+    return GetStreamEngine(engine);
+}
+
+[[maybe_unused]] const bool g_modelLookupInstalled = (SetModelStreamEngineLookup(&StreamSideOf), true);
+
+} // namespace

@@ -1,16 +1,17 @@
 #pragma once
 
-// What stream code generation needs of its engine: the compile generation,
-// the poly-compile mark, the code size limit, the host's transport, the
-// change bracket, the stream end points, the main-process listeners, the
-// active output's routines and the voices-to-poly components.
+// What stream code generation needs of its engine: what the connectors
+// need (IModelStreamEngine), the compile generation, the code size limit,
+// the host's transport, the change bracket, the stream end points, the
+// main-process listeners, the active output's routines and the
+// voices-to-poly components.
 // Every engine has its own (CSynthStreamSide); tests register stand-ins.
 
+#include "model/ModelStreamEngine.h"
 #include "platform/WinTypes.h"
 
 #include <vector>
 
-class CInst;
 class CInstVoicesToPoly;
 class CInstStreamVstInput;
 class CInstStreamVstOutput;
@@ -18,14 +19,11 @@ class CMonoSoundProcess;
 class IModelEngine;
 class IStreamEndPoint;
 
-class IStreamEngine {
+class IStreamEngine : public IModelStreamEngine {
 public:
     virtual int GetCompileGeneration() = 0;
-    // The active output's main sound process, or null.
-    virtual CMonoSoundProcess* GetActiveSoundProcess() = 0;
     virtual float GetSampleRate() = 0;
-    // Set while the engine compiles a poly sound process.
-    virtual bool IsCompilingPolyProcess() = 0;
+    // Sets the poly-compile mark (IsCompilingPolyProcess).
     virtual void SetCompilingPolyProcess(bool compiling) = 0;
     // Audio runs: a driver runs, or the library runs as a plug-in or an
     // exported program. Poly code is compiled only then.
@@ -40,11 +38,6 @@ public:
     // The engine's voices-to-poly components, under EngineMutex.
     virtual void RegisterVoicesToPoly(CInstVoicesToPoly* voices) = 0;
     virtual void UnregisterVoicesToPoly(CInstVoicesToPoly* voices) = 0;
-    // When voicesToPoly is still one of the engine's voices-to-poly
-    // components, has it write value into the four lanes at offset of every
-    // voice's data block; nothing otherwise. The pointer may name a
-    // component that is gone, so it is only compared until it is found.
-    virtual void CopyValueIntoVoices(CInst* voicesToPoly, int offset, float value) = 0;
     // Byte limit of a linked routine.
     virtual DWORD GetCodeSizeLimit() = 0;
     virtual bool IsHostPlaying() = 0;

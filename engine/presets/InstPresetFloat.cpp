@@ -1,6 +1,7 @@
 #include "engine/presets/InstPresetFloat.h"
 
 #include "model/ComponentFactory.h"
+#include "platform/ArchiveLists.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ enum Input {
 };
 enum Output { outValue, outBegin, outDone };
 
+constexpr PresetPins kPins = {inName, inInPreset, inHostParameter, inDisplay, inLabel};
+
 constexpr WORD kLockVersion = 23;
 constexpr WORD kLiveValueVersion = 72;
 constexpr WORD kEditingVersion = 101;
@@ -25,7 +28,7 @@ constexpr WORD kEditingVersion = 101;
 } // namespace
 
 CInstPresetFloat::CInstPresetFloat(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : TInstPresetValues<float>(typeId, engine, parent, x, y)
+    : TInstPresetValues<float>(kPins, typeId, engine, parent, x, y)
 {}
 
 CString CInstPresetFloat::GetName()
@@ -40,16 +43,9 @@ CString CInstPresetFloat::GetDescription()
 
 void CInstPresetFloat::LoadData(CArchive& ar, WORD version)
 {
-    int count = 0;
-    ar >> count;
-    m_stored.clear();
     // Every value takes bytes of the record: a damaged count ends with the
     // archive's end-of-file error rather than a huge list.
-    for (int i = 0; i < count; ++i) {
-        float value = 0.0f;
-        ar >> value;
-        m_stored.push_back(value);
-    }
+    ReadArchiveList(ar, m_stored);
     if (m_stored.empty())
         m_stored.push_back(0.0f);
     if (version >= kLockVersion)
@@ -69,9 +65,7 @@ void CInstPresetFloat::LoadData(CArchive& ar, WORD version)
 
 void CInstPresetFloat::SaveData(CArchive& ar)
 {
-    ar << GetStoredCount();
-    for (float value : m_stored)
-        ar << value;
+    WriteArchiveList(ar, m_stored);
     ar << m_lock << m_live << m_order << m_editing;
 }
 
@@ -122,21 +116,6 @@ void CInstPresetFloat::L2R_TriggerId(int id, short index)
     }
 }
 
-CString CInstPresetFloat::GetParameterName()
-{
-    return ReadStringInput(inName, NewTriggerId());
-}
-
-bool CInstPresetFloat::IsInPreset()
-{
-    return ReadFlagInput(inInPreset, NewTriggerId());
-}
-
-bool CInstPresetFloat::IsHostParameter()
-{
-    return ReadFlagInput(inHostParameter, NewTriggerId());
-}
-
 void CInstPresetFloat::WriteText(CString& text, bool single)
 {
     WriteValueText(text, single, FormatPresetFloat);
@@ -159,16 +138,6 @@ void CInstPresetFloat::SetFromHost(int /*index*/, float value)
     StoreLiveUnlessLocked();
     TriggerOutput(outValue, id);
     TriggerOutput(outDone, id);
-}
-
-CString CInstPresetFloat::GetHostDisplay(int /*index*/)
-{
-    return ReadStringInput(inDisplay, NewTriggerId());
-}
-
-CString CInstPresetFloat::GetHostLabel(int /*index*/)
-{
-    return ReadStringInput(inLabel, NewTriggerId());
 }
 
 float CInstPresetFloat::DefaultProgram()

@@ -29,15 +29,10 @@ public:
 
     int GetPresetType() override { return prtFloat; }
     CString GetPresetTypeName() override { return "Float"; }
-    CString GetParameterName() override;
-    bool IsInPreset() override;
     void WriteText(CString& text, bool single) override;
     void ReadText(CPresetTextReader& text, bool single) override;
-    bool IsHostParameter() override;
     void SetFromHost(int index, float value) override;
     float GetHostValue(int /*index*/) override { return m_live; }
-    CString GetHostDisplay(int index) override;
-    CString GetHostLabel(int index) override;
 
     bool IsEditing() const { return m_editing; }
 

@@ -27,12 +27,14 @@ enum Input {
 };
 enum Output { outArray, outSelectedValue, outSelected, outBegin, outDone };
 
+constexpr PresetPins kPins = {inName, inInPreset, inHostParameter, inDisplay, inLabel};
+
 constexpr WORD kLiveArrayVersion = 72;
 
 } // namespace
 
 CInstPresetFloatArray::CInstPresetFloatArray(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : TInstPresetValues<FloatArray>(typeId, engine, parent, x, y)
+    : TInstPresetValues<FloatArray>(kPins, typeId, engine, parent, x, y)
 {
     QueueForInit();
 }
@@ -257,21 +259,6 @@ int CInstPresetFloatArray::GetParameterSlotCount()
     return m_stored.empty() ? 0 : static_cast<int>(m_stored.front().size());
 }
 
-CString CInstPresetFloatArray::GetParameterName()
-{
-    return ReadStringInput(inName, NewTriggerId());
-}
-
-bool CInstPresetFloatArray::IsInPreset()
-{
-    return ReadFlagInput(inInPreset, NewTriggerId());
-}
-
-bool CInstPresetFloatArray::IsHostParameter()
-{
-    return ReadFlagInput(inHostParameter, NewTriggerId());
-}
-
 // "(E)", then one row per element: its number from 1 and its value, or for
 // a bank its value in every program (the default where a program's list is
 // shorter).
@@ -369,16 +356,6 @@ CString CInstPresetFloatArray::GetHostName(int index)
     const int element = ElementOfHostIndex(index);
     const CString name = GetParameterName();
     return element < 0 ? name : FormatString("%s-%d", name.GetString(), element + 1);
-}
-
-CString CInstPresetFloatArray::GetHostDisplay(int /*index*/)
-{
-    return ReadStringInput(inDisplay, NewTriggerId());
-}
-
-CString CInstPresetFloatArray::GetHostLabel(int /*index*/)
-{
-    return ReadStringInput(inLabel, NewTriggerId());
 }
 
 int CInstPresetFloatArray::ElementOfHostIndex(int index) const

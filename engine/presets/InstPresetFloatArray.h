@@ -34,16 +34,11 @@ public:
     int GetPresetType() override { return prtFloatArray; }
     CString GetPresetTypeName() override { return "Float Array"; }
     int GetParameterSlotCount() override;
-    CString GetParameterName() override;
-    bool IsInPreset() override;
     void WriteText(CString& text, bool single) override;
     void ReadText(CPresetTextReader& text, bool single) override;
-    bool IsHostParameter() override;
     void SetFromHost(int index, float value) override;
     float GetHostValue(int index) override;
     CString GetHostName(int index) override;
-    CString GetHostDisplay(int index) override;
-    CString GetHostLabel(int index) override;
 
     int GetSelectedElement() const { return m_selected; }
 

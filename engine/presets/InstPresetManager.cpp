@@ -9,6 +9,7 @@
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
 #include "model/RunTimeId.h"
+#include "platform/ArchiveLists.h"
 #include "sound/EngineMutex.h"
 
 #include <algorithm>
@@ -115,15 +116,8 @@ CString CInstPresetManager::GetDescription()
 
 void CInstPresetManager::LoadData(CArchive& ar, WORD version)
 {
-    int count = 0;
-    ar >> count;
-    m_names.clear();
     // Every name takes at least its length byte.
-    for (int i = 0; i < count; ++i) {
-        CString name;
-        ar >> name;
-        m_names.push_back(name);
-    }
+    ReadArchiveList(ar, m_names);
     if (version > kLockVersion)
         ar >> m_lock;
     if (version > kProgramCountVersion) {

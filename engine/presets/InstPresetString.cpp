@@ -1,16 +1,19 @@
 #include "engine/presets/InstPresetString.h"
 
 #include "model/ComponentFactory.h"
+#include "platform/ArchiveLists.h"
 
 namespace {
 
 enum Input { inPreset, inValue, inName, inDefault, inOrder, inInPreset };
 enum Output { outValue, outBegin, outDone };
 
+constexpr PresetPins kPins = {inName, inInPreset, kNoPin, kNoPin, kNoPin};
+
 } // namespace
 
 CInstPresetString::CInstPresetString(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : TInstPresetValues<CString>(typeId, engine, parent, x, y)
+    : TInstPresetValues<CString>(kPins, typeId, engine, parent, x, y)
 {}
 
 CString CInstPresetString::GetName()
@@ -25,15 +28,8 @@ CString CInstPresetString::GetDescription()
 
 void CInstPresetString::LoadData(CArchive& ar, WORD version)
 {
-    int count = 0;
-    ar >> count;
-    m_stored.clear();
     // Every text takes at least its length byte.
-    for (int i = 0; i < count; ++i) {
-        CString text;
-        ar >> text;
-        m_stored.push_back(text);
-    }
+    ReadArchiveList(ar, m_stored);
     if (m_stored.empty())
         m_stored.emplace_back();
     ar >> m_lock >> m_live;
@@ -42,9 +38,7 @@ void CInstPresetString::LoadData(CArchive& ar, WORD version)
 
 void CInstPresetString::SaveData(CArchive& ar)
 {
-    ar << GetStoredCount();
-    for (const CString& text : m_stored)
-        ar << text;
+    WriteArchiveList(ar, m_stored);
     ar << m_lock << m_live << m_order;
 }
 
@@ -71,16 +65,6 @@ void CInstPresetString::L2R_TriggerId(int id, short index)
         break;
     default: break;
     }
-}
-
-CString CInstPresetString::GetParameterName()
-{
-    return ReadStringInput(inName, NewTriggerId());
-}
-
-bool CInstPresetString::IsInPreset()
-{
-    return ReadFlagInput(inInPreset, NewTriggerId());
 }
 
 void CInstPresetString::WriteText(CString& text, bool single)

@@ -23,8 +23,6 @@ public:
 
     int GetPresetType() override { return prtString; }
     CString GetPresetTypeName() override { return "String"; }
-    CString GetParameterName() override;
-    bool IsInPreset() override;
     void WriteText(CString& text, bool single) override;
     void ReadText(CPresetTextReader& text, bool single) override;
 

@@ -3,7 +3,8 @@
 // TInstPresetValues: what the three preset kinds share, over the type T of
 // one program's value (float, a float list, a text): the stored values of
 // the programs and the live value, the manager's broadcasts, the default
-// of new and reset programs and the chunk records.
+// of new and reset programs, the chunk records, and the inputs that every
+// kind reads the same way, by the kind's row of input numbers.
 //
 // A record (PresetChunk.h) holds the live value for one program, else the
 // program count and every program's value. Reading fills the component's
@@ -18,12 +19,41 @@
 #include <algorithm>
 #include <vector>
 
+// The input numbers of a kind's name, in-preset, host-parameter, host
+// display and host label inputs; kNoPin where the kind has none, which
+// answers as CInstPresetBase does.
+inline constexpr int kNoPin = -1;
+struct PresetPins {
+    int name;
+    int inPreset;
+    int hostParameter;
+    int display;
+    int label;
+};
+
 template <class T>
 class TInstPresetValues : public CInstPresetBase {
 public:
-    using CInstPresetBase::CInstPresetBase;
+    TInstPresetValues(const PresetPins& pins, short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+        : CInstPresetBase(typeId, engine, parent, x, y), m_pins(pins)
+    {}
 
     int GetProgramCount() override { return static_cast<int>(m_stored.size()); }
+
+    CString GetParameterName() override { return ReadStringInput(m_pins.name, NewTriggerId()); }
+    bool IsInPreset() override { return ReadFlagInput(m_pins.inPreset, NewTriggerId()); }
+    bool IsHostParameter() override
+    {
+        return m_pins.hostParameter != kNoPin && ReadFlagInput(m_pins.hostParameter, NewTriggerId());
+    }
+    CString GetHostDisplay(int /*index*/) override
+    {
+        return m_pins.display == kNoPin ? CString() : ReadStringInput(m_pins.display, NewTriggerId());
+    }
+    CString GetHostLabel(int /*index*/) override
+    {
+        return m_pins.label == kNoPin ? CString() : ReadStringInput(m_pins.label, NewTriggerId());
+    }
 
     // The number of programs becomes the larger of count and 1; new
     // programs take the default (worked out before clear discards them all).
@@ -171,6 +201,8 @@ protected:
     std::vector<T> m_stored = std::vector<T>(1);
 
 private:
+    const PresetPins m_pins;
+
     class CBackup : public CStoredProgramsBackup {
     public:
         explicit CBackup(TInstPresetValues& owner) : m_owner(owner), m_stored(owner.m_stored) {}

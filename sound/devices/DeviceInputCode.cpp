@@ -1,12 +1,12 @@
 #include "sound/devices/DeviceInputCode.h"
 
+#include "asm/RoutineLinker.h"
+#include "asm/StreamCodeTemplates.h"
 #include "asm/Var.h"
 #include "model/Inst.h"
+#include "model/MonoSoundProcess.h"
 #include "model/RunTimeId.h"
 #include "sound/EngineMutex.h"
-#include "sound/MonoSoundProcess.h"
-#include "sound/RoutineLinker.h"
-#include "sound/StreamCodeTemplates.h"
 
 void CDeviceInputCode::Take(CInst& component, const CString& key, const CString& text)
 {

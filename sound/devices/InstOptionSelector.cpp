@@ -7,8 +7,8 @@
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
 #include "model/ModelEngine.h"
-#include "model/PrimitiveSymbol.h"
 #include "model/ViewMouseEvent.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
 #include "sound/SoundEngine.h"
 

@@ -2,8 +2,8 @@
 
 #include "model/ConnectorIn.h"
 #include "model/ConnectorTypeId.h"
+#include "model/MonoSoundProcess.h"
 #include "sound/EngineMutex.h"
-#include "sound/MonoSoundProcess.h"
 #include "sound/StreamEngine.h"
 
 #include <algorithm>

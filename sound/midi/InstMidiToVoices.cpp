@@ -2,7 +2,7 @@
 
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "sound/EngineMutex.h"
 #include "sound/midi/MidiEngine.h"
 

@@ -1,10 +1,10 @@
 #include "sound/streams/InstStreamDelay.h"
 
+#include "asm/DataBlockLayout.h"
 #include "model/ConnectorIn.h"
+#include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/EngineMutex.h"
-#include "sound/PolyInitInfo.h"
 #include "sound/PolySoundProcess.h"
 #include "sound/StreamEngine.h"
 #include "sound/streams/StreamComponentSupport.h"

@@ -1,14 +1,14 @@
 #include "sound/streams/InstStreamMonoToPoly.h"
 
 #include "asm/AsmCode.h"
+#include "asm/RoutineLinker.h"
+#include "asm/StreamCodeTemplates.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
+#include "model/MonoSoundProcess.h"
 #include "model/RunTimeId.h"
 #include "sound/EngineMutex.h"
-#include "sound/MonoSoundProcess.h"
-#include "sound/RoutineLinker.h"
-#include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "sound/streams/InstStreamPolyToMono.h"
 
+#include "asm/DataBlockLayout.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorTypeId.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/EngineMutex.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "sound/streams/InstStreamTransport.h"
 
+#include "asm/DataBlockLayout.h"
 #include "model/ComponentFactory.h"
-#include "sound/DataBlockLayout.h"
-#include "sound/MonoSoundProcess.h"
+#include "model/MonoSoundProcess.h"
 #include "sound/PlaybackValues.h"
 #include "sound/StreamEngine.h"
 #include "sound/streams/StreamComponentSupport.h"

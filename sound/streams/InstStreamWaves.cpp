@@ -1,8 +1,8 @@
 #include "sound/streams/InstStreamWaves.h"
 
+#include "asm/DataBlockLayout.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/EngineMutex.h"
 #include "sound/streams/StreamComponentSupport.h"
 

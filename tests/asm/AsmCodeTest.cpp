@@ -3,13 +3,14 @@
 #include "asm/Wavetables.h"
 #include "CodeBytes.h"
 #include "../support/FakeModelEngine.h"
-#include "sound/MonoSoundProcess.h"
+#include "model/MonoSoundProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -179,6 +180,37 @@ TEST(AsmCode, SymbolReferencesCarryTheirPresentValue)
     EXPECT_TRUE(wide.wide);
     EXPECT_EQ(wide.offset, 8u);
     EXPECT_EQ(wide.addend, -8);
+}
+
+// Codes with many variables look them up through an index; every lookup
+// must still find the first variable of a name, before and after the code
+// passes the size at which the index starts, in copies and after a reset.
+TEST(AsmCode, ManyVariablesAreFoundByTheirFirstDeclaration)
+{
+    for (const int count : {1, 16, 17, 40}) {
+        SCOPED_TRACE(count);
+        CAsmCode code;
+        for (int i = 0; i < count; ++i)
+            code.EmitVariableRef(CString("v") + CString(std::to_string(i).c_str()), 0);
+        // A second variable of the first name is kept but never found.
+        CVar* first = code.FindVariable("v0");
+        code.AddVariable(std::make_unique<CVarFloat>(&code, "v0", CVarFloat::Lanes{}));
+        ASSERT_EQ(code.GetVariableCount(), count + 1);
+        EXPECT_EQ(code.FindVariable("v0"), first);
+
+        std::unique_ptr<CAsmCode> copy = code.Clone();
+        for (int i = 0; i < count; ++i) {
+            const CString name = CString("v") + CString(std::to_string(i).c_str());
+            code.BindVariable(name, 12608 + 16 * i);
+            EXPECT_EQ(DwordAt(code, 1, 4 * i), static_cast<DWORD>(12608 + 16 * i)) << name;
+            ASSERT_NE(copy->FindVariable(name), nullptr) << name;
+            EXPECT_EQ(copy->FindVariable(name)->GetOwner(), copy.get());
+        }
+        EXPECT_EQ(copy->FindVariable("v0"), copy->GetVariable(0));
+        EXPECT_EQ(code.FindVariable("missing"), nullptr);
+        code.Reset();
+        EXPECT_EQ(code.FindVariable("v0"), nullptr);
+    }
 }
 
 TEST(AsmCode, CloneIsIndependentAndAttachedToNothing)

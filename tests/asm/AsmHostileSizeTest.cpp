@@ -1,9 +1,7 @@
-// Texts of hostile sizes: a declared name far longer than any real one,
-// assembled on a thread with a small stack, and a text of a million labels
-// and jumps; and the longest-match answers of the name table behind the
-// grammar's names.
-
-#include <pthread.h>
+// Texts of hostile sizes: a declared name far longer than any real one and
+// brackets nested a hundred thousand deep, assembled on a thread with a
+// small stack, and a text of a million labels and jumps; and the
+// longest-match answers of the name table behind the grammar's names.
 
 #include <cstring>
 #include <string>
@@ -12,6 +10,7 @@
 
 #include "asm/AsmNameTable.h"
 #include "tests/asm/AsmCompileUtil.h"
+#include "tests/support/SmallStackThread.h"
 
 namespace {
 
@@ -43,23 +42,6 @@ TEST(AsmNameTable, AnswersTheLongestNameAtThePosition)
     EXPECT_FALSE(table.Contains("ab"));
 }
 
-// Runs work on a thread with a stack of the given size and waits for it.
-template <class Work>
-void RunWithStack(std::size_t stackBytes, Work work)
-{
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackBytes), 0);
-    auto entry = [](void* argument) -> void* {
-        (*static_cast<Work*>(argument))();
-        return nullptr;
-    };
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes, entry, &work), 0);
-    pthread_attr_destroy(&attributes);
-    ASSERT_EQ(pthread_join(thread, nullptr), 0);
-}
-
 TEST(AsmHostileSize, ADeclaredNameOfAMillionCharactersNeedsNoDeepStack)
 {
     // The name table is emptied after every parse: a table freed one call
@@ -69,7 +51,7 @@ TEST(AsmHostileSize, ADeclaredNameOfAMillionCharactersNeedsNoDeepStack)
     bool failed = true;
     int variables = 0;
     std::size_t nameLength = 0;
-    RunWithStack(512 * 1024, [&] {
+    qmtest::RunWithStack(512 * 1024, [&] {
         std::unique_ptr<CAsmCode> code = Assemble(text.c_str());
         failed = code->IsCompileFailed();
         variables = code->GetVariableCount();
@@ -79,6 +61,32 @@ TEST(AsmHostileSize, ADeclaredNameOfAMillionCharactersNeedsNoDeepStack)
     EXPECT_FALSE(failed);
     ASSERT_EQ(variables, 1);
     EXPECT_EQ(nameLength, name.size());
+}
+
+TEST(AsmHostileSize, DeepBracketsAndEndlessCommentsFailWithoutDeepStack)
+{
+    // No rule of the assembly grammar contains itself, so no text nests
+    // the parser; each of these stops at its first token that fits no form.
+    const int n = 100000;
+    auto repeat = [](const std::string& text, int count) {
+        std::string result;
+        for (int i = 0; i < count; ++i)
+            result += text;
+        return result;
+    };
+    const std::string texts[] = {
+        "float x; mov eax, " + repeat("[", n) + "x" + repeat("]", n) + ";",
+        "float x = " + repeat("{", n) + "1" + repeat("}", n) + ";",
+        "fld st(" + repeat("(", n) + "0" + repeat(")", n) + ");",
+        "mov eax, [eax" + repeat("+eax", n) + "];",
+        "float x; mov eax, x" + repeat("+x", n) + ";",
+        repeat("/*", n) + "\nfloat x;",
+    };
+    for (const std::string& text : texts) {
+        bool failed = false;
+        qmtest::RunWithStack(512 * 1024, [&] { failed = Assemble(text.c_str())->IsCompileFailed(); });
+        EXPECT_TRUE(failed) << text.substr(0, 40);
+    }
 }
 
 TEST(AsmHostileSize, AMillionLabelsAndJumpsAssemble)

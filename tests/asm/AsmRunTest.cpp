@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/SoundProcessData.h"
+#include "asm/SoundProcessData.h"
 #include "tests/asm/AsmCompileUtil.h"
 #include "tests/support/RunAsmCode.h"
 

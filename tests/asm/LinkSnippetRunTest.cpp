@@ -3,10 +3,10 @@
 
 #include "CodeBytes.h"
 #include "asm/BuiltinSnippets.h"
+#include "asm/DataBlockLayout.h"
+#include "asm/SoundProcessData.h"
 #include "platform/ExecutableMemory.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
-#include "sound/SoundProcessData.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,6 @@ constexpr int kDestination = kSource + 64;
 constexpr int kScratch = kDestination + 32; // an input's slot + 32
 constexpr int kBlockSize = kScratch + 32;
 
-// One connector type per kind: float, double, boolean.
-constexpr int kTypeOfKind[] = {5, 46, 25};
 constexpr const char* kKindName[] = {"float", "double", "boolean"};
 constexpr DWORD kTrue = 0xFFFFFFFF;
 
@@ -116,10 +114,8 @@ TEST(LinkSnippetRun, LoadAndStoreConvertBetweenEveryPairOfKinds)
             CSoundProcessData data;
             ASSERT_TRUE(data.Allocate(kBlockSize));
             WriteValue(data, kSource, from, kFirst);
-            const int source = kTypeOfKind[from];
-            const int destination = kTypeOfKind[to];
-            RunRoutine(Concatenate({StageBytes(*GetLinkLoadCode(source, destination, kSource, kScratch), 1),
-                                    StageBytes(*GetLinkStoreCode(destination, kDestination), 1)}),
+            RunRoutine(Concatenate({StageBytes(*GetLinkLoadCode(from, to, kSource, kScratch), 1),
+                                    StageBytes(*GetLinkStoreCode(to, kDestination), 1)}),
                        data);
             EXPECT_EQ(ReadValue(data, kDestination, to), Converted(kFirst, from, to));
         }
@@ -135,11 +131,9 @@ TEST(LinkSnippetRun, MergeAddsOrOrsTheConvertedValue)
             ASSERT_TRUE(data.Allocate(kBlockSize));
             WriteValue(data, kSource, from, kFirst);
             WriteValue(data, kSecondSource, from, kSecond);
-            const int source = kTypeOfKind[from];
-            const int destination = kTypeOfKind[to];
-            RunRoutine(Concatenate({StageBytes(*GetLinkLoadCode(source, destination, kSource, kScratch), 1),
-                                    StageBytes(*GetLinkMergeCode(source, destination, kSecondSource, kScratch), 1),
-                                    StageBytes(*GetLinkStoreCode(destination, kDestination), 1)}),
+            RunRoutine(Concatenate({StageBytes(*GetLinkLoadCode(from, to, kSource, kScratch), 1),
+                                    StageBytes(*GetLinkMergeCode(from, to, kSecondSource, kScratch), 1),
+                                    StageBytes(*GetLinkStoreCode(to, kDestination), 1)}),
                        data);
             const Lanes a = Converted(kFirst, from, to);
             const Lanes b = Converted(kSecond, from, to);

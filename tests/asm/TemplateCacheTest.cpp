@@ -11,16 +11,10 @@
 
 namespace {
 
-// Connector types of the cases.
-constexpr int kStream = 39;
-constexpr int kPoly = 5;
-constexpr int kMono = 6;
-constexpr int kPolyBoolean = 25;
-constexpr int kMonoBoolean = 31;
-constexpr int kStreamBoolean = 44;
-constexpr int kStreamDouble = 45;
-constexpr int kPolyDouble = 46;
-constexpr int kMonoDouble = 47;
+// The stream value kinds of the cases.
+constexpr int kFloat = StreamValueFloat;
+constexpr int kDouble = StreamValueDouble;
+constexpr int kBoolean = StreamValueBoolean;
 
 TEST(TemplateCache, ATextIsCompiledOnceAndEveryUserGetsItsOwnClone)
 {
@@ -129,21 +123,6 @@ TEST(BuiltinSnippets, ProbeTextIsItsPiecesInOrder)
     EXPECT_EQ(probe.substr(probe.size() - tail.size()), tail);
 }
 
-TEST(BuiltinSnippets, StreamValueKinds)
-{
-    const std::pair<int, int> cases[] = {
-        {kStream, 0},      {kPoly, 0},
-        {kMono, 0},        {28, 0},
-        {34, 0},           {2, 0},
-        {45, 1},           {46, 1},
-        {47, 1},           {48, 1},
-        {kPolyBoolean, 2}, {kMonoBoolean, 2},
-        {44, 2},           {15, 0} /* Boolean, not a stream */,
-    };
-    for (auto [type, kind] : cases)
-        EXPECT_EQ(GetStreamValueKind(type), kind) << type;
-}
-
 // The snippet that a link function chose, seen through its bytes.
 void ExpectSnippet(const CAsmCode& link, int id, int ioOffset, int tmpOffset)
 {
@@ -161,32 +140,30 @@ TEST(BuiltinSnippets, LinkSnippetSelection)
         int load;
     };
     const Case cases[] = {
-        {kPolyDouble, kPoly, 13},         {kPoly, kStreamBoolean, 12},
-        {kMonoBoolean, kMonoDouble, 17},  {kStream, kMono, 10},
-        {kMono, kStreamDouble, 11},       {kStreamDouble, kPolyDouble, 14},
-        {kMonoDouble, kPolyBoolean, 15},  {kStreamBoolean, kStream, 16},
-        {kPolyBoolean, kMonoBoolean, 18},
+        {kDouble, kFloat, 13},   {kFloat, kBoolean, 12}, {kBoolean, kDouble, 17},
+        {kFloat, kFloat, 10},    {kFloat, kDouble, 11},  {kDouble, kDouble, 14},
+        {kDouble, kBoolean, 15}, {kBoolean, kFloat, 16}, {kBoolean, kBoolean, 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.load);
         ExpectSnippet(*GetLinkLoadCode(c.source, c.destination, 12608, 12672), c.load, 12608, 12672);
         ExpectSnippet(*GetLinkMergeCode(c.source, c.destination, 12608, 12672), c.load + 10, 12608, 12672);
     }
-    ExpectSnippet(*GetLinkStoreCode(kStreamDouble, 12640), 31, 12640, 0);
-    ExpectSnippet(*GetLinkStoreCode(kPolyBoolean, 12640), 32, 12640, 0);
-    ExpectSnippet(*GetLinkStoreCode(kMono, 12640), 30, 12640, 0);
+    ExpectSnippet(*GetLinkStoreCode(kDouble, 12640), 31, 12640, 0);
+    ExpectSnippet(*GetLinkStoreCode(kBoolean, 12640), 32, 12640, 0);
+    ExpectSnippet(*GetLinkStoreCode(kFloat, 12640), 30, 12640, 0);
 }
 
 TEST(BuiltinSnippets, ScratchIsNeededOnlyBetweenKinds)
 {
-    std::unique_ptr<CAsmCode> same = GetLinkLoadCode(kStream, kPoly, 12608, -1);
+    std::unique_ptr<CAsmCode> same = GetLinkLoadCode(kFloat, kFloat, 12608, -1);
     EXPECT_EQ(same->FindVariable("tmp"), nullptr);
     EXPECT_EQ(same->FindVariable("io")->GetDataOffset(), 12608u);
-    EXPECT_NO_THROW(GetLinkMergeCode(kStreamDouble, kMonoDouble, 12608, -1));
+    EXPECT_NO_THROW(GetLinkMergeCode(kDouble, kDouble, 12608, -1));
 
     for (auto get : {&GetLinkLoadCode, &GetLinkMergeCode}) {
         try {
-            get(kStream, kStreamDouble, 12608, -32);
+            get(kFloat, kDouble, 12608, -32);
             ADD_FAILURE() << "no exception";
         } catch (const CTextException& e) {
             EXPECT_EQ(e.GetText(), "Unexpected stream type difference");

@@ -1,10 +1,10 @@
 #include "asm/EngineServices.h"
+#include "asm/SoundProcessData.h"
 #include "asm/VarArray.h"
 #include "asm/VarConnector.h"
 #include "asm/VarMemRef.h"
 #include "asm/VarScalar.h"
 #include "platform/MessageBox.h"
-#include "sound/SoundProcessData.h"
 
 #include <gtest/gtest.h>
 

@@ -256,7 +256,7 @@ TEST(DspOperands, CastOfARegisterToDoubleFreesIt)
         CDspTranslator::PushItem(CDspTranslator::AllocateRegister(VT_FLOAT));
     CDspTranslator::AddCast(0, VT_DOUBLE, false);
     EXPECT_EQ(
-        CDspTranslator::State().code,
+        CDspTranslator::State().code.Text(),
         "\r\n// -> Cast operand to double \r\ncvtps2pd xmm3,xmm2;\r\nmovhlps xmm4,xmm2;\r\ncvtps2pd xmm4,xmm4;\r\n");
     EXPECT_EQ(CDspTranslator::PeekItem(0).GetName(2), "xmm4");
     EXPECT_TRUE(CDspTranslator::State().freeRegisters[2]);
@@ -286,7 +286,7 @@ TEST(DspOperands, BitwiseCastsRelabelTheLanes)
         CDspTranslator::ResetState();
         CDspTranslator::PushItem(CDspStackItem::Variable(c.from, "v"));
         CDspTranslator::AddCast(0, c.to, true);
-        EXPECT_EQ(CDspTranslator::State().code, c.code) << c.from << " to " << c.to;
+        EXPECT_EQ(CDspTranslator::State().code.Text(), c.code) << c.from << " to " << c.to;
         EXPECT_EQ(CDspTranslator::PeekItem(0).GetType(), c.type) << c.from << " to " << c.to;
     }
     // Constants keep their type and value.
@@ -295,7 +295,7 @@ TEST(DspOperands, BitwiseCastsRelabelTheLanes)
     CDspTranslator::AddCast(0, VT_INT, false);
     EXPECT_EQ(CDspTranslator::PeekItem(0).GetType(), VT_DOUBLE);
     EXPECT_EQ(CDspTranslator::PeekItem(0).GetValue(), 2.5);
-    EXPECT_EQ(CDspTranslator::State().code, "");
+    EXPECT_EQ(CDspTranslator::State().code.Text(), "");
     CDspTranslator::ResetState();
 }
 

@@ -14,8 +14,8 @@
 
 #include "asm/AsmCode.h"
 #include "asm/CAsmCompiler.h"
+#include "asm/SoundProcessData.h"
 #include "dspcode/CDspTranslator.h"
-#include "sound/SoundProcessData.h"
 #include "tests/support/RunAsmCode.h"
 
 namespace dsptest {

@@ -19,9 +19,9 @@ protected:
     void SetUp() override { CDspTranslator::ResetState(); }
     void TearDown() override { CDspTranslator::ResetState(); }
 
-    static std::string Code() { return CDspTranslator::State().code.Str(); }
-    static std::size_t DeclarationCount() { return CDspTranslator::State().declarations.size(); }
-    static const CDspDeclaration& Declaration(std::size_t i) { return *CDspTranslator::State().declarations.at(i); }
+    static std::string Code() { return CDspTranslator::State().code.Text(); }
+    static std::size_t DeclarationCount() { return CDspTranslator::State().declarations.Count(); }
+    static const CDspDeclaration& Declaration(std::size_t i) { return CDspTranslator::State().declarations.At(i); }
     static CDspStackItem PushRegister(DspValueType type)
     {
         const CDspStackItem item = CDspTranslator::AllocateRegister(type);
@@ -57,14 +57,14 @@ TEST_F(DspTranslatorState, TheDeepestRegisterItemIsSpilled)
     CDspTranslator::PushItem(ninth);
 
     // While "__f_st1" is on the stack the next spill takes "__f_st2".
-    CDspTranslator::State().code.Empty();
+    CDspTranslator::State().code.Clear();
     EXPECT_EQ(CDspTranslator::AllocateRegister(VT_FLOAT).GetName(0), "xmm1");
     EXPECT_EQ(Code(), "movaps __f_st2,xmm1;\r\n");
     EXPECT_EQ(DeclarationCount(), 2u);
 
     // Once nothing names "__f_st1" it is taken again, without a new declaration.
     CDspTranslator::RemoveItem(8);
-    CDspTranslator::State().code.Empty();
+    CDspTranslator::State().code.Clear();
     EXPECT_EQ(CDspTranslator::AllocateRegister(VT_FLOAT).GetName(0), "xmm2");
     EXPECT_EQ(Code(), "movaps __f_st1,xmm2;\r\n");
     EXPECT_EQ(DeclarationCount(), 2u);

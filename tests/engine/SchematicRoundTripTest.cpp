@@ -15,7 +15,7 @@
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
 #include "model/Link.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "platform/Process.h"

@@ -5,8 +5,8 @@
 
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
+#include "model/MonoSoundProcess.h"
 #include "sound/AudioOutputProcessing.h"
-#include "sound/MonoSoundProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // voices, relinks and all-sound-off keep or clear them, and value outputs
 // reach every voice, also while another thread starts and frees voices.
 
+#include "asm/DataBlockLayout.h"
 #include "engine/Synth.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -10,7 +11,6 @@
 #include "model/InstCustom.h"
 #include "model/ModuleContents.h"
 #include "model/RunMode.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/InstVoicesToPoly.h"
 #include "sound/StreamEngine.h"
 #include "sound/streams/InstStreamPolyToMono.h"

@@ -5,14 +5,14 @@
 #include "ModelFixture.h"
 #include "../support/StreamCodeFakes.h"
 
+#include "asm/DataBlockLayout.h"
+#include "asm/RoutineLinker.h"
 #include "model/ConnectorStreamData.h"
 #include "model/InstAllOut.h"
+#include "model/MonoSoundProcess.h"
 #include "platform/ExecutableMemory.h"
 #include "platform/TextException.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
-#include "sound/MonoSoundProcess.h"
-#include "sound/RoutineLinker.h"
 
 #include <cstring>
 #include <string>

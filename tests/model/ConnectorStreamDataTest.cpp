@@ -6,11 +6,11 @@
 
 #include "model/ConnectorStreamData.h"
 #include "platform/TextException.h"
-#include "sound/DataBlockLayout.h"
+#include "asm/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
-#include "sound/MonoSoundProcess.h"
+#include "model/MonoSoundProcess.h"
 #include "platform/ExecutableMemory.h"
-#include "sound/RoutineLinker.h"
+#include "asm/RoutineLinker.h"
 
 #include <cstring>
 
@@ -47,6 +47,21 @@ public:
     }
     CConnectorIn* In() { return GetInput(0); }
 };
+
+TEST(StreamPrecision, DoubleAndBooleanStreamsHaveKindsOfTheirOwn)
+{
+    const std::pair<int, int> cases[] = {
+        {ctStream, 0},        {ctPoly, 0},
+        {ctMono, 0},          {ctMono4, 0},
+        {ctMonoInt, 0},       {ctFloat, 0},
+        {ctStreamDouble, 1},  {ctPolyDouble, 1},
+        {ctMonoDouble, 1},    {ctMono4Double, 1},
+        {ctPolyBoolean, 2},   {ctMonoBoolean, 2},
+        {ctStreamBoolean, 2}, {ctBoolean, 0} /* Boolean, not a stream */,
+    };
+    for (auto [type, kind] : cases)
+        EXPECT_EQ(StreamPrecision(type), kind) << type;
+}
 
 class ConnectorStreamDataTest : public ModelTest {
 protected:

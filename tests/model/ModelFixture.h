@@ -13,7 +13,7 @@
 #include "model/InstCustom.h"
 #include "model/Link.h"
 #include "model/ModelPreferences.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 

@@ -276,6 +276,26 @@ TEST(GdiplusClip, ClipsReplaceIntersectAndRestore)
     EXPECT_EQ(canvas.graphics.SetClip(&unclipped, CombineModeXor), NotImplemented);
 }
 
+// What drawing can reach: the surface, within the clip, in the world
+// coordinates of the moment.
+TEST(GdiplusClip, VisibleClipBoundsAreTheClipsWithinTheSurface)
+{
+    Canvas canvas(20, 10);
+    RectF bounds;
+    EXPECT_EQ(canvas.graphics.GetVisibleClipBounds(&bounds), Ok);
+    EXPECT_TRUE(bounds.Equals(RectF(0, 0, 20, 10)));
+    canvas.graphics.SetClip(RectF(15, 2, 10, 4));
+    canvas.graphics.GetVisibleClipBounds(&bounds);
+    EXPECT_TRUE(bounds.Equals(RectF(15, 2, 5, 4)));
+    canvas.graphics.TranslateTransform(-5, 1);
+    canvas.graphics.GetVisibleClipBounds(&bounds);
+    EXPECT_TRUE(bounds.Equals(RectF(20, 1, 5, 4)));
+    canvas.graphics.ResetClip();
+    canvas.graphics.GetVisibleClipBounds(&bounds);
+    EXPECT_TRUE(bounds.Equals(RectF(5, -1, 20, 10)));
+    EXPECT_EQ(canvas.graphics.GetVisibleClipBounds(nullptr), InvalidParameter);
+}
+
 TEST(GdiplusImage, ColourMatrixAndCachedCopies)
 {
     // Grey: every colour channel the mean of the three; alpha halved; over white.

@@ -7,7 +7,7 @@
 
 #include "engine/TimedEventValue.h"
 #include "model/ComponentFactory.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <vector>
 

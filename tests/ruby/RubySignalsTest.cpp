@@ -61,12 +61,17 @@ std::vector<struct sigaction> Dispositions()
     return actions;
 }
 
+// Linux's SA_RESTORER, which the C library sets on every disposition it
+// installs and does not declare.
+constexpr int kLibraryFlags = 0x04000000;
+
 void ExpectSameDispositions(const std::vector<struct sigaction>& before, const std::vector<struct sigaction>& after)
 {
     for (std::size_t i = 0; i < before.size(); ++i) {
         SCOPED_TRACE(strsignal(kWatchedSignals[i]));
         EXPECT_EQ(reinterpret_cast<void*>(before[i].sa_sigaction), reinterpret_cast<void*>(after[i].sa_sigaction));
-        EXPECT_EQ(before[i].sa_flags, after[i].sa_flags);
+        // Only the flags a caller chooses count.
+        EXPECT_EQ(before[i].sa_flags & ~kLibraryFlags, after[i].sa_flags & ~kLibraryFlags);
     }
 }
 

@@ -1,9 +1,9 @@
 #include "asm/CrashRecord.h"
+#include "asm/DataBlockLayout.h"
+#include "asm/SoundProcessData.h"
 #include "platform/DebugOutput.h"
 #include "platform/ExecutableMemory.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
-#include "sound/SoundProcessData.h"
 
 #include "tests/support/Valgrind.h"
 

@@ -6,10 +6,10 @@
 
 #include "StreamTestFixture.h"
 
+#include "asm/SoundProcessData.h"
+#include "model/PolyInitInfo.h"
 #include "sound/InstStreamEnvelope.h"
-#include "sound/PolyInitInfo.h"
 #include "sound/PolyStreamEndPoint.h"
-#include "sound/SoundProcessData.h"
 
 #include <algorithm>
 #include <set>

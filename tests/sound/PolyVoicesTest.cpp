@@ -7,9 +7,9 @@
 #include "PolyTestFixture.h"
 
 #include "asm/Disassembler.h"
+#include "model/PolyInitInfo.h"
 #include "sound/InstStreamEnvelope.h"
 #include "sound/NoteFrequencyTable.h"
-#include "sound/PolyInitInfo.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 
 #include "StatefulStreamFixture.h"
 
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include "sound/streams/InstStreamCounter.h"
 #include "sound/streams/InstStreamDelay.h"

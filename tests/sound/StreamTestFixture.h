@@ -15,12 +15,12 @@
 #include <gtest/gtest.h>
 #include "../support/StreamCodeFakes.h"
 
+#include "asm/DataBlockLayout.h"
+#include "asm/RoutineLinker.h"
+#include "model/MonoSoundProcess.h"
 #include "platform/ExecutableMemory.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
 #include "sound/InstStreamBase.h"
-#include "sound/MonoSoundProcess.h"
-#include "sound/RoutineLinker.h"
 #include "sound/devices/InstStreamVstInput.h"
 #include "sound/devices/InstStreamVstOutput.h"
 

@@ -6,8 +6,8 @@
 #include "PolyTestFixture.h"
 
 #include "model/ComponentFactory.h"
-#include "model/PrimitiveSymbol.h"
 #include "model/RunMode.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "sound/streams/InstStreamMonoToPoly.h"
 
 #include <cmath>

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "asm/AsmCode.h"
+#include "asm/DataBlockLayout.h"
+#include "asm/SoundProcessData.h"
 #include "platform/ExecutableMemory.h"
-#include "sound/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
-#include "sound/SoundProcessData.h"
 
 namespace qmtest {
 

@@ -9,8 +9,8 @@
 #include "asm/AsmCode.h"
 #include "asm/BuiltinSnippets.h"
 #include "asm/CAsmCompiler.h"
+#include "asm/StreamCodeTemplates.h"
 #include "model/ModelEngine.h"
-#include "sound/StreamCodeTemplates.h"
 #include "sound/StreamEngine.h"
 #include "sound/Voices.h"
 

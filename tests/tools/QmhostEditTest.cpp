@@ -79,9 +79,12 @@ private:
     std::string m_display;
 };
 
+// Editors that draw with OpenGL get Mesa's rasteriser without a code
+// generator: llvmpipe's generated code crashes under qemu user emulation,
+// where make.sh runs 32-bit programs on kernels that refuse them.
 std::string Qmhost(const TestXServer& x, const std::string& arguments)
 {
-    return "DISPLAY=" + x.Display() + " " + QMHOST + " edit " + arguments;
+    return "DISPLAY=" + x.Display() + " GALLIUM_DRIVER=softpipe " + QMHOST + " edit " + arguments;
 }
 
 // Every pixel of the image against the reference; the actual image stays

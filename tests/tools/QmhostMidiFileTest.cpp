@@ -166,4 +166,131 @@ TEST(QmhostMidiFile, TracksWithEventsTheFormatDoesNotAllowAreErrors)
     }
 }
 
+// The events of a file as bytes, read under the name "song.mid".
+std::vector<CMidiFileEvent> ParseBytes(const std::vector<std::uint8_t>& bytes)
+{
+    return CMidiFile::Parse(bytes.data(), bytes.size(), "song.mid");
+}
+
+// Each event's time and its first two bytes: the status and the note.
+struct TimedNote {
+    double seconds;
+    int status, note;
+    bool operator==(const TimedNote&) const = default;
+};
+std::vector<TimedNote> Notes(const std::vector<CMidiFileEvent>& events)
+{
+    std::vector<TimedNote> notes;
+    for (const CMidiFileEvent& e : events)
+        notes.push_back({e.seconds, e.bytes[0], e.bytes[1]});
+    return notes;
+}
+
+void PrintTo(const TimedNote& n, std::ostream* os)
+{
+    *os << n.seconds << " s " << n.status << "/" << n.note;
+}
+
+// Tracks that start late, and events at the same tick in several tracks:
+// time order, and of the same tick the earlier track's first. At 480 ticks
+// per quarter and 120 quarters a minute a tick is 1/960 second.
+TEST(QmhostMidiFile, TracksMergeInTimeOrderWhenTheyStartLate)
+{
+    const std::vector<std::uint8_t> file =
+        SmfFile(1, 480,
+                {SmfTrack().Event(0, {0x90, 1, 100}).Event(240, {0x90, 2, 100}).Event(480, {0x90, 3, 100}).End(),
+                 SmfTrack().Event(480, {0x91, 4, 100}).End(),                              // starts at tick 480
+                 SmfTrack().Event(240, {0x92, 5, 100}).Event(960, {0x92, 6, 100}).End()}); // 240 and 1200
+    const std::vector<TimedNote> expected{
+        {0.0, 0x90, 1}, {0.25, 0x90, 2}, {0.25, 0x92, 5}, {0.5, 0x91, 4}, {0.75, 0x90, 3}, {1.25, 0x92, 6},
+    };
+    EXPECT_EQ(Notes(ParseBytes(file)), expected);
+}
+
+// A tempo change in any track times the events of every track after it,
+// those of tracks before it included.
+TEST(QmhostMidiFile, TempoChangesInALaterTrackTimeEveryTrack)
+{
+    const std::vector<std::uint8_t> file =
+        SmfFile(1, 480,
+                {SmfTrack().Event(0, {0x90, 1, 100}).Event(960, {0x90, 2, 100}).Event(960, {0x90, 3, 100}).End(),
+                 SmfTrack()
+                     .Event(480, {0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40})
+                     .Event(960, {0xFF, 0x58, 0x04, 3, 2, 24, 8})
+                     .End()});
+    // Ticks 0 and 480 at half a second a quarter, then a second a quarter.
+    const std::vector<TimedNote> expected{{0.0, 0x90, 1}, {0.5 + 1.0, 0x90, 2}, {0.5 + 3.0, 0x90, 3}};
+    EXPECT_EQ(Notes(ParseBytes(file)), expected);
+}
+
+// Meta and system exclusive events of 128 bytes and more have lengths of
+// two bytes; the notes after them are read whole.
+TEST(QmhostMidiFile, LongMetaAndSystemExclusiveEventsAreSkippedWhole)
+{
+    SmfTrack track;
+    track.Event(0, {0x90, 1, 100});
+    track.bytes.insert(track.bytes.end(), {0x00, 0xFF, 0x01, 0x81, 0x48}); // a text of 200 bytes
+    track.bytes.insert(track.bytes.end(), 200, 'x');
+    track.bytes.insert(track.bytes.end(), {0x00, 0xF0, 0x82, 0x2C}); // system exclusive of 300 bytes
+    track.bytes.insert(track.bytes.end(), 299, 0x11);
+    track.bytes.push_back(0xF7);
+    track.Event(480, {0x90, 2, 100}).Event(480, {0x80, 2, 0}).End();
+    const std::vector<TimedNote> expected{{0.0, 0x90, 1}, {0.5, 0x90, 2}, {1.0, 0x80, 2}};
+    EXPECT_EQ(Notes(ParseBytes(SmfFile(0, 480, {track}))), expected);
+}
+
+// A tempo event takes its first three bytes as microseconds per quarter
+// note; one with fewer, or with a tempo of 0, changes nothing.
+TEST(QmhostMidiFile, TempoEventsWithoutATempoChangeNothing)
+{
+    const struct {
+        const char* what;
+        SmfTrack track;
+        double seconds; // of the note at tick 480
+    } cases[] = {
+        {"three bytes", SmfTrack().Event(0, {0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40}), 1.0},
+        {"four bytes", SmfTrack().Event(0, {0xFF, 0x51, 0x04, 0x0F, 0x42, 0x40, 0x7F}), 1.0},
+        {"two bytes", SmfTrack().Event(0, {0xFF, 0x51, 0x02, 0x0F, 0x42}), 0.5},
+        {"none", SmfTrack().Event(0, {0xFF, 0x51, 0x00}), 0.5},
+        {"tempo 0", SmfTrack().Event(0, {0xFF, 0x51, 0x03, 0x00, 0x00, 0x00}), 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmfTrack track = c.track;
+        track.Event(480, {0x90, 1, 100}).End();
+        const std::vector<TimedNote> expected{{c.seconds, 0x90, 1}};
+        EXPECT_EQ(Notes(ParseBytes(SmfFile(0, 480, {track}))), expected);
+    }
+}
+
+// An event's time counts from the start of the map's segment it lies in:
+// the last tempo change or time signature before it, whose own time is a
+// double. Seconds per tick are the tempo over (ticks per quarter * 10^6)
+// in extended precision (64-bit mantissa), the sum rounded to double once.
+// The expected times were computed by that rule with numpy's 80-bit long
+// double; a plain double computation gives 17 and 3001 one unit more in the
+// last place, a map without the time signature gives 1102 one unit less.
+TEST(QmhostMidiFile, TimesCountFromTheLastTempoChangeOrTimeSignatureInExtendedPrecision)
+{
+    SmfTrack conductor;
+    conductor
+        .Event(0, {0xFF, 0x51, 0x03, 0x06, 0x8A, 0x1B})    // 428,571 us per quarter
+        .Event(1001, {0xFF, 0x58, 0x04, 3, 2, 24, 8})      // 3/4 at tick 1001
+        .Event(2000, {0xFF, 0x51, 0x03, 0x0B, 0x71, 0xB0}) // 750,000 us at tick 3001
+        .End();
+    SmfTrack notes;
+    notes.Event(17, {0x90, 1, 100})
+        .Event(1102 - 17, {0x90, 2, 100})
+        .Event(3001 - 1102, {0x90, 3, 100})
+        .Event(9, {0x90, 4, 100})
+        .End();
+    const std::vector<TimedNote> expected{
+        {0x1.f15ef558dd10ep-7, 0x90, 1}, // tick 17
+        {0x1.f7c55b53e3acfp-1, 0x90, 2}, // tick 1102
+        {0x1.56f89910dd9ddp+1, 0x90, 3}, // tick 3001
+        {0x1.58c565ddaa6aap+1, 0x90, 4}, // tick 3010
+    };
+    EXPECT_EQ(Notes(ParseBytes(SmfFile(1, 480, {conductor, notes}))), expected);
+}
+
 } // namespace

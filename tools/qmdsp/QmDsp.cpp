@@ -16,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "asm/AsmCode.h"
 #include "dspcode/CDspTranslator.h"
@@ -45,6 +46,20 @@ void ReportStop(const char* name, const std::string& text, std::size_t offset)
         lineEnd = text.size();
     std::fprintf(stderr, "qmdsp: %s:%zu:%zu: does not parse from here: %s\n", name, line, offset - lineStart + 1,
                  text.substr(offset, lineEnd - offset).c_str());
+}
+
+// The text up to its first zero byte, without its carriage returns, in
+// runs rather than byte by byte: the text of a long program is hundreds
+// of megabytes.
+void PrintWithoutCarriageReturns(const char* text)
+{
+    while (*text) {
+        const std::size_t run = std::strcspn(text, "\r");
+        std::fwrite(text, 1, run, stdout);
+        text += run;
+        if (*text == '\r')
+            ++text;
+    }
 }
 
 } // namespace
@@ -81,21 +96,19 @@ int main(int argc, char** argv)
         source.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
-    const CString text = CDspTranslator::Translate(CString(source));
+    const CString sourceText(std::move(source));
+    const CString text = CDspTranslator::Translate(sourceText);
     if (!CDspTranslator::GetErrorText().IsEmpty()) {
         std::fprintf(stderr, "qmdsp: translation failed: %s\n", CDspTranslator::GetErrorText().GetString());
         return 1;
     }
     if (CDspTranslator::GetStopOffset() >= 0) {
-        ReportStop(path && std::strcmp(path, "-") != 0 ? path : "<stdin>", source,
+        ReportStop(path && std::strcmp(path, "-") != 0 ? path : "<stdin>", sourceText.Str(),
                    static_cast<std::size_t>(CDspTranslator::GetStopOffset()));
         return 1;
     }
     if (assemble)
         return PrintAssembledCode(text, target);
-    for (const char* c = text.GetString(); *c; ++c) {
-        if (*c != '\r')
-            std::putchar(*c);
-    }
+    PrintWithoutCarriageReturns(text.GetString());
     return 0;
 }

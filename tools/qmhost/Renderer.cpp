@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -36,7 +37,12 @@ CRenderer::CRenderer(AEffect& effect, CHostCallback& host) : m_effect(effect), m
 
 std::int64_t CRenderer::SampleOf(double seconds, double sampleRate)
 {
-    return std::llround(seconds * sampleRate);
+    // A MIDI file's times reach far past what 64-bit samples count; such a
+    // time is the last sample, which no render reaches.
+    const double sample = seconds * sampleRate;
+    if (!(sample < 0x1p63))
+        return std::numeric_limits<std::int64_t>::max();
+    return std::llround(sample);
 }
 
 VstIntPtr CRenderer::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)

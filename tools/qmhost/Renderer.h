@@ -36,7 +36,8 @@ public:
     void Render(std::int64_t frames, CWavFile* input, const std::vector<CMidiFileEvent>& midi, CWavFile& output,
                 const std::vector<CParameterChange>& changes = {});
 
-    // The sample at which an event at this time falls.
+    // The sample at which an event at this time falls; times beyond the
+    // 64-bit range fall on its last sample.
     static std::int64_t SampleOf(double seconds, double sampleRate);
 
 private:

@@ -1,11 +1,11 @@
 #include "components/data/adaptive/InstAllChanged.h"
 
-#include "components/data/ArchiveLists.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
 #include "platform/Archive.h"
+#include "platform/ArchiveLists.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "components/data/arrays/InstAllArrayBuilder.h"
 
-#include "components/data/GrowingBody.h"
+#include "components/data/InstGrowing.h"
 #include "drawing/DrawText.h"
 #include "drawing/SymbolPieces.h"
 #include "model/ComponentFactory.h"
@@ -8,7 +8,7 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
 
 #include <algorithm>
@@ -28,6 +28,8 @@ constexpr int kMostElements = 4096;
 constexpr short kBuilderInputColumn = 0;
 constexpr short kSplitOutputColumn = 6;
 constexpr short kArrayRow = 3;
+// The rectangle's height in rows however short the lists.
+constexpr int kLeastRows = 1;
 
 short PinRow(int index)
 {
@@ -213,14 +215,6 @@ void DrawTabs(Gdiplus::Graphics& g, const PointF& position, float zoom, int coun
     }
 }
 
-RectF ComponentRect(CInst& component, float zoom)
-{
-    const int rows = std::max({component.GetInputCount() + 1, component.GetOutputCount() + 1, 1});
-    return Pixels(RectF(static_cast<float>(component.GetX()) - 1.0f, static_cast<float>(component.GetY()), 8.0f,
-                        1.0f + 2.0f * static_cast<float>(rows)),
-                  zoom);
-}
-
 } // namespace
 
 int ElementTypeOfArray(int arrayType)
@@ -246,7 +240,8 @@ int ArrayTypeOfElement(int elementType)
 // ---- Builder ----------------------------------------------------------------------------
 
 CInstAllArrayBuilder::CInstAllArrayBuilder(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInst(static_cast<short>(GetCurrentTypeId(typeId)), engine, parent, x, y), m_elementType(ctTemplate)
+    : CInstGrowing(static_cast<short>(GetCurrentTypeId(typeId)), engine, parent, x, y, kLeastRows),
+      m_elementType(ctTemplate)
 {
     if (GetInputCount() == 0)
         AddInput(std::make_unique<CConnectorIn>(this, 0, kBuilderInputColumn, PinRow(0)));
@@ -270,27 +265,7 @@ std::vector<int> CInstAllArrayBuilder::GetAllowedOutputTypes(short)
     return ArrayTypes();
 }
 
-RectF CInstAllArrayBuilder::GetRect(float zoom)
-{
-    return ComponentRect(*this, zoom);
-}
-
-RectF CInstAllArrayBuilder::GetLabelRect(const PointF& position)
-{
-    return GrowingComponentLabelRect(position);
-}
-
-void CInstAllArrayBuilder::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int)
-{
-    if (zoom == 0.0f)
-        return;
-    DrawGrowingBody(*this, g, position, zoom, m_symbol ? m_symbol->GetTitle() : GetName());
-    DrawIndexTabs(g, position, zoom);
-    DrawConnectorsAt(g, position, zoom, false);
-    DrawLabel(g, position, zoom);
-}
-
-void CInstAllArrayBuilder::DrawIndexTabs(Gdiplus::Graphics& g, const PointF& position, float zoom)
+void CInstAllArrayBuilder::DrawInside(Gdiplus::Graphics& g, const PointF& position, float zoom)
 {
     DrawTabs(g, position, zoom, GetInputCount() - 1, true, position.X, 1.3f);
 }
@@ -432,7 +407,7 @@ void CInstAllArrayBuilder::LoadData(CArchive& ar, WORD version)
 // ---- Split ------------------------------------------------------------------------------
 
 CInstAllArraySplit::CInstAllArraySplit(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInst(typeId, engine, parent, x, y), m_elementType(ctTemplate)
+    : CInstGrowing(typeId, engine, parent, x, y, kLeastRows), m_elementType(ctTemplate)
 {
     if (GetInputCount() == 0)
         AddInput(std::make_unique<CConnectorIn>(this, 0, 0, kArrayRow));
@@ -454,27 +429,7 @@ std::vector<int> CInstAllArraySplit::GetAllowedOutputTypes(short)
     return ElementTypes();
 }
 
-RectF CInstAllArraySplit::GetRect(float zoom)
-{
-    return ComponentRect(*this, zoom);
-}
-
-RectF CInstAllArraySplit::GetLabelRect(const PointF& position)
-{
-    return GrowingComponentLabelRect(position);
-}
-
-void CInstAllArraySplit::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int)
-{
-    if (zoom == 0.0f)
-        return;
-    DrawGrowingBody(*this, g, position, zoom, m_symbol ? m_symbol->GetTitle() : GetName());
-    DrawIndexTabs(g, position, zoom);
-    DrawConnectorsAt(g, position, zoom, false);
-    DrawLabel(g, position, zoom);
-}
-
-void CInstAllArraySplit::DrawIndexTabs(Gdiplus::Graphics& g, const PointF& position, float zoom)
+void CInstAllArraySplit::DrawInside(Gdiplus::Graphics& g, const PointF& position, float zoom)
 {
     // The split's symbol is 8 wide from x - 1: the tabs end 2 short of it.
     DrawTabs(g, position, zoom, GetOutputCount() - 1, false, position.X + kBodyWidth, 0.2f);

@@ -16,7 +16,7 @@
 // The element type follows the links until the user picks one; linked
 // types that disagree leave every type as it was.
 
-#include "model/Inst.h"
+#include "components/data/InstGrowing.h"
 
 #include <memory>
 #include <vector>
@@ -29,7 +29,7 @@ class CConnectorOut;
 int ElementTypeOfArray(int arrayType);
 int ArrayTypeOfElement(int elementType);
 
-class CInstAllArrayBuilder : public CInst {
+class CInstAllArrayBuilder : public CInstGrowing {
 public:
     CInstAllArrayBuilder(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstAllArrayBuilder() override;
@@ -42,15 +42,11 @@ public:
     void OnOutputLinksChanged(short index) override;
     void SetInputType(short index, int type) override;
     void SetOutputType(short index, int type) override;
-    RectF GetRect(float zoom) override;
-    RectF GetLabelRect(const PointF& position) override;
     CConnectorIn* GetInputForLink(short index) override;
     bool CanChangeOutputType(short /*index*/) override { return true; }
     bool CanChangeInputType(short /*index*/) override { return true; }
     std::vector<int> GetAllowedInputTypes(short index) override;
     std::vector<int> GetAllowedOutputTypes(short index) override;
-    // The body, its title, one numbered tab per element, the connectors.
-    void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
 
     // The values of every input but the spare one, in index order.
     IntArray* R2L_GetIntArray(int id, short index) override;
@@ -59,7 +55,6 @@ public:
     // Passes each new id on once.
     void L2R_TriggerId(int id, short index) override;
 
-    void DrawIndexTabs(Gdiplus::Graphics& g, const PointF& position, float zoom);
     void GrowInputs();
     void TrimInputs();
     void ResolveElementType();
@@ -67,6 +62,10 @@ public:
     int GetElementType() const { return m_elementType; }
     bool IsTypeFixed() const { return m_typeFixed; }
     std::size_t GetReserveCount() const { return m_reserve.size(); }
+
+protected:
+    // One numbered tab per element.
+    void DrawInside(Gdiplus::Graphics& g, const PointF& position, float zoom) override;
 
 private:
     void ApplyElementType(int type);
@@ -80,7 +79,7 @@ private:
     int m_lastTriggerId = -1;
 };
 
-class CInstAllArraySplit : public CInst {
+class CInstAllArraySplit : public CInstGrowing {
 public:
     CInstAllArraySplit(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstAllArraySplit() override;
@@ -93,14 +92,11 @@ public:
     void OnOutputLinksChanged(short index) override;
     void SetInputType(short index, int type) override;
     void SetOutputType(short index, int type) override;
-    RectF GetRect(float zoom) override;
-    RectF GetLabelRect(const PointF& position) override;
     CConnectorOut* GetOutputForLink(short index) override;
     bool CanChangeOutputType(short /*index*/) override { return true; }
     bool CanChangeInputType(short /*index*/) override { return true; }
     std::vector<int> GetAllowedInputTypes(short index) override;
     std::vector<int> GetAllowedOutputTypes(short index) override;
-    void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
 
     // Element index of the input's array; 0 or empty beyond its end.
     int R2L_GetInt(int id, short index) override;
@@ -109,13 +105,16 @@ public:
     // Passes each new id on to every output but the spare one.
     void L2R_TriggerId(int id, short index) override;
 
-    void DrawIndexTabs(Gdiplus::Graphics& g, const PointF& position, float zoom);
     void GrowOutputs();
     void TrimOutputs();
     void ResolveElementType();
 
     int GetElementType() const { return m_elementType; }
     bool IsTypeFixed() const { return m_typeFixed; }
+
+protected:
+    // One numbered tab per element.
+    void DrawInside(Gdiplus::Graphics& g, const PointF& position, float zoom) override;
 
 private:
     void ApplyElementType(int type);

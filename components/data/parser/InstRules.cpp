@@ -23,6 +23,21 @@ std::string Trimmed(const char* first, const char* last)
     return std::string(first, last);
 }
 
+// The number the trimmed text spells, a leading '+' allowed; 0 for none.
+template <class T>
+T MatchedNumber(const char* first, const char* last)
+{
+    const std::string text = Trimmed(first, last);
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    T value{};
+    if (std::from_chars(begin, end, value).ec != std::errc())
+        value = T{};
+    return value;
+}
+
 void Fire(CInst& component, int output)
 {
     if (CConnectorOut* connector = component.GetOutput(output))
@@ -85,17 +100,53 @@ std::string CInstRuleBase::PullText(int id)
     return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
 }
 
-// ---- Primitives ----------------------------------------------------------------------
+// ---- The plain rules -------------------------------------------------------------------
 
-void CInstRuleAlnum::Rebuild(int id)
+void CInstPlainRule::Rebuild(int id)
 {
-    SetFollowedByNext(sp::alnum_p, id);
+    switch (m_row.kind) {
+    case PlainRule::Alnum: SetFollowedByNext(sp::alnum_p, id); break;
+    case PlainRule::Alpha: SetFollowedByNext(sp::alpha_p, id); break;
+    case PlainRule::String: SetFollowedByNext(OwnedLiteral(PullText(id)), id); break;
+    case PlainRule::Range: {
+        const std::string text = PullText(id);
+        if (text.size() < 2)
+            return;
+        const char first = text[0], last = text[1];
+        // Characters compare as signed 8-bit values; a reversed range holds none.
+        if (first <= last)
+            SetFollowedByNext(sp::range_p(first, last), id);
+        else
+            SetFollowedByNext(sp::nothing_p, id);
+        break;
+    }
+    case PlainRule::Sequence:
+    case PlainRule::Or: {
+        const std::shared_ptr<CRule> a = RuleOf(0, id), b = RuleOf(1, id);
+        if (a && b && m_row.kind == PlainRule::Sequence)
+            m_rule->Set(StoredRule(RuleRef(a) >> RuleRef(b)));
+        else if (a && b)
+            m_rule->Set(StoredRule(RuleRef(a) | RuleRef(b)));
+        else if (a || b)
+            CopyOf(a ? a : b);
+        break;
+    }
+    case PlainRule::Optional:
+        if (const std::shared_ptr<CRule> operand = RuleOf(0, id))
+            m_rule->Set(StoredRule(!RuleRef(operand)));
+        break;
+    case PlainRule::Plus:
+        if (const std::shared_ptr<CRule> operand = RuleOf(0, id))
+            m_rule->Set(StoredRule(Repetition(RuleRef(operand), 1)));
+        break;
+    case PlainRule::Star:
+        if (const std::shared_ptr<CRule> operand = RuleOf(0, id))
+            m_rule->Set(StoredRule(Repetition(RuleRef(operand), 0)));
+        break;
+    }
 }
 
-void CInstRuleAlpha::Rebuild(int id)
-{
-    SetFollowedByNext(sp::alpha_p, id);
-}
+// ---- The rules that hand out what they matched ---------------------------------------------
 
 void CInstRuleInt::Rebuild(int id)
 {
@@ -109,14 +160,7 @@ int CInstRuleInt::R2L_GetInt(int /*id*/, short /*index*/)
 
 void CInstRuleInt::OnMatched(const char* first, const char* last)
 {
-    const std::string text = Trimmed(first, last);
-    const char* begin = text.data();
-    if (begin != text.data() + text.size() && *begin == '+')
-        ++begin;
-    int value = 0;
-    if (std::from_chars(begin, text.data() + text.size(), value).ec != std::errc())
-        value = 0;
-    m_value = value;
+    m_value = MatchedNumber<int>(first, last);
     Fire(*this, 1);
 }
 
@@ -133,71 +177,8 @@ float CInstRuleReal::R2L_GetFloat(int /*id*/, short /*index*/)
 
 void CInstRuleReal::OnMatched(const char* first, const char* last)
 {
-    const std::string text = Trimmed(first, last);
-    const char* begin = text.data();
-    if (begin != text.data() + text.size() && *begin == '+')
-        ++begin;
-    double value = 0.0;
-    if (std::from_chars(begin, text.data() + text.size(), value).ec != std::errc())
-        value = 0.0;
-    m_value = static_cast<float>(value);
+    m_value = static_cast<float>(MatchedNumber<double>(first, last));
     Fire(*this, 1);
-}
-
-void CInstRuleString::Rebuild(int id)
-{
-    SetFollowedByNext(OwnedLiteral(PullText(id)), id);
-}
-
-void CInstRuleRange::Rebuild(int id)
-{
-    const std::string text = PullText(id);
-    if (text.size() < 2)
-        return;
-    const char first = text[0], last = text[1];
-    // Characters compare as signed 8-bit values; a reversed range holds none.
-    if (first <= last)
-        SetFollowedByNext(sp::range_p(first, last), id);
-    else
-        SetFollowedByNext(sp::nothing_p, id);
-}
-
-// ---- Composites ---------------------------------------------------------------------
-
-void CInstRuleSequence::Rebuild(int id)
-{
-    const std::shared_ptr<CRule> a = RuleOf(0, id), b = RuleOf(1, id);
-    if (a && b)
-        m_rule->Set(StoredRule(RuleRef(a) >> RuleRef(b)));
-    else if (a || b)
-        CopyOf(a ? a : b);
-}
-
-void CInstRuleOr::Rebuild(int id)
-{
-    const std::shared_ptr<CRule> a = RuleOf(0, id), b = RuleOf(1, id);
-    if (a && b)
-        m_rule->Set(StoredRule(RuleRef(a) | RuleRef(b)));
-    else if (a || b)
-        CopyOf(a ? a : b);
-}
-
-void CInstRuleOptional::Rebuild(int id)
-{
-    if (const std::shared_ptr<CRule> operand = RuleOf(0, id))
-        m_rule->Set(StoredRule(!RuleRef(operand)));
-}
-
-void CInstRulePlus::Rebuild(int id)
-{
-    if (const std::shared_ptr<CRule> operand = RuleOf(0, id))
-        m_rule->Set(StoredRule(Repetition(RuleRef(operand), 1)));
-}
-
-void CInstRuleStar::Rebuild(int id)
-{
-    if (const std::shared_ptr<CRule> operand = RuleOf(0, id))
-        m_rule->Set(StoredRule(Repetition(RuleRef(operand), 0)));
 }
 
 void CInstRuleAction::Rebuild(int id)

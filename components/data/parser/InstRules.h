@@ -42,27 +42,69 @@ private:
     int m_lastRebuildId = -1;
 };
 
-class CInstRuleAlnum : public CInstRuleBase {
+// The rules that add nothing to the base but the rule they build: one row
+// each, in the order of PlainRule.
+enum class PlainRule { Alnum, Alpha, String, Range, Sequence, Or, Optional, Plus, Star };
+
+struct PlainRuleRow {
+    PlainRule kind;
+    short typeId;
+    const char* name;
+    const char* description;
+};
+
+// clang-format off
+inline constexpr PlainRuleRow kPlainRules[] = {
+    {PlainRule::Alnum,    251, "Rule Alnum",    "One letter or digit, then the next rule"},
+    {PlainRule::Alpha,    254, "Rule Alpha",    "One letter, then the next rule"},
+    {PlainRule::String,   247, "Rule String",   "The text of the String input, then the next rule"},
+    {PlainRule::Range,    265, "Rule Range",    "One character from the first to the second character of the String input"},
+    {PlainRule::Sequence, 252, "Rule Sequence", "The first rule followed by the second"},
+    {PlainRule::Or,       246, "Rule Or",       "The first rule, else the second"},
+    {PlainRule::Optional, 264, "Rule Optional", "The rule, zero times or once"},
+    {PlainRule::Plus,     255, "Rule Plus",     "The rule, once or more"},
+    {PlainRule::Star,     248, "Rule Star",     "The rule, zero times or more"},
+};
+// clang-format on
+
+class CInstPlainRule : public CInstRuleBase {
 public:
-    static constexpr short kTypeId = 251;
-    using CInstRuleBase::CInstRuleBase;
-    CString GetName() override { return "Rule Alnum"; }
-    CString GetDescription() override { return "One letter or digit, then the next rule"; }
+    CInstPlainRule(const PlainRuleRow& row, short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+        : CInstRuleBase(typeId, engine, parent, x, y), m_row(row)
+    {}
+    CString GetName() override { return m_row.name; }
+    CString GetDescription() override { return m_row.description; }
 
 protected:
     void Rebuild(int id) override;
+
+private:
+    const PlainRuleRow& m_row;
 };
 
-class CInstRuleAlpha : public CInstRuleBase {
+template <PlainRule Kind>
+class TInstPlainRule : public CInstPlainRule {
 public:
-    static constexpr short kTypeId = 254;
-    using CInstRuleBase::CInstRuleBase;
-    CString GetName() override { return "Rule Alpha"; }
-    CString GetDescription() override { return "One letter, then the next rule"; }
+    static constexpr const PlainRuleRow& kRow = kPlainRules[static_cast<int>(Kind)];
+    static_assert(kRow.kind == Kind, "kPlainRules holds the rules in the order of PlainRule");
+    static constexpr short kTypeId = kRow.typeId;
 
-protected:
-    void Rebuild(int id) override;
+    TInstPlainRule(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+        : CInstPlainRule(kRow, typeId, engine, parent, x, y)
+    {}
 };
+
+using CInstRuleAlnum = TInstPlainRule<PlainRule::Alnum>;
+using CInstRuleAlpha = TInstPlainRule<PlainRule::Alpha>;
+using CInstRuleString = TInstPlainRule<PlainRule::String>;
+using CInstRuleRange = TInstPlainRule<PlainRule::Range>;
+using CInstRuleSequence = TInstPlainRule<PlainRule::Sequence>;
+using CInstRuleOr = TInstPlainRule<PlainRule::Or>;
+using CInstRuleOptional = TInstPlainRule<PlainRule::Optional>;
+using CInstRulePlus = TInstPlainRule<PlainRule::Plus>;
+using CInstRuleStar = TInstPlainRule<PlainRule::Star>;
+
+// ---- The rules that hand out what they matched --------------------------------------
 
 class CInstRuleInt : public CInstRuleBase {
 public:
@@ -94,86 +136,6 @@ protected:
 
 private:
     float m_value = 0.0f;
-};
-
-class CInstRuleString : public CInstRuleBase {
-public:
-    static constexpr short kTypeId = 247;
-    using CInstRuleBase::CInstRuleBase;
-    CString GetName() override { return "Rule String"; }
-    CString GetDescription() override { return "The text of the String input, then the next rule"; }
-
-protected:
-    void Rebuild(int id) override;
-};
-
-class CInstRuleRange : public CInstRuleBase {
-public:
-    static constexpr short kTypeId = 265;
-    using CInstRuleBase::CInstRuleBase;
-    CString GetName() override { return "Rule Range"; }
-    CString GetDescription() override
-    {
-        return "One character from the first to the second character of the String input";
-    }
-
-protected:
-    void Rebuild(int id) override;
-};
-
-class CInstRuleSequence : public CInstRuleBase {
-public:
-    static constexpr short kTypeId = 252;
-    using CInstRuleBase::CInstRuleBase;
-    CString GetName() override { return "Rule Sequence"; }
-    CString GetDescription() override { return "The first rule followed by the second"; }
-
-protected:
-    void Rebuild(int id) override;
-};
-
-class CInstRuleOr : public CInstRuleBase {
-public:
-    static constexpr short kTypeId = 246;
-    using CInstRuleBase::CInstRuleBase;
-    CString GetName() override { return "Rule Or"; }
-    CString GetDescription() override { return "The first rule, else the second"; }
-
-protected:
-    void Rebuild(int id) override;
-};
-
-class CInstRuleOptional : public CInstRuleBase {
-public:
-    static constexpr short kTypeId = 264;
-    using CInstRuleBase::CInstRuleBase;
-    CString GetName() override { return "Rule Optional"; }
-    CString GetDescription() override { return "The rule, zero times or once"; }
-
-protected:
-    void Rebuild(int id) override;
-};
-
-class CInstRulePlus : public CInstRuleBase {
-public:
-    static constexpr short kTypeId = 255;
-    using CInstRuleBase::CInstRuleBase;
-    CString GetName() override { return "Rule Plus"; }
-    CString GetDescription() override { return "The rule, once or more"; }
-
-protected:
-    void Rebuild(int id) override;
-};
-
-class CInstRuleStar : public CInstRuleBase {
-public:
-    static constexpr short kTypeId = 248;
-    using CInstRuleBase::CInstRuleBase;
-    CString GetName() override { return "Rule Star"; }
-    CString GetDescription() override { return "The rule, zero times or more"; }
-
-protected:
-    void Rebuild(int id) override;
 };
 
 class CInstRuleAction : public CInstRuleBase {

@@ -34,13 +34,6 @@ int ReadConnectorCount(CArchive& ar)
     return std::clamp(count, 0, kMostGrowingPins - 2);
 }
 
-RectF GrowingComponentRect(CInst& component, float zoom)
-{
-    const int rows = std::max(3, std::max(component.GetInputCount() + 1, component.GetOutputCount() + 1));
-    return RectF((static_cast<float>(component.GetX()) - 1.0f) * zoom, static_cast<float>(component.GetY()) * zoom,
-                 8.0f * zoom, (static_cast<float>(rows) * 2.0f + 1.0f) * zoom);
-}
-
 void DrawPinToPinLine(CInst& component, Gdiplus::Graphics& g, const PointF& position, float zoom, const PointF& from,
                       const PointF& to)
 {

@@ -18,6 +18,10 @@
 // list grows no further.
 inline constexpr int kMostGrowingPins = 4096;
 
+// The columns of the inputs and the outputs.
+inline constexpr short kGrowingInputColumn = 0;
+inline constexpr short kGrowingOutputColumn = 6;
+
 inline short GrowingPinRow(int index)
 {
     return static_cast<short>(3 + 2 * index);
@@ -143,9 +147,6 @@ int ReadConnectorType(CArchive& ar);
 // A saved count of connectors: at least 0 and below the size limit.
 int ReadConnectorCount(CArchive& ar);
 
-// The rectangle the three components share: one column left of the
-// position, 8 wide, max(3, rows of the longer list plus one) x 2 + 1 high.
-RectF GrowingComponentRect(CInst& component, float zoom);
 // A straight line between two pins (grid offsets from the position) in
 // the colour of output 0's type, 0.4 wide, scaled by the zoom.
 void DrawPinToPinLine(CInst& component, Gdiplus::Graphics& g, const PointF& position, float zoom, const PointF& from,

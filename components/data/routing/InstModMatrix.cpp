@@ -1,47 +1,92 @@
 #include "components/data/routing/InstModMatrix.h"
 
-#include "components/data/GrowingBody.h"
+#include "asm/AsmEncodingTable.h"
+#include "asm/CAsmEncoder.h"
+#include "asm/DataBlockLayout.h"
+#include "asm/IAsmEmitter.h"
+#include "asm/RoutineLinker.h"
 #include "components/data/ports/ValueTextForms.h"
 #include "components/data/routing/GrowingPins.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
-#include "sound/DataBlockLayout.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "sound/EngineMutex.h"
-#include "sound/PolyInitInfo.h"
-#include "sound/RoutineLinker.h"
 
 #include <algorithm>
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace {
 
-constexpr short kInputColumn = 0;
-constexpr short kOutputColumn = 6;
 constexpr int kSlotBytes = 16;
 // The zero vector the unrouted outputs are cleared from.
 constexpr int kZeroVector = 4096;
 static_assert(kZeroVector + 16 <= DataBlock::ZeroArea + 4112, "the zero vector lies in the zero area");
 
-// Second opcode bytes of the SSE forms with a [ebp + disp32] operand (ModRM 0x85).
-constexpr BYTE kLoad = 0x28;  // movaps xmm0, [ebp + disp32]
-constexpr BYTE kStore = 0x29; // movaps [ebp + disp32], xmm0
-constexpr BYTE kAdd = 0x58;   // addps xmm0, [ebp + disp32]
-constexpr BYTE kOr = 0x56;    // orps xmm0, [ebp + disp32]
+// The lane operations, each with xmm0 and [ebp + disp32], as the
+// assembler's instruction table encodes them.
+struct LaneOperation {
+    std::string_view mnemonic;
+    AsmForm form;
+};
+constexpr LaneOperation kLoad = {"movaps", AsmForm::Xmm_XmmM};  // movaps xmm0, [ebp + disp32]
+constexpr LaneOperation kStore = {"movaps", AsmForm::XmmM_Xmm}; // movaps [ebp + disp32], xmm0
+constexpr LaneOperation kAdd = {"addps", AsmForm::Xmm_XmmM};    // addps xmm0, [ebp + disp32]
+constexpr LaneOperation kOr = {"orps", AsmForm::Xmm_XmmM};      // orps xmm0, [ebp + disp32]
 
-void AppendLaneOperation(BYTE opcode, int displacement, BYTE* code, int& position)
+// The bytes of one instruction, gathered so that the routine takes the
+// whole instruction or none of it. The operands name no variable, symbol
+// or label, so the fields that the assembler patches later never come.
+class CInstructionBytes : public IAsmEmitter {
+public:
+    void EmitByte(BYTE value) override { m_bytes.push_back(value); }
+    void EmitDword(DWORD value) override
+    {
+        for (int k = 0; k < 4; ++k)
+            EmitByte(static_cast<BYTE>(value >> (8 * k)));
+    }
+    void EmitQword(DWORD low, DWORD high) override
+    {
+        EmitDword(low);
+        EmitDword(high);
+    }
+    void EmitVariableRef(std::string_view /*name*/, LONG addend) override { EmitDword(static_cast<DWORD>(addend)); }
+    void EmitSymbolRef32(std::string_view /*name*/, LONG addend) override { EmitDword(static_cast<DWORD>(addend)); }
+    void EmitSymbolRef64(std::string_view /*name*/, LONG addend) override { EmitQword(static_cast<DWORD>(addend), 0); }
+    void EmitLabelRef(std::string_view /*label*/) override { EmitDword(0); }
+    int GetVariableElementSize(std::string_view /*name*/) const override { return 0; }
+
+    const std::vector<BYTE>& Bytes() const { return m_bytes; }
+
+private:
+    std::vector<BYTE> m_bytes;
+};
+
+void AppendLaneOperation(const LaneOperation& operation, int displacement, BYTE* code, int& position)
 {
-    const DWORD d = static_cast<DWORD>(displacement);
-    const BYTE bytes[7] = {0x0F,
-                           opcode,
-                           0x85,
-                           static_cast<BYTE>(d),
-                           static_cast<BYTE>(d >> 8),
-                           static_cast<BYTE>(d >> 16),
-                           static_cast<BYTE>(d >> 24)};
-    AppendRoutineCode(code, position, bytes, sizeof bytes);
+    const std::span<const AsmEncoding> forms = FindMnemonicForms(operation.mnemonic);
+    const auto row =
+        std::find_if(forms.begin(), forms.end(), [&](const AsmEncoding& form) { return form.form == operation.form; });
+    if (row == forms.end())
+        return;
+    CInstructionBytes bytes;
+    CAsmEncoder encoder(&bytes);
+    encoder.ResetStatement();
+    // A store names the memory operand first.
+    if (operation.form == AsmForm::XmmM_Xmm)
+        encoder.SetRegister2("xmm0");
+    else
+        encoder.SetRegister1("xmm0");
+    encoder.BeginMemory();
+    encoder.SetBase("ebp");
+    encoder.SetDisplacement(std::to_string(displacement));
+    encoder.Encode(*row);
+    AppendRoutineCode(code, position, bytes.Bytes().data(), static_cast<DWORD>(bytes.Bytes().size()));
 }
 
 bool IsMixableStream(int type)
@@ -84,14 +129,9 @@ const std::vector<int> kNoRoutes;
 } // namespace
 
 CInstModMatrix::CInstModMatrix(short /*typeId*/, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInst(kTypeId, engine, parent, x, y), m_outputType(ctTemplate), m_inputType(ctTemplate), m_loadedType(ctTemplate)
+    : CInstRouting(kTypeId, engine, parent, x, y, ctString), m_outputType(ctTemplate), m_inputType(ctTemplate),
+      m_loadedType(ctTemplate)
 {
-    if (GetInputCount() == 0)
-        AddInput(std::make_unique<CConnectorIn>(this, 0, kInputColumn, GrowingPinRow(0)))->SetType(ctString);
-    if (GetInputCount() == 1)
-        AddInput(std::make_unique<CConnectorIn>(this, 1, kInputColumn, GrowingPinRow(1)))->SetType(ctTemplate);
-    if (GetOutputCount() == 0)
-        AddOutput(std::make_unique<CConnectorOut>(this, 0, kOutputColumn, GrowingPinRow(0)))->SetType(ctTemplate);
     ResetRouting();
 }
 
@@ -153,12 +193,12 @@ const std::vector<int>& CInstModMatrix::GetSources(int output) const
 
 void CInstModMatrix::GrowInputs(bool forced)
 {
-    GrowSide(*this, m_inputs, m_inReserve, kInputColumn, forced, m_inputType);
+    GrowSide(*this, m_inputs, m_inReserve, kGrowingInputColumn, forced, m_inputType);
 }
 
 void CInstModMatrix::GrowOutputs(bool forced)
 {
-    GrowSide(*this, m_outputs, m_outReserve, kOutputColumn, forced, m_inputType);
+    GrowSide(*this, m_outputs, m_outReserve, kGrowingOutputColumn, forced, m_inputType);
 }
 
 void CInstModMatrix::GrowConnectors(bool forced)
@@ -187,8 +227,8 @@ CConnectorOut* CInstModMatrix::GetOutputForLink(short index)
 
 void CInstModMatrix::TrimConnectors()
 {
-    TGrowingPins<CConnectorIn>(*this, m_inputs, m_inReserve, kInputColumn).Trim(2, true);
-    TGrowingPins<CConnectorOut>(*this, m_outputs, m_outReserve, kOutputColumn).Trim(1, true);
+    TGrowingPins<CConnectorIn>(*this, m_inputs, m_inReserve, kGrowingInputColumn).Trim(2, true);
+    TGrowingPins<CConnectorOut>(*this, m_outputs, m_outReserve, kGrowingOutputColumn).Trim(1, true);
 }
 
 void CInstModMatrix::RetypeConnectors()
@@ -291,10 +331,10 @@ void CInstModMatrix::LoadData(CArchive& ar, WORD /*version*/)
     CString text;
     ar >> text;
     m_outputType = m_inputType = m_loadedType = type;
-    TGrowingPins<CConnectorIn> in(*this, m_inputs, m_inReserve, kInputColumn);
+    TGrowingPins<CConnectorIn> in(*this, m_inputs, m_inReserve, kGrowingInputColumn);
     for (int k = 0; k < inputs && in.AppendNew(ctTemplate); ++k) {
     }
-    TGrowingPins<CConnectorOut> out(*this, m_outputs, m_outReserve, kOutputColumn);
+    TGrowingPins<CConnectorOut> out(*this, m_outputs, m_outReserve, kGrowingOutputColumn);
     for (int k = 0; k < outputs && out.AppendNew(m_outputType); ++k) {
     }
     RetypeConnectors();
@@ -306,27 +346,7 @@ void CInstModMatrix::LoadData(CArchive& ar, WORD /*version*/)
 
 // ---- Drawing ----------------------------------------------------------------------------------
 
-RectF CInstModMatrix::GetRect(float zoom)
-{
-    return GrowingComponentRect(*this, zoom);
-}
-
-RectF CInstModMatrix::GetLabelRect(const PointF& position)
-{
-    return GrowingComponentLabelRect(position);
-}
-
-void CInstModMatrix::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int /*value*/)
-{
-    if (zoom == 0.0f)
-        return;
-    DrawGrowingBody(*this, g, position, zoom, m_symbol ? m_symbol->GetTitle() : GetName());
-    DrawRoutes(g, position, zoom);
-    DrawConnectorsAt(g, position, zoom, false);
-    DrawLabel(g, position, zoom);
-}
-
-void CInstModMatrix::DrawRoutes(Gdiplus::Graphics& g, const PointF& position, float zoom)
+void CInstModMatrix::DrawInside(Gdiplus::Graphics& g, const PointF& position, float zoom)
 {
     if (m_dirty)
         UpdateRouting(NewTriggerId());
@@ -402,7 +422,7 @@ void CInstModMatrix::R2L_Compile(int id, int stage, BYTE* code, int& position, s
     for (std::size_t a = 0; a < m_destinations.size(); ++a)
         if (!m_destinations[a].empty())
             GetInput(static_cast<int>(a) + 1)->Compile(id, stage, code, position);
-    const BYTE mix = IsConnectorTypeOfClass(m_outputType, ctcBooleanStream) ? kOr : kAdd;
+    const LaneOperation& mix = IsConnectorTypeOfClass(m_outputType, ctcBooleanStream) ? kOr : kAdd;
     // An output without an offset of this generation has no slot to write.
     const std::size_t placed = std::min(m_sources.size(), m_outOffsets.size());
     for (std::size_t j = 0; j < placed; ++j) {

@@ -17,12 +17,12 @@
 // double streams included, makes the matrix a plain Stream so that its
 // inputs convert what they receive. A change of routing re-links.
 
-#include "model/Inst.h"
+#include "components/data/routing/InstRouting.h"
 
 #include <memory>
 #include <vector>
 
-class CInstModMatrix : public CInst {
+class CInstModMatrix : public CInstRouting {
 public:
     static constexpr short kTypeId = 541;
 
@@ -33,14 +33,10 @@ public:
 
     void LoadData(CArchive& ar, WORD version) override;
     void SaveData(CArchive& ar) override;
-    RectF GetRect(float zoom) override;
-    RectF GetLabelRect(const PointF& position) override;
     void OnInputLinksChanged(short index) override;
     void OnOutputLinksChanged(short index) override;
     CConnectorIn* GetInputForLink(short index) override;
     CConnectorOut* GetOutputForLink(short index) override;
-    // Body, title, one line per route, connectors.
-    void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
 
     void R2L_AllocateOffsets(int id, int& offset, short index) override;
     void R2L_Compile(int id, int stage, BYTE* code, int& position, short index) override;
@@ -64,7 +60,6 @@ public:
     // Reads the text with the id, parses it, and keeps it when it changed.
     void UpdateRouting(int id);
     void ApplyStreamType(int id, int type);
-    void DrawRoutes(Gdiplus::Graphics& g, const PointF& position, float zoom);
 
     // Outputs that data input i feeds, and inputs that feed data output j.
     const std::vector<int>& GetDestinations(int input) const;
@@ -72,6 +67,10 @@ public:
     const CString& GetRoutingText() const { return m_text; }
     int GetOutputType() const { return m_outputType; }
     int GetInputType() const { return m_inputType; }
+
+protected:
+    // One line per route.
+    void DrawInside(Gdiplus::Graphics& g, const PointF& position, float zoom) override;
 
 private:
     bool IsStream() const;
@@ -81,21 +80,14 @@ private:
     // Parses the text again when the connector counts moved since.
     void EnsureRoutesFit();
 
-    int m_streamActiveId = -1;
-    bool m_streamActive = false;
     bool m_dirty = true;
     CString m_text;
     std::vector<std::vector<int>> m_destinations; // per data input
     std::vector<std::vector<int>> m_sources;      // per data output
     std::vector<int> m_outOffsets;                // per output, the spare included
     bool m_offsetsAllocated = false;
-    int m_relinkId = -1;
     int m_outputType; // decides whether the matrix is in a stream type
     int m_inputType;  // the type that is saved
-    int m_allocateId = -1;
-    int m_initDataId = -1;
-    int m_compileIds[4] = {-1, -1, -1, -1};
-    int m_endPointsId = -1;
     int m_loadedType;
     std::vector<std::unique_ptr<CConnectorIn>> m_inReserve;   // lowest former position first
     std::vector<std::unique_ptr<CConnectorOut>> m_outReserve; // lowest former position first

@@ -1,38 +1,28 @@
 #include "components/data/routing/InstMultiplexer.h"
 
 #include "asm/VarScalar.h"
-#include "components/data/GrowingBody.h"
 #include "components/data/routing/GrowingPins.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/MonoSoundProcess.h"
+#include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "sound/EngineMutex.h"
-#include "sound/MonoSoundProcess.h"
-#include "sound/PolyInitInfo.h"
 
 #include <algorithm>
 
 namespace {
-
-constexpr short kInputColumn = 0;
-constexpr short kOutputColumn = 6;
 
 using COutputPins = TGrowingPins<CConnectorOut>;
 
 } // namespace
 
 CInstMultiplexer::CInstMultiplexer(short /*typeId*/, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInst(kTypeId, engine, parent, x, y), m_type(ctTemplate),
+    : CInstRouting(kTypeId, engine, parent, x, y, ctInt), m_type(ctTemplate),
       m_zero(std::make_unique<CVarDouble>(nullptr, "zero", CVarDouble::Lanes{0, 0, 0, 0}))
 {
-    if (GetInputCount() == 0)
-        AddInput(std::make_unique<CConnectorIn>(this, 0, kInputColumn, GrowingPinRow(0)))->SetType(ctInt);
-    if (GetInputCount() == 1)
-        AddInput(std::make_unique<CConnectorIn>(this, 1, kInputColumn, GrowingPinRow(1)))->SetType(ctTemplate);
-    if (GetOutputCount() == 0)
-        AddOutput(std::make_unique<CConnectorOut>(this, 0, kOutputColumn, GrowingPinRow(0)))->SetType(ctTemplate);
     QueueForInit();
 }
 
@@ -64,17 +54,17 @@ void CInstMultiplexer::UpdateSelection(int id)
 
 void CInstMultiplexer::GrowOutputs()
 {
-    COutputPins(*this, m_outputs, m_reserve, kOutputColumn).Grow(m_type);
+    COutputPins(*this, m_outputs, m_reserve, kGrowingOutputColumn).Grow(m_type);
 }
 
 CConnectorOut* CInstMultiplexer::GetOutputForLink(short index)
 {
-    return COutputPins(*this, m_outputs, m_reserve, kOutputColumn).ForLink(index, m_type);
+    return COutputPins(*this, m_outputs, m_reserve, kGrowingOutputColumn).ForLink(index, m_type);
 }
 
 void CInstMultiplexer::TrimOutputs()
 {
-    COutputPins(*this, m_outputs, m_reserve, kOutputColumn).Trim(1, false);
+    COutputPins(*this, m_outputs, m_reserve, kGrowingOutputColumn).Trim(1, false);
 }
 
 void CInstMultiplexer::RetypeConnectors()
@@ -138,7 +128,7 @@ void CInstMultiplexer::LoadData(CArchive& ar, WORD /*version*/)
 {
     const int count = ReadConnectorCount(ar);
     m_type = ReadConnectorType(ar);
-    COutputPins pins(*this, m_outputs, m_reserve, kOutputColumn);
+    COutputPins pins(*this, m_outputs, m_reserve, kGrowingOutputColumn);
     const int type = m_type == ctNone ? static_cast<int>(ctTemplate) : m_type;
     for (int k = 0; k < count && pins.AppendNew(type); ++k) {
     }
@@ -148,29 +138,15 @@ void CInstMultiplexer::LoadData(CArchive& ar, WORD /*version*/)
 
 // ---- Drawing ---------------------------------------------------------------------------------
 
-RectF CInstMultiplexer::GetRect(float zoom)
+void CInstMultiplexer::DrawInside(Gdiplus::Graphics& g, const PointF& position, float zoom)
 {
-    return GrowingComponentRect(*this, zoom);
-}
-
-RectF CInstMultiplexer::GetLabelRect(const PointF& position)
-{
-    return GrowingComponentLabelRect(position);
-}
-
-void CInstMultiplexer::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int /*value*/)
-{
-    if (zoom == 0.0f)
-        return;
-    DrawGrowingBody(*this, g, position, zoom, m_symbol ? m_symbol->GetTitle() : GetName());
     DrawPinToPinLine(*this, g, position, zoom, PointF(0.0f, 5.0f),
                      PointF(6.0f, 3.0f + 2.0f * static_cast<float>(m_selected)));
-    DrawConnectorsAt(g, position, zoom, false);
-    DrawLabel(g, position, zoom);
 }
 
 // ---- Plain walks -------------------------------------------------------------------------------
 
+// The rules of the multiplexer column of RelayOperations.inc.
 #define QM_MULTIPLEXER_PULL_BODY(result, name, refreshId, ...)                                                         \
     {                                                                                                                  \
         UpdateSelection(refreshId);                                                                                    \
@@ -179,40 +155,45 @@ void CInstMultiplexer::DrawAt(Gdiplus::Graphics& g, const PointF& position, floa
             return RelayNeutral<result>();                                                                             \
         return input->name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__);                                                       \
     }
-#define QM_MULTIPLEXER_PUSH_BODY(result, name, refreshId, ...)                                                         \
+#define QM_MULTIPLEXER_Pull(result, name, ...)                                                                         \
+    result CInstMultiplexer::R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__)                                          \
+        QM_MULTIPLEXER_PULL_BODY(result, name, id, __VA_ARGS__)
+#define QM_MULTIPLEXER_Fresh(result, name, ...)                                                                        \
+    result CInstMultiplexer::R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__)                                          \
+        QM_MULTIPLEXER_PULL_BODY(result, name, NewTriggerId(), __VA_ARGS__)
+#define QM_MULTIPLEXER_Input(result, name, ...)                                                                        \
+    result CInstMultiplexer::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                            \
     {                                                                                                                  \
-        UpdateSelection(refreshId);                                                                                    \
+        CConnectorIn* input = DataInput();                                                                             \
+        if (!input)                                                                                                    \
+            return RelayNeutral<result>();                                                                             \
+        return input->name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__);                                                       \
+    }
+#define QM_MULTIPLEXER_Push(result, name, ...)                                                                         \
+    result CInstMultiplexer::L2R_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                            \
+    {                                                                                                                  \
+        UpdateSelection(id);                                                                                           \
         CConnectorOut* selected = Selected();                                                                          \
         if (!selected)                                                                                                 \
             return RelayNeutral<result>();                                                                             \
         return selected->name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__);                                                    \
     }
-#define QM_R2L(name, result, base, module, input, output, link, ...)                                                   \
-    QM_ROUTING_IF(QM_ROUTING_PULL_, name,                                                                              \
-                  result CInstMultiplexer::R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__)                            \
-                      QM_MULTIPLEXER_PULL_BODY(result, name, id, __VA_ARGS__))                                         \
-    QM_ROUTING_IF(QM_ROUTING_FRESH_, name,                                                                             \
-                  result CInstMultiplexer::R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__)                            \
-                      QM_MULTIPLEXER_PULL_BODY(result, name, NewTriggerId(), __VA_ARGS__))                             \
-    QM_ROUTING_IF(                                                                                                     \
-        QM_MULTIPLEXER_INPUT_, name, result CInstMultiplexer::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__) {         \
-            CConnectorIn* input = DataInput();                                                                         \
-            if (!input)                                                                                                \
-                return RelayNeutral<result>();                                                                         \
-            return input->name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__);                                                   \
-        })
-#define QM_L2R(name, result, base, module, input, output, link, ...)                                                   \
-    QM_ROUTING_IF(QM_ROUTING_PUSH_, name,                                                                              \
-                  result CInstMultiplexer::L2R_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                              \
-                      QM_MULTIPLEXER_PUSH_BODY(result, name, id, __VA_ARGS__))                                         \
-    QM_ROUTING_IF(QM_MULTIPLEXER_PUSH_, name,                                                                          \
-                  result CInstMultiplexer::L2R_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                              \
-                      QM_MULTIPLEXER_PUSH_BODY(result, name, id, __VA_ARGS__))
+#define QM_MULTIPLEXER_Own(...)
+#define QM_MULTIPLEXER_Base(...)
+#define QM_RELAY_R2L(name, result, base, module, input, output, link, selector, multiplexer, ...)                      \
+    QM_MULTIPLEXER_##multiplexer(result, name, __VA_ARGS__)
+#define QM_RELAY_L2R(name, result, base, module, input, output, link, selector, multiplexer, ...)                      \
+    QM_MULTIPLEXER_##multiplexer(result, name, __VA_ARGS__)
 #define QM_SLOT(...)
 #define QM_EVENT_SLOT
 #include "model/RelayOperations.inc"
 #undef QM_MULTIPLEXER_PULL_BODY
-#undef QM_MULTIPLEXER_PUSH_BODY
+#undef QM_MULTIPLEXER_Pull
+#undef QM_MULTIPLEXER_Fresh
+#undef QM_MULTIPLEXER_Input
+#undef QM_MULTIPLEXER_Push
+#undef QM_MULTIPLEXER_Own
+#undef QM_MULTIPLEXER_Base
 
 void CInstMultiplexer::R2L_SetCapture(int id, CLink* /*link*/, short index)
 {

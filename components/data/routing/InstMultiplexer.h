@@ -12,15 +12,15 @@
 // variable of its own. A change of index moves the offsets and re-links
 // every output (not inside the engine's change bracket).
 
+#include "components/data/routing/InstRouting.h"
 #include "components/data/routing/RoutingRelays.h"
-#include "model/Inst.h"
 
 #include <memory>
 #include <vector>
 
 class CVarDouble;
 
-class CInstMultiplexer : public CInst {
+class CInstMultiplexer : public CInstRouting {
 public:
     static constexpr short kTypeId = 149;
 
@@ -32,13 +32,9 @@ public:
     void LoadData(CArchive& ar, WORD version) override;
     void SaveData(CArchive& ar) override;
     void Initialise() override;
-    RectF GetRect(float zoom) override;
-    RectF GetLabelRect(const PointF& position) override;
     void OnInputLinksChanged(short index) override;
     void OnOutputLinksChanged(short index) override;
     CConnectorOut* GetOutputForLink(short index) override;
-    // Body, title, a line from the data input to the selected output, connectors.
-    void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
 
     // ---- Stream code ------------------------------------------------------------
     void R2L_AllocateOffsets(int id, int& offset, short index) override;
@@ -57,18 +53,6 @@ public:
     void R2L_GetPolyStreamEndPoints(int id, PolyStreamEndPointSet& set, short index) override;
     void R2L_BusGetPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set, short index) override;
 
-    // ---- Plain walks by rule (RoutingRelays.h) ------------------------------------
-#define QM_R2L(name, result, base, module, input, output, link, ...)                                                   \
-    QM_ROUTING_IF(QM_ROUTING_PULL_, name, result R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)           \
-    QM_ROUTING_IF(QM_ROUTING_FRESH_, name, result R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)          \
-    QM_ROUTING_IF(QM_MULTIPLEXER_INPUT_, name, result R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)
-#define QM_L2R(name, result, base, module, input, output, link, ...)                                                   \
-    QM_ROUTING_IF(QM_ROUTING_PUSH_, name, result L2R_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)           \
-    QM_ROUTING_IF(QM_MULTIPLEXER_PUSH_, name, result L2R_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)
-#define QM_SLOT(...)
-#define QM_EVENT_SLOT
-#include "model/RelayOperations.inc"
-
     // ---- Own operations -------------------------------------------------------------
     // Reads the index with the id and clamps it to the data outputs; a new
     // selection in a stream type moves every output's offset.
@@ -77,32 +61,18 @@ public:
     void TrimOutputs();
     void RetypeConnectors();
 
-    int GetSelectedIndex() const
-    {
-        return m_selected;
-    }
-    int GetCurrentType() const
-    {
-        return m_type;
-    }
-    std::size_t GetReserveCount() const
-    {
-        return m_reserve.size();
-    }
-    const CVarDouble& GetZeroVariable() const
-    {
-        return *m_zero;
-    }
+    int GetSelectedIndex() const { return m_selected; }
+    int GetCurrentType() const { return m_type; }
+    std::size_t GetReserveCount() const { return m_reserve.size(); }
+    const CVarDouble& GetZeroVariable() const { return *m_zero; }
+
+protected:
+    // A line from the data input to the selected output.
+    void DrawInside(Gdiplus::Graphics& g, const PointF& position, float zoom) override;
 
 private:
-    CConnectorIn* DataInput() const
-    {
-        return GetInput(1);
-    }
-    CConnectorOut* Selected() const
-    {
-        return GetOutput(m_selected);
-    }
+    CConnectorIn* DataInput() const { return GetInput(1); }
+    CConnectorOut* Selected() const { return GetOutput(m_selected); }
     bool IsStream() const;
     void ResetTypeWhenBare();
 
@@ -110,11 +80,16 @@ private:
     int m_type;
     std::vector<std::unique_ptr<CConnectorOut>> m_reserve;
     std::unique_ptr<CVarDouble> m_zero;
-    int m_streamActiveId = -1;
-    bool m_streamActive = false;
-    int m_allocateId = -1;
-    int m_initDataId = -1;
-    int m_compileIds[4] = {-1, -1, -1, -1};
-    int m_endPointsId = -1;
-    int m_relinkId = -1;
+
+public:
+    // ---- Plain walks by the table's multiplexer column (RoutingRelays.h) ----------
+    // Last in the class: clang-format would break up the inline bodies of
+    // anything after the preprocessor lines.
+#define QM_RELAY_R2L(name, result, base, module, input, output, link, selector, multiplexer, ...)                      \
+    QM_ROUTING_DECLARE(multiplexer, result R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)
+#define QM_RELAY_L2R(name, result, base, module, input, output, link, selector, multiplexer, ...)                      \
+    QM_ROUTING_DECLARE(multiplexer, result L2R_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)
+#define QM_SLOT(...)
+#define QM_EVENT_SLOT
+#include "model/RelayOperations.inc"
 };

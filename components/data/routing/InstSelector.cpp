@@ -1,36 +1,26 @@
 #include "components/data/routing/InstSelector.h"
 
-#include "components/data/GrowingBody.h"
 #include "components/data/routing/GrowingPins.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "sound/EngineMutex.h"
-#include "sound/PolyInitInfo.h"
 
 #include <algorithm>
 
 namespace {
-
-constexpr short kInputColumn = 0;
-constexpr short kOutputColumn = 6;
 
 using CInputPins = TGrowingPins<CConnectorIn>;
 
 } // namespace
 
 CInstSelector::CInstSelector(short /*typeId*/, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInst(kTypeId, engine, parent, x, y), m_type(ctTemplate)
+    : CInstRouting(kTypeId, engine, parent, x, y, ctInt), m_type(ctTemplate)
 {
-    if (GetInputCount() == 0)
-        AddInput(std::make_unique<CConnectorIn>(this, 0, kInputColumn, GrowingPinRow(0)))->SetType(ctInt);
-    if (GetInputCount() == 1)
-        AddInput(std::make_unique<CConnectorIn>(this, 1, kInputColumn, GrowingPinRow(1)))->SetType(ctTemplate);
-    if (GetOutputCount() == 0)
-        AddOutput(std::make_unique<CConnectorOut>(this, 0, kOutputColumn, GrowingPinRow(0)))->SetType(ctTemplate);
     QueueForInit();
 }
 
@@ -62,18 +52,18 @@ void CInstSelector::UpdateSelection(int id)
 
 void CInstSelector::GrowInputs()
 {
-    if (CInputPins(*this, m_inputs, m_reserve, kInputColumn).Grow(m_type))
+    if (CInputPins(*this, m_inputs, m_reserve, kGrowingInputColumn).Grow(m_type))
         TrimInputs();
 }
 
 CConnectorIn* CInstSelector::GetInputForLink(short index)
 {
-    return CInputPins(*this, m_inputs, m_reserve, kInputColumn).ForLink(index, m_type);
+    return CInputPins(*this, m_inputs, m_reserve, kGrowingInputColumn).ForLink(index, m_type);
 }
 
 void CInstSelector::TrimInputs()
 {
-    CInputPins(*this, m_inputs, m_reserve, kInputColumn).Trim(2, false);
+    CInputPins(*this, m_inputs, m_reserve, kGrowingInputColumn).Trim(2, false);
 }
 
 void CInstSelector::RetypeConnectors()
@@ -147,7 +137,7 @@ void CInstSelector::LoadData(CArchive& ar, WORD /*version*/)
 {
     const int count = ReadConnectorCount(ar);
     m_type = ReadConnectorType(ar);
-    CInputPins pins(*this, m_inputs, m_reserve, kInputColumn);
+    CInputPins pins(*this, m_inputs, m_reserve, kGrowingInputColumn);
     for (int k = 0; k < count && pins.AppendNew(ctTemplate); ++k) {
     }
     RetypeConnectors();
@@ -156,29 +146,15 @@ void CInstSelector::LoadData(CArchive& ar, WORD /*version*/)
 
 // ---- Drawing ---------------------------------------------------------------------------------
 
-RectF CInstSelector::GetRect(float zoom)
+void CInstSelector::DrawInside(Gdiplus::Graphics& g, const PointF& position, float zoom)
 {
-    return GrowingComponentRect(*this, zoom);
-}
-
-RectF CInstSelector::GetLabelRect(const PointF& position)
-{
-    return GrowingComponentLabelRect(position);
-}
-
-void CInstSelector::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int /*value*/)
-{
-    if (zoom == 0.0f)
-        return;
-    DrawGrowingBody(*this, g, position, zoom, m_symbol ? m_symbol->GetTitle() : GetName());
     DrawPinToPinLine(*this, g, position, zoom, PointF(0.0f, 5.0f + 2.0f * static_cast<float>(m_selected)),
                      PointF(6.0f, 3.0f));
-    DrawConnectorsAt(g, position, zoom, false);
-    DrawLabel(g, position, zoom);
 }
 
 // ---- Plain walks -------------------------------------------------------------------------------
 
+// The rules of the selector column of RelayOperations.inc.
 #define QM_SELECTOR_PULL_BODY(result, name, refreshId, ...)                                                            \
     {                                                                                                                  \
         UpdateSelection(refreshId);                                                                                    \
@@ -187,25 +163,20 @@ void CInstSelector::DrawAt(Gdiplus::Graphics& g, const PointF& position, float z
             return RelayNeutral<result>();                                                                             \
         return selected->name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__);                                                    \
     }
-#define QM_R2L(name, result, base, module, input, output, link, ...)                                                   \
-    QM_ROUTING_IF(QM_ROUTING_PULL_, name,                                                                              \
-                  result CInstSelector::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                 \
-                      QM_SELECTOR_PULL_BODY(result, name, id, __VA_ARGS__))                                            \
-    QM_ROUTING_IF(QM_SELECTOR_PULL_, name,                                                                             \
-                  result CInstSelector::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                 \
-                      QM_SELECTOR_PULL_BODY(result, name, id, __VA_ARGS__))                                            \
-    QM_ROUTING_IF(QM_ROUTING_FRESH_, name,                                                                             \
-                  result CInstSelector::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                 \
-                      QM_SELECTOR_PULL_BODY(result, name, NewTriggerId(), __VA_ARGS__))                                \
-    QM_ROUTING_IF(QM_SELECTOR_FRESH_, name,                                                                            \
-                  result CInstSelector::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                 \
-                      QM_SELECTOR_PULL_BODY(result, name, NewTriggerId(), __VA_ARGS__))                                \
-    QM_ROUTING_IF(                                                                                                     \
-        QM_SELECTOR_FANOUT_, name, result CInstSelector::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__) {              \
-            for (int i = 1; i < GetInputCount(); ++i)                                                                  \
-                GetInput(i)->name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__);                                                \
-        })
-#define QM_SELECTOR_PUSH_BODY(result, name, ...)                                                                       \
+#define QM_SELECTOR_Pull(result, name, ...)                                                                            \
+    result CInstSelector::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                               \
+        QM_SELECTOR_PULL_BODY(result, name, id, __VA_ARGS__)
+#define QM_SELECTOR_Fresh(result, name, ...)                                                                           \
+    result CInstSelector::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                               \
+        QM_SELECTOR_PULL_BODY(result, name, NewTriggerId(), __VA_ARGS__)
+#define QM_SELECTOR_Fan(result, name, ...)                                                                             \
+    result CInstSelector::R2L_##name QM_RELAY_UNUSED_PARAMS(__VA_ARGS__)                                               \
+    {                                                                                                                  \
+        for (int i = 1; i < GetInputCount(); ++i)                                                                      \
+            GetInput(i)->name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__);                                                    \
+    }
+#define QM_SELECTOR_Push(result, name, ...)                                                                            \
+    result CInstSelector::L2R_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__)                                             \
     {                                                                                                                  \
         UpdateSelection(id);                                                                                           \
         CConnectorOut* out = GetOutput(0);                                                                             \
@@ -213,18 +184,22 @@ void CInstSelector::DrawAt(Gdiplus::Graphics& g, const PointF& position, float z
             return RelayNeutral<result>();                                                                             \
         return out->name QM_RELAY_CONNECTOR_ARGS(__VA_ARGS__);                                                         \
     }
-#define QM_L2R(name, result, base, module, input, output, link, ...)                                                   \
-    QM_ROUTING_IF(QM_ROUTING_PUSH_, name,                                                                              \
-                  result CInstSelector::L2R_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__)                               \
-                      QM_SELECTOR_PUSH_BODY(result, name, __VA_ARGS__))                                                \
-    QM_ROUTING_IF(QM_SELECTOR_PUSH_, name,                                                                             \
-                  result CInstSelector::L2R_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__)                               \
-                      QM_SELECTOR_PUSH_BODY(result, name, __VA_ARGS__))
+#define QM_SELECTOR_Own(...)
+#define QM_SELECTOR_Base(...)
+#define QM_RELAY_R2L(name, result, base, module, input, output, link, selector, multiplexer, ...)                      \
+    QM_SELECTOR_##selector(result, name, __VA_ARGS__)
+#define QM_RELAY_L2R(name, result, base, module, input, output, link, selector, multiplexer, ...)                      \
+    QM_SELECTOR_##selector(result, name, __VA_ARGS__)
 #define QM_SLOT(...)
 #define QM_EVENT_SLOT
 #include "model/RelayOperations.inc"
 #undef QM_SELECTOR_PULL_BODY
-#undef QM_SELECTOR_PUSH_BODY
+#undef QM_SELECTOR_Pull
+#undef QM_SELECTOR_Fresh
+#undef QM_SELECTOR_Fan
+#undef QM_SELECTOR_Push
+#undef QM_SELECTOR_Own
+#undef QM_SELECTOR_Base
 
 void CInstSelector::R2L_SetCapture(int id, CLink* /*link*/, short /*index*/)
 {

@@ -14,13 +14,13 @@
 // index re-links the stream code (not inside the engine's change bracket,
 // whose end rebuilds anyway).
 
+#include "components/data/routing/InstRouting.h"
 #include "components/data/routing/RoutingRelays.h"
-#include "model/Inst.h"
 
 #include <memory>
 #include <vector>
 
-class CInstSelector : public CInst {
+class CInstSelector : public CInstRouting {
 public:
     static constexpr short kTypeId = 137;
 
@@ -32,13 +32,9 @@ public:
     void LoadData(CArchive& ar, WORD version) override;
     void SaveData(CArchive& ar) override;
     void Initialise() override;
-    RectF GetRect(float zoom) override;
-    RectF GetLabelRect(const PointF& position) override;
     void OnInputLinksChanged(short index) override;
     void OnOutputLinksChanged(short index) override;
     CConnectorIn* GetInputForLink(short index) override;
-    // Body, title, a line from the selected input to the output, connectors.
-    void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
 
     // ---- Stream code ------------------------------------------------------------
     void R2L_AllocateOffsets(int id, int& offset, short index) override;
@@ -59,20 +55,6 @@ public:
     void R2L_GetPolyStreamEndPoints(int id, PolyStreamEndPointSet& set, short index) override;
     void R2L_BusGetPolyStreamEndPoints(const CString& name, int id, PolyStreamEndPointSet& set, short index) override;
 
-    // ---- Plain walks by rule (RoutingRelays.h) ------------------------------------
-#define QM_R2L(name, result, base, module, input, output, link, ...)                                                   \
-    QM_ROUTING_IF(QM_ROUTING_PULL_, name, result R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)           \
-    QM_ROUTING_IF(QM_SELECTOR_PULL_, name, result R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)          \
-    QM_ROUTING_IF(QM_ROUTING_FRESH_, name, result R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)          \
-    QM_ROUTING_IF(QM_SELECTOR_FRESH_, name, result R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)         \
-    QM_ROUTING_IF(QM_SELECTOR_FANOUT_, name, result R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)
-#define QM_L2R(name, result, base, module, input, output, link, ...)                                                   \
-    QM_ROUTING_IF(QM_ROUTING_PUSH_, name, result L2R_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)           \
-    QM_ROUTING_IF(QM_SELECTOR_PUSH_, name, result L2R_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)
-#define QM_SLOT(...)
-#define QM_EVENT_SLOT
-#include "model/RelayOperations.inc"
-
     // ---- Own operations -------------------------------------------------------------
     // Reads the index with the id and clamps it to the data inputs.
     void UpdateSelection(int id);
@@ -81,18 +63,13 @@ public:
     void RetypeConnectors();
     void ApplyStreamType(int id, int type);
 
-    int GetSelectedIndex() const
-    {
-        return m_selected;
-    }
-    int GetCurrentType() const
-    {
-        return m_type;
-    }
-    std::size_t GetReserveCount() const
-    {
-        return m_reserve.size();
-    }
+    int GetSelectedIndex() const { return m_selected; }
+    int GetCurrentType() const { return m_type; }
+    std::size_t GetReserveCount() const { return m_reserve.size(); }
+
+protected:
+    // A line from the selected input to the output.
+    void DrawInside(Gdiplus::Graphics& g, const PointF& position, float zoom) override;
 
 private:
     // The selected data input (the spare when there is none).
@@ -104,13 +81,18 @@ private:
     int m_selected = 0;
     int m_type;
     std::vector<std::unique_ptr<CConnectorIn>> m_reserve;
-    int m_streamActiveId = -1;
-    bool m_streamActive = false;
-    int m_allocateId = -1;
     int m_initSoundId = -1;
-    int m_initDataId = -1;
-    int m_compileIds[4] = {-1, -1, -1, -1};
-    int m_endPointsId = -1;
-    int m_relinkId = -1;
     int m_offsetChangeId = -1;
+
+public:
+    // ---- Plain walks by the table's selector column (RoutingRelays.h) -------------
+    // Last in the class: clang-format would break up the inline bodies of
+    // anything after the preprocessor lines.
+#define QM_RELAY_R2L(name, result, base, module, input, output, link, selector, multiplexer, ...)                      \
+    QM_ROUTING_DECLARE(selector, result R2L_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)
+#define QM_RELAY_L2R(name, result, base, module, input, output, link, selector, multiplexer, ...)                      \
+    QM_ROUTING_DECLARE(selector, result L2R_##name QM_RELAY_INSTANCE_PARAMS(__VA_ARGS__) override;)
+#define QM_SLOT(...)
+#define QM_EVENT_SLOT
+#include "model/RelayOperations.inc"
 };

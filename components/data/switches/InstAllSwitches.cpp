@@ -1,10 +1,10 @@
 #include "components/data/switches/InstAllSwitches.h"
 
-#include "components/data/ArchiveLists.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorTypeId.h"
 #include "platform/Archive.h"
+#include "platform/ArchiveLists.h"
 
 namespace {
 

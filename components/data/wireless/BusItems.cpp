@@ -5,7 +5,7 @@
 #include "drawing/SymbolPieces.h"
 #include "engine/Synth.h"
 #include "engine/TextUtils.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "sound/EngineMutex.h"
 
 #include <algorithm>

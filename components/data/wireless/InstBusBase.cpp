@@ -3,7 +3,7 @@
 #include "components/data/wireless/BusItems.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
 
 #include <algorithm>

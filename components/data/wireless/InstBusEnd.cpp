@@ -1,5 +1,6 @@
 #include "components/data/wireless/InstBusEnd.h"
 
+#include "asm/DataBlockLayout.h"
 #include "components/data/wireless/BusItems.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
@@ -8,11 +9,10 @@
 #include "model/ConnectorType.h"
 #include "model/ConnectorTypeId.h"
 #include "model/ModelEngine.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
-#include "sound/DataBlockLayout.h"
-#include "sound/PolyInitInfo.h"
 
 #include <algorithm>
 

@@ -6,10 +6,10 @@
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
 #include "model/ModelEngine.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
-#include "sound/PolyInitInfo.h"
 
 #include <algorithm>
 

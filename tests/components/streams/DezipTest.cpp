@@ -8,7 +8,7 @@
 #include "model/InstAllIn.h"
 #include "model/InstAllOut.h"
 #include "model/ConnectorType.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "sound/streams/InstStreamGlide.h"

@@ -7,7 +7,7 @@
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
-#include "model/PrimitiveSymbol.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <gtest/gtest.h>
 

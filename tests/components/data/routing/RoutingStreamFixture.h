@@ -9,7 +9,7 @@
 #include "../../../sound/StreamTestFixture.h"
 
 #include "model/ComponentFactory.h"
-#include "sound/PolyInitInfo.h"
+#include "model/PolyInitInfo.h"
 
 #include <vector>
 

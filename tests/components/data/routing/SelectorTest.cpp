@@ -10,7 +10,7 @@
 #include "MidiSink.h"
 #include "model/MidiMessage.h"
 #include "platform/Gdiplus.h"
-#include "sound/PolyInitInfo.h"
+#include "model/PolyInitInfo.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "platform/Gdiplus.h"
 #include "model/RunTimeId.h"
 #include "platform/ExecutableMemory.h"
-#include "sound/DataBlockLayout.h"
+#include "asm/DataBlockLayout.h"
 #include "sound/GeneratedCode.h"
-#include "sound/MonoSoundProcess.h"
-#include "sound/PolyInitInfo.h"
-#include "sound/RoutineLinker.h"
+#include "model/MonoSoundProcess.h"
+#include "model/PolyInitInfo.h"
+#include "asm/RoutineLinker.h"
 
 #include <cmath>
 #include <cstring>

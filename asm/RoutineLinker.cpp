@@ -1,0 +1,85 @@
+#include "asm/RoutineLinker.h"
+
+#include "asm/AsmCode.h"
+#include "platform/ExecutableMemory.h"
+
+#include <cstring>
+
+namespace {
+thread_local CRoutineLinkScope* t_scope = nullptr;
+}
+
+CRoutineLinkScope::CRoutineLinkScope(BYTE* buffer, int capacity)
+    : m_buffer(buffer), m_capacity(capacity), m_outer(t_scope)
+{
+    t_scope = this;
+}
+
+CRoutineLinkScope::~CRoutineLinkScope()
+{
+    t_scope = m_outer;
+}
+
+bool AppendRoutineCode(BYTE* destination, int& position, const BYTE* code, DWORD size)
+{
+    CRoutineLinkScope* scope = t_scope;
+    if (!scope || destination != scope->m_buffer || position < 0) {
+        if (scope)
+            scope->m_overflow = true;
+        return false;
+    }
+    if (size == 0)
+        return true;
+    if (static_cast<long long>(position) + size > scope->m_capacity) {
+        scope->m_overflow = true;
+        return false;
+    }
+    std::memcpy(destination + position, code, size);
+    position += static_cast<int>(size);
+    return true;
+}
+
+bool AppendStageCode(const CAsmCode& code, int n, BYTE* destination, int& position)
+{
+    return AppendRoutineCode(destination, position, code.GetStageCode(n), code.GetStageSize(n));
+}
+
+CLinkedRoutine::~CLinkedRoutine()
+{
+    Free();
+}
+
+void CLinkedRoutine::Free()
+{
+    FreeExecutableBuffer(m_code, m_capacity);
+    m_empty = true;
+    m_linked = false;
+}
+
+CLinkedRoutine::Result CLinkedRoutine::Link(DWORD limit, const std::function<bool(BYTE* buffer, int& position)>& append)
+{
+    m_empty = true;
+    if (!AllocateExecutableBuffer(m_code, m_capacity, limit) || !m_code)
+        return kNoMemory;
+    m_code[0] = 0xC3;
+    int position = 0;
+    bool added = false;
+    bool fits = false;
+    try {
+        CRoutineLinkScope scope(m_code, static_cast<int>(m_capacity));
+        added = append(m_code, position);
+        fits = !scope.Overflowed();
+    } catch (...) {
+        m_code[0] = 0xC3;
+        throw;
+    }
+    m_linked = true;
+    if (!fits) {
+        // What was linked is incomplete: the routine only returns.
+        m_code[0] = 0xC3;
+        return kTooLarge;
+    }
+    AllocateExecutableBuffer(m_code, m_capacity, static_cast<DWORD>(position));
+    m_empty = !added;
+    return kLinked;
+}

@@ -1,0 +1,62 @@
+#include "model/MonoSoundProcess.h"
+
+#include "asm/DataBlockLayout.h"
+#include "model/ModelEngine.h"
+
+#include <algorithm>
+#include <cstring>
+
+CMonoSoundProcess::CMonoSoundProcess(IModelEngine* engine, int size) : m_engine(engine)
+{
+    if (!m_data.Allocate(std::max(size, DataBlock::ComponentData)))
+        return;
+    BYTE* block = m_data.GetBuffer();
+    std::memset(block + DataBlock::ChannelGate, 0, 16);
+    std::memset(block + DataBlock::ChannelTrigger, 0, 16);
+    std::memset(block + DataBlock::ChannelGlobalId, 0xFF, 16);
+}
+
+CMonoSoundProcess::~CMonoSoundProcess()
+{
+    DetachAll();
+}
+
+void CMonoSoundProcess::AttachCode(CAsmCode* code)
+{
+    m_attachedCode.insert(code);
+}
+
+void CMonoSoundProcess::DetachCode(CAsmCode* code)
+{
+    m_attachedCode.erase(code);
+}
+
+void CMonoSoundProcess::InitVariable(int runtimeId, CVar& variable)
+{
+    variable.InitData(runtimeId, m_data);
+}
+
+bool CMonoSoundProcess::HasCode(const CAsmCode* code) const
+{
+    return m_attachedCode.count(const_cast<CAsmCode*>(code)) != 0;
+}
+
+void CMonoSoundProcess::AddRemoveListener(IRemoveListener<CMonoSoundProcess>* listener)
+{
+    if (std::find(m_removeListeners.begin(), m_removeListeners.end(), listener) == m_removeListeners.end())
+        m_removeListeners.push_back(listener);
+}
+
+void CMonoSoundProcess::DetachAll()
+{
+    // Taken out first: a listener may register again while it is told.
+    std::vector<IRemoveListener<CMonoSoundProcess>*> listeners;
+    listeners.swap(m_removeListeners);
+    if (!m_engine || !m_engine->IsClosing())
+        for (IRemoveListener<CMonoSoundProcess>* listener : listeners)
+            listener->OnRemove(this);
+    std::set<CAsmCode*> code;
+    code.swap(m_attachedCode);
+    for (CAsmCode* attached : code)
+        attached->DetachProcess(this);
+}

@@ -27,11 +27,6 @@ bool EngineWavetableCacheOff()
     return g_services.wavetableCacheOff && g_services.wavetableCacheOff();
 }
 
-bool EngineIsClosing(const CSynth* synth)
-{
-    return synth && g_services.isSynthClosing && g_services.isSynthClosing(synth);
-}
-
 bool EngineClaimLargeArrayWarning()
 {
     if (g_services.claimLargeArrayWarning)

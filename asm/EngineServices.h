@@ -1,18 +1,15 @@
 #pragma once
 
-// The few engine values that the assembler, the wavetables and the sound
-// processes read. This layer is built and tested before the engine exists,
-// so the engine installs its own answers at start-up with
-// SetEngineServices; until then the editor defaults answer: run mode 0,
-// wavetable cache on, no engine closing, large-array warning not shown yet.
+// The few engine values that the assembler and the wavetables read. This
+// layer is built and tested before the engine exists, so the engine installs
+// its own answers at start-up with SetEngineServices; until then the editor
+// defaults answer: run mode 0, wavetable cache on, large-array warning not
+// shown yet.
 // Install before the first compile; the functions are read without a lock.
 
-class CSynth;
-
 struct EngineServices {
-    int (*runMode)() = nullptr;                      // RunMode: 0 editor, 2 plug-in
-    bool (*wavetableCacheOff)() = nullptr;           // the plug-in header's cache switch
-    bool (*isSynthClosing)(const CSynth*) = nullptr; // the engine's closing flag
+    int (*runMode)() = nullptr;            // RunMode: 0 editor, 2 plug-in
+    bool (*wavetableCacheOff)() = nullptr; // the plug-in header's cache switch
     // Returns true once per process, the first time an array variable is
     // too large, and records that the warning was shown (a preferences flag).
     bool (*claimLargeArrayWarning)() = nullptr;
@@ -23,5 +20,4 @@ void SetEngineServices(const EngineServices& services);
 int EngineRunMode();
 bool EngineIsEditorRunMode();
 bool EngineWavetableCacheOff();
-bool EngineIsClosing(const CSynth* synth);
 bool EngineClaimLargeArrayWarning();

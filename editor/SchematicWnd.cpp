@@ -1,6 +1,6 @@
 #include "editor/SchematicWnd.h"
-#include "engine/AsioHost.h"
-#include "engine/DirectSoundHost.h"
+#include "sound/devices/AsioHost.h"
+#include "sound/devices/DirectSoundHost.h"
 
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
@@ -488,8 +488,8 @@ void CSchematicWnd::OnSetFocus(HWND /*previous*/)
     CurrentSchematicWnd = this;
     CSynth* synth = m_model.GetSynth();
     if (synth && !synth->IsClosing()) {
-        DirectSoundSetActiveSynth(synth);
-        AsioSetActiveSynth(synth);
+        DirectSoundSetActiveEngine(synth);
+        AsioSetActiveEngine(synth);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "engine/AssemblerServices.h"
 
 #include "asm/EngineServices.h"
-#include "engine/Synth.h"
 #include "model/RunMode.h"
 
 std::atomic<bool> WavetablesWithoutCacheFiles{false};
@@ -11,7 +10,6 @@ void InstallAssemblerServices()
     EngineServices services;
     services.runMode = [] { return GetRunMode(); };
     services.wavetableCacheOff = [] { return WavetablesWithoutCacheFiles.load(); };
-    services.isSynthClosing = [](const CSynth* synth) { return synth->IsClosing(); };
     SetEngineServices(services);
 }
 

@@ -1,6 +1,6 @@
 #include "engine/HostInformation.h"
 
-#include "engine/ListenerRegistry.h"
+#include "sound/ListenerRegistry.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 // transport stopped.
 
 #include "engine/InstTickerBase.h"
+#include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 
 class CInstIsPlayingBool : public CInstTickerBase<10>, public IHostPlayingComponent {

@@ -6,9 +6,9 @@
 // when it is detached, removed, destroyed or told that the plug-in is
 // about to close. Each tick fires a trigger on its first output.
 
-#include "engine/SynthListeners.h"
 #include "engine/WindowsTicker.h"
 #include "model/Inst.h"
+#include "sound/EngineListeners.h"
 
 template <int N>
 class CInstTickerBase : public CInst, public IWindowsTicker<N>, public IAboutToCloseListener {

@@ -6,10 +6,8 @@
 #include "engine/OptionalDlls.h"
 #include "engine/PluginHeader.h"
 #include "engine/Preferences.h"
-#include "engine/SavedCodeTarget.h"
 #include "engine/SchematicArchive.h"
 #include "engine/Synth.h"
-#include "engine/SynthListeners.h"
 #include "engine/SynthRunState.h"
 #include "engine/TextUtils.h"
 #include "engine/WindowsTimer.h"
@@ -19,6 +17,7 @@
 #include "model/ProgressCounter.h"
 #include "platform/Archive.h"
 #include "platform/MessageBox.h"
+#include "sound/SavedCodeTarget.h"
 
 #include <functional>
 

@@ -1,18 +1,19 @@
 #include "engine/Synth.h"
 
-#include "engine/AsioHost.h"
-#include "engine/DirectSoundHost.h"
-#include "engine/CpuMeter.h"
-#include "engine/EngineMutex.h"
 #include "engine/ExportSettings.h"
 #include "engine/Folders.h"
 #include "engine/Preferences.h"
+#include "engine/SynthListenerSide.h"
 #include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
 #include "engine/SynthStreamSide.h"
 #include "model/InstCustom.h"
 #include "model/RunMode.h"
 #include "platform/DebugOutput.h"
+#include "sound/EngineMutex.h"
+#include "sound/devices/AsioHost.h"
+#include "sound/devices/CpuMeter.h"
+#include "sound/devices/DirectSoundHost.h"
 
 CSynth* SynthOf(IModelEngine* engine)
 {
@@ -26,6 +27,7 @@ CSynth::CSynth(SynthOwnerInterface* owner, IClock& clock) : m_owner(owner), m_cp
     m_scheduler = std::make_unique<CTimedEventScheduler>(*this, clock);
     m_runState = std::make_unique<CSynthRunState>(CPreferences::Get().m_triggerLimit);
     m_streamSide = std::make_unique<CSynthStreamSide>(*this);
+    m_listenerSide = std::make_unique<CSynthListenerSide>(*this);
     m_midiDevices = std::make_unique<CSynthMidiDevices>(*this);
     m_rootModule = std::make_unique<CInstCustom>(0, this, nullptr, 10, 10);
     m_viewedModule = m_rootModule.get();
@@ -40,15 +42,15 @@ CSynth::~CSynth()
     // 2. The audio drivers' threads render this engine no more.
     {
         CEngineLock lock;
-        if (AsioGetActiveSynth() == this) {
+        if (AsioGetActiveEngine() == this) {
             ActiveAsioInput = nullptr;
             ActiveAsioOutput = nullptr;
             AudioDriverState = adsNone;
         }
-        AsioReleaseSynth(this);
-        if (DirectSoundGetActiveSynth() == this)
+        AsioReleaseEngine(this);
+        if (DirectSoundGetActiveEngine() == this)
             AudioDriverState = adsNone;
-        DirectSoundReleaseSynth(this);
+        DirectSoundReleaseEngine(this);
     }
     // 3. The MIDI inputs deliver to this engine no more.
     m_midiDevices->DetachFromDevices();
@@ -90,9 +92,9 @@ bool CSynth::SetSampleRate(float rate, bool force)
 void CSynth::RefreshSampleRate(bool force)
 {
     float rate = m_sampleRate.load();
-    if (AudioDriverState.load() == adsAsio && AsioGetActiveSynth() == this)
+    if (AudioDriverState.load() == adsAsio && AsioGetActiveEngine() == this)
         rate = AsioGetSampleRate();
-    else if (AudioDriverState.load() == adsDirectSound && DirectSoundGetActiveSynth() == this)
+    else if (AudioDriverState.load() == adsDirectSound && DirectSoundGetActiveEngine() == this)
         rate = DirectSoundGetSampleRate();
     if (rate == 0.0f)
         rate = kDefaultSampleRate;
@@ -119,6 +121,11 @@ void CSynth::SetParameterAutomated(int index, float value)
 void CSynth::SendMidiToHost(const CMidiMessage& message)
 {
     WithPluginInterface([&](IVstPlugin& plugin) { plugin.SendMidi(message); });
+}
+
+IMidiDeviceTables& CSynth::GetMidiDeviceTables()
+{
+    return *m_midiDevices;
 }
 
 void CSynth::SetModified(bool modified)
@@ -186,6 +193,18 @@ void CSynth::ForgetDirtyModule(CInst* component)
     m_runState->m_dirtyRects.erase(component);
     if (m_mouseSource == component)
         m_mouseSource = nullptr;
+}
+
+// ---- State the code components read -----------------------------------------------------
+
+void CSynth::SetStageNumbersUpgraded()
+{
+    m_runState->SetStageNumbersUpgraded();
+}
+
+bool CSynth::CompilesAsYouType() const
+{
+    return CPreferences::Get().m_compileAsYouType;
 }
 
 // ---- Other stores --------------------------------------------------------------------------

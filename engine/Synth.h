@@ -6,24 +6,28 @@
 // every change of what the audio side reads (BeginChange / EndChange) so
 // that audio stays silent and the sound code is compiled once at the end,
 // and hands out the run-time ids that every propagation wave carries. The
-// component model sees it as its IModelEngine (model/ModelEngine.h).
+// component model sees it as its IModelEngine (model/ModelEngine.h), the
+// sound components as their ISoundEngine (sound/SoundEngine.h).
 //
 // Threads: the GUI thread changes the registries and runs the brackets; the
 // audio paths read the busy count, the flags and the id counter without a
 // lock, so those are atomics. Locks: see EngineMutex.h for their order.
 
-#include "engine/EngineMutex.h"
-#include "engine/ListenerRegistry.h"
 #include "engine/PluginInterface.h"
 #include "engine/SchedulerEngine.h"
 #include "engine/SyncIdCounter.h"
-#include "engine/SynthListeners.h"
 #include "engine/TeachingGoals.h"
 #include "engine/TickerEngine.h"
 #include "engine/TimedEventScheduler.h"
 #include "model/InstTypes.h"
 #include "model/ModelEngine.h"
 #include "platform/Sync.h"
+#include "sound/EngineListeners.h"
+#include "sound/EngineMutex.h"
+#include "sound/ListenerRegistry.h"
+#include "sound/SoundEngine.h"
+#include "sound/devices/AudioDriverEngine.h"
+#include "sound/midi/MidiEngine.h"
 
 #include <atomic>
 #include <chrono>
@@ -51,6 +55,7 @@ class CInstStreamDirectSoundIn;
 class CInstStreamDirectSoundOut;
 class CInstVoicesToPoly;
 class CInstPresetManager;
+class CSynthListenerSide;
 class CSynthStreamSide;
 class CSynthMidiDevices;
 class IStreamEngine;
@@ -64,13 +69,6 @@ struct CVstPortSlots {
     CInst* midiInput = nullptr;
     CInst* midiOutput = nullptr;
 };
-
-// The process-wide audio driver state: 0 no driver, 1 DirectSound, 2 ASIO.
-enum AudioDriverStates { adsNone = 0, adsDirectSound = 1, adsAsio = 2 };
-extern std::atomic<int> AudioDriverState;
-// The ASIO components the driver's blocks feed and render (borrowed).
-extern CInstStreamAsioIn* ActiveAsioInput;
-extern CInstStreamAsioOut* ActiveAsioOutput;
 
 // The listener kinds the engine keeps a registry of, one each: the
 // interfaces of SynthListeners.h and the component classes the engine lists.
@@ -99,7 +97,19 @@ extern std::atomic<BYTE> DeferRedrawsFlag;
 // (null buffers are skipped): the silence of the audio paths.
 void ZeroChannels(float** outputs, int first, int end, int offset, int count);
 
-class CSynth : public ISchedulerEngine, public ITickerEngine, public IModelEngine {
+class CSynth;
+
+// The engine behind a component's model engine (CInst::GetEngine), for the
+// engine's own services; null for null and for the stand-in engines of the
+// model's tests.
+CSynth* SynthOf(IModelEngine* engine);
+
+class CSynth : public ISchedulerEngine,
+               public ITickerEngine,
+               public IModelEngine,
+               public ISoundEngine,
+               public IAudioDriverEngine,
+               public IMidiEngine {
 public:
     static constexpr float kDefaultSampleRate = 44100.0f;
 
@@ -114,6 +124,7 @@ public:
     void ReceiveMidi(const CMidiMessage& message);
     // The MIDI device tables and the computer keyboard.
     CSynthMidiDevices& GetMidiDevices() { return *m_midiDevices; }
+    IMidiDeviceTables& GetMidiDeviceTables() override;
 
     // ---- Construction and teardown --------------------------------------
     // Tells every about-to-close listener, then pumps pending messages while
@@ -137,12 +148,12 @@ public:
     void EndChange(bool rebuildAtEnd, bool stopAudio, bool redraw, bool notifyPreCompile);
 
     // ---- Compiling -------------------------------------------------------
-    void Rebuild();
+    void Rebuild() override;
     void RebuildAfterBusChange();
     void PrepareOutput(int generation);
     // False while the all-sound-off latch is set.
     bool AllSoundOff();
-    void ClearRunStateFlag();
+    void ClearRunStateFlag() override;
     void RefreshAll(bool rebuild, bool refreshWireless, bool refreshComponents);
     void ClearPolyCode();
     void PrepareVoices(int generation);
@@ -166,7 +177,8 @@ public:
     bool IsCompilingPolyProcess() const { return m_compilingPoly.load(); }
     // What stream code generation asks of this engine (the test stand-in
     // registered for it takes precedence, see GetStreamEngine).
-    IStreamEngine& GetStreamSide();
+    IStreamEngine& GetStreamSide() override;
+    IEngineListeners& GetListenerSide() override;
 
     // ---- Host audio ports ----------------------------------------------------
     // The VST audio components register themselves; forgetting clears a
@@ -194,7 +206,7 @@ public:
     void SetVstMidiInput(CInst* input) { m_vstPorts.midiInput = input; }
     void ForgetVstMidiInput(CInst* input);
     void SetVstMidiOutput(CInst* output) { m_vstPorts.midiOutput = output; }
-    void ForgetVstMidiOutput(CInst* output);
+    void ForgetVstMidiOutput(CInst* output) override;
     bool HasVstMidiInput() const { return m_vstPorts.midiInput != nullptr; }
     bool HasVstMidiOutput() const { return m_vstPorts.midiOutput != nullptr; }
     int GetVstOutputChannelCount() const;
@@ -204,46 +216,36 @@ public:
     // The host's input channel count after a speaker arrangement.
     void SetVstInputChannelLimit(int channels);
 
-    // ---- Audio drivers (SynthDevices.cpp) ------------------------------------
-    // The ASIO components register themselves; forgetting clears a slot only
-    // when it holds the given component. Both under EngineMutex.
-    void SetAsioInput(CInstStreamAsioIn* input);
-    void ForgetAsioInput(CInstStreamAsioIn* input);
-    void SetAsioOutput(CInstStreamAsioOut* output);
-    void ForgetAsioOutput(CInstStreamAsioOut* output);
-    CInstStreamAsioIn* GetAsioInput() const { return m_asioInput; }
-    CInstStreamAsioOut* GetAsioOutput() const { return m_asioOutput; }
-    // Opens and starts the driver the input component (useInputSelection)
-    // or else the output component has chosen; nothing in the plug-in run modes.
-    void StartAsio(bool useInputSelection);
-    void StopAsio(bool resetSelectors);
+    // ---- Audio drivers (IAudioDriverEngine, SynthDevices.cpp) ----------------
+    void SetAsioInput(CInstStreamAsioIn* input) override;
+    void ForgetAsioInput(CInstStreamAsioIn* input) override;
+    void SetAsioOutput(CInstStreamAsioOut* output) override;
+    void ForgetAsioOutput(CInstStreamAsioOut* output) override;
+    CInstStreamAsioIn* GetAsioInput() const override { return m_asioInput; }
+    CInstStreamAsioOut* GetAsioOutput() const override { return m_asioOutput; }
+    void StartAsio(bool useInputSelection) override;
+    void StopAsio(bool resetSelectors) override;
     // The driver asked to be reset (its block size changed or its server
     // went): when this engine plays through it, the driver is closed and
     // opened again with the same choice and the sample rate read again.
     void ResetAsio();
-    bool HasAsioSelection() const;
-    int GetAsioDeviceIndex() const;
-    // One driver block (the driver's thread): the input copy, the block's
-    // samples and events, the output copy; silence while nothing runs.
-    void RenderAsioBlock(float* const* inputs, float* const* outputs, int frames, int inputCount, int outputCount);
-    // The stereo stream components and their stream, likewise.
-    void SetDirectSoundInput(CInstStreamDirectSoundIn* input);
-    void ForgetDirectSoundInput(CInstStreamDirectSoundIn* input);
-    void SetDirectSoundOutput(CInstStreamDirectSoundOut* output);
-    void ForgetDirectSoundOutput(CInstStreamDirectSoundOut* output);
-    CInstStreamDirectSoundIn* GetDirectSoundInput() const { return m_directSoundInput; }
-    CInstStreamDirectSoundOut* GetDirectSoundOutput() const { return m_directSoundOutput; }
-    // Opens the stream for the components' chosen devices at the engine's
-    // rate; nothing in the plug-in run modes.
-    void StartDirectSound();
-    // Without resetSelectors the stream starts again for what stays chosen.
-    void StopDirectSound(bool resetSelectors);
-    bool HasDirectSoundSelection() const;
-    int GetDirectSoundInIndex() const;
-    int GetDirectSoundOutIndex() const;
-    // The stream's thread: one buffer of interleaved 16-bit stereo samples.
-    void RenderDirectSoundInput(const short* samples, int frames);
-    void RenderDirectSoundBlock(short* samples, int frames);
+    bool HasAsioSelection() const override;
+    int GetAsioDeviceIndex() const override;
+    void RenderAsioBlock(float* const* inputs, float* const* outputs, int frames, int inputCount,
+                         int outputCount) override;
+    void SetDirectSoundInput(CInstStreamDirectSoundIn* input) override;
+    void ForgetDirectSoundInput(CInstStreamDirectSoundIn* input) override;
+    void SetDirectSoundOutput(CInstStreamDirectSoundOut* output) override;
+    void ForgetDirectSoundOutput(CInstStreamDirectSoundOut* output) override;
+    CInstStreamDirectSoundIn* GetDirectSoundInput() const override { return m_directSoundInput; }
+    CInstStreamDirectSoundOut* GetDirectSoundOutput() const override { return m_directSoundOutput; }
+    void StartDirectSound() override;
+    void StopDirectSound(bool resetSelectors) override;
+    bool HasDirectSoundSelection() const override;
+    int GetDirectSoundInIndex() const override;
+    int GetDirectSoundOutIndex() const override;
+    void RenderDirectSoundInput(const short* samples, int frames) override;
+    void RenderDirectSoundBlock(short* samples, int frames) override;
 
     // ---- Ids -------------------------------------------------------------
     // Run-time ids: NewRunTimeId and GetRunTimeIdCounter (IModelEngine).
@@ -255,7 +257,7 @@ public:
     float GetSampleRate() const override { return m_sampleRate.load(); }
     // False when the rate is unchanged (and not forced) or a driver refused it.
     bool SetSampleRate(float rate, bool force);
-    void RefreshSampleRate(bool force);
+    void RefreshSampleRate(bool force) override;
     void SetTempoFactor(double beatsPerSample) { m_beatsPerSample = beatsPerSample; }
     double GetTempoFactor() const { return m_beatsPerSample.load(); }
     // The scheduler's clock: the time stamp for new timed events.
@@ -267,12 +269,12 @@ public:
     void SetInitialDelay(int samples);
     void BeginEndParameterEdit(int index, bool begin);
     void SetParameterAutomated(int index, float value);
-    void SendMidiToHost(const CMidiMessage& message);
+    void SendMidiToHost(const CMidiMessage& message) override;
     void SetModified(bool modified);
     bool IsModified() const { return m_modified; }
 
     // ---- Scheduling --------------------------------------------------------
-    void ScheduleEvent(std::unique_ptr<CTimedEventBase> event);
+    void ScheduleEvent(std::unique_ptr<CTimedEventBase> event) override;
     void ScheduleGuiEvent(std::unique_ptr<CTimedEventBase> event) override;
     void CancelEventsOf(const ITimedEventTarget* component, bool discard);
     CTimedEventScheduler& GetScheduler() { return *m_scheduler; }
@@ -294,7 +296,7 @@ public:
         return std::get<CListenerRegistry<I>>(m_listeners);
     }
 
-    void NotifyAudioDevicesChanged();
+    void NotifyAudioDevicesChanged() override;
     void NotifyAudioDriverChanged();
     void NotifyMainSoundProcessListeners();
     void BroadcastBlockRendered(int count);
@@ -356,12 +358,9 @@ public:
     HWND GetViewWindow() const override;
     CInst* GetMouseSource() const override { return m_mouseSource; }
     void SetMouseSource(CInst* source) override { m_mouseSource = source; }
-    // Redraws at once, on the GUI thread: the component (or the rectangle of
-    // it, in window pixels before scrolling), else the whole view; then the
-    // navigator as the flags and "Navigator Updates" ask. Other threads, and
-    // a GUI thread that holds EngineMutex, queue the redraw instead.
+    // ISoundEngine: at once on the GUI thread, queued from elsewhere.
     void InvalidateView(CInst* component = nullptr, bool useRect = false, RECT rect = RECT{},
-                        bool navigatorByPreference = false, bool navigatorAll = false);
+                        bool navigatorByPreference = false, bool navigatorAll = false) override;
     void InvalidateConnectors(CInst* component, bool widened, bool navigatorByPreference);
     // Any thread: queues a rectangle (grid units, relative to the module) for
     // the next flush; an empty one queues the whole module.
@@ -392,6 +391,11 @@ public:
     bool IsPlainDrawing() const override { return m_plainDrawing; }
     void SetPlainDrawing(bool plain) { m_plainDrawing = plain; }
 
+    // ---- Code components (ISoundEngine) ---------------------------------------
+    bool KeepsStreamCodeSources() const override { return !m_dropStreamCodeSource.load(); }
+    void SetStageNumbersUpgraded() override;
+    bool CompilesAsYouType() const override;
+
     // ---- Rendering (the plug-in's audio paths) --------------------------------
     // One host block: without a VST output component the buffers stay as
     // they are; while busy or not compiled the block's range is silence.
@@ -400,7 +404,7 @@ public:
     // Once generated sound code has crashed: builds the report text (once)
     // with the routine's listing around the faulting instruction.
     void CheckGeneratedCodeCrash();
-    CString GetCrashReportText() const;
+    CString GetCrashReportText() const override;
 
     // ---- Other stores ----------------------------------------------------------
     CExeExportSettings* FindExeExportSettings(CInst* module);
@@ -412,7 +416,7 @@ public:
     CString GetDefaultFileFolder() const;
     void SetSchematicLocation(const CString& path) { m_schematicLocation = path; }
     const CString& GetSchematicLocation() const { return m_schematicLocation; }
-    CCpuMeter& GetCpuMeter() { return *m_cpuMeter; }
+    CCpuMeter& GetCpuMeter() override { return *m_cpuMeter; }
 
     // The host's sample position; the plug-in object writes it, the stream
     // side reads and advances it on the audio thread.
@@ -495,6 +499,7 @@ private:
     // Created before the root module and destroyed after it; the scheduler
     // last of all, since the run state's users may still schedule.
     std::unique_ptr<CSynthStreamSide> m_streamSide;
+    std::unique_ptr<CSynthListenerSide> m_listenerSide;
     std::unique_ptr<CTimedEventScheduler> m_scheduler;
     std::unique_ptr<CSynthRunState> m_runState;
     std::unique_ptr<CInstCustom> m_rootModule;

@@ -4,9 +4,9 @@
 
 #include "engine/Synth.h"
 
-#include "engine/AsioHost.h"
-#include "engine/DirectSoundHost.h"
-#include "engine/EngineMutex.h"
+#include "sound/devices/AsioHost.h"
+#include "sound/devices/DirectSoundHost.h"
+#include "sound/EngineMutex.h"
 #include "engine/SynthRunState.h"
 #include "model/InstCustom.h"
 #include "sound/AudioOutputProcessing.h"

@@ -2,12 +2,12 @@
 // slots, starting and stopping the driver they chose, and rendering the
 // driver's blocks through the ASIO output's routine.
 
-#include "engine/AsioHost.h"
-#include "engine/CpuMeter.h"
-#include "engine/DirectSoundHost.h"
-#include "engine/EngineMutex.h"
 #include "engine/SchematicView.h"
 #include "engine/Synth.h"
+#include "sound/EngineMutex.h"
+#include "sound/devices/AsioHost.h"
+#include "sound/devices/CpuMeter.h"
+#include "sound/devices/DirectSoundHost.h"
 
 #include "asm/CrashRecord.h"
 #include "model/RunMode.h"
@@ -26,17 +26,13 @@ constexpr DWORD kDriverLockWaitMs = 200;
 
 } // namespace
 
-std::atomic<int> AudioDriverState{adsNone};
-CInstStreamAsioIn* ActiveAsioInput = nullptr;
-CInstStreamAsioOut* ActiveAsioOutput = nullptr;
-
 IAudioOutputProcessing* CSynth::GetActiveOutput() const
 {
     if (m_vstPorts.audioOutput)
         return m_vstPorts.audioOutput;
-    if (AudioDriverState.load() == adsAsio && AsioGetActiveSynth() == this && m_asioOutput)
+    if (AudioDriverState.load() == adsAsio && AsioGetActiveEngine() == this && m_asioOutput)
         return m_asioOutput;
-    if (AudioDriverState.load() == adsDirectSound && DirectSoundGetActiveSynth() == this && m_directSoundOutput)
+    if (AudioDriverState.load() == adsDirectSound && DirectSoundGetActiveEngine() == this && m_directSoundOutput)
         return m_directSoundOutput;
     return nullptr;
 }
@@ -95,8 +91,8 @@ void CSynth::StartAsio(bool useInputSelection)
 {
     if (IsPluginRunMode() || (!m_asioInput && !m_asioOutput))
         return;
-    if (AudioDriverState.load() == adsAsio && AsioGetActiveSynth() != this)
-        if (CSynth* other = AsioGetActiveSynth())
+    if (AudioDriverState.load() == adsAsio && AsioGetActiveEngine() != this)
+        if (IAudioDriverEngine* other = AsioGetActiveEngine())
             other->StopAsio(false);
     if (AudioDriverState.load() == adsDirectSound)
         StopDirectSoundStream();
@@ -113,7 +109,7 @@ void CSynth::StartAsio(bool useInputSelection)
             if (index >= 0 && index < static_cast<int>(drivers.size())) {
                 ActiveAsioInput = m_asioInput;
                 ActiveAsioOutput = m_asioOutput;
-                AsioMakeActiveSynth(this);
+                AsioMakeActiveEngine(this);
                 const HWND window = m_schematicView ? m_schematicView->GetSafeHwnd() : nullptr;
                 // A driver that would not open or start leaves no driver
                 // state behind that claims it runs.
@@ -133,7 +129,7 @@ void CSynth::StartAsio(bool useInputSelection)
 
 void CSynth::StopAsio(bool resetSelectors)
 {
-    if (AudioDriverState.load() != adsAsio || AsioGetActiveSynth() != this)
+    if (AudioDriverState.load() != adsAsio || AsioGetActiveEngine() != this)
         return;
     {
         CSingleLock driverLock(&m_mutex, TRUE);
@@ -155,7 +151,7 @@ void CSynth::StopAsio(bool resetSelectors)
 
 void CSynth::ResetAsio()
 {
-    if (AudioDriverState.load() != adsAsio || AsioGetActiveSynth() != this)
+    if (AudioDriverState.load() != adsAsio || AsioGetActiveEngine() != this)
         return;
     StopAsio(false);
     StartAsio(m_asioOutput == nullptr);
@@ -264,7 +260,7 @@ void CSynth::StartDirectSound()
 {
     if (IsPluginRunMode() || (!m_directSoundInput && !m_directSoundOutput))
         return;
-    if (AudioDriverState.load() == adsAsio && AsioGetActiveSynth() == this)
+    if (AudioDriverState.load() == adsAsio && AsioGetActiveEngine() == this)
         StopAsio(false);
     if (AudioDriverState.load() == adsDirectSound)
         StopDirectSoundStream();

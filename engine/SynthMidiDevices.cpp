@@ -1,10 +1,10 @@
 #include "engine/SynthMidiDevices.h"
 
-#include "engine/ExternalInput.h"
+#include "sound/ExternalInput.h"
 #include "engine/Preferences.h"
 #include "model/RunMode.h"
 #include "engine/Synth.h"
-#include "engine/SynthListeners.h"
+#include "sound/EngineListeners.h"
 #include "platform/Keyboard.h"
 #include "model/MidiMessage.h"
 #include "sound/midi/MidiDevices.h"

@@ -22,9 +22,10 @@
 // locked (all sound off).
 
 #include "engine/KeyListener.h"
-#include "engine/ListenerRegistry.h"
 #include "model/InstTypes.h"
 #include "platform/CString.h"
+#include "sound/ListenerRegistry.h"
+#include "sound/midi/MidiDeviceTables.h"
 #include "sound/midi/MidiInReceiver.h"
 
 #include <array>
@@ -49,7 +50,7 @@ struct CMidiDeviceTable {
     int count = 0;
 };
 
-class CSynthMidiDevices : public IMIDIInReceiver {
+class CSynthMidiDevices : public IMIDIInReceiver, public IMidiDeviceTables {
 public:
     static constexpr int kKeyboardEntry = 0;
     static constexpr const char* kKeyboardName = "PC Keyboard";
@@ -62,30 +63,24 @@ public:
     CSynthMidiDevices(const CSynthMidiDevices&) = delete;
     CSynthMidiDevices& operator=(const CSynthMidiDevices&) = delete;
 
-    // ---- Tables ---------------------------------------------------------------------------
+    // ---- Tables (IMidiDeviceTables) -------------------------------------------------------
     void BuildMidiInputTable();
     void BuildMidiOutputTable();
-    // One name per entry, "<not available>" for entries without a device.
-    void GetMidiInputNames(StringArray& names);
-    void GetMidiOutputNames(StringArray& names);
-    bool IsMidiInputFree(int index);
-    bool IsMidiOutputFree(int index);
-    int GetMidiInputCount();
-    int GetMidiOutputCount();
+    void GetMidiInputNames(StringArray& names) override;
+    void GetMidiOutputNames(StringArray& names) override;
+    bool IsMidiInputFree(int index) override;
+    bool IsMidiOutputFree(int index) override;
+    int GetMidiInputCount() override;
+    int GetMidiOutputCount() override;
 
-    // ---- Claiming -------------------------------------------------------------------------------
-    // True when the owner holds the entry afterwards; opening the device
-    // first (except the keyboard), and telling every input (output)
-    // listener of the change.
-    bool AttachMidiInput(int index, IMidiInputListener* owner);
-    bool AttachMidiOutput(int index, IMidiOutputListener* owner);
-    // The device stays open.
-    bool DetachMidiInput(int index, IMidiInputListener* owner);
-    bool DetachMidiOutput(int index, IMidiOutputListener* owner);
-    // Every entry the owner holds; true when there was one.
-    bool DetachMidiInputOwner(IMidiInputListener* owner);
-    bool DetachMidiOutputOwner(IMidiOutputListener* owner);
-    bool SendToMidiOutput(int index, const CMidiMessage& message);
+    // ---- Claiming (IMidiDeviceTables) ------------------------------------------------------------
+    bool AttachMidiInput(int index, IMidiInputListener* owner) override;
+    bool AttachMidiOutput(int index, IMidiOutputListener* owner) override;
+    bool DetachMidiInput(int index, IMidiInputListener* owner) override;
+    bool DetachMidiOutput(int index, IMidiOutputListener* owner) override;
+    bool DetachMidiInputOwner(IMidiInputListener* owner) override;
+    bool DetachMidiOutputOwner(IMidiOutputListener* owner) override;
+    bool SendToMidiOutput(int index, const CMidiMessage& message) override;
     // Opens the device of every claimed entry; an owner whose device fails
     // to open hears OnDeviceLost.
     void StartMidiDevices();

@@ -3,11 +3,12 @@
 
 #include "engine/Synth.h"
 
-#include "engine/EngineMutex.h"
+#include "engine/SynthListenerSide.h"
 #include "engine/SynthRunState.h"
 #include "engine/presets/InstPresetManager.h"
 #include "model/Inst.h"
 #include "platform/MessageLoop.h"
+#include "sound/EngineMutex.h"
 
 #include <algorithm>
 
@@ -19,30 +20,10 @@ constexpr int kMessagesPerBusyRound = 10;
 
 } // namespace
 
-template <class I>
-void CSynthListener<I>::Register()
+IEngineListeners& CSynth::GetListenerSide()
 {
-    if (m_synth)
-        m_synth->AddListener(static_cast<I*>(this));
+    return *m_listenerSide;
 }
-
-template <class I>
-void CSynthListener<I>::Unregister()
-{
-    if (m_synth)
-        m_synth->RemoveListener(static_cast<I*>(this));
-}
-
-template class CSynthListener<IAboutToCloseListener>;
-template class CSynthListener<IAfterLoadListener>;
-template class CSynthListener<IAudioDeviceListener>;
-template class CSynthListener<ISampleRateListener>;
-template class CSynthListener<IMidiInputListener>;
-template class CSynthListener<IMidiOutputListener>;
-template class CSynthListener<IPreCompileListener>;
-template class CSynthListener<IStreamEndPoint>;
-template class CSynthListener<IBufferedInput>;
-template class CSynthListener<IMainSoundProcessListener>;
 
 // ---- Loading and closing -----------------------------------------------------------
 

@@ -1,9 +1,9 @@
 #include "engine/SynthRunState.h"
 
-#include "engine/EngineMutex.h"
 #include "engine/Synth.h"
 #include "model/FeedbackLimits.h"
 #include "model/TimedEventBase.h"
+#include "sound/EngineMutex.h"
 
 #include <algorithm>
 #include <ctime>

@@ -1,11 +1,11 @@
 #include "engine/SynthStreamSide.h"
 
 #include "engine/CodeSizeLimit.h"
-#include "engine/EngineMutex.h"
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 #include "model/RunMode.h"
 #include "sound/AudioOutputProcessing.h"
+#include "sound/EngineMutex.h"
 #include "sound/InstVoicesToPoly.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "engine/TimedEventScheduler.h"
 
-#include "engine/EngineMutex.h"
+#include "sound/EngineMutex.h"
 
 #include <initializer_list>
 

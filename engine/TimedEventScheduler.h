@@ -7,10 +7,10 @@
 // a 10 ms timer advances it instead, so events keep flowing while the host
 // is stopped.
 
-#include "engine/DriverBlockOutput.h"
 #include "engine/SchedulerEngine.h"
 #include "engine/TimedEventHeap.h"
 #include "platform/Clock.h"
+#include "sound/devices/DriverBlockOutput.h"
 
 #include <atomic>
 #include <memory>

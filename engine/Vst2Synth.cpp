@@ -4,7 +4,7 @@
 
 #include "engine/AssemblerServices.h"
 #include "engine/CodeSizeLimit.h"
-#include "engine/EngineMutex.h"
+#include "sound/EngineMutex.h"
 #include "engine/InstVstDelayCompensation.h"
 #include "engine/HostInformation.h"
 #include "engine/PluginEntry.h"
@@ -12,7 +12,7 @@
 #include "engine/PluginStream.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
-#include "engine/SynthListeners.h"
+#include "sound/EngineListeners.h"
 #include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
 #include "engine/Vst2Editor.h"

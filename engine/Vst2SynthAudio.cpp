@@ -2,10 +2,10 @@
 // offsets, blocks rendered in pieces between them, host time read before
 // every block and event delivery, MIDI to the host sent once per block.
 
-#include "engine/EngineMutex.h"
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 #include "engine/Vst2Synth.h"
+#include "sound/EngineMutex.h"
 
 #include "platform/MidiByteParser.h"
 

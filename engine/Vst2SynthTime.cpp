@@ -3,11 +3,11 @@
 // transport to the process-wide playback values and the engine, and tells
 // the playback listeners what changed.
 
-#include "engine/EngineMutex.h"
-#include "engine/PlaybackValues.h"
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 #include "engine/Vst2Synth.h"
+#include "sound/EngineMutex.h"
+#include "sound/PlaybackValues.h"
 
 #include <cmath>
 #include <cstdint>

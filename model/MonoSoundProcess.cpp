@@ -1,12 +1,12 @@
 #include "model/MonoSoundProcess.h"
 
 #include "asm/DataBlockLayout.h"
-#include "asm/EngineServices.h"
+#include "model/ModelEngine.h"
 
 #include <algorithm>
 #include <cstring>
 
-CMonoSoundProcess::CMonoSoundProcess(CSynth* synth, int size) : m_synth(synth)
+CMonoSoundProcess::CMonoSoundProcess(IModelEngine* engine, int size) : m_engine(engine)
 {
     if (!m_data.Allocate(std::max(size, DataBlock::ComponentData)))
         return;
@@ -52,7 +52,7 @@ void CMonoSoundProcess::DetachAll()
     // Taken out first: a listener may register again while it is told.
     std::vector<IRemoveListener<CMonoSoundProcess>*> listeners;
     listeners.swap(m_removeListeners);
-    if (!EngineIsClosing(m_synth))
+    if (!m_engine || !m_engine->IsClosing())
         for (IRemoveListener<CMonoSoundProcess>* listener : listeners)
             listener->OnRemove(this);
     std::set<CAsmCode*> code;

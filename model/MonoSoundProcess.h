@@ -14,20 +14,19 @@
 #include <set>
 #include <vector>
 
-class CSynth;
+class IModelEngine;
 
 class CMonoSoundProcess : public IAsmCodeProcess {
 public:
     // Allocates the block (at least the fixed layout), with gate and trigger
     // lanes 0 and the global-id lanes all bits set. The engine is borrowed.
-    CMonoSoundProcess(CSynth* synth, int size);
+    CMonoSoundProcess(IModelEngine* engine, int size);
     virtual ~CMonoSoundProcess();
     CMonoSoundProcess(const CMonoSoundProcess&) = delete;
     CMonoSoundProcess& operator=(const CMonoSoundProcess&) = delete;
 
     CSoundProcessData& GetData() { return m_data; }
     const CSoundProcessData& GetData() const { return m_data; }
-    CSynth* GetSynth() const { return m_synth; }
 
     // IAsmCodeProcess: attaching is paired by CAsmCode::AttachProcess,
     // detaching calls nothing back; a variable initialises its lanes here.
@@ -43,7 +42,7 @@ public:
     void DetachAll();
 
 private:
-    CSynth* m_synth; // borrowed
+    IModelEngine* m_engine; // borrowed; may be null
     CSoundProcessData m_data{false};
     std::vector<IRemoveListener<CMonoSoundProcess>*> m_removeListeners; // borrowed, each once
     std::set<CAsmCode*> m_attachedCode;                                 // borrowed

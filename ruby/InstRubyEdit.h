@@ -20,7 +20,7 @@
 // destroyed on the Ruby thread (operator delete below).
 
 #include "codeedit/ColourSpanList.h"
-#include "engine/SynthListeners.h"
+#include "engine/Synth.h"
 #include "engine/TimedEventGuiActions.h"
 #include "model/Inst.h"
 #include "model/StateData.h"

@@ -4,18 +4,18 @@
 #include "asm/DataBlockLayout.h"
 #include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
-#include "engine/EngineMutex.h"
-#include "engine/PlaybackValues.h"
-#include "engine/Synth.h"
 #include "model/ConnectorIn.h"
 #include "model/Inst.h"
+#include "model/ModelEngine.h"
 #include "model/MonoSoundProcess.h"
 #include "model/RunMode.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
 #include "platform/Sync.h"
 #include "platform/TextException.h"
+#include "sound/EngineMutex.h"
 #include "sound/GeneratedCode.h"
+#include "sound/PlaybackValues.h"
 #include "sound/StreamEndPoint.h"
 #include "sound/StreamEngine.h"
 
@@ -80,7 +80,7 @@ CMonoSoundProcess* IAudioOutputProcessing::CreateSoundProcess(int size)
     m_mainProcess.reset();
     IModelEngine* modelEngine = component ? component->GetEngine() : nullptr;
     if (modelEngine) {
-        m_mainProcess = std::make_unique<CMonoSoundProcess>(SynthOf(modelEngine), size);
+        m_mainProcess = std::make_unique<CMonoSoundProcess>(modelEngine, size);
         if (IStreamEngine* engine = GetStreamEngine(modelEngine))
             engine->OnMainSoundProcessChanged(m_mainProcess.get());
     }

@@ -2,7 +2,6 @@
 
 #include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
-#include "engine/EngineMutex.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
@@ -11,6 +10,7 @@
 #include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
 #include "platform/MessageBox.h"
+#include "sound/EngineMutex.h"
 #include "sound/StreamEngine.h"
 
 #include <algorithm>

@@ -2,21 +2,20 @@
 
 #include "asm/CAsmCompiler.h"
 #include "dspcode/CDspTranslator.h"
-#include "engine/EngineMutex.h"
-#include "engine/Preferences.h"
-#include "engine/SavedCodeTarget.h"
-#include "engine/Synth.h"
-#include "engine/SynthRunState.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
+#include "model/ModelEngine.h"
 #include "model/RunTimeId.h"
 #include "platform/Archive.h"
 #include "platform/DebugOutput.h"
 #include "platform/TextException.h"
+#include "sound/EngineMutex.h"
+#include "sound/SavedCodeTarget.h"
+#include "sound/SoundEngine.h"
 
 #include <algorithm>
 #include <map>
@@ -142,8 +141,8 @@ void CInstStreamCode::DetachVariableSources()
 
 bool CInstStreamCode::KeepsSources()
 {
-    CSynth* synth = SynthOf(GetEngine());
-    return !synth || !synth->m_dropStreamCodeSource.load();
+    ISoundEngine* engine = SoundEngineOf(GetEngine());
+    return !engine || engine->KeepsStreamCodeSources();
 }
 
 void CInstStreamCode::TakeAssemblyText()
@@ -231,7 +230,8 @@ CStateData* CInstStreamCode::GetData()
 void CInstStreamCode::OnEditorStateChange(const CMultiLineStateData& /*before*/, const CMultiLineStateData& after)
 {
     m_state = after;
-    if (CPreferences::Get().m_compileAsYouType) {
+    ISoundEngine* engine = SoundEngineOf(GetEngine());
+    if (engine && engine->CompilesAsYouType()) {
         TakeAssemblyText();
         CompileCode();
     }
@@ -631,9 +631,9 @@ void CInstStreamCode::UpgradeOldSource(CString& text, WORD version)
     std::string upgraded = text.Str();
     if (version <= kLastStageOneVersion) {
         const int rewritten = UpgradeStageOne(upgraded, m_mode == kDspCodeMode);
-        CSynth* synth = SynthOf(GetEngine());
-        if (rewritten > 0 && synth)
-            synth->GetRunState().SetStageNumbersUpgraded();
+        ISoundEngine* engine = SoundEngineOf(GetEngine());
+        if (rewritten > 0 && engine)
+            engine->SetStageNumbersUpgraded();
     }
     if (version < kFirstVersionWithoutCompatibility)
         upgraded = kCompatibilityLine + upgraded;

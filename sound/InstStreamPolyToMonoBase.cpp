@@ -2,11 +2,11 @@
 
 #include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
-#include "engine/EngineMutex.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/MonoSoundProcess.h"
 #include "model/RunTimeId.h"
+#include "sound/EngineMutex.h"
 #include "sound/InstVoicesToPoly.h"
 #include "sound/StreamEngine.h"
 

@@ -1,8 +1,8 @@
 #include "sound/MemVarSource.h"
 
 #include "asm/AsmCode.h"
-#include "engine/EngineMutex.h"
 #include "model/ConnectorIn.h"
+#include "sound/EngineMutex.h"
 #include "sound/InstStreamBase.h"
 
 #include <algorithm>

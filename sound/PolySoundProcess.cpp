@@ -1,7 +1,7 @@
 #include "sound/PolySoundProcess.h"
 
 #include "asm/DataBlockLayout.h"
-#include "engine/EngineMutex.h"
+#include "sound/EngineMutex.h"
 #include "sound/InstStreamEnvelope.h"
 #include "sound/NoteFrequencyTable.h"
 #include "sound/PolySoundProcessList.h"

@@ -2,9 +2,9 @@
 
 #include "asm/DataBlockLayout.h"
 #include "asm/Var.h"
-#include "engine/EngineMutex.h"
 #include "model/ConnectorOut.h"
 #include "model/PolyInitInfo.h"
+#include "sound/EngineMutex.h"
 #include "sound/GeneratedCode.h"
 #include "sound/InstStreamEnvelope.h"
 #include "sound/VoiceGroupMemory.h"

@@ -6,4 +6,4 @@
 // listener interfaces; the engine passes these calls to every registered end
 // point, in registration order.
 
-#include "engine/SynthListeners.h"
+#include "sound/EngineListeners.h"

@@ -1,7 +1,7 @@
 #include "sound/StreamEngine.h"
 
-#include "engine/Synth.h"
 #include "platform/Sync.h"
+#include "sound/SoundEngine.h"
 
 #include <atomic>
 #include <cstddef>
@@ -37,8 +37,8 @@ IStreamEngine* GetStreamEngine(IModelEngine* engine)
         if (found != Engines().end())
             return found->second;
     }
-    CSynth* synth = SynthOf(engine);
-    return synth ? &synth->GetStreamSide() : nullptr;
+    ISoundEngine* soundEngine = SoundEngineOf(engine);
+    return soundEngine ? &soundEngine->GetStreamSide() : nullptr;
 }
 
 void RegisterStreamEngine(IModelEngine* engine, IStreamEngine* streamEngine)

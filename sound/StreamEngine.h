@@ -65,8 +65,8 @@ protected:
     ~IStreamEngine() = default;
 };
 
-// The stream side registered for the engine, else the engine's own (a
-// CSynth's); null without either.
+// The stream side registered for the engine, else the engine's own
+// (ISoundEngine::GetStreamSide); null without either.
 IStreamEngine* GetStreamEngine(IModelEngine* engine);
 // Registers a stand-in for the stream side of an engine (tests); null
 // forgets it, so the engine's own answers again.

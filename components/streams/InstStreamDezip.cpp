@@ -39,7 +39,7 @@ CInstStreamDezip::~CInstStreamDezip()
 void CInstStreamDezip::ListenToSampleRate(bool listen)
 {
     if (listen) {
-        ISampleRateListener::m_synth = SynthOf(GetEngine());
+        ISampleRateListener::ListenTo(GetEngine());
         Register();
     } else {
         Unregister();

@@ -10,8 +10,8 @@
 // initialisation, on insertion, on a sample-rate change and on a trigger at
 // the time input.
 
-#include "engine/SynthListeners.h"
 #include "model/InstCustomPrimitive.h"
+#include "sound/EngineListeners.h"
 
 class CInstStreamDezip : public CInstCustomPrimitive, public ISampleRateListener {
 public:

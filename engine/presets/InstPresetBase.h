@@ -17,7 +17,7 @@
 // guard only keeps a component from handling its own pushes again on one
 // thread; nothing here takes a lock.
 
-#include "engine/SynthListeners.h"
+#include "engine/Synth.h"
 #include "model/Inst.h"
 #include "model/RunTimeId.h"
 

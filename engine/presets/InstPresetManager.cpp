@@ -1,6 +1,5 @@
 #include "engine/presets/InstPresetManager.h"
 
-#include "engine/EngineMutex.h"
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 #include "engine/presets/InstPresetBase.h"
@@ -11,6 +10,7 @@
 #include "model/InstCustom.h"
 #include "model/RunTimeId.h"
 #include "platform/ArchiveLists.h"
+#include "sound/EngineMutex.h"
 
 #include <algorithm>
 

@@ -1,6 +1,5 @@
 #include "engine/presets/InstPresetStorage.h"
 
-#include "engine/EngineMutex.h"
 #include "engine/Synth.h"
 #include "engine/presets/InstPresetBase.h"
 #include "engine/presets/PresetChunk.h"
@@ -8,6 +7,7 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "platform/Archive.h"
+#include "sound/EngineMutex.h"
 
 #include <algorithm>
 #include <cstring>

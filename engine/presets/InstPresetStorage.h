@@ -19,7 +19,7 @@
 // Reading a chunk or a table is all or nothing: a refused read leaves every
 // component's stored programs as they were before it.
 
-#include "engine/SynthListeners.h"
+#include "engine/Synth.h"
 #include "engine/TextUtils.h"
 #include "model/Inst.h"
 

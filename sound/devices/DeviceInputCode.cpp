@@ -3,10 +3,10 @@
 #include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
 #include "asm/Var.h"
-#include "engine/EngineMutex.h"
 #include "model/Inst.h"
 #include "model/MonoSoundProcess.h"
 #include "model/RunTimeId.h"
+#include "sound/EngineMutex.h"
 
 void CDeviceInputCode::Take(CInst& component, const CString& key, const CString& text)
 {

@@ -4,13 +4,13 @@
 #include "drawing/DrawText.h"
 #include "drawing/DrawingGeometry.h"
 #include "drawing/SymbolPieces.h"
-#include "engine/SynthListeners.h"
-#include "engine/Synth.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
-#include "model/symbols/PrimitiveSymbol.h"
+#include "model/ModelEngine.h"
 #include "model/ViewMouseEvent.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
+#include "sound/SoundEngine.h"
 
 #include <algorithm>
 #include <memory>
@@ -170,16 +170,16 @@ void CInstOptionSelector::OnItemClick(CViewMouseEvent& event)
         if (box.Contains(event.m_point))
             ToggleOption(i);
     }
-    if (CSynth* synth = SynthOf(GetEngine()))
-        synth->InvalidateView();
+    if (ISoundEngine* engine = SoundEngineOf(GetEngine()))
+        engine->InvalidateView();
 }
 
 void CInstOptionSelector::RedrawOptions()
 {
-    CSynth* synth = SynthOf(GetEngine());
-    if (!synth || !IsInViewedModule() || !synth->GetViewedModule())
+    ISoundEngine* engine = SoundEngineOf(GetEngine());
+    if (!engine || !IsInViewedModule() || !GetEngine()->GetViewedModule())
         return;
-    const float z = synth->GetViewedModule()->GetZoom();
+    const float z = GetEngine()->GetViewedModule()->GetZoom();
     const RectF r = GetRect(z);
     const int rows = RowsFor(m_options.size());
     RECT rect{};
@@ -187,7 +187,7 @@ void CInstOptionSelector::RedrawOptions()
     rect.right = static_cast<LONG>(m_optionsLeft ? r.X + r.Width - 3.0f * z : r.X + r.Width - z);
     rect.top = static_cast<LONG>(r.Y);
     rect.bottom = static_cast<LONG>(r.Y + static_cast<float>(rows - 1) * z);
-    synth->InvalidateView(this, true, rect);
+    engine->InvalidateView(this, true, rect);
 }
 
 // ---- Persistence ------------------------------------------------------------------------

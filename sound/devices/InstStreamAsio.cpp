@@ -4,21 +4,22 @@
 #include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
 #include "asm/Var.h"
-#include "engine/AsioHost.h"
-#include "engine/CpuMeter.h"
-#include "engine/EngineMutex.h"
-#include "engine/Synth.h"
-#include "engine/SynthListeners.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
+#include "model/ModelEngine.h"
 #include "model/MonoSoundProcess.h"
 #include "model/RunMode.h"
 #include "model/RunTimeId.h"
 #include "model/ViewMouseEvent.h"
 #include "platform/Archive.h"
 #include "platform/Gdiplus.h"
+#include "sound/EngineMutex.h"
+#include "sound/SoundEngine.h"
 #include "sound/StreamEngine.h"
+#include "sound/devices/AsioHost.h"
+#include "sound/devices/AudioDriverEngine.h"
+#include "sound/devices/CpuMeter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -139,8 +140,8 @@ void CInstStreamAsioBase::DeselectDevice()
         return;
     SetSelection(-1);
     if (GetRunMode() != 1 && IsInViewedModule())
-        if (CSynth* synth = SynthOf(GetEngine()))
-            synth->InvalidateView(this);
+        if (ISoundEngine* engine = SoundEngineOf(GetEngine()))
+            engine->InvalidateView(this);
 }
 
 void CInstStreamAsioBase::RenumberPin(CConnectorBase* connector, int index)
@@ -194,16 +195,16 @@ CInstStreamAsioIn::CInstStreamAsioIn(short typeId, IModelEngine* engine, CInstCu
         code->BindSymbol("p_outputsByteSize", AddressOf(&m_outputsByteSize), 0);
         code->BindSymbol("p_outsOffset", AddressOf(&m_outsOffset), 0);
     }
-    if (CSynth* synth = SynthOf(GetEngine())) {
+    if (IAudioDriverEngine* engine = DriverEngineOf(GetEngine())) {
         {
             CEngineLock lock;
-            synth->SetAsioInput(this);
-            if (synth->HasAsioSelection()) {
+            engine->SetAsioInput(this);
+            if (engine->HasAsioSelection()) {
                 ActiveAsioInput = this;
-                SelectDevice(synth->GetAsioDeviceIndex());
+                SelectDevice(engine->GetAsioDeviceIndex());
             }
         }
-        synth->NotifyAudioDevicesChanged();
+        engine->NotifyAudioDevicesChanged();
     }
     QueueForInit();
     RegisterWithParent();
@@ -211,33 +212,33 @@ CInstStreamAsioIn::CInstStreamAsioIn(short typeId, IModelEngine* engine, CInstCu
 
 CInstStreamAsioIn::~CInstStreamAsioIn()
 {
-    if (CSynth* synth = SynthOf(GetEngine()))
-        synth->ForgetAsioInput(this);
+    if (IAudioDriverEngine* engine = DriverEngineOf(GetEngine()))
+        engine->ForgetAsioInput(this);
 }
 
 void CInstStreamAsioIn::OnRemoved()
 {
-    CSynth* synth = SynthOf(GetEngine());
-    if (!synth || synth->GetAsioInput() != this)
+    IAudioDriverEngine* engine = DriverEngineOf(GetEngine());
+    if (!engine || engine->GetAsioInput() != this)
         return;
-    CInstStreamAsioOut* other = synth->GetAsioOutput();
+    CInstStreamAsioOut* other = engine->GetAsioOutput();
     if (!other || !other->HasDriverChosen())
-        synth->StopAsio(false);
-    synth->ForgetAsioInput(this);
-    synth->RefreshSampleRate(false);
-    synth->NotifyAudioDevicesChanged();
+        engine->StopAsio(false);
+    engine->ForgetAsioInput(this);
+    engine->RefreshSampleRate(false);
+    engine->NotifyAudioDevicesChanged();
 }
 
 void CInstStreamAsioIn::OnInserted()
 {
-    CSynth* synth = SynthOf(GetEngine());
-    if (!synth)
+    IAudioDriverEngine* engine = DriverEngineOf(GetEngine());
+    if (!engine)
         return;
-    synth->SetAsioInput(this);
-    if (synth->HasAsioSelection())
-        synth->StartAsio(false);
-    synth->NotifyAudioDevicesChanged();
-    synth->RefreshSampleRate(false);
+    engine->SetAsioInput(this);
+    if (engine->HasAsioSelection())
+        engine->StartAsio(false);
+    engine->NotifyAudioDevicesChanged();
+    engine->RefreshSampleRate(false);
 }
 
 void CInstStreamAsioIn::Initialise()
@@ -296,24 +297,24 @@ int CInstStreamAsioIn::R2L_GetOffset(int /*id*/, short index)
 
 void CInstStreamAsioIn::SelectOption(int index, int byUser)
 {
-    CSynth* synth = SynthOf(GetEngine());
-    if (index < 0 || index >= static_cast<int>(m_options.size()) || !synth)
+    IAudioDriverEngine* engine = DriverEngineOf(GetEngine());
+    if (index < 0 || index >= static_cast<int>(m_options.size()) || !engine)
         return;
     CInstOptionSelector::SelectOption(index, byUser);
-    synth->StartAsio(true);
+    engine->StartAsio(true);
     UpdateChannels();
-    synth->Rebuild();
-    synth->RefreshSampleRate(false);
+    engine->Rebuild();
+    engine->RefreshSampleRate(false);
 }
 
 void CInstStreamAsioIn::DeselectOption(int index)
 {
     if (index < 0 || index >= static_cast<int>(m_options.size()))
         return;
-    CSynth* synth = SynthOf(GetEngine());
-    if (synth && index == GetSelectedIndex()) {
-        synth->StopAsio(true);
-        synth->RefreshSampleRate(false);
+    IAudioDriverEngine* engine = DriverEngineOf(GetEngine());
+    if (engine && index == GetSelectedIndex()) {
+        engine->StopAsio(true);
+        engine->RefreshSampleRate(false);
     }
     CInstOptionSelector::DeselectOption(index);
 }
@@ -338,8 +339,8 @@ void CInstStreamAsioIn::ReceiveInput(float* const* buffers, int frames, int chan
 void CInstStreamAsioIn::OnPanelButton()
 {
     AsioShowControlPanel();
-    if (CSynth* synth = SynthOf(GetEngine()))
-        synth->RefreshSampleRate(false);
+    if (IAudioDriverEngine* engine = DriverEngineOf(GetEngine()))
+        engine->RefreshSampleRate(false);
 }
 
 int CInstStreamAsioIn::DriverChannelCount()
@@ -394,9 +395,9 @@ CInstStreamAsioOut::CInstStreamAsioOut(short typeId, IModelEngine* engine, CInst
       m_buffers(static_cast<std::size_t>(kChannels) * kChannelFrames, 0.0f)
 {
     UpdateChannels();
-    if (CSynth* synth = SynthOf(GetEngine())) {
-        synth->SetAsioOutput(this);
-        synth->NotifyAudioDevicesChanged();
+    if (IAudioDriverEngine* engine = DriverEngineOf(GetEngine())) {
+        engine->SetAsioOutput(this);
+        engine->NotifyAudioDevicesChanged();
     }
     QueueForInit();
     RegisterWithParent();
@@ -405,37 +406,37 @@ CInstStreamAsioOut::CInstStreamAsioOut(short typeId, IModelEngine* engine, CInst
 CInstStreamAsioOut::~CInstStreamAsioOut()
 {
     CEngineLock lock;
-    if (CSynth* synth = SynthOf(GetEngine()))
-        synth->ForgetAsioOutput(this);
+    if (IAudioDriverEngine* engine = DriverEngineOf(GetEngine()))
+        engine->ForgetAsioOutput(this);
     Release();
 }
 
 void CInstStreamAsioOut::OnRemoved()
 {
-    CSynth* synth = SynthOf(GetEngine());
-    if (!synth || synth->GetAsioOutput() != this)
+    IAudioDriverEngine* engine = DriverEngineOf(GetEngine());
+    if (!engine || engine->GetAsioOutput() != this)
         return;
-    CInstStreamAsioIn* other = synth->GetAsioInput();
+    CInstStreamAsioIn* other = engine->GetAsioInput();
     if (!other || !other->HasDriverChosen())
-        synth->StopAsio(false);
-    synth->ForgetAsioOutput(this);
-    synth->GetCpuMeter().Reset();
-    synth->RefreshSampleRate(false);
-    synth->NotifyAudioDevicesChanged();
+        engine->StopAsio(false);
+    engine->ForgetAsioOutput(this);
+    engine->GetCpuMeter().Reset();
+    engine->RefreshSampleRate(false);
+    engine->NotifyAudioDevicesChanged();
 }
 
 void CInstStreamAsioOut::OnInserted()
 {
-    CSynth* synth = SynthOf(GetEngine());
-    if (!synth)
+    IAudioDriverEngine* engine = DriverEngineOf(GetEngine());
+    if (!engine)
         return;
-    synth->SetAsioOutput(this);
-    if (synth->HasAsioSelection()) {
-        synth->StartAsio(false);
-        synth->RefreshSampleRate(false);
+    engine->SetAsioOutput(this);
+    if (engine->HasAsioSelection()) {
+        engine->StartAsio(false);
+        engine->RefreshSampleRate(false);
     }
-    synth->NotifyAudioDevicesChanged();
-    synth->Rebuild();
+    engine->NotifyAudioDevicesChanged();
+    engine->Rebuild();
 }
 
 void CInstStreamAsioOut::Initialise()
@@ -470,8 +471,8 @@ void CInstStreamAsioOut::LoadData(CArchive& ar, WORD version)
 
 CString FormatDeviceOutputListing(CInst& component, IAudioOutputProcessing& output, int id, bool chosen)
 {
-    if (CSynth* synth = SynthOf(component.GetEngine())) {
-        const CString crash = synth->GetCrashReportText();
+    if (IAudioDriverEngine* engine = DriverEngineOf(component.GetEngine())) {
+        const CString crash = engine->GetCrashReportText();
         if (!crash.IsEmpty())
             return crash;
     }
@@ -529,11 +530,11 @@ void CInstStreamAsioOut::SelectOption(int index, int byUser)
 {
     if (index >= 0 && index < static_cast<int>(m_options.size())) {
         CInstOptionSelector::SelectOption(index, byUser);
-        if (CSynth* synth = SynthOf(GetEngine())) {
-            synth->StartAsio(false);
+        if (IAudioDriverEngine* engine = DriverEngineOf(GetEngine())) {
+            engine->StartAsio(false);
             UpdateChannels();
-            synth->Rebuild();
-            synth->RefreshSampleRate(false);
+            engine->Rebuild();
+            engine->RefreshSampleRate(false);
         }
     }
     FireCodeOutput(NewTriggerId());
@@ -542,10 +543,10 @@ void CInstStreamAsioOut::SelectOption(int index, int byUser)
 void CInstStreamAsioOut::DeselectOption(int index)
 {
     if (index >= 0 && index < static_cast<int>(m_options.size())) {
-        if (CSynth* synth = SynthOf(GetEngine())) {
-            synth->StopAsio(true);
-            synth->GetCpuMeter().Reset();
-            synth->RefreshSampleRate(false);
+        if (IAudioDriverEngine* engine = DriverEngineOf(GetEngine())) {
+            engine->StopAsio(true);
+            engine->GetCpuMeter().Reset();
+            engine->RefreshSampleRate(false);
         }
         CInstOptionSelector::DeselectOption(index);
     }
@@ -624,10 +625,10 @@ void CInstStreamAsioOut::CDriverBlock::CopyToDriver(int count)
 void CInstStreamAsioOut::OnPanelButton()
 {
     AsioShowControlPanel();
-    if (CSynth* synth = SynthOf(GetEngine())) {
-        synth->RefreshSampleRate(false);
-        synth->StopAsio(false);
-        synth->StartAsio(false);
+    if (IAudioDriverEngine* engine = DriverEngineOf(GetEngine())) {
+        engine->RefreshSampleRate(false);
+        engine->StopAsio(false);
+        engine->StartAsio(false);
     }
 }
 

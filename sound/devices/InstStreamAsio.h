@@ -4,7 +4,7 @@
 // the driver's recorded input channels into mono streams through its
 // generated code; CInstStreamAsioOut (type 160) is an audio output that
 // collects mono streams into the driver's output channels. Both list the
-// installed drivers (engine/AsioHost.h) as their options; choosing one asks
+// installed drivers (AsioHost.h) as their options; choosing one asks
 // the engine to run it, and the two always show the same driver. Their
 // connectors follow the driver's channel count; unlinked ones beyond it are
 // kept aside as spares and come back in their old order, linked ones stay
@@ -13,9 +13,9 @@
 // Threads: the GUI thread; ReceiveInput, CopyOutputs and FetchOutput run
 // on the driver's thread while the engine holds EngineMutex.
 
-#include "engine/DriverBlockOutput.h"
 #include "sound/AudioOutputProcessing.h"
 #include "sound/devices/DeviceInputCode.h"
+#include "sound/devices/DriverBlockOutput.h"
 #include "sound/devices/InstOptionSelector.h"
 
 #include "asm/AsmCode.h"

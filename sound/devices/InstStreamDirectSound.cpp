@@ -3,18 +3,19 @@
 #include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
 #include "asm/Var.h"
-#include "engine/CpuMeter.h"
-#include "engine/DirectSoundHost.h"
-#include "engine/EngineMutex.h"
-#include "engine/Synth.h"
-#include "engine/SynthListeners.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
+#include "model/ModelEngine.h"
 #include "model/MonoSoundProcess.h"
 #include "model/RunMode.h"
 #include "model/RunTimeId.h"
+#include "sound/EngineMutex.h"
+#include "sound/SoundEngine.h"
 #include "sound/StreamEngine.h"
+#include "sound/devices/AudioDriverEngine.h"
+#include "sound/devices/CpuMeter.h"
+#include "sound/devices/DirectSoundHost.h"
 #include "sound/devices/InstStreamAsio.h"
 
 #include <algorithm>
@@ -85,8 +86,8 @@ void CInstStreamDirectSoundBase::DeselectDevice()
     SetSelection(-1);
     std::fill(m_buffer.begin(), m_buffer.end(), 0.0f);
     if (GetRunMode() != 1 && IsInViewedModule())
-        if (CSynth* synth = SynthOf(GetEngine()))
-            synth->InvalidateView(this);
+        if (ISoundEngine* engine = SoundEngineOf(GetEngine()))
+            engine->InvalidateView(this);
 }
 
 // ---- Input component ------------------------------------------------------------------------
@@ -114,42 +115,42 @@ CInstStreamDirectSoundIn::CInstStreamDirectSoundIn(short typeId, IModelEngine* e
         code->BindSymbol("p_counter", AddressOf(&m_counter), 0);
         code->BindSymbol("p_buffer", AddressOf(m_buffer.data()), 0);
     }
-    if (CSynth* synth = SynthOf(GetEngine())) {
-        synth->SetDirectSoundInput(this);
-        synth->NotifyAudioDevicesChanged();
+    if (IAudioDriverEngine* engine = DriverEngineOf(GetEngine())) {
+        engine->SetDirectSoundInput(this);
+        engine->NotifyAudioDevicesChanged();
     }
     RegisterWithParent();
 }
 
 CInstStreamDirectSoundIn::~CInstStreamDirectSoundIn()
 {
-    if (CSynth* synth = SynthOf(GetEngine()))
-        synth->ForgetDirectSoundInput(this);
+    if (IAudioDriverEngine* engine = DriverEngineOf(GetEngine()))
+        engine->ForgetDirectSoundInput(this);
 }
 
 void CInstStreamDirectSoundIn::OnRemoved()
 {
-    CSynth* synth = SynthOf(GetEngine());
-    if (!synth || synth->GetDirectSoundInput() != this)
+    IAudioDriverEngine* engine = DriverEngineOf(GetEngine());
+    if (!engine || engine->GetDirectSoundInput() != this)
         return;
-    if (synth->GetDirectSoundOutIndex() < 0)
-        synth->StopDirectSound(false);
-    synth->ForgetDirectSoundInput(this);
-    synth->GetCpuMeter().Reset();
-    synth->RefreshSampleRate(false);
-    synth->NotifyAudioDevicesChanged();
+    if (engine->GetDirectSoundOutIndex() < 0)
+        engine->StopDirectSound(false);
+    engine->ForgetDirectSoundInput(this);
+    engine->GetCpuMeter().Reset();
+    engine->RefreshSampleRate(false);
+    engine->NotifyAudioDevicesChanged();
 }
 
 void CInstStreamDirectSoundIn::OnInserted()
 {
-    CSynth* synth = SynthOf(GetEngine());
-    if (!synth)
+    IAudioDriverEngine* engine = DriverEngineOf(GetEngine());
+    if (!engine)
         return;
-    synth->SetDirectSoundInput(this);
-    if (synth->HasDirectSoundSelection())
-        synth->StartDirectSound();
-    synth->NotifyAudioDevicesChanged();
-    synth->RefreshSampleRate(false);
+    engine->SetDirectSoundInput(this);
+    if (engine->HasDirectSoundSelection())
+        engine->StartDirectSound();
+    engine->NotifyAudioDevicesChanged();
+    engine->RefreshSampleRate(false);
 }
 
 void CInstStreamDirectSoundIn::R2L_AllocateOffsets(int id, int& offset, short /*index*/)
@@ -198,13 +199,13 @@ int CInstStreamDirectSoundIn::R2L_GetOffset(int /*id*/, short index)
 
 void CInstStreamDirectSoundIn::SelectOption(int index, int byUser)
 {
-    CSynth* synth = SynthOf(GetEngine());
-    if (!IsListedIndex(index) || !synth)
+    IAudioDriverEngine* engine = DriverEngineOf(GetEngine());
+    if (!IsListedIndex(index) || !engine)
         return;
     CInstOptionSelector::SelectOption(index, byUser);
-    synth->StartDirectSound();
-    synth->Rebuild();
-    synth->RefreshSampleRate(false);
+    engine->StartDirectSound();
+    engine->Rebuild();
+    engine->RefreshSampleRate(false);
 }
 
 void CInstStreamDirectSoundIn::DeselectOption(int index)
@@ -212,9 +213,9 @@ void CInstStreamDirectSoundIn::DeselectOption(int index)
     if (!IsListedIndex(index))
         return;
     CInstOptionSelector::DeselectOption(index);
-    if (CSynth* synth = SynthOf(GetEngine())) {
-        synth->StopDirectSound(false);
-        synth->RefreshSampleRate(false);
+    if (IAudioDriverEngine* engine = DriverEngineOf(GetEngine())) {
+        engine->StopDirectSound(false);
+        engine->RefreshSampleRate(false);
     }
 }
 
@@ -243,9 +244,9 @@ CInstStreamDirectSoundOut::CInstStreamDirectSoundOut(short typeId, IModelEngine*
             AddInput(std::make_unique<CConnectorIn>(this, i, 0, static_cast<short>(2 * i + 3)))->SetType(ctMono);
         AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 3))->SetType(ctString);
     }
-    if (CSynth* synth = SynthOf(GetEngine())) {
-        synth->SetDirectSoundOutput(this);
-        synth->NotifyAudioDevicesChanged();
+    if (IAudioDriverEngine* engine = DriverEngineOf(GetEngine())) {
+        engine->SetDirectSoundOutput(this);
+        engine->NotifyAudioDevicesChanged();
     }
     QueueForInit();
     RegisterWithParent();
@@ -254,35 +255,35 @@ CInstStreamDirectSoundOut::CInstStreamDirectSoundOut(short typeId, IModelEngine*
 CInstStreamDirectSoundOut::~CInstStreamDirectSoundOut()
 {
     CEngineLock lock;
-    if (CSynth* synth = SynthOf(GetEngine()))
-        synth->ForgetDirectSoundOutput(this);
+    if (IAudioDriverEngine* engine = DriverEngineOf(GetEngine()))
+        engine->ForgetDirectSoundOutput(this);
     Release();
 }
 
 void CInstStreamDirectSoundOut::OnRemoved()
 {
-    CSynth* synth = SynthOf(GetEngine());
-    if (!synth || synth->GetDirectSoundOutput() != this)
+    IAudioDriverEngine* engine = DriverEngineOf(GetEngine());
+    if (!engine || engine->GetDirectSoundOutput() != this)
         return;
-    if (synth->GetDirectSoundInIndex() < 0)
-        synth->StopDirectSound(false);
-    synth->ForgetDirectSoundOutput(this);
-    synth->GetCpuMeter().Reset();
-    synth->RefreshSampleRate(false);
-    synth->NotifyAudioDevicesChanged();
+    if (engine->GetDirectSoundInIndex() < 0)
+        engine->StopDirectSound(false);
+    engine->ForgetDirectSoundOutput(this);
+    engine->GetCpuMeter().Reset();
+    engine->RefreshSampleRate(false);
+    engine->NotifyAudioDevicesChanged();
 }
 
 void CInstStreamDirectSoundOut::OnInserted()
 {
-    CSynth* synth = SynthOf(GetEngine());
-    if (!synth)
+    IAudioDriverEngine* engine = DriverEngineOf(GetEngine());
+    if (!engine)
         return;
-    synth->SetDirectSoundOutput(this);
-    if (synth->HasDirectSoundSelection())
-        synth->StartDirectSound();
-    synth->NotifyAudioDevicesChanged();
-    synth->Rebuild();
-    synth->RefreshSampleRate(false);
+    engine->SetDirectSoundOutput(this);
+    if (engine->HasDirectSoundSelection())
+        engine->StartDirectSound();
+    engine->NotifyAudioDevicesChanged();
+    engine->Rebuild();
+    engine->RefreshSampleRate(false);
 }
 
 void CInstStreamDirectSoundOut::Initialise()
@@ -323,10 +324,10 @@ void CInstStreamDirectSoundOut::SelectOption(int index, int byUser)
 {
     if (IsListedIndex(index)) {
         CInstOptionSelector::SelectOption(index, byUser);
-        if (CSynth* synth = SynthOf(GetEngine())) {
-            synth->StartDirectSound();
-            synth->Rebuild();
-            synth->RefreshSampleRate(false);
+        if (IAudioDriverEngine* engine = DriverEngineOf(GetEngine())) {
+            engine->StartDirectSound();
+            engine->Rebuild();
+            engine->RefreshSampleRate(false);
         }
     }
     FireCodeOutput(NewTriggerId());
@@ -336,10 +337,10 @@ void CInstStreamDirectSoundOut::DeselectOption(int index)
 {
     if (IsListedIndex(index)) {
         CInstOptionSelector::DeselectOption(index);
-        if (CSynth* synth = SynthOf(GetEngine())) {
-            synth->StopDirectSound(false);
-            synth->GetCpuMeter().Reset();
-            synth->RefreshSampleRate(false);
+        if (IAudioDriverEngine* engine = DriverEngineOf(GetEngine())) {
+            engine->StopDirectSound(false);
+            engine->GetCpuMeter().Reset();
+            engine->RefreshSampleRate(false);
         }
     }
     FireCodeOutput(NewTriggerId());

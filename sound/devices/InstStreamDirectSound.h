@@ -5,15 +5,15 @@
 // generated code; CInstStreamDirectSoundOut (types 169 and 487) is an audio
 // output that collects two mono streams for the stream's output. Their
 // options are the stream library's input or output devices; choosing one
-// asks the engine to run the stream (engine/DirectSoundHost.h).
+// asks the engine to run the stream (DirectSoundHost.h).
 //
 // Threads: the GUI thread; ReceiveInput, CopyOutputs and FetchOutput run on
 // the stream's thread while the engine holds EngineMutex.
 
 #include "asm/AsmCode.h"
-#include "engine/DriverBlockOutput.h"
 #include "sound/AudioOutputProcessing.h"
 #include "sound/devices/DeviceInputCode.h"
+#include "sound/devices/DriverBlockOutput.h"
 #include "sound/devices/InstOptionSelector.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "sound/devices/InstStreamVstOutput.h"
 
-#include "engine/EngineMutex.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorTypeId.h"
 #include "model/MonoSoundProcess.h"
+#include "sound/EngineMutex.h"
 #include "sound/StreamEngine.h"
 
 #include <algorithm>

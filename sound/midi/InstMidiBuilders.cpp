@@ -1,10 +1,10 @@
 #include "sound/midi/InstMidiBuilders.h"
 
-#include "engine/EngineMutex.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/MidiMessage.h"
+#include "sound/EngineMutex.h"
 
 #include <chrono>
 

@@ -1,7 +1,5 @@
 #include "sound/midi/InstMidiDeviceLists.h"
 
-#include "engine/Synth.h"
-#include "engine/SynthMidiDevices.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorOut.h"
 #include "sound/midi/InstMidiDeviceSelectors.h"

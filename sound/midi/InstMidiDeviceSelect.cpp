@@ -1,7 +1,5 @@
 #include "sound/midi/InstMidiDeviceSelect.h"
 
-#include "engine/Synth.h"
-#include "engine/SynthMidiDevices.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -133,7 +131,7 @@ void CInstMidiInSelect::OnMidiInput(const CMidiMessage& message)
 
 void CInstMidiOutSelect::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*index*/)
 {
-    CSynthMidiDevices* devices = MidiDevicesOf(*this);
+    IMidiDeviceTables* devices = MidiDevicesOf(*this);
     if (devices && m_index >= 0)
         devices->SendToMidiOutput(m_index, message);
 }

@@ -1,22 +1,22 @@
 #include "sound/midi/InstMidiDeviceSelectors.h"
 
-#include "engine/Synth.h"
-#include "engine/SynthMidiDevices.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorOut.h"
+#include "model/ModelEngine.h"
 #include "model/TimedEventMIDI.h"
+#include "sound/midi/MidiEngine.h"
 
 #include <memory>
 
 void QueueMidiForOutput(CInst& component, const CMidiMessage& message)
 {
-    CSynth* synth = SynthOf(component.GetEngine());
-    if (synth == nullptr || component.GetOutput(0) == nullptr)
+    IMidiEngine* engine = MidiEngineOf(component.GetEngine());
+    if (engine == nullptr || component.GetOutput(0) == nullptr)
         return;
-    auto event = std::make_unique<CTimedEventMIDI>(nullptr, synth->GetEngineTime());
+    auto event = std::make_unique<CTimedEventMIDI>(nullptr, component.GetEngine()->GetEngineTime());
     event->m_connector = component.GetOutput(0);
     event->m_message = message;
-    synth->ScheduleEvent(std::move(event));
+    engine->ScheduleEvent(std::move(event));
 }
 
 // ---- Shared ---------------------------------------------------------------------------------
@@ -103,7 +103,7 @@ CInstMidiOutputSelector::CInstMidiOutputSelector(short typeId, IModelEngine* eng
 
 void CInstMidiOutputSelector::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*index*/)
 {
-    CSynthMidiDevices* devices = MidiDevicesOf(*this);
+    IMidiDeviceTables* devices = MidiDevicesOf(*this);
     if (!devices)
         return;
     for (int i = 0; i < static_cast<int>(m_options.size()); ++i)

@@ -1,10 +1,11 @@
 #include "sound/midi/InstMidiFilters.h"
 
-#include "engine/Synth.h"
 #include "model/TimedEventMIDI.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
+#include "model/ModelEngine.h"
+#include "sound/midi/MidiEngine.h"
 
 #include <memory>
 
@@ -32,13 +33,13 @@ CInstMidiNoteEqual::CInstMidiNoteEqual(short typeId, IModelEngine* engine, CInst
 
 void CInstMidiNoteEqual::L2R_Midi(int id, const CMidiMessage& message, short index)
 {
-    CSynth* synth = SynthOf(GetEngine());
-    if (synth == nullptr || (index != 0 && index != kTimedMidiIndex) || GetInput(1)->GetInt(id) != message.m_data1)
+    IMidiEngine* engine = MidiEngineOf(GetEngine());
+    if (engine == nullptr || (index != 0 && index != kTimedMidiIndex) || GetInput(1)->GetInt(id) != message.m_data1)
         return;
-    auto event = std::make_unique<CTimedEventMIDI>(nullptr, synth->GetEngineTime());
+    auto event = std::make_unique<CTimedEventMIDI>(nullptr, GetEngine()->GetEngineTime());
     event->m_connector = GetOutput(0);
     event->m_message = message;
-    synth->ScheduleEvent(std::move(event));
+    engine->ScheduleEvent(std::move(event));
 }
 
 REGISTER_COMPONENT_CLASS(CInstMidiNoteEqual, CreateComponentOf<CInstMidiNoteEqual>);

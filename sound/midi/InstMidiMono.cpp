@@ -1,10 +1,10 @@
 #include "sound/midi/InstMidiMono.h"
 
-#include "engine/Synth.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorOut.h"
 #include "model/MidiMessage.h"
 #include "sound/NoteFrequencyTable.h"
+#include "sound/midi/MidiEngine.h"
 
 #include <algorithm>
 
@@ -49,8 +49,8 @@ void CInstMidiMono::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*in
 
 float CInstMidiMono::RelativeFrequency()
 {
-    CSynth* synth = SynthOf(GetEngine());
-    const float halfRate = synth ? synth->GetSampleRate() / 2.0f : kHalfRateWithoutEngine;
+    IMidiEngine* engine = MidiEngineOf(GetEngine());
+    const float halfRate = engine ? engine->GetSampleRate() / 2.0f : kHalfRateWithoutEngine;
     return GetNoteFrequency(m_note) / halfRate;
 }
 

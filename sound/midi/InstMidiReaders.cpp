@@ -1,10 +1,10 @@
 #include "sound/midi/InstMidiReaders.h"
 
-#include "engine/ExternalInput.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/MidiMessage.h"
+#include "sound/ExternalInput.h"
 
 namespace {
 

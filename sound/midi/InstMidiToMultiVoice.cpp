@@ -1,11 +1,11 @@
 #include "sound/midi/InstMidiToMultiVoice.h"
 
-#include "engine/EngineMutex.h"
-#include "engine/Synth.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
+#include "sound/EngineMutex.h"
+#include "sound/midi/MidiEngine.h"
 
 #include <algorithm>
 #include <atomic>
@@ -123,8 +123,8 @@ void CInstMidiToMultiVoice::NoteOn(int note, int velocity)
     }
     m_keyDown[static_cast<std::size_t>(note)] = true;
     CEngineLock lock;
-    if (CSynth* synth = SynthOf(GetEngine()))
-        synth->ClearRunStateFlag();
+    if (IMidiEngine* engine = MidiEngineOf(GetEngine()))
+        engine->ClearRunStateFlag();
     int limit = InputInt(kLimit);
     const float velocityValue = static_cast<float>(velocity);
     std::vector<int> remaining = ZonesOf(note, velocity);

@@ -1,10 +1,10 @@
 #include "sound/midi/InstMidiToVoices.h"
 
-#include "engine/EngineMutex.h"
-#include "engine/Synth.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/symbols/PrimitiveSymbol.h"
+#include "sound/EngineMutex.h"
+#include "sound/midi/MidiEngine.h"
 
 #include <atomic>
 
@@ -36,8 +36,8 @@ void CInstMidiToVoices::NoteOn(int note, int velocity)
 {
     m_keyDown[static_cast<std::size_t>(note)] = true;
     CEngineLock lock;
-    if (CSynth* synth = SynthOf(GetEngine()))
-        synth->ClearRunStateFlag();
+    if (IMidiEngine* engine = MidiEngineOf(GetEngine()))
+        engine->ClearRunStateFlag();
     int limit = GetInput(kLimit)->HasLinks() ? InputInt(kLimit) : kUnlinkedLimit;
     const float velocityValue = static_cast<float>(velocity);
 

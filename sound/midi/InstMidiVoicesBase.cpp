@@ -1,9 +1,9 @@
 #include "sound/midi/InstMidiVoicesBase.h"
 
-#include "engine/EngineMutex.h"
-#include "engine/Synth.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
+#include "sound/EngineMutex.h"
+#include "sound/SoundEngine.h"
 
 #include <algorithm>
 
@@ -36,8 +36,8 @@ void CInstMidiVoicesBase::SetRegistered(bool registered)
     if (registered == m_registered)
         return;
     if (registered) {
-        m_synth = SynthOf(GetEngine());
-        if (!m_synth)
+        ListenTo(GetEngine());
+        if (!HasEngine())
             return;
         Register();
     } else {
@@ -54,7 +54,7 @@ void CInstMidiVoicesBase::OnInserted()
 
 void CInstMidiVoicesBase::OnRemoved()
 {
-    if (SynthOf(GetEngine())) {
+    if (SoundEngineOf(GetEngine())) {
         ForgetAllVoices();
         SetRegistered(false);
     }

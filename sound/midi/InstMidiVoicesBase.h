@@ -14,9 +14,9 @@
 // leaves the schematic and when it dies. Messages, voice calls and
 // VoiceFinished all run under EngineMutex.
 
-#include "engine/SynthListeners.h"
 #include "model/Inst.h"
 #include "model/MidiMessage.h"
+#include "sound/EngineListeners.h"
 #include "sound/Voices.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "sound/midi/InstMidiVstOutput.h"
 
-#include "engine/Synth.h"
 #include "model/ComponentFactory.h"
+#include "sound/midi/MidiEngine.h"
 
 CInstMidiVstOutput::CInstMidiVstOutput(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInst(typeId, engine, parent, x, y)
@@ -9,14 +9,14 @@ CInstMidiVstOutput::CInstMidiVstOutput(short typeId, IModelEngine* engine, CInst
 
 CInstMidiVstOutput::~CInstMidiVstOutput()
 {
-    if (CSynth* synth = SynthOf(GetEngine()))
-        synth->ForgetVstMidiOutput(this);
+    if (IMidiEngine* engine = MidiEngineOf(GetEngine()))
+        engine->ForgetVstMidiOutput(this);
 }
 
 void CInstMidiVstOutput::L2R_Midi(int /*id*/, const CMidiMessage& message, short /*index*/)
 {
-    if (CSynth* synth = SynthOf(GetEngine()))
-        synth->SendMidiToHost(message);
+    if (IMidiEngine* engine = MidiEngineOf(GetEngine()))
+        engine->SendMidiToHost(message);
 }
 
 REGISTER_COMPONENT_CLASS(CInstMidiVstOutput, CreateComponentOf<CInstMidiVstOutput>);

@@ -1,9 +1,9 @@
 #include "sound/streams/InstStreamArrays.h"
 
-#include "engine/EngineMutex.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
+#include "sound/EngineMutex.h"
 #include "sound/StreamEngine.h"
 #include "sound/streams/StreamComponentSupport.h"
 

@@ -1,6 +1,6 @@
 #include "sound/streams/InstStreamCounter.h"
 
-#include "engine/EngineMutex.h"
+#include "sound/EngineMutex.h"
 #include "sound/streams/StreamComponentSupport.h"
 
 const char* const CInstStreamCounter::kTemplateText =

@@ -1,10 +1,10 @@
 #include "sound/streams/InstStreamDelay.h"
 
 #include "asm/DataBlockLayout.h"
-#include "engine/EngineMutex.h"
 #include "model/ConnectorIn.h"
 #include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
+#include "sound/EngineMutex.h"
 #include "sound/PolySoundProcess.h"
 #include "sound/StreamEngine.h"
 #include "sound/streams/StreamComponentSupport.h"

@@ -3,12 +3,12 @@
 #include "asm/AsmCode.h"
 #include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
-#include "engine/EngineMutex.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/MonoSoundProcess.h"
 #include "model/RunTimeId.h"
+#include "sound/EngineMutex.h"
 #include "sound/StreamEngine.h"
 
 #include <cstdint>

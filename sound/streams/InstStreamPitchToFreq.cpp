@@ -62,7 +62,7 @@ void CInstStreamPitchToFreqBase::ListenToSampleRate(bool listen)
 {
     if (listen) {
         // The engine of the module the component is in now.
-        ISampleRateListener::m_synth = SynthOf(GetEngine());
+        ISampleRateListener::ListenTo(GetEngine());
         Register();
     } else {
         Unregister();

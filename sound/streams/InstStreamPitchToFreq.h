@@ -7,7 +7,7 @@
 // scales by the octaves through the exponent bits. 440 / sample rate lives
 // in a class-wide block that the code reads by address.
 
-#include "engine/SynthListeners.h"
+#include "sound/EngineListeners.h"
 #include "sound/InstStreamBase.h"
 
 // What both precisions share: they stay registered with their parent module

@@ -1,10 +1,10 @@
 #include "sound/streams/InstStreamPolyToMono.h"
 
 #include "asm/DataBlockLayout.h"
-#include "engine/EngineMutex.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorTypeId.h"
+#include "sound/EngineMutex.h"
 
 #include <cstdint>
 #include <cstdio>

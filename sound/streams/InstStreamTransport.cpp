@@ -1,9 +1,9 @@
 #include "sound/streams/InstStreamTransport.h"
 
 #include "asm/DataBlockLayout.h"
-#include "engine/PlaybackValues.h"
 #include "model/ComponentFactory.h"
 #include "model/MonoSoundProcess.h"
+#include "sound/PlaybackValues.h"
 #include "sound/StreamEngine.h"
 #include "sound/streams/StreamComponentSupport.h"
 
@@ -143,7 +143,7 @@ CInstStreamSamplePosBase::~CInstStreamSamplePosBase()
 void CInstStreamSamplePosBase::OnInserted()
 {
     CInstStreamHostValue::OnInserted();
-    m_synth = SynthOf(GetEngine());
+    ListenTo(GetEngine());
     Register();
     UpdateFramePosAddress();
 }

@@ -8,7 +8,7 @@
 // float copy of the playback values, the Double classes the double copy;
 // the playing state is a mask (all bits set while the host plays).
 
-#include "engine/SynthListeners.h"
+#include "sound/EngineListeners.h"
 #include "sound/InstStreamBase.h"
 
 #include <initializer_list>

@@ -1,9 +1,9 @@
 #include "sound/streams/InstStreamWaves.h"
 
 #include "asm/DataBlockLayout.h"
-#include "engine/EngineMutex.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
+#include "sound/EngineMutex.h"
 #include "sound/streams/StreamComponentSupport.h"
 
 #include <algorithm>

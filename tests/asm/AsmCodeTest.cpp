@@ -1,8 +1,8 @@
 #include "asm/AsmCode.h"
 #include "asm/VarScalar.h"
 #include "asm/Wavetables.h"
-#include "asm/EngineServices.h"
 #include "CodeBytes.h"
+#include "../support/FakeModelEngine.h"
 #include "model/MonoSoundProcess.h"
 
 #include <gtest/gtest.h>
@@ -353,23 +353,17 @@ TEST(MonoSoundProcess, NewBlockHasTheChannelDefaults)
 
 TEST(MonoSoundProcess, DetachAllTellsListenersOnceUnlessTheEngineCloses)
 {
-    static bool closing;
-    EngineServices services;
-    services.isSynthClosing = [](const CSynth*) { return closing; };
-    SetEngineServices(services);
-    CSynth* const synth = reinterpret_cast<CSynth*>(0x1000); // only compared, never used
-
+    qmtest::FakeModelEngine engine;
     for (bool engineClosing : {false, true}) {
-        closing = engineClosing;
+        engine.closing = engineClosing;
         RecordingListener listener;
-        CMonoSoundProcess process(synth, 12608);
+        CMonoSoundProcess process(&engine, 12608);
         process.AddRemoveListener(&listener);
         process.AddRemoveListener(&listener);
         process.DetachAll();
         process.DetachAll();
         EXPECT_EQ(listener.removed.size(), engineClosing ? 0u : 1u);
     }
-    SetEngineServices({});
 }
 
 } // namespace

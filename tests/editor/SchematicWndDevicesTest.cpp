@@ -6,12 +6,12 @@
 #include "../support/ScopedRunMode.h"
 
 #include "editor/SchematicWnd.h"
-#include "engine/AsioHost.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
 #include "model/ModuleContents.h"
 #include "platform/Clock.h"
 #include "platform/MessageLoop.h"
+#include "sound/devices/AsioHost.h"
 #include "sound/devices/InstStreamAsio.h"
 
 #include <gtest/gtest.h>
@@ -54,14 +54,14 @@ TEST_F(SchematicWndDevicesTest, TheFocusedWindowsEngineTakesTheDriver)
     auto first = std::make_unique<EngineWithWindow>();
     auto second = std::make_unique<EngineWithWindow>();
     first->output->SelectOption(0, 1);
-    ASSERT_EQ(AsioGetActiveSynth(), &first->synth);
+    ASSERT_EQ(AsioGetActiveEngine(), &first->synth);
     // The second engine chose the driver too; it does not play it yet.
     second->output->SetSelection(0);
     const int starts = fake.setup.starts;
 
     SetFocus(second->window.GetSafeHwnd());
     EXPECT_EQ(CSchematicWnd::GetCurrent(), &second->window);
-    EXPECT_EQ(AsioGetActiveSynth(), &second->synth);
+    EXPECT_EQ(AsioGetActiveEngine(), &second->synth);
     EXPECT_EQ(fake.setup.starts, starts + 1);
     EXPECT_EQ(fake.setup.stops, 1) << "the first engine's stream stopped";
 
@@ -71,7 +71,7 @@ TEST_F(SchematicWndDevicesTest, TheFocusedWindowsEngineTakesTheDriver)
     EXPECT_EQ(fake.setup.starts, starts + 1);
 
     SetFocus(first->window.GetSafeHwnd());
-    EXPECT_EQ(AsioGetActiveSynth(), &first->synth);
+    EXPECT_EQ(AsioGetActiveEngine(), &first->synth);
     EXPECT_EQ(fake.setup.starts, starts + 2);
     SetFocus(nullptr);
     second.reset();

@@ -6,7 +6,7 @@
 #include "SynthFakes.h"
 #include "../support/MidiProbe.h"
 
-#include "engine/EngineMutex.h"
+#include "sound/EngineMutex.h"
 #include "engine/HostInformation.h"
 #include "engine/InstIsPlayingBool.h"
 #include "engine/InstMidiVstInput.h"

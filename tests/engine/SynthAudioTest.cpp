@@ -4,8 +4,6 @@
 // buffers left alone without an output component, and a link that the
 // sound code cannot make caught by the compile with the engine unlocked.
 
-#include "engine/EngineMutex.h"
-#include "engine/PlaybackValues.h"
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 #include "model/ComponentFactory.h"
@@ -16,6 +14,8 @@
 #include "model/MidiMessage.h"
 #include "model/ModuleContents.h"
 #include "platform/MessageBox.h"
+#include "sound/EngineMutex.h"
+#include "sound/PlaybackValues.h"
 #include "sound/devices/InstStreamVstInput.h"
 #include "sound/devices/InstStreamVstOutput.h"
 

@@ -3,10 +3,10 @@
 // input reaching the owner of its entry, starting devices, and the notes
 // of the two piano rows.
 
-#include "engine/ExternalInput.h"
+#include "sound/ExternalInput.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
-#include "engine/SynthListeners.h"
+#include "sound/EngineListeners.h"
 #include "engine/SynthMidiDevices.h"
 #include "platform/Clock.h"
 #include "platform/MidiLoopback.h"

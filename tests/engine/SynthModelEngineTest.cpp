@@ -4,10 +4,10 @@
 #include "SynthFakes.h"
 #include "../support/DrawnIds.h"
 
-#include "engine/EngineMutex.h"
 #include "model/InstCustom.h"
 #include "model/ModuleContents.h"
 #include "platform/Time.h"
+#include "sound/EngineMutex.h"
 
 #include <algorithm>
 #include <atomic>

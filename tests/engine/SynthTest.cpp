@@ -1,6 +1,5 @@
 #include "SynthFakes.h"
 
-#include "engine/EngineMutex.h"
 #include "engine/ExportSettings.h"
 #include "engine/Folders.h"
 #include "model/ConnectorIn.h"
@@ -11,6 +10,7 @@
 #include "model/InstWirelessOut.h"
 #include "model/RunMode.h"
 #include "platform/MessageLoop.h"
+#include "sound/EngineMutex.h"
 
 namespace {
 bool closerFinished = false;

@@ -4,9 +4,9 @@
 
 #include "PluginFixture.h"
 
-#include "engine/PlaybackValues.h"
-#include "engine/SynthListeners.h"
 #include "engine/Vst2Synth.h"
+#include "sound/EngineListeners.h"
+#include "sound/PlaybackValues.h"
 
 #include <memory>
 #include <utility>

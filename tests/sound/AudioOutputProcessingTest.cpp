@@ -6,10 +6,10 @@
 #include "../support/ScopedRunMode.h"
 
 #include "asm/CrashRecord.h"
-#include "engine/PlaybackValues.h"
 #include "model/RunMode.h"
 #include "platform/MessageBox.h"
 #include "sound/AudioOutputProcessing.h"
+#include "sound/PlaybackValues.h"
 #include "tests/support/Valgrind.h"
 
 #include <cstdint>

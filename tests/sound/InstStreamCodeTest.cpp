@@ -9,12 +9,12 @@
 
 #include "asm/AsmCode.h"
 #include "engine/Preferences.h"
-#include "engine/SavedCodeTarget.h"
 #include "engine/SynthRunState.h"
 #include "model/InstCustom.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "sound/InstStreamCode.h"
+#include "sound/SavedCodeTarget.h"
 
 #include <cstdlib>
 #include <cstring>

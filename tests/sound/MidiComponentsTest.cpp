@@ -3,7 +3,7 @@
 
 #include "MidiTestFixture.h"
 
-#include "engine/ExternalInput.h"
+#include "sound/ExternalInput.h"
 #include "model/TimedEventMIDI.h"
 #include "engine/TimedEventScheduler.h"
 #include "platform/Time.h"

@@ -5,7 +5,7 @@
 
 #include "../support/MidiProbe.h"
 
-#include "engine/EngineMutex.h"
+#include "sound/EngineMutex.h"
 #include "engine/Synth.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"

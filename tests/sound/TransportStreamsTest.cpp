@@ -6,8 +6,8 @@
 
 #include "StatefulStreamFixture.h"
 
-#include "engine/PlaybackValues.h"
 #include "model/MidiMessage.h"
+#include "sound/PlaybackValues.h"
 #include "sound/streams/InstStreamMidiValues.h"
 #include "sound/streams/InstStreamTransport.h"
 

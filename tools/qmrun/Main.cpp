@@ -8,9 +8,6 @@
 // device that PortAudio does not list, 1 for a file that does not load or
 // a device that does not start.
 
-#include "engine/AsioHost.h"
-#include "engine/CpuMeter.h"
-#include "engine/DirectSoundHost.h"
 #include "engine/ModuleFileReader.h"
 #include "engine/Synth.h"
 #include "model/ConnectorIn.h"
@@ -23,6 +20,9 @@
 #include "platform/AsioDriver.h"
 #include "platform/File.h"
 #include "platform/JackAsioDriver.h"
+#include "sound/devices/AsioHost.h"
+#include "sound/devices/CpuMeter.h"
+#include "sound/devices/DirectSoundHost.h"
 #include "sound/devices/InstStreamAsio.h"
 #include "sound/devices/InstStreamDirectSound.h"
 #include "tools/common/SchematicFiles.h"

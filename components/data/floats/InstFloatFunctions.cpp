@@ -199,7 +199,7 @@ void CInstFloatPitchToFreq::OnInserted()
 {
     CInst::OnInserted();
     // The engine of the module the component is in now.
-    ISampleRateListener::m_synth = SynthOf(GetEngine());
+    ISampleRateListener::ListenTo(GetEngine());
     Register();
     OnSampleRateChanged();
 }

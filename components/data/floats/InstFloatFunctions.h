@@ -6,8 +6,8 @@
 // precision on the input widened from float and narrowed back.
 
 #include "components/data/floats/FloatPulls.h"
-#include "engine/SynthListeners.h"
 #include "model/Inst.h"
+#include "sound/EngineListeners.h"
 
 // Types 410 to 418 (sine, cosine, tangent, their inverses, the hyperbolic
 // three; legacy 39 is the tangent). Also the base-10 logarithm (240). The

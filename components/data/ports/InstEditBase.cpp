@@ -9,7 +9,6 @@
 #include "engine/Preferences.h"
 #include "engine/SchematicView.h"
 #include "engine/Synth.h"
-#include "engine/SynthListeners.h"
 #include "engine/SynthRunState.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"

@@ -6,8 +6,8 @@
 // about-to-close when the plug-in closes, holding the close while its hold
 // input was true until its done input is triggered.
 
-#include "engine/SynthListeners.h"
 #include "model/Inst.h"
+#include "sound/EngineListeners.h"
 
 class CInstAfterLoad : public CInst, public IAfterLoadListener {
 public:

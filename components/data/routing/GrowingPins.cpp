@@ -1,7 +1,6 @@
 #include "components/data/routing/GrowingPins.h"
 
 #include "engine/Synth.h"
-#include "engine/SynthListeners.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
 #include "platform/Gdiplus.h"

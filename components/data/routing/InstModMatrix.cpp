@@ -7,7 +7,6 @@
 #include "asm/RoutineLinker.h"
 #include "components/data/ports/ValueTextForms.h"
 #include "components/data/routing/GrowingPins.h"
-#include "engine/EngineMutex.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -15,6 +14,7 @@
 #include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
 #include "model/symbols/PrimitiveSymbol.h"
+#include "sound/EngineMutex.h"
 
 #include <algorithm>
 #include <span>

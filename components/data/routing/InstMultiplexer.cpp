@@ -2,7 +2,6 @@
 
 #include "asm/VarScalar.h"
 #include "components/data/routing/GrowingPins.h"
-#include "engine/EngineMutex.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -10,6 +9,7 @@
 #include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
 #include "model/symbols/PrimitiveSymbol.h"
+#include "sound/EngineMutex.h"
 
 #include <algorithm>
 

@@ -1,7 +1,6 @@
 #include "components/data/routing/InstSelector.h"
 
 #include "components/data/routing/GrowingPins.h"
-#include "engine/EngineMutex.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -9,6 +8,7 @@
 #include "model/PolyInitInfo.h"
 #include "model/RunTimeId.h"
 #include "model/symbols/PrimitiveSymbol.h"
+#include "sound/EngineMutex.h"
 
 #include <algorithm>
 

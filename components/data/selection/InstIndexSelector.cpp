@@ -2,7 +2,6 @@
 
 #include "drawing/SymbolPieces.h"
 #include "engine/Synth.h"
-#include "engine/SynthListeners.h"
 #include "engine/TextUtils.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"

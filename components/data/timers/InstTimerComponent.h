@@ -6,9 +6,9 @@
 // timer stops when the component is removed or destroyed and when the
 // plug-in is about to close; it starts again only when the component asks.
 
-#include "engine/SynthListeners.h"
 #include "engine/WindowsTimer.h"
 #include "model/Inst.h"
+#include "sound/EngineListeners.h"
 
 #include <memory>
 

@@ -3,11 +3,10 @@
 #include "drawing/DrawingGeometry.h"
 #include "drawing/DrawingSwitches.h"
 #include "drawing/SymbolPieces.h"
-#include "engine/EngineMutex.h"
 #include "engine/Synth.h"
-#include "engine/SynthListeners.h"
 #include "engine/TextUtils.h"
 #include "model/symbols/PrimitiveSymbol.h"
+#include "sound/EngineMutex.h"
 
 #include <algorithm>
 

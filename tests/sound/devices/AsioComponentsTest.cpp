@@ -8,8 +8,8 @@
 #include "../../support/ArchiveBytes.h"
 #include "../../support/ScopedRunMode.h"
 
-#include "engine/AsioHost.h"
 #include "platform/File.h"
+#include "sound/devices/AsioHost.h"
 #include "sound/devices/InstStreamAsio.h"
 
 #include <cmath>

@@ -5,8 +5,8 @@
 // chosen step, counts its starts and stops, and runs buffer switches when
 // the test asks.
 
-#include "engine/AsioHost.h"
 #include "platform/AsioDriver.h"
+#include "sound/devices/AsioHost.h"
 
 #include <cstdio>
 #include <cstring>

@@ -197,7 +197,7 @@ TEST(AsioHost, BufferSwitchWithoutAnEngineWritesSilenceOfTheDriversType)
     fake.setup.sampleType = AsioInt16LSB;
     fake.setup.bufferSize = 16;
     ASSERT_TRUE(AsioOpenDriver(0, nullptr));
-    ASSERT_EQ(AsioGetActiveSynth(), nullptr);
+    ASSERT_EQ(AsioGetActiveEngine(), nullptr);
     for (auto& half : fake.setup.memory)
         std::fill(half.begin(), half.end(), 0x55);
     fake.setup.callbacks->bufferSwitch(1, 1);

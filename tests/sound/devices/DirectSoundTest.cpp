@@ -7,7 +7,7 @@
 #include "../../support/ScopedRunMode.h"
 #include "../../support/ScopedXdgFolders.h"
 
-#include "engine/DirectSoundHost.h"
+#include "sound/devices/DirectSoundHost.h"
 #include "sound/devices/InstStreamDirectSound.h"
 
 #include <chrono>
@@ -101,7 +101,7 @@ TEST_F(DirectSoundTest, ASineSchematicPlaysIntoTheNullDevice)
     CTextStream* sine = AddText("ds-sine-100", kSineText, {}, {ctStream});
     Connect(sine, 0, out, 0);
 
-    DirectSoundSetActiveSynth(&synth);
+    DirectSoundSetActiveEngine(&synth);
     EXPECT_FALSE(DirectSoundIsOpen()) << "nothing chosen yet";
     ++engine.generation;
     out->SelectOption(index, 1);
@@ -119,5 +119,5 @@ TEST_F(DirectSoundTest, ASineSchematicPlaysIntoTheNullDevice)
     out->DeselectOption(index);
     EXPECT_FALSE(DirectSoundIsOpen());
     EXPECT_EQ(AudioDriverState.load(), adsNone);
-    DirectSoundSetActiveSynth(nullptr);
+    DirectSoundSetActiveEngine(nullptr);
 }

@@ -10,8 +10,8 @@
 #include "../../support/ScopedJackServer.h"
 #include "../../support/ScopedRunMode.h"
 
-#include "engine/AsioHost.h"
 #include "platform/JackAsioDriver.h"
+#include "sound/devices/AsioHost.h"
 #include "sound/devices/InstStreamAsio.h"
 
 #include <jack/jack.h>

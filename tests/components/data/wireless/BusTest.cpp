@@ -12,7 +12,7 @@
 #include "components/data/wireless/InstBusEnd.h"
 #include "components/data/wireless/InstBusGroup.h"
 #include "engine/Synth.h"
-#include "engine/SynthListeners.h"
+#include "sound/EngineListeners.h"
 #include "model/InstAllOut.h"
 #include "platform/Gdiplus.h"
 #include "model/RunTimeId.h"

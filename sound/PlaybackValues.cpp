@@ -1,9 +1,9 @@
-#include "engine/PlaybackValues.h"
+#include "sound/PlaybackValues.h"
 
-#include "engine/EngineMutex.h"
-#include "engine/ListenerRegistry.h"
-#include "engine/Synth.h"
-#include "engine/SynthListeners.h"
+#include "model/ModelEngine.h"
+#include "sound/EngineListeners.h"
+#include "sound/EngineMutex.h"
+#include "sound/ListenerRegistry.h"
 
 #include <array>
 #include <cstdint>

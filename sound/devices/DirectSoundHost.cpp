@@ -1,8 +1,8 @@
-#include "engine/DirectSoundHost.h"
+#include "sound/devices/DirectSoundHost.h"
 
-#include "engine/Synth.h"
 #include "platform/MessageBox.h"
 #include "platform/PortAudioLibrary.h"
+#include "sound/devices/AudioDriverEngine.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +13,7 @@ namespace {
 struct DirectSoundState {
     std::atomic<bool> open{false};
     PaStream* stream = nullptr;
-    std::atomic<CSynth*> activeEngine{nullptr};
+    std::atomic<IAudioDriverEngine*> activeEngine{nullptr};
     std::atomic<int> suspendCount{0};
 };
 
@@ -155,7 +155,7 @@ bool DirectSoundIsOpen()
     return State().open.load();
 }
 
-void DirectSoundReleaseSynth(CSynth* engine)
+void DirectSoundReleaseEngine(IAudioDriverEngine* engine)
 {
     DirectSoundState& s = State();
     if (engine == nullptr || s.activeEngine.load() != engine)
@@ -164,10 +164,10 @@ void DirectSoundReleaseSynth(CSynth* engine)
     s.activeEngine = nullptr;
 }
 
-void DirectSoundSetActiveSynth(CSynth* engine)
+void DirectSoundSetActiveEngine(IAudioDriverEngine* engine)
 {
     DirectSoundState& s = State();
-    CSynth* active = s.activeEngine.load();
+    IAudioDriverEngine* active = s.activeEngine.load();
     if (active == engine)
         return;
     if (active) {
@@ -188,7 +188,7 @@ void DirectSoundSetActiveSynth(CSynth* engine)
     engine->StartDirectSound();
 }
 
-CSynth* DirectSoundGetActiveSynth()
+IAudioDriverEngine* DirectSoundGetActiveEngine()
 {
     return State().activeEngine.load();
 }
@@ -196,7 +196,7 @@ CSynth* DirectSoundGetActiveSynth()
 void DirectSoundRenderBuffer(const short* input, short* output, int frames)
 {
     DirectSoundState& s = State();
-    CSynth* engine = s.activeEngine.load();
+    IAudioDriverEngine* engine = s.activeEngine.load();
     if (s.suspendCount.load() == 0 && s.open.load() && engine) {
         if (input)
             engine->RenderDirectSoundInput(input, frames);

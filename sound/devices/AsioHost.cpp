@@ -1,9 +1,9 @@
-#include "engine/AsioHost.h"
+#include "sound/devices/AsioHost.h"
 
-#include "engine/Synth.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
 #include "platform/WindowMessages.h"
+#include "sound/devices/AudioDriverEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +32,7 @@ struct AsioHostState {
     float* outputPointers[kAsioMaxChannels]{};
     int suspendCount = 0;
     bool running = false;
-    CSynth* activeEngine = nullptr;
+    IAudioDriverEngine* activeEngine = nullptr;
 };
 
 AsioHostState& Host()
@@ -88,7 +88,7 @@ void BufferSwitch(long index, int /*directProcess*/)
     const int slot = index == 0 ? 0 : 1;
     for (int i = 0; i < h.inputCount; ++i)
         AsioConvertToFloat(h.channels[i].type, h.buffers[i].buffers[slot], h.inputPointers[i], frames);
-    if (CSynth* engine = h.activeEngine)
+    if (IAudioDriverEngine* engine = h.activeEngine)
         engine->RenderAsioBlock(h.inputPointers, h.outputPointers, frames, h.inputCount, h.outputCount);
     else
         for (int i = 0; i < h.outputCount; ++i)
@@ -111,6 +111,9 @@ double Clipped(float x)
 }
 
 } // namespace
+
+CInstStreamAsioIn* ActiveAsioInput = nullptr;
+CInstStreamAsioOut* ActiveAsioOutput = nullptr;
 
 // ---- Conversions ------------------------------------------------------------------------
 
@@ -383,7 +386,7 @@ void AsioShowControlPanel()
     h.driver->GetSampleRate(h.sampleRate);
 }
 
-void AsioReleaseSynth(CSynth* engine)
+void AsioReleaseEngine(IAudioDriverEngine* engine)
 {
     AsioHostState& h = Host();
     if (engine == nullptr || h.activeEngine != engine)
@@ -392,7 +395,7 @@ void AsioReleaseSynth(CSynth* engine)
     h.activeEngine = nullptr;
 }
 
-void AsioSetActiveSynth(CSynth* engine)
+void AsioSetActiveEngine(IAudioDriverEngine* engine)
 {
     AsioHostState& h = Host();
     if (engine == nullptr || h.activeEngine == engine)
@@ -403,12 +406,12 @@ void AsioSetActiveSynth(CSynth* engine)
     h.activeEngine = engine;
 }
 
-CSynth* AsioGetActiveSynth()
+IAudioDriverEngine* AsioGetActiveEngine()
 {
     return Host().activeEngine;
 }
 
-void AsioMakeActiveSynth(CSynth* engine)
+void AsioMakeActiveEngine(IAudioDriverEngine* engine)
 {
     Host().activeEngine = engine;
 }

@@ -1,4 +1,4 @@
-#include "engine/CpuMeter.h"
+#include "sound/devices/CpuMeter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,3 @@
-#include "engine/ExternalInput.h"
+#include "sound/ExternalInput.h"
 
 std::atomic<BYTE> ExternalInputActive{0};

@@ -1,15 +1,15 @@
 #pragma once
 
-// The engine's multichannel driver host: one driver connection per process
-// (driver choice, channel and buffer set-up, sample conversion between the
-// driver's buffers and float buffers, start, stop, suspension, the
-// driver's callbacks). The driver list is InstalledAsioDrivers
+// The multichannel driver host: one driver connection per process (driver
+// choice, channel and buffer set-up, sample conversion between the driver's
+// buffers and float buffers, start, stop, suspension, the driver's
+// callbacks). The driver list is InstalledAsioDrivers
 // (platform/AsioDriver.h). The engine that last started the driver renders
-// its blocks (CSynth::RenderAsioBlock).
+// its blocks (IAudioDriverEngine::RenderAsioBlock).
 //
 // Threads: the buffer switch runs on the driver's thread; everything else
 // on the GUI thread or the thread changing the engine, serialised by the
-// engine's locks (CSynth::m_mutex, then EngineMutex).
+// engine's locks (its driver mutex, then EngineMutex).
 
 #include "platform/AsioDriver.h"
 #include "platform/CString.h"
@@ -17,11 +17,18 @@
 
 #include <vector>
 
-class CSynth;
+class CInstStreamAsioIn;
+class CInstStreamAsioOut;
+class IAudioDriverEngine;
 
 inline constexpr int kAsioMaxChannels = 32;
 // The command posted to the window given at opening on a driver's reset request.
 inline constexpr UINT kAsioResetCommand = 2011;
+
+// The ASIO components the driver's blocks feed and render (borrowed; the
+// active engine sets them under EngineMutex).
+extern CInstStreamAsioIn* ActiveAsioInput;
+extern CInstStreamAsioOut* ActiveAsioOutput;
 
 void AsioGetDriverNames(std::vector<CString>& names);
 bool AsioOpenDriver(int driverIndex, HWND window);
@@ -36,11 +43,11 @@ CString AsioGetOutputName(int channel);
 float AsioGetSampleRate();
 bool AsioSetSampleRate(int rate);
 void AsioShowControlPanel();
-void AsioReleaseSynth(CSynth* engine);
-void AsioSetActiveSynth(CSynth* engine);
+void AsioReleaseEngine(IAudioDriverEngine* engine);
+void AsioSetActiveEngine(IAudioDriverEngine* engine);
 // The engine whose blocks the driver renders, or null.
-CSynth* AsioGetActiveSynth();
-void AsioMakeActiveSynth(CSynth* engine);
+IAudioDriverEngine* AsioGetActiveEngine();
+void AsioMakeActiveEngine(IAudioDriverEngine* engine);
 bool AsioIsRunning();
 int AsioGetDriverIndex();
 int AsioGetSuspendCount();

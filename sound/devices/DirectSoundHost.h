@@ -1,6 +1,6 @@
 #pragma once
 
-// The engine's stereo stream: one full-duplex stream of 2 x 16-bit samples
+// The stereo stream: one full-duplex stream of 2 x 16-bit samples
 // at 256 frames per buffer per process, run by PortAudio over its ALSA host
 // API (platform/PortAudioLibrary.h). The callback renders the active
 // engine's blocks; suspension makes it write silence without stopping the
@@ -14,7 +14,7 @@
 
 #include <vector>
 
-class CSynth;
+class IAudioDriverEngine;
 
 inline constexpr int kDirectSoundFrames = 256;
 
@@ -29,9 +29,9 @@ void DirectSoundSuspend();
 void DirectSoundResume();
 int DirectSoundGetSuspendCount();
 bool DirectSoundIsOpen();
-void DirectSoundReleaseSynth(CSynth* engine);
-void DirectSoundSetActiveSynth(CSynth* engine);
-CSynth* DirectSoundGetActiveSynth();
+void DirectSoundReleaseEngine(IAudioDriverEngine* engine);
+void DirectSoundSetActiveEngine(IAudioDriverEngine* engine);
+IAudioDriverEngine* DirectSoundGetActiveEngine();
 // The stream callback's work for one buffer of interleaved stereo samples
 // (either may be null).
 void DirectSoundRenderBuffer(const short* input, short* output, int frames);

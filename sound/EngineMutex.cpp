@@ -1,4 +1,4 @@
-#include "engine/EngineMutex.h"
+#include "sound/EngineMutex.h"
 
 #include "platform/Sync.h"
 

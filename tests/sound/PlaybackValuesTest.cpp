@@ -2,9 +2,9 @@
 // change flags raised only by real changes, the mask form of the flags, the
 // per-sample song position and the notification pass with its shared id.
 
-#include "engine/PlaybackValues.h"
 #include "engine/Synth.h"
-#include "engine/SynthListeners.h"
+#include "sound/EngineListeners.h"
+#include "sound/PlaybackValues.h"
 
 #include <gtest/gtest.h>
 

@@ -20,10 +20,12 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -32,9 +34,26 @@
 namespace {
 
 // An Xvfb that picks a free display number and reports it on a pipe.
+// Two servers starting at once can pick the same number, and the later one
+// exits: it is started again, a few times.
 class TestXServer {
 public:
     TestXServer()
+    {
+        for (int attempt = 0; attempt < 5 && m_display.empty(); ++attempt) {
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
+            Start();
+        }
+    }
+    ~TestXServer() { Stop(); }
+    TestXServer(const TestXServer&) = delete;
+    TestXServer& operator=(const TestXServer&) = delete;
+
+    const std::string& Display() const { return m_display; }
+
+private:
+    void Start()
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -61,20 +80,19 @@ public:
         close(fds[0]);
         if (got > 0)
             m_display = ":" + std::string(text, text + got - (text[got - 1] == '\n' ? 1 : 0));
+        else
+            Stop();
     }
-    ~TestXServer()
+
+    void Stop()
     {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
         }
+        m_pid = -1;
     }
-    TestXServer(const TestXServer&) = delete;
-    TestXServer& operator=(const TestXServer&) = delete;
 
-    const std::string& Display() const { return m_display; }
-
-private:
     pid_t m_pid = -1;
     std::string m_display;
 };

@@ -163,7 +163,7 @@ int Play(const std::vector<std::string>& arguments)
             return 2;
         }
         LinkOutputs(root, outputs, *out);
-        DirectSoundSetActiveSynth(&engine);
+        DirectSoundSetActiveEngine(&engine);
         out->SelectOption(option, 1);
         device = out;
     }
@@ -183,7 +183,7 @@ int Play(const std::vector<std::string>& arguments)
         std::fflush(stdout);
     }
     device->DeselectOption(option);
-    DirectSoundSetActiveSynth(nullptr);
+    DirectSoundSetActiveEngine(nullptr);
     std::printf("qmrun: stopped\n");
     return 0;
 }

@@ -143,8 +143,10 @@ require_native_i386() {
 # Runs test programs under a valgrind tool, all tests of a program in one
 # process, several programs at a time. Valgrind's reports go into the
 # program's output, next to the test that caused them: one log per program in
-# $BUILD/TOOL/, one line per program here. Fails when a program's tests fail
-# or valgrind reports anything that tests/valgrind.supp does not name.
+# $BUILD/TOOL/, one line per program here. Fails when a program's tests fail,
+# valgrind reports anything that tests/valgrind.supp does not name, or a
+# program runs longer than QM_VALGRIND_TIMEOUT seconds (default 7200; valgrind
+# runs a program some 20 to 50 times slower than it runs natively).
 run_valgrind() {
   local tool="$1"
   shift
@@ -152,23 +154,33 @@ run_valgrind() {
   rm -rf "$logs"
   mkdir -p "$logs"
   export QM_VALGRIND_TOOL="$tool" QM_VALGRIND_LOGS="$logs" QM_VALGRIND_SUPP="$ROOT/tests/valgrind.supp"
+  export QM_VALGRIND_TIMEOUT="${QM_VALGRIND_TIMEOUT:-7200}"
   # shellcheck disable=SC2016
   if ! printf '%s\n' "$@" | xargs -P "$(nproc)" -I{} bash -c '
     name="$(basename "$1")"
     log="$QM_VALGRIND_LOGS/$name.log"
     # --alignment=16: the i386 ABI gives operator new 16-byte alignment,
     # which objects with SSE-aligned members rely on; valgrind gives 8.
-    extra=(--alignment=16)
+    # --fair-sched=yes: valgrind runs one thread at a time, and without a
+    # fair hand-over of its lock a thread that polls a flag (an audio loop
+    # waiting for the GUI thread to finish) keeps it and the other thread
+    # never runs.
+    extra=(--alignment=16 --fair-sched=yes)
     if [ "$QM_VALGRIND_TOOL" = memcheck ]; then
       extra+=(--leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite)
     fi
-    valgrind --tool="$QM_VALGRIND_TOOL" --error-exitcode=99 --keep-debuginfo=yes --num-callers=30 \
+    # A program past its time limit gets TERM, and KILL a minute later.
+    timeout --kill-after=60 "$QM_VALGRIND_TIMEOUT" \
+      valgrind --tool="$QM_VALGRIND_TOOL" --error-exitcode=99 --keep-debuginfo=yes --num-callers=30 \
       --suppressions="$QM_VALGRIND_SUPP" --log-fd=2 "${extra[@]}" "$1" >"$log" 2>&1
     rc=$?
     # The program'"'"'s own summary comes last (after those of forked children).
     errors="$(grep -o "ERROR SUMMARY: [0-9,]*" "$log" | tail -n 1 | grep -o "[0-9,]*$")"
     if [ "$rc" -eq 0 ]; then
       echo "$QM_VALGRIND_TOOL $name: clean"
+    elif [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+      echo "$QM_VALGRIND_TOOL $name: still running after $QM_VALGRIND_TIMEOUT s, stopped; see $log"
+      exit 1
     elif [ "$rc" -eq 99 ]; then
       echo "$QM_VALGRIND_TOOL $name: ${errors:-some} errors, see $log"
       exit 1

@@ -14,7 +14,10 @@
 // Programs, parameters and chunks go to the schematic module's preset
 // manager (named by the header); without one they answer with defaults.
 // setParameter and getParameter come straight from the host, on any of its
-// threads, and take no lock; the parameter guard only stops echoes.
+// threads, and take no lock; the parameter guard only stops echoes. What a
+// set changes for the audio side, the value slots the stream code reads, is
+// written under EngineMutex (CConnectorOut::UpdateStreamValue), so that a
+// block renders with one value from start to end.
 
 #include "engine/PluginInterface.h"
 #include "model/BitmapTable.h"

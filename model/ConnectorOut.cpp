@@ -273,8 +273,10 @@ void CConnectorOut::SortLinks()
 int CConnectorOut::RemoveLink(CLink* link)
 {
     // The stream value slot is dropped; the next offset allocation makes it again.
-    if (UnlistLink(link))
+    if (UnlistLink(link)) {
+        m_hasValueSlot.store(false, std::memory_order_release);
         m_valueSlot.reset();
+    }
     return GetLinkCount();
 }
 

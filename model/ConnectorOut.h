@@ -11,6 +11,7 @@
 #include "model/RemoveListener.h"
 #include "model/TimedEventTarget.h"
 
+#include <atomic>
 #include <memory>
 
 class CConnectorOut : public CConnectorBase, public IRemoveListener<CMonoSoundProcess>, public ITimedEventOutput {
@@ -102,7 +103,11 @@ public:
     void UpdateStreamValue(int id);
 
 private:
-    std::unique_ptr<CStreamValueSlot> m_valueSlot; // made when first needed
+    // Made when stream code first needs it; its value and lanes are written
+    // under the audio lock (UpdateStreamValue). The flag lets the triggers
+    // of outputs that feed no stream code pass without taking the lock.
+    std::unique_ptr<CStreamValueSlot> m_valueSlot;
+    std::atomic<bool> m_hasValueSlot{false};
 
 public:
     // Per-generation marks of the stream data (-1: none yet).

@@ -208,6 +208,7 @@ CStreamValueSlot& CConnectorOut::EnsureStreamValueSlot()
         m_valueSlot = std::make_unique<CStreamValueSlot>();
         if (CInst* owner = GetOwner())
             m_valueSlot->value = GetFloat(owner->NewTriggerId());
+        m_hasValueSlot.store(true, std::memory_order_release);
     }
     return *m_valueSlot;
 }
@@ -298,15 +299,25 @@ void CConnectorOut::InitSound(int id, CPolyInitInfo* info)
 void CConnectorOut::UpdateStreamValue(int id)
 {
     CInst* owner = GetOwner();
-    if (!m_valueSlot || !owner || !owner->GetEngine())
+    IModelEngine* modelEngine = owner ? owner->GetEngine() : nullptr;
+    if (!m_hasValueSlot.load(std::memory_order_acquire) || !modelEngine)
         return;
-    m_valueSlot->value = GetFloat(id);
+    const float value = GetFloat(id); // a pull, which may walk far: before the lock
+    // The generated code reads the lanes while the audio side holds the
+    // audio lock for a block. A trigger may come on any thread (a host's
+    // automation thread, the GUI, a device), so the lanes are written under
+    // the same lock: a block reads one value throughout, never four lanes
+    // of two values.
+    CAudioLock lock(modelEngine);
+    if (!m_valueSlot)
+        return;
+    m_valueSlot->value = value;
     if (CMonoSoundProcess* process = m_valueSlot->process) {
         CSoundProcessData& data = process->GetData();
         WriteFourLanes(data.GetBuffer(), data.GetSize(), m_valueSlot->monoOffset, m_valueSlot->value);
     }
     if (m_valueSlot->polyOffset > 0 && m_valueSlot->polyComponent)
-        if (IModelStreamEngine* engine = GetModelStreamEngine(owner->GetEngine()))
+        if (IModelStreamEngine* engine = GetModelStreamEngine(modelEngine))
             engine->CopyValueIntoVoices(m_valueSlot->polyComponent, m_valueSlot->polyOffset, m_valueSlot->value);
 }
 

@@ -3,6 +3,7 @@
 #include "model/RunMode.h"
 #include "ruby/InstRubyEdit.h"
 #include "ruby/RubyConvert.h"
+#include "ruby/RubyCopyScope.h"
 
 namespace qmruby {
 
@@ -25,9 +26,8 @@ VALUE CallTimed(CTimedCall* call)
 
 void DefineCallRecordClass()
 {
-    g_callRecordClass = rb_class_new(rb_cObject);
+    g_callRecordClass = DefineHiddenCopyClass(rb_cObject);
     rb_undef_alloc_func(g_callRecordClass);
-    rb_gc_register_mark_object(g_callRecordClass);
 }
 
 VALUE RubyFuncallArgs(CRubyCallRecord* record)

@@ -8,6 +8,7 @@
 #include "platform/Utf16.h"
 #include "ruby/RubyClasses.h"
 #include "ruby/RubyConvert.h"
+#include "ruby/RubyCopyScope.h"
 #include "ruby/RubyHost.h"
 
 #include <climits>
@@ -240,7 +241,7 @@ namespace qmruby {
 
 void DefineColorClass(CRubyClassHandles& classes)
 {
-    g_colorClass = rb_define_class("Color", rb_cObject);
+    g_colorClass = DefineCopyClass("Color", rb_cObject);
     rb_define_method(g_colorClass, "_dump", DumpColor, 1);
     rb_define_singleton_method(g_colorClass, "_load", LoadColor, 1);
     rb_define_method(g_colorClass, "getARGB", GetArgb, 0);
@@ -253,7 +254,7 @@ void DefineColorClass(CRubyClassHandles& classes)
 
 void DefineFontClass(CRubyClassHandles& classes)
 {
-    g_fontClass = rb_define_class("Font", rb_cObject);
+    g_fontClass = DefineCopyClass("Font", rb_cObject);
     rb_undef_alloc_func(g_fontClass);
     rb_define_singleton_method(g_fontClass, "new", NewRubyFont, 3);
     rb_define_method(g_fontClass, "_dump", DumpFont, 1);

@@ -1,5 +1,7 @@
 #include "ruby/RubyConvert.h"
 
+#include "ruby/RubyCopyScope.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -193,9 +195,9 @@ bool RubyToIntVector(std::vector<int>& result, VALUE value)
     return true;
 }
 
-bool IsRubyClass(VALUE value, const char* name)
+bool IsInstanceOf(VALUE value, VALUE rubyClass)
 {
-    return std::strcmp(rb_obj_classname(value), name) == 0;
+    return !NIL_P(rubyClass) && rb_obj_class(value) == rubyClass;
 }
 
 bool IsDataOf(VALUE value, VALUE rubyClass)
@@ -208,7 +210,7 @@ VALUE EvalRubyString(const CString& code, int& state)
 {
     const CString source = CString("#encoding:Windows-1252\n") + code;
     state = 0;
-    return rb_eval_string_protect(source.GetString(), &state);
+    return EvalInCopyScope(source.GetString(), state);
 }
 
 void GetSingletonMethodNames(VALUE object, std::vector<CString>& names)

@@ -55,8 +55,8 @@ bool RubyToRect(RectF& rect, VALUE value, float factor);
 // leading integer, 1 for true, else 0).
 bool RubyToIntVector(std::vector<int>& result, VALUE value);
 
-// The value's class name is exactly name.
-bool IsRubyClass(VALUE value, const char* name);
+// The value's class is exactly rubyClass (nil: no class matches).
+bool IsInstanceOf(VALUE value, VALUE rubyClass);
 // A wrapped-data object of the class (compared by identity).
 bool IsDataOf(VALUE value, VALUE rubyClass);
 

@@ -5,6 +5,7 @@
 #include "ruby/RubyClasses.h"
 #include "ruby/RubyCall.h"
 #include "ruby/RubyConvert.h"
+#include "ruby/RubyCopyScope.h"
 #include "ruby/RubyEditGlobals.h"
 #include "ruby/RubyEditMethods.h"
 #include "ruby/RubyEditSource.h"
@@ -48,7 +49,7 @@ const RubyMethodRow kRubyEditMethods[] = {
 
 void DefineRubyEditClass(CRubyClassHandles& classes)
 {
-    const VALUE rubyEdit = rb_define_class("RubyEdit", rb_cObject);
+    const VALUE rubyEdit = DefineCopyClass("RubyEdit", rb_cObject);
     DefineRubyMethods(rubyEdit, kRubyEditMethods);
     classes.rubyEdit = rubyEdit;
     DefineCallRecordClass();

@@ -41,7 +41,8 @@ VALUE CreateEdit(int argc, VALUE* argv, VALUE self)
         ColorOf(argv[6], backColour);
     const bool multiLine = argc > 7 && argv[7] == Qtrue;
     const bool password = argc > 8 && argv[8] == Qtrue;
-    const Gdiplus::Font* font = argc > 4 && IsRubyClass(argv[4], "Font") ? FontOf(argv[4]) : nullptr;
+    const Gdiplus::Font* font =
+        argc > 4 && IsInstanceOf(argv[4], CRubyHost::GetInstance()->Classes().font) ? FontOf(argv[4]) : nullptr;
     const VALUE textValue = argc > 3 ? argv[3] : Qnil;
     CheckDeferredRoom();
     const CString text = RubyToCString(textValue);

@@ -60,17 +60,33 @@ void SetValueTable(VALUE value, ID /*id*/, VALUE* /*data*/)
         g_bound->ValueTableField() = value;
 }
 
+constexpr struct {
+    const char* name;
+    rb_gvar_getter_t* get;
+    rb_gvar_setter_t* set;
+} kGlobals[] = {
+    {"$intern_this", GetThis, IgnoreWrite},
+    {"$intern_in", GetIn, SetIn},
+    {"$intern_ins", GetIns, SetIns},
+    {"$intern_outs", GetOuts, SetOuts},
+    {"$intern_fouts", GetValueTable, SetValueTable},
+};
+
 } // namespace
 
 namespace qmruby {
 
 void DefineRubyEditGlobals()
 {
-    rb_define_virtual_variable("$intern_this", GetThis, IgnoreWrite);
-    rb_define_virtual_variable("$intern_in", GetIn, SetIn);
-    rb_define_virtual_variable("$intern_ins", GetIns, SetIns);
-    rb_define_virtual_variable("$intern_outs", GetOuts, SetOuts);
-    rb_define_virtual_variable("$intern_fouts", GetValueTable, SetValueTable);
+    for (const auto& global : kGlobals)
+        rb_define_virtual_variable(global.name, global.get, global.set);
+}
+
+void UndefineRubyEditGlobals()
+{
+    for (const auto& global : kGlobals)
+        rb_define_virtual_variable(global.name, rb_gvar_undef_getter, rb_gvar_undef_setter);
+    g_bound = nullptr;
 }
 
 void BindRubyEditGlobals(CInstRubyEdit* component)

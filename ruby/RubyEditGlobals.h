@@ -13,7 +13,11 @@ class CInstRubyEdit;
 
 namespace qmruby {
 
+// Binds the globals to this copy's functions: again before each of the
+// copy's turns, as every copy binds them to its own.
 void DefineRubyEditGlobals();
+// Leaves the globals plain, holding nothing of this copy.
+void UndefineRubyEditGlobals();
 void BindRubyEditGlobals(CInstRubyEdit* component);
 void UnbindRubyEditGlobals(CInstRubyEdit* component);
 

@@ -26,7 +26,7 @@ CInstRubyEdit* Peek(VALUE self)
 
 int ResolveConnector(VALUE self, VALUE value, bool inputs)
 {
-    if (IsRubyClass(value, "RubyEditConnector"))
+    if (IsInstanceOf(value, CRubyHost::GetInstance()->Classes().rubyEditConnector))
         value = rb_funcall(value, rb_intern("index"), 0);
     int index = 0;
     if (RubyIntegerToInt32(value, index))

@@ -6,10 +6,10 @@
 #include "engine/TimedEventHeap.h"
 #include "model/Inst.h"
 #include "platform/DebugOutput.h"
-#include "platform/MessageBox.h"
 #include "ruby/InstRubyEdit.h"
 #include "ruby/RubyApi.h"
-#include "ruby/RubySignals.h"
+#include "ruby/RubyCopyScope.h"
+#include "ruby/RubyEditGlobals.h"
 #include "ruby/RubyStartup.h"
 #include "ruby/RubyWorkItems.h"
 
@@ -18,6 +18,9 @@
 namespace {
 
 constexpr DWORD kStartWaitMs = 20000;
+// How long a copy that is being unloaded waits for its leaving turn, behind
+// the items of every copy queued before it.
+constexpr DWORD kLeaveWaitMs = 10000;
 constexpr DWORD kBusyWaitMs = 10;
 
 // Set on the Ruby thread once it runs: items posted from there run at once.
@@ -69,6 +72,19 @@ CSynth* EngineOf(ITimedEventTarget* target)
 namespace {
 std::atomic<CRubyHost*> g_host{nullptr};
 
+// Leaves the interpreter when the copy's static objects go: on unloading the
+// copy, or at the end of the process. Made when the host starts, so it goes
+// before the objects made earlier.
+class CLeaveBeforeUnload {
+public:
+    static void Arm() { static CLeaveBeforeUnload guard; }
+    ~CLeaveBeforeUnload()
+    {
+        if (CRubyHost* host = g_host.load())
+            host->Leave();
+    }
+};
+
 } // namespace
 
 namespace qmruby {
@@ -84,7 +100,7 @@ bool OnInterpreterThread()
 CRubyHost* CRubyHost::GetInstance()
 {
     static CRubyHost* const host = [] {
-        auto* made = new CRubyHost(); // lives until the process ends
+        auto* made = new CRubyHost(); // lives as long as the copy
         g_host = made;
         SetTimedEventReleaser(&ReleaseThroughHost);
         return made;
@@ -106,72 +122,84 @@ void CRubyHost::Start()
         return;
     m_running = true;
     m_idle.ResetEvent();
-    if (!m_thread.Start([this] { ThreadMain(); })) {
-        AfxMessageBox("Failed to create Ruby interpreter thread", MB_OK);
-        m_running = false;
+    CLeaveBeforeUnload::Arm();
+    if (!m_link.Connect(kStartWaitMs) || !m_link.Queue(&StartupTurn, this)) {
+        // Posts find the host idle and not ready, and fail.
+        OutputDebugStringA("The Ruby interpreter could not be started\n");
+        m_idle.SetEvent();
         return;
     }
-    if (!m_thread.SetPriority(THREAD_PRIORITY_BELOW_NORMAL))
-        AfxMessageBox("Failed to set thread priority for Ruby interpreter", MB_OK);
     // Start-up goes on after 20 s even when the interpreter is not ready;
     // posts then fail their busy check.
     m_idle.Lock(kStartWaitMs);
 }
 
-void CRubyHost::ThreadMain()
+void CRubyHost::Leave()
 {
-    t_onRubyThread = true;
-    {
-        // The interpreter installs handlers for the signals a process
-        // leaves at their default; those of the host and of the crash guard
-        // of generated code are put back (RubySignals.h).
-        CSignalDispositions before = CSignalDispositions::Save();
-        // The process has one interpreter library, shared by every copy of
-        // this program that a host loads (each exported plug-in is one). A
-        // second copy finds the interpreter set up by the first and must not
-        // set it up again, nor enter it from a thread of its own: it runs
-        // without Ruby.
-        const bool takenByAnotherCopy = rb_cObject != 0;
-        int state = -1;
-        if (!takenByAnotherCopy) {
-            int argc = 0;
-            char** argv = nullptr;
-            ruby_sysinit(&argc, &argv);
-            RUBY_INIT_STACK;
-            state = ruby_setup();
-        }
-        if (state == 0) {
-            // The options' processing loads the interpreter's own Ruby parts
-            // (Kernel methods written in Ruby among them) and sets up the load
-            // path. Without rubygems and its helpers, as a plain interpreter,
-            // and deaf to RUBYOPT from the host's environment. The compiled
-            // empty program is not run.
-            const char* options[] = {"embedded", "--disable=gems,did_you_mean,error_highlight,rubyopt", "-e", ""};
-            ruby_options(4, const_cast<char**>(options));
-        }
-        before.RestoreAfterInterpreterStart();
-        if (state == 0) {
-            RunStartup(); // the encoding, the paths and the classes
-            m_ready = true;
-        } else if (takenByAnotherCopy) {
-            OutputDebugStringA("Another plug-in of this kind runs the Ruby interpreter of this process\n");
-        } else {
-            OutputDebugStringA("The Ruby interpreter could not be started\n");
-        }
-        while (!m_quit) {
-            DrainQueue();
-            m_idle.SetEvent();
-            m_work.Lock(INFINITE);
-            if (m_quit)
-                break;
-            m_work.ResetEvent();
-        }
-    }
+    CSingleLock lock(&m_mutex, TRUE); // no post of this copy is under way
+    if (!m_link.IsConnected())
+        return;
+    // A work turn asked for earlier may still be queued: it runs first, as
+    // the pipe keeps the order, and so nothing of this copy is left in it
+    // once the leaving turn has run.
+    m_left.ResetEvent();
+    if (m_link.Queue(&LeaveTurn, this))
+        m_left.Lock(kLeaveWaitMs);
+    m_link.Disconnect();
 }
 
-void CRubyHost::RunStartup()
+// ---- The copy's turns on the Ruby thread -------------------------------------------------
+// Called from the interpreter's serving loop: nothing may be thrown into it.
+
+void CRubyHost::StartupTurn(void* context)
 {
-    RunRubyStartup(m_classes);
+    auto* host = static_cast<CRubyHost*>(context);
+    t_onRubyThread = true;
+    try {
+        RunRubyStartup(host->m_classes); // the scope, the encoding, the paths and the classes
+        host->m_ready = true;
+    } catch (...) {
+        OutputDebugStringA("Ruby start-up failed\n");
+    }
+    host->m_idle.SetEvent();
+}
+
+void CRubyHost::WorkTurn(void* context)
+{
+    auto* host = static_cast<CRubyHost*>(context);
+    t_onRubyThread = true;
+    host->m_turnRequested = false; // what is posted from now on asks for a turn of its own
+    try {
+        if (host->m_ready)
+            qmruby::DefineRubyEditGlobals();
+        host->DrainQueue();
+    } catch (...) {
+        OutputDebugStringA("A Ruby work item threw\n");
+    }
+    host->m_idle.SetEvent();
+}
+
+void CRubyHost::LeaveTurn(void* context)
+{
+    auto* host = static_cast<CRubyHost*>(context);
+    t_onRubyThread = true;
+    try {
+        host->DrainQueue(); // the housekeeping that is still queued
+        if (host->m_ready) {
+            host->m_ready = false;
+            qmruby::CloseCopyScope();
+        }
+    } catch (...) {
+        OutputDebugStringA("Leaving the Ruby interpreter threw\n");
+    }
+    host->m_idle.SetEvent();
+    host->m_left.SetEvent();
+}
+
+void CRubyHost::RequestTurn()
+{
+    if (!m_turnRequested.exchange(true) && !m_link.Queue(&WorkTurn, this))
+        m_turnRequested = false;
 }
 
 void CRubyHost::DrainQueue()
@@ -210,15 +238,15 @@ void CRubyHost::HandOver(std::unique_ptr<CTimedEventBase> item)
         std::lock_guard lock(m_queueMutex);
         m_heap->Push(std::move(item));
     }
-    m_work.SetEvent();
+    RequestTurn();
 }
 
 void CRubyHost::Wake()
 {
-    // Idle is reset before work is signalled: the thread signals idle again
-    // only after it has emptied the heap.
+    // Idle is reset before the turn is asked for: the turn signals idle
+    // again only after it has emptied the heap.
     m_idle.ResetEvent();
-    m_work.SetEvent();
+    RequestTurn();
 }
 
 bool CRubyHost::PostAndWait(std::unique_ptr<CTimedEventBase>& item)

@@ -1,30 +1,34 @@
 #pragma once
 
-// CRubyHost: the one Ruby interpreter of the process and the thread that
-// runs it (RubyThread). The interpreter may only be entered on that thread,
-// so every call into Ruby, from whichever thread needs one, is a work item
-// (a CTimedEventBase whose RunOnRubyThread does the work) handed to
-// PostAndWait, which queues it, wakes the Ruby thread and waits until the
-// item has run. Items run one at a time, in the order they were posted.
+// CRubyHost: this copy's way into the Ruby interpreter of the process, which
+// every copy of the library in the process shares (RubyInterpreter.h), and
+// into the thread that runs it (the Ruby thread). The interpreter may only be
+// entered on that thread, so every call into Ruby, from whichever thread
+// needs one, is a work item (a CTimedEventBase whose RunOnRubyThread does the
+// work) handed to PostAndWait, which queues it, has the Ruby thread run this
+// copy's queue and waits until the item has run. Items run one at a time, in
+// the order they were posted.
 //
 // Ruby code does not reach out of the Ruby thread: what it asks of the rest
 // of the schematic is appended to one of two deferred lists, which the
 // poster hands to the engine's heaps once its item has run.
 //
-// The host is created on first use and lives until the process ends; its
-// thread is never stopped.
+// The host is created on first use and lives as long as the copy. Before the
+// copy is unloaded (or the process ends) it leaves the interpreter, taking
+// out all that it defined there (RubyCopyScope.h); the interpreter and its
+// thread go on serving the other copies.
 //
 // Threads and locks: m_mutex is held by a poster for one whole post (wait
 // and flush included), and is taken inside EngineMutex on the audio paths;
 // it is never taken on the Ruby thread. m_queueMutex (the work heap and the
 // hand-back of a finished item) and m_deferredMutex (the deferred lists)
-// are leaves, taken inside m_mutex or on the Ruby thread alone. The idle and
-// work events hand the thread over: a poster resets idle before it signals
-// work, the thread signals idle only once the heap is empty.
+// are leaves, taken inside m_mutex or on the Ruby thread alone. The idle
+// event hands the thread over: a poster resets idle before it asks for a
+// turn, the copy's turn signals idle only once the heap is empty.
 
 #include "model/TimedEventBase.h"
 #include "platform/Sync.h"
-#include "platform/Thread.h"
+#include "ruby/RubyInterpreter.h"
 #include "ruby/RubyValue.h"
 
 #include <atomic>
@@ -61,9 +65,13 @@ public:
     // Whether the host exists and its thread has been started.
     static bool IsStarted();
 
-    // Starts the Ruby thread once and waits at most 20 s for the
-    // interpreter to be ready. Later calls return at once.
+    // Reaches the interpreter of the process once (setting it up when no
+    // copy has) and waits at most 20 s for this copy's start-up on it to
+    // have run. Later calls return at once.
     void Start();
+    // Takes out of the interpreter all that this copy defined there and
+    // lets go of it; posts fail from then on.
+    void Leave();
     bool IsRunning() const { return m_running.load(); }
     // Set when the interpreter came up and ran its start-up.
     bool IsReady() const { return m_ready.load(); }
@@ -111,11 +119,15 @@ public:
 
 private:
     CRubyHost();
-    ~CRubyHost() = delete; // lives until the process ends
+    ~CRubyHost() = delete; // lives until the copy is unloaded
 
-    void ThreadMain();
-    void RunStartup();
+    // The copy's turns on the Ruby thread (InterpreterCall).
+    static void StartupTurn(void* host);
+    static void WorkTurn(void* host);
+    static void LeaveTurn(void* host);
     void DrainQueue();
+    // Asks for a work turn unless one is asked for already.
+    void RequestTurn();
     // Queues without waiting; the Ruby thread runs and destroys the item.
     void HandOver(std::unique_ptr<CTimedEventBase> item);
     void Wake();
@@ -125,14 +137,15 @@ private:
 
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_ready{false};
-    bool m_quit = false;        // ends the thread's loop; nothing sets it
     bool m_draining = false;    // Ruby thread only
     double m_postCounter = 0.0; // under m_mutex: each item's time, so items run in post order
 
-    qm::Thread m_thread;
+    qmruby::CInterpreterLink m_link; // connected once under m_mutex, or in Start
+    // A work turn is queued and has not begun: no second one is asked for.
+    std::atomic<bool> m_turnRequested{false};
     CMutex m_mutex;
     CEvent m_idle{FALSE, TRUE};
-    CEvent m_work{FALSE, TRUE};
+    CEvent m_left{FALSE, TRUE}; // the leaving turn has run
 
     mutable std::mutex m_queueMutex;
     std::unique_ptr<CTimedEventHeap> m_heap; // RubyWorkHeap, under m_queueMutex

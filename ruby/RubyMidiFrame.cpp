@@ -5,6 +5,7 @@
 
 #include "ruby/RubyClasses.h"
 #include "ruby/RubyConvert.h"
+#include "ruby/RubyCopyScope.h"
 #include "ruby/RubyHost.h"
 #include "model/MidiMessage.h"
 
@@ -193,7 +194,7 @@ namespace qmruby {
 
 void DefineMidiClass(CRubyClassHandles& classes)
 {
-    g_midiClass = rb_define_class("Midi", rb_cObject);
+    g_midiClass = DefineCopyClass("Midi", rb_cObject);
     rb_define_alloc_func(g_midiClass, AllocateMidi);
     rb_define_method(g_midiClass, "initialize_copy", CopyMidi, 1);
     classes.midi = g_midiClass;
@@ -201,7 +202,7 @@ void DefineMidiClass(CRubyClassHandles& classes)
 
 void DefineFrameClass(CRubyClassHandles& classes)
 {
-    g_frameClass = rb_define_class("Frame", rb_cObject);
+    g_frameClass = DefineCopyClass("Frame", rb_cObject);
     rb_define_alloc_func(g_frameClass, AllocateFrame);
     rb_define_method(g_frameClass, "initialize", InitializeFrame, 1);
     rb_define_method(g_frameClass, "initialize_copy", CopyFrame, 1);

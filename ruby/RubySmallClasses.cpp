@@ -6,6 +6,7 @@
 #include "model/InstCustom.h"
 #include "ruby/RubyClasses.h"
 #include "ruby/RubyConvert.h"
+#include "ruby/RubyCopyScope.h"
 #include "ruby/RubyHost.h"
 
 using namespace qmruby;
@@ -136,19 +137,20 @@ void DefineRubyEditConnectorClass(CRubyClassHandles& classes)
         ClearPendingError();
         return;
     }
-    classes.rubyEditConnector = rb_eval_string("RubyEditConnector");
+    classes.rubyEditConnector = rb_const_get_at(CopyScope(), rb_intern("RubyEditConnector"));
+    AdoptCopyClass(classes.rubyEditConnector);
 }
 
 void DefineCustomModuleClass(CRubyClassHandles& /*classes*/)
 {
-    g_customModuleClass = rb_define_class("CustomModule", rb_cObject);
+    g_customModuleClass = DefineCopyClass("CustomModule", rb_cObject);
     rb_undef_alloc_func(g_customModuleClass);
     rb_define_method(g_customModuleClass, "caption", ModuleCaption, 0);
 }
 
 void DefineLineFormatClass(CRubyClassHandles& classes)
 {
-    g_lineFormatClass = rb_define_class("LineFormat", rb_cObject);
+    g_lineFormatClass = DefineCopyClass("LineFormat", rb_cObject);
     rb_undef_alloc_func(g_lineFormatClass);
     rb_define_method(g_lineFormatClass, "newLine", NewLine, 0);
     rb_define_method(g_lineFormatClass, "addSection", AddSection, 3);

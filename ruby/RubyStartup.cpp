@@ -5,6 +5,7 @@
 #include "platform/DebugOutput.h"
 #include "ruby/RubyClasses.h"
 #include "ruby/RubyConvert.h"
+#include "ruby/RubyCopyScope.h"
 #include "ruby/RubyHost.h"
 
 using namespace qmruby;
@@ -51,8 +52,14 @@ void SetUpPaths(CRubyClassHandles& /*classes*/)
     };
     const VALUE loadPath = rb_gv_get("$LOAD_PATH");
     long at = std::min(RARRAY_LEN(loadPath), kFirstLoadPathEntry);
-    for (VALUE entry : entries)
-        rb_funcall(loadPath, rb_intern("insert"), 2, LONG2NUM(at++), entry);
+    // Every copy in the process adds its folders to the one $LOAD_PATH; a
+    // folder that an earlier copy added is not added again.
+    bool added[std::size(entries)];
+    for (std::size_t i = 0; i < std::size(entries); ++i)
+        added[i] = RTEST(rb_ary_includes(loadPath, entries[i]));
+    for (std::size_t i = 0; i < std::size(entries); ++i)
+        if (!added[i])
+            rb_funcall(loadPath, rb_intern("insert"), 2, LONG2NUM(at++), entries[i]);
 }
 
 // The definers in the interpreter's order; the classes this program's Ruby
@@ -102,7 +109,7 @@ bool RunProtected(const char* name, void (*define)(CRubyClassHandles&), CRubyCla
 
 void RunRubyStartup(CRubyClassHandles& classes)
 {
-    ruby_script("embedded");
+    OpenCopyScope();
     RunProtected("encoding", SetDefaultEncoding, classes);
     for (const auto& definer : kDefiners)
         RunProtected(definer.name, definer.define, classes);

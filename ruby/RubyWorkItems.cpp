@@ -34,6 +34,14 @@ void KeepGlobalValue(RubyValue value)
     rb_hash_aset(KeptValues(), value, Qtrue);
 }
 
+void ForgetKeptValues()
+{
+    if (NIL_P(g_keptValues))
+        return;
+    rb_gc_unregister_address(&g_keptValues);
+    g_keptValues = Qnil;
+}
+
 void ReleaseGlobalValue(RubyValue value)
 {
     rb_hash_delete(KeptValues(), value);

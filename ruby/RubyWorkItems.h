@@ -252,6 +252,9 @@ namespace qmruby {
 // The values made for other subsystems, kept from the collector: kept and
 // released on the Ruby thread.
 void KeepGlobalValue(RubyValue value);
+// Drops every value kept and the collector's root that keeps them (when the
+// copy leaves the interpreter).
+void ForgetKeptValues();
 void ReleaseGlobalValue(RubyValue value);
 
 } // namespace qmruby

@@ -2,7 +2,9 @@
 // host input goes to Ruby as a frame after every block, a Ruby component
 // doubles the samples and sends them back as an Array, and the bridge from
 // Ruby plays them one largest block later. qmhost renders it; then the
-// plug-in is loaded, run and closed many times and must leak nothing.
+// plug-in is loaded, run and closed many times and must leak nothing; and
+// two different Ruby plug-ins share the one interpreter of a process, open
+// together and one after the other.
 
 #include "PluginCycle.h"
 #include "ProcessResources.h"
@@ -26,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,7 +39,8 @@ constexpr int kBlocks = 24;
 
 class QmhostRuby : public ::testing::Test {
 protected:
-    void WritePlugin(const std::string& plugin)
+    // The Ruby code multiplies by factor; each factor is a plug-in of its own.
+    void WritePlugin(const std::string& plugin, int factor = 2)
     {
         CSynth engine;
         CInstCustom module(0, &engine, engine.GetRootModule(), 10, 10);
@@ -58,7 +62,8 @@ protected:
         ruby->SetInputType(0, ctValue);
         ruby->SetOutputType(0, ctValue);
         CMultiLineStateData code = ruby->GetEditorState();
-        code.text = "def event(c, v)\n output 0, v.to_array.map { |x| x * 2 } if v.is_a?(Frame)\nend";
+        code.text = "def event(c, v)\n output 0, v.to_array.map { |x| x * " + std::to_string(factor)
+                    + " } if v.is_a?(Frame)\nend";
         ruby->SetData(&code);
         ruby->OnCodeChanged();
         module.CreateLink(in, toRuby, 0, 0);
@@ -66,7 +71,10 @@ protected:
         module.CreateLink(ruby, fromRuby, 0, 0);
         module.CreateLink(fromRuby, out, 0, 0);
 
-        WriteTestPlugin(QM_PLUGIN_LIBRARY, TestPluginHeader("qmrb", "Quillmere Ruby Doubler"), module, plugin);
+        const std::string id = factor == 2 ? "qmrb" : "qmr" + std::to_string(factor);
+        const std::string name =
+            factor == 2 ? "Quillmere Ruby Doubler" : "Quillmere Ruby Times " + std::to_string(factor);
+        WriteTestPlugin(QM_PLUGIN_LIBRARY, TestPluginHeader(id.c_str(), name.c_str()), module, plugin);
     }
 
     // A ramp of 1/512 steps that never repeats within the render, so that
@@ -95,10 +103,20 @@ protected:
     // interpreter, so that it never starts a process while one runs (under
     // the emulator the tests may run in, the child-exit signal that the
     // interpreter needs then harms its thread).
-    void WritePluginInAChild(const std::string& plugin)
+    void WritePluginInAChild(const std::string& plugin, int factor = 2)
     {
-        RunChild("DISABLED_WriteThePlugin", "QM_RUBY_PLUGIN", plugin);
+        RunChild("DISABLED_WriteThePlugin", "QM_RUBY_FACTOR=" + std::to_string(factor) + " QM_RUBY_PLUGIN", plugin);
         ASSERT_TRUE(std::filesystem::exists(plugin));
+    }
+
+    // Two plug-ins of their own, times 2 and times 3, written by fresh
+    // processes; the value of QM_RUBY_PLUGINS for a child.
+    std::string WriteDoublerAndTripler()
+    {
+        const std::string doubler = folder / "times2.so", tripler = folder / "times3.so";
+        WritePluginInAChild(doubler, 2);
+        WritePluginInAChild(tripler, 3);
+        return doubler + ":" + tripler;
     }
 
     TempFolder folder;
@@ -108,7 +126,8 @@ TEST_F(QmhostRuby, DISABLED_WriteThePlugin)
 {
     const char* plugin = std::getenv("QM_RUBY_PLUGIN");
     ASSERT_NE(plugin, nullptr);
-    WritePlugin(plugin);
+    const char* factor = std::getenv("QM_RUBY_FACTOR");
+    WritePlugin(plugin, factor ? std::atoi(factor) : 2);
 }
 
 TEST_F(QmhostRuby, TheHostInputComesBackDoubledThroughRubyWithAConstantDelay)
@@ -144,9 +163,10 @@ TEST_F(QmhostRuby, TheHostInputComesBackDoubledThroughRubyWithAConstantDelay)
 // Every exported plug-in is a copy of the library with an interpreter host of
 // its own, over the one interpreter library of the process: a copy loaded
 // where another one already runs the interpreter (in the child, the test
-// program's own, started to write the plug-in) runs without Ruby instead of
-// setting the interpreter up a second time.
-TEST_F(QmhostRuby, ACopyLoadedBesideARunningInterpreterRunsWithoutRuby)
+// program's own, started to write the plug-in) runs on that interpreter, with
+// classes of its own beside the other copy's, instead of setting it up a
+// second time; loaded again, it leaves and joins again.
+TEST_F(QmhostRuby, ACopyLoadedBesideARunningInterpreterJoinsIt)
 {
     RunChild("DISABLED_LoadBesideARunningInterpreter", "QM_RUBY_PLUGIN", folder / "ruby.so");
 }
@@ -192,3 +212,123 @@ TEST_F(QmhostRuby, DISABLED_CyclesInAFreshProcess)
 }
 
 } // namespace
+
+namespace {
+
+// One open instance of a plug-in that a test drives with the ramp, keeping
+// what it plays; closed and unloaded with the object.
+class CRampedInstance {
+public:
+    CRampedInstance(const std::string& plugin, audioMasterCallback host) : m_loader(plugin, host)
+    {
+        m_loader.Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+        m_loader.Dispatch(effSetBlockSize, 0, kBlock);
+        m_loader.Dispatch(effMainsChanged, 0, 1);
+    }
+    ~CRampedInstance() { m_loader.Dispatch(effMainsChanged, 0, 0); }
+
+    void RunBlocks(int count)
+    {
+        for (int block = 0; block < count; ++block)
+            RunBlock();
+    }
+
+    const std::vector<float>& Played() const { return m_played; }
+
+private:
+    void RunBlock()
+    {
+        AEffect* effect = m_loader.Effect();
+        std::vector<std::vector<float>> ins(static_cast<std::size_t>(effect->numInputs), std::vector<float>(kBlock));
+        std::vector<std::vector<float>> outs(static_cast<std::size_t>(effect->numOutputs), std::vector<float>(kBlock));
+        for (auto& in : ins)
+            for (int i = 0; i < kBlock; ++i)
+                in[static_cast<std::size_t>(i)] = static_cast<float>(m_played.size() + i + 1) / 512.0f;
+        std::vector<float*> inPointers, outPointers;
+        for (auto& in : ins)
+            inPointers.push_back(in.data());
+        for (auto& out : outs)
+            outPointers.push_back(out.data());
+        effect->processReplacing(effect, inPointers.data(), outPointers.data(), kBlock);
+        m_played.insert(m_played.end(), outs.at(0).begin(), outs.at(0).end());
+    }
+
+    CPluginLoader m_loader;
+    std::vector<float> m_played;
+};
+
+// From the first sound on, every sample is the input that many samples
+// before, times factor: Ruby code ran for this plug-in.
+void ExpectRampTimes(const std::vector<float>& played, float factor)
+{
+    std::size_t first = 0;
+    while (first < played.size() && played[first] == 0.0f)
+        ++first;
+    ASSERT_LT(first, played.size()) << "Ruby sent nothing back";
+    int wrong = 0;
+    for (std::size_t i = first; i < played.size(); ++i) {
+        const float expected = factor * (static_cast<float>(i - first + 1) / 512.0f);
+        if (played[i] != expected && ++wrong <= 3)
+            ADD_FAILURE() << "sample " << i << ": " << played[i] << ", not " << expected;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// The two plug-ins of QM_RUBY_PLUGINS ("times 2:times 3").
+std::pair<std::string, std::string> PluginsFromTheParent()
+{
+    const char* both = std::getenv("QM_RUBY_PLUGINS");
+    const std::string text = both ? both : ":";
+    const std::size_t colon = text.find(':');
+    return {text.substr(0, colon), text.substr(colon + 1)};
+}
+
+} // namespace
+
+// Each exported plug-in is a copy of the library of its own, and the process
+// has one interpreter library, which can be set up once: whichever copy sets
+// it up, the other one's Ruby code runs on it too, with the classes of its
+// own copy. The plug-ins are written and run in fresh processes, where no
+// interpreter runs before the first plug-in's.
+TEST_F(QmhostRuby, TwoDifferentRubyPluginsOpenTogetherBothRunTheirRubyCode)
+{
+    RunChild("DISABLED_TwoPluginsOpenTogether", "QM_RUBY_PLUGINS", WriteDoublerAndTripler());
+}
+
+TEST_F(QmhostRuby, DISABLED_TwoPluginsOpenTogether)
+{
+    const auto [doubler, tripler] = PluginsFromTheParent();
+    CHostCallback host(static_cast<double>(kRate), kBlock, CHostTransport{});
+    CRampedInstance first(doubler, CHostCallback::Callback());
+    CRampedInstance second(tripler, CHostCallback::Callback());
+    for (int block = 0; block < kBlocks; ++block) {
+        first.RunBlocks(1);
+        second.RunBlocks(1);
+    }
+    ExpectRampTimes(first.Played(), 2.0f);
+    ExpectRampTimes(second.Played(), 3.0f);
+}
+
+// The copy that set the interpreter up is closed and unloaded; the next
+// plug-in's copy finds the interpreter and runs on it, and the first copy's
+// plug-in, loaded again, does too.
+TEST_F(QmhostRuby, RubyPluginsOneAfterTheOtherEachRunTheirRubyCode)
+{
+    RunChild("DISABLED_PluginsOneAfterTheOther", "QM_RUBY_PLUGINS", WriteDoublerAndTripler());
+}
+
+TEST_F(QmhostRuby, DISABLED_PluginsOneAfterTheOther)
+{
+    const auto [doubler, tripler] = PluginsFromTheParent();
+    CHostCallback host(static_cast<double>(kRate), kBlock, CHostTransport{});
+    const struct {
+        const std::string& plugin;
+        float factor;
+    } turns[] = {{doubler, 2.0f}, {tripler, 3.0f}, {doubler, 2.0f}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.plugin);
+        CRampedInstance instance(turn.plugin, CHostCallback::Callback());
+        instance.RunBlocks(kBlocks);
+        ExpectRampTimes(instance.Played(), turn.factor);
+    }
+}

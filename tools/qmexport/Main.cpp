@@ -6,7 +6,9 @@
 // user libraries the schematic calls).
 //
 // The export settings are the preferences' VST 2 record; the options
-// replace its fields for this export. Without OUT.so the plug-in goes to
+// replace its fields for this export. The plug-in's name is the module's
+// label (the preferences' name for a module without one) and its unique id
+// is derived from the name, unless --name and --id give them. Without OUT.so the plug-in goes to
 // the record's plug-ins folder (~/.vst by default) under its name.
 // Messages of the export go to stderr; the path of a plug-in written to the
 // plug-ins folder to stdout. Executables, VST 3 plug-ins and
@@ -111,6 +113,9 @@ int main(int argc, char** argv)
         return qm::DefaultMessageBoxAnswer(request.type);
     });
     Options options;
+    const CString preferredName = options.settings.m_pluginName;
+    options.settings.m_pluginName.Empty();
+    options.settings.m_pluginId.Empty();
     if (!Parse(argc, argv, options)) {
         std::fputs(kUsage, stderr);
         return 2;
@@ -134,6 +139,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qmexport: cannot read %s\n", options.module);
         return 1;
     }
+
+    options.settings.FillEmptyFromLabel(module->GetLabel().IsEmpty() ? preferredName : module->GetLabel());
 
     CommandLineDialogs dialogs;
     if (options.exe)

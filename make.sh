@@ -13,7 +13,8 @@
 #   ./make.sh memcheck build and run every test program under valgrind memcheck
 #   ./make.sh helgrind build and run the threaded test programs under helgrind
 #   ./make.sh realhost install Ardour 7 (large) and run the exported example
-#                      in it headless (tools/realhost/ardour.sh); not part of test
+#                      effect and synth in it headless (tools/realhost/ardour.sh);
+#                      not part of test
 #
 # Safe to run again: packages are installed only when dpkg does not know them.
 set -euo pipefail

@@ -53,10 +53,10 @@ constexpr const char* kEnvelopeCode =
     "streamin note; streamin frequency; streamin velocity; streamin gate; streamin attack; streamin release;\n"
     "streamout level; streamboolout done;\n"
     "float amplitude = 0;\n"
-    "float second;\n"
-    "second = frequency / (16.3515978 * pow(2, note / 12));\n"
-    "amplitude = gate != 0 ? min(amplitude + second / max(attack, 0.001), velocity)"
-    " : max(amplitude - second / max(release, 0.001), 0);\n"
+    "float sampleSeconds;\n"
+    "sampleSeconds = frequency / (16.3515978 * pow(2, note / 12));\n"
+    "amplitude = gate != 0 ? min(amplitude + sampleSeconds / max(attack, 0.001), velocity)"
+    " : max(amplitude - sampleSeconds / max(release, 0.001), 0);\n"
     "level = amplitude;\n"
     "done = (gate == 0) & (amplitude <= 0);\n";
 
@@ -186,7 +186,8 @@ void WireSynthExample(CInstCustom& module, CSynth& engine, CInst* in, CInst* out
     in->SetLabel("MIDI");
     in->SetOutputType(0, ctMidi);
     out->SetLabel("Left");
-    CInst* right = b.Add(CInstAllOut::kTypeId, 240, 40);
+    out->SetPosition(240, 10);
+    CInst* right = b.Add(CInstAllOut::kTypeId, 240, 20);
     right->SetLabel("Right");
     right->SetInputType(0, ctMono);
 
@@ -195,18 +196,18 @@ void WireSynthExample(CInstCustom& module, CSynth& engine, CInst* in, CInst* out
     b.Link(b.Edit(CInstAllEdit::kIntEdit, std::to_string(std::size(kSynthPrograms)).c_str(), 2, 60), 0, manager, 0);
     b.Link(b.Edit(CInstAllEdit::kStringEdit, ProgramNames().GetString(), 2, 66), 0, manager, 5);
     CInst* cutoff = b.Parameter(manager, "Cutoff", "Hz", ProgramValues(&SynthProgram::cutoff), 60);
-    CInst* resonance = b.Parameter(manager, "Reso", "%", ProgramValues(&SynthProgram::resonance), 76);
-    CInst* attack = b.Parameter(manager, "Attack", "ms", ProgramValues(&SynthProgram::attack), 92);
-    CInst* release = b.Parameter(manager, "Release", "ms", ProgramValues(&SynthProgram::release), 108);
-    CInst* volume = b.Parameter(manager, "Volume", "%", ProgramValues(&SynthProgram::volume), 124);
+    CInst* resonance = b.Parameter(manager, "Reso", "%", ProgramValues(&SynthProgram::resonance), 84);
+    CInst* attack = b.Parameter(manager, "Attack", "ms", ProgramValues(&SynthProgram::attack), 108);
+    CInst* release = b.Parameter(manager, "Release", "ms", ProgramValues(&SynthProgram::release), 132);
+    CInst* volume = b.Parameter(manager, "Volume", "%", ProgramValues(&SynthProgram::volume), 156);
     CInst* hertz = b.Add(kPow, 56, 60);
     b.Link(cutoff, 0, hertz, 0);
     b.Link(b.Edit(CInstAllEdit::kFloatEdit, "1000", 50, 64), 0, hertz, 1);
     b.SetDisplay(cutoff, b.Display(b.Scaled(hertz, "20", 70, 60), "%.0f", 84, 60));
-    b.SetDisplay(resonance, b.Display(b.Scaled(resonance, "100", 70, 76), "%.0f", 84, 76));
-    b.SetDisplay(attack, b.Display(b.Scaled(attack, "1000", 70, 92), "%.0f", 84, 92));
-    b.SetDisplay(release, b.Display(b.Scaled(release, "1000", 70, 108), "%.0f", 84, 108));
-    b.SetDisplay(volume, b.Display(b.Scaled(volume, "100", 70, 124), "%.0f", 84, 124));
+    b.SetDisplay(resonance, b.Display(b.Scaled(resonance, "100", 70, 84), "%.0f", 84, 84));
+    b.SetDisplay(attack, b.Display(b.Scaled(attack, "1000", 70, 108), "%.0f", 84, 108));
+    b.SetDisplay(release, b.Display(b.Scaled(release, "1000", 70, 132), "%.0f", 84, 132));
+    b.SetDisplay(volume, b.Display(b.Scaled(volume, "100", 70, 156), "%.0f", 84, 156));
 
     // MIDI -> voices -> saw -> low-pass -> envelope -> mono mix.
     CInst* notes = b.Add(CInstMidiToVoices::kTypeId, 20, 10);

@@ -8,8 +8,9 @@
 // The export settings are the preferences' VST 2 record; the options
 // replace its fields for this export. The plug-in's name is the module's
 // label (the preferences' name for a module without one) and its unique id
-// is derived from the name, unless --name and --id give them. Without OUT.so the plug-in goes to
-// the record's plug-ins folder (~/.vst by default) under its name.
+// is derived from the name, unless --name and --id give them. Without
+// OUT.so the plug-in goes to the record's plug-ins folder (~/.vst by
+// default) under its name.
 // Messages of the export go to stderr; the path of a plug-in written to the
 // plug-ins folder to stdout. Executables, VST 3 plug-ins and
 // 64-bit plug-ins have no runtime here: --exe, --vst3 and --64 are refused.

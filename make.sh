@@ -13,7 +13,8 @@
 #   ./make.sh memcheck build and run every test program under valgrind memcheck
 #   ./make.sh helgrind build and run the threaded test programs under helgrind
 #   ./make.sh realhost install Ardour 7 (large) and run the exported example
-#                      in it headless (tools/realhost/ardour.sh); not part of test
+#                      effect and synth in it headless (tools/realhost/ardour.sh);
+#                      not part of test
 #
 # Safe to run again: packages are installed only when dpkg does not know them.
 set -euo pipefail
@@ -296,6 +297,15 @@ case "${1:-run}" in
     "$BUILD/tools/qmhost" render "$BUILD/example.so" --in "$BUILD/example-in.wav" --out "$BUILD/example.wav"
     echo "input  $BUILD/example-in.wav: $(sox "$BUILD/example-in.wav" -n stat 2>&1 | grep 'Maximum amplitude')"
     echo "output $BUILD/example.wav: $(sox "$BUILD/example.wav" -n stat 2>&1 | grep 'Maximum amplitude')"
+    # The instrument: the synth example played from the example song.
+    "$BUILD/tools/qmexport" --synth --vendor Ostrelworks "$ROOT/examples/synth.qms" "$BUILD/synth.so"
+    "$BUILD/tools/qmhost" info "$BUILD/synth.so"
+    "$BUILD/tools/qmhost" render "$BUILD/synth.so" --midi "$ROOT/examples/synth.mid" --out "$BUILD/synth.wav" \
+      --rate 48000 --seconds 7.5
+    echo "pitches of $BUILD/synth.wav (note, start s, expected Hz, measured Hz, error %):"
+    /usr/bin/python3 "$ROOT/tools/synth/pitches.py" "$ROOT/examples/synth.mid" "$BUILD/synth.wav"
+    "$BUILD/tools/qmdraw" "$ROOT/examples/synth.qms" "$BUILD/synth.png"
+    echo "schematic drawn into $BUILD/synth.png"
     ;;
   *)
     echo "usage: ./make.sh [run|test|build|setup|bench|memcheck|helgrind|fuzz [SECONDS]|realhost]" >&2

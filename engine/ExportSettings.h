@@ -54,4 +54,13 @@ public:
     CString MakeVst3Name(const CString& suffix) const;
     // Takes every member but the export flag and the plug-ins folder.
     void CopySharedFrom(const CVstExportSettings& other);
+    // What an export of the module labelled label takes where the name or
+    // the id is empty: the label as the name, and an id derived from the
+    // name.
+    void FillEmptyFromLabel(const CString& label);
 };
+
+// A VST 2 unique id for a plug-in name: four letters and digits from a hash
+// of its bytes, the same for the same name, so that hosts recognise a
+// plug-in exported again, and different for different names.
+CString PluginIdFromName(const CString& name);

@@ -12,6 +12,8 @@
 #include "engine/TextUtils.h"
 #include "engine/WindowsTimer.h"
 #include "model/BitmapTable.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
 #include "model/ModuleContents.h"
 #include "model/ProgressCounter.h"
@@ -31,6 +33,8 @@ const char* const kNoExecutableRuntimeText =
 const char* const kNoVst3RuntimeText = "VST 3 plug-ins cannot be exported: this system has no VST 3 runtime.";
 const char* const kNo64BitRuntimeText =
     "64-bit plug-ins cannot be exported: this system builds only the 32-bit runtime.";
+const char* const kSynthWithoutMidiText =
+    "The module has no MIDI input pin: the instrument will hear none of the notes the host plays.";
 
 namespace {
 
@@ -264,6 +268,14 @@ bool CheckExportTarget(const CString& path, IExportDialogs& dialogs)
     return false;
 }
 
+bool HasMidiInput(CInst& module)
+{
+    for (int i = 0; i < module.GetInputCount(); ++i)
+        if (module.GetInput(i)->GetType() == ctMidi)
+            return true;
+    return false;
+}
+
 bool ExportVst2Target(CInstCustom& module, const CString& target, const CVstExportSettings& settings,
                       IExportDialogs& dialogs)
 {
@@ -271,6 +283,8 @@ bool ExportVst2Target(CInstCustom& module, const CString& target, const CVstExpo
     ShowDllWarning(
         module, [&](int textId, const CString& text) { return dialogs.ShowDllWarning(textId, text); },
         CPreferences::Get());
+    if (settings.m_exportType != 0 && !HasMidiInput(module))
+        Warn(kSynthWithoutMidiText);
     if (!CheckExportTarget(target, dialogs))
         return false;
     CSynth* synth = SynthOf(module.GetEngine());

@@ -32,7 +32,7 @@ constexpr const char* kExportedSchematicName = "mod.qms";
 // What the exporter asks of a preset manager (component type 190).
 class IExportedPresetManager {
 public:
-    virtual int GetProgramCount() = 0;
+    virtual int GetProgramCount() const = 0;
     virtual int GetParameterCount() = 0;
 
 protected:
@@ -79,6 +79,7 @@ extern const char* const kLockedTargetText;         // %s: the path
 extern const char* const kNoExecutableRuntimeText;
 extern const char* const kNoVst3RuntimeText;
 extern const char* const kNo64BitRuntimeText;
+extern const char* const kSynthWithoutMidiText;
 
 // The index path from module to component, innermost first (the
 // component's position in its module, then that module's in its parent,
@@ -115,8 +116,12 @@ void AppendUserDlls(CInstCustom& module, CAppendedFileWriter& writer);
 // holds it open for writing.
 bool CheckExportTarget(const CString& path, IExportDialogs& dialogs);
 
+// True when one of the module's input pins is a MIDI pin.
+bool HasMidiInput(CInst& module);
+
 // One 32-bit VST 2 target, window timers suspended: the library warnings
-// of the module tree, the target checked, then written with the run state
+// of the module tree, kSynthWithoutMidiText for an instrument that has no
+// MIDI input pin, the target checked, then written with the run state
 // marked as exporting. True when it was written.
 bool ExportVst2Target(CInstCustom& module, const CString& target, const CVstExportSettings& settings,
                       IExportDialogs& dialogs);

@@ -15,6 +15,10 @@ CInstStreamEnvelope::CInstStreamEnvelope(short typeId, IModelEngine* engine, CIn
     : CInstStreamBase(typeId, engine, parent, x, y)
 {
     TakeCodeTemplate(*this, "CInstStreamEnvelope", [] { return CString(kTemplateText); });
+    // Its stream input is a Boolean one, which does not queue it: loaded
+    // from a file it would never read its wait flag, and its voices would
+    // end at their release.
+    QueueForInit();
 }
 
 CInstStreamEnvelope::~CInstStreamEnvelope()

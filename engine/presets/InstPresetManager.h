@@ -24,12 +24,13 @@
 // A chunk is read under EngineMutex with the engine marked busy; parameter
 // sets take no lock. Values pass between host and components unchanged.
 
+#include "engine/PluginExport.h"
 #include "engine/presets/InstPresetStorage.h"
 
 #include <cstdlib>
 #include <memory>
 
-class CInstPresetManager : public CInstPresetStorage {
+class CInstPresetManager : public CInstPresetStorage, public IExportedPresetManager {
 public:
     static constexpr short kTypeId = 190;
 
@@ -57,7 +58,7 @@ public:
     // ---- The plug-in object's operations ---------------------------------------------
     // The host parameter count; before the table is built, the slots of the
     // host parameters reached now.
-    int GetParameterCount();
+    int GetParameterCount() override;
     // Out-of-range indexes: 0.0, nothing, "".
     float GetParameterValue(int index);
     void SetParameter(int index, float value);
@@ -79,7 +80,7 @@ public:
     void BuildParameterTable();
     void Refresh();
 
-    int GetProgramCount() const { return m_programCount; }
+    int GetProgramCount() const override { return m_programCount; }
     int GetCurrentProgram() const { return m_currentProgram; }
     bool IsLocked() const { return m_lock; }
     int GetChunkVersion() const { return m_chunkVersion; }

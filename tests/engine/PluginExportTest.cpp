@@ -40,7 +40,7 @@ const std::string kFixtures = std::string(QM_BINARY_DIR) + "/fixtures/";
 
 struct PresetManager : CInst, IExportedPresetManager {
     PresetManager(CSynth* synth, CInstCustom* parent) : CInst(190, synth, parent, 0, 0) {}
-    int GetProgramCount() override { return 12; }
+    int GetProgramCount() const override { return 12; }
     int GetParameterCount() override { return 34; }
 };
 
@@ -338,7 +338,8 @@ TEST_F(PluginExportTest, ATargetIsCheckedBeforeItIsReplaced)
 
 // The command with the preferences' records: the 32-bit target at its
 // name, written after the library warnings; a 64-bit one asked for is
-// refused with its message.
+// refused with its message. The fixture's instrument has no MIDI input, which
+// is warned of too.
 TEST_F(PluginExportTest, TheExportCommandWritesThe32BitTargetOfThePreferences)
 {
     struct Needs : CInst {
@@ -355,7 +356,7 @@ TEST_F(PluginExportTest, TheExportCommandWritesThe32BitTargetOfThePreferences)
     preferences = saved;
     EXPECT_TRUE(written);
     EXPECT_EQ(dialogs.warnings, std::vector<int>{7500});
-    EXPECT_EQ(boxes, std::vector<std::string>{kNo64BitRuntimeText});
+    EXPECT_EQ(boxes, (std::vector<std::string>{kNo64BitRuntimeText, kSynthWithoutMidiText}));
     EXPECT_TRUE(std::filesystem::exists(folders.Path("plugins") + "/Exported.so"));
     EXPECT_FALSE(synth.GetRunState().m_exporting.load());
 }

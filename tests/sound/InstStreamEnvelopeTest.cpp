@@ -4,6 +4,8 @@
 
 #include "sound/InstStreamEnvelope.h"
 
+#include <algorithm>
+
 namespace qmtest {
 namespace {
 
@@ -41,6 +43,18 @@ TEST_F(InstStreamEnvelopeTest, StageMovesFromAttackToRunningAndToFinishedWhileTh
     ASSERT_TRUE(RunGeneratedCodeGuarded(code, capacity, 0, process->GetData().GetBuffer()));
     const float* stage = Lanes(record.stageOffset);
     EXPECT_EQ((std::vector<float>{stage[0], stage[1], stage[2], stage[3]}), (std::vector<float>{3, 5, 3, 5}));
+}
+
+// Made while a schematic loads, an envelope is initialised once the load
+// has linked everything, which is when it reads its wait flag; otherwise a
+// loaded synth's voices would end at their release.
+TEST_F(InstStreamEnvelopeTest, AnEnvelopeLoadedFromAFileIsInitialisedAfterTheLoad)
+{
+    synth.SetLoading(true);
+    auto* envelope = Add<CInstStreamEnvelope>(CInstStreamEnvelope::kTypeId, &synth, 0, 0);
+    synth.SetLoading(false);
+    const std::vector<CInst*>& queue = synth.GetInitQueue();
+    EXPECT_EQ(std::count(queue.begin(), queue.end(), envelope), 1);
 }
 
 } // namespace

@@ -241,16 +241,102 @@ TEST_F(Qmexport, BadArgumentsGiveAClearErrorAndNoFile)
 }
 
 // Without a target the plug-in goes where Linux hosts look for VST 2
-// plug-ins, named after the preferences' plug-in name.
+// plug-ins, named after the module's label.
 TEST_F(Qmexport, WithoutATargetThePluginGoesToTheUsersVstFolder)
 {
     const Result r = Shell(std::string(QMEXPORT) + " " + QM_EXAMPLE_SCHEMATIC);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string plugin = folder / "home/.vst/Quillmere VST.so";
+    const std::string plugin = folder / "home/.vst/Example.so";
     EXPECT_EQ(r.out, plugin + "\n");
     const Result info = Shell(std::string(QMHOST) + " info '" + plugin + "'");
     ASSERT_EQ(info.status, 0) << info.err;
-    EXPECT_NE(info.out.find("name: Quillmere VST\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("name: Example\n"), std::string::npos) << info.out;
+}
+
+// Without --name and --id the plug-in is called after the module's label
+// and its unique id is derived from it: exports of one module share their
+// id, modules of different labels get different ones, and --name and --id
+// still decide where given.
+TEST_F(Qmexport, NameAndIdDefaultToTheModulesLabel)
+{
+    const std::string example = std::string(QM_EXAMPLE_SCHEMATIC) + " ";
+    const std::string synth = std::string(QM_SOURCE_DIR) + "/examples/synth.qms ";
+    const struct {
+        std::string args;
+        std::string name;
+    } cases[] = {
+        {example, "Example"},
+        {example, "Example"},
+        {synth, "Quillmere Synth"},
+        {"--name Other " + example, "Other"},
+        {"--id abcd " + example, "Example"},
+    };
+    std::vector<std::string> ids;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string plugin = folder / "p.so";
+        ASSERT_EQ(Shell(std::string(QMEXPORT) + " " + c.args + plugin).status, 0);
+        const Result info = Shell(std::string(QMHOST) + " info " + plugin);
+        ASSERT_EQ(info.status, 0) << info.err;
+        EXPECT_EQ(info.out.substr(0, info.out.find('\n')), "name: " + c.name);
+        const std::size_t id = info.out.find("unique id: ");
+        ASSERT_NE(id, std::string::npos) << info.out;
+        ids.push_back(info.out.substr(id, info.out.find('\n', id) - id));
+    }
+    EXPECT_EQ(ids[0], ids[1]);
+    EXPECT_NE(ids[0], ids[2]);
+    EXPECT_NE(ids[0], ids[3]);
+    EXPECT_NE(ids[2], ids[3]);
+    EXPECT_EQ(ids[4], "unique id: 'abcd' (0x61626364)");
+    // 1315915110 is 'NoEf', what a plug-in without an id of its own reports.
+    for (const std::string& id : ids)
+        EXPECT_EQ(id.find("0x4e6f4566"), std::string::npos) << id;
+}
+
+// An instrument hears the host's notes through the module's MIDI input
+// pins; one without them is exported all the same, with a warning.
+TEST_F(Qmexport, AnInstrumentWithoutMidiInputIsExportedWithAWarning)
+{
+    const std::string warning =
+        "qmexport: The module has no MIDI input pin: the instrument will hear none of the notes the host plays.\n";
+    const struct {
+        std::string args;
+        std::string err;
+    } cases[] = {
+        {std::string("--synth ") + QM_EXAMPLE_SCHEMATIC, warning},
+        {std::string(QM_EXAMPLE_SCHEMATIC), ""},
+        {"--synth " + std::string(QM_SOURCE_DIR) + "/examples/synth.qms", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string plugin = folder / "p.so";
+        const Result r = Shell(std::string(QMEXPORT) + " " + c.args + " " + plugin);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(std::filesystem::exists(plugin));
+    }
+}
+
+// Every export is a copy of the library: the copy carries the code and the
+// symbol tables (the crash guard's and the host's look-ups by name), and
+// the debug information stays beside the build, named by .gnu_debuglink.
+TEST_F(Qmexport, ExportsCarryNoDebugInformation)
+{
+    const std::string plugin = ExportExample();
+    EXPECT_LT(std::filesystem::file_size(plugin), 8u << 20);
+    const Result sections = Shell("readelf -S -W " + plugin);
+    ASSERT_EQ(sections.status, 0) << sections.err;
+    EXPECT_EQ(sections.out.find(" .debug_"), std::string::npos) << sections.out;
+    EXPECT_NE(sections.out.find(" .gnu_debuglink "), std::string::npos) << sections.out;
+    EXPECT_NE(sections.out.find(" .symtab "), std::string::npos) << sections.out;
+    const Result link = Shell("readelf -p .gnu_debuglink " + plugin);
+    EXPECT_NE(link.out.find("quillmere.so.debug"), std::string::npos) << link.out;
+    const std::string debug = std::string(QM_PLUGIN_LIBRARY) + ".debug";
+    const Result kept = Shell("readelf -S -W " + debug);
+    EXPECT_NE(kept.out.find(" .debug_info "), std::string::npos) << kept.out;
+    // The plug-in still resolves its own entry by name.
+    const Result entry = Shell("nm -D --defined-only " + plugin);
+    EXPECT_NE(entry.out.find(" T VSTPluginMain\n"), std::string::npos) << entry.out;
 }
 
 // valgrind cannot run under the emulator these tests may need, so the

@@ -32,6 +32,8 @@
 //            halved, through the second branch only
 //   matrix   a modulation matrix with the routing "0,0,1,0": the input and
 //            the input halved, both routed to output 0: 1.5 x the input
+//   synth    a poly synth played from the input, made a MIDI port, into
+//            two output ports (SynthExample.h); export it with --synth
 // With --dspcode the input port feeds the first input of a DSP code
 // component with the text of FILE, whose first stream output feeds the
 // output port; a text that does not compile is refused with the line and
@@ -63,6 +65,7 @@
 #include "sound/InstStreamCode.h"
 #include "tools/common/CodeDiagnostics.h"
 #include "tools/common/ToolCommandLine.h"
+#include "tools/qmexample/SynthExample.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,7 +101,7 @@ constexpr WORD kFileVersion = 160;
 
 const char* const kUsage =
     "usage: qmexample [--kind "
-    "through|half|square|sum|chain|fanout|maths|logic|convert|afterload|wireless|bus|select|matrix "
+    "through|half|square|sum|chain|fanout|maths|logic|convert|afterload|wireless|bus|select|matrix|synth "
     "[--count N] | --dspcode FILE] [--panel W,H] OUT.qms\n";
 
 CInst* Add(CInstCustom& module, CSynth& engine, short typeId, int x, int y)
@@ -303,6 +306,8 @@ bool WireKind(const std::string& kind, int count, CInstCustom& module, CSynth& e
         WireSelectKind(module, engine, in, out);
     } else if (kind == "matrix") {
         WireMatrixKind(module, engine, in, out);
+    } else if (kind == "synth") {
+        WireSynthExample(module, engine, in, out);
     } else if (kind == "chain" || kind == "fanout") {
         CInst* one = Add(module, engine, kStreamEqual, 10, 30);
         CInst* previous = in;

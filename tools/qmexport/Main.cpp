@@ -6,8 +6,11 @@
 // user libraries the schematic calls).
 //
 // The export settings are the preferences' VST 2 record; the options
-// replace its fields for this export. Without OUT.so the plug-in goes to
-// the record's plug-ins folder (~/.vst by default) under its name.
+// replace its fields for this export. The plug-in's name is the module's
+// label (the preferences' name for a module without one) and its unique id
+// is derived from the name, unless --name and --id give them. Without
+// OUT.so the plug-in goes to the record's plug-ins folder (~/.vst by
+// default) under its name.
 // Messages of the export go to stderr; the path of a plug-in written to the
 // plug-ins folder to stdout. Executables, VST 3 plug-ins and
 // 64-bit plug-ins have no runtime here: --exe, --vst3 and --64 are refused.
@@ -64,13 +67,18 @@ struct Options {
     int codeSizeLimit = 0; // 0: the editor's
     bool exe = false, vst3 = false, x64 = false;
     std::string module;
-    std::string out; // empty: the plug-ins folder
+    std::string out;       // empty: the plug-ins folder
+    CString preferredName; // the preferences' name, for a module without a label
 };
 
 Options Parse(const std::vector<std::string>& arguments)
 {
     CToolArguments args(arguments);
     Options options;
+    // Name and id default to the module's label, not to the last export's.
+    options.preferredName = options.settings.m_pluginName;
+    options.settings.m_pluginName.Empty();
+    options.settings.m_pluginId.Empty();
     while (!args.Done()) {
         if (const auto name = args.Value("--name")) {
             options.settings.m_pluginName = name->c_str();
@@ -125,6 +133,8 @@ int Export(const std::vector<std::string>& arguments)
     if (!codeErrors.empty())
         throw CToolError(options.module + ": " + codeErrors.front()
                          + (codeErrors.size() > 1 ? " (and " + std::to_string(codeErrors.size() - 1) + " more)" : ""));
+
+    options.settings.FillEmptyFromLabel(module->GetLabel().IsEmpty() ? options.preferredName : module->GetLabel());
 
     CommandLineDialogs dialogs;
     if (options.exe)

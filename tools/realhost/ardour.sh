@@ -15,6 +15,9 @@
 # and then renders a few garbage samples, and now and then hangs. Each run is reported, then
 # the counts of both kinds.
 #
+# Then plays the exported synth (tools/realhost/play_synth.lua) in a
+# session with the example effect: see below.
+#
 # Fails when a tool fails outright, or when more runs with the plug-in
 # than without it give a wrong render, abort, abort before the session is
 # closed, or hang, by more than chance explains (compare_rates.py). The
@@ -147,4 +150,67 @@ compare "wrong renders" "${wrong[with]}" "${wrong[without]}"
 compare "runs aborted" "$((early[with] + atexit[with]))" "$((early[without] + atexit[without]))"
 compare "runs aborted before the session was closed" "${early[with]}" "${early[without]}"
 compare "runs hung" "${hung[with]}" "${hung[without]}"
+
+# The synth as an instrument, next to the example effect in one session:
+# the notes recorded into a MIDI region and rendered, every note's pitch
+# checked; then the session is loaded, the synth's cutoff lowered and saved,
+# loaded again to read it back, and rendered again: darker. Ardour's own
+# aborts (see above) are met with up to kAttempts tries of each step.
+SYNTH_NAME="Quillmere Synth" # the label of examples/synth.qms, qmexport's default name
+NOTES=(60 64 67 72 57)
+CUTOFF=0 LOW_CUTOFF=0.2
+kAttempts=5
+"$BUILD/tools/qmexport" --synth --vendor Ostrelworks "$ROOT/examples/synth.qms" "$LXVST_PATH/synth.so"
+touch -d "@$(($(date +%s) - 60))" "$LXVST_PATH/synth.so"
+LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -q -f "$LXVST_PATH/synth.so"
+index="$(cat "$XDG_CACHE_HOME"/ardour7/vst/*.v2i)"
+grep -q "name=\"$SYNTH_NAME\"" <<<"$index" || { echo "ardour.sh: the scanner did not index the synth" >&2; exit 1; }
+echo "Ardour's index of the synth: $(grep -A3 "name=\"$SYNTH_NAME\"" <<<"$index" | grep -o 'is_instrument="[01]"')"
+
+# attempt LOG COMMAND...: runs the command until it ends well, at most
+# kAttempts times; the log of the last try stays.
+attempt() {
+  local log="$1" i
+  shift
+  for i in $(seq 1 "$kAttempts"); do
+    if timeout -k 10 "$kTimeLimit" "$@" >"$log" 2>&1 && grep -q '^closed$' "$log"; then
+      return 0
+    fi
+    echo "try $i of $* failed: $(tail -1 "$log")"
+  done
+  return 1
+}
+render() {
+  rm -f "$2"
+  local i
+  for i in $(seq 1 "$kAttempts"); do
+    timeout -k 10 "$kTimeLimit" ardour7-export -b float -o "$2" "$1" qm >"$2.log" 2>&1 || true
+    [ -s "$2" ] && return 0
+  done
+  echo "ardour.sh: ardour7-export made no render of $1" >&2
+  return 1
+}
+session="$WORK/synth"
+synth_failed=0
+if attempt "$WORK/synth.log" ardour7-lua "$HERE/play_synth.lua" "$session" "$SYNTH_NAME" "$PLUGIN_NAME" "${NOTES[@]}" \
+  && render "$session" "$WORK/synth.wav" \
+  && /usr/bin/python3 "$HERE/check_synth_render.py" "$WORK/synth.wav" "$MARGIN" "${NOTES[@]}"; then
+  echo "synth: every note at its pitch"
+else
+  synth_failed=1
+fi
+if [ "$synth_failed" -eq 0 ] \
+  && attempt "$WORK/set.log" ardour7-lua "$HERE/play_synth.lua" "$session" --set "$CUTOFF" "$LOW_CUTOFF" \
+  && attempt "$WORK/get.log" ardour7-lua "$HERE/play_synth.lua" "$session" --get "$CUTOFF" \
+  && grep "^parameter $CUTOFF = " "$WORK/get.log" \
+  && /usr/bin/python3 -c 'import sys; v = float(sys.argv[1].split("= ")[1]); sys.exit(abs(v - float(sys.argv[2])) > 1e-3)' \
+    "$(grep "^parameter $CUTOFF = " "$WORK/get.log" | tail -1)" "$LOW_CUTOFF" \
+  && render "$session" "$WORK/synth-dark.wav" \
+  && /usr/bin/python3 "$HERE/check_synth_render.py" "$WORK/synth-dark.wav" "$MARGIN" "${NOTES[@]}" \
+    --brighter-than "$WORK/synth.wav"; then
+  echo "synth: the changed cutoff was saved, reloaded and heard"
+else
+  synth_failed=1
+fi
+[ "$synth_failed" -eq 0 ] || { echo "ardour.sh: the synth failed in Ardour (logs in $WORK)" >&2; failed=1; }
 exit "$failed"

@@ -1,0 +1,130 @@
+-- For Ardour's headless session tool (ardour7-lua): the exported synth as
+-- an instrument next to the exported example effect, in one session on the
+-- dummy backend.
+--   ardour7-lua play_synth.lua FOLDER SYNTH EFFECT NOTES...
+-- makes the session, adds a MIDI track with the plug-in SYNTH as its
+-- instrument and an audio track carrying the plug-in EFFECT, records the
+-- notes (MIDI note numbers, each played for 0.4 s with 0.3 s between) into
+-- a MIDI region on the first track while the second records the backend's
+-- sine, then saves and closes the session.
+--   ardour7-lua play_synth.lua FOLDER --set INDEX VALUE
+-- loads the session, prints the synth's parameter INDEX, sets it to VALUE,
+-- prints it again, then saves and closes the session.
+--   ardour7-lua play_synth.lua FOLDER --get INDEX
+-- loads the session and prints the parameter.
+-- Prints a line after each step, so that a run that aborts shows where.
+
+local folder = arg[1]
+local rate = 48000
+local margin = 48 * 1024 -- samples of silence before the region (ardour.sh)
+
+local function say(text)
+  print(text)
+  io.stdout:flush()
+end
+
+ARDOUR.config():set_hide_dummy_backend(false)
+ARDOUR.config():set_processor_usage(1) -- one processing thread
+local backend = AudioEngine:set_backend("None (Dummy)", "", "")
+assert(backend, "no dummy backend")
+backend:set_device_name("Sine Wave")
+backend:set_sample_rate(rate)
+backend:set_buffer_size(1024)
+assert(AudioEngine:start(false) == 0, "the dummy backend did not start")
+
+-- The synth: the first plug-in of the MIDI track "Synth".
+local function synth_plugin()
+  local route = Session:route_by_name("Synth")
+  assert(not route:isnil(), "the session has no track Synth")
+  local proc = route:nth_plugin(0)
+  assert(not proc:isnil(), "the track Synth has no plug-in")
+  return proc
+end
+
+if arg[2] == "--set" or arg[2] == "--get" then
+  assert(load_session(folder, "qm"), "cannot load the session in " .. folder)
+  say("loaded")
+  local proc, index = synth_plugin(), tonumber(arg[3])
+  local plugin = proc:to_insert():plugin(0)
+  say("parameter " .. index .. " = " .. tostring(plugin:get_parameter(index)))
+  if arg[2] == "--set" then
+    assert(ARDOUR.LuaAPI.set_processor_param(proc, index, tonumber(arg[4])), "the parameter was not set")
+    say("parameter " .. index .. " = " .. tostring(plugin:get_parameter(index)))
+    Session:save_state("", false, false, false, false, false)
+  end
+  close_session()
+  say("closed")
+  return
+end
+
+local synth, effect = arg[2], arg[3]
+local notes = {}
+for i = 4, #arg do notes[#notes + 1] = tonumber(arg[i]) end
+assert(create_session(folder, "qm", rate), "no session in " .. folder)
+say("session")
+
+do
+  local info = ARDOUR.LuaAPI.new_plugin_info(synth, ARDOUR.PluginType.LXVST)
+  assert(not info:isnil(), "Ardour does not know the plug-in " .. synth)
+  local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+    ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, "Synth",
+    ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
+  assert(tracks:size() == 1, "the MIDI track was not made")
+  local midi = tracks:front()
+  assert(not midi:nth_plugin(0):isnil(), "the synth is not the track's instrument")
+  say("instrument")
+
+  local audio = Session:new_audio_track(1, 1, nil, 1, "Sine", ARDOUR.PresentationInfo.max_order,
+    ARDOUR.TrackMode.Normal, true):front()
+  local proc = ARDOUR.LuaAPI.new_plugin(Session, effect, ARDOUR.PluginType.LXVST, "")
+  assert(not proc:isnil(), "Ardour does not know the plug-in " .. effect)
+  assert(audio:add_processor_by_index(proc, 0, nil, true) == 0, "the effect was not added")
+  say("effect")
+
+  for _, track in ipairs({midi, audio}) do
+    track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
+  end
+  Session:maybe_enable_record(false)
+  Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+  ARDOUR.LuaAPI.usleep(500000)
+  -- The notes go into the track's input as a keyboard's would.
+  local parser = ARDOUR.RawMidiParser()
+  local function send(bytes)
+    for _, b in ipairs(bytes) do
+      if parser:process_byte(b) then
+        midi:write_immediate_event(Evoral.EventType.MIDI_EVENT, parser:buffer_size(), parser:midi_buffer())
+      end
+    end
+  end
+  for _, note in ipairs(notes) do
+    send({0x90, note, 100})
+    ARDOUR.LuaAPI.usleep(400000)
+    send({0x80, note, 0})
+    ARDOUR.LuaAPI.usleep(300000)
+  end
+  ARDOUR.LuaAPI.usleep(500000)
+  Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+  for _ = 1, 100 do
+    if not Session:transport_rolling() then break end
+    ARDOUR.LuaAPI.usleep(50000)
+  end
+  Session:disable_record(false, false)
+  ARDOUR.LuaAPI.usleep(500000) -- the butler writes the captures to their files
+  local regions, last = 0, 0
+  for _, track in ipairs({midi, audio}) do
+    for region in track:playlist():region_list():iter() do
+      region:set_position(Temporal.timepos_t(margin))
+      last = math.max(last, region:length():samples())
+      regions = regions + 1
+    end
+  end
+  assert(regions == 2, "the recording made " .. regions .. " regions")
+  -- A second after the last region for the last release.
+  Session:locations():session_range_location():set(Temporal.timepos_t(0),
+    Temporal.timepos_t(margin + last + rate))
+  say("recorded")
+end
+collectgarbage()
+Session:save_state("", false, false, false, false, false)
+close_session()
+say("closed")

@@ -7,6 +7,7 @@
 #include "model/Inst.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
+#include "platform/ModuleFile.h"
 #include "ruby/InstRubyEdit.h"
 #include "ruby/RubyApi.h"
 #include "ruby/RubySignals.h"
@@ -111,6 +112,9 @@ void CRubyHost::Start()
         m_running = false;
         return;
     }
+    // The interpreter and its thread live as long as the process: the
+    // library that started them may not be unloaded.
+    PinThisModule();
     if (!m_thread.SetPriority(THREAD_PRIORITY_BELOW_NORMAL))
         AfxMessageBox("Failed to set thread priority for Ruby interpreter", MB_OK);
     // Start-up goes on after 20 s even when the interpreter is not ready;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-CEmbeddedFileTable::CEmbeddedFileTable(const CString& path)
+CEmbeddedFileTable::CEmbeddedFileTable(const CString& path, Dlls dlls) : m_loadDlls(dlls == Dlls::Load)
 {
     ReadFromFile(path);
 }
@@ -41,7 +41,7 @@ std::vector<BYTE> CEmbeddedFileTable::ReadEntryBytes(CFile& file, const CAppende
 void CEmbeddedFileTable::LoadEntry(CFile& file, const CAppendedFileEntry& record)
 {
     AppendedFileKind kind = GetAppendedFileKind(record.name);
-    if (kind != AppendedFileKind::Schematic && kind != AppendedFileKind::Dll)
+    if (kind != AppendedFileKind::Schematic && (kind != AppendedFileKind::Dll || !m_loadDlls))
         return;
     const std::vector<BYTE> bytes = ReadEntryBytes(file, record, kind);
     const UINT got = static_cast<UINT>(bytes.size());

@@ -14,9 +14,13 @@
 
 class CEmbeddedFileTable {
 public:
+    // Whether the DLL entries are loaded, or left out because their images
+    // are loaded already.
+    enum class Dlls { Load, Skip };
+
     CEmbeddedFileTable() = default;
     // Reads the table of the file; see ReadFromFile.
-    explicit CEmbeddedFileTable(const CString& path);
+    explicit CEmbeddedFileTable(const CString& path, Dlls dlls = Dlls::Load);
 
     // A file that cannot be opened or has no table leaves the table empty;
     // a damaged directory throws CTextException "File corrupted!".
@@ -38,6 +42,7 @@ public:
     static constexpr UINT kSchematicGrowth = 1024;
 
 private:
+    bool m_loadDlls = true;
     std::vector<std::unique_ptr<CMemFile>> m_schematics;
     std::map<CString, HMEMORYMODULE> m_dlls;
 };

@@ -1,20 +1,20 @@
 #include "engine/PluginEntry.h"
 
 #include "engine/EmbeddedFileTable.h"
+#include "engine/EmbeddedLibraries.h"
 #include "engine/Folders.h"
 #include "engine/PluginStream.h"
 #include "engine/Vst2Synth.h"
 #include "model/InstCustom.h"
 #include "model/RunMode.h"
 #include "platform/Archive.h"
-#include "platform/Cp1252.h"
 #include "platform/DebugOutput.h"
-#include "platform/DynamicLibrary.h"
 #include "platform/GuiThread.h"
 #include "platform/MessageBox.h"
 #include "platform/TextException.h"
 
 #include <exception>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -22,8 +22,15 @@ namespace {
 // Start-up state; GUI thread only (see the header).
 std::unique_ptr<CMemFile> embeddedSchematicStream;
 bool embeddedFilesLoaded = false;
-std::map<CString, HMEMORYMODULE> embeddedDllMap;
+// The libraries for the waiting stream, and the set that the instances of
+// the last file read hold, which a later read of the same file shares.
+std::shared_ptr<CEmbeddedLibraries> waitingLibraries;
+std::weak_ptr<CEmbeddedLibraries> sharedLibraries;
 int pluginInstanceCount = 0;
+
+// Orders making instances against stopping the GUI thread after the last
+// one closed, for hosts that open and close plug-ins on several threads.
+std::mutex instanceLifetimeMutex;
 
 constexpr const char* kFileCorrupted = "File corrupted!";
 
@@ -63,6 +70,15 @@ AEffect* CreateOnGuiThread(audioMasterCallback host)
     return plugin.release()->getAeffect(); // the host's effClose deletes it
 }
 
+// The GUI thread ends with the last plug-in object, so that nothing of the
+// library runs once the host has closed every instance and unloads it.
+// Callers hold instanceLifetimeMutex and are not on the GUI thread.
+void StopGuiThreadUnlessInstancesLive()
+{
+    if (CVst2Synth::GetLiveInstanceCount() == 0)
+        StopGuiThread();
+}
+
 } // namespace
 
 void LoadEmbeddedFiles()
@@ -70,22 +86,22 @@ void LoadEmbeddedFiles()
     if (embeddedFilesLoaded)
         return;
     const CString path = GetModulePath();
-    CEmbeddedFileTable table(path);
+    std::shared_ptr<CEmbeddedLibraries> libraries = sharedLibraries.lock();
+    const bool loaded = libraries && libraries->GetPath() == path;
+    CEmbeddedFileTable table(path, loaded ? CEmbeddedFileTable::Dlls::Skip : CEmbeddedFileTable::Dlls::Load);
+    if (!loaded) {
+        libraries = std::make_shared<CEmbeddedLibraries>(path, std::move(table.GetDllMap()));
+        sharedLibraries = libraries;
+    }
     auto& schematics = table.GetSchematicStreams();
     if (schematics.empty())
         throw CTextException(kFileCorrupted);
     // Unpacked here, once, for both readings of start-up.
     std::unique_ptr<CMemFile> stream = UnpackPluginStream(std::move(schematics.front()));
 
-    // The images behind the old map stay loaded; only the names go.
-    embeddedDllMap.clear();
-    embeddedDllMap.swap(table.GetDllMap());
+    waitingLibraries = std::move(libraries);
     embeddedSchematicStream = std::move(stream);
     embeddedFilesLoaded = true;
-
-    // Keeps the library mapped until the process ends: its GUI thread and
-    // the appended images outlive the host's unloading.
-    LoadLibraryA(Cp1252ToUtf8(path).c_str());
 }
 
 CMemFile* GetEmbeddedSchematicStream()
@@ -96,6 +112,7 @@ CMemFile* GetEmbeddedSchematicStream()
 std::unique_ptr<CMemFile> TakeEmbeddedSchematicStream()
 {
     embeddedFilesLoaded = false;
+    waitingLibraries.reset();
     return std::move(embeddedSchematicStream);
 }
 
@@ -106,7 +123,13 @@ bool AreEmbeddedFilesLoaded()
 
 const std::map<CString, HMEMORYMODULE>& GetEmbeddedDllMap()
 {
-    return embeddedDllMap;
+    static const std::map<CString, HMEMORYMODULE> none;
+    return waitingLibraries ? waitingLibraries->GetImages() : none;
+}
+
+std::shared_ptr<CEmbeddedLibraries> ShareEmbeddedLibraries()
+{
+    return waitingLibraries;
 }
 
 int GetPluginInstanceCount()
@@ -118,6 +141,7 @@ AEffect* CreatePluginInstance(audioMasterCallback host)
 {
     if (host == nullptr)
         return nullptr;
+    std::lock_guard lifetime(instanceLifetimeMutex);
     AEffect* effect = nullptr;
     try {
         GetGuiThread().RunSync([&] {
@@ -137,5 +161,16 @@ AEffect* CreatePluginInstance(audioMasterCallback host)
         OutputDebugStringA("Plug-in not created: the GUI thread failed");
         effect = nullptr;
     }
+    if (effect == nullptr)
+        StopGuiThreadUnlessInstancesLive();
     return effect;
+}
+
+void StopGuiThreadAfterClose()
+{
+    // A close that a host callback made on the GUI thread leaves it running.
+    if (GetGuiThread().IsCurrent())
+        return;
+    std::lock_guard lifetime(instanceLifetimeMutex);
+    StopGuiThreadUnlessInstancesLive();
 }

@@ -4,7 +4,7 @@
 
 #include "engine/AssemblerServices.h"
 #include "engine/CodeSizeLimit.h"
-#include "sound/EngineMutex.h"
+#include "engine/EmbeddedLibraries.h"
 #include "engine/InstVstDelayCompensation.h"
 #include "engine/HostInformation.h"
 #include "engine/PluginEntry.h"
@@ -13,6 +13,7 @@
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "sound/EngineListeners.h"
+#include "sound/EngineMutex.h"
 #include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
 #include "engine/Vst2Editor.h"
@@ -239,9 +240,11 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
     m_bitmapTable.Load(ar);
 
     // The DLLs appended to the library, found by name before any disk load.
-    for (const auto& [name, image] : GetEmbeddedDllMap())
-        if (image != nullptr)
-            m_engine->GetRunState().GetDllCache().AddMemoryModule(name, image);
+    m_embeddedLibraries = ShareEmbeddedLibraries();
+    if (m_embeddedLibraries)
+        for (const auto& [name, image] : m_embeddedLibraries->GetImages())
+            if (image != nullptr)
+                m_engine->GetRunState().GetDllCache().AddMemoryModule(name, image);
 
     m_engine->SetTriggerLimitMode(m_triggerLimitMode);
     m_engine->SetLoading(true);
@@ -308,6 +311,9 @@ VstIntPtr CVst2Synth::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr valu
     VstIntPtr result = 0;
     try {
         GetGuiThread().RunSync([&] { result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt); });
+        // The object is gone after effClose: nothing of it is touched here.
+        if (opcode == effClose)
+            StopGuiThreadAfterClose();
     } catch (const std::exception& error) {
         OutputDebugStringA((std::string("Dispatcher call failed: ") + error.what()).c_str());
         result = 0;
@@ -316,6 +322,11 @@ VstIntPtr CVst2Synth::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr valu
         result = 0;
     }
     return result;
+}
+
+int CVst2Synth::GetLiveInstanceCount()
+{
+    return g_liveInstances.load();
 }
 
 void CVst2Synth::close()

@@ -34,6 +34,7 @@
 #include <vector>
 
 class CSynth;
+class CEmbeddedLibraries;
 class CInstPresetManager;
 class CInstCustom;
 class CConnectorIn;
@@ -143,6 +144,9 @@ public:
     bool HasVstMidiInput() const;
     bool HasVstMidiOutput() const;
 
+    // The plug-in objects of the process that were made whole and live.
+    static int GetLiveInstanceCount();
+
 protected:
     // One message from the host into the schematic.
     virtual void ReceiveMidi(const CMidiMessage& message);
@@ -185,6 +189,9 @@ private:
     int m_triggerLimitMode = 0;
 
     CBitmapTable m_bitmapTable;
+    // The plug-in file's appended libraries, which the engine's DLL cache
+    // borrows: shared with the file's other instances, and outlives the engine.
+    std::shared_ptr<CEmbeddedLibraries> m_embeddedLibraries;
     std::unique_ptr<CSynth> m_engine;
     CInstCustom* m_schematicModule = nullptr; // borrowed: lives in the engine's root module
     std::vector<CConnectorIn*> m_vstInputs;   // borrowed: the schematic module's

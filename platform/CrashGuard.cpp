@@ -1,10 +1,12 @@
 #include "platform/CrashGuard.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <ucontext.h>
 
 // The guarded call, by hand: QmGuardedCall(routine, first, second, resume)
@@ -54,24 +56,78 @@ QmGuardedCallEscape:
     .size QmGuardedCall, .-QmGuardedCall
 )");
 
+// The handlers' entry, behind a mark that lets another copy of this
+// library recognise it: each copy that a host loads installs handlers of its
+// own, chained to the ones installed before, and a copy that unloads while
+// a later copy's handler chains to it has that copy splice it out of the
+// chain (QmSpliceFaultChain). The mark is the 12 bytes "QmFaultChain" and
+// the splice routine's address relative to the word that holds it, right
+// before the entry; the entry sits 16 bytes past a 32-byte boundary, so the
+// mark never starts on an earlier page than the entry.
+extern "C" void QmFaultEntry(int sig, siginfo_t* info, void* context);
+asm(R"(
+    .text
+    .p2align 5
+    .ascii "QmFaultChain"
+    .long QmSpliceFaultChain - .
+    .globl QmFaultEntry
+    .hidden QmFaultEntry
+    .type QmFaultEntry, @function
+QmFaultEntry:
+    jmp QmOnProcessorException
+    .size QmFaultEntry, .-QmFaultEntry
+)");
+
 namespace {
 
 constexpr int kGuardedSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 constexpr size_t kAltStackBytes = 64 * 1024;
+constexpr char kChainMark[12] = {'Q', 'm', 'F', 'a', 'u', 'l', 't', 'C', 'h', 'a', 'i', 'n'};
 
 // A thread's guard. resumeEsp is non-zero while a guarded call runs: the
 // stack pointer with which the resume stub leaves the call after a fault.
-// Initial-exec TLS of a type without constructor: the handler reads it on
-// any thread, and nothing is allocated on first touch.
+// A type without constructor or destructor: nothing is allocated on first
+// touch, and no thread-exit destructor keeps the library loaded. The
+// default (dynamic) TLS model: a host may load many copies of the library,
+// more than the loader's reserve of static TLS holds.
 struct ThreadGuard {
     DWORD resumeEsp;
     DWORD faultAddress;
     bool prepared; // handlers installed and the thread's signal stack made
 };
-__attribute__((tls_model("initial-exec"))) thread_local ThreadGuard t_guard;
+thread_local ThreadGuard t_guard;
+
+// Guarded scopes open in this copy on any thread: while there are none, a
+// fault goes on to the previous handler without touching the thread's
+// guard, whose first touch on a thread may allocate.
+std::atomic<int> g_openScopes{0};
 
 struct sigaction g_previous[NSIG];
 std::once_flag g_installed;
+bool g_handlersInstalled = false; // set once, under g_installed
+
+using SpliceRoutine = bool (*)(int sig, const void* replaced, const struct sigaction* replacement);
+
+const void* HandlerOf(const struct sigaction& action)
+{
+    return (action.sa_flags & SA_SIGINFO) ? reinterpret_cast<const void*>(action.sa_sigaction)
+                                          : reinterpret_cast<const void*>(action.sa_handler);
+}
+
+// The splice routine of a handler entry of this library, this copy's or
+// another's; null for any other handler.
+SpliceRoutine SpliceOf(const struct sigaction& action)
+{
+    const auto entry = reinterpret_cast<std::uintptr_t>(HandlerOf(action));
+    if (!(action.sa_flags & SA_SIGINFO) || entry % 32 != 16)
+        return nullptr;
+    const char* mark = reinterpret_cast<const char*>(entry - 16);
+    if (std::memcmp(mark, kChainMark, sizeof kChainMark) != 0)
+        return nullptr;
+    std::int32_t offset;
+    std::memcpy(&offset, mark + 12, sizeof offset);
+    return reinterpret_cast<SpliceRoutine>(entry - 4 + static_cast<std::uintptr_t>(offset));
+}
 
 void ResumeDefault(int sig, const siginfo_t* info)
 {
@@ -106,19 +162,124 @@ void ChainToPrevious(int sig, siginfo_t* info, void* context)
     previous.sa_handler(sig);
 }
 
+void InstallHandlers()
+{
+    struct sigaction action {};
+    action.sa_sigaction = QmFaultEntry;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int sig : kGuardedSignals)
+        sigaction(sig, &action, &g_previous[sig]);
+    g_handlersInstalled = true;
+}
+
+// Takes this copy's handlers out of the process's chains as the library
+// unloads: the previous handlers come back where ours is the current one,
+// and a later copy whose handler chains to ours chains past it instead. A
+// handler that someone else installed over ours is left as it is.
+void RemoveHandlers()
+{
+    if (!g_handlersInstalled)
+        return;
+    for (int sig : kGuardedSignals) {
+        struct sigaction current {};
+        sigaction(sig, nullptr, &current);
+        if (HandlerOf(current) == reinterpret_cast<const void*>(QmFaultEntry))
+            sigaction(sig, &g_previous[sig], nullptr);
+        else if (SpliceRoutine splice = SpliceOf(current))
+            splice(sig, reinterpret_cast<const void*>(QmFaultEntry), &g_previous[sig]);
+    }
+}
+
+// Generated code that wrecks its stack pointer can only be caught on a
+// stack of its own. A thread that has none gets one; a thread key, not a
+// thread-local object, frees it as the thread ends, since a thread-exit
+// destructor would keep the library loaded until every thread that made a
+// guarded call had ended. A thread that outlives the library keeps its
+// stack: signals still arrive on it.
+pthread_key_t g_altStackKey;
+bool g_altStackKeyMade = false; // under g_installed
+
+void FreeAltStack(void* memory)
+{
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    std::free(memory);
+}
+
+void MakeAltStack()
+{
+    stack_t current{};
+    if (!g_altStackKeyMade || sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE))
+        return; // the thread has one already
+    void* memory = std::malloc(kAltStackBytes);
+    if (!memory)
+        return;
+    stack_t ours{};
+    ours.ss_sp = memory;
+    ours.ss_size = kAltStackBytes;
+    if (sigaltstack(&ours, nullptr) != 0 || pthread_setspecific(g_altStackKey, memory) != 0)
+        FreeAltStack(memory);
+}
+
+void Install()
+{
+    InstallHandlers();
+    g_altStackKeyMade = pthread_key_create(&g_altStackKey, FreeAltStack) == 0;
+}
+
+// The library's end: run by the loader as the library unloads (and as the
+// process exits).
+struct HandlerLifetime {
+    ~HandlerLifetime()
+    {
+        RemoveHandlers();
+        if (g_altStackKeyMade)
+            pthread_key_delete(g_altStackKey);
+    }
+} g_handlerLifetime;
+
+void PrepareThread(ThreadGuard& guard)
+{
+    std::call_once(g_installed, Install);
+    MakeAltStack();
+    guard.prepared = true;
+}
+
+} // namespace
+
+// Replaces, in the chain that runs through this copy's handlers, the handler
+// replaced by replacement: true when it was this copy's previous handler or
+// one further down the chain. Other copies of the library call it through
+// the mark before QmFaultEntry.
+extern "C" __attribute__((visibility("hidden"))) bool QmSpliceFaultChain(int sig, const void* replaced,
+                                                                         const struct sigaction* replacement)
+{
+    if (!g_handlersInstalled || sig <= 0 || sig >= NSIG)
+        return false;
+    struct sigaction& previous = g_previous[sig];
+    if (HandlerOf(previous) == replaced) {
+        previous = *replacement;
+        return true;
+    }
+    SpliceRoutine splice = SpliceOf(previous);
+    return splice && splice(sig, replaced, replacement);
+}
+
 // A fault inside a guarded call leaves the call through the resume stub,
 // straight from the handler and with the stack the call was made with, as
 // a long jump would: not returning through the kernel keeps the thread's
 // segment registers as they are, which not every emulator restores from a
 // changed context. The handler starts with a fresh floating-point state;
 // the scope puts the controls back.
-void OnProcessorException(int sig, siginfo_t* info, void* context)
+extern "C" __attribute__((visibility("hidden"))) void QmOnProcessorException(int sig, siginfo_t* info, void* context)
 {
-    ThreadGuard& guard = t_guard;
-    if (guard.resumeEsp == 0) {
+    if (g_openScopes.load(std::memory_order_acquire) == 0 || t_guard.resumeEsp == 0) {
         ChainToPrevious(sig, info, context);
         return;
     }
+    ThreadGuard& guard = t_guard;
     guard.faultAddress = static_cast<DWORD>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_EIP]);
     const DWORD resume = guard.resumeEsp;
     guard.resumeEsp = 0;
@@ -131,69 +292,19 @@ void OnProcessorException(int sig, siginfo_t* info, void* context)
     QmGuardedCallEscape(resume);
 }
 
-void InstallHandlers()
-{
-    struct sigaction action {};
-    action.sa_sigaction = OnProcessorException;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    for (int sig : kGuardedSignals)
-        sigaction(sig, &action, &g_previous[sig]);
-}
-
-// Generated code that wrecks its stack pointer can only be caught on a
-// stack of its own. A thread that has none gets one for its lifetime.
-class AltStack {
-public:
-    AltStack()
-    {
-        stack_t current{};
-        if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE))
-            return; // the thread has one already
-        m_memory.reset(static_cast<char*>(std::malloc(kAltStackBytes)));
-        if (!m_memory)
-            return;
-        stack_t ours{};
-        ours.ss_sp = m_memory.get();
-        ours.ss_size = kAltStackBytes;
-        if (sigaltstack(&ours, nullptr) != 0)
-            m_memory.reset();
-    }
-    ~AltStack()
-    {
-        if (!m_memory)
-            return;
-        stack_t off{};
-        off.ss_flags = SS_DISABLE;
-        sigaltstack(&off, nullptr);
-    }
-    AltStack(const AltStack&) = delete;
-    AltStack& operator=(const AltStack&) = delete;
-
-private:
-    struct Free {
-        void operator()(char* p) const { std::free(p); }
-    };
-    std::unique_ptr<char, Free> m_memory;
-};
-
-void PrepareThread(ThreadGuard& guard)
-{
-    std::call_once(g_installed, InstallHandlers);
-    thread_local AltStack altStack;
-    (void)altStack;
-    guard.prepared = true;
-}
-
-} // namespace
-
 CCrashGuardScope::CCrashGuardScope()
 {
+    g_openScopes.fetch_add(1, std::memory_order_acq_rel);
     ThreadGuard& guard = t_guard;
     if (!guard.prepared)
         PrepareThread(guard);
     m_resume = &guard.resumeEsp;
     asm volatile("fnstcw %0\n\tstmxcsr %1" : "=m"(m_x87Control), "=m"(m_mxcsr));
+}
+
+CCrashGuardScope::~CCrashGuardScope()
+{
+    g_openScopes.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 DWORD CCrashGuardScope::Recover()

@@ -4,9 +4,11 @@
 // (SIGSEGV, SIGBUS, SIGILL, SIGFPE) raised while the calling thread is
 // inside the guarded call abandons the call and returns to the caller,
 // with the faulting instruction's address. The signal handlers are
-// installed on the first guarded call and stay; a signal that arrives
-// while no guarded call runs on that thread goes on to the handler that
-// was installed before ours, so the host's own handling is untouched.
+// installed on the first guarded call and stay until the library unloads,
+// when the ones installed before come back; a signal that arrives while no
+// guarded call runs on that thread goes on to the handler that was
+// installed before ours, so the host's own handling is untouched. Each copy
+// of the library in a process keeps handlers of its own.
 //
 // A thread is prepared once, on its first guarded call (the handlers, a
 // signal stack of its own). A CCrashGuardScope sets up a run of guarded
@@ -31,6 +33,7 @@ class CCrashGuardScope {
 public:
     // Prepares the thread on its first use and takes the floating-point controls.
     CCrashGuardScope();
+    ~CCrashGuardScope();
     CCrashGuardScope(const CCrashGuardScope&) = delete;
     CCrashGuardScope& operator=(const CCrashGuardScope&) = delete;
 

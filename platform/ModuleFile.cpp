@@ -11,3 +11,10 @@ CString GetThisModuleFileName()
         return CString();
     return Utf8ToCp1252(info.dli_fname);
 }
+
+void PinThisModule()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&PinThisModule), &info) != 0 && info.dli_fname != nullptr)
+        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}

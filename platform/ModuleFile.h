@@ -8,3 +8,7 @@
 // The full path of the shared object (or program) that holds this code;
 // empty when the loader cannot tell.
 CString GetThisModuleFileName();
+
+// Keeps the object that holds this code loaded until the process ends, for
+// state that cannot be torn down (a thread that runs for the process's life).
+void PinThisModule();

@@ -6,6 +6,7 @@
 #include "engine/TimedEventHeap.h"
 #include "model/Inst.h"
 #include "platform/DebugOutput.h"
+#include "platform/ModuleFile.h"
 #include "ruby/InstRubyEdit.h"
 #include "ruby/RubyApi.h"
 #include "ruby/RubyCopyScope.h"
@@ -129,6 +130,10 @@ void CRubyHost::Start()
         m_idle.SetEvent();
         return;
     }
+    // The interpreter's thread lives as long as the process, and its stack
+    // holds return addresses into the library that started it: that library
+    // stays loaded. Other copies that join the interpreter unload as usual.
+    PinThisModule();
     // Start-up goes on after 20 s even when the interpreter is not ready;
     // posts then fail their busy check.
     m_idle.Lock(kStartWaitMs);

@@ -26,10 +26,13 @@
 #include "sound/midi/MidiDevices.h"
 #include "sound/midi/MidiInReceiver.h"
 #include "tests/support/VstTextProbe.h"
+#include "tests/tools/ProcessResources.h"
 
 #include <atomic>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -457,9 +460,101 @@ TEST_F(Vst2Synth, AppendedLibrariesAreFoundByNameWithoutTheirFiles)
         EXPECT_EQ(fooBar(4), 13);
         EXPECT_FALSE(cache.Contains("libother.so"));
     }
-    // The process keeps its images; the test gives them back.
-    for (const auto& [name, image] : GetEmbeddedDllMap())
-        MemoryFreeLibrary(image);
+}
+
+// The mappings of the images loaded from memory: the loader names them after
+// their memory file.
+int MemoryImageMappings()
+{
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);)
+        count += line.find("memfd:quillmere-image") != std::string::npos;
+    return count;
+}
+
+// The instances made from one plug-in file share its appended libraries:
+// loaded once, they stay while any instance lives and go with the last.
+TEST_F(Vst2Synth, AppendedLibrariesAreLoadedOncePerFileAndFreedWithTheLastInstance)
+{
+    const std::string library = (m_folder / "libuser.so").string();
+    std::filesystem::copy_file(QM_BINARY_DIR "/fixtures/libmemory_image.so", library);
+    MakePluginFile(StreamOf(ExampleHeader()), "plugin.so", {library});
+    const int before = MemoryImageMappings();
+    const auto fooBarOf = [&](CVst2Synth& plugin) {
+        bool loaded = false;
+        return reinterpret_cast<int (*)(int)>(
+            plugin.GetEngine()->GetRunState().GetDllCache().GetProc(library.c_str(), "foobar", loaded));
+    };
+
+    LoadEmbeddedFiles();
+    auto first = std::make_unique<CVst2Synth>(&FakeHost::Callback, 0, 0);
+    const int oneImage = MemoryImageMappings() - before;
+    EXPECT_GT(oneImage, 0);
+    LoadEmbeddedFiles();
+    auto second = std::make_unique<CVst2Synth>(&FakeHost::Callback, 0, 0);
+    EXPECT_EQ(MemoryImageMappings() - before, oneImage);
+    ASSERT_NE(fooBarOf(*second), nullptr);
+    EXPECT_EQ(fooBarOf(*second), fooBarOf(*first));
+
+    first.reset();
+    EXPECT_EQ(MemoryImageMappings() - before, oneImage);
+    EXPECT_EQ(fooBarOf(*second)(4), 13);
+    second.reset();
+    EXPECT_EQ(MemoryImageMappings(), before);
+
+    // The next instance loads them afresh.
+    LoadEmbeddedFiles();
+    auto third = std::make_unique<CVst2Synth>(&FakeHost::Callback, 0, 0);
+    EXPECT_EQ(MemoryImageMappings() - before, oneImage);
+    EXPECT_EQ(fooBarOf(*third)(4), 13);
+    third.reset();
+    EXPECT_EQ(MemoryImageMappings(), before);
+}
+
+// The memory the process holds, in bytes: its resident pages. A 32-bit
+// program run by an emulator inside a 64-bit process reads the emulator's
+// figures there (a size beyond 4 GiB gives it away), which grow with every
+// piece of machine code it translates; the heap in use and the mapped bytes
+// of the program's own address space stand in for them.
+long long HeldMemory()
+{
+    long long size = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> size >> resident;
+    const long long page = sysconf(_SC_PAGESIZE);
+    if (size * page <= (1LL << 32))
+        return resident * page;
+    const CProcessResources now = CProcessResources::Now();
+    return now.heapBytes + now.mappedBytes;
+}
+
+// A host that opens, runs and closes a plug-in with an appended library
+// over and over holds no more memory for it, and no image, at the end.
+TEST_F(Vst2Synth, ThousandInstancesOfAPluginWithAnAppendedLibraryLeaveNoMemoryBehind)
+{
+    const std::string library = (m_folder / "libuser.so").string();
+    std::filesystem::copy_file(QM_BINARY_DIR "/fixtures/libmemory_image.so", library);
+    MakePluginFile(StreamOf(ExampleHeader(), Ports{{{"In", ctMono}}, {{"Out", ctMono}}}), "plugin.so", {library});
+    const int imagesBefore = MemoryImageMappings();
+    std::vector<float> input(64, 0.25f), output(64);
+    float* inputs[] = {input.data()};
+    float* outputs[] = {output.data()};
+    const auto cycle = [&] {
+        AEffect* effect = CreatePluginInstance(&FakeHost::Callback);
+        ASSERT_NE(effect, nullptr);
+        Dispatch(effect, effOpen);
+        Dispatch(effect, effMainsChanged, 0, 1);
+        effect->processReplacing(effect, inputs, outputs, 64);
+        Dispatch(effect, effMainsChanged, 0, 0);
+        Dispatch(effect, effClose);
+    };
+    for (int i = 0; i < 20; ++i)
+        cycle();
+    const long long before = HeldMemory();
+    for (int i = 0; i < 1000; ++i)
+        cycle();
+    EXPECT_LT(HeldMemory() - before, 1024 * 1024);
+    EXPECT_EQ(MemoryImageMappings(), imagesBefore);
 }
 
 TEST_F(Vst2Synth, ConstructionStoresTheHostsInformationAndSuspendHandsTheClockBack)

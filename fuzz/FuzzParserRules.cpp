@@ -76,7 +76,8 @@ void FuzzParserRules(const std::uint8_t* data, std::size_t size)
         RuleLine made{rule, {}};
         for (long target; made.outputs.size() < 2 && fields >> target;)
             made.outputs.push_back(target);
-        if (colon != std::string::npos)
+        // Only String and Range rules have a String input; other rules ignore the text.
+        if (colon != std::string::npos && (kind[0] == 'S' || kind[0] == 'R'))
             schematic.Feed(rule, 1, CFuzzSource::String)->stringValue = CString(line.substr(colon + 1));
         rules.push_back(made);
     }

@@ -236,17 +236,28 @@ fuzz() {
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_FUZZ=ON
   fi
   cmake --build "$fuzz_build"
+  # LeakSanitizer stops the program's threads through ptrace, which qemu's
+  # user-mode emulator does not provide: its check never returns there.
+  local leaks=1
+  if i386_runs_under_qemu; then
+    echo "make.sh: 32-bit programs run under qemu here: fuzzing without leak detection"
+    leaks=0
+  fi
   local failed=()
   local program name
   for program in "$fuzz_build"/fuzz/qm_fuzz_*; do
     name="${program##*/qm_fuzz_}"
     mkdir -p "$fuzz_build/corpus/$name" "$fuzz_build/artifacts/$name"
     echo "make.sh: fuzzing $name for $seconds s"
+    # The seeds are also named one by one: a 32-bit libFuzzer under qemu
+    # lists no file in a folder of this machine's file systems.
+    local seeds
+    seeds="$(find "$ROOT/fuzz/corpus/$name" "$fuzz_build/corpus/$name" -type f | paste -sd, -)"
     # Inputs up to 1 MiB, so that faults that need size are within reach;
     # an input that takes longer than 30 s counts as a hang.
-    if ! LSAN_OPTIONS="suppressions=$ROOT/fuzz/lsan.supp:print_suppressions=0" \
-      "$program" -max_len=1048576 -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$fuzz_build/artifacts/$name/" \
+    if ! ASAN_OPTIONS="detect_leaks=$leaks" LSAN_OPTIONS="suppressions=$ROOT/fuzz/lsan.supp:print_suppressions=0" \
+      "$program" -detect_leaks="$leaks" -max_len=1048576 -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$fuzz_build/artifacts/$name/" ${seeds:+-seed_inputs="$seeds"} \
       "$fuzz_build/corpus/$name" "$ROOT/fuzz/corpus/$name"; then
       failed+=("$name")
     fi

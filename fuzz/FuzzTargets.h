@@ -18,6 +18,14 @@ void FuzzModuleRecord(const std::uint8_t* data, std::size_t size);
 void FuzzCodeObject(const std::uint8_t* data, std::size_t size);
 void FuzzAsmText(const std::uint8_t* data, std::size_t size);
 void FuzzMidiFile(const std::uint8_t* data, std::size_t size);
+void FuzzPresetChunk(const std::uint8_t* data, std::size_t size);
+void FuzzPresetFile(const std::uint8_t* data, std::size_t size);
+void FuzzPresetTable(const std::uint8_t* data, std::size_t size);
+void FuzzDspCode(const std::uint8_t* data, std::size_t size);
+void FuzzRubyRecord(const std::uint8_t* data, std::size_t size);
+void FuzzParserRules(const std::uint8_t* data, std::size_t size);
+void FuzzStateMachine(const std::uint8_t* data, std::size_t size);
+void FuzzMathEvaluator(const std::uint8_t* data, std::size_t size);
 
 struct FuzzTarget {
     const char* name; // NAME above: the corpus folder and the fuzzer's name
@@ -32,5 +40,8 @@ struct FuzzTarget {
 inline constexpr FuzzTarget kFuzzTargets[] = {
     QM_FUZZ_TARGET(AppendedFileTable), QM_FUZZ_TARGET(SchematicStream), QM_FUZZ_TARGET(ModuleRecord),
     QM_FUZZ_TARGET(CodeObject),        QM_FUZZ_TARGET(AsmText),         QM_FUZZ_TARGET(MidiFile),
+    QM_FUZZ_TARGET(PresetChunk),       QM_FUZZ_TARGET(PresetFile),      QM_FUZZ_TARGET(PresetTable),
+    QM_FUZZ_TARGET(DspCode),           QM_FUZZ_TARGET(RubyRecord),      QM_FUZZ_TARGET(ParserRules),
+    QM_FUZZ_TARGET(StateMachine),      QM_FUZZ_TARGET(MathEvaluator),
 };
 #undef QM_FUZZ_TARGET

@@ -4,19 +4,29 @@
 #include "fuzz/FuzzTargets.h"
 #include "tests/support/ScopedXdgFolders.h"
 
-#include <memory>
+#include <cstdlib>
 
 namespace {
 
 // Preferences, caches and the registry store go to a folder of the run's
-// own, removed when the fuzzer ends normally.
-std::unique_ptr<ScopedXdgFolders> folders;
+// own, removed when the fuzzer ends normally. Removed by an exit handler
+// registered after the library's globals were made, so that it runs before
+// they are destroyed: its destructor resets the product folder, a global
+// of the library.
+ScopedXdgFolders* folders = nullptr;
+
+void RemoveFolders()
+{
+    delete folders;
+    folders = nullptr;
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    folders = std::make_unique<ScopedXdgFolders>();
+    folders = new ScopedXdgFolders();
+    std::atexit(RemoveFolders);
     return 0;
 }
 

@@ -14,7 +14,9 @@ struct HICON__ {
 };
 using HCURSOR = HICON__*;
 
-constexpr LPCSTR MAKEINTRESOURCE(int id)
+// Not constexpr: the id travels as a pointer, and a reinterpret_cast is no
+// constant expression.
+inline LPCSTR MAKEINTRESOURCE(int id)
 {
     return reinterpret_cast<LPCSTR>(static_cast<UINT_PTR>(static_cast<WORD>(id)));
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-// The few engine values that the assembler and the wavetables read. This
-// layer is built and tested before the engine exists, so the engine installs
-// its own answers at start-up with SetEngineServices; until then the editor
-// defaults answer: run mode 0, wavetable cache on, large-array warning not
-// shown yet.
+// The few engine values that the assembler and the wavetables read. The
+// assembler stands below the engine, so the engine installs its own answers
+// at start-up with SetEngineServices; without them the editor defaults
+// answer: run mode 0, wavetable cache on, large-array warning not shown yet.
 // Install before the first compile; the functions are read without a lock.
 
 struct EngineServices {

@@ -98,7 +98,11 @@ VALUE Redraw(int argc, VALUE* argv, VALUE self)
     return Qnil;
 }
 
-VALUE CaptureMouse(int argc, VALUE* argv, VALUE self)
+namespace {
+
+// Captures the mouse for the component (or releases it) in the engine and
+// on the input given by index, the first by default.
+VALUE ChangeMouseCapture(int argc, VALUE* argv, VALUE self, bool capture)
 {
     Checked(self);
     const int index = OptionalInput(self, argc, argv);
@@ -106,24 +110,29 @@ VALUE CaptureMouse(int argc, VALUE* argv, VALUE self)
     CSynth* synth = component ? SynthOf(component->GetEngine()) : nullptr;
     if (!synth)
         return Qnil;
-    synth->AddMouseCapture(component);
-    if (CConnectorIn* input = InputAt(*component, index))
-        input->SetCapture(component->NewTriggerId());
+    if (capture)
+        synth->AddMouseCapture(component);
+    else
+        synth->RemoveMouseCapture(component);
+    if (CConnectorIn* input = InputAt(*component, index)) {
+        if (capture)
+            input->SetCapture(component->NewTriggerId());
+        else
+            input->ReleaseCapture(component->NewTriggerId());
+    }
     return Qnil;
+}
+
+} // namespace
+
+VALUE CaptureMouse(int argc, VALUE* argv, VALUE self)
+{
+    return ChangeMouseCapture(argc, argv, self, true);
 }
 
 VALUE ReleaseMouse(int argc, VALUE* argv, VALUE self)
 {
-    Checked(self);
-    const int index = OptionalInput(self, argc, argv);
-    CInstRubyEdit* component = Peek(self);
-    CSynth* synth = component ? SynthOf(component->GetEngine()) : nullptr;
-    if (!synth)
-        return Qnil;
-    synth->RemoveMouseCapture(component);
-    if (CConnectorIn* input = InputAt(*component, index))
-        input->ReleaseCapture(component->NewTriggerId());
-    return Qnil;
+    return ChangeMouseCapture(argc, argv, self, false);
 }
 
 // ---- Keys ------------------------------------------------------------------------------------

@@ -156,49 +156,50 @@ void CRubyHost::Leave()
 // ---- The copy's turns on the Ruby thread -------------------------------------------------
 // Called from the interpreter's serving loop: nothing may be thrown into it.
 
-void CRubyHost::StartupTurn(void* context)
+// Runs one turn's body for the copy: marks the thread as the Ruby thread,
+// keeps whatever the body throws out of the serving loop (logged as
+// failure) and then lets the host's threads see the host idle.
+template <class Body>
+void CRubyHost::RunTurn(void* context, const char* failure, Body body)
 {
     auto* host = static_cast<CRubyHost*>(context);
     t_onRubyThread = true;
     try {
-        RunRubyStartup(host->m_classes); // the scope, the encoding, the paths and the classes
-        host->m_ready = true;
+        body(*host);
     } catch (...) {
-        OutputDebugStringA("Ruby start-up failed\n");
+        OutputDebugStringA(failure);
     }
     host->m_idle.SetEvent();
+}
+
+void CRubyHost::StartupTurn(void* context)
+{
+    RunTurn(context, "Ruby start-up failed\n", [](CRubyHost& host) {
+        RunRubyStartup(host.m_classes); // the scope, the encoding, the paths and the classes
+        host.m_ready = true;
+    });
 }
 
 void CRubyHost::WorkTurn(void* context)
 {
-    auto* host = static_cast<CRubyHost*>(context);
-    t_onRubyThread = true;
-    host->m_turnRequested = false; // what is posted from now on asks for a turn of its own
-    try {
-        if (host->m_ready)
+    static_cast<CRubyHost*>(context)->m_turnRequested = false; // what is posted from now on asks for a turn of its own
+    RunTurn(context, "A Ruby work item threw\n", [](CRubyHost& host) {
+        if (host.m_ready)
             qmruby::DefineRubyEditGlobals();
-        host->DrainQueue();
-    } catch (...) {
-        OutputDebugStringA("A Ruby work item threw\n");
-    }
-    host->m_idle.SetEvent();
+        host.DrainQueue();
+    });
 }
 
 void CRubyHost::LeaveTurn(void* context)
 {
-    auto* host = static_cast<CRubyHost*>(context);
-    t_onRubyThread = true;
-    try {
-        host->DrainQueue(); // the housekeeping that is still queued
-        if (host->m_ready) {
-            host->m_ready = false;
+    RunTurn(context, "Leaving the Ruby interpreter threw\n", [](CRubyHost& host) {
+        host.DrainQueue(); // the housekeeping that is still queued
+        if (host.m_ready) {
+            host.m_ready = false;
             qmruby::CloseCopyScope();
         }
-    } catch (...) {
-        OutputDebugStringA("Leaving the Ruby interpreter threw\n");
-    }
-    host->m_idle.SetEvent();
-    host->m_left.SetEvent();
+    });
+    static_cast<CRubyHost*>(context)->m_left.SetEvent();
 }
 
 void CRubyHost::RequestTurn()

@@ -125,6 +125,8 @@ private:
     static void StartupTurn(void* host);
     static void WorkTurn(void* host);
     static void LeaveTurn(void* host);
+    template <class Body>
+    static void RunTurn(void* context, const char* failure, Body body);
     void DrainQueue();
     // Asks for a work turn unless one is asked for already.
     void RequestTurn();

@@ -32,8 +32,8 @@ public:
     virtual void InvalidateView(CInst* component = nullptr, bool useRect = false, RECT rect = RECT{},
                                 bool navigatorByPreference = false, bool navigatorAll = false) = 0;
 
-    // False while a plug-in is being exported: code components then keep no
-    // source texts once their code is built.
+    // False while a plug-in is being exported: code components then drop
+    // their source texts after compiling them.
     virtual bool KeepsStreamCodeSources() const = 0;
     // A code component rewrote the stage numbers of an old source.
     virtual void SetStageNumbersUpgraded() = 0;

@@ -34,7 +34,9 @@ PLUGIN_NAME="Quillmere Example"
 MARGIN=49152 # where the recording sits in the session (record_through_plugin.lua)
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/qm-realhost.XXXXXX")"
-trap 'rm -rf "$WORK"' EXIT
+# The run's folder goes when the run ends well; a failed run keeps it for
+# its logs.
+trap '[ "${failed:-1}" -ne 0 ] || rm -rf "$WORK"' EXIT
 # Ardour's settings, caches and plug-in index live in the run's own folder.
 export HOME="$WORK/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
@@ -168,11 +170,14 @@ grep -q "name=\"$SYNTH_NAME\"" <<<"$index" || { echo "ardour.sh: the scanner did
 echo "Ardour's index of the synth: $(grep -A3 "name=\"$SYNTH_NAME\"" <<<"$index" | grep -o 'is_instrument="[01]"')"
 
 # attempt LOG COMMAND...: runs the command until it ends well, at most
-# kAttempts times; the log of the last try stays.
+# kAttempts times; the log of the last try stays. With FRESH set to a
+# folder, each try starts without it (a try that aborted may have left a
+# half-made session there, which Ardour refuses to create anew).
 attempt() {
   local log="$1" i
   shift
   for i in $(seq 1 "$kAttempts"); do
+    [ -z "${FRESH:-}" ] || rm -rf "$FRESH"
     if timeout -k 10 "$kTimeLimit" "$@" >"$log" 2>&1 && grep -q '^closed$' "$log"; then
       return 0
     fi
@@ -180,19 +185,20 @@ attempt() {
   done
   return 1
 }
+# ardour7-lua reads options after the script's name too (and crashes on
+# the script's own, such as --set): "--" ends its options.
+# render SESSION OUT.wav: Ardour renders the session from ardour7-lua
+# (play_synth.lua --render), in which MIDI regions play.
 render() {
   rm -f "$2"
-  local i
-  for i in $(seq 1 "$kAttempts"); do
-    timeout -k 10 "$kTimeLimit" ardour7-export -b float -o "$2" "$1" qm >"$2.log" 2>&1 || true
-    [ -s "$2" ] && return 0
-  done
-  echo "ardour.sh: ardour7-export made no render of $1" >&2
+  attempt "$2.log" ardour7-lua -- "$HERE/play_synth.lua" "$1" --render "$(dirname "$2")" "$(basename "$2" .wav)" \
+    && [ -s "$2" ] && return 0
+  echo "ardour.sh: Ardour made no render of $1" >&2
   return 1
 }
 session="$WORK/synth"
 synth_failed=0
-if attempt "$WORK/synth.log" ardour7-lua "$HERE/play_synth.lua" "$session" "$SYNTH_NAME" "$PLUGIN_NAME" "${NOTES[@]}" \
+if FRESH="$session" attempt "$WORK/synth.log" ardour7-lua -- "$HERE/play_synth.lua" "$session" "$SYNTH_NAME" "$PLUGIN_NAME" "${NOTES[@]}" \
   && render "$session" "$WORK/synth.wav" \
   && /usr/bin/python3 "$HERE/check_synth_render.py" "$WORK/synth.wav" "$MARGIN" "${NOTES[@]}"; then
   echo "synth: every note at its pitch"
@@ -200,8 +206,8 @@ else
   synth_failed=1
 fi
 if [ "$synth_failed" -eq 0 ] \
-  && attempt "$WORK/set.log" ardour7-lua "$HERE/play_synth.lua" "$session" --set "$CUTOFF" "$LOW_CUTOFF" \
-  && attempt "$WORK/get.log" ardour7-lua "$HERE/play_synth.lua" "$session" --get "$CUTOFF" \
+  && attempt "$WORK/set.log" ardour7-lua -- "$HERE/play_synth.lua" "$session" --set "$CUTOFF" "$LOW_CUTOFF" \
+  && attempt "$WORK/get.log" ardour7-lua -- "$HERE/play_synth.lua" "$session" --get "$CUTOFF" \
   && grep "^parameter $CUTOFF = " "$WORK/get.log" \
   && /usr/bin/python3 -c 'import sys; v = float(sys.argv[1].split("= ")[1]); sys.exit(abs(v - float(sys.argv[2])) > 1e-3)' \
     "$(grep "^parameter $CUTOFF = " "$WORK/get.log" | tail -1)" "$LOW_CUTOFF" \

@@ -5,9 +5,9 @@ Checks Ardour's render of play_synth.lua's session: its recording starts
 OFFSET frames into the render, the dummy backend's sine through the effect
 from the start and the synth's notes (MIDI note numbers) from 0.5 s on,
 one every 0.7 s, each held 0.4 s. The sine's frequency is measured before
-the first note and its band left out of every note's spectrum; each note's
-fundamental, the strongest peak of the spectrum of 0.1 to 0.3 s into the
-note, must lie within 1% of 440 Hz x 2^((note - 69) / 12). With
+the first note and its band (3%, at least 15 Hz) left out of every note's
+spectrum; each note's fundamental, the strongest peak of the spectrum of
+0.1 to 0.3 s into the note, must lie within 1% of 440 Hz x 2^((note - 69) / 12). With
 --brighter-than, the share of the notes' energy above 2 kHz must be less
 than half of that in OTHER.wav (rendered with a higher cutoff). Prints one
 line per note and exits with 1 when a check fails."""
@@ -44,7 +44,11 @@ def notes_of(path, offset, notes):
     for k in range(len(notes)):
         a = start + 0.5 + 0.7 * k
         m, f = spectrum(x, rate, a + 0.1, a + 0.3)
-        m[np.abs(f - sine) < 0.03 * sine] = 0
+        # The band is 3% of the sine's frequency, and at least the main
+        # lobe of the 0.2 s Hann window (2 / 0.2 s to each side) with some
+        # room: a low sine's leakage would otherwise outweigh a note that a
+        # low cutoff has made quiet.
+        m[np.abs(f - sine) < max(0.03 * sine, 3 / 0.2)] = 0
         found.append(peak(m, f))
         high += float(np.sum(m[f > 2000] ** 2))
         total += float(np.sum(m ** 2))

@@ -4,14 +4,19 @@
 --   ardour7-lua play_synth.lua FOLDER SYNTH EFFECT NOTES...
 -- makes the session, adds a MIDI track with the plug-in SYNTH as its
 -- instrument and an audio track carrying the plug-in EFFECT, records the
--- notes (MIDI note numbers, each played for 0.4 s with 0.3 s between) into
--- a MIDI region on the first track while the second records the backend's
--- sine, then saves and closes the session.
+-- notes (MIDI note numbers, each played for 0.4 s with 0.3 s between, on
+-- a third track that feeds the first) into a MIDI region on the first
+-- track while the second records the backend's sine, then saves and
+-- closes the session.
 --   ardour7-lua play_synth.lua FOLDER --set INDEX VALUE
 -- loads the session, prints the synth's parameter INDEX, sets it to VALUE,
 -- prints it again, then saves and closes the session.
 --   ardour7-lua play_synth.lua FOLDER --get INDEX
 -- loads the session and prints the parameter.
+--   ardour7-lua play_synth.lua FOLDER --render OUT NAME
+-- loads the session and renders it to OUT/NAME.wav (16-bit WAV at the
+-- session's rate). ardour7-export cannot stand in: right after it loads a
+-- session it plays no MIDI regions, so an instrument renders silence.
 -- Prints a line after each step, so that a run that aborts shows where.
 
 local folder = arg[1]
@@ -41,15 +46,35 @@ local function synth_plugin()
   return proc
 end
 
+if arg[2] == "--render" then
+  assert(load_session(folder, "qm"), "cannot load the session in " .. folder)
+  say("loaded")
+  ARDOUR.LuaAPI.usleep(500000) -- the butler reads the regions in
+  local range = Session:locations():session_range_location()
+  local export = Session:simple_export()
+  export:set_folder(arg[3])
+  export:set_name(arg[4])
+  export:set_range(range:start():samples(), range:_end():samples())
+  assert(export:set_preset("75969a1c-3133-4694-864b-a1fa50e43348"), "no preset \"WAV @ session-rate\"")
+  assert(export:check_outputs(), "the session has nothing to render")
+  assert(export:run_export(), "the render failed")
+  say("rendered")
+  close_session()
+  say("closed")
+  return
+end
+
 if arg[2] == "--set" or arg[2] == "--get" then
   assert(load_session(folder, "qm"), "cannot load the session in " .. folder)
   say("loaded")
   local proc, index = synth_plugin(), tonumber(arg[3])
-  local plugin = proc:to_insert():plugin(0)
-  say("parameter " .. index .. " = " .. tostring(plugin:get_parameter(index)))
+  local function value()
+    return tostring(ARDOUR.LuaAPI.get_processor_param(proc, index, true))
+  end
+  say("parameter " .. index .. " = " .. value())
   if arg[2] == "--set" then
     assert(ARDOUR.LuaAPI.set_processor_param(proc, index, tonumber(arg[4])), "the parameter was not set")
-    say("parameter " .. index .. " = " .. tostring(plugin:get_parameter(index)))
+    say("parameter " .. index .. " = " .. value())
     Session:save_state("", false, false, false, false, false)
   end
   close_session()
@@ -81,6 +106,17 @@ do
   assert(audio:add_processor_by_index(proc, 0, nil, true) == 0, "the effect was not added")
   say("effect")
 
+  -- A track's immediate events go to its output, not into what it
+  -- records: the notes are played on a track "Keys" without an
+  -- instrument, whose output is the synth track's only input.
+  local keys = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+    ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, ARDOUR.PluginInfo(), nil, nil, 1, "Keys",
+    ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false):front()
+  local keys_out = keys:output():nth(0):name()
+  midi:input():disconnect_all(nil)
+  assert(midi:input():connect(midi:input():nth(0), keys_out, nil) == 0, "the keys do not reach the synth")
+  say("keys")
+
   for _, track in ipairs({midi, audio}) do
     track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
   end
@@ -92,7 +128,7 @@ do
   local function send(bytes)
     for _, b in ipairs(bytes) do
       if parser:process_byte(b) then
-        midi:write_immediate_event(Evoral.EventType.MIDI_EVENT, parser:buffer_size(), parser:midi_buffer())
+        keys:write_immediate_event(Evoral.EventType.MIDI_EVENT, parser:buffer_size(), parser:midi_buffer())
       end
     end
   end
@@ -110,12 +146,40 @@ do
   end
   Session:disable_record(false, false)
   ARDOUR.LuaAPI.usleep(500000) -- the butler writes the captures to their files
-  local regions, last = 0, 0
+  local regions = 0
   for _, track in ipairs({midi, audio}) do
     for region in track:playlist():region_list():iter() do
       region:set_position(Temporal.timepos_t(margin))
-      last = math.max(last, region:length():samples())
       regions = regions + 1
+    end
+  end
+  -- Under emulation the dummy backend's clock runs slower than the one
+  -- the notes were played by, so the recorded notes lie closer together
+  -- than they were played. They make way for the same notes at exactly
+  -- the times above (note k at 0.5 + 0.7 k s for 0.4 s, from the region's
+  -- start), which the render is checked against.
+  local tm = Temporal.TempoMap.read()
+  for region in midi:playlist():region_list():iter() do
+    local model = region:to_midiregion():midi_source(0):model()
+    local command = model:new_note_diff_command("exact notes")
+    for note in ARDOUR.LuaAPI.note_list(model):iter() do
+      say("recorded note " .. note:note())
+      command:remove(note)
+    end
+    local origin = tm:quarters_at(region:position())
+    for k, note in ipairs(notes) do
+      local on = margin + math.floor((0.5 + 0.7 * (k - 1)) * rate)
+      local on_beats = tm:quarters_at(Temporal.timepos_t(on))
+      local off_beats = tm:quarters_at(Temporal.timepos_t(on + math.floor(0.4 * rate)))
+      command:add(ARDOUR.LuaAPI.new_noteptr(0, on_beats - origin, off_beats - on_beats, note, 100))
+    end
+    model:apply_command(Session, command)
+    region:set_length(Temporal.timecnt_t(math.floor((0.5 + 0.7 * #notes) * rate)))
+  end
+  local last = 0
+  for _, track in ipairs({midi, audio}) do
+    for region in track:playlist():region_list():iter() do
+      last = math.max(last, region:length():samples())
     end
   end
   assert(regions == 2, "the recording made " .. regions .. " regions")

@@ -1,136 +1,166 @@
 #include "editor/SchematicModifier.h"
 
-#include "drawing/DrawingScopes.h"
+#include "editor/SchematicWnd.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
+#include "model/ModelPreferences.h"
 
 #include <algorithm>
 #include <cmath>
 
-using namespace Gdiplus;
-
 namespace {
 
-constexpr ARGB kWindowBackground = 0xFFD8D8D8;
-constexpr ARGB kAreaBackground = 0xFFD7D7D7;
-constexpr ARGB kGridLine = 0xFFCDCDCD;
-constexpr ARGB kFifthGridLine = 0xFFC0C0C0;
-constexpr ARGB kFrame = 0x32A4A4A4;
-constexpr float kDefaultGridSpacing = 8.0f;
+float RoundHalfAway(float v)
+{
+    return static_cast<float>(std::lround(v));
+}
 
 } // namespace
+
+// ---- Attachment --------------------------------------------------------------------------
+
+void CSchematicModifier::AttachSynth(CSynth* synth)
+{
+    m_synth = synth;
+    m_selection.clear();
+}
 
 CInstCustom* CSchematicModifier::GetShownModule() const
 {
     return m_synth ? m_synth->GetViewedModule() : nullptr;
 }
 
+CModuleRef CSchematicModifier::GetCurrentModule() const
+{
+    return CModuleRef(GetShownModule());
+}
+
+CModuleRef CSchematicModifier::GetRootModule() const
+{
+    return CModuleRef(m_synth ? m_synth->GetRootModule() : nullptr);
+}
+
+// ---- View ----------------------------------------------------------------------------------
+
 float CSchematicModifier::GetZoom() const
 {
-    CInstCustom* module = GetShownModule();
-    return module ? module->GetZoom() : kDefaultGridSpacing;
+    return GetCurrentModule().GetZoom();
 }
 
 PointF CSchematicModifier::GetViewOffset() const
 {
-    CInstCustom* module = GetShownModule();
-    return module ? module->GetViewOffset() : PointF();
+    return GetCurrentModule().GetViewOffset();
 }
 
-CInst* CSchematicModifier::HitTestComponent(const PointF& point) const
+PointF CSchematicModifier::ViewToSchematic(const PointF& point) const
 {
-    CInstCustom* module = GetShownModule();
-    if (!module)
-        return nullptr;
-    const float zoom = GetZoom();
-    CModuleContents& contents = module->GetContents();
-    for (int i = contents.GetComponentCount() - 1; i >= 0; --i) {
-        CInst* component = contents.GetComponent(i);
-        const RectF r = component->GetRect(zoom);
-        if (point.X >= r.X && point.X < r.X + r.Width && point.Y >= r.Y && point.Y < r.Y + r.Height)
-            return component;
-    }
-    return nullptr;
+    const PointF o = GetViewOffset();
+    return PointF(point.X + o.X, point.Y + o.Y);
 }
 
-void CSchematicModifier::DrawGrid(Graphics& g, const RectF& rect) const
+RectF CSchematicModifier::ViewToSchematic(const RectF& rect) const
 {
-    const float e = m_synth ? GetZoom() : kDefaultGridSpacing;
-    if (e <= 0)
+    const PointF o = GetViewOffset();
+    return RectF(rect.X + o.X, rect.Y + o.Y, rect.Width, rect.Height);
+}
+
+PointF CSchematicModifier::SchematicToView(const PointF& point) const
+{
+    const PointF o = GetViewOffset();
+    return PointF(point.X - o.X, point.Y - o.Y);
+}
+
+RectF CSchematicModifier::SchematicToView(const RectF& rect) const
+{
+    const PointF o = GetViewOffset();
+    return RectF(rect.X - o.X, rect.Y - o.Y, rect.Width, rect.Height);
+}
+
+RectF CSchematicModifier::GetVisibleArea() const
+{
+    if (!m_wnd)
+        return RectF();
+    RECT client{};
+    m_wnd->GetClientRect(&client);
+    const PointF o = GetViewOffset();
+    const float z = GetZoom();
+    return RectF((client.left + o.X) / z, (client.top + o.Y) / z, static_cast<float>(client.right - client.left) / z,
+                 static_cast<float>(client.bottom - client.top) / z);
+}
+
+void CSchematicModifier::SetZoom(float zoom)
+{
+    const float old = GetZoom();
+    const float wanted = std::max(zoom, 1.0f);
+    GetCurrentModule().SetZoom(std::max(RoundHalfAway(wanted), 1.0f));
+    if (!m_wnd)
         return;
-    const PointF offset = GetViewOffset();
-    const float left = rect.X - 2, top = rect.Y - 2;
-    const float right = rect.X + rect.Width + 2, bottom = rect.Y + rect.Height + 2;
-    Pen line(Color(kGridLine), 1.0f);
-    Pen fifth(Color(kFifthGridLine), 1.0f);
-    const auto darker = [e](float schematic) { return static_cast<long>(std::trunc(schematic / e + 0.1f)) % 5 == 0; };
-    for (float h = (std::trunc((offset.X + left) / e) + 1) * e - offset.X; h <= right; h += e)
-        g.DrawLine(darker(offset.X + h) ? &fifth : &line, h, top, h, bottom);
-    for (float v = (std::trunc((offset.Y + top) / e) + 1) * e - offset.Y; v <= bottom; v += e)
-        g.DrawLine(darker(offset.Y + v) ? &fifth : &line, left, v, right, v);
+    // Zoomed out below the default, a change only redraws.
+    if (old >= GetModelPreferences().defaultZoom)
+        m_wnd->ApplyZoomChange(old, wanted);
+    else
+        m_wnd->RedrawSchematic();
 }
 
-void CSchematicModifier::FillArea(Graphics& g, const RectF& rect) const
+void CSchematicModifier::ZoomAt(const PointF& offset, float zoom)
 {
-    // The part of rect that lies inside the schematic area.
-    const PointF offset = GetViewOffset();
-    const float limit = kGridLimit * GetZoom();
-    const float left = std::clamp(rect.X + offset.X, 0.0f, limit) - offset.X;
-    const float top = std::clamp(rect.Y + offset.Y, 0.0f, limit) - offset.Y;
-    const float right = std::clamp(rect.X + rect.Width + offset.X, 0.0f, limit) - offset.X;
-    const float bottom = std::clamp(rect.Y + rect.Height + offset.Y, 0.0f, limit) - offset.Y;
-    if (right <= left || bottom <= top)
-        return;
-    const RectF inside(left, top, right - left, bottom - top);
-    SolidBrush area{Color(kAreaBackground)};
-    g.FillRectangle(&area, inside);
-    CClipRectScope clip(&g, inside);
-    DrawGrid(g, inside);
-}
-
-void CSchematicModifier::DrawComponents(Graphics& g, CInst* only) const
-{
-    CInstCustom* module = GetShownModule();
-    if (!module)
-        return;
-    const PointF offset = GetViewOffset();
-    const float zoom = GetZoom();
-    CGraphicsQualityScope quality(&g, false);
-    g.TranslateTransform(-offset.X, -offset.Y);
-    CModuleContents& contents = module->GetContents();
-    for (int i = 0; i < contents.GetComponentCount(); ++i) {
-        CInst* component = contents.GetComponent(i);
-        if (!only || component == only)
-            component->Draw(g, zoom, 0);
-    }
-    g.TranslateTransform(offset.X, offset.Y);
-}
-
-void CSchematicModifier::DrawStaticLayer(Graphics& g, const RectF& rect) const
-{
-    SolidBrush background{Color(kWindowBackground)};
-    g.FillRectangle(&background, rect);
-    FillArea(g, rect);
-    const PointF offset = GetViewOffset();
-    const float zoom = GetZoom();
-    // A translucent band of width f just outside the schematic area.
-    const float f = zoom * 1.5f + 4;
-    const float limit = kGridLimit * zoom;
-    const float x0 = -f - offset.X, y0 = -f - offset.Y;
-    SolidBrush frame{Color(kFrame)};
-    g.FillRectangle(&frame, RectF(x0, y0, limit + 2 * f, f));
-    g.FillRectangle(&frame, RectF(x0, limit - offset.Y, limit + 2 * f, f));
-    g.FillRectangle(&frame, RectF(x0, -offset.Y, f, limit));
-    g.FillRectangle(&frame, RectF(limit - offset.X, -offset.Y, f, limit));
+    GetCurrentModule().SetZoom(std::max(1.0f, RoundHalfAway(zoom)));
     if (m_synth)
-        DrawComponents(g, nullptr);
+        SetViewOffset(offset);
 }
 
-void CSchematicModifier::RedrawComponentArea(Graphics& g, const RectF& rect, CInst* component) const
+void CSchematicModifier::ResetZoom()
 {
-    FillArea(g, rect);
-    if (!m_synth || !component)
+    GetCurrentModule().SetZoom(std::max(1.0f, RoundHalfAway(GetModelPreferences().defaultZoom)));
+    if (m_synth)
+        SetViewOffset(PointF());
+}
+
+void CSchematicModifier::SetViewOffset(const PointF& offset)
+{
+    if (m_synth)
+        GetCurrentModule().SetViewOffset(PointF(RoundHalfAway(offset.X), RoundHalfAway(offset.Y)));
+}
+
+void CSchematicModifier::ScrollBy(const PointF& delta)
+{
+    if (!m_synth)
         return;
-    CClipRectScope clip(&g, rect);
-    DrawComponents(g, component);
+    const PointF o = GetViewOffset();
+    const float limit = (kGridLimit - kScrollMargin) * GetZoom();
+    SetViewOffset(PointF(std::clamp(o.X + delta.X, 0.0f, limit), std::clamp(o.Y + delta.Y, 0.0f, limit)));
+}
+
+void CSchematicModifier::ScrollTo(const PointF& offset, const PointF& gridDelta)
+{
+    SetViewOffset(offset);
+    const float z = GetZoom();
+    ScrollBy(PointF(gridDelta.X * z, gridDelta.Y * z));
+}
+
+// ---- Navigation ----------------------------------------------------------------------------
+
+bool CSchematicModifier::EnterModule(const CModuleRef& module)
+{
+    CInstCustom* inner = module.GetModule();
+    if (!m_synth || !inner)
+        return false;
+    m_synth->FocusModule(inner);
+    m_selection.clear();
+    SetViewOffset(inner->GetViewOffset());
+    return true;
+}
+
+bool CSchematicModifier::GoToParent()
+{
+    CInstCustom* shown = GetShownModule();
+    CInstCustom* parent = shown ? shown->GetParent() : nullptr;
+    // A schematic that no module holds (a loaded file's top) is the top.
+    if (!parent || !parent->GetContents().Contains(shown))
+        return false;
+    m_synth->FocusModule(parent);
+    m_selection.clear();
+    // The user sees where they came from.
+    m_selection.push_back(CModuleRef(shown));
+    return true;
 }

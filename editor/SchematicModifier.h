@@ -1,48 +1,163 @@
 #pragma once
 
-// CSchematicModifier: the editing model of a schematic window. It holds the
-// attached engine and answers for the shown module (the engine's viewed
-// module): its zoom, its scroll offset, which component lies under a point,
-// and the drawing of its static layer.
+// CSchematicModifier: the editing model of one schematic window. It holds
+// the attached engine (and through it the shown module, the engine's viewed
+// module), the selection and the path of modules the user walked, and it
+// answers for the shown module: its zoom and scroll offset (which the module
+// itself stores), which component lies under a point, and the drawing of
+// the static layer and of the selection's overlay.
 //
-// Minimal form: what the plug-in's panel window needs; selection, links and
-// the editing operations come with the editor.
+// Coordinates: schematic pixels are grid units times the zoom, measured from
+// the module's origin; window pixels differ from them by the module's
+// scroll offset. Every rounding here is half away from zero.
 //
 // Threads: the window's thread; drawing holds the engine's view mutex.
 
 #include "model/InstTypes.h"
+#include "model/ModuleRef.h"
 #include "platform/Gdiplus.h"
+
+#include <vector>
 
 class CSynth;
 class CInstCustom;
+class CSchematicWnd;
 
 class CSchematicModifier {
 public:
     // The schematic area is this many grid units wide and high.
     static constexpr int kGridLimit = 1024;
+    // Scrolling stops this many grid units before the area's far edge.
+    static constexpr int kScrollMargin = 5;
 
-    void AttachSynth(CSynth* synth) { m_synth = synth; }
+    // Command-bar kinds, in the order the bar shows those that apply.
+    enum Command {
+        Delete,
+        SetName,
+        MoveIntoModule,
+        MakeModule,
+        LinkSelected,
+        AddToToolbox,
+        Properties,
+        Property,
+        ToggleFrontPanel,
+        ToggleMinimize,
+        ToggleShowInParent,
+        ToggleEditPanel,
+        CreatePlugin,
+        CreateStandalone,
+        FocusMode,
+    };
+
+    // wnd owns the model and outlives it; null for a model without a window.
+    explicit CSchematicModifier(CSchematicWnd* wnd = nullptr) : m_wnd(wnd) {}
+    virtual ~CSchematicModifier() = default;
+    CSchematicModifier(const CSchematicModifier&) = delete;
+    CSchematicModifier& operator=(const CSchematicModifier&) = delete;
+
+    // ---- Attachment (SchematicModifier.cpp) -----------------------------------------
+    void AttachSynth(CSynth* synth);
     CSynth* GetSynth() const { return m_synth; }
     CInstCustom* GetShownModule() const;
-    // The shown module's zoom (pixels per grid unit), 8 without an engine.
+    CModuleRef GetCurrentModule() const;
+    CModuleRef GetRootModule() const;
+
+    // ---- View ------------------------------------------------------------------------
+    // The shown module's zoom (pixels per grid unit), 8 without one.
     float GetZoom() const;
-    // Schematic pixels at the window's origin.
-    Gdiplus::PointF GetViewOffset() const;
+    // Schematic pixels at the window's origin; (0, 0) without a module.
+    PointF GetViewOffset() const;
+    PointF ViewToSchematic(const PointF& point) const;
+    RectF ViewToSchematic(const RectF& rect) const;
+    PointF SchematicToView(const PointF& point) const;
+    RectF SchematicToView(const RectF& rect) const;
+    // The window's client area in grid units of the shown module; a zero
+    // rectangle without a window.
+    RectF GetVisibleArea() const;
+    // A whole zoom of at least 1. From at least the default zoom the window
+    // re-centres for the change, below it it only redraws.
+    void SetZoom(float zoom);
+    // A whole zoom of at least 1 with the scroll offset that keeps the
+    // wheel's point in place (the caller computes it).
+    void ZoomAt(const PointF& offset, float zoom);
+    // The default zoom, scrolled to the origin.
+    void ResetZoom();
+    void SetViewOffset(const PointF& offset);
+    // Scrolls by delta (schematic pixels), kept within 0 and 1019 x zoom.
+    void ScrollBy(const PointF& delta);
+    void ScrollTo(const PointF& offset, const PointF& gridDelta);
 
-    // The topmost component of the shown module whose rectangle holds the
-    // point (schematic pixels); null for none.
-    CInst* HitTestComponent(const Gdiplus::PointF& point) const;
+    // ---- Navigation ------------------------------------------------------------------
+    // Shows the module and starts a fresh selection; false for anything
+    // that is not a module.
+    bool EnterModule(const CModuleRef& module);
+    // Shows the parent of the shown module with the module the user came
+    // from selected; false at the root.
+    bool GoToParent();
 
+    // ---- Selection (SchematicSelection.cpp) ------------------------------------------
+    const std::vector<CModuleRef>& GetSelection() const { return m_selection; }
+    void ClearSelection();
+    void SetSelected(const CModuleRef& component, bool selected);
+    void ToggleSelected(const CModuleRef& component);
+    bool IsSelected(const CModuleRef& component) const;
+    // Not additive: a fresh selection first. Then each handle is toggled.
+    void AddToSelection(const std::vector<CModuleRef>& components, bool additive);
+    // The component under the point (schematic pixels) becomes the selection,
+    // or with toggle joins or leaves it.
+    void SelectAt(const PointF& point, bool toggle);
+    void SelectInRect(const RectF& rect, bool additive);
+    void SelectTouchingRect(const RectF& rect, bool additive);
+    InstList GetSelectedComponents() const;
+    bool AnySelectedIsModule() const;
+
+    // The topmost component under the point (schematic pixels), selected
+    // components first: left and top edges belong to a component, right and
+    // bottom edges do not. Outside the editor only modules are hit by their
+    // box; any component is hit on its label.
+    CModuleRef HitTestComponent(const PointF& point) const;
+    // The shown module's components lying inside the rectangle (edges
+    // inclusive), or with inside false overlapping it (edges exclusive).
+    std::vector<CModuleRef> CollectInRect(const RectF& rect, bool inside) const;
+    // The union of the components' rectangles (schematic pixels), with
+    // their labels and the links joining two of them when asked.
+    RectF GetBounds(const std::vector<CModuleRef>& components, bool linksWithin, bool withLabels) const;
+    RectF GetSelectionBounds(bool linksWithin, bool withLabels) const;
+    // Moves the components by whole grid units (the delta in schematic
+    // pixels truncated toward zero), the bend points of the links between
+    // them with them.
+    void OffsetComponents(const std::vector<CModuleRef>& components, float dx, float dy);
+    void OffsetSelection(float dx, float dy);
+    // Resizes the first listed component by the delta (schematic pixels),
+    // each side at least 2 grid units.
+    void ResizeComponents(const std::vector<CModuleRef>& components, float dw, float dh);
+    // The commands the bar under the selection offers, in order.
+    std::vector<int> GetCommands() const;
+    // Where the next component inserted by keyboard goes (grid units).
+    PointF GetInsertPoint() const { return m_insertPoint; }
+
+    // ---- Drawing (SchematicDrawing.cpp) ----------------------------------------------
+    void DrawGrid(Gdiplus::Graphics& g, const RectF& rect) const;
     // Background, schematic area, grid and frame over rect (window pixels),
-    // then the shown module's components.
-    void DrawStaticLayer(Gdiplus::Graphics& g, const Gdiplus::RectF& rect) const;
+    // then the shown module's unselected components and their links.
+    void DrawStaticLayer(Gdiplus::Graphics& g, const RectF& rect) const;
+    // The selected components over the static layer with their highlight,
+    // the dashed frame around several and the command bar under them.
+    void DrawOverlay(Gdiplus::Graphics& g, const RectF& rect, bool drawSelection) const;
+    // The window rectangle the overlay may paint for the selection.
+    RectF GetSelectionExtent() const;
     // The schematic area's part of rect, then only the component, clipped.
-    void RedrawComponentArea(Gdiplus::Graphics& g, const Gdiplus::RectF& rect, CInst* component) const;
-    void DrawGrid(Gdiplus::Graphics& g, const Gdiplus::RectF& rect) const;
+    void RedrawComponentArea(Gdiplus::Graphics& g, const RectF& rect, CInst* component) const;
 
 private:
-    void FillArea(Gdiplus::Graphics& g, const Gdiplus::RectF& rect) const;
-    void DrawComponents(Gdiplus::Graphics& g, CInst* only) const;
+    void FillArea(Gdiplus::Graphics& g, const RectF& rect) const;
+    void DrawFrame(Gdiplus::Graphics& g, const PointF& offset) const;
+    void DrawContents(Gdiplus::Graphics& g, const InstList& include, const InstList& exclude, bool noLinks) const;
+    void DrawCommandBar(Gdiplus::Graphics& g, const RectF& bounds) const;
 
-    CSynth* m_synth = nullptr; // borrowed
+    CSchematicWnd* m_wnd;                // the owner; may be null
+    CSynth* m_synth = nullptr;           // borrowed
+    std::vector<CModuleRef> m_selection; // components of the shown module, each once, in selection order
+    PointF m_insertPoint{6.0f, 6.0f};
+    bool m_clearingSelection = false;
 };

@@ -143,6 +143,9 @@ void CSchematicWnd::OnTimer(UINT_PTR id)
     case kRenderTimer: synth->GetScheduler().RunGuiEvents(); break;
     case kUpdateTimer: synth->GetRunState().PollDeferredItems(); break;
     case kCrashTimer: synth->CheckGeneratedCodeCrash(); break;
+    case kProposalDelayTimer:
+    case kProposalBlinkTimer:
+    case kProposalCommitTimer: OnProposalTimer(id); break;
     default: break;
     }
 }
@@ -157,14 +160,20 @@ void CSchematicWnd::Render(Graphics* target, const Rect* area)
     RECT client;
     GetClientRect(&client);
     const RectF clientF(0, 0, static_cast<REAL>(client.right), static_cast<REAL>(client.bottom));
-    // The plug-in shows no overlays: the frame is the static layer.
     if (area) {
         m_staticBuffer.DrawAreaTo(target, area);
-        return;
+    } else {
+        for (int i = 0; i < kRenderAttempts && !m_staticBuffer.DrawCachedTo(target); ++i)
+            if (Graphics* g = m_staticBuffer.GetGraphics())
+                m_model.DrawStaticLayer(*g, clientF);
     }
-    for (int i = 0; i < kRenderAttempts && !m_staticBuffer.DrawCachedTo(target); ++i)
-        if (Graphics* g = m_staticBuffer.GetGraphics())
-            m_model.DrawStaticLayer(*g, clientF);
+    // The plug-in shows no overlays: its frame is the static layer.
+    if (m_editing) {
+        const RectF part = area ? RectF(static_cast<REAL>(area->X), static_cast<REAL>(area->Y),
+                                        static_cast<REAL>(area->Width), static_cast<REAL>(area->Height))
+                                : clientF;
+        m_model.DrawOverlay(*target, part, true);
+    }
 }
 
 void CSchematicWnd::OnPaint()
@@ -328,7 +337,7 @@ bool CSchematicWnd::Send(const CModuleRef& target, int kind, CPoint point, float
     return event.m_handled;
 }
 
-void CSchematicWnd::OnLButtonDown(UINT /*flags*/, CPoint point)
+void CSchematicWnd::OnLButtonDown(UINT flags, CPoint point)
 {
     SetFocus();
     SetCapture();
@@ -337,9 +346,12 @@ void CSchematicWnd::OnLButtonDown(UINT /*flags*/, CPoint point)
     m_mousePoint = point;
     CViewLock lock(m_model.GetSynth());
     const PointF p = ToSchematic(point);
-    CInst* c = m_model.HitTestComponent(p);
-    if (!TakesMouse(c, p))
+    CInst* c = m_model.HitTestComponent(p).GetComponent();
+    if (!TakesMouse(c, p)) {
+        if (m_editing)
+            PressInEditor(flags, point);
         return;
+    }
     if (c->WantsSchematicClicks())
         RedrawSchematic();
     if (!m_captured.GetComponent())
@@ -361,31 +373,52 @@ void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
         m_captured = CModuleRef();
         if (CSynth* synth = m_model.GetSynth())
             synth->ReleaseMouseCaptures();
+    } else if (m_dragging) {
+        // Whole grid units only: a move of less than one does nothing.
+        m_dragging = false;
+        const float dx = static_cast<float>(point.x - m_dragAnchor.x),
+                    dy = static_cast<float>(point.y - m_dragAnchor.y);
+        if (dx != 0 || dy != 0) {
+            m_model.OffsetSelection(dx, dy);
+            RedrawSchematic();
+        }
     } else {
         const PointF p = ToSchematic(point);
-        CInst* c = m_model.HitTestComponent(p);
+        CInst* c = m_model.HitTestComponent(p).GetComponent();
         if (TakesMouse(c, p))
             Send(CModuleRef(c), CViewMouseEvent::leftReleased, point);
     }
     m_leftDown = false;
 }
 
-void CSchematicWnd::SendDoubleClick(CPoint point, int press, int doubleClick)
+bool CSchematicWnd::SendDoubleClick(CPoint point, int press, int doubleClick)
 {
     CViewLock lock(m_model.GetSynth());
     const PointF p = ToSchematic(point);
-    CInst* c = m_model.HitTestComponent(p);
+    CInst* c = m_model.HitTestComponent(p).GetComponent();
     if (!TakesMouse(c, p))
-        return;
+        return false;
     if (!m_captured.GetComponent())
         m_captured = CModuleRef(c);
     Send(CModuleRef(c), press, point);
     Send(CModuleRef(c), doubleClick, point);
+    return true;
 }
 
-void CSchematicWnd::OnLButtonDblClk(UINT /*flags*/, CPoint point)
+void CSchematicWnd::OnLButtonDblClk(UINT flags, CPoint point)
 {
-    SendDoubleClick(point, CViewMouseEvent::leftPressed, CViewMouseEvent::leftDoubleClick);
+    if (SendDoubleClick(point, CViewMouseEvent::leftPressed, CViewMouseEvent::leftDoubleClick) || !m_navigation)
+        return;
+    const CModuleRef under = m_model.HitTestComponent(ToSchematic(point));
+    if (under.IsEmpty()) {
+        LeaveModule();
+        return;
+    }
+    if (under.IsModule() && m_model.IsSelected(under) && EnterSelectedModule())
+        return;
+    // One press stands for the double click: a second would toggle a
+    // Shift-selection back and start the gesture twice.
+    OnLButtonDown(flags, point);
 }
 
 void CSchematicWnd::OnRButtonDown(UINT /*flags*/, CPoint point)
@@ -394,7 +427,7 @@ void CSchematicWnd::OnRButtonDown(UINT /*flags*/, CPoint point)
         return;
     CViewLock lock(m_model.GetSynth());
     const PointF p = ToSchematic(point);
-    CInst* c = m_model.HitTestComponent(p);
+    CInst* c = m_model.HitTestComponent(p).GetComponent();
     if (!TakesMouse(c, p))
         return;
     if (c->WantsSchematicClicks())
@@ -436,7 +469,7 @@ void CSchematicWnd::OnMouseMove(UINT /*flags*/, CPoint point)
         Send(m_hovered, CViewMouseEvent::mouseMoved, point);
     }
     const PointF p = ToSchematic(point);
-    CInst* under = m_model.HitTestComponent(p);
+    CInst* under = m_model.HitTestComponent(p).GetComponent();
     // On the plug-in's panel only modules are hovered.
     CInst* hovered = under && (under->IsModule() || m_editing) ? under : nullptr;
     if (hovered != m_hovered.GetComponent()) {
@@ -453,16 +486,19 @@ void CSchematicWnd::OnMouseMove(UINT /*flags*/, CPoint point)
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
 }
 
-BOOL CSchematicWnd::OnMouseWheel(UINT /*flags*/, short delta, CPoint point)
+BOOL CSchematicWnd::OnMouseWheel(UINT flags, short delta, CPoint point)
 {
     ScreenToClient(&point);
     const float steps = static_cast<float>(delta) / WHEEL_DELTA;
-    CViewLock lock(m_model.GetSynth());
-    if (m_captured.GetComponent())
-        return Send(m_captured, CViewMouseEvent::wheelCaptured, point, steps);
-    if (m_hovered.GetComponent())
-        return Send(m_hovered, CViewMouseEvent::wheel, point, steps);
-    return FALSE;
+    {
+        CViewLock lock(m_model.GetSynth());
+        if (m_captured.GetComponent() && Send(m_captured, CViewMouseEvent::wheelCaptured, point, steps))
+            return TRUE;
+        if (!m_captured.GetComponent() && m_hovered.GetComponent()
+            && Send(m_hovered, CViewMouseEvent::wheel, point, steps))
+            return TRUE;
+    }
+    return WheelView(flags, steps, point) ? TRUE : FALSE;
 }
 
 void CSchematicWnd::OnMouseLeave()
@@ -500,12 +536,21 @@ LRESULT CSchematicWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             synth->ResetAsio();
         return 0;
     }
+    if (message == WM_HSCROLL) {
+        OnHScroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+        return 0;
+    }
     return CWnd::OnMessage(message, wParam, lParam);
 }
 
 void CSchematicWnd::OnKillFocus(HWND /*next*/)
 {
     m_forcePaint = true;
+    m_dragging = false;
+    StopProposalTimer();
+    m_linkProposals.clear();
+    m_acceptedProposals.clear();
+    m_proposalBlinks = 0;
     if (!m_captured.GetComponent())
         return;
     CViewLock lock(m_model.GetSynth());

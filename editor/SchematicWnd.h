@@ -9,13 +9,18 @@
 // and it hands the mouse to the component under the pointer as view mouse
 // events, which a module passes on to its panel.
 //
-// Minimal form: the plug-in's panel (editing and navigation off). The
-// editing gestures, menus, drops and the overlays come with the editor.
+// In the editor (editing and navigation on) it also shows the selection's
+// overlay, selects and moves components, scrolls and zooms with the wheel,
+// the scroll bar and the keys, and enters and leaves modules; the plug-in's
+// panel (both off) only forwards the mouse. Link proposals blink before
+// they are linked: timer 1 waits the "Complete Delay", timer 2 blinks them
+// five times, timer 3 links them.
 //
 // Threads: the window layer's thread. Drawing and mouse delivery hold the
 // engine's view mutex.
 
 #include "drawing/BackBuffer.h"
+#include "editor/LinkProposal.h"
 #include "editor/SchematicModifier.h"
 #include "engine/SchematicView.h"
 #include "platform/Wnd.h"
@@ -30,6 +35,12 @@ public:
     static constexpr UINT kRenderPeriodMs = 10;
     static constexpr UINT kUpdatePeriodMs = 20;
     static constexpr UINT kCrashPeriodMs = 100;
+    static constexpr UINT_PTR kProposalDelayTimer = 1;
+    static constexpr UINT_PTR kProposalBlinkTimer = 2;
+    static constexpr UINT_PTR kProposalCommitTimer = 3;
+    static constexpr int kProposalBlinks = 5;
+    // The wheel zooms no further in than this.
+    static constexpr float kWheelZoomLimit = 200.0f;
 
     CSchematicWnd() = default;
     ~CSchematicWnd() override;
@@ -64,6 +75,28 @@ public:
     // The schematic window that had the focus last; null when it closed.
     static CSchematicWnd* GetCurrent();
     const CModuleRef& GetCaptured() const { return m_captured; }
+    bool IsEditing() const { return m_editing; }
+
+    // ---- View (SchematicWndView.cpp) -------------------------------------------------
+    // Re-places the view after the model changed the zoom from oldZoom to
+    // newZoom: the view's centre stays, or the selection comes to the centre.
+    void ApplyZoomChange(float oldZoom, float newZoom);
+    // One zoom step in (+1) or out (-1), as the plus and minus keys.
+    void ZoomStep(int step);
+    // The default zoom at the origin (Home, the middle button).
+    void ResetView();
+    // Shows the parent module; false at the top.
+    bool LeaveModule();
+    // Shows the one selected module; false unless exactly one module is selected.
+    bool EnterSelectedModule();
+
+    // ---- Link proposals --------------------------------------------------------------
+    // New proposals restart the wait before they blink and are linked.
+    void SetLinkProposals(std::vector<LinkProposal> proposals);
+    const std::vector<LinkProposal>& GetLinkProposals() const { return m_linkProposals; }
+    int GetProposalBlinks() const { return m_proposalBlinks; }
+    // How many times the proposals were redrawn for a blink.
+    int GetProposalRedraws() const { return m_proposalRedraws; }
 
 protected:
     int OnCreate() override;
@@ -75,7 +108,9 @@ protected:
     // the one the stand-alone audio devices play.
     void OnSetFocus(HWND previous) override;
     void OnKillFocus(HWND next) override;
-    // The multichannel driver's reset request (command 2011).
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnMButtonDown(UINT flags, CPoint point) override;
+    // The multichannel driver's reset request (command 2011); the scroll bar.
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
@@ -88,6 +123,18 @@ protected:
     void OnMouseLeave() override;
 
 private:
+    // The wheel's zoom (Ctrl) or scroll when no component took it; false
+    // where the wheel does neither (outside the editor).
+    bool WheelView(UINT flags, float steps, CPoint point);
+    void OnHScroll(int code, int position);
+    // The editor's press: select (Shift toggles) and start moving the selection.
+    void PressInEditor(UINT flags, CPoint point);
+    void StartProposalTimer(UINT_PTR id, UINT periodMs);
+    void StopProposalTimer();
+    void OnProposalTimer(UINT_PTR id);
+    // Links the accepted proposals, each once.
+    void CommitAutoLinks();
+    void RedrawLinkProposals();
     // Window pixels to schematic pixels.
     Gdiplus::PointF ToSchematic(CPoint point) const;
     // A component takes the mouse at a point when its item hit test answers.
@@ -95,13 +142,14 @@ private:
     // Builds the event (point in grid units of the shown module) and hands
     // it to the component; answers its handled flag.
     bool Send(const CModuleRef& target, int kind, CPoint point, float wheel = 0.0f);
-    // A double click on a component that takes the mouse: the press, then the double click.
-    void SendDoubleClick(CPoint point, int press, int doubleClick);
+    // A double click on a component that takes the mouse: the press, then
+    // the double click; false when none takes it there.
+    bool SendDoubleClick(CPoint point, int press, int doubleClick);
     // Draws area (window pixels) of the component alone onto the window.
     void DrawComponentPart(CInst* component, const Gdiplus::Rect& area);
     void StartTimers();
 
-    CSchematicModifier m_model;
+    CSchematicModifier m_model{this};
     bool m_rebuildOnPaint = false;
     bool m_forcePaint = false;
     bool m_redrawHeld = false;
@@ -118,4 +166,12 @@ private:
     UINT_PTR m_crashTimer = 0;
     bool m_editing = true;
     bool m_navigation = true;
+    // Moving the selection: where the press was (window pixels), while the left button is down.
+    bool m_dragging = false;
+    CPoint m_dragAnchor;
+    std::vector<LinkProposal> m_linkProposals;
+    std::vector<LinkProposal> m_acceptedProposals;
+    UINT_PTR m_proposalTimer = 0; // whichever of timers 1, 2 and 3 runs, 0 for none
+    int m_proposalBlinks = 0;
+    int m_proposalRedraws = 0;
 };

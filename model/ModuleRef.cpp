@@ -2,6 +2,10 @@
 
 #include "model/Inst.h"
 #include "model/InstCustom.h"
+#include "model/RunMode.h"
+
+#include <algorithm>
+#include <cmath>
 
 bool CModuleRef::ResolvePath(const CModuleRef& start, const std::vector<int>& path, bool /*create*/)
 {
@@ -21,7 +25,229 @@ bool CModuleRef::ResolvePath(const CModuleRef& start, const std::vector<int>& pa
     return true;
 }
 
+// ---- Identity ------------------------------------------------------------------------------
+
+bool CModuleRef::IsBefore(const CModuleRef& other) const
+{
+    const RectF a = GetGridRect(), b = other.GetGridRect();
+    return a.X < b.X || (a.X == b.X && a.Y < b.Y);
+}
+
+CModuleRef CModuleRef::GetParent() const
+{
+    return CModuleRef(m_component ? m_component->GetParent() : nullptr);
+}
+
 short CModuleRef::GetTypeId() const
 {
     return m_component ? m_component->GetTypeId() : 0;
+}
+
+bool CModuleRef::IsModule() const
+{
+    return m_component && m_component->IsModule();
+}
+
+CInstCustom* CModuleRef::GetModule() const
+{
+    return IsModule() ? dynamic_cast<CInstCustom*>(m_component) : nullptr;
+}
+
+// ---- Texts ---------------------------------------------------------------------------------
+
+CString CModuleRef::GetLabel() const
+{
+    return m_component ? m_component->GetLabel() : CString();
+}
+
+CString CModuleRef::GetDescription() const
+{
+    return m_component ? m_component->GetDescription() : CString();
+}
+
+// ---- Geometry ------------------------------------------------------------------------------
+
+RectF CModuleRef::GetGridRect() const
+{
+    if (!m_component)
+        return RectF();
+    // Halves away from zero, as every rounding of the editor.
+    const auto round = [](float v) { return static_cast<float>(std::lround(v)); };
+    const RectF r = m_component->GetRect(1.0f);
+    return RectF(round(r.X), round(r.Y), round(r.Width), round(r.Height));
+}
+
+RectF CModuleRef::GetViewRect(float zoom) const
+{
+    const RectF r = GetGridRect();
+    return RectF(r.X * zoom, r.Y * zoom, r.Width * zoom, r.Height * zoom);
+}
+
+float CModuleRef::GetZoom() const
+{
+    const CInstCustom* module = GetModule();
+    return module ? module->GetZoom() : kDefaultZoom;
+}
+
+void CModuleRef::SetZoom(float zoom)
+{
+    if (CInstCustom* module = GetModule())
+        module->SetZoom(std::max(zoom, 1.0f));
+}
+
+PointF CModuleRef::GetViewOffset() const
+{
+    const CInstCustom* module = GetModule();
+    return module ? module->GetViewOffset() : PointF();
+}
+
+void CModuleRef::SetViewOffset(const PointF& offset)
+{
+    if (CInstCustom* module = GetModule())
+        module->SetViewOffset(offset.X, offset.Y);
+}
+
+void CModuleRef::ResizeBy(float dx, float dy)
+{
+    if (!m_component)
+        return;
+    const RectF r = GetGridRect();
+    const float width = std::max(static_cast<float>(std::lround(dx)) + r.Width, 2.0f);
+    const float height = std::max(static_cast<float>(std::lround(dy)) + r.Height, 2.0f);
+    m_component->Resize(width, height);
+}
+
+void CModuleRef::ResizeTo(int width, int height)
+{
+    if (m_component)
+        m_component->Resize(static_cast<float>(std::max(width, 2)), static_cast<float>(std::max(height, 2)));
+}
+
+void CModuleRef::MoveBy(int dx, int dy, int flags)
+{
+    if (m_component)
+        m_component->MoveBy(dx, dy, flags);
+}
+
+// ---- Module queries and commands -----------------------------------------------------------
+
+bool CModuleRef::HasGuiComponent() const
+{
+    const CInstCustom* module = GetModule();
+    return module && module->GetCurrentGui();
+}
+
+bool CModuleRef::HasFrontPanelGuis() const
+{
+    const CInstCustom* module = GetModule();
+    return module && module->CountFrontPanelGuis() > 0;
+}
+
+bool CModuleRef::HasPropertiesGui() const
+{
+    const CInstCustom* module = GetModule();
+    return module && module->HasPropertiesGui();
+}
+
+bool CModuleRef::IsShowingProperties() const
+{
+    const CInstCustom* module = GetModule();
+    return module && module->IsShowingProperties();
+}
+
+bool CModuleRef::IsStreamOnlyModule() const
+{
+    CInstCustom* module = GetModule();
+    return module && module->IsStreamOnlyModule();
+}
+
+void CModuleRef::ShowFrontPanel() const
+{
+    if (CInstCustom* module = GetModule())
+        module->ShowFrontPanel();
+}
+
+void CModuleRef::ShowProperties() const
+{
+    if (CInstCustom* module = GetModule(); module && module->HasPropertiesGui())
+        module->ShowProperties();
+}
+
+// ---- Hit zones -----------------------------------------------------------------------------
+
+namespace {
+
+// Left and top edges inclusive, right and bottom exclusive.
+bool InSpan(const PointF& p, float left, float top, float right, float bottom)
+{
+    return p.X >= left && p.X < right && p.Y >= top && p.Y < bottom;
+}
+
+} // namespace
+
+bool CModuleRef::HitTestPropertiesButton(const PointF& point, float zoom) const
+{
+    if (GetRunMode() != 0 || !HasPropertiesGui())
+        return false;
+    const RectF r = GetViewRect(zoom);
+    const float right = r.X + r.Width, bottom = r.Y + r.Height;
+    return InSpan(point, right - 3 * zoom, bottom - 2 * zoom, right - zoom, bottom);
+}
+
+bool CModuleRef::HitTestResizeHandle(const PointF& point, float zoom) const
+{
+    if (!CanResize())
+        return false;
+    const RectF r = GetViewRect(zoom);
+    const float right = r.X + r.Width, bottom = r.Y + r.Height;
+    return InSpan(point, right - zoom, bottom - zoom, right + 1, bottom + 1);
+}
+
+// ---- Forwarders ----------------------------------------------------------------------------
+
+bool CModuleRef::IsScripted() const
+{
+    return m_component && m_component->IsScripted();
+}
+
+bool CModuleRef::CanResize() const
+{
+    return m_component && m_component->CanResize();
+}
+
+bool CModuleRef::IsProperty() const
+{
+    return m_component && m_component->IsProperty();
+}
+
+bool CModuleRef::IsPropertyOpen() const
+{
+    return m_component && m_component->IsPropertyOpen();
+}
+
+bool CModuleRef::IsEditBase() const
+{
+    return m_component && m_component->IsEditBase();
+}
+
+bool CModuleRef::WantsSchematicClicks() const
+{
+    return m_component && m_component->WantsSchematicClicks();
+}
+
+bool CModuleRef::HasError() const
+{
+    return m_component && m_component->HasError();
+}
+
+void CModuleRef::ApplyEdit() const
+{
+    if (m_component)
+        m_component->ApplyEdit();
+}
+
+void CModuleRef::ToggleProperties() const
+{
+    if (m_component)
+        m_component->ToggleProperties();
 }

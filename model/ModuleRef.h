@@ -1,20 +1,41 @@
 #pragma once
 
-// CModuleRef: a reference to a component of a schematic, and the index
-// paths by which one module names a component inside it (an exported
-// plug-in's header names its preset manager and its delay-compensation
-// component so). A path holds one component position per module level,
-// innermost first, so it is followed from its last entry to its first.
+// CModuleRef: the editor's handle to one component of a schematic (a plain
+// module, a module-backed primitive or an ordinary primitive). The window,
+// the editing model and the undo actions hold handles and ask them rather
+// than the component: every operation is safe on an empty handle and, where
+// it concerns module state, on a component that is not a module; it then
+// answers the neutral value (false, 0, an empty text, a zero rectangle, an
+// empty handle) and changes nothing.
 //
-// An entry at or past a module's component count names a member of its
-// active hidden port sets (CInstCustom::GetPortSetMember).
+// A handle is a value: a borrowed component pointer and a flash flag that
+// the selection sets on its first handle while it flashes. Two handles are
+// equal when they name the same component, whatever their flags.
+//
+// It also follows the index paths by which one module names a component
+// inside it (an exported plug-in's header names its preset manager and its
+// delay-compensation component so). A path holds one component position per
+// module level, innermost first, so it is followed from its last entry to
+// its first. An entry at or past a module's component count names a member
+// of its active hidden port sets (CInstCustom::GetPortSetMember).
+//
+// Threads: the GUI thread, except ResolvePath, which the plug-in's loader
+// also runs before the editor exists.
 
+#include "model/InstTypes.h"
+#include "platform/CString.h"
+
+#include <cstdint>
 #include <vector>
 
 class CInst;
+class CInstCustom;
 
 class CModuleRef {
 public:
+    // The zoom a handle answers when it names no module.
+    static constexpr float kDefaultZoom = 8.0f;
+
     CModuleRef() = default;
     explicit CModuleRef(CInst* component) : m_component(component) {}
 
@@ -25,10 +46,72 @@ public:
     // property modules to be made on the way; paths here never pass one.
     bool ResolvePath(const CModuleRef& start, const std::vector<int>& path, bool create);
 
+    // ---- Identity --------------------------------------------------------------------
     CInst* GetComponent() const { return m_component; }
+    bool IsEmpty() const { return m_component == nullptr; }
+    bool operator==(const CModuleRef& other) const { return m_component == other.m_component; }
+    bool GetFlash() const { return m_flash != 0; }
+    void SetFlash(bool on) { m_flash = on ? 1 : 0; }
+    // Position order: the smaller left edge of the grid rectangles first,
+    // then the smaller top edge; equal places are not before each other.
+    bool IsBefore(const CModuleRef& other) const;
+    // The module that holds the component; empty for the root and for an
+    // empty handle.
+    CModuleRef GetParent() const;
     // The referenced component's type id, 0 without one.
     short GetTypeId() const;
+    bool IsModule() const;
+    // Null unless the handle names a module.
+    CInstCustom* GetModule() const;
+
+    // ---- Texts -----------------------------------------------------------------------
+    CString GetLabel() const;
+    CString GetDescription() const;
+
+    // ---- Geometry (grid units; view units are pixels at a zoom) ----------------------
+    // The component's rectangle at zoom 1, each value rounded to a whole unit.
+    RectF GetGridRect() const;
+    RectF GetViewRect(float zoom) const;
+    // The module's zoom and scroll offset (schematic pixels); 8 and (0, 0)
+    // for anything else.
+    float GetZoom() const;
+    void SetZoom(float zoom);
+    PointF GetViewOffset() const;
+    void SetViewOffset(const PointF& offset);
+    // New size = rounded grid size + round(delta), each at least 2.
+    void ResizeBy(float dx, float dy);
+    void ResizeTo(int width, int height);
+    void MoveBy(int dx, int dy, int flags);
+
+    // ---- Module queries and commands -------------------------------------------------
+    bool HasGuiComponent() const;
+    bool HasFrontPanelGuis() const;
+    bool HasPropertiesGui() const;
+    bool IsShowingProperties() const;
+    bool IsStreamOnlyModule() const;
+    void ShowFrontPanel() const;
+    void ShowProperties() const;
+
+    // ---- Hit zones (points in schematic pixels at the zoom) -------------------------
+    // In the editor, the 2 x zoom square of a module with a properties panel
+    // that ends a zoom before its bottom-right corner.
+    bool HitTestPropertiesButton(const PointF& point, float zoom) const;
+    // The zoom + 1 square that starts a zoom up and left of the bottom-right
+    // corner of a component that can be resized.
+    bool HitTestResizeHandle(const PointF& point, float zoom) const;
+
+    // ---- Forwarders to the component -------------------------------------------------
+    bool IsScripted() const;
+    bool CanResize() const;
+    bool IsProperty() const;
+    bool IsPropertyOpen() const;
+    bool IsEditBase() const;
+    bool WantsSchematicClicks() const;
+    bool HasError() const;
+    void ApplyEdit() const;
+    void ToggleProperties() const;
 
 private:
-    CInst* m_component = nullptr; // borrowed
+    CInst* m_component = nullptr; // borrowed: the component model owns it
+    std::uint8_t m_flash = 0;
 };

@@ -32,6 +32,8 @@ inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_KEYUP = 0x0101;
 inline constexpr UINT WM_CHAR = 0x0102;
 inline constexpr UINT WM_COMMAND = 0x0111;
+inline constexpr UINT WM_HSCROLL = 0x0114;
+inline constexpr UINT WM_VSCROLL = 0x0115;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -47,6 +49,15 @@ inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
 
 // WM_SIZE kinds.
 inline constexpr WPARAM SIZE_RESTORED = 0;
+// WM_HSCROLL and WM_VSCROLL codes (the low word of wParam; the high word
+// carries the thumb's position).
+inline constexpr int SB_LINELEFT = 0;
+inline constexpr int SB_LINERIGHT = 1;
+inline constexpr int SB_PAGELEFT = 2;
+inline constexpr int SB_PAGERIGHT = 3;
+inline constexpr int SB_THUMBPOSITION = 4;
+inline constexpr int SB_THUMBTRACK = 5;
+inline constexpr int SB_ENDSCROLL = 8;
 // WM_SETCURSOR hit code of the client area.
 inline constexpr int HTCLIENT = 1;
 
@@ -93,6 +104,8 @@ inline constexpr int VK_RIGHT = 0x27;
 inline constexpr int VK_DOWN = 0x28;
 inline constexpr int VK_INSERT = 0x2D;
 inline constexpr int VK_DELETE = 0x2E;
+inline constexpr int VK_ADD = 0x6B;
+inline constexpr int VK_SUBTRACT = 0x6D;
 inline constexpr int VK_F1 = 0x70;
 inline constexpr int VK_LSHIFT = 0xA0;
 inline constexpr int VK_RSHIFT = 0xA1;
@@ -100,6 +113,8 @@ inline constexpr int VK_LCONTROL = 0xA2;
 inline constexpr int VK_RCONTROL = 0xA3;
 inline constexpr int VK_LMENU = 0xA4;
 inline constexpr int VK_RMENU = 0xA5;
+inline constexpr int VK_OEM_PLUS = 0xBB;
+inline constexpr int VK_OEM_MINUS = 0xBD;
 
 // ---- Parameter packing ---------------------------------------------------------------------
 constexpr WORD LOWORD(DWORD_PTR value)

@@ -231,7 +231,7 @@ TEST_F(Vst2EditorTest, TheRectangleIsThePanelAtTheZoomTruncated)
         float width, height, zoom;
         VstInt16 right, bottom;
     };
-    for (const Case c : {Case{200, 100, 2.5f, 500, 250}, Case{101, 7, 1.3f, 131, 9}}) {
+    for (const Case c : {Case{200, 100, 2.5f, 500, 250}, Case{101, 7, 1.3f, 131, 9}, Case{30, 40, 8, 240, 320}}) {
         Build(c.width, c.height, c.zoom);
         auto* editor = new CVst2Editor(&plugin, &synth, module);
         ERect* rect = nullptr;

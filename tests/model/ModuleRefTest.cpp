@@ -1,5 +1,7 @@
-// Index paths between modules: one position per level, innermost first,
-// followed from the last entry to the first.
+// The editor's handle to a component: neutral answers without a component
+// or without a module, position order and resizing; and the index paths
+// between modules: one position per level, innermost first, followed from
+// the last entry to the first.
 
 #include "ModelFixture.h"
 
@@ -49,6 +51,147 @@ TEST_F(ModuleRefTest, PathsLeadThroughModulesToTheirComponents)
         EXPECT_EQ(found.GetComponent(), row.found) << ::testing::PrintToString(row.path);
         EXPECT_EQ(found.GetTypeId(), row.found ? row.found->GetTypeId() : 0);
     }
+}
+
+// A component that records the size the handle gives it.
+class CResizeProbe : public CProbe {
+public:
+    using CProbe::CProbe;
+    void Resize(float width, float height) override { resized = {width, height}; }
+    bool CanResize() override { return true; }
+    std::pair<float, float> resized{-1, -1};
+};
+
+TEST_F(ModuleRefTest, AHandleWithoutAModuleAnswersNeutralValuesAndChangesNothing)
+{
+    CProbe* probe = AddProbe(3, 4);
+    probe->SetLabel("Gain");
+    for (const CModuleRef& handle : {CModuleRef(), CModuleRef(nullptr), CModuleRef(probe)}) {
+        SCOPED_TRACE(handle.IsEmpty() ? "empty handle" : "probe");
+        const bool empty = handle.IsEmpty();
+        EXPECT_FALSE(handle.IsModule());
+        EXPECT_EQ(handle.GetModule(), nullptr);
+        EXPECT_EQ(handle.GetZoom(), 8.0f);
+        EXPECT_EQ(handle.GetViewOffset().X, 0.0f);
+        EXPECT_EQ(handle.GetViewOffset().Y, 0.0f);
+        EXPECT_FALSE(handle.HasGuiComponent());
+        EXPECT_FALSE(handle.HasFrontPanelGuis());
+        EXPECT_FALSE(handle.HasPropertiesGui());
+        EXPECT_FALSE(handle.IsShowingProperties());
+        EXPECT_FALSE(handle.IsStreamOnlyModule());
+        EXPECT_FALSE(handle.IsScripted());
+        EXPECT_FALSE(handle.CanResize());
+        EXPECT_FALSE(handle.IsProperty());
+        EXPECT_FALSE(handle.IsPropertyOpen());
+        EXPECT_FALSE(handle.IsEditBase());
+        EXPECT_FALSE(handle.WantsSchematicClicks());
+        EXPECT_FALSE(handle.HasError());
+        EXPECT_FALSE(handle.GetFlash());
+        if (empty) {
+            EXPECT_EQ(handle.GetTypeId(), 0);
+            EXPECT_TRUE(handle.GetLabel().IsEmpty());
+            EXPECT_TRUE(handle.GetDescription().IsEmpty());
+            EXPECT_TRUE(handle.GetParent().IsEmpty());
+            const RectF r = handle.GetGridRect();
+            EXPECT_EQ(r.X + r.Y + r.Width + r.Height, 0.0f);
+            const RectF v = handle.GetViewRect(8);
+            EXPECT_EQ(v.X + v.Y + v.Width + v.Height, 0.0f);
+        } else {
+            EXPECT_EQ(handle.GetLabel(), CString("Gain"));
+            EXPECT_EQ(handle.GetParent().GetComponent(), root.get());
+        }
+        // The changes do nothing (and do not crash).
+        CModuleRef copy = handle;
+        copy.SetZoom(3);
+        copy.SetViewOffset(PointF(5, 5));
+        copy.ResizeTo(4, 4);
+        copy.ResizeBy(1, 1);
+        copy.MoveBy(0, 0, 0);
+        copy.ShowFrontPanel();
+        copy.ShowProperties();
+        copy.ApplyEdit();
+        copy.ToggleProperties();
+        EXPECT_EQ(copy.GetZoom(), 8.0f);
+    }
+    EXPECT_TRUE(CModuleRef(root.get()).GetParent().IsEmpty()) << "the root has no parent";
+}
+
+TEST_F(ModuleRefTest, AModulesZoomIsAtLeastOneAndEqualityIgnoresTheFlash)
+{
+    CModuleRef module(Module(root.get()));
+    const struct {
+        float set;
+        float stored;
+    } cases[] = {{0.5f, 1.0f}, {-3.0f, 1.0f}, {2.5f, 2.5f}, {12.0f, 12.0f}};
+    for (const auto& row : cases) {
+        module.SetZoom(row.set);
+        EXPECT_EQ(module.GetZoom(), row.stored) << row.set;
+    }
+    CModuleRef flashed = module;
+    flashed.SetFlash(true);
+    EXPECT_TRUE(flashed == module);
+    EXPECT_FALSE(flashed == CModuleRef());
+}
+
+TEST_F(ModuleRefTest, PositionOrderComparesLeftEdgesThenTopEdges)
+{
+    CModuleRef a(AddProbe(10, 20)), b(AddProbe(10, 20)), c(AddProbe(10, 21)), d(AddProbe(9, 40));
+    EXPECT_FALSE(a.IsBefore(b)) << "equal places are not before each other";
+    EXPECT_FALSE(b.IsBefore(a));
+    EXPECT_TRUE(a.IsBefore(c));
+    EXPECT_FALSE(c.IsBefore(a));
+    EXPECT_TRUE(d.IsBefore(a)) << "a smaller left edge wins over a larger top edge";
+}
+
+TEST_F(ModuleRefTest, ResizingKeepsEachSideAtLeastTwoGridUnits)
+{
+    auto* probe = static_cast<CResizeProbe*>(
+        root->GetContents().AddComponent(std::make_unique<CResizeProbe>(kProbeType, &engine, root.get(), 0, 0)));
+    CModuleRef handle(probe);
+    const RectF grid = handle.GetGridRect();
+    const struct {
+        float dx, dy;
+        float width, height;
+    } cases[] = {
+        {-10, -10, 2, 2},
+        {0, 0, std::max(grid.Width, 2.0f), std::max(grid.Height, 2.0f)},
+        {2.5f, -0.5f, grid.Width + 3, std::max(grid.Height - 1, 2.0f)}, // halves away from zero
+        {40, 1.4f, grid.Width + 40, grid.Height + 1},
+    };
+    for (const auto& row : cases) {
+        handle.ResizeBy(row.dx, row.dy);
+        EXPECT_EQ(probe->resized.first, row.width) << row.dx;
+        EXPECT_EQ(probe->resized.second, row.height) << row.dy;
+    }
+    handle.ResizeTo(1, 7);
+    EXPECT_EQ(probe->resized, std::make_pair(2.0f, 7.0f));
+}
+
+TEST_F(ModuleRefTest, TheResizeHandleAndThePropertiesButtonAreSquaresAtTheBottomRightCorner)
+{
+    auto* probe = static_cast<CResizeProbe*>(
+        root->GetContents().AddComponent(std::make_unique<CResizeProbe>(kProbeType, &engine, root.get(), 10, 20)));
+    CModuleRef handle(probe);
+    const RectF r = handle.GetViewRect(8);
+    const float right = r.X + r.Width, bottom = r.Y + r.Height;
+    // Zoom 8: the handle spans [right - 8, right + 1) x [bottom - 8, bottom + 1).
+    const struct {
+        float dx, dy; // from the bottom-right corner
+        bool hit;
+    } cases[] = {
+        {-8, -8, true}, {0, 0, true},        {0.99f, 0.99f, true}, {1, 0, false},
+        {0, 1, false},  {-8.01f, -4, false}, {-4, -8.01f, false},  {-1, -1, true},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(handle.HitTestResizeHandle(PointF(right + row.dx, bottom + row.dy), 8), row.hit)
+            << row.dx << "," << row.dy;
+    EXPECT_FALSE(CModuleRef(AddProbe()).HitTestResizeHandle(PointF(right, bottom), 8)) << "not resizable";
+    EXPECT_FALSE(CModuleRef().HitTestResizeHandle(PointF(0, 0), 8));
+    // Without a properties panel there is no button.
+    CModuleRef module(Module(root.get()));
+    const RectF m = module.GetViewRect(8);
+    EXPECT_FALSE(module.HitTestPropertiesButton(PointF(m.X + m.Width - 20, m.Y + m.Height - 4), 8));
+    EXPECT_FALSE(handle.HitTestPropertiesButton(PointF(right - 20, bottom - 4), 8));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// qmdraw SCHEMATIC OUT.png [--zoom Z] [--module LABEL] [--margin M]:
+// qmdraw SCHEMATIC OUT.png [--zoom Z] [--module LABEL] [--margin M]
+//        [--window WIDTHxHEIGHT --offset X,Y]:
 // draws the module of a module file (what qmexample writes and qmexport
 // takes: a 32-bit length of what follows the version, the 16-bit file
 // version, the module's type id and its record) or the schematic module of
@@ -7,7 +8,11 @@
 // PNG image just large enough for its components, links and labels.
 //
 // Zoom: pixels per grid unit (default 8). Margin: grid units around the
-// drawing (default 2).
+// drawing (default 2). With --window the picture is what an editor window
+// of that size shows when its top-left corner is at schematic pixel X,Y
+// (default 0,0): the schematic area of 1024 x 1024 grid units on its
+// background, its grid with every fifth line darker, the translucent band
+// around the area, and the module's inside over them.
 
 #include "drawing/DrawImages.h"
 #include "drawing/DrawingScopes.h"
@@ -38,12 +43,19 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: qmdraw SCHEMATIC OUT.png [--zoom Z] [--module LABEL] [--margin M]\n";
+constexpr const char* kUsage =
+    "usage: qmdraw SCHEMATIC OUT.png [--zoom Z] [--module LABEL] [--margin M] [--window WIDTHxHEIGHT --offset X,Y]\n";
 // The module file versions this system reads.
 constexpr WORD kOldestVersion = 78;
 constexpr WORD kNewestVersion = 160;
 constexpr int kLargestSide = 16384; // pixels
 constexpr Gdiplus::ARGB kBackground = 0xFFD8D8D8;
+// The editor's view of a module.
+constexpr Gdiplus::ARGB kAreaBackground = 0xFFD7D7D7;
+constexpr Gdiplus::ARGB kGridLine = 0xFFCDCDCD;
+constexpr Gdiplus::ARGB kFifthGridLine = 0xFFC0C0C0;
+constexpr Gdiplus::ARGB kAreaBand = 0x32A4A4A4;
+constexpr int kAreaSide = 1024; // grid units
 
 struct Options {
     std::string schematic;
@@ -51,7 +63,28 @@ struct Options {
     float zoom = 8.0f;
     float margin = 2.0f;
     std::optional<std::string> module;
+    std::optional<std::pair<int, int>> window;
+    PointF offset;
 };
+
+std::pair<int, int> ParseSize(const std::string& text)
+{
+    int w = 0, h = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &end) != 2 || w < 1 || h < 1 || w > kLargestSide
+        || h > kLargestSide)
+        throw CUsageError("--window takes WIDTHxHEIGHT in pixels, each 1 to 16384");
+    return {w, h};
+}
+
+PointF ParseOffset(const std::string& text)
+{
+    float x = 0, y = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%f,%f%c", &x, &y, &end) != 2)
+        throw CUsageError("--offset takes X,Y in schematic pixels");
+    return PointF(x, y);
+}
 
 Options Parse(const std::vector<std::string>& arguments)
 {
@@ -64,6 +97,10 @@ Options Parse(const std::vector<std::string>& arguments)
             options.margin = ParsePositiveNumber("--margin", *margin);
         } else if (const auto module = args.Value("--module")) {
             options.module = *module;
+        } else if (const auto window = args.Value("--window")) {
+            options.window = ParseSize(*window);
+        } else if (const auto offset = args.Value("--offset")) {
+            options.offset = ParseOffset(*offset);
         } else {
             args.OperandInto({&options.schematic, &options.image});
         }
@@ -123,6 +160,39 @@ RectF Extent(CInstCustom& module)
     return any ? extent : RectF(0, 0, 8, 8);
 }
 
+// The editor's view behind the module: the window pixel of schematic point
+// p is p - offset; grid lines lie on every multiple of the zoom inside the
+// area but on its own left and top edges, those of every fifth grid unit
+// darker.
+void DrawEditorBackground(Gdiplus::Graphics& g, int width, int height, float z, const PointF& offset)
+{
+    const float side = kAreaSide * z;
+    const RectF area(-offset.X, -offset.Y, side, side);
+    Gdiplus::SolidBrush areaFill{Gdiplus::Color(kAreaBackground)};
+    g.FillRectangle(&areaFill, area);
+    Gdiplus::Pen line(Gdiplus::Color(kGridLine), 1.0f);
+    Gdiplus::Pen fifth(Gdiplus::Color(kFifthGridLine), 1.0f);
+    RectF visible;
+    if (RectF::Intersect(visible, area, RectF(0, 0, static_cast<float>(width), static_cast<float>(height)))) {
+        const CClipRectScope clip(&g, visible);
+        // All columns first, then the rows over them.
+        for (int k = 1; k <= kAreaSide; ++k)
+            if (const float x = k * z - offset.X; x >= -2 && x <= width + 2)
+                g.DrawLine(k % 5 == 0 ? &fifth : &line, x, visible.Y - 2, x, visible.Y + visible.Height + 2);
+        for (int k = 1; k <= kAreaSide; ++k)
+            if (const float y = k * z - offset.Y; y >= -2 && y <= height + 2)
+                g.DrawLine(k % 5 == 0 ? &fifth : &line, visible.X - 2, y, visible.X + visible.Width + 2, y);
+    }
+    // The band just outside the area: above and below it across the
+    // corners, left and right of it along its sides.
+    const float band = z * 1.5f + 4;
+    Gdiplus::SolidBrush bandFill{Gdiplus::Color(kAreaBand)};
+    g.FillRectangle(&bandFill, RectF(area.X - band, area.Y - band, side + 2 * band, band));
+    g.FillRectangle(&bandFill, RectF(area.X - band, area.Y + side, side + 2 * band, band));
+    g.FillRectangle(&bandFill, RectF(area.X - band, area.Y, band, side));
+    g.FillRectangle(&bandFill, RectF(area.X + side, area.Y, band, side));
+}
+
 bool SavePng(Gdiplus::Bitmap& bitmap, const std::string& path)
 {
     CLSID png;
@@ -179,6 +249,20 @@ int Draw(const std::vector<std::string>& arguments)
     }
 
     const float z = options.zoom;
+    if (options.window) {
+        const auto [width, height] = *options.window;
+        Gdiplus::Bitmap image(width, height, Gdiplus::PixelFormat32bppPARGB);
+        Gdiplus::Graphics g(&image);
+        g.Clear(kBackground);
+        DrawEditorBackground(g, width, height, z, options.offset);
+        {
+            const CGraphicsQualityScope quality(&g, false);
+            module->DrawContentsAt(g, z, options.offset.X, options.offset.Y, {}, {}, true, 0, false, false, false);
+        }
+        if (!SavePng(image, options.image))
+            throw CToolError("cannot write " + options.image);
+        return 0;
+    }
     RectF extent = Extent(*module);
     extent.Inflate(options.margin, options.margin);
     const double width = std::ceil(extent.Width * z), height = std::ceil(extent.Height * z);

@@ -1,0 +1,117 @@
+// The editor's window painting a module of 1,000 components and 1,500
+// links at zoom 8 into a 1280 x 800 client area: a whole frame through the
+// window's two back buffers (static layer, overlay, copy), and a pointer
+// move over empty space, which repaints nothing. Baseline: the module's
+// contents drawn straight into a bitmap of the same size (what qmdraw does),
+// without the window's background, grid and buffers.
+
+#include "drawing/DrawingScopes.h"
+#include "editor/SchematicWnd.h"
+#include "engine/Synth.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
+#include "model/ConnectorTypeId.h"
+#include "model/InstCustom.h"
+#include "model/Link.h"
+#include "model/ModuleContents.h"
+#include "model/RunMode.h"
+#include "platform/GuiThread.h"
+#include "platform/NativeWindows.h"
+#include "platform/WindowMessages.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kComponents = 1000;
+constexpr int kLinks = 1500;
+constexpr int kColumns = 40;
+constexpr int kWidth = 1280;
+constexpr int kHeight = 800;
+
+// Two inputs and two outputs, no symbol: the plain box every component draws.
+class CBenchPart : public CInst {
+public:
+    CBenchPart(CInstCustom* parent, int x, int y) : CInst(967, nullptr, parent, x, y)
+    {
+        for (int i = 0; i < 2; ++i) {
+            AddInput(std::make_unique<CConnectorIn>(this, i, 0, 0))->SetType(ctFloat);
+            AddOutput(std::make_unique<CConnectorOut>(this, i, 0, 0))->SetType(ctFloat);
+        }
+    }
+};
+
+struct BigSchematic {
+    BigSchematic()
+    {
+        SetRunMode(0);
+        StopGuiThread();
+        qm::DisableNativeWindows();
+        CInstCustom* root = synth.GetRootModule();
+        root->SetZoom(8);
+        for (int i = 0; i < kComponents; ++i)
+            parts[i] = root->GetContents().AddComponent(
+                std::make_unique<CBenchPart>(root, 2 + 6 * (i % kColumns), 2 + 5 * (i / kColumns)));
+        // Each part feeds its right neighbour, and every second one the part below it.
+        for (int n = 0, i = 0; n < kLinks; ++i) {
+            CInst* from = parts[i % kComponents];
+            CInst* to = parts[(i + (n % 2 ? kColumns : 1)) % kComponents];
+            if (root->CreateLink(from, to, n % 2, n % 2))
+                ++n;
+        }
+        synth.FocusModule(root);
+        window.AttachSynth(&synth);
+        window.CreateWindowUnder(nullptr, kWidth, kHeight);
+    }
+    ~BigSchematic()
+    {
+        window.DestroyWindow();
+        synth.SetClosing(true);
+    }
+
+    CSynth synth;
+    CInst* parts[kComponents] = {};
+    CSchematicWnd window;
+};
+
+BigSchematic& Schematic()
+{
+    static BigSchematic schematic;
+    return schematic;
+}
+
+void BM_EditorWholeFrame(benchmark::State& state)
+{
+    BigSchematic& s = Schematic();
+    for (auto _ : state)
+        s.window.RedrawSchematic();
+}
+BENCHMARK(BM_EditorWholeFrame)->Unit(benchmark::kMillisecond);
+
+void BM_EditorPointerMoveOverEmptySpace(benchmark::State& state)
+{
+    BigSchematic& s = Schematic();
+    // Between the first column's parts, alternating so that each is a new point.
+    int x = 1;
+    for (auto _ : state) {
+        x = 3 - x;
+        SendMessage(s.window.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, 3));
+    }
+}
+BENCHMARK(BM_EditorPointerMoveOverEmptySpace)->Unit(benchmark::kMicrosecond);
+
+void BM_EditorFrameBaseline(benchmark::State& state)
+{
+    BigSchematic& s = Schematic();
+    Gdiplus::Bitmap image(kWidth, kHeight, Gdiplus::PixelFormat32bppPARGB);
+    Gdiplus::Graphics g(&image);
+    for (auto _ : state) {
+        const CGraphicsQualityScope quality(&g, false);
+        s.synth.GetRootModule()->DrawContentsAt(g, 8, 0, 0, {}, {}, true, 0, false, false, false);
+    }
+}
+BENCHMARK(BM_EditorFrameBaseline)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,222 @@
+// What the editing model paints for the shown module: the static layer
+// (background, schematic area, grid, frame, the unselected components and
+// their links) and the overlay (the selected components with their
+// highlight, the dashed frame around several and the command bar).
+
+#include "editor/SchematicModifier.h"
+
+#include "drawing/DrawPaths.h"
+#include "drawing/DrawingScopes.h"
+#include "engine/Synth.h"
+#include "model/InstCustom.h"
+#include "model/ModelPreferences.h"
+#include "model/RunMode.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Gdiplus;
+
+namespace {
+
+constexpr ARGB kWindowBackground = 0xFFD8D8D8;
+constexpr ARGB kAreaBackground = 0xFFD7D7D7;
+constexpr ARGB kGridLine = 0xFFCDCDCD;
+constexpr ARGB kFifthGridLine = 0xFFC0C0C0;
+constexpr ARGB kFrame = 0x32A4A4A4;
+constexpr ARGB kSelectionFill = 0x964078FF;
+constexpr ARGB kSelectionOutline = 0xFFFFFFFF;
+constexpr ARGB kFlashFill = 0x46FFFFFF;
+constexpr ARGB kFlashOutline = 0xC84078FF;
+constexpr ARGB kDashedFrame = 0x64FFFFFF;
+constexpr ARGB kCommandBarFill = 0xAAFFFFFF;
+constexpr ARGB kCommandIcon = 0xFF404040;
+
+} // namespace
+
+void CSchematicModifier::DrawGrid(Graphics& g, const RectF& rect) const
+{
+    const float e = GetZoom();
+    if (e <= 0)
+        return;
+    const PointF offset = GetViewOffset();
+    const float left = rect.X - 2, top = rect.Y - 2;
+    const float right = rect.X + rect.Width + 2, bottom = rect.Y + rect.Height + 2;
+    Pen line(Color(kGridLine), 1.0f);
+    Pen fifth(Color(kFifthGridLine), 1.0f);
+    // Every fifth line counted from the schematic's origin is darker.
+    const auto darker = [e](float schematic) { return static_cast<long>(std::trunc(schematic / e + 0.1f)) % 5 == 0; };
+    for (float h = (std::trunc((offset.X + left) / e) + 1) * e - offset.X; h <= right; h += e)
+        g.DrawLine(darker(offset.X + h) ? &fifth : &line, h, top, h, bottom);
+    for (float v = (std::trunc((offset.Y + top) / e) + 1) * e - offset.Y; v <= bottom; v += e)
+        g.DrawLine(darker(offset.Y + v) ? &fifth : &line, left, v, right, v);
+}
+
+void CSchematicModifier::FillArea(Graphics& g, const RectF& rect) const
+{
+    // The part of rect that lies inside the schematic area.
+    const PointF offset = GetViewOffset();
+    const float limit = kGridLimit * GetZoom();
+    const float left = std::clamp(rect.X + offset.X, 0.0f, limit) - offset.X;
+    const float top = std::clamp(rect.Y + offset.Y, 0.0f, limit) - offset.Y;
+    const float right = std::clamp(rect.X + rect.Width + offset.X, 0.0f, limit) - offset.X;
+    const float bottom = std::clamp(rect.Y + rect.Height + offset.Y, 0.0f, limit) - offset.Y;
+    if (right <= left || bottom <= top)
+        return;
+    const RectF inside(left, top, right - left, bottom - top);
+    SolidBrush area{Color(kAreaBackground)};
+    g.FillRectangle(&area, inside);
+    CClipRectScope clip(&g, inside);
+    DrawGrid(g, inside);
+}
+
+void CSchematicModifier::DrawFrame(Graphics& g, const PointF& offset) const
+{
+    // A translucent band of width f just outside the schematic area.
+    const float zoom = GetZoom();
+    const float f = zoom * 1.5f + 4;
+    const float limit = kGridLimit * zoom;
+    const float x0 = -f - offset.X, y0 = -f - offset.Y;
+    SolidBrush frame{Color(kFrame)};
+    g.FillRectangle(&frame, RectF(x0, y0, limit + 2 * f, f));
+    g.FillRectangle(&frame, RectF(x0, limit - offset.Y, limit + 2 * f, f));
+    g.FillRectangle(&frame, RectF(x0, -offset.Y, f, limit));
+    g.FillRectangle(&frame, RectF(limit - offset.X, -offset.Y, f, limit));
+}
+
+void CSchematicModifier::DrawContents(Graphics& g, const InstList& include, const InstList& exclude, bool noLinks) const
+{
+    CInstCustom* module = GetShownModule();
+    if (!module)
+        return;
+    const PointF offset = GetViewOffset();
+    const float zoom = GetZoom();
+    CGraphicsQualityScope quality(&g, false);
+    if (GetRunMode() == 0) {
+        module->DrawContentsAt(g, zoom, offset.X, offset.Y, include, exclude, true, 0, false,
+                               GetModelPreferences().linksOnTop, noLinks);
+        return;
+    }
+    // The plug-in's panel: each component draws what the run mode shows of it.
+    g.TranslateTransform(-offset.X, -offset.Y);
+    CModuleContents& contents = module->GetContents();
+    for (int i = 0; i < contents.GetComponentCount(); ++i) {
+        CInst* component = contents.GetComponent(i);
+        if (include.empty() || std::find(include.begin(), include.end(), component) != include.end())
+            component->Draw(g, zoom, 0);
+    }
+    g.TranslateTransform(offset.X, offset.Y);
+}
+
+void CSchematicModifier::DrawStaticLayer(Graphics& g, const RectF& rect) const
+{
+    SolidBrush background{Color(kWindowBackground)};
+    g.FillRectangle(&background, rect);
+    FillArea(g, rect);
+    DrawFrame(g, GetViewOffset());
+    if (m_synth)
+        DrawContents(g, {}, GetSelectedComponents(), false);
+}
+
+void CSchematicModifier::RedrawComponentArea(Graphics& g, const RectF& rect, CInst* component) const
+{
+    FillArea(g, rect);
+    if (!m_synth || !component || IsSelected(CModuleRef(component)))
+        return;
+    CClipRectScope clip(&g, rect);
+    DrawContents(g, {component}, {}, true);
+}
+
+RectF CSchematicModifier::GetSelectionExtent() const
+{
+    if (m_selection.empty())
+        return RectF();
+    const float z = GetZoom();
+    RectF e = GetSelectionBounds(true, true);
+    const RectF e2 = GetSelectionBounds(true, false);
+    // Room for the command bar under the selection.
+    const float n = static_cast<float>(GetCommands().size());
+    const float left = std::min(e.X, e2.X);
+    const float right = std::max(e.X + e.Width, e2.X + (2 * n + 2.5f) * z);
+    const float bottom = std::max(e.Y + e.Height, e2.Y + e2.Height + 2 * z + 3);
+    e = RectF(left, e.Y, right - left, bottom - e.Y);
+    e = SchematicToView(e);
+    return RectF(e.X - z / 4, e.Y - z / 4, e.Width + z, e.Height + 0.75f * z);
+}
+
+void CSchematicModifier::DrawOverlay(Graphics& g, const RectF& rect, bool drawSelection) const
+{
+    if (!m_synth || m_selection.empty())
+        return;
+    RectF extent = GetSelectionExtent();
+    if (!extent.IntersectsWith(rect))
+        return;
+    const float z = GetZoom();
+    const InstList selected = GetSelectedComponents();
+    const bool flashing = m_selection.size() == 1 && m_selection.front().GetFlash();
+    SolidBrush fill{Color(flashing ? kFlashFill : kSelectionFill)};
+    Pen outline(Color(flashing ? kFlashOutline : kSelectionOutline), z * 0.25f);
+    const bool single = m_selection.size() == 1;
+    CClipRectScope clip(&g, rect);
+    // The selected components with their links, the highlight over them,
+    // then the components again on top of it without links.
+    DrawContents(g, selected, {}, false);
+    {
+        CGraphicsQualityScope quality(&g, true);
+        for (const CModuleRef& handle : m_selection) {
+            const RectF r = SchematicToView(handle.GetViewRect(z));
+            // The command bar joins a single selection at its bottom-left corner.
+            if (single && drawSelection)
+                FillRoundRectSquareCorner(&g, &fill, r, 2 * z);
+            else
+                FillRoundRect(&g, &fill, r, 2 * z);
+        }
+    }
+    DrawContents(g, selected, {}, true);
+    CGraphicsQualityScope quality(&g, true);
+    for (const CModuleRef& handle : m_selection) {
+        const RectF r = SchematicToView(handle.GetViewRect(z));
+        if (single && drawSelection)
+            DrawRoundRectSquareCorner(&g, &outline, r, 2 * z);
+        else
+            DrawRoundRect(&g, &outline, r, 2 * z);
+    }
+    if (!drawSelection || m_clearingSelection)
+        return;
+    const RectF bounds = SchematicToView(GetSelectionBounds(true, false));
+    if (!single) {
+        Pen dashed(Color(kDashedFrame), z * 0.25f);
+        dashed.SetDashStyle(DashStyleDash);
+        DrawRoundRectSquareCorner(&g, &dashed, bounds, 2 * z);
+    }
+    DrawCommandBar(g, bounds);
+}
+
+void CSchematicModifier::DrawCommandBar(Graphics& g, const RectF& bounds) const
+{
+    const std::vector<int> commands = GetCommands();
+    const float z = GetZoom();
+    const float n = static_cast<float>(commands.size());
+    const float width = (2 * n + 1.5f) * z, height = 2 * z + 2;
+    const float top = bounds.Y + bounds.Height;
+    const RectF bar(bounds.X, top, width, height);
+    SolidBrush fill{Color(kCommandBarFill)};
+    Pen outline(Color(kSelectionOutline), z * 0.25f);
+    // Square at the top, where the bar hangs from the selection.
+    GraphicsPath path;
+    const float d = 2 * z;
+    path.AddLine(bar.X, bar.Y, bar.X + bar.Width, bar.Y);
+    path.AddArc(bar.X + bar.Width - d, bar.Y + bar.Height - d, d, d, 0, 90);
+    path.AddArc(bar.X, bar.Y + bar.Height - d, d, d, 90, 90);
+    path.CloseFigure();
+    g.DrawPath(&outline, &path);
+    g.FillPath(&fill, &path);
+    Pen icon(Color(kCommandIcon), z * 0.2f);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        // A plain mark per command: the bar's layout, not the pictures, is what the window hit-tests.
+        const float x = bounds.X + 0.5f * z + static_cast<float>(i) * 2 * z, y = top + 1;
+        const float q = z / 2;
+        g.DrawLine(&icon, x + q, y + q, x + 2 * z - q, y + 2 * z - q);
+        g.DrawLine(&icon, x + q, y + 2 * z - q, x + 2 * z - q, y + q);
+    }
+}

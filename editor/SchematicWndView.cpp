@@ -1,0 +1,237 @@
+// The schematic window's view: zoom and scroll by wheel, scroll bar and
+// keys, entering and leaving modules, the editor's selecting press, and the
+// timers by which link proposals blink before they are linked.
+
+#include "editor/SchematicWnd.h"
+
+#include "engine/Preferences.h"
+#include "engine/Synth.h"
+#include "model/InstCustom.h"
+#include "model/RunMode.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Gdiplus;
+
+namespace {
+
+constexpr UINT kFirstBlinkMs = 100;
+constexpr UINT kBlinkMs = 50;
+constexpr UINT kCommitMs = 50;
+
+} // namespace
+
+// ---- Zoom and scroll ---------------------------------------------------------------------
+
+bool CSchematicWnd::WheelView(UINT flags, float steps, CPoint point)
+{
+    if (GetRunMode() != 0 || !(m_editing || m_navigation) || !m_model.GetSynth())
+        return false;
+    if (flags & MK_CONTROL) {
+        const float z = m_model.GetZoom();
+        float next = steps > 0 ? std::ceil(z * 1.2f) : std::floor(z / 1.2f);
+        next = std::max(std::min(next, kWheelZoomLimit), 1.0f);
+        if (next == z)
+            return true;
+        // The grid point under the cursor comes to the window's centre.
+        RECT client;
+        GetClientRect(&client);
+        const PointF o = m_model.GetViewOffset();
+        const float cx = static_cast<float>(client.right) / 2, cy = static_cast<float>(client.bottom) / 2;
+        const PointF offset(std::max(std::round((o.X + point.x) * next / z) - cx, 0.0f),
+                            std::max(std::round((o.Y + point.y) * next / z) - cy, 0.0f));
+        m_model.ZoomAt(offset, next);
+    } else {
+        const float d = steps * 2 * -1;
+        const PointF grid = (flags & MK_SHIFT) ? PointF(d, 0) : PointF(0, d);
+        m_model.ScrollTo(m_model.GetViewOffset(), grid);
+    }
+    RedrawSchematic();
+    return true;
+}
+
+void CSchematicWnd::OnHScroll(int code, int position)
+{
+    if (!(m_editing || m_navigation))
+        return;
+    RECT client;
+    GetClientRect(&client);
+    const float z = m_model.GetZoom();
+    const float page = static_cast<float>(client.right) / z;
+    float step = 0;
+    switch (code) {
+    case SB_LINELEFT: step = -1; break;
+    case SB_LINERIGHT: step = 1; break;
+    case SB_PAGELEFT: step = -page; break;
+    case SB_PAGERIGHT: step = page; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: step = (static_cast<float>(position) - m_model.GetViewOffset().X) / z; break;
+    default: break;
+    }
+    m_model.ScrollTo(m_model.GetViewOffset(), PointF(step, 0));
+    RedrawSchematic();
+}
+
+void CSchematicWnd::ApplyZoomChange(float oldZoom, float newZoom)
+{
+    RECT client{};
+    GetClientRect(&client);
+    const float cx = static_cast<float>(client.right) / 2, cy = static_cast<float>(client.bottom) / 2;
+    const PointF o = m_model.GetViewOffset();
+    const PointF centre(o.X + cx, o.Y + cy);
+    PointF shift(centre.X / oldZoom * newZoom - centre.X, centre.Y / oldZoom * newZoom - centre.Y);
+    if (!m_model.GetSelection().empty()) {
+        const RectF box = m_model.GetSelectionBounds(false, false);
+        shift = PointF(box.X + box.Width * 0.5f - centre.X, box.Y + box.Height * 0.5f - centre.Y);
+    }
+    PointF next(o.X + shift.X, o.Y + shift.Y);
+    // An area narrower than the window stays at its left (top) edge.
+    const int area = static_cast<int>(CSchematicModifier::kGridLimit * newZoom + 0.5f);
+    if (area < client.right)
+        next.X = 0;
+    if (area < client.bottom)
+        next.Y = 0;
+    m_model.SetViewOffset(PointF(std::max(next.X, 0.0f), std::max(next.Y, 0.0f)));
+    RedrawSchematic();
+}
+
+void CSchematicWnd::ZoomStep(int step)
+{
+    if (!(m_editing || m_navigation))
+        return;
+    m_model.SetZoom(m_model.GetZoom() + static_cast<float>(step));
+    RedrawSchematic();
+}
+
+void CSchematicWnd::ResetView()
+{
+    m_model.ResetZoom();
+    RedrawSchematic();
+}
+
+// ---- Navigation ----------------------------------------------------------------------------
+
+bool CSchematicWnd::LeaveModule()
+{
+    if (!m_model.GoToParent())
+        return false;
+    RedrawSchematic();
+    return true;
+}
+
+bool CSchematicWnd::EnterSelectedModule()
+{
+    const std::vector<CModuleRef>& selection = m_model.GetSelection();
+    if (!m_navigation || selection.size() != 1 || !m_model.EnterModule(selection.front()))
+        return false;
+    RedrawSchematic();
+    return true;
+}
+
+void CSchematicWnd::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
+{
+    if (!(m_editing || m_navigation))
+        return;
+    const bool pageUpLeaves = CPreferences::Get().m_pgupOutOfModule == 0;
+    switch (static_cast<int>(key)) {
+    case VK_ADD:
+    case VK_OEM_PLUS: ZoomStep(1); break;
+    case VK_SUBTRACT:
+    case VK_OEM_MINUS: ZoomStep(-1); break;
+    case VK_HOME: ResetView(); break;
+    case VK_PRIOR: pageUpLeaves ? LeaveModule() : EnterSelectedModule(); break;
+    case VK_NEXT: pageUpLeaves ? EnterSelectedModule() : LeaveModule(); break;
+    case VK_ESCAPE:
+        m_model.ClearSelection();
+        RedrawSchematic();
+        break;
+    default: break;
+    }
+}
+
+void CSchematicWnd::OnMButtonDown(UINT /*flags*/, CPoint /*point*/)
+{
+    if (GetRunMode() == 0 && (m_editing || m_navigation))
+        ResetView();
+}
+
+void CSchematicWnd::PressInEditor(UINT flags, CPoint point)
+{
+    const CModuleRef hit = m_model.HitTestComponent(ToSchematic(point));
+    if (flags & MK_SHIFT) {
+        m_model.ToggleSelected(hit);
+    } else if (!m_model.IsSelected(hit)) {
+        m_model.ClearSelection();
+        m_model.SetSelected(hit, true);
+    }
+    // A press on a selected component starts moving the selection.
+    m_dragging = m_model.IsSelected(hit);
+    m_dragAnchor = point;
+    RedrawSchematic();
+}
+
+// ---- Link proposals ------------------------------------------------------------------------
+
+void CSchematicWnd::SetLinkProposals(std::vector<LinkProposal> proposals)
+{
+    m_linkProposals = std::move(proposals);
+    m_proposalBlinks = 0;
+    StartProposalTimer(kProposalDelayTimer, static_cast<UINT>(std::max(CPreferences::Get().m_completeDelay, 0)));
+}
+
+void CSchematicWnd::StartProposalTimer(UINT_PTR id, UINT periodMs)
+{
+    StopProposalTimer();
+    m_proposalTimer = SetTimer(id, periodMs, nullptr);
+}
+
+void CSchematicWnd::StopProposalTimer()
+{
+    if (m_proposalTimer)
+        KillTimer(m_proposalTimer);
+    m_proposalTimer = 0;
+}
+
+void CSchematicWnd::OnProposalTimer(UINT_PTR id)
+{
+    StopProposalTimer();
+    switch (id) {
+    case kProposalCommitTimer:
+        for (const LinkProposal& proposal : m_linkProposals)
+            if (std::find(m_acceptedProposals.begin(), m_acceptedProposals.end(), proposal)
+                == m_acceptedProposals.end())
+                m_acceptedProposals.push_back(proposal);
+        CommitAutoLinks();
+        break;
+    case kProposalBlinkTimer:
+        ++m_proposalBlinks;
+        if (!m_linkProposals.empty())
+            RedrawLinkProposals();
+        StartProposalTimer(m_proposalBlinks < kProposalBlinks ? kProposalBlinkTimer : kProposalCommitTimer,
+                           m_proposalBlinks < kProposalBlinks ? kBlinkMs : kCommitMs);
+        break;
+    default: StartProposalTimer(kProposalBlinkTimer, kFirstBlinkMs); break;
+    }
+}
+
+void CSchematicWnd::CommitAutoLinks()
+{
+    for (const LinkProposal& proposal : m_acceptedProposals) {
+        CInst* source = proposal.source.GetComponent();
+        CInst* target = proposal.target.GetComponent();
+        CInstCustom* module = proposal.source.GetParent().GetModule();
+        if (source && target && module && target->GetParent() == module)
+            module->CreateLink(source, target, proposal.sourceOutput, proposal.targetInput);
+    }
+    m_acceptedProposals.clear();
+    m_linkProposals.clear();
+    m_proposalBlinks = 0;
+    RedrawSchematic();
+}
+
+void CSchematicWnd::RedrawLinkProposals()
+{
+    ++m_proposalRedraws;
+    RedrawSchematic();
+}

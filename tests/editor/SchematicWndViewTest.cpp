@@ -1,0 +1,293 @@
+// The editor's window: what it paints for a schematic with a selection,
+// how the wheel, the scroll bar and the keys zoom and scroll, double clicks
+// that enter and leave modules, and the timers by which link proposals
+// blink before they are linked.
+
+#include "EditorFixture.h"
+
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
+#include "model/Link.h"
+#include "platform/Gdiplus.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace qmtest {
+namespace {
+
+using namespace Gdiplus;
+
+ARGB PixelAt(const Bitmap& image, int x, int y)
+{
+    Color c;
+    image.GetPixel(x, y, &c);
+    return c.GetValue();
+}
+
+// src over an opaque dst, each channel rounded.
+ARGB Over(ARGB src, ARGB dst)
+{
+    const double a = ((src >> 24) & 0xFF) / 255.0;
+    ARGB out = 0xFF000000;
+    for (int shift : {0, 8, 16}) {
+        const double s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
+        out |= static_cast<ARGB>(std::lround(s * a + d * (1 - a))) << shift;
+    }
+    return out;
+}
+
+::testing::AssertionResult Near(ARGB actual, ARGB expected)
+{
+    for (int shift : {0, 8, 16, 24})
+        if (std::abs(static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 2)
+            return ::testing::AssertionFailure() << std::hex << actual << " is not " << expected;
+    return ::testing::AssertionSuccess();
+}
+
+class SchematicWndViewTest : public EditorTest {
+protected:
+    std::unique_ptr<Bitmap> RenderWindow()
+    {
+        auto image = std::make_unique<Bitmap>(kWidth, kHeight, PixelFormat32bppARGB);
+        Graphics g(image.get());
+        window.RebuildBackBuffers();
+        window.Render(&g, nullptr);
+        return image;
+    }
+};
+
+constexpr ARGB kArea = 0xFFD7D7D7;
+constexpr ARGB kGrid = 0xFFCDCDCD;
+constexpr ARGB kFifthGrid = 0xFFC0C0C0;
+constexpr ARGB kSelectionFill = 0x964078FF;
+constexpr ARGB kCommandBarFill = 0xAAFFFFFF;
+
+TEST_F(SchematicWndViewTest, ThreeComponentsPaintOnTheGridWithTheSelectionAndItsCommandBar)
+{
+    root->SetZoom(8);
+    CInstCustom* a = AddModule(10, 10);
+    AddModule(30, 10);
+    AddModule(50, 20);
+    const auto before = RenderWindow();
+    // Grid lines every 8 pixels, every fifth darker, in a row no component
+    // covers. A one-pixel line at x lies in the column on either side of x,
+    // as the drawing layer rounds; the columns between lines show the area.
+    const int y = 8 * 40 + 3;
+    const auto line = [&](int x) {
+        const ARGB left = PixelAt(*before, x - 1, y), right = PixelAt(*before, x, y);
+        return left == kArea ? right : left;
+    };
+    for (int k = 30; k < 40; ++k) {
+        EXPECT_EQ(line(8 * k), k % 5 == 0 ? kFifthGrid : kGrid) << "line " << k;
+        EXPECT_EQ(PixelAt(*before, 8 * k + 3, y), kArea);
+    }
+
+    Model().SetSelected(CModuleRef(a), true);
+    const auto after = RenderWindow();
+    // Where the module leaves the area bare, the highlight shows over it.
+    const RectF r = CModuleRef(a).GetViewRect(8);
+    int highlighted = 0, bare = 0;
+    for (int py = static_cast<int>(r.Y) + 3; py < static_cast<int>(r.Y + r.Height) - 3; ++py)
+        for (int px = static_cast<int>(r.X) + 3; px < static_cast<int>(r.X + r.Width) - 3; ++px)
+            if (PixelAt(*before, px, py) == kArea) {
+                ++bare;
+                highlighted += Near(PixelAt(*after, px, py), Over(kSelectionFill, kArea)) ? 1 : 0;
+            }
+    EXPECT_GT(bare, 0) << "the module's box leaves some area visible";
+    EXPECT_EQ(highlighted, bare);
+
+    // The bar hangs under the selection, (2n + 1.5) x zoom wide.
+    const float n = static_cast<float>(Model().GetCommands().size());
+    const int barRight = static_cast<int>(r.X + (2 * n + 1.5f) * 8);
+    const int barY = static_cast<int>(r.Y + r.Height) + 3;
+    EXPECT_TRUE(Near(PixelAt(*after, barRight - 3, barY), Over(kCommandBarFill, PixelAt(*before, barRight - 3, barY))));
+    EXPECT_EQ(PixelAt(*after, barRight + 3, barY), PixelAt(*before, barRight + 3, barY)) << "nothing past the bar";
+}
+
+TEST_F(SchematicWndViewTest, PastTheAreasEdgeTheWindowShowsItsBackground)
+{
+    root->SetZoom(8);
+    Model().SetViewOffset(PointF(1019 * 8, 0));
+    const auto image = RenderWindow();
+    // The area ends 5 units = 40 pixels in; then the band of 1.5 z + 4 = 16 pixels.
+    EXPECT_EQ(PixelAt(*image, 20, 100), kArea);
+    EXPECT_TRUE(Near(PixelAt(*image, 48, 100), Over(0x32A4A4A4, 0xFFD8D8D8)));
+    EXPECT_EQ(PixelAt(*image, 100, 100), 0xFFD8D8D8u);
+}
+
+TEST_F(SchematicWndViewTest, CtrlWheelZoomsByAFifthAndKeepsTheGridPointUnderTheCursor)
+{
+    const struct {
+        float from;
+        short delta;
+        float to;
+    } cases[] = {{1, 120, 2}, {2, -120, 1}, {8, 120, 10}, {10, -120, 8}, {200, 120, 200}, {1, -120, 1}, {3, 240, 4}};
+    for (const auto& row : cases) {
+        root->SetZoom(row.from);
+        Model().SetViewOffset(PointF(0, 0));
+        Wheel(row.delta, CPoint(kWidth / 2, kHeight / 2), MK_CONTROL);
+        EXPECT_EQ(Model().GetZoom(), row.to) << row.from << " by " << row.delta;
+    }
+    // At the centre the view's centre stays: (0 + 400) x 10 / 8 - 400 = 100.
+    root->SetZoom(8);
+    Model().SetViewOffset(PointF(0, 0));
+    Wheel(120, CPoint(400, 200), MK_CONTROL);
+    EXPECT_EQ(Model().GetViewOffset().X, 100.0f);
+    EXPECT_EQ(Model().GetViewOffset().Y, 50.0f);
+    // At a corner the grid point under it comes to the centre:
+    // (80 + 700) x 10 / 8 - 400 = 575, (40 + 300) x 10 / 8 - 200 = 225.
+    root->SetZoom(8);
+    Model().SetViewOffset(PointF(80, 40));
+    Wheel(120, CPoint(700, 300), MK_CONTROL);
+    EXPECT_EQ(Model().GetViewOffset().X, 575.0f);
+    EXPECT_EQ(Model().GetViewOffset().Y, 225.0f);
+}
+
+TEST_F(SchematicWndViewTest, PlainWheelScrollsTwoGridUnitsPerNotch)
+{
+    root->SetZoom(8);
+    const struct {
+        short delta;
+        WPARAM keys;
+        PointF offset;
+    } cases[] = {{-120, 0, {0, 16}}, {120, 0, {0, 0}}, {-240, MK_SHIFT, {32, 0}}, {-60, 0, {0, 8}}};
+    for (const auto& row : cases) {
+        Model().SetViewOffset(PointF(0, 0));
+        Wheel(row.delta, CPoint(10, 10), row.keys);
+        EXPECT_EQ(Model().GetViewOffset().X, row.offset.X) << row.delta;
+        EXPECT_EQ(Model().GetViewOffset().Y, row.offset.Y) << row.delta;
+    }
+}
+
+TEST_F(SchematicWndViewTest, TheScrollBarStepsInGridUnitsAndStopsAt1019Units)
+{
+    root->SetZoom(8);
+    const struct {
+        int code, position;
+        float start, end;
+    } cases[] = {
+        {SB_LINERIGHT, 0, 0, 8},   {SB_LINELEFT, 0, 8, 0},        {SB_LINELEFT, 0, 0, 0},
+        {SB_PAGERIGHT, 0, 0, 800}, {SB_PAGELEFT, 0, 800, 0},      {SB_THUMBTRACK, 480, 80, 480},
+        {SB_ENDSCROLL, 0, 64, 64}, {SB_PAGERIGHT, 0, 8000, 8152},
+    };
+    for (const auto& row : cases) {
+        Model().SetViewOffset(PointF(row.start, 0));
+        SendMessage(window.GetSafeHwnd(), WM_HSCROLL, static_cast<WPARAM>(MAKELPARAM(row.code, row.position)), 0);
+        EXPECT_EQ(Model().GetViewOffset().X, row.end) << "code " << row.code << " from " << row.start;
+    }
+}
+
+TEST_F(SchematicWndViewTest, KeysZoomResetAndMoveBetweenModules)
+{
+    CInstCustom* inner = AddModule(10, 10);
+    root->SetZoom(4);
+    const auto key = [&](int vk) { SendMessage(window.GetSafeHwnd(), WM_KEYDOWN, static_cast<WPARAM>(vk), 0); };
+    key(VK_OEM_PLUS);
+    EXPECT_EQ(Model().GetZoom(), 5.0f);
+    key(VK_SUBTRACT);
+    key(VK_SUBTRACT);
+    EXPECT_EQ(Model().GetZoom(), 3.0f);
+    Model().SetViewOffset(PointF(40, 40));
+    key(VK_HOME);
+    EXPECT_EQ(Model().GetZoom(), 8.0f) << "the default zoom";
+    EXPECT_EQ(Model().GetViewOffset().X, 0.0f);
+
+    Model().SetSelected(CModuleRef(inner), true);
+    key(VK_NEXT);
+    EXPECT_EQ(Model().GetShownModule(), inner);
+    key(VK_PRIOR);
+    EXPECT_EQ(Model().GetShownModule(), root);
+    EXPECT_TRUE(Model().IsSelected(CModuleRef(inner)));
+}
+
+TEST_F(SchematicWndViewTest, ADoubleClickEntersTheModuleUnderItAndOneOnEmptySpaceLeaves)
+{
+    root->SetZoom(8);
+    CInstCustom* inner = AddModule(10, 10);
+    const RectF r = CModuleRef(inner).GetViewRect(8);
+    const LPARAM on = MAKELPARAM(static_cast<int>(r.X) + 4, static_cast<int>(r.Y) + 4);
+    SendMessage(window.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, on);
+    SendMessage(window.GetSafeHwnd(), WM_LBUTTONUP, 0, on);
+    EXPECT_TRUE(Model().IsSelected(CModuleRef(inner))) << "the first click selects";
+    SendMessage(window.GetSafeHwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, on);
+    SendMessage(window.GetSafeHwnd(), WM_LBUTTONUP, 0, on);
+    EXPECT_EQ(Model().GetShownModule(), inner);
+    SendMessage(window.GetSafeHwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(300, 300));
+    SendMessage(window.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(300, 300));
+    EXPECT_EQ(Model().GetShownModule(), root);
+}
+
+TEST_F(SchematicWndViewTest, DraggingASelectedModuleMovesItByWholeGridUnits)
+{
+    root->SetZoom(8);
+    CInstCustom* module = AddModule(10, 10);
+    const int x = 8 * 10 + 4, y = 8 * 10 + 4;
+    SendMessage(window.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessage(window.GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 20, y - 9));
+    SendMessage(window.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(x + 20, y - 9));
+    EXPECT_EQ(module->GetX(), 12) << "20 pixels are two whole units";
+    EXPECT_EQ(module->GetY(), 9) << "-9 pixels are one whole unit";
+}
+
+TEST_F(SchematicWndViewTest, ProposalsBlinkFiveTimesAndAreLinkedAfterTheDelay)
+{
+    CModuleRef a(AddPart(2, 2)), b(AddPart(20, 2));
+    window.SetLinkProposals({LinkProposal{a, b, 0, 0}});
+    // Timer 1 waits the "Complete Delay" of 350 ms; from its expiry the
+    // blinks come at 100 ms, then every 50 ms, and the link 50 ms after the fifth.
+    std::vector<int> blinks;
+    int committed = -1;
+    for (int t = 10; t <= 1000 && committed < 0; t += 10) {
+        const int redraws = window.GetProposalRedraws();
+        loop.Step(10);
+        if (window.GetProposalRedraws() != redraws)
+            blinks.push_back(t - 350);
+        if (window.GetLinkProposals().empty())
+            committed = t - 350;
+    }
+    EXPECT_EQ(blinks, (std::vector<int>{100, 150, 200, 250, 300}));
+    EXPECT_EQ(committed, 350);
+    ASSERT_EQ(root->GetContents().GetLinks().size(), 1u);
+    const CLink* link = root->GetContents().GetLinks()[0];
+    EXPECT_EQ(link->GetSource()->GetOwner(), a.GetComponent());
+    EXPECT_EQ(link->GetTarget()->GetOwner(), b.GetComponent());
+}
+
+TEST_F(SchematicWndViewTest, ASchematicAtTheLimitsOpensAndPaints)
+{
+    // Components past the area's far edge, at the largest position, on top
+    // of each other, and 10,000 links into one input.
+    CInst* sink = AddPart(1022, 1022);
+    AddPart(1500, 3)->SetPosition(0xFFFF, 0xFFFF);
+    for (int i = 0; i < 3; ++i)
+        AddModule(1020, 1020);
+    for (int i = 0; i < 10000; ++i)
+        root->CreateLink(AddPart(i % 40, i / 40 % 40), sink, 0, 0);
+    ASSERT_EQ(root->GetContents().GetLinkCount(), 10000);
+    Model().SetSelected(CModuleRef(sink), true);
+    for (float zoom : {1.0f, 8.0f, 200.0f}) {
+        root->SetZoom(zoom);
+        Model().SetViewOffset(PointF(1019 * zoom, 1019 * zoom));
+        const auto image = RenderWindow();
+        // The window's far corner lies past the area and its band when they end inside the window.
+        if (5 * zoom + 1.5f * zoom + 4 < kHeight - 1) {
+            EXPECT_EQ(PixelAt(*image, kWidth - 1, kHeight - 1), 0xFFD8D8D8u) << "past the area at zoom " << zoom;
+        }
+    }
+}
+
+TEST_F(SchematicWndViewTest, LosingTheFocusDropsTheProposals)
+{
+    CModuleRef a(AddModule(2, 2)), b(AddModule(20, 2));
+    SetFocus(window.GetSafeHwnd());
+    window.SetLinkProposals({LinkProposal{a, b, 0, 0}});
+    SetFocus(nullptr);
+    for (int t = 0; t < 100; ++t)
+        loop.Step(10);
+    EXPECT_TRUE(window.GetLinkProposals().empty());
+    EXPECT_EQ(window.GetProposalRedraws(), 0);
+}
+
+} // namespace
+} // namespace qmtest

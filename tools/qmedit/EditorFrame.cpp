@@ -1,0 +1,84 @@
+#include "tools/qmedit/EditorFrame.h"
+
+#include "editor/SchematicWnd.h"
+#include "engine/Synth.h"
+#include "platform/Window.h"
+#include "tools/common/ToolCommandLine.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+
+CEditorFrame::CEditorFrame(CSynth& engine, const std::string& title, int width, int height)
+    : m_width(width), m_height(height)
+{
+    m_display = XOpenDisplay(nullptr);
+    if (!m_display)
+        throw CToolError("the editor needs an X11 display: none answers at DISPLAY");
+    const int screen = DefaultScreen(m_display);
+    m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 0, 0, width, height, 0,
+                                   BlackPixel(m_display, screen), BlackPixel(m_display, screen));
+    XStoreName(m_display, m_window, title.c_str());
+    m_deleteAtom = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
+    Atom protocols[] = {m_deleteAtom};
+    XSetWMProtocols(m_display, m_window, protocols, 1);
+    XSelectInput(m_display, m_window, StructureNotifyMask);
+    XMapWindow(m_display, m_window);
+    XSync(m_display, False);
+
+    m_schematic = std::make_unique<CSchematicWnd>();
+    m_schematic->AttachSynth(&engine);
+    const HWND parent = qm::WrapNativeWindow(m_window);
+    if (!m_schematic->CreateWindowUnder(parent, width, height))
+        throw CToolError("the schematic window could not be made");
+    m_schematic->RedrawSchematic();
+    SetFocus(m_schematic->GetSafeHwnd());
+    GetGuiLoop().AddEventSource(this);
+}
+
+CEditorFrame::~CEditorFrame()
+{
+    GetGuiLoop().RemoveEventSource(this);
+    if (m_schematic)
+        m_schematic->DestroyWindow();
+    m_schematic.reset();
+    if (m_display) {
+        XDestroyWindow(m_display, m_window);
+        XCloseDisplay(m_display);
+    }
+}
+
+void CEditorFrame::Run()
+{
+    GetGuiLoop().Run();
+}
+
+int CEditorFrame::GetFileDescriptor()
+{
+    return ConnectionNumber(m_display);
+}
+
+bool CEditorFrame::HasQueuedEvents()
+{
+    return XEventsQueued(m_display, QueuedAlready) > 0;
+}
+
+void CEditorFrame::DispatchEvents()
+{
+    while (XPending(m_display) > 0) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type == ClientMessage && static_cast<unsigned long>(event.xclient.data.l[0]) == m_deleteAtom) {
+            GetGuiLoop().PostQuitMessage();
+        } else if (event.type == ConfigureNotify) {
+            const int width = std::max(event.xconfigure.width, 1), height = std::max(event.xconfigure.height, 1);
+            if (width == m_width && height == m_height)
+                continue;
+            m_width = width;
+            m_height = height;
+            m_schematic->Resize(width, height);
+            m_schematic->RedrawSchematic();
+        }
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// CEditorFrame: the editor's top-level window on an X11 display. It holds
+// the schematic window as its one child, with editing and navigation on,
+// keeps the child the size of the frame, and ends the loop when the user
+// closes the frame. Its display connection is one more event source of the
+// window layer's loop, so everything runs on the thread that pumps the loop.
+
+#include "platform/MessageLoop.h"
+
+#include <memory>
+#include <string>
+
+struct _XDisplay;
+class CSchematicWnd;
+class CSynth;
+
+class CEditorFrame : private IEventSource {
+public:
+    // Throws CToolError when no display answers.
+    CEditorFrame(CSynth& engine, const std::string& title, int width, int height);
+    ~CEditorFrame();
+    CEditorFrame(const CEditorFrame&) = delete;
+    CEditorFrame& operator=(const CEditorFrame&) = delete;
+
+    // Pumps the window layer's loop until the frame is closed.
+    void Run();
+
+private:
+    int GetFileDescriptor() override;
+    bool HasQueuedEvents() override;
+    void DispatchEvents() override;
+
+    _XDisplay* m_display = nullptr;
+    unsigned long m_window = 0;
+    unsigned long m_deleteAtom = 0;
+    int m_width;
+    int m_height;
+    std::unique_ptr<CSchematicWnd> m_schematic;
+};

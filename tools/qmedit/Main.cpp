@@ -1,0 +1,95 @@
+// qmedit [FILE] [--size WIDTHxHEIGHT]: the schematic editor's window. It
+// opens a module file (what qmexample writes), a plug-in schematic stream or
+// an exported plug-in's schematic and shows its top module with its
+// components, links and labels; the wheel scrolls (Shift: sideways) and
+// with Ctrl zooms, + and - zoom, Home resets the view, a double click on a
+// module or Page Down enters it, a double click on empty space or Page Up
+// leaves it. Without FILE it shows an empty schematic. Closing the window
+// ends the program.
+
+#include "engine/Synth.h"
+#include "model/BitmapTable.h"
+#include "model/InstCustom.h"
+#include "model/RunMode.h"
+#include "platform/GuiThread.h"
+#include "tools/common/SchematicFiles.h"
+#include "tools/common/ToolCommandLine.h"
+#include "tools/qmedit/EditorFrame.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage = "usage: qmedit [FILE] [--size WIDTHxHEIGHT]\n";
+constexpr int kLargestSide = 8192; // pixels
+
+struct Options {
+    std::string file;
+    int width = 800;
+    int height = 600;
+};
+
+Options Parse(const std::vector<std::string>& arguments)
+{
+    CToolArguments args(arguments);
+    Options options;
+    while (!args.Done()) {
+        if (const auto size = args.Value("--size")) {
+            int w = 0, h = 0;
+            char end = 0;
+            if (std::sscanf(size->c_str(), "%dx%d%c", &w, &h, &end) != 2 || w < 1 || h < 1 || w > kLargestSide
+                || h > kLargestSide)
+                throw CUsageError("--size takes WIDTHxHEIGHT in pixels, each 1 to 8192");
+            options.width = w;
+            options.height = h;
+        } else {
+            args.OperandInto({&options.file});
+        }
+    }
+    return options;
+}
+
+// The module the editor opens: a module file's module inside the engine's
+// root, or a schematic stream's top module (owned by schematic).
+CInstCustom* Open(CSynth& engine, CBitmapTable& bitmaps, std::unique_ptr<CInstCustom>& schematic,
+                  const std::string& path)
+{
+    if (path.empty())
+        return engine.GetRootModule();
+    const std::string bytes = ReadInputFile(path);
+    if (IsModuleFile(bytes))
+        return LoadToolModuleFile(engine, path);
+    const std::string appended = AppendedSchematic(path);
+    schematic = LoadSchematicStream(engine, bitmaps, appended.empty() ? bytes : appended, path);
+    return schematic.get();
+}
+
+int Edit(const std::vector<std::string>& arguments)
+{
+    const Options options = Parse(arguments);
+    SetRunMode(0);
+    // The editor pumps the window layer's loop on this thread.
+    StopGuiThread();
+    CSynth engine;
+    CBitmapTable bitmaps;
+    std::unique_ptr<CInstCustom> schematic;
+    CInstCustom* shown = Open(engine, bitmaps, schematic, options.file);
+    engine.FocusModule(shown);
+    const std::string title = "qmedit" + (options.file.empty() ? std::string() : " - " + options.file);
+    {
+        CEditorFrame frame(engine, title, options.width, options.height);
+        frame.Run();
+    }
+    engine.SetClosing(true);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunTool("qmedit", kUsage, argc, argv, Edit);
+}

@@ -3,7 +3,9 @@
 // grammar with code generation), then a keystroke in an editor holding it:
 // the character typed and the colours renewed, as the DSP code component's
 // editor does after every change. The counter "lines" is the number of
-// lines the colouring gives.
+// lines the colouring gives, "recoloured" the lines a keystroke changed the
+// colours of (the grammar reads the whole text each time; only those lines
+// are drawn again).
 
 #include "codeedit/CodeParser.h"
 #include "codeedit/ColourSpanList.h"
@@ -82,13 +84,18 @@ void BM_KeystrokeRecolour(benchmark::State& state)
     editor.SetText(TenThousandLines());
     editor.Reparse();
     editor.SetCursorPos({kLines / 2, 0});
+    int recoloured = 0;
     for (auto _ : state) {
         editor.OnChar(' ');
         editor.Reparse();
         editor.OnKeyDown(VK_BACK, false, false);
         editor.Reparse();
+        const auto [first, last] = editor.GetRecolouredLines();
+        recoloured = last - first + 1;
     }
     state.counters["keystrokes"] = benchmark::Counter(2.0, benchmark::Counter::kIsIterationInvariantRate);
+    // Lines whose colours the last keystroke changed, and so are drawn again.
+    state.counters["recoloured"] = recoloured;
 }
 BENCHMARK(BM_KeystrokeRecolour)->Unit(benchmark::kMillisecond);
 

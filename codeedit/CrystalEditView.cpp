@@ -756,8 +756,8 @@ TextPos CCrystalEditView::PositionAt(CPoint point) const
         return {};
     const int line = std::clamp(m_topLine + static_cast<int>(point.y) / m_lineHeight, 0, buffer->GetLineCount() - 1);
     const int x = static_cast<int>(point.x) - GetMarginWidth();
-    // Round to the nearer character edge: ColumnAtScreen does that within
-    // a cell, here the pixel within the cell is kept by doubling.
+    // The nearer edge of the character under the pointer: ColumnAtScreen
+    // decides within a tab, the half of the cell within any other byte.
     const int screen = std::max(x, 0) / m_charWidth + m_offsetChar;
     const int withinCell = std::max(x, 0) % m_charWidth;
     int column = ColumnAtScreen(line, screen);

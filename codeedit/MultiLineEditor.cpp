@@ -118,8 +118,27 @@ void CMultiLineEditor::GetState(CMultiLineStateData& state) const
 
 void CMultiLineEditor::Reparse()
 {
-    if (CMultiLineEditorParser* parser = m_owner->GetParser())
-        parser->ParseText(*this, m_lineSpans);
+    CMultiLineEditorParser* parser = m_owner->GetParser();
+    if (!parser)
+        return;
+    ColourSpanLines previous = std::move(m_lineSpans);
+    m_lineSpans.clear();
+    parser->ParseText(*this, m_lineSpans);
+    // Only the lines whose runs differ are drawn again.
+    const std::size_t common = std::min(previous.size(), m_lineSpans.size());
+    std::size_t first = 0;
+    while (first < common && previous[first] == m_lineSpans[first])
+        ++first;
+    std::size_t lastNew = m_lineSpans.size();
+    std::size_t lastOld = previous.size();
+    while (lastNew > first && lastOld > first && previous[lastOld - 1] == m_lineSpans[lastNew - 1]) {
+        --lastNew;
+        --lastOld;
+    }
+    const std::size_t last = std::max(lastNew, lastOld);
+    m_recoloured = {static_cast<int>(first), static_cast<int>(last) - 1};
+    if (first < last)
+        InvalidateLineRange(m_recoloured.first, m_recoloured.second);
 }
 
 // Parser helpers.
@@ -168,15 +187,27 @@ void CMultiLineEditor::OnUndoRedo()
     m_owner->OnEditorChange();
 }
 
-void CMultiLineEditor::InvalidateLines(int /*first*/)
+void CMultiLineEditor::InvalidateLines(int first)
 {
-    if (m_window && m_window->GetSafeHwnd())
-        m_window->Invalidate(FALSE);
+    InvalidateLineRange(first < 0 ? 0 : first, -1);
 }
 
-void CMultiLineEditor::OnTextChanged(int /*firstLine*/)
+void CMultiLineEditor::InvalidateLineRange(int first, int last)
 {
-    InvalidateLines(-1);
+    if (!m_window || !m_window->GetSafeHwnd())
+        return;
+    // The rows of the lines on screen, to the bottom when last is -1.
+    const int top = std::max(first - GetTopLine(), 0) * GetLineHeight();
+    const int bottom = last < 0 ? GetViewHeight() : (last - GetTopLine() + 1) * GetLineHeight();
+    if (bottom <= top || top >= GetViewHeight())
+        return;
+    const RECT rows{0, top, GetViewWidth(), std::min(bottom, GetViewHeight())};
+    m_window->InvalidateRect(&rows, FALSE);
+}
+
+void CMultiLineEditor::OnTextChanged(int firstLine)
+{
+    InvalidateLines(firstLine);
 }
 
 void CMultiLineEditor::OnSetFocus()

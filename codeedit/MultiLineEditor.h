@@ -22,6 +22,7 @@
 #include "platform/Wnd.h"
 
 #include <memory>
+#include <utility>
 
 class CMultiLineEditor : public CCrystalEditView, private CCrystalTextBuffer::IListener {
 public:
@@ -51,8 +52,11 @@ public:
     void GetText(CString& text) const;
     void SetState(const CMultiLineStateData& state);
     void GetState(CMultiLineStateData& state) const;
-    // Recolours through the owner's parser.
+    // Recolours through the owner's parser; only the lines whose runs
+    // changed are drawn again.
     void Reparse();
+    // The lines the last Reparse changed the runs of (first > second: none).
+    std::pair<int, int> GetRecolouredLines() const { return m_recoloured; }
     const ColourSpanLines& GetLineSpans() const { return m_lineSpans; }
 
     // Focus: gaining it takes a snapshot, losing it reports the snapshot
@@ -82,6 +86,7 @@ protected:
 
 private:
     void OnTextChanged(int firstLine) override;
+    void InvalidateLineRange(int first, int last);
     // Sets the font's cell height and measures the line metrics with it.
     void SetFont(Gdiplus::Graphics* graphics, int cellHeight);
     void PaintLines(Gdiplus::Graphics* graphics, const RECT& area);
@@ -106,4 +111,5 @@ private:
     bool m_marginShown = true;
     int m_cellHeight = 0;
     std::unique_ptr<Gdiplus::Font> m_font;
+    std::pair<int, int> m_recoloured{0, -1};
 };

@@ -240,6 +240,32 @@ TEST(CrystalEditViewTest, BookmarksAreUniquePerNumberAndLine)
     EXPECT_EQ(view.m_buffer.GetLineFlags(1), 0x1u);
 }
 
+TEST(CrystalEditViewTest, DroppedTextMovesAndSelectsAtItsNewPlace)
+{
+    struct Case {
+        TextPos from, to, target;
+        const char* text;
+        TextPos selectionStart, selectionEnd;
+    } cases[] = {
+        {{0, 0}, {0, 1}, {1, 1}, "bc\r\ndaef", {1, 1}, {1, 2}}, // forward to another line
+        {{0, 1}, {0, 3}, {0, 0}, "bca\r\ndef", {0, 0}, {0, 2}}, // back on its line
+        {{0, 2}, {1, 1}, {1, 3}, "abefc\r\nd", {0, 4}, {1, 1}}, // a line end, forward
+        {{1, 0}, {1, 2}, {0, 1}, "adebc\r\nf", {0, 1}, {0, 3}}, // back to another line
+        {{0, 1}, {0, 3}, {0, 2}, "abc\r\ndef", {0, 1}, {0, 3}}, // onto itself: nothing
+    };
+    for (const Case& c : cases) {
+        RecordingView view;
+        view.m_buffer.SetText("abc\r\ndef");
+        view.SetSelection(c.from, c.to);
+        view.MoveSelection(c.target);
+        EXPECT_EQ(view.Text(), c.text) << c.text;
+        EXPECT_EQ(view.GetSelectionStart(), c.selectionStart) << c.text;
+        EXPECT_EQ(view.GetSelectionEnd(), c.selectionEnd) << c.text;
+        view.Undo();
+        EXPECT_EQ(view.Text(), "abc\r\ndef") << c.text;
+    }
+}
+
 TEST(CrystalEditViewTest, ScrollingFollowsTheCaretAndTheWheel)
 {
     RecordingView view;

@@ -308,6 +308,37 @@ TEST(MultiLineEditorTest, LinesBelowFollowTheLastPaint)
     EXPECT_EQ(untouched.At(10, 10), (Canvas::Rgb{255, 0, 255}));
 }
 
+TEST(MultiLineEditorTest, AKeystrokeRecoloursTheLinesItChanges)
+{
+    FakeOwner owner;
+    CCodeParser parser(CCodeParser::kDspCode);
+    owner.parser = &parser;
+    CMultiLineEditor editor(&owner);
+    std::string text = "streamin in;\r\nstreamout out;";
+    for (int i = 2; i < 1000; ++i)
+        text += "\r\nout = in * 2;";
+    editor.SetText(text.c_str());
+    editor.Reparse();
+    EXPECT_EQ(editor.GetRecolouredLines(), (std::pair<int, int>{0, 999}));
+    // A blank at the start of line 500 moves that line's runs only.
+    editor.SetCursorPos({500, 0});
+    editor.OnChar(' ');
+    editor.Reparse();
+    EXPECT_EQ(editor.GetRecolouredLines(), (std::pair<int, int>{500, 500}));
+    // A letter there stops the parse: that line and all after it lose
+    // their colours.
+    editor.OnChar('q');
+    editor.Reparse();
+    EXPECT_EQ(editor.GetRecolouredLines(), (std::pair<int, int>{500, 999}));
+    EXPECT_EQ(editor.LocateTextBuffer()->GetLineFlags(500), 0x1u);
+    editor.OnKeyDown(VK_BACK, false, false);
+    editor.Reparse();
+    EXPECT_EQ(editor.GetRecolouredLines(), (std::pair<int, int>{500, 999}));
+    EXPECT_EQ(editor.LocateTextBuffer()->GetLineFlags(500), 0u);
+    editor.Reparse();
+    EXPECT_GT(editor.GetRecolouredLines().first, editor.GetRecolouredLines().second);
+}
+
 TEST(MultiLineEditorTest, BadTextPaintsAndColours)
 {
     FakeOwner owner;
@@ -319,6 +350,22 @@ TEST(MultiLineEditorTest, BadTextPaintsAndColours)
     Canvas canvas(200, 60);
     editor.DrawWindowless(&canvas.graphics, RECT{0, 0, 200, 60}, 8.0f);
     EXPECT_EQ(editor.LocateTextBuffer()->GetLineCount(), 2);
+    // Scrolled far into the long line.
+    editor.SetCursorPos({1, 5u << 20});
+    editor.DrawWindowless(&canvas.graphics, RECT{0, 0, 200, 60}, 8.0f);
+
+    // A million lines: coloured, marked, drawn at the end and edited there.
+    std::string many;
+    for (int i = 0; i < 1'000'000; ++i)
+        many += "y;\r\n";
+    editor.SetText(many.c_str());
+    editor.Reparse();
+    EXPECT_EQ(editor.LocateTextBuffer()->GetLineFlags(0), 0x1u);
+    editor.SetCursorPos({999'999, 2});
+    editor.OnChar('!');
+    editor.Reparse();
+    editor.DrawWindowless(&canvas.graphics, RECT{0, 0, 200, 60}, 8.0f);
+    EXPECT_EQ(editor.LocateTextBuffer()->GetLine(999'999), "y;!");
 }
 
 } // namespace

@@ -251,7 +251,10 @@ AsmGrammer<Actions>::definition<ScannerT>::definition(const AsmGrammer& self)
                          | ((keyword("x86") | keyword("x86_32_64") | keyword("x86_64_32"))
                             >> ';')[setSection(Base::kSectionBoth)])[act(&Actions::OnSectionStatement)];
 
-    statement = Instruction{{}, owner, &forms} | stage_statement | label_definition;
+    auto always = [owner](void (Actions::*method)(const char*, const char*)) {
+        return [owner, method](const char* first, const char* last) { ((**owner).*method)(first, last); };
+    };
+    statement = (Instruction{{}, owner, &forms} | stage_statement | label_definition)[always(&Actions::OnStatement)];
     stage_statement = (sp::str_p("stage") >> charRange('0', '3')[act(&Actions::SetStageNumber)]
                        >> ';')[act(&Actions::SetStageAction)];
     label_definition = (newName[act(&Actions::SetLabelName)] >> ':')[act(&Actions::DefineLabel)];

@@ -56,6 +56,9 @@ public:
     void OnStRegister(const char*, const char*) {}
     void OnRandKeyword(const char*, const char*) {}
     void OnConstantName(const char*, const char*) {}
+    // After every statement, whether actions are on or not: the colouring
+    // marks the statements of a section it reads with actions off.
+    void OnStatement(const char*, const char*) {}
 
     bool IsCompatibilityMode() const { return m_compatibility != CompatibilityOff; }
     void SetCompatibilityMode(CompatibilityMode mode) { m_compatibility = mode; }

@@ -24,3 +24,71 @@ void ColourSpanList::SortAndFill(int length)
         filled.push_back({next, length - 1, 0});
     m_spans = std::move(filled);
 }
+
+namespace {
+
+// Paints the spans over the colours of the columns first .. first + size - 1.
+void PaintSpans(const std::vector<ColourSpan>& flat, int first, std::vector<DWORD>& colours)
+{
+    const long long size = static_cast<long long>(colours.size());
+    for (const ColourSpan& span : flat) {
+        const long long from = std::max<long long>(span.first - static_cast<long long>(first), 0);
+        const long long to = std::min<long long>(span.last - static_cast<long long>(first), size - 1);
+        for (long long i = from; i <= to; ++i)
+            colours[static_cast<std::size_t>(i)] = span.colour;
+    }
+}
+
+// The runs of colours[from .. to], columns counted from from.
+void AppendRuns(const std::vector<DWORD>& colours, std::size_t from, std::size_t to, ColourSpanList& list)
+{
+    std::size_t runStart = from;
+    for (std::size_t i = from + 1; i <= to; ++i) {
+        if (colours[i] != colours[runStart]) {
+            list.AddSpan(static_cast<int>(runStart - from), static_cast<int>(i - 1 - from), colours[runStart]);
+            runStart = i;
+        }
+    }
+    list.AddSpan(static_cast<int>(runStart - from), static_cast<int>(to - from), colours[runStart]);
+}
+
+} // namespace
+
+void ColourSpanList::BuildRuns(const std::vector<ColourSpan>& flat, int start, int end)
+{
+    m_spans.clear();
+    const long long count = static_cast<long long>(end) - start + 1;
+    if (count <= 0)
+        return;
+    std::vector<DWORD> colours(static_cast<std::size_t>(count), 0);
+    PaintSpans(flat, start, colours);
+    AppendRuns(colours, 0, colours.size() - 1, *this);
+}
+
+ColourSpan ColourSpanList::GetSpan(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return kNoColourSpan;
+    return m_spans[static_cast<std::size_t>(index)];
+}
+
+ColourSpanLines BuildLineRuns(const std::vector<ColourSpan>& flat, std::string_view text)
+{
+    std::vector<DWORD> colours(text.size(), 0);
+    PaintSpans(flat, 0, colours);
+    ColourSpanLines lines;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0;; ++i) {
+        if (i < text.size() && text[i] != '\r' && text[i] != '\n')
+            continue;
+        ColourSpanList& line = lines.emplace_back();
+        if (i > lineStart)
+            AppendRuns(colours, lineStart, i - 1, line);
+        if (i >= text.size())
+            break;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        lineStart = i + 1;
+    }
+    return lines;
+}

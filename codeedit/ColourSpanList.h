@@ -8,7 +8,15 @@
 
 #include "platform/WinTypes.h"
 
+#include <string_view>
 #include <vector>
+
+// A Windows colour value from its three parts; each counts by its low byte.
+constexpr DWORD SpanColour(int red, int green, int blue)
+{
+    return static_cast<DWORD>(red & 0xFF) | static_cast<DWORD>(green & 0xFF) << 8
+           | static_cast<DWORD>(blue & 0xFF) << 16;
+}
 
 struct ColourSpan {
     int first = 0;
@@ -18,6 +26,9 @@ struct ColourSpan {
     friend bool operator==(const ColourSpan&, const ColourSpan&) = default;
 };
 
+// What GetSpan answers for an index outside the list.
+constexpr ColourSpan kNoColourSpan{-1, -1, 0xFFFFFF};
+
 class ColourSpanList {
 public:
     void AddSpan(int first, int last, DWORD colour);
@@ -26,6 +37,15 @@ public:
     // positive length gets one span over the whole line).
     void SortAndFill(int length);
     void Clear() { m_spans.clear(); }
+    // Replaces the list by the runs of columns start .. end of a text that
+    // a flat list of spans over the whole text gives: the spans are painted
+    // in their order (a later one wins where they overlap), columns no span
+    // covers are colour 0, and the runs cover every column once, offsets
+    // counted from start. Empty when end < start.
+    void BuildRuns(const std::vector<ColourSpan>& flat, int start, int end);
+
+    ColourSpan GetSpan(int index) const;
+    int GetCount() const { return static_cast<int>(m_spans.size()); }
 
     const std::vector<ColourSpan>& GetSpans() const { return m_spans; }
 
@@ -37,3 +57,8 @@ private:
 
 // The colourings of a text, one list per line.
 using ColourSpanLines = std::vector<ColourSpanList>;
+
+// Cuts a flat list of spans over a whole text into the runs of its lines,
+// as BuildRuns does line by line, in one pass over the text: the lines end
+// at "\r" (a "\n" after it belongs to the line end) or at a lone "\n".
+ColourSpanLines BuildLineRuns(const std::vector<ColourSpan>& flat, std::string_view text);

@@ -2,25 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/CapturedDebugOutput.h"
+
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-class DebugOutputTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        qm::ClearDebugOutput();
-        m_wasToStderr = qm::IsDebugOutputToStderr();
-        qm::SetDebugOutputToStderr(false);
-    }
-    void TearDown() override { qm::SetDebugOutputToStderr(m_wasToStderr); }
-
-private:
-    bool m_wasToStderr = false;
-};
+using DebugOutputTest = qmtest::CapturedDebugOutput;
 
 TEST_F(DebugOutputTest, KeepsEachTextAsWritten)
 {

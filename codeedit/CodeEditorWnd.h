@@ -1,0 +1,41 @@
+#pragma once
+
+// CCodeEditorWnd: the window a code editor (CMultiLineEditor) edits in
+// place: a child of the schematic's window that hands the editor its
+// size, keyboard, mouse and focus, and paints it. The editor is borrowed
+// and outlives the window; while the window exists the editor paints into
+// it and not windowless.
+//
+// Threads: the window layer's thread.
+
+#include "platform/Wnd.h"
+
+class CMultiLineEditor;
+
+class CCodeEditorWnd : public CWnd {
+public:
+    explicit CCodeEditorWnd(CMultiLineEditor& editor) : m_editor(editor) {}
+    ~CCodeEditorWnd() override;
+
+    // A visible child of parent at rect (in its client coordinates).
+    BOOL Create(HWND parent, const RECT& rect);
+
+protected:
+    int OnCreate() override;
+    void OnDestroy() override;
+    void OnSize(UINT type, int width, int height) override;
+    void OnPaint() override;
+    void OnSetFocus(HWND previous) override;
+    void OnKillFocus(HWND next) override;
+    BOOL OnSetCursor(HWND window, UINT hitTest, UINT message) override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnChar(UINT character, UINT repeat, UINT flags) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
+
+private:
+    CMultiLineEditor& m_editor;
+};

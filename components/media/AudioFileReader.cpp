@@ -3,6 +3,8 @@
 #include "components/media/MP3FileReader.h"
 #include "components/media/WaveFileReader.h"
 
+#include <climits>
+
 std::unique_ptr<AudioFile::CAbstractAudioFileReader> CreateAudioFileReader(const CString& path, CString* error)
 {
     auto wave = std::make_unique<AudioFile::CWaveFileReader>();
@@ -15,4 +17,14 @@ std::unique_ptr<AudioFile::CAbstractAudioFileReader> CreateAudioFileReader(const
     if (error)
         *error = "as WAV: " + wave->GetError() + "; as MP3: " + mp3->GetError();
     return nullptr;
+}
+
+bool ReadWholeAudioFile(AudioFile::CAbstractAudioFileReader& reader, AudioFileContents& contents, CString& error)
+{
+    contents.sampleRate = reader.GetSampleRate();
+    contents.channels = reader.GetChannels();
+    contents.samples = reader.ReadAll(contents.buffer, UINT_MAX);
+    error = reader.GetError();
+    reader.Close();
+    return contents.buffer != nullptr;
 }

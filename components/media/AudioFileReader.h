@@ -49,6 +49,18 @@ private:
 
 } // namespace AudioFile
 
+// What a whole file holds, as the wave components take it.
+struct AudioFileContents {
+    int sampleRate = 0;
+    int channels = 0;
+    unsigned samples = 0; // frames times channels
+    MemBuffer buffer;     // none when nothing could be read
+};
+
+// The rate, the channels and then every sample of the open reader, which
+// is closed afterwards; false, with the reason in error, without samples.
+bool ReadWholeAudioFile(AudioFile::CAbstractAudioFileReader& reader, AudioFileContents& contents, CString& error);
+
 // A reader open on the file: the WAV reader is tried first, the MP3 reader
 // second. Null when neither opens it; error (when given) then holds both
 // readers' reasons.

@@ -7,8 +7,6 @@
 #include "model/ComponentFactory.h"
 #include "platform/Archive.h"
 
-#include <climits>
-
 namespace {
 
 constexpr WORD kChannelsVersion = 85, kRatesVersion = 88;
@@ -195,16 +193,14 @@ void CInstWaveFileArray::LoadEntry(const CString& text, int index, int id)
         ReportMediaError("Wave File Array", "cannot open \"" + path + "\" (" + error + ")");
         return;
     }
-    const int rate = reader->GetSampleRate();
-    const int c = reader->GetChannels();
-    MemBuffer samples;
-    const unsigned n = reader->ReadAll(samples, UINT_MAX);
-    const CString readError = reader->GetError();
-    reader.reset();
-    if (!samples || c < 1) {
-        ReportMediaError("Wave File Array", "cannot read \"" + path + "\" (" + readError + ")");
+    AudioFileContents contents;
+    if (!ReadWholeAudioFile(*reader, contents, error) || contents.channels < 1) {
+        ReportMediaError("Wave File Array", "cannot read \"" + path + "\" (" + error + ")");
         return;
     }
+    const int rate = contents.sampleRate, c = contents.channels;
+    const unsigned n = contents.samples;
+    MemBuffer& samples = contents.buffer;
     OwnedMemBlock next;
     if (c != m_channels) {
         next =

@@ -7,7 +7,6 @@
 #include "model/ComponentFactory.h"
 #include "platform/Archive.h"
 
-#include <climits>
 #include <cstring>
 
 CInstWaveLoad::CInstWaveLoad(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
@@ -87,21 +86,18 @@ void CInstWaveLoad::Load(int id)
     m_status = kLoading;
     Fire(*this, 4, NewTriggerId());
 
-    const int rate = reader->GetSampleRate();
-    const int channels = reader->GetChannels();
-    MemBuffer samples;
-    const unsigned n = reader->ReadAll(samples, UINT_MAX);
-    const CString readError = reader->GetError();
-    reader->Close();
-    reader.reset();
-    if (!samples) {
-        ReportMediaError("Wave Load", "cannot read \"" + path + "\" (" + readError + ")");
+    AudioFileContents contents;
+    if (!ReadWholeAudioFile(*reader, contents, error)) {
+        ReportMediaError("Wave Load", "cannot read \"" + path + "\" (" + error + ")");
         m_status = kUnreadable;
         Fire(*this, 4, NewTriggerId());
         return;
     }
-
-    m_sampleRate = rate;
+    reader.reset();
+    const int channels = contents.channels;
+    const unsigned n = contents.samples;
+    MemBuffer& samples = contents.buffer;
+    m_sampleRate = contents.sampleRate;
     const int choice = PullInt(*this, 3, NewTriggerId());
     OwnedMemBlock next;
     if (channels > 1 && choice <= channels && choice != 0) {

@@ -92,7 +92,7 @@ bool CMP3FileReader::Open(const CString& path)
     bool ok = false;
     try {
         ok = Refill() && DecodeFrame();
-    } catch (const CFileException&) {
+    } catch (const std::exception&) {
         ok = false;
     }
     if (!ok) {

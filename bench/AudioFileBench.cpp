@@ -1,6 +1,7 @@
 // Reading a WAV file whole into float samples against sox decoding the same
 // file to 32-bit floats (sox runs as its own process, writing to
-// /dev/null). The file: 30 s of 16-bit stereo noise at 44.1 kHz (about
+// /dev/null), both timed by the wall clock since sox works in a child
+// process. The file: 30 s of 16-bit stereo noise at 44.1 kHz (about
 // 5 MB), made by sox once per run in the temporary folder.
 
 #include "components/media/AudioFileReader.h"
@@ -50,7 +51,7 @@ void BM_SoxDecodeToFloat(benchmark::State& state)
                             * static_cast<int64_t>(std::filesystem::file_size(NoiseFile())));
 }
 
-BENCHMARK(BM_WaveFileReadAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SoxDecodeToFloat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaveFileReadAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoxDecodeToFloat)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -32,6 +32,8 @@ HOST_PACKAGES=(
   python3-numpy python3-scipy faust
   fonts-liberation2 librsvg2-bin xvfb xdotool pngcheck libimage-exiftool-perl
   socat netcat-openbsd
+  # The audio file tests make and decode MP3 files with these.
+  lame mpg123
   # The audio-device tests' JACK server: the machine's own build serves the
   # 32-bit clients; jackd2:i386 would replace the machine's python3.
   jackd2

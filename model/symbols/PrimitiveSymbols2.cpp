@@ -73,7 +73,17 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
            kToolbox);
     PinBox(t, g, 339, "MIDI Buffer", {{ctMidi, "Midi"}, {ctTrigger, "Flush"}, {ctTrigger, "Clear"}},
            {{ctMidi, "Midi"}, {ctTrigger, "Done", "After a flush"}}, kToolbox);
-    TitledBox(t, g, 340, "Wave Load", kToolbox);
+    PinBox(t, g, 340, "Wave Load",
+           {{ctString, "File", "WAV or MP3 file"},
+            {ctTrigger, "Load"},
+            {ctTrigger, "Clear"},
+            {ctInt, "Channel", "0 all, k channel k alone, -1 the mean"}},
+           {{ctMem, "Wave"},
+            {ctInt, "Rate", "Sample rate in Hz"},
+            {ctInt, "Channels"},
+            {ctInt, "Frames"},
+            {ctInt, "Status", "0 none, 1 loading, 2 loaded, 3 unreadable, 4 not opened"}},
+           kToolbox);
     PinBox(t, g, 343, "Counter", {{ctTrigger, "Reset"}}, {{ctStream, "Out", "Samples since the start or the reset"}},
            kToolbox);
     PinBox(t, g, 344, "Mem Create",
@@ -151,7 +161,21 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kExperimental);
     }
 
-    TitledBox(t, g, 364, "Wave File Array", kToolbox);
+    PinBox(t, g, 364, "Wave File Array",
+           {{ctInt, "Count", "Entry count"},
+            {ctTrigger, "Resize", "Apply the count"},
+            {ctTrigger, "Clear", "Clear the entry at the index"},
+            {ctInt, "Index"},
+            {ctString, "File", "WAV or MP3 file"},
+            {ctTrigger, "Load", "Load the file into the entry at the index"},
+            {ctBoolean, "Mono", "Every entry mono (else stereo)"},
+            {ctTrigger, "Clear All"},
+            {ctBoolean, "No Store", "Keep the samples out of the schematic"}},
+           {{ctMemArray, "Waves"},
+            {ctIntArray, "Rates", "Sample rate of each entry"},
+            {ctIntArray, "Frames", "Frames of each entry"},
+            {ctInt, "Channels"}},
+           kToolbox);
     PinBox(t, g, 365, "MIDI To Voices",
            {{ctMidi, "Midi"},
             {ctInt, "Limit", "Voice limit"},
@@ -353,7 +377,10 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 484, "System Time", kToolbox);
     TitledBox(t, g, 485, "Full Screen", kToolbox);
     TitledBox(t, g, 488, "Voice Filter Layer", kExperimental);
-    TitledBox(t, g, 489, "SFZ", kToolbox);
+    PinBox(t, g, 489, "SFZ", {{ctString, "File", "SFZ instrument file"}, {ctTrigger, "Load"}},
+           {{ctInt, "Status", "0 loaded, 1 not opened, 2 too many regions, 3 include error"},
+            {ctBus, "Regions", "One array per region field"}},
+           kToolbox);
     PinBox(t, g, 490, "Int Array To Int Mem", {{ctIntArray, "Array"}},
            {{ctMem, "Mem", "The values as 32-bit integers"}}, kToolbox);
     PinBox(t, g, 492, "MIDI To Multi Voice",
@@ -450,7 +477,13 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctTrigger, "Store", "Store the wave at the index"},
             {ctBoolean, "Mono", "All slots mono (else stereo)"}},
            {{ctMemArray, "Waves"}, {ctIntArray, "Frames", "Frames per slot"}, {ctInt, "Channels"}}, kToolbox);
-    TitledBox(t, g, 539, "Wave Save", kToolbox);
+    PinBox(t, g, 539, "Wave Save",
+           {{ctMem, "Wave"},
+            {ctTrigger, "Save"},
+            {ctString, "File", "Always written as .wav"},
+            {ctInt, "Rate", "Sample rate in Hz"},
+            {ctString, "Format", "int8, int24, int32, float32; else 16-bit"}},
+           {{ctTrigger, "Saved"}, {ctTrigger, "Failed"}}, kToolbox);
 
     // The modulation matrix draws its own body.
     {

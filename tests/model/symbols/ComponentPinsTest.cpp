@@ -395,6 +395,11 @@ const ComponentPins kPins[] = {
     {{356}, {{F, F, F, F, F, F, F, F, I, F, B, B}, Rows(12)}, {{ctFloatArray}, Rows(1)}},
     {{357}, {{F, F, F, F, F, F, F, F, I, F, B}, Rows(11)}, {{ctFloatArray}, Rows(1)}},
     {{1178}, {{ctFloatArray, B, ctIntArray, T}, Rows(4)}, {{ctMem, T}, Rows(2)}},
+    // Audio files, wave arrays and SFZ instruments.
+    {{340}, {{Txt, T, T, I}, Rows(4)}, {{ctMem, I, I, I, I}, Rows(5)}},
+    {{364}, {{I, T, T, I, Txt, T, B, T, B}, Rows(9)}, {{ctMemArray, ctIntArray, ctIntArray, I}, Rows(4)}},
+    {{489}, {{Txt, T}, Rows(2)}, {{I, ctBus}, Rows(2)}},
+    {{539}, {{ctMem, T, Txt, I, Txt}, Rows(5)}, {{T, T}, Rows(2)}},
 };
 
 PinRow InputsOf(const CInst& component)

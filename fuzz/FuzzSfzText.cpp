@@ -1,0 +1,20 @@
+// The text of an SFZ instrument. Its samples and includes are looked for in
+// a folder that does not exist; a text that names a device or process file
+// is skipped, since reading a terminal or pipe would wait for input.
+
+#include "components/media/SfzParser.h"
+#include "fuzz/FuzzTargets.h"
+
+#include <string>
+
+void FuzzSfzText(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    for (const char* blocking : {"dev", "proc", "sys"})
+        if (text.find(blocking) != std::string::npos)
+            return;
+    sfz::CSfzParser parser;
+    parser.ParseString(CString(text.data(), static_cast<int>(text.size())), "/qm-fuzz-no-such-folder/");
+    for (const sfz::SfzRegion& region : parser.GetRegions())
+        (void)region.sample.GetLength();
+}

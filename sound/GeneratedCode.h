@@ -45,6 +45,25 @@ public:
         return false;
     }
 
+    // A block's calls under one guarded call: body(0, context) calls the
+    // routine through GetRoutine() once per sample and does the work
+    // between the calls. A fault leaves body's frame, so body owns nothing
+    // that needs a destructor and keeps where it is in context with
+    // volatile stores, for the caller to go on from there. True when body
+    // ran to its end; false when a crash was recorded before (body is not
+    // run) or a fault was caught (and reported).
+    bool RunBlock(GuardedFastcall body, void* context)
+    {
+        if (!m_routine || IsGeneratedCodeCrashRecorded())
+            return false;
+        DWORD faultAddress = 0;
+        if (m_guard.Call(body, 0, context, faultAddress)) [[likely]]
+            return true;
+        Report(faultAddress);
+        return false;
+    }
+    GeneratedRoutine GetRoutine() const { return reinterpret_cast<GeneratedRoutine>(m_routine); }
+
 private:
     void Report(DWORD faultAddress) const;
 

@@ -235,14 +235,16 @@ struct SampleRun {
     volatile int done;
 };
 
-void __attribute__((fastcall)) RunSamples(int /*unused*/, void* context)
+// Entered from the guarded call with the stack of a routine: realigned
+// for the C++ calls, and the routine called as the guard would call it.
+__attribute__((fastcall, force_align_arg_pointer)) void RunSamples(int /*unused*/, void* context)
 {
     SampleRun& run = *static_cast<SampleRun*>(context);
     for (int n = run.done; n < run.count; ++n) {
         run.done = n;
         const int position = run.firstPosition + n;
         if (run.routine)
-            run.routine(run.firstIndex + n, run.block);
+            QmCallRoutine(run.routine, run.firstIndex + n, run.block);
         if (run.copies)
             IAudioOutputProcessing::CopyLanes(*run.copies, run.replace, position, run.channels);
         else

@@ -17,7 +17,8 @@ struct Snippet {
 // 32-byte scratch area; neither is declared, so both become float
 // variables, and io[4] or tmp[2] count 4-byte units. Booleans are 16 bytes
 // of lane masks: a boolean becomes four doubles by widening the compare
-// masks of its four lanes (17, 27).
+// masks of its four lanes (17, 27). A boolean read as a number masks the
+// ones of the data block (4208 float, 4224 double) kept there for it.
 constexpr Snippet kFixedSnippets[] = {
     {0, "push rbp;mov rbp,rdx;"},
     {1, "pop rbp;ret;"},
@@ -29,9 +30,9 @@ constexpr Snippet kFixedSnippets[] = {
      "dfld io[0];fstp tmp[0];dfld io[2];fstp tmp[1];dfld io[4];fstp tmp[2];dfld io[6];fstp tmp[3];movaps xmm0,tmp[0];"},
     {14, "movapd xmm0,io[0];movapd xmm1,io[4];"},
     {15, "xorpd xmm0,xmm0; xorpd xmm1,xmm1;cmppd xmm0,io[0],4; cmppd xmm1,io[4],4;shufps xmm0,xmm1,136;"},
-    {16, "fld1;fst tmp[0];fst tmp[1];fst tmp[2];fstp tmp[3];xorps xmm0,xmm0;cmpps xmm0,io,4;andps xmm0,tmp;"},
-    {17, "fld1;dfst tmp[0];dfstp tmp[2];xorps xmm0,xmm0;cmpps xmm0,io,4;movaps xmm1,xmm0;unpcklps xmm0,xmm0;unpckhps "
-         "xmm1,xmm1;andpd xmm0,tmp;andpd xmm1,tmp;"},
+    {16, "xorps xmm0,xmm0;cmpps xmm0,io,4;andps xmm0,[rbp+4208];"},
+    {17, "xorps xmm0,xmm0;cmpps xmm0,io,4;movaps xmm1,xmm0;unpcklps xmm0,xmm0;unpckhps xmm1,xmm1;andpd "
+         "xmm0,[rbp+4224];andpd xmm1,[rbp+4224];"},
     {18, "movaps xmm0,io;"},
     {20, "addps xmm0,io;"},
     {21, "fld io[0];dfstp tmp[0];fld io[1];dfstp tmp[2];fld io[2];dfstp tmp[4];fld io[3];dfstp tmp[6];addpd "
@@ -42,15 +43,16 @@ constexpr Snippet kFixedSnippets[] = {
     {24, "addpd xmm0,io[0];addpd xmm1,io[4];"},
     {25,
      "xorpd xmm1,xmm1; xorpd xmm2,xmm2;cmppd xmm1,io[0],4; cmppd xmm2,io[4],4;shufps xmm1,xmm2,136;orps xmm0,xmm1;"},
-    {26, "fld1;fst tmp[0];fst tmp[1];fst tmp[2];fstp tmp[3];xorps xmm1,xmm1;cmpps xmm1,io,4;andps xmm1,tmp;addps "
-         "xmm0,xmm1;"},
-    {27, "fld1;dfst tmp[0];dfstp tmp[2];xorps xmm2,xmm2;cmpps xmm2,io,4;movaps xmm3,xmm2;unpcklps xmm2,xmm2;unpckhps "
-         "xmm3,xmm3;andpd xmm2,tmp;andpd xmm3,tmp;addpd xmm0,xmm2;addpd xmm1,xmm3;"},
+    {26, "xorps xmm1,xmm1;cmpps xmm1,io,4;andps xmm1,[rbp+4208];addps xmm0,xmm1;"},
+    {27, "xorps xmm2,xmm2;cmpps xmm2,io,4;movaps xmm3,xmm2;unpcklps xmm2,xmm2;unpckhps xmm3,xmm3;andpd "
+         "xmm2,[rbp+4224];andpd xmm3,[rbp+4224];addpd xmm0,xmm2;addpd xmm1,xmm3;"},
     {28, "orps xmm0,io;"},
     {30, "movaps io,xmm0;"},
     {31, "movapd io[0],xmm0;movapd io[4],xmm1;"},
     {32, "movaps io,xmm0;"},
 };
+
+static_assert(DataBlock::OneFloats == 4208 && DataBlock::OneDoubles == 4224, "the snippets' ones");
 
 constexpr int kPolyPrologueId = 2;
 constexpr int kProbeId = 3;

@@ -19,16 +19,17 @@ constexpr int SamplePosition = 4144;  // ints: output sample index at the latest
 constexpr int FramePosition = 4160;   // lane 0: the engine's frame position (mono only)
 constexpr int ChannelMask = 4176;     // masks: lanes that carry a sounding voice
 constexpr int ChannelGlobalId = 4192; // floats: serial number of the lane's voice, all bits when none
-constexpr int Unused1 = 4208;
-constexpr int IsPolyProcess = 4240;  // masks: all bits set in poly blocks, 0 in the mono block
-constexpr int VoiceFrequency = 4256; // floats: note frequency / (sample rate / 2)
-constexpr int VoiceNote = 4272;      // floats: note number
-constexpr int VoiceVelocity = 4288;  // floats: velocity / 127
-constexpr int VoiceTag = 4304;       // floats: the voice's tag value
-constexpr int VoiceChannel = 4320;   // floats: lane + 4 x the process's index in its list
-constexpr int ProbeOffset = 4336;    // int: data offset of the probed value
-constexpr int ProbePrecision = 4340; // int: 1 when the probed value is double precision
-constexpr int ProbeIndex = 4344;     // int: -1 until the first sample, then history index 0..255
+constexpr int OneFloats = 4208;       // four floats 1.0, set when the block is made: the link converters' ones
+constexpr int OneDoubles = 4224;      // two doubles 1.0, the same for double lanes
+constexpr int IsPolyProcess = 4240;   // masks: all bits set in poly blocks, 0 in the mono block
+constexpr int VoiceFrequency = 4256;  // floats: note frequency / (sample rate / 2)
+constexpr int VoiceNote = 4272;       // floats: note number
+constexpr int VoiceVelocity = 4288;   // floats: velocity / 127
+constexpr int VoiceTag = 4304;        // floats: the voice's tag value
+constexpr int VoiceChannel = 4320;    // floats: lane + 4 x the process's index in its list
+constexpr int ProbeOffset = 4336;     // int: data offset of the probed value
+constexpr int ProbePrecision = 4340;  // int: 1 when the probed value is double precision
+constexpr int ProbeIndex = 4344;      // int: -1 until the first sample, then history index 0..255
 constexpr int Unused2 = 4348;
 constexpr int ProbeMinimum = 4352;   // lane-wise minimum: 16 bytes of floats or 32 of doubles
 constexpr int ProbeMaximum = 4384;   // lane-wise maximum, same form
@@ -43,16 +44,27 @@ struct Field {
 
 // One row per field, in block order; the check below keeps it gap-free.
 constexpr Field Layout[] = {
-    {ZeroArea, 4112, "zero area"},         {ChannelGate, 16, "gate"},
-    {ChannelTrigger, 16, "trigger"},       {SamplePosition, 16, "sample position"},
-    {FramePosition, 16, "frame position"}, {ChannelMask, 16, "channel mask"},
-    {ChannelGlobalId, 16, "global id"},    {Unused1, 32, "not used"},
-    {IsPolyProcess, 16, "is-poly"},        {VoiceFrequency, 16, "voice frequency"},
-    {VoiceNote, 16, "voice note"},         {VoiceVelocity, 16, "voice velocity"},
-    {VoiceTag, 16, "voice tag"},           {VoiceChannel, 16, "voice channel"},
-    {ProbeOffset, 4, "probe offset"},      {ProbePrecision, 4, "probe precision"},
-    {ProbeIndex, 4, "probe index"},        {Unused2, 4, "not used"},
-    {ProbeMinimum, 32, "probe minimum"},   {ProbeMaximum, 32, "probe maximum"},
+    {ZeroArea, 4112, "zero area"},
+    {ChannelGate, 16, "gate"},
+    {ChannelTrigger, 16, "trigger"},
+    {SamplePosition, 16, "sample position"},
+    {FramePosition, 16, "frame position"},
+    {ChannelMask, 16, "channel mask"},
+    {ChannelGlobalId, 16, "global id"},
+    {OneFloats, 16, "float ones"},
+    {OneDoubles, 16, "double ones"},
+    {IsPolyProcess, 16, "is-poly"},
+    {VoiceFrequency, 16, "voice frequency"},
+    {VoiceNote, 16, "voice note"},
+    {VoiceVelocity, 16, "voice velocity"},
+    {VoiceTag, 16, "voice tag"},
+    {VoiceChannel, 16, "voice channel"},
+    {ProbeOffset, 4, "probe offset"},
+    {ProbePrecision, 4, "probe precision"},
+    {ProbeIndex, 4, "probe index"},
+    {Unused2, 4, "not used"},
+    {ProbeMinimum, 32, "probe minimum"},
+    {ProbeMaximum, 32, "probe maximum"},
     {ProbeHistory, 8192, "probe history"},
 };
 

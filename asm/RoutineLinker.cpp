@@ -1,6 +1,7 @@
 #include "asm/RoutineLinker.h"
 
 #include "asm/AsmCode.h"
+#include "asm/Var.h"
 #include "platform/ExecutableMemory.h"
 
 #include <cstring>
@@ -42,6 +43,27 @@ bool AppendRoutineCode(BYTE* destination, int& position, const BYTE* code, DWORD
 bool AppendStageCode(const CAsmCode& code, int n, BYTE* destination, int& position)
 {
     return AppendRoutineCode(destination, position, code.GetStageCode(n), code.GetStageSize(n));
+}
+
+bool AppendBoundStageCode(const CAsmCode& code, int n, std::initializer_list<StageBinding> bindings, BYTE* destination,
+                          int& position)
+{
+    const int start = position;
+    if (!AppendStageCode(code, n, destination, position))
+        return false;
+    const DWORD size = code.GetStageSize(n);
+    for (const StageBinding& binding : bindings) {
+        const CVar* variable = code.FindVariable(binding.name);
+        if (!variable)
+            continue;
+        for (const VarReference& ref : variable->GetReferences()) {
+            if (ref.stage != n || ref.offset > size || size - ref.offset < 4)
+                continue;
+            const DWORD value = binding.dataOffset + static_cast<DWORD>(ref.addend);
+            std::memcpy(destination + start + ref.offset, &value, sizeof value);
+        }
+    }
+    return true;
 }
 
 CLinkedRoutine::~CLinkedRoutine()

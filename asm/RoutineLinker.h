@@ -11,8 +11,10 @@
 #include "platform/WinTypes.h"
 
 #include <functional>
+#include <initializer_list>
 
 class CAsmCode;
+class CString;
 
 class CRoutineLinkScope {
 public:
@@ -38,6 +40,18 @@ private:
 bool AppendRoutineCode(BYTE* destination, int& position, const BYTE* code, DWORD size);
 // The same for stage buffer n of a code object.
 bool AppendStageCode(const CAsmCode& code, int n, BYTE* destination, int& position);
+
+// A variable of a shared code object and the data offset it takes in one copy.
+struct StageBinding {
+    const CString& name;
+    DWORD dataOffset;
+};
+// Appends stage buffer n of a shared code object (a link snippet) and binds
+// the named variables in the appended bytes only: code stays as it is, so
+// one object serves every link without a copy of its own. Names the code
+// does not declare are skipped, as CAsmCode::BindVariable skips them.
+bool AppendBoundStageCode(const CAsmCode& code, int n, std::initializer_list<StageBinding> bindings, BYTE* destination,
+                          int& position);
 
 // A routine in executable memory that it owns, linked by appending stage
 // code: reallocated to the code size limit, written through a link scope,

@@ -66,11 +66,13 @@ void AppendLinkCode(int number, LPCSTR missingText, int io, int tmp, int stage, 
         text.Format(missingText, number);
         throw CTextException(text);
     }
-    std::unique_ptr<CAsmCode> bound = snippet->Clone();
-    bound->BindVariable("io", static_cast<DWORD>(io));
+    static const CString kIo("io");
+    static const CString kTmp("tmp");
     if (tmp >= 0)
-        bound->BindVariable("tmp", static_cast<DWORD>(tmp));
-    AppendStageCode(*bound, stage, code, position);
+        AppendBoundStageCode(*snippet, stage, {{kIo, static_cast<DWORD>(io)}, {kTmp, static_cast<DWORD>(tmp)}}, code,
+                             position);
+    else
+        AppendBoundStageCode(*snippet, stage, {{kIo, static_cast<DWORD>(io)}}, code, position);
 }
 
 } // namespace

@@ -213,6 +213,51 @@ void IAudioOutputProcessing::RunInitCode()
                             m_mainProcess->GetData().GetBuffer());
 }
 
+namespace {
+
+// One block of samples: the routine's call, the copy to the outputs and,
+// while the host plays, the song and frame positions per sample. Where a
+// fault left it is in done; each sample's index, output position and
+// frame follow from it.
+struct SampleRun {
+    IAudioOutputProcessing* output;
+    GeneratedRoutine routine; // null: the samples without the routine
+    BYTE* block;
+    const std::vector<IAudioOutputProcessing::OutputCopy>* copies; // null: the output's CopyOutputs
+    bool replace;
+    int channels;
+    bool playing;
+    double quarterNotesPerSample;
+    int firstIndex;
+    int firstPosition;
+    int firstFrame;
+    int count;
+    volatile int done;
+};
+
+// Entered from the guarded call with the stack of a routine: realigned
+// for the C++ calls, and the routine called as the guard would call it.
+__attribute__((fastcall, force_align_arg_pointer)) void RunSamples(int /*unused*/, void* context)
+{
+    SampleRun& run = *static_cast<SampleRun*>(context);
+    for (int n = run.done; n < run.count; ++n) {
+        run.done = n;
+        const int position = run.firstPosition + n;
+        if (run.routine)
+            QmCallRoutine(run.routine, run.firstIndex + n, run.block);
+        if (run.copies)
+            IAudioOutputProcessing::CopyLanes(*run.copies, run.replace, position, run.channels);
+        else
+            run.output->CopyOutputs(position, run.channels);
+        if (run.playing) {
+            AdvancePpqPosition(run.quarterNotesPerSample);
+            StoreFramePosition(run.block, run.firstFrame + n + 1);
+        }
+    }
+}
+
+} // namespace
+
 void IAudioOutputProcessing::Process(int start, int count, int channels)
 {
     IStreamEngine* engine = EngineOf(GetComponent());
@@ -223,27 +268,34 @@ void IAudioOutputProcessing::Process(int start, int count, int channels)
     BYTE* block = m_mainProcess ? m_mainProcess->GetData().GetBuffer() : nullptr;
     if (!m_compiled || !block)
         return;
-    // Per sample only what the sample needs: the routine's call, the copy
-    // to the outputs and, while the host plays, the song and frame
-    // positions. The guard and the tempo are set up once for the block.
+    // The guard is entered once for the block, around all its samples. After
+    // a fault (or with a crash recorded) the rest of the block goes on
+    // without the routine, as every later block does: the outputs are
+    // copied and the positions move on.
     CGeneratedCodeRunner routine(m_routine.GetCode(), m_routine.GetCapacity());
-    const double quarterNotesPerSample = playing ? engine->GetQuarterNotesPerSample() : 0.0;
-    int i = m_sampleIndex;
-    int f = engine->GetFramePosition();
-    StoreFramePosition(block, f);
-    for (int n = 0; n < count; ++n) {
-        routine.Run(i, block);
-        CopyOutputs(start, channels);
-        if (playing) {
-            AdvancePpqPosition(quarterNotesPerSample);
-            StoreFramePosition(block, ++f);
-        }
-        ++i;
-        ++start;
+    SampleRun run{};
+    run.output = this;
+    run.routine = routine.GetRoutine();
+    run.block = block;
+    run.copies = GetOutputCopies(run.replace);
+    run.channels = channels;
+    run.playing = playing;
+    run.quarterNotesPerSample = playing ? engine->GetQuarterNotesPerSample() : 0.0;
+    run.firstIndex = m_sampleIndex;
+    run.firstPosition = start;
+    run.firstFrame = engine->GetFramePosition();
+    run.count = count;
+    run.done = 0;
+    StoreFramePosition(block, run.firstFrame);
+    if (!routine.RunBlock(RunSamples, &run)) {
+        run.routine = nullptr;
+        RunSamples(0, &run);
     }
+    const int samples = count > 0 ? count : 0;
+    int i = m_sampleIndex + samples;
     if (i > kSampleIndexWrap)
         i -= kSampleIndexWrap;
     m_sampleIndex = i;
     if (playing)
-        engine->SetFramePosition(f);
+        engine->SetFramePosition(run.firstFrame + samples);
 }

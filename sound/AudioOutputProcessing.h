@@ -16,6 +16,7 @@
 #include "platform/WinTypes.h"
 
 #include <memory>
+#include <vector>
 
 class CInst;
 class CMonoSoundProcess;
@@ -42,6 +43,31 @@ public:
     bool RelinkOnce(int generation, bool changeInProgress);
     virtual void Process(int start, int count, int channels);
     virtual void CopyOutputs(int position, int channels) = 0;
+
+    // One channel's copy after each sample: lane 0 of the channel's value in
+    // the data block into its output buffer at the sample's position.
+    struct OutputCopy {
+        int channel;
+        const float* lane;
+        float* buffer;
+    };
+    // An output whose copies are such a list, in channel order, answers it
+    // (and whether they replace or add) for the block, and Process copies
+    // them itself, without a call per sample; the list holds while the
+    // block runs. Other outputs answer null and get CopyOutputs.
+    virtual const std::vector<OutputCopy>* GetOutputCopies(bool& /*replace*/) { return nullptr; }
+    // The copies of the channels below channels, at position.
+    static void CopyLanes(const std::vector<OutputCopy>& copies, bool replace, int position, int channels)
+    {
+        for (const OutputCopy& copy : copies) {
+            if (copy.channel >= channels)
+                break;
+            if (replace)
+                copy.buffer[position] = *copy.lane;
+            else
+                copy.buffer[position] += *copy.lane;
+        }
+    }
 
     // Deletes the main process and frees both routines.
     void Release();

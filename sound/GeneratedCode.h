@@ -13,6 +13,12 @@
 
 using GeneratedRoutine = void(__attribute__((fastcall)) *)(int sampleIndex, BYTE* dataBlock);
 
+// Calls a routine from C++ code that runs under the crash guard, with the
+// stack as the guarded call leaves it for a routine (8 bytes short of the
+// ABI's 16-byte boundary at the call), which the routines' own calls of
+// C++ code expect.
+extern "C" void QmCallRoutine(GeneratedRoutine routine, int sampleIndex, BYTE* dataBlock);
+
 // The one rule for every call of a routine from the system's own code:
 // while a crash of generated code is recorded, the call is skipped;
 // otherwise the routine runs under the crash guard, and a processor
@@ -44,6 +50,27 @@ public:
         Report(faultAddress);
         return false;
     }
+
+    // A block's calls under one guarded call: body(0, context) calls the
+    // routine through GetRoutine() once per sample and does the work
+    // between the calls. A fault leaves body's frame, so body owns nothing
+    // that needs a destructor and keeps where it is in context with
+    // volatile stores, for the caller to go on from there. body realigns
+    // its stack (force_align_arg_pointer) and calls the routine through
+    // QmCallRoutine. True when body
+    // ran to its end; false when a crash was recorded before (body is not
+    // run) or a fault was caught (and reported).
+    bool RunBlock(GuardedFastcall body, void* context)
+    {
+        if (!m_routine || IsGeneratedCodeCrashRecorded())
+            return false;
+        DWORD faultAddress = 0;
+        if (m_guard.Call(body, 0, context, faultAddress)) [[likely]]
+            return true;
+        Report(faultAddress);
+        return false;
+    }
+    GeneratedRoutine GetRoutine() const { return reinterpret_cast<GeneratedRoutine>(m_routine); }
 
 private:
     void Report(DWORD faultAddress) const;

@@ -93,19 +93,13 @@ void CInstStreamVstOutput::PlanCopies()
 
 void CInstStreamVstOutput::CopyOutputs(int position, int channels)
 {
-    if (m_replace) {
-        for (const LaneCopy& copy : m_copies) {
-            if (copy.channel >= channels)
-                break;
-            copy.host[position] = *copy.lane;
-        }
-    } else {
-        for (const LaneCopy& copy : m_copies) {
-            if (copy.channel >= channels)
-                break;
-            copy.host[position] += *copy.lane;
-        }
-    }
+    CopyLanes(m_copies, m_replace != 0, position, channels);
+}
+
+const std::vector<IAudioOutputProcessing::OutputCopy>* CInstStreamVstOutput::GetOutputCopies(bool& replace)
+{
+    replace = m_replace != 0;
+    return &m_copies;
 }
 
 void CInstStreamVstOutput::L2R_ReLink(int id, short /*index*/)

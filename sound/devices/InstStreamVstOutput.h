@@ -29,6 +29,7 @@ public:
     CInst* GetComponent() override { return this; }
     void BuildCode(int generation) override;
     void CopyOutputs(int position, int channels) override;
+    const std::vector<OutputCopy>* GetOutputCopies(bool& replace) override;
 
     // A new Mono input, or null without an engine.
     CConnectorIn* AddInputChannel();
@@ -36,17 +37,12 @@ public:
     void SetHostOutputs(float** outputs, bool replace);
 
 private:
-    // One output's copy, made whenever the lanes or the host buffers change
+    // The copies are planned whenever the lanes or the host buffers change,
     // so that the copy after each sample does nothing else.
-    struct LaneCopy {
-        int channel;
-        const float* lane;
-        float* host;
-    };
     void PlanCopies();
 
     std::vector<const float*> m_lanePointers; // lane 0 of each input's value in the data block
-    std::vector<LaneCopy> m_copies;           // the channels with a lane and a host buffer, in order
+    std::vector<OutputCopy> m_copies;         // the channels with a lane and a host buffer, in order
     BYTE m_replace = 1;
     float** m_hostOutputs = nullptr;
 };

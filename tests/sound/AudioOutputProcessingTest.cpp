@@ -182,6 +182,36 @@ TEST_F(AudioOutputProcessingTest, ACrashInsideABlockStopsTheRoutineAndTheBlockGo
     ClearGeneratedCodeCrashRecord();
 }
 
+// The block's samples share one guarded call: a fault at the third sample
+// (index 2) keeps the two before it, and the rest of the block is copied
+// out, the output still holding what sample 1 left, with its positions.
+TEST_F(AudioOutputProcessingTest, AFaultLaterInTheBlockKeepsTheSamplesBeforeIt)
+{
+    ClearGeneratedCodeCrashRecord();
+    CTextStream* s = AddText("late",
+                             "cmp ecx,2;jne store;mov eax,0;mov eax,[eax];store:cvtsi2ss xmm0,ecx;"
+                             "shufps xmm0,xmm0,0;movaps out0,xmm0;",
+                             {}, {ctStream});
+    CTestOutput* output = AddOutput();
+    Connect(s, 0, output, 0);
+    output->Compile();
+    ASSERT_TRUE(output->IsCompiled());
+    engine.playing = true;
+    engine.framePosition = 20;
+    {
+        ScopedDeliberateFaults faults;
+        output->Process(5, 5, 1);
+    }
+    EXPECT_TRUE(IsGeneratedCodeCrashRecorded());
+    EXPECT_EQ(output->values, (std::vector<float>{0.0f, 1.0f, 1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(output->positions, (std::vector<int>{5, 6, 7, 8, 9}));
+    EXPECT_EQ(output->frames, (std::vector<float>{20.0f, 21.0f, 22.0f, 23.0f, 24.0f}));
+    EXPECT_EQ(output->GetSampleIndex(), 5);
+    EXPECT_EQ(engine.framePosition, 25);
+    ClearGeneratedCodeCrashRecord();
+    SetTransportPpqPosition(0.0);
+}
+
 TEST_F(AudioOutputProcessingTest, RelinkKeepsTheDataAndRunsTheInitCodeAgain)
 {
     // A counter: stage 0 resets "step" to 1, every sample adds step to out0.

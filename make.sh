@@ -32,6 +32,8 @@ HOST_PACKAGES=(
   python3-numpy python3-scipy faust
   fonts-liberation2 librsvg2-bin xvfb pngcheck libimage-exiftool-perl
   socat netcat-openbsd
+  # The key components' test presses keys on an Xvfb display.
+  xdotool
   # The audio-device tests' JACK server: the machine's own build serves the
   # 32-bit clients; jackd2:i386 would replace the machine's python3.
   jackd2

@@ -3,6 +3,7 @@
 #include "sound/devices/DirectSoundHost.h"
 
 #include "engine/Synth.h"
+#include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
 #include "model/Inst.h"
 #include "model/InstCustom.h"
@@ -463,6 +464,18 @@ BOOL CSchematicWnd::OnMouseWheel(UINT /*flags*/, short delta, CPoint point)
     if (m_hovered.GetComponent())
         return Send(m_hovered, CViewMouseEvent::wheel, point, steps);
     return FALSE;
+}
+
+void CSchematicWnd::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    if (CSynth* synth = m_model.GetSynth())
+        synth->GetMidiDevices().PcKeyDown(key, repeat, flags);
+}
+
+void CSchematicWnd::OnKeyUp(UINT key, UINT repeat, UINT flags)
+{
+    if (CSynth* synth = m_model.GetSynth())
+        synth->GetMidiDevices().PcKeyUp(key, repeat, flags);
 }
 
 void CSchematicWnd::OnMouseLeave()

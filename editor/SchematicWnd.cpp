@@ -3,6 +3,7 @@
 #include "sound/devices/DirectSoundHost.h"
 
 #include "engine/Synth.h"
+#include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
 #include "model/Inst.h"
 #include "model/InstCustom.h"
@@ -499,6 +500,18 @@ BOOL CSchematicWnd::OnMouseWheel(UINT flags, short delta, CPoint point)
             return TRUE;
     }
     return WheelView(flags, steps, point) ? TRUE : FALSE;
+}
+
+void CSchematicWnd::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    if (CSynth* synth = m_model.GetSynth())
+        synth->GetMidiDevices().PcKeyDown(key, repeat, flags);
+}
+
+void CSchematicWnd::OnKeyUp(UINT key, UINT repeat, UINT flags)
+{
+    if (CSynth* synth = m_model.GetSynth())
+        synth->GetMidiDevices().PcKeyUp(key, repeat, flags);
 }
 
 void CSchematicWnd::OnMouseLeave()

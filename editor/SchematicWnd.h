@@ -121,6 +121,10 @@ protected:
     void OnRButtonDblClk(UINT flags, CPoint point) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
     void OnMouseLeave() override;
+    // Key messages go to the engine's keyboard first (key components, the
+    // computer-keyboard MIDI input).
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
 
 private:
     // The wheel's zoom (Ctrl) or scroll when no component took it; false

@@ -11,6 +11,7 @@
 // process go to the handler that was installed before ours.
 
 #include "platform/DebugOutput.h"
+#include "platform/KeySymbols.h"
 #include "platform/NativeWindows.h"
 #include "platform/Window.h"
 #include "platform/WindowInput.h"
@@ -44,57 +45,6 @@ int OnXError(Display* display, XErrorEvent* error)
     char line[256];
     std::snprintf(line, sizeof line, "X11 error %d (%s) on request %d", error->error_code, text, error->request_code);
     OutputDebugStringA(line);
-    return 0;
-}
-
-// Keysyms that have a virtual key of their own; letters and digits map to
-// their upper-case character, function keys by offset.
-struct KeyRow {
-    KeySym keysym;
-    int virtualKey;
-};
-constexpr KeyRow kKeyTable[] = {
-    {XK_BackSpace, VK_BACK},
-    {XK_Tab, VK_TAB},
-    {XK_ISO_Left_Tab, VK_TAB},
-    {XK_Return, VK_RETURN},
-    {XK_KP_Enter, VK_RETURN},
-    {XK_Escape, VK_ESCAPE},
-    {XK_space, VK_SPACE},
-    {XK_Prior, VK_PRIOR},
-    {XK_Next, VK_NEXT},
-    {XK_End, VK_END},
-    {XK_Home, VK_HOME},
-    {XK_Left, VK_LEFT},
-    {XK_Up, VK_UP},
-    {XK_Right, VK_RIGHT},
-    {XK_Down, VK_DOWN},
-    {XK_Insert, VK_INSERT},
-    {XK_Delete, VK_DELETE},
-    {XK_Shift_L, VK_SHIFT},
-    {XK_Shift_R, VK_SHIFT},
-    {XK_Control_L, VK_CONTROL},
-    {XK_Control_R, VK_CONTROL},
-    {XK_Alt_L, VK_MENU},
-    {XK_Alt_R, VK_MENU},
-    {XK_plus, VK_OEM_PLUS},
-    {XK_equal, VK_OEM_PLUS},
-    {XK_minus, VK_OEM_MINUS},
-    {XK_KP_Add, VK_ADD},
-    {XK_KP_Subtract, VK_SUBTRACT},
-};
-
-int VirtualKeyOf(KeySym keysym)
-{
-    if (keysym >= XK_a && keysym <= XK_z)
-        return static_cast<int>('A' + (keysym - XK_a));
-    if ((keysym >= XK_A && keysym <= XK_Z) || (keysym >= XK_0 && keysym <= XK_9))
-        return static_cast<int>(keysym);
-    if (keysym >= XK_F1 && keysym <= XK_F24)
-        return VK_F1 + static_cast<int>(keysym - XK_F1);
-    for (const KeyRow& row : kKeyTable)
-        if (row.keysym == keysym)
-            return row.virtualKey;
     return 0;
 }
 
@@ -299,6 +249,11 @@ private:
             }
             return;
         }
+        if (event.type == MappingNotify) {
+            // Another client changed the keyboard: later keys use the new map.
+            XRefreshKeyboardMapping(&event.xmapping);
+            return;
+        }
         HWND window = RecordOf(event.xany.window);
         if (!window)
             return;
@@ -344,7 +299,7 @@ private:
             char text[8] = {};
             KeySym keysym = NoSymbol;
             const int length = XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
-            if (const int key = VirtualKeyOf(keysym))
+            if (const int key = VirtualKeyOfKeysym(keysym))
                 qm::DeliverKey(key, event.type == KeyPress, length == 1 ? text[0] : 0);
             break;
         }

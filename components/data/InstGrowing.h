@@ -11,6 +11,13 @@
 
 #include "model/Inst.h"
 
+// Numbered grey tabs for elements 0 .. count - 1 against one edge of a
+// growing body, one per row: the round end on the right (tabs on the left
+// edge) or on the left (tabs on the right edge); edge is the square end's x
+// in grid units, textShift moves the number from the tab's left.
+void DrawIndexTabs(Gdiplus::Graphics& g, const PointF& position, float zoom, int count, bool roundRight, float edge,
+                   float textShift);
+
 class CInstGrowing : public CInst {
 public:
     // max(leastRows, rows of the longer list plus one) x 2 + 1 high.

@@ -318,8 +318,14 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     }
 
     TitledBox(t, g, 209, "Mouse R Down", kToolbox);
-    TitledBox(t, g, 210, "Key Down", kToolbox);
-    TitledBox(t, g, 211, "Key Up", kToolbox);
+    // The key components: the enable input, the key message's three values.
+    const std::vector<SymbolPinRow> kKeyOutputs = {
+        {ctInt, "Key", "Virtual-key code"},
+        {ctInt, "Repeat", "Repeat count"},
+        {ctInt, "Flags", "Key flags"},
+    };
+    PinBox(t, g, 210, "Key Down", {{ctBoolean, "On", "Report keys while true"}}, kKeyOutputs, kToolbox);
+    PinBox(t, g, 211, "Key Up", {{ctBoolean, "On", "Report keys while true"}}, kKeyOutputs, kToolbox);
     PinBox(t, g, 212, "MIDI Note Equal", {{ctMidi, "Midi"}, {ctInt, "Note"}}, {{ctMidi, "Midi"}}, kToolbox);
     TitledBox(t, g, 213, "Mouse L Up", kToolbox);
     TitledBox(t, g, 214, "Pen", kToolbox);
@@ -498,7 +504,8 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
            {{ctInt, "Count"}, {ctTrigger, "Max", "Reached the maximum"}, {ctTrigger, "Min", "Reached the minimum"}},
            kToolbox);
     PinBox(t, g, 258, "After Load", {}, {{ctTrigger, "Loaded", "The plug-in has finished loading"}}, kToolbox);
-    TitledBox(t, g, 262, "Trigger Thread", kToolbox);
+    PinBox(t, g, 262, "Trigger Thread", {{ctTrigger, "Trig"}}, {{ctTrigger, "Trig", "Fired from a thread of its own"}},
+           kToolbox);
     PinBox(t, g, 263, "MIDI Note Event",
            {{ctInt, "Chan"}, {ctInt, "Note"}, {ctInt, "Vel"}, {ctInt, "Dur", "Duration in ms"}, {ctTrigger, "Play"}},
            {{ctMidi, "Midi"}}, kToolbox);

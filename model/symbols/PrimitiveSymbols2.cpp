@@ -351,9 +351,9 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     PinBox(t, g, 469, "Time Signature", {}, {{ctStream, "Num", "Numerator"}, {ctStream, "Den", "Denominator"}},
            kToolbox);
     PinBox(t, g, 470, "Tempo", {}, {{ctStream, "BPM", "Beats per minute"}}, kToolbox);
-    TitledBox(t, g, 472, "Sample Rate", kToolbox);
-    TitledBox(t, g, 473, "Offline Mode", kToolbox);
-    TitledBox(t, g, 474, "Tempo", kToolbox);
+    PinBox(t, g, 472, "Sample Rate", {}, {{ctFloat, "Rate", "Samples per second"}}, kToolbox);
+    PinBox(t, g, 473, "Offline Mode", {}, {{ctBoolean, "Offline", "The host renders offline"}}, kToolbox);
+    PinBox(t, g, 474, "Tempo", {}, {{ctFloat, "BPM", "Beats per minute"}}, kToolbox);
     PinBox(t, g, 475, "Is Playing Bool", {},
            {{ctBoolean, "Playing"},
             {ctValue, "Event", "Each start and stop"},
@@ -376,7 +376,14 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
            {{ctInt, "Value", "0 to 32767"}}, kToolbox);
     TitledBox(t, g, 484, "System Time", kToolbox);
     TitledBox(t, g, 485, "Full Screen", kToolbox);
-    TitledBox(t, g, 488, "Voice Filter Layer", kExperimental);
+    PinBox(t, g, 488, "Voice Filter Layer",
+           {{ctVoices, "Voices"},
+            {ctIntArray, "Low Note", "Lowest note of each layer"},
+            {ctIntArray, "High Note", "Highest note of each layer"},
+            {ctIntArray, "Low Vel", "Lowest velocity of each layer"},
+            {ctIntArray, "High Vel", "Highest velocity of each layer"},
+            {ctIntArray, "Layer", "Tag of each layer"}},
+           {{ctVoices, "Voices", "The voices tagged with their layer"}}, kExperimental);
     PinBox(t, g, 489, "SFZ", {{ctString, "File", "SFZ instrument file"}, {ctTrigger, "Load"}},
            {{ctInt, "Status", "0 loaded, 1 not opened, 2 too many regions, 3 include error"},
             {ctBus, "Regions", "One array per region field"}},
@@ -405,9 +412,9 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     PinBox(t, g, 494, "String Array Split", {{ctStringArray, "Array"}, {ctInt, "Pos"}},
            {{ctStringArray, "First", "Before the position"}, {ctStringArray, "Rest", "From the position on"}},
            kToolbox);
-    TitledBox(t, g, 495, "Time Signature", kToolbox);
+    PinBox(t, g, 495, "Time Signature", {}, {{ctFloat, "Num", "Numerator"}, {ctFloat, "Den", "Denominator"}}, kToolbox);
     TitledBox(t, g, 499, "Mouse Over", kToolbox);
-    TitledBox(t, g, 501, "Clear Audio", kToolbox);
+    PinBox(t, g, 501, "Clear Audio", {{ctTrigger, "Clear", "Rebuild the audio processing"}}, {}, kToolbox);
     PinBox(t, g, 505, "MIDI Sysex To String", {{ctMidi, "Midi"}},
            {{ctString, "Hex", "The bytes in hexadecimal"}, {ctTrigger, "Trig"}}, kToolbox);
     PinBox(t, g, 506, "MIDI String To Sysex", {{ctString, "Hex", "The bytes in hexadecimal"}, {ctTrigger, "Send"}},
@@ -497,8 +504,10 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     }
 
     TitledBox(t, g, 544, "System Folders", kToolbox);
-    TitledBox(t, g, 545, "Audio Devices", kToolbox);
-    TitledBox(t, g, 546, "Audio Select", kToolbox);
+    PinBox(t, g, 545, "Audio Devices", {},
+           {{ctInt, "Count", "Number of devices and drivers"}, {ctStringArray, "Devices", "Their names"}}, kToolbox);
+    PinBox(t, g, 546, "Audio Select", {{ctInt, "Index", "Index in the device list"}},
+           {{ctInt, "Index", "Index of the chosen device"}}, kToolbox);
     PinBox(t, g, 550, "Float Array Min", {{ctFloatArray, "Array"}},
            {{ctInt, "Index", "Position of the first smallest element"}, {ctFloat, "Value"}}, kToolbox);
     PinBox(t, g, 551, "After Duplicate", {}, {{ctTrigger, "Duplicated", "Copied, pasted or inserted"}}, kToolbox);
@@ -542,7 +551,8 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctFloatArray, "Array7", "Oldest sample first"},
             {ctFloatArray, "Array8", "Oldest sample first"}},
            kToolbox);
-    TitledBox(t, g, 556, "Set Sample Rate", kToolbox);
+    PinBox(t, g, 556, "Set Sample Rate", {{ctInt, "Rate", "Samples per second"}, {ctTrigger, "Set"}},
+           {{ctTrigger, "Not Set", "The rate was limited or refused"}}, kToolbox);
     TitledBox(t, g, 557, "Exe Zoom", kToolbox);
     TitledBox(t, g, 558, "Quit Exe", kToolbox);
     PinBox(t, g, 559, "Float Queue",

@@ -45,7 +45,8 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     Converter(t, 1001, ctString, ctString, "Hex2B", kToolbox, 8.0f);
     TitledBox(t, g, 1002, "Color To HSV", kToolbox);
     TitledBox(t, g, 1003, "HSV To Color", kToolbox);
-    TitledBox(t, g, 1004, "ASIO Panel", kToolbox);
+    PinBox(t, g, 1004, "ASIO Panel", {{ctTrigger, "Open", "Open the driver's control panel"}},
+           {{ctBoolean, "Chosen", "A driver is chosen"}}, kToolbox);
     TitledBox(t, g, 1005, "Emacsys GSM", kToolbox);
     PinBox(t, g, 1006, "If Then Else",
            {{ctString, "Kind", "int, float, or text otherwise"},
@@ -239,8 +240,10 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         s.SetFlags(kToolbox);
     }
 
-    TitledBox(t, g, 1061, "DirectSound Inputs", kToolbox);
-    TitledBox(t, g, 1062, "DirectSound Input", kToolbox);
+    PinBox(t, g, 1061, "DirectSound Inputs", {},
+           {{ctInt, "Count", "Number of input devices"}, {ctStringArray, "Devices", "Their names"}}, kToolbox);
+    PinBox(t, g, 1062, "DirectSound Input", {{ctInt, "Index", "Index in the input device list"}},
+           {{ctInt, "Index", "Index of the chosen input device"}}, kToolbox);
 
     // Array split: the array in, one output per element and a spare one; it
     // draws its own body.
@@ -466,7 +469,9 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     PinBox(t, g, 1161, "Preset Show Order",
            {{ctBoolean, "Host Order", "Host parameters first"}, {ctTrigger, "List", "List the names"}},
            {kPresetsLink, {ctString, "Names", "Parameter names in order"}}, kToolbox);
-    TitledBox(t, g, 1162, "Audio In Outs", kToolbox);
+    PinBox(t, g, 1162, "Audio In Outs", {},
+           {{ctStringArray, "Inputs", "Input channel names"}, {ctStringArray, "Outputs", "Output channel names"}},
+           kToolbox);
     PinBox(t, g, 1163, "Preset Load",
            {{ctString, "File", "Path of the program or bank file"},
             kPresetOptions,

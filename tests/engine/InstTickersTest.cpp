@@ -68,3 +68,30 @@ TEST_F(TickerLeafTest, EachTickerIsCreatedForItsTypeAndTicksOnItsOwnPeriod)
         EXPECT_EQ(TickerCounts(), before);
     }
 }
+
+// Two 10 ms tickers on the real clock for two seconds of the engine's time:
+// both are called on every central tick, so they fire equally often, never
+// more than once per period, and on a loaded machine still most periods.
+TEST(TickerRateTest, TwoTenMillisecondTickersFireAboutTenTimesPerHundredMilliseconds)
+{
+    GetGuiLoop().SetClock(GetSystemClock());
+    CSynth synth;
+    CInstCustom* root = synth.GetRootModule();
+    CInst* first = root->GetContents().AddComponent(CreateComponentById(CInstTicker10::kTypeId, &synth, root, 0, 0));
+    CInst* second = root->GetContents().AddComponent(CreateComponentById(CInstTicker10::kTypeId, &synth, root, 0, 0));
+    ASSERT_EQ(first->GetOutputCount(), 1);
+    ASSERT_EQ(second->GetOutputCount(), 1);
+
+    const DWORD start = synth.GetScheduler().NowMs();
+    DWORD elapsed = 0;
+    while (elapsed < 2000) {
+        GetGuiLoop().Pump();
+        elapsed = synth.GetScheduler().NowMs() - start;
+    }
+    const std::size_t fired = first->GetOutput(0)->GetTriggerCount();
+    EXPECT_EQ(second->GetOutput(0)->GetTriggerCount(), fired);
+    const double perHundred = static_cast<double>(fired) * 100.0 / static_cast<double>(elapsed);
+    EXPECT_LE(perHundred, 10.0 + 100.0 / static_cast<double>(elapsed)) << fired << " in " << elapsed << " ms";
+    EXPECT_GE(perHundred, 2.5) << fired << " in " << elapsed << " ms";
+    root->GetContents().Clear();
+}

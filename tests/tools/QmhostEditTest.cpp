@@ -4,6 +4,7 @@
 // leave no window, X resource or thread behind after repeated closes; a
 // panel two levels deep shows its view and a click reaches that view.
 
+#include "tests/support/TestXServer.h"
 #include "tests/tools/TestPlugins.h"
 #include "tests/tools/TestXServer.h"
 #include "tests/tools/ToolTestFiles.h"

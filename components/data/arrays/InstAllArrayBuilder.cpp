@@ -161,60 +161,6 @@ int ReadElementType(CArchive& ar)
 // ---- Drawing ------------------------------------------------------------------------
 
 constexpr float kBodyWidth = 6.0f;
-constexpr float kTabHeight = 1.6f;
-constexpr DWORD kTabColour = 0xFF808080;
-constexpr DWORD kTabTextColour = 0xFFFFFFFF;
-
-float TabWidth(int index)
-{
-    return index == 0 ? 3.0f : 3.0f + 0.4f * std::floor(std::log10(static_cast<float>(index)));
-}
-
-// A rectangle in grid units in pixels, its position scaled too.
-RectF Pixels(const RectF& rect, float zoom)
-{
-    return RectF(rect.X * zoom, rect.Y * zoom, rect.Width * zoom, rect.Height * zoom);
-}
-
-// Numbered tabs for elements 0 .. count - 1, the round end on the right
-// (tabs on the left edge) or on the left (tabs on the right edge); edge is
-// the square end's x in grid units.
-void DrawTabs(Gdiplus::Graphics& g, const PointF& position, float zoom, int count, bool roundRight, float edge,
-              float textShift)
-{
-    if (count <= 0)
-        return;
-    std::unique_ptr<Gdiplus::Font> font(CreateGdiplusFont("Arial", 1.1f * zoom, 0));
-    Gdiplus::SolidBrush fill{Gdiplus::Color(kTabColour)};
-    const float radius = kTabHeight / 2.0f;
-    for (int i = 0; i < count; ++i) {
-        const float width = TabWidth(i);
-        const float left = roundRight ? edge : edge - width;
-        const float top = position.Y + 2.2f + 2.0f * static_cast<float>(i);
-        const float right = left + width;
-        Gdiplus::GraphicsPath path;
-        if (roundRight) {
-            path.AddLine(left * zoom, top * zoom, (right - radius) * zoom, top * zoom);
-            path.AddArc((right - kTabHeight) * zoom, top * zoom, kTabHeight * zoom, kTabHeight * zoom, 270.0f, 180.0f);
-            path.AddLine((right - radius) * zoom, (top + kTabHeight) * zoom, left * zoom, (top + kTabHeight) * zoom);
-        } else {
-            path.AddLine((left + radius) * zoom, (top + kTabHeight) * zoom, right * zoom, (top + kTabHeight) * zoom);
-            path.AddLine(right * zoom, (top + kTabHeight) * zoom, right * zoom, top * zoom);
-            path.AddLine(right * zoom, top * zoom, (left + radius) * zoom, top * zoom);
-            path.AddArc(left * zoom, top * zoom, kTabHeight * zoom, kTabHeight * zoom, 270.0f, -180.0f);
-        }
-        path.CloseFigure();
-        g.FillPath(&fill, &path);
-        RectF text = Pixels(RectF(left, top, width, kTabHeight), zoom);
-        text.X += textShift * zoom;
-        text.Y += 0.1f * zoom;
-        text.Width -= 1.5f * zoom;
-        CString number;
-        number.Format("%d", i);
-        DrawTextInRect(&g, text, number, font.get(), Gdiplus::Color(kTabTextColour), 1, 1, false);
-    }
-}
-
 } // namespace
 
 int ElementTypeOfArray(int arrayType)
@@ -267,7 +213,7 @@ std::vector<int> CInstAllArrayBuilder::GetAllowedOutputTypes(short)
 
 void CInstAllArrayBuilder::DrawInside(Gdiplus::Graphics& g, const PointF& position, float zoom)
 {
-    DrawTabs(g, position, zoom, GetInputCount() - 1, true, position.X, 1.3f);
+    DrawIndexTabs(g, position, zoom, GetInputCount() - 1, true, position.X, 1.3f);
 }
 
 void CInstAllArrayBuilder::ApplyElementType(int type)
@@ -432,7 +378,7 @@ std::vector<int> CInstAllArraySplit::GetAllowedOutputTypes(short)
 void CInstAllArraySplit::DrawInside(Gdiplus::Graphics& g, const PointF& position, float zoom)
 {
     // The split's symbol is 8 wide from x - 1: the tabs end 2 short of it.
-    DrawTabs(g, position, zoom, GetOutputCount() - 1, false, position.X + kBodyWidth, 0.2f);
+    DrawIndexTabs(g, position, zoom, GetOutputCount() - 1, false, position.X + kBodyWidth, 0.2f);
 }
 
 void CInstAllArraySplit::ApplyElementType(int type)

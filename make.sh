@@ -31,6 +31,7 @@ HOST_PACKAGES=(
   libxbyak-dev
   python3-numpy python3-scipy faust
   fonts-liberation2 librsvg2-bin xvfb pngcheck libimage-exiftool-perl
+  xdotool
   socat netcat-openbsd
   # The audio-device tests' JACK server: the machine's own build serves the
   # 32-bit clients; jackd2:i386 would replace the machine's python3.

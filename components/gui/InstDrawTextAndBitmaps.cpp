@@ -52,9 +52,13 @@ void CInstDrawText::Paint(const DrawCall& call)
         asked->GetFamily(&family);
         font =
             std::make_unique<Gdiplus::Font>(&family, asked->GetSize() * call.zoom, asked->GetStyle(), asked->GetUnit());
-    } else
+    } else {
         font =
             std::make_unique<Gdiplus::Font>(u"Arial Black", call.zoom, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+        // Where that family is not installed, the plain one in bold draws the text.
+        if (!font->IsAvailable())
+            font = std::make_unique<Gdiplus::Font>(u"Arial", call.zoom, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+    }
     const Gdiplus::StringFormat* format = GetInput(5)->GetStringFormat(NewTriggerId());
     Gdiplus::StringFormat centred;
     if (!format) {

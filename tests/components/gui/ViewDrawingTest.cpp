@@ -6,6 +6,7 @@
 
 #include "components/gui/InstViewChain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -138,6 +139,109 @@ TEST_P(ViewDrawingTest, EachPrimitivePaintsItsShape)
              Gdiplus::Graphics(v->bitmap.get()).Clear(Gdiplus::Color(kRed));
          },
          {{{12.5f - 3 * half, 6.25f - 3 * half}, kRed}, {{12.5f + half, 3}, kWhite}, {{6, 6.25f + half}, kWhite}}},
+        // Half opacity over white: the red channel stays, green and blue
+        // take 255 x (1 - 128 / 255) = 127.
+        {"draw-bitmap-alpha",
+         [](ViewDrawingTest& t) {
+             CInst* b = t.Primitive(kDrawBitmap, RectF(2, 2, 4, 4));
+             CValues* v = t.Feed(b, 2, voBitmap);
+             v->bitmap = std::make_unique<Gdiplus::Bitmap>(10, 10, Gdiplus::PixelFormat32bppARGB);
+             Gdiplus::Graphics(v->bitmap.get()).Clear(Gdiplus::Color(kRed));
+             t.Feed(b, 3, voInt)->integer = 128;
+         },
+         {{{4, 4}, 0xFFFF7F7F}, {{6.5f, 4}, kWhite}}},
+        // The right half of a red | blue bitmap into (2, 2, 4, 4).
+        {"draw-bitmap-area",
+         [](ViewDrawingTest& t) {
+             CInst* b = t.Add(kDrawBitmapArea);
+             t.Link(t.port, 0, b, 0);
+             CValues* v = t.Feed(b, 1, voBitmap);
+             v->bitmap = std::make_unique<Gdiplus::Bitmap>(20, 10, Gdiplus::PixelFormat32bppARGB);
+             Gdiplus::Graphics g(v->bitmap.get());
+             g.Clear(Gdiplus::Color(kRed));
+             const Gdiplus::SolidBrush blue{Gdiplus::Color(kBlue)};
+             g.FillRectangle(&blue, RectF(10, 0, 10, 10));
+             t.Feed(b, 2, voArea)->area = RectF(10, 0, 10, 10);
+             t.Feed(b, 3, voArea)->area = RectF(2, 2, 4, 4);
+         },
+         {{{4, 4}, kBlue}, {{2.5f, 2.5f}, kBlue}, {{6.5f, 4}, kWhite}}},
+        // A colour matrix that sends red to blue: out blue = in red.
+        {"draw-bitmap-matrix",
+         [](ViewDrawingTest& t) {
+             CInst* b = t.Primitive(kDrawBitmapRC, RectF(2, 2, 4, 4));
+             CValues* v = t.Feed(b, 2, voBitmap);
+             v->bitmap = std::make_unique<Gdiplus::Bitmap>(10, 10, Gdiplus::PixelFormat32bppARGB);
+             Gdiplus::Graphics(v->bitmap.get()).Clear(Gdiplus::Color(kRed));
+             Gdiplus::ColorMatrix m{};
+             m.m[0][2] = 1;
+             m.m[3][3] = 1;
+             m.m[4][4] = 1;
+             t.Feed(b, 3, voColourMatrix)->matrix = m;
+         },
+         {{{4, 4}, kBlue}}},
+        // Unipolar values 0 and 1 across (4, 4, 20, 10): dots at the
+        // bottom-left and top-right corners; bipolar 0 lies on the middle line.
+        {"graph-dots",
+         [](ViewDrawingTest& t) {
+             CInst* d = t.Add(kGraphDots);
+             t.Link(t.port, 0, d, 0);
+             t.Feed(d, 1, voFloatArray)->values = FloatArray{0, 1};
+             t.Feed(d, 2, voArea)->area = RectF(4, 4, 20, 10);
+             t.Colour(d, 3, kRed);
+             t.FeedFloat(d, 4, 0.5f);
+             t.Feed(d, 5, voBoolean)->truth = false;
+             CInst* mid = t.Add(kGraphDots);
+             t.Link(t.port, 0, mid, 0);
+             t.Feed(mid, 1, voFloatArray)->values = FloatArray{0, 0, 0};
+             t.Feed(mid, 2, voArea)->area = RectF(4, 16, 20, 10);
+             t.Colour(mid, 3, kBlue);
+             t.FeedFloat(mid, 4, 0.5f);
+         },
+         {{{4.1f, 13.9f}, kRed}, {{23.9f, 4.1f}, kRed}, {{14, 9}, kWhite}, {{14, 21}, kBlue}, {{14, 17}, kWhite}}},
+        // Logarithmic: the middle value of three lies at 0.9 of the width.
+        {"graph-lines-log",
+         [](ViewDrawingTest& t) {
+             CInst* l = t.Add(kGraphLines);
+             t.Link(t.port, 0, l, 0);
+             t.Feed(l, 1, voFloatArray)->values = FloatArray{0, 1, 0};
+             t.Feed(l, 2, voArea)->area = RectF(2, 2, 30, 20);
+             t.Pen(l, 3, kBlue, 0.25f);
+             t.Feed(l, 5, voBoolean)->truth = true;
+             t.Feed(l, 7, voInt)->integer = 1;
+         },
+         {{{29, 2.1f}, kBlue}, {{17, 2.1f}, kWhite}, {{29, 12}, kBlue}, {{5, 12}, kWhite}}},
+        // Bipolar points (-1, -1) to (1, 1): the rectangle's diagonal upwards.
+        {"point-lines",
+         [](ViewDrawingTest& t) {
+             CInst* l = t.Primitive(kPointLines, RectF(2, 2, 20, 10));
+             CValues* v = t.Feed(l, 2, voPointArray);
+             v->xs = {-1, 1};
+             v->ys = {-1, 1};
+             t.Pen(l, 3, kBlue, 0.25f);
+             t.Feed(l, 4, voBoolean)->truth = true;
+         },
+         {{{12, 7}, kBlue}, {{12, 3}, kWhite}}},
+        // Red to blue at 0 degrees; "Ellipse" leaves the corners white.
+        {"linear-gradient",
+         [](ViewDrawingTest& t) {
+             CInst* rect = t.Primitive(kLinearGradient, RectF(2, 2, 10, 10));
+             t.Feed(rect, 2, voString)->text = "Rectangle";
+             t.Colour(rect, 3, kRed);
+             t.Colour(rect, 4, kBlue);
+             CInst* ellipse = t.Primitive(kLinearGradient, RectF(14, 2, 10, 10));
+             t.Feed(ellipse, 2, voString)->text = "Ellipse";
+             t.Colour(ellipse, 3, kRed);
+             t.Colour(ellipse, 4, kBlue);
+         },
+         {{{14.3f, 2.3f}, kWhite}}},
+        {"radial-gradient",
+         [](ViewDrawingTest& t) {
+             CInst* ellipse = t.Primitive(kRadialGradient, RectF(2, 2, 10, 10));
+             t.Feed(ellipse, 2, voString)->text = "round";
+             t.Colour(ellipse, 3, kRed);
+             t.Colour(ellipse, 4, kBlue);
+         },
+         {{{2.3f, 2.3f}, kWhite}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +249,58 @@ TEST_P(ViewDrawingTest, EachPrimitivePaintsItsShape)
         c.build(*this);
         Expect(c.name, c.probes);
     }
+}
+
+// The gradients' colours run from the first colour to the second: near
+// the start edge mostly red, near the end edge mostly blue, and for the
+// radial one the centre colour in the middle.
+TEST_P(ViewDrawingTest, GradientsRunFromTheirFirstToTheirSecondColour)
+{
+    CInst* linear = Primitive(kLinearGradient, RectF(2, 2, 10, 10));
+    Colour(linear, 3, kRed);
+    Colour(linear, 4, kBlue);
+    CInst* radial = Primitive(kRadialGradient, RectF(14, 2, 10, 10));
+    Feed(radial, 2, voString)->text = "RECTANGLE";
+    Colour(radial, 3, kRed);
+    Colour(radial, 4, kBlue);
+    std::unique_ptr<Gdiplus::Bitmap> picture = Render(Zoom());
+    const float z = Zoom();
+    const auto at = [&](float x, float y) { return Gdiplus::Color(Pixel(*picture, int(x * z), int(y * z))); };
+    EXPECT_GT(at(2.2f, 7).GetR(), 200);
+    EXPECT_LT(at(2.2f, 7).GetB(), 60);
+    EXPECT_GT(at(11.8f, 7).GetB(), 200);
+    EXPECT_LT(at(11.8f, 7).GetR(), 60);
+    EXPECT_GT(at(19, 7).GetR(), 200);       // the centre
+    EXPECT_GT(at(14.2f, 2.2f).GetB(), 150); // a corner of the rectangle: towards the surround
+    KeepOnFailure(*picture, "gradients-" + std::to_string(static_cast<int>(z)));
+}
+
+// Without a font the text is one grid unit high and centred in its area:
+// the box of its painted pixels lies around the area's centre, within it.
+TEST_P(ViewDrawingTest, TextWithoutFontIsCentredOneUnitHigh)
+{
+    CInst* text = Primitive(kDrawText, RectF(2, 2, 20, 6));
+    Colour(text, 2, kRed);
+    Feed(text, 3, voString)->text = "HHHH";
+    std::unique_ptr<Gdiplus::Bitmap> picture = Render(Zoom());
+    const float z = Zoom();
+    int left = 10000, right = -1, top = 10000, bottom = -1;
+    for (int y = 0; y < static_cast<int>(picture->GetHeight()); ++y)
+        for (int x = 0; x < static_cast<int>(picture->GetWidth()); ++x)
+            if (Pixel(*picture, x, y) != kWhite) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "nothing painted";
+    EXPECT_NEAR((left + right + 1) / 2.0 / z, 12.0, 0.5);
+    EXPECT_NEAR((top + bottom + 1) / 2.0 / z, 5.0, 0.5);
+    EXPECT_GE(left, 2 * z);
+    EXPECT_LE(right, 22 * z);
+    EXPECT_LE(bottom - top + 1, 1.0 * z); // capitals: within the em
+    EXPECT_GE(bottom - top + 1, 0.5 * z);
+    KeepOnFailure(*picture, "text-" + std::to_string(static_cast<int>(z)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, ViewDrawingTest, ::testing::Values(8.0f, 16.0f));

@@ -57,7 +57,7 @@ void CConnectorOut::MouseEvent(int id, CViewMouseEvent& event)
 {
     ForEachLinkBackwards(m_links, [&](CLink* link) {
         link->MouseEvent(id, event);
-        return event.m_handled;
+        return event.m_handled || event.m_stop;
     });
 }
 

@@ -35,5 +35,6 @@ public:
     float m_zoom = 1.0f;
     float m_wheel = 0.0f; // notches (wheel delta / 120) for the wheel kinds
     std::vector<CString> m_droppedFiles;
-    bool m_handled = false;
+    bool m_handled = false; // taken: a component consumed the event
+    bool m_stop = false;    // no further links of the output being visited receive it
 };

@@ -128,6 +128,13 @@ Status Graphics::ScaleTransform(REAL sx, REAL sy, MatrixOrder order)
     return Ok;
 }
 
+Status Graphics::RotateTransform(REAL angle, MatrixOrder order)
+{
+    m_world.Rotate(angle, order);
+    ApplyTransform();
+    return Ok;
+}
+
 Status Graphics::ResetTransform()
 {
     m_world = Matrix();
@@ -339,6 +346,32 @@ void Graphics::SetSource(const Brush& brush)
         cairo_pattern_destroy(pattern);
         return;
     }
+    if (brush.GetType() == BrushTypePathGradient) {
+        const auto& gradient = static_cast<const PathGradientBrush&>(brush);
+        const RectF& b = gradient.Bounds();
+        if (!(b.Width > 0 && b.Height > 0)) {
+            cairo_set_source_rgba(m_cr, 0, 0, 0, 0);
+            return;
+        }
+        // In the frame where the bounds' ellipse is the unit circle.
+        const double sx = b.Width / 2, sy = b.Height / 2, cx = b.X + sx, cy = b.Y + sy;
+        PointF centre;
+        gradient.GetCenterPoint(&centre);
+        cairo_pattern_t* pattern = cairo_pattern_create_radial((centre.X - cx) / sx, (centre.Y - cy) / sy, 0, 0, 0, 1);
+        Color colours[2];
+        gradient.GetCenterColor(&colours[0]);
+        colours[1] = gradient.SurroundColor();
+        for (int i = 0; i < 2; ++i)
+            cairo_pattern_add_color_stop_rgba(pattern, i, colours[i].GetR() / 255.0, colours[i].GetG() / 255.0,
+                                              colours[i].GetB() / 255.0, colours[i].GetA() / 255.0);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_matrix_t toUnit;
+        cairo_matrix_init(&toUnit, 1 / sx, 0, 0, 1 / sy, -cx / sx, -cy / sy);
+        cairo_pattern_set_matrix(pattern, &toUnit);
+        cairo_set_source(m_cr, pattern);
+        cairo_pattern_destroy(pattern);
+        return;
+    }
     Color c;
     static_cast<const SolidBrush&>(brush).GetColor(&c);
     cairo_set_source_rgba(m_cr, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
@@ -360,7 +393,9 @@ void Graphics::SetPen(const Pen& pen)
     cairo_set_line_cap(m_cr, cap == LineCapRound    ? CAIRO_LINE_CAP_ROUND
                              : cap == LineCapSquare ? CAIRO_LINE_CAP_SQUARE
                                                     : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_join(m_cr, pen.GetLineJoin() == LineJoinRound   ? CAIRO_LINE_JOIN_ROUND
+                              : pen.GetLineJoin() == LineJoinBevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                   : CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(m_cr, 10.0);
     cairo_set_dash(m_cr, nullptr, 0, 0);
     if (pen.GetDashStyle() == DashStyleCustom) {
@@ -466,6 +501,15 @@ Status Graphics::DrawEllipse(const Pen* pen, const RectF& rect)
     if (rect.Width <= 0 || rect.Height <= 0)
         return Record(InvalidParameter);
     return Stroke(pen, EllipsePath(rect));
+}
+
+Status Graphics::DrawRectangle(const Pen* pen, const RectF& rect)
+{
+    if (!(rect.Width >= 0 && rect.Height >= 0))
+        return Record(InvalidParameter);
+    GraphicsPath path;
+    path.AddRectangle(rect);
+    return Stroke(pen, path);
 }
 
 Status Graphics::FillEllipse(const Brush* brush, const RectF& rect)

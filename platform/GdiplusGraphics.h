@@ -40,6 +40,7 @@ public:
     // (translation and scale of the drawing code's own).
     Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend);
     Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend);
+    Status RotateTransform(REAL angle, MatrixOrder order = MatrixOrderPrepend);
     Status ResetTransform();
     Status GetTransform(Matrix* matrix) const;
     Status SetTransform(const Matrix* matrix);
@@ -64,6 +65,7 @@ public:
     Status DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2) { return DrawLine(pen, {x1, y1}, {x2, y2}); }
     Status DrawArc(const Pen* pen, const RectF& rect, REAL startAngle, REAL sweepAngle);
     Status DrawEllipse(const Pen* pen, const RectF& rect);
+    Status DrawRectangle(const Pen* pen, const RectF& rect);
     Status FillEllipse(const Brush* brush, const RectF& rect);
     Status FillRectangle(const Brush* brush, const RectF& rect);
     Status FillRectangle(const Brush* brush, REAL x, REAL y, REAL width, REAL height)

@@ -1,6 +1,7 @@
 #include "platform/GdiplusMatrix.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace Gdiplus {
 
@@ -29,6 +30,14 @@ Status Matrix::Translate(REAL offsetX, REAL offsetY, MatrixOrder order)
 Status Matrix::Scale(REAL scaleX, REAL scaleY, MatrixOrder order)
 {
     const Matrix by(scaleX, 0, 0, scaleY, 0, 0);
+    return Multiply(&by, order);
+}
+
+Status Matrix::Rotate(REAL angle, MatrixOrder order)
+{
+    const double radians = angle * std::numbers::pi / 180;
+    const auto c = static_cast<REAL>(std::cos(radians)), s = static_cast<REAL>(std::sin(radians));
+    const Matrix by(c, s, -s, c, 0, 0);
     return Multiply(&by, order);
 }
 

@@ -15,6 +15,8 @@ public:
 
     Status Translate(REAL offsetX, REAL offsetY, MatrixOrder order = MatrixOrderPrepend);
     Status Scale(REAL scaleX, REAL scaleY, MatrixOrder order = MatrixOrderPrepend);
+    // Degrees, clockwise on a y-down surface.
+    Status Rotate(REAL angle, MatrixOrder order = MatrixOrderPrepend);
     Status Multiply(const Matrix* matrix, MatrixOrder order = MatrixOrderPrepend);
     // A matrix that cannot be inverted stays as it is and answers InvalidParameter.
     Status Invert();

@@ -2,6 +2,7 @@
 
 #include "platform/GdiplusImage.h"
 #include "platform/GdiplusMatrix.h"
+#include "platform/GdiplusPath.h"
 
 #include <cairo.h>
 
@@ -58,6 +59,59 @@ Status LinearGradientBrush::GetRectangle(RectF* rect) const
 }
 
 // ---- TextureBrush -------------------------------------------------------------------
+
+PathGradientBrush::PathGradientBrush(const GraphicsPath* path) : Brush(BrushTypePathGradient)
+{
+    if (!path || path->GetBounds(&m_bounds) != Ok) {
+        Record(InvalidParameter);
+        return;
+    }
+    m_centre = PointF(m_bounds.X + m_bounds.Width / 2, m_bounds.Y + m_bounds.Height / 2);
+}
+
+Status PathGradientBrush::SetCenterColor(const Color& color)
+{
+    m_centreColour = color;
+    return Ok;
+}
+
+Status PathGradientBrush::GetCenterColor(Color* color) const
+{
+    if (!color)
+        return InvalidParameter;
+    *color = m_centreColour;
+    return Ok;
+}
+
+Status PathGradientBrush::SetSurroundColors(const Color* colors, INT* count)
+{
+    if (!colors || !count || *count < 1)
+        return Record(InvalidParameter);
+    m_surround = colors[0];
+    *count = 1;
+    return Ok;
+}
+
+Status PathGradientBrush::SetCenterPoint(const PointF& point)
+{
+    m_centre = point;
+    return Ok;
+}
+
+Status PathGradientBrush::GetCenterPoint(PointF* point) const
+{
+    if (!point)
+        return InvalidParameter;
+    *point = m_centre;
+    return Ok;
+}
+
+Status PathGradientBrush::SetFocusScales(REAL xScale, REAL yScale)
+{
+    m_focus[0] = xScale;
+    m_focus[1] = yScale;
+    return Ok;
+}
 
 TextureBrush::TextureBrush(Image* image, WrapMode /*wrapMode*/) : Brush(BrushTypeTextureFill)
 {
@@ -118,8 +172,8 @@ Pen::Pen(const Brush* brush, REAL width) : m_width(width)
 
 Pen::Pen(const Pen& other)
     : StatusRecord(other), m_color(other.m_color), m_width(other.m_width), m_dashStyle(other.m_dashStyle),
-      m_startCap(other.m_startCap), m_endCap(other.m_endCap), m_dashPattern(other.m_dashPattern),
-      m_brush(other.m_brush ? other.m_brush->Clone() : nullptr)
+      m_startCap(other.m_startCap), m_endCap(other.m_endCap), m_lineJoin(other.m_lineJoin),
+      m_dashPattern(other.m_dashPattern), m_brush(other.m_brush ? other.m_brush->Clone() : nullptr)
 {}
 
 Pen::~Pen()

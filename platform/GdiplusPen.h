@@ -12,10 +12,12 @@ struct _cairo_surface;
 namespace Gdiplus {
 
 class Image;
+class GraphicsPath;
 
 enum BrushType {
     BrushTypeSolidColor = 0,
     BrushTypeTextureFill = 2,
+    BrushTypePathGradient = 3,
     BrushTypeLinearGradient = 4,
 };
 
@@ -66,6 +68,34 @@ private:
     PointF m_end;
 };
 
+// Colours blended from a centre point out to the edge of a path: the
+// centre colour at the centre point, the surround colour on the ellipse
+// that fits the path's bounds. The focus scales are kept for callers that
+// read them back; the blend does not narrow towards them.
+class PathGradientBrush : public Brush {
+public:
+    explicit PathGradientBrush(const GraphicsPath* path);
+    Brush* Clone() const override { return new PathGradientBrush(*this); }
+    Status SetCenterColor(const Color& color);
+    Status GetCenterColor(Color* color) const;
+    // Only the first of the colours is used: one surround colour.
+    Status SetSurroundColors(const Color* colors, INT* count);
+    Status SetCenterPoint(const PointF& point);
+    Status GetCenterPoint(PointF* point) const;
+    Status SetFocusScales(REAL xScale, REAL yScale);
+
+    // Drawing layer only.
+    const RectF& Bounds() const { return m_bounds; }
+    Color SurroundColor() const { return m_surround; }
+
+private:
+    RectF m_bounds;
+    PointF m_centre;
+    Color m_centreColour{0xFFFFFFFF};
+    Color m_surround{0xFFFFFFFF};
+    REAL m_focus[2] = {0, 0};
+};
+
 // An image repeated over the plane, its pixels scaled by the brush's
 // transform. The brush keeps its own copy of the pixels.
 class TextureBrush : public Brush {
@@ -104,6 +134,12 @@ public:
     Status SetEndCap(LineCap cap);
     LineCap GetStartCap() const { return m_startCap; }
     LineCap GetEndCap() const { return m_endCap; }
+    Status SetLineJoin(LineJoin join)
+    {
+        m_lineJoin = join;
+        return Ok;
+    }
+    LineJoin GetLineJoin() const { return m_lineJoin; }
     Status SetWidth(REAL width);
     REAL GetWidth() const { return m_width; }
     Status SetColor(const Color& color);
@@ -123,6 +159,7 @@ private:
     DashStyle m_dashStyle = DashStyleSolid;
     LineCap m_startCap = LineCapFlat;
     LineCap m_endCap = LineCapFlat;
+    LineJoin m_lineJoin = LineJoinMiter;
     std::vector<REAL> m_dashPattern;
     Brush* m_brush = nullptr; // owned copy
 };

@@ -125,6 +125,12 @@ enum LineCap {
     LineCapArrowAnchor = 20, // a filled arrow head beyond the end, twice the pen wide
 };
 
+enum LineJoin {
+    LineJoinMiter = 0,
+    LineJoinBevel = 1,
+    LineJoinRound = 2,
+};
+
 // How a texture repeats outside the image.
 enum WrapMode {
     WrapModeTile = 0,

@@ -304,7 +304,11 @@ private:
             break;
         }
         case FocusOut:
-            if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior && GetFocus() == window)
+            // Taking the focus while it follows the pointer (no window
+            // manager) tells the window under the pointer that the pointer's
+            // focus went (NotifyPointer): that window did not lose the focus.
+            if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior
+                && event.xfocus.detail != NotifyPointer && GetFocus() == window)
                 qm::DeliverFocusLost();
             break;
         default: break;

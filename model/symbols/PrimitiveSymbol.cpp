@@ -254,6 +254,7 @@ void BuildPrimitiveSymbolTable(PrimitiveSymbolTable& table)
     BuildPrimitiveSymbols1(table, context.get());
     BuildPrimitiveSymbols2(table, context.get());
     BuildPrimitiveSymbols3(table, context.get());
+    BuildViewSymbols(table, context.get());
 }
 
 CPrimitiveSymbol& CreatePrimitiveSymbol(PrimitiveSymbolTable& table, int typeId)

@@ -161,3 +161,5 @@ CPrimitiveSymbol& CreatePrimitiveSymbol(int typeId);
 void BuildPrimitiveSymbols1(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);
 void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);
 void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);
+// The view, drawing and mouse components (PrimitiveSymbolsViews.cpp).
+void BuildViewSymbols(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);

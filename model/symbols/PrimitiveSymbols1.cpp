@@ -115,31 +115,18 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     Converter(t, 42, ctStream, ctStream, "Sin1", kToolbox);
     Converter(t, 43, ctStream, ctStream, "Cos1", kToolbox);
     Converter(t, 44, ctStream, ctStream, "Tan1", kToolbox);
-    TitledBox(t, g, 53, "Fill Round Rect", kToolbox);
     TitledBox(t, g, 54, "Float To Area", kToolbox);
-    TitledBox(t, g, 55, "Mouse Drag", kToolbox);
-    TitledBox(t, g, 62, "Draw Line", kToolbox);
     TitledBox(t, g, 64, "Int To Color", kToolbox);
-    TitledBox(t, g, 65, "Mouse Area", kToolbox);
     PinBox(t, g, 77, "Delay", {{ctStream, "In"}, {ctInt, "Len", "Delay in samples"}}, {{ctStream, "Out"}}, kToolbox);
-    TitledBox(t, g, 84, "View Section", kToolbox);
     StreamGlyph(t, 85, ctStream, ctStream, ctStream, "M", kToolbox);
     StreamGlyph(t, 86, ctStream, ctStream, ctStream, "m", kToolbox);
     EditBox(t, 88, ctString, ctString, "String", 14.0f, kToolbox);
-    TitledBox(t, g, 89, "Mouse L Down", kToolbox);
-    TitledBox(t, g, 96, "Draw Text", kToolbox);
-    TitledBox(t, g, 98, "Round Rect", kToolbox);
     DataGlyph(t, 99, ctFloat, ctFloat, ctFloat, "Pow", kToolbox);
-    TitledBox(t, g, 102, "Mouse Drag Abs", kToolbox);
     TitledBox(t, g, 103, "File Dialog", kToolbox);
     TitledBox(t, g, 105, "Bitmap File", kToolbox);
-    TitledBox(t, g, 106, "Draw Bitmap", kToolbox);
-    TitledBox(t, g, 107, "Draw Rotate", kToolbox);
     TitledBox(t, g, 108, "Mouse Drag Relative Y", kToolbox);
-    TitledBox(t, g, 109, "View Draw Arc", kToolbox);
     TitledBox(t, g, 110, "Mouse Drag Relative X", kToolbox);
     TitledBox(t, g, 111, "Mouse Drag Relative XY", kToolbox);
-    TitledBox(t, g, 116, "Draw Loop", kToolbox);
     PinBox(t, g, 130, "Area To Float", {{ctArea, "Area", "The area"}},
            {{ctFloat, "X", "Left edge"}, {ctFloat, "Y", "Top edge"}, {ctFloat, "W", "Width"}, {ctFloat, "H", "Height"}},
            kToolbox);
@@ -207,7 +194,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         s.AddOutputConnectorSymbol(1.0f, ctString, "Code", CString());
         Finish(s, g, kToolbox);
     }
-    TitledBox(t, g, 162, "Draw Scale", kToolbox);
     PinBox(t, g, 165, "Triangle", kOscillatorInputs, kOscillatorOutputs, kToolbox);
     PinBox(t, g, 166, "MIDI CC", {{ctMidi, "Midi"}, {ctInt, "Ctrl", "Controller number"}},
            {{ctInt, "Value"}, {ctTrigger, "Trig", "Every message of the controller"}}, kToolbox);
@@ -219,7 +205,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     PinBox(t, g, 169, "DirectSound Out", kStereoPins, {{ctString, "Code", "The output's code listing"}}, kToolbox);
     TitledBox(t, g, 170, "Help", kToolbox);
     TitledBox(t, g, 171, "Color Dialog", kToolbox);
-    TitledBox(t, g, 172, "Draw Bitmap Area", kToolbox);
     PinBox(t, g, 180, "Sample Position", {}, {{ctStream, "Pos", "Frames since the start of the song"}}, kToolbox);
 
     {
@@ -317,7 +302,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    TitledBox(t, g, 209, "Mouse R Down", kToolbox);
     // The key components: the enable input, the key message's three values.
     const std::vector<SymbolPinRow> kKeyOutputs = {
         {ctInt, "Key", "Virtual-key code"},
@@ -327,18 +311,10 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     PinBox(t, g, 210, "Key Down", {{ctBoolean, "On", "Report keys while true"}}, kKeyOutputs, kToolbox);
     PinBox(t, g, 211, "Key Up", {{ctBoolean, "On", "Report keys while true"}}, kKeyOutputs, kToolbox);
     PinBox(t, g, 212, "MIDI Note Equal", {{ctMidi, "Midi"}, {ctInt, "Note"}}, {{ctMidi, "Midi"}}, kToolbox);
-    TitledBox(t, g, 213, "Mouse L Up", kToolbox);
     TitledBox(t, g, 214, "Pen", kToolbox);
     TitledBox(t, g, 215, "Font", kToolbox);
     TitledBox(t, g, 216, "String Format", kToolbox);
-    TitledBox(t, g, 218, "View Fill Rect", kToolbox);
-    TitledBox(t, g, 219, "View Draw Rect", kToolbox);
-    TitledBox(t, g, 220, "Fill Ellipse", kToolbox);
-    TitledBox(t, g, 221, "Draw Ellipse", kToolbox);
-    TitledBox(t, g, 222, "Mouse Move", kToolbox);
     TitledBox(t, g, 223, "Color To Int", kToolbox);
-    TitledBox(t, g, 224, "Smooth", kToolbox);
-    TitledBox(t, g, 225, "Mouse Over", kToolbox);
     TitledBox(t, g, 226, "Bitmap Size", kToolbox);
 
     {
@@ -351,7 +327,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 
     PinBox(t, g, 228, "MIDI Pitch Bend", {{ctMidi, "Midi"}}, {{ctInt, "Bend", "0 to 16383, 8192 centre"}}, kToolbox);
     Converter(t, 229, ctFloatArray, ctFloatArray, "dB", kToolbox);
-    TitledBox(t, g, 230, "Draw Graph Lines", kToolbox);
     DataGlyph(t, 231, ctTrigger, ctInt, ctTrigger, "Div", kToolbox);
     PinBox(t, g, 232, "Float Array Max", {{ctFloatArray, "Array"}},
            {{ctInt, "Index", "Position of the first largest element"}, {ctFloat, "Value"}}, kToolbox);
@@ -395,7 +370,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctFloat, "Freq", "Frequency / (sample rate / 2)"}},
            kToolbox);
     Converter(t, 240, ctFloat, ctFloat, "Log10", kToolbox, 8.0f);
-    TitledBox(t, g, 241, "Draw Point Lines", kToolbox);
     TitledBox(t, g, 242, "Graph To Points", kToolbox);
     PinBox(t, g, 243, "Custom Parser", {{ctString, "Text", "The text to parse"}},
            {{ctRule, "Rule", "Link to the first rule"},

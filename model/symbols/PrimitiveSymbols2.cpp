@@ -41,9 +41,6 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         s.SetFlags(kSuperseded);
     }
 
-    TitledBox(t, g, 333, "Mouse R Up", kToolbox);
-    TitledBox(t, g, 334, "Mouse L Double Click", kToolbox);
-    TitledBox(t, g, 335, "Mouse R Double Click", kToolbox);
     PinBox(t, g, 336, "Int Array",
            {{ctInt, "Value", "Value to set or insert"},
             {ctInt, "Index", "Position to set, insert or remove"},
@@ -186,7 +183,6 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctBoolean, "Sustain Cut", "A repeated note cuts its voices while sustained"}},
            {{ctVoices, "Voices"}}, kToolbox);
     PinBox(t, g, 367, "MIDI Channel Filter", {{ctMidi, "Midi"}, {ctInt, "Chan"}}, {{ctMidi, "Midi"}}, kExperimental);
-    TitledBox(t, g, 372, "Draw Bitmap RC", kToolbox);
     TitledBox(t, g, 373, "Color Matrix", kToolbox);
     TitledBox(t, g, 374, "Color Matrix Set", kToolbox);
     TitledBox(t, g, 375, "Get Pixel", kToolbox);
@@ -265,14 +261,10 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     Converter(t, 417, ctFloat, ctFloat, "Cosh", kToolbox);
     Converter(t, 418, ctFloat, ctFloat, "Tanh", kToolbox);
     InputTag(t, 419, ctTemplate, "Out", kToolbox);
-    TitledBox(t, g, 420, "View Area", kToolbox);
-    TitledBox(t, g, 421, "View Size", kToolbox);
     Converter(t, 422, ctFloat, ctFloat, "G2P", kToolbox);
     Converter(t, 423, ctArea, ctArea, "G2P", kToolbox);
     Converter(t, 424, ctFloat, ctFloat, "P2G", kToolbox);
     Converter(t, 425, ctArea, ctArea, "P2G", kToolbox);
-    TitledBox(t, g, 426, "Mouse Capture", kSuperseded);
-    TitledBox(t, g, 428, "Draw Clip", kToolbox);
 
     {
         CPrimitiveSymbol& s = Box(t, 429, "");
@@ -306,8 +298,6 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     DataGlyph(t, 440, ctBoolean, ctBoolean, ctBoolean, "Or", kToolbox);
     SmallOperator(t, 441, ctStringArray, ctString, "SA2S", kToolbox);
     TitledBox(t, g, 445, "System Fonts", kToolbox);
-    TitledBox(t, g, 446, "Fill Linear Grad Rect", kToolbox);
-    TitledBox(t, g, 447, "Fill Radial Grad Rect", kToolbox);
     PinBox(t, g, 448, "Mem To Mipmap",
            {{ctMem, "Waves", "Single-cycle waves one after another"},
             {ctInt, "Length", "Samples per wave"},
@@ -413,7 +403,6 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
            {{ctStringArray, "First", "Before the position"}, {ctStringArray, "Rest", "From the position on"}},
            kToolbox);
     PinBox(t, g, 495, "Time Signature", {}, {{ctFloat, "Num", "Numerator"}, {ctFloat, "Den", "Denominator"}}, kToolbox);
-    TitledBox(t, g, 499, "Mouse Over", kToolbox);
     PinBox(t, g, 501, "Clear Audio", {{ctTrigger, "Clear", "Rebuild the audio processing"}}, {}, kToolbox);
     PinBox(t, g, 505, "MIDI Sysex To String", {{ctMidi, "Midi"}},
            {{ctString, "Hex", "The bytes in hexadecimal"}, {ctTrigger, "Trig"}}, kToolbox);
@@ -705,7 +694,6 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    TitledBox(t, g, 609, "View Cache", kToolbox);
 
     // Voices to poly: the voice protocol in, each voice parameter out.
     {
@@ -760,7 +748,6 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctString, "Pad", "Value of the elements after the source's"},
             {ctTrigger, "Build"}},
            {{ctStringArray, "Array"}}, kToolbox);
-    TitledBox(t, g, 618, "Draw Graph Dots", kToolbox);
     DataGlyph(t, 622, ctTemplate, ctTemplate, ctTrigger, "=", kToolbox);
     DataGlyph(t, 623, ctTemplate, ctTemplate, ctTrigger, "<", kToolbox);
     DataGlyph(t, 624, ctTemplate, ctTemplate, ctTrigger, "<=", kToolbox);

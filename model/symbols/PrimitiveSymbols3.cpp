@@ -323,7 +323,6 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 1091, "Joystick", kToolbox);
     TitledBox(t, g, 1092, "Joystick List", kToolbox);
     TitledBox(t, g, 1093, "XBox 360", kToolbox);
-    TitledBox(t, g, 1109, "View Scale", kToolbox);
 
     {
         CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 1110);
@@ -335,7 +334,6 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         s.SetFlags(kToolbox);
     }
 
-    TitledBox(t, g, 1111, "Mouse Wheel", kToolbox);
 
     // Poly to mono minimum and maximum: operators whose second output is the
     // String of the voice source's listing.

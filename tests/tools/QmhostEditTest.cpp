@@ -4,7 +4,6 @@
 // leave no window, X resource or thread behind after repeated closes; a
 // panel two levels deep shows its view and a click reaches that view.
 
-#include "tests/support/TestXServer.h"
 #include "tests/tools/TestPlugins.h"
 #include "tests/tools/TestXServer.h"
 #include "tests/tools/ToolTestFiles.h"
@@ -35,13 +34,6 @@
 
 namespace {
 
-// Editors that draw with OpenGL get Mesa's rasteriser without a code
-// generator: llvmpipe's generated code crashes under qemu user emulation,
-// where make.sh runs 32-bit programs on kernels that refuse them.
-std::string Qmhost(const TestXServer& x, const std::string& arguments)
-{
-    return "DISPLAY=" + x.Display() + " GALLIUM_DRIVER=softpipe " + QMHOST + " edit " + arguments;
-}
 
 class QmhostEdit : public ::testing::Test {
 protected:

@@ -34,6 +34,8 @@
 //            the input halved, both routed to output 0: 1.5 x the input
 //   synth    a poly synth played from the input, made a MIDI port, into
 //            two output ports (SynthExample.h); export it with --synth
+//   knob     the input times the value of a knob on the front panel
+//            (KnobExample.h), 0.5 until it is turned
 // With --dspcode the input port feeds the first input of a DSP code
 // component with the text of FILE, whose first stream output feeds the
 // output port; a text that does not compile is refused with the line and
@@ -65,6 +67,7 @@
 #include "sound/InstStreamCode.h"
 #include "tools/common/CodeDiagnostics.h"
 #include "tools/common/ToolCommandLine.h"
+#include "tools/qmexample/KnobExample.h"
 #include "tools/qmexample/SynthExample.h"
 
 #include <cstdio>
@@ -101,7 +104,7 @@ constexpr WORD kFileVersion = 160;
 
 const char* const kUsage =
     "usage: qmexample [--kind "
-    "through|half|square|sum|chain|fanout|maths|logic|convert|afterload|wireless|bus|select|matrix|synth "
+    "through|half|square|sum|chain|fanout|maths|logic|convert|afterload|wireless|bus|select|matrix|synth|knob "
     "[--count N] | --dspcode FILE] [--panel W,H] OUT.qms\n";
 
 CInst* Add(CInstCustom& module, CSynth& engine, short typeId, int x, int y)
@@ -308,6 +311,8 @@ bool WireKind(const std::string& kind, int count, CInstCustom& module, CSynth& e
         WireMatrixKind(module, engine, in, out);
     } else if (kind == "synth") {
         WireSynthExample(module, engine, in, out);
+    } else if (kind == "knob") {
+        WireKnobExample(module, engine, in, out);
     } else if (kind == "chain" || kind == "fanout") {
         CInst* one = Add(module, engine, kStreamEqual, 10, 30);
         CInst* previous = in;

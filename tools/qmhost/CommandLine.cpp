@@ -185,6 +185,8 @@ constexpr Option kEditOptions[] = {
     {"--click", [](CHostOptions& o, const std::string& n, const std::string& v) { o.click = ParsePoint(n, v); }},
     {"--cycles",
      [](CHostOptions& o, const std::string& n, const std::string& v) { o.cycles = ParseInt(n, v, 1, 100000); }},
+    {"--in", [](CHostOptions& o, const std::string&, const std::string& v) { o.inPath = v; }},
+    {"--out", [](CHostOptions& o, const std::string&, const std::string& v) { o.outPath = v; }},
 };
 
 template <std::size_t N>
@@ -217,7 +219,7 @@ const char* CCommandLine::Usage()
            "                     [--play-at SAMPLE]... [--stop-at SAMPLE]... [--seconds S]\n"
            "                     [PRESETS]\n"
            "       qmhost edit PLUGIN [--seconds S] [--screenshot OUT.png] [--click X,Y]\n"
-           "                   [--cycles N]\n"
+           "                   [--cycles N] [--in IN.wav --out OUT.wav]\n"
            "PRESETS: [--load FILE] [--program N] [--set INDEX=VALUE[@SAMPLE]]...\n"
            "         [--save FILE]\n"
            "\n"
@@ -238,6 +240,8 @@ const char* CCommandLine::Usage()
            "        the left button at X,Y of the editor halfway through, --screenshot\n"
            "        saves the window as a PNG at the end of the last run. Each run\n"
            "        prints the child windows and X resources left after the close.\n"
+           "        With --in and --out the plug-in then runs over IN.wav, as render\n"
+           "        does, with what the editor changed, into OUT.wav.\n"
            "PRESETS before info prints or render runs: --load gives the plug-in a\n"
            "        program (FILE.fxp), a bank (FILE.fxb) or its bank chunk as it is\n"
            "        (FILE.chunk), then --program selects a program and each --set\n"

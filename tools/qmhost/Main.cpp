@@ -134,6 +134,13 @@ void Edit(const CHostOptions& options)
         std::cout << "cycle " << cycle << ": child windows " << left.childWindows << ", X resources " << left.resources
                   << ", threads " << left.threads << "\n";
     }
+    // What the editor changed sounds in a render after it.
+    if (!options.inPath.empty() && !options.outPath.empty()) {
+        CWavFile input = CWavFile::OpenForReading(options.inPath);
+        CWavFile output = CWavFile::CreateForWriting(options.outPath, plugin.Effect()->numOutputs, 44100.0);
+        CRenderer(*plugin.Effect(), host).Render(input.Frames(), &input, {}, output);
+        output.Close();
+    }
     plugin.Close();
 }
 

@@ -1,0 +1,114 @@
+// Every view, drawing, transform and mouse component is made by the factory
+// from its type id and saves the common record only (type id, position,
+// label), which reads back into an equal component; records cut short are
+// refused without harm.
+
+#include "GuiFixture.h"
+
+#include "../../support/ArchiveBytes.h"
+#include "platform/File.h"
+
+namespace qmtest {
+namespace {
+
+struct Made {
+    short id;
+    const char* className;
+};
+
+const Made kTypes[] = {
+    {420, "CInstViewArea"},
+    {421, "CInstViewSize"},
+    {12, "CInstViewResize"},
+    {1109, "CInstViewScale"},
+    {84, "CInstViewSection"},
+    {609, "CInstViewCache"},
+    {219, "CInstViewDrawRect"},
+    {218, "CInstViewFillRect"},
+    {221, "CInstDrawEllipse"},
+    {220, "CInstDrawFEllipse"},
+    {109, "CInstViewDrawArc"},
+    {62, "CInstDrawLine"},
+    {98, "CInstDrawRRect"},
+    {53, "CInstDrawFRRect"},
+    {96, "CInstDrawText"},
+    {106, "CInstDrawBitmap"},
+    {172, "CInstDrawBitmapArea"},
+    {372, "CInstDrawBitmapRC"},
+    {618, "CInstDrawGraphDots"},
+    {230, "CInstDrawGraphLines"},
+    {241, "CInstDrawPALines"},
+    {446, "CInstFillLinearGradRect"},
+    {447, "CInstFillRadialGradRect"},
+    {428, "CInstDrawClip"},
+    {107, "CInstDrawRotate"},
+    {162, "CInstDrawScale"},
+    {116, "CInstDrawLoop"},
+    {224, "CInstSmooth"},
+    {65, "CInstMouseArea"},
+    {426, "CInstMouseCapture"},
+    {55, "CInstMouseDrag"},
+    {102, "CInstMouseDragAbs"},
+    {89, "CInstMouseLDown"},
+    {213, "CInstMouseLUp"},
+    {334, "CInstMouseLDoubleClick"},
+    {209, "CInstMouseRDown"},
+    {333, "CInstMouseRUp"},
+    {335, "CInstMouseRDoubleClick"},
+    {222, "CInstMouseMove"},
+    {225, "CInstMouseOver"},
+    {499, "CInstMouseOver"},
+    {1111, "CInstMouseWheel"},
+};
+
+constexpr WORD kVersion = 160;
+
+class RecordsTest : public GuiTest {};
+
+TEST_F(RecordsTest, EveryTypeIsMadeAndItsRecordRoundTrips)
+{
+    for (const Made& made : kTypes) {
+        SCOPED_TRACE(made.className);
+        EXPECT_TRUE(IsComponentClassRegistered(made.className));
+        std::unique_ptr<CInst> c = CreateComponentById(made.id, &synth, module, 5, 6);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->GetTypeId(), made.id);
+        c->SetLabel("knob");
+        const std::vector<BYTE> saved = SavedBytes([&](CArchive& ar) { c->Save(ar); });
+        // Type id, x and y as 16-bit words, then the label with its length byte.
+        const std::vector<BYTE> expected = {
+            static_cast<BYTE>(made.id & 0xFF), static_cast<BYTE>(made.id >> 8), 5, 0, 6, 0, 4, 'k', 'n', 'o', 'b'};
+        EXPECT_EQ(saved, expected);
+        std::unique_ptr<CInst> copy = CreateComponentById(made.id, &synth, module, 0, 0);
+        CMemFile file(const_cast<BYTE*>(saved.data()) + 2, static_cast<UINT>(saved.size() - 2));
+        CArchive ar(&file, CArchive::load);
+        copy->Load(ar, kVersion);
+        EXPECT_EQ(copy->GetX(), 5);
+        EXPECT_EQ(copy->GetY(), 6);
+        EXPECT_EQ(copy->GetLabel(), CString("knob"));
+        EXPECT_EQ(SavedBytes([&](CArchive& out) { copy->Save(out); }), saved);
+    }
+}
+
+// Records cut off inside the label, and a label length far beyond the
+// record (0xFF, then a 32-bit length of 0x7FFFFFF0), are refused with an
+// exception; the component stays usable.
+TEST_F(RecordsTest, CutAndOverlongRecordsAreRefused)
+{
+    const std::vector<std::vector<BYTE>> records = {
+        {5},
+        {5, 0, 6, 0, 9, 'a'},
+        {5, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0x7F},
+    };
+    for (const Made& made : kTypes) {
+        for (const std::vector<BYTE>& record : records) {
+            std::unique_ptr<CInst> c = CreateComponentById(made.id, &synth, module, 0, 0);
+            CMemFile file(const_cast<BYTE*>(record.data()), static_cast<UINT>(record.size()));
+            CArchive ar(&file, CArchive::load);
+            EXPECT_ANY_THROW(c->Load(ar, kVersion)) << made.className;
+        }
+    }
+}
+
+} // namespace
+} // namespace qmtest

@@ -1,0 +1,116 @@
+// The knob example under a real X pointer: qmexample writes it, qmexport
+// makes the plug-in, qmhost edit opens its panel under an X server of the
+// test's own while xdotool presses on the knob's centre, drags 50 pixels
+// up and lets go. At zoom 8 the drag is 6.25 grid units, so the value goes
+// from 0.5 to 0.5 + 6.25 / 25 = 0.75: the arc then sweeps 202.5 degrees
+// from 135, and the render after the drag is 1.5 times as loud as one of
+// the untouched plug-in (RMS by sox).
+
+#include "tests/tools/TestXServer.h"
+#include "tests/tools/ToolTestFiles.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <regex>
+#include <string>
+
+namespace {
+
+constexpr int kZoom = 8;
+constexpr double kCentreX = 20 * kZoom, kCentreY = 15 * kZoom; // the panel's centre
+constexpr double kArcRadius = 4 * kZoom;
+
+double Rms(const std::string& wav, const TempFolder& folder)
+{
+    // sox prints its statistics on stderr.
+    const ShellResult r = RunShell("sox " + wav + " -n stat", folder);
+    std::smatch m;
+    const std::regex line(R"(RMS\s+amplitude:\s+([0-9.eE+-]+))");
+    if (!std::regex_search(r.err, m, line))
+        return -1;
+    return std::stod(m[1]);
+}
+
+// The colour of the screenshot's pixel at an angle (degrees, clockwise
+// from the positive x axis) on the arc's circle.
+std::uint32_t OnTheArc(cairo_surface_t* image, double degrees)
+{
+    const double a = degrees * std::numbers::pi / 180;
+    const int x = static_cast<int>(std::lround(kCentreX + kArcRadius * std::cos(a)));
+    const int y = static_cast<int>(std::lround(kCentreY + kArcRadius * std::sin(a)));
+    const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image)
+                                                             + y * cairo_image_surface_get_stride(image));
+    return row[x] & 0xFFFFFF;
+}
+
+class KnobPanel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (x.Display().empty())
+            GTEST_SKIP() << "Xvfb did not start";
+        ASSERT_EQ(RunShell(std::string(QMEXAMPLE) + " --kind knob " + (folder / "knob.qms"), folder).status, 0);
+        const ShellResult exported = RunShell(std::string(QMEXPORT) + " --zoom " + std::to_string(kZoom) + " "
+                                                  + (folder / "knob.qms") + " " + plugin,
+                                              folder);
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        ASSERT_EQ(
+            RunShell("sox -n -r 44100 -c 1 -b 32 -e floating-point " + input + " synth 0.5 sine 440 vol 0.5", folder)
+                .status,
+            0);
+    }
+
+    TestXServer x;
+    TempFolder folder;
+    const std::string plugin = folder / "knob.so", input = folder / "in.wav";
+};
+
+TEST_F(KnobPanel, DraggingTheKnobUpTurnsItsArcAndRaisesTheGain)
+{
+    const std::string before = folder / "before.wav", after = folder / "after.wav", shot = folder / "knob.png";
+    ASSERT_EQ(
+        RunShell(std::string(QMHOST) + " render " + plugin + " --in " + input + " --out " + before, folder).status, 0);
+    // The pointer goes once the host's window shows; the drag in steps of
+    // 10 pixels, as a hand moves.
+    const std::string drag = "DISPLAY=" + x.Display() + " xdotool search --sync --onlyvisible --name qmhost "
+                             + "sleep 1.5 mousemove " + std::to_string(static_cast<int>(kCentreX)) + " "
+                             + std::to_string(static_cast<int>(kCentreY)) + " sleep 0.3 mousedown 1 sleep 0.3";
+    std::string steps;
+    for (int dy = 10; dy <= 50; dy += 10)
+        steps += " mousemove " + std::to_string(static_cast<int>(kCentreX)) + " "
+                 + std::to_string(static_cast<int>(kCentreY) - dy) + " sleep 0.2";
+    const std::string pointer = drag + steps + " mouseup 1";
+    const ShellResult run = RunShell(
+        "(" + pointer + ") & "
+            + Qmhost(x, plugin + " --seconds 8 --screenshot " + shot + " --in " + input + " --out " + after) + "; wait",
+        folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    const std::uint32_t arc = 0xFFC800, body = 0x3C3C3C;
+    // 135 to 270 degrees were covered before the drag, 270 to 337.5 since.
+    EXPECT_EQ(OnTheArc(image, 180), arc);
+    EXPECT_EQ(OnTheArc(image, 300), arc);
+    EXPECT_EQ(OnTheArc(image, 325), arc);
+    EXPECT_EQ(OnTheArc(image, 352), body);
+    EXPECT_EQ(OnTheArc(image, 90), body);
+    cairo_surface_destroy(image);
+    if (HasFailure()) {
+        const std::string kept = std::string(QM_BINARY_DIR) + "/tests/output/tools";
+        std::filesystem::create_directories(kept);
+        std::filesystem::copy_file(shot, kept + "/knob-after-drag.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    const double quiet = Rms(before, folder), loud = Rms(after, folder);
+    ASSERT_GT(quiet, 0.0);
+    EXPECT_NEAR(quiet, 0.5 * 0.5 / std::sqrt(2.0), 0.002); // gain 0.5 on a sine of amplitude 0.5
+    EXPECT_NEAR(loud / quiet, 1.5, 0.03);
+}
+
+} // namespace

@@ -31,7 +31,7 @@ HOST_PACKAGES=(
   libxbyak-dev
   python3-numpy python3-scipy faust
   fonts-liberation2 librsvg2-bin xvfb pngcheck libimage-exiftool-perl
-  socat netcat-openbsd
+  socat netcat-openbsd curl openssl
   # The audio-device tests' JACK server: the machine's own build serves the
   # 32-bit clients; jackd2:i386 would replace the machine's python3.
   jackd2

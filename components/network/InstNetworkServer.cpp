@@ -80,6 +80,9 @@ void CInstNetworkServer::L2R_TriggerId(int id, short index)
     switch (index) {
     case inStart:
         m_logging = PullBoolean(*this, inLogging, id);
+        // A stop while all slots served clients left none chosen.
+        if (m_listening < 0)
+            FindFreeSocket();
         Start();
         break;
     case inStop: Stop(); break;
@@ -138,8 +141,12 @@ void CInstNetworkServer::Start()
         opened = socket.OpenServer(address, m_portText, AF_INET, SOCK_DGRAM, CSocketComm::kBroadcast);
     else if (m_spareListener != INVALID_SOCKET)
         opened = socket.AdoptListener(std::exchange(m_spareListener, INVALID_SOCKET));
-    else
-        opened = socket.OpenServer(address, m_portText, AF_INET, SOCK_STREAM, 0);
+    else {
+        // Reusing the address lets a restart bind over the last run's
+        // connections that are still closing; a second listener on the port
+        // stays refused.
+        opened = socket.OpenServer(address, m_portText, AF_INET, SOCK_STREAM, CSocketComm::kReuseAddress);
+    }
 
     const bool was = m_running;
     m_running = opened && socket.StartReader();

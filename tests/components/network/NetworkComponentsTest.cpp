@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -421,6 +422,37 @@ TEST_F(NetworkComponentTest, TwoHundredClientsAtOnceLoseNoLineAndKeepTheirOrder)
         EXPECT_EQ(count, kLines) << client;
     for (SOCKET client : clients)
         closesocket(client);
+}
+
+// Ten clients fill every slot and leave none listening; the eleventh waits
+// unserved. After a stop a start chooses a free slot again.
+TEST_F(NetworkComponentTest, TenClientsFillTheSlotsAndAStartAfterAStopListensAgain)
+{
+    const int port = FreePort(SOCK_STREAM);
+    CInstNetworkServer* server = Server(port);
+    std::vector<SOCKET> clients;
+    for (int c = 0; c < CInstNetworkServer::kSockets; ++c)
+        clients.push_back(ConnectTo(port));
+    ASSERT_TRUE(DrainUntil([&] { return server->GetListeningSlot() == -1; }));
+    EXPECT_TRUE(Has(ServerLog(server), "Exceeded max number of sockets (10)"));
+    const SOCKET waiting = ConnectTo(port);
+    SendAll(waiting, "late");
+    SendAll(clients[3], "three");
+    ASSERT_TRUE(DrainUntil([&] { return server->R2L_GetString(Id(), 2) == "three"; }));
+
+    // One leaves: its slot takes the listener and serves the waiting client.
+    closesocket(std::exchange(clients[3], INVALID_SOCKET));
+    ASSERT_TRUE(DrainUntil([&] { return server->R2L_GetString(Id(), 2) == "late"; }));
+
+    server->L2R_TriggerId(Id(), sStop);
+    EXPECT_FALSE(server->R2L_GetBoolean(Id(), 0));
+    server->L2R_TriggerId(Id(), sStart);
+    EXPECT_TRUE(server->R2L_GetBoolean(Id(), 0));
+    EXPECT_EQ(server->GetListeningSlot(), 0);
+    for (SOCKET client : clients)
+        if (client != INVALID_SOCKET)
+            closesocket(client);
+    closesocket(waiting);
 }
 
 // A client that never reads does not hold up the GUI thread: the server's

@@ -31,7 +31,7 @@ HOST_PACKAGES=(
   libxbyak-dev
   python3-numpy python3-scipy faust
   fonts-liberation2 librsvg2-bin xvfb xdotool pngcheck libimage-exiftool-perl
-  socat netcat-openbsd
+  socat netcat-openbsd curl openssl
   # The audio file tests make and decode MP3 files with these.
   lame mpg123
   # The audio-device tests' JACK server: the machine's own build serves the

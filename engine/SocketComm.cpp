@@ -191,6 +191,16 @@ bool CSocketComm::OpenServer(const char* localHost, const char* service, int fam
     return true;
 }
 
+bool CSocketComm::AdoptListener(SOCKET listener)
+{
+    if (IsOpen() || listener == INVALID_SOCKET)
+        return false;
+    StartWinsock();
+    m_closing = false;
+    m_socket = listener;
+    return true;
+}
+
 bool CSocketComm::GetPeerAddress(sockaddr_in& address) const
 {
     socklen_t length = sizeof address;
@@ -242,10 +252,15 @@ void CSocketComm::Run()
                 closesocket(accepted);
                 return;
             }
-            // One client: later ones are refused by the system.
+            // One client: later ones are refused by the system, or wait
+            // for the object that takes the listener over.
             m_socket = accepted;
-            shutdown(listening, SD_BOTH);
-            closesocket(listening);
+            if (m_keepListener.load()) {
+                m_listener = listening;
+            } else {
+                shutdown(listening, SD_BOTH);
+                closesocket(listening);
+            }
         }
         OnEvent(kClientConnected, &client);
     }
@@ -364,6 +379,60 @@ int CSocketComm::Write(const BYTE* data, int length, int timeoutMs)
     return length - kAddressSize;
 }
 
+bool CSocketComm::WriteQueued(const BYTE* data, int length)
+{
+    if (!IsOpen() || !data || length <= 0)
+        return false;
+    std::lock_guard lock(m_writeLock);
+    if (m_writeBytes + static_cast<std::size_t>(length) > kMaxQueuedWrite)
+        return false;
+    if (!m_writer.IsRunning() && !m_writer.Start([this] { RunWriter(); }))
+        return false;
+    m_writes.emplace_back(data, data + length);
+    m_writeBytes += static_cast<std::size_t>(length);
+    m_writeQueued.notify_one();
+    return true;
+}
+
+std::size_t CSocketComm::GetQueuedWriteBytes() const
+{
+    std::lock_guard lock(m_writeLock);
+    return m_writeBytes;
+}
+
+bool CSocketComm::FlushWrites(std::chrono::steady_clock::time_point until)
+{
+    std::unique_lock lock(m_writeLock);
+    return m_writeDone.wait_until(lock, until, [&] { return m_writeBytes == 0; });
+}
+
+void CSocketComm::RunWriter()
+{
+    for (;;) {
+        std::vector<BYTE> bytes;
+        {
+            std::unique_lock lock(m_writeLock);
+            m_writeQueued.wait(lock, [&] { return m_stopWriter || !m_writes.empty(); });
+            if (m_stopWriter)
+                return;
+            bytes = std::move(m_writes.front());
+            m_writes.pop_front();
+        }
+        // A stream socket may take a long send in parts; a datagram goes
+        // whole or not at all.
+        const int length = static_cast<int>(bytes.size());
+        for (int sent = 0; sent < length;) {
+            const int n = Write(bytes.data() + sent, length - sent, -1);
+            if (n <= 0 || m_smartAddressing)
+                break;
+            sent += n;
+        }
+        std::lock_guard lock(m_writeLock);
+        m_writeBytes -= bytes.size();
+        m_writeDone.notify_all();
+    }
+}
+
 void CSocketComm::Close()
 {
     {
@@ -373,13 +442,27 @@ void CSocketComm::Close()
             shutdown(socket, SD_BOTH);
         }
     }
+    {
+        std::lock_guard lock(m_writeLock);
+        m_stopWriter = true;
+        m_writeQueued.notify_one();
+    }
     m_waker.Signal();
-    // Both threads wait on the waker, so they end now; their sockets are
-    // closed only afterwards, when no wait can still name them.
+    // The threads wait on the waker or the write queue, so they end now;
+    // their sockets are closed only afterwards, when no wait can still name
+    // them.
     m_reader.Wait();
     m_connectThread.Wait();
+    m_writer.Wait();
+    {
+        std::lock_guard lock(m_writeLock);
+        m_writes.clear();
+        m_writeBytes = 0;
+        m_stopWriter = false;
+    }
     ClosePending();
     CloseSocket(m_socket.exchange(INVALID_SOCKET));
+    CloseSocket(m_listener.exchange(INVALID_SOCKET));
     m_waker.Reset();
     m_closing = false;
     std::lock_guard lock(m_peerLock);

@@ -18,12 +18,27 @@
 // one client and then closes its listening socket, so later connections
 // are refused by the system; the peer list keeps the kMaxPeers most recent
 // senders.
+//
+// Queued writes: WriteQueued hands bytes to a writer thread of the
+// socket's own, which sends them in order and waits for the peer as long
+// as it takes, so that the caller (the GUI thread) never waits for a peer
+// that does not read. At most kMaxQueuedWrite bytes wait; Close drops them.
+// The queue has its own leaf lock (m_writeLock).
+//
+// Listener hand-over: with SetKeepListener on, an accepting server keeps
+// its listening socket open instead, for another object to take over
+// (ReleaseListener, AdoptListener). Connections that arrive meanwhile wait
+// in the system's backlog: closing a listener would reset them, and lose
+// what their peers have already sent.
 
 #include "platform/CString.h"
 #include "platform/Thread.h"
 #include "platform/Winsock.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -43,6 +58,7 @@ public:
     static constexpr int kAddressSize = 16; // a sockaddr_in
     static constexpr int kReceiveCapacity = 262144;
     static constexpr std::size_t kMaxPeers = 1024;
+    static constexpr std::size_t kMaxQueuedWrite = 4u << 20;
     // OpenServer flags.
     static constexpr UINT kReuseAddress = 0x04;
     static constexpr UINT kBroadcast = 0x20;
@@ -63,6 +79,12 @@ public:
     // A socket bound to localHost (null: any address) and service, listening
     // when it is a stream socket; flags kReuseAddress, kBroadcast (datagrams).
     bool OpenServer(const char* localHost, const char* service, int family, int type, UINT flags);
+    // Takes over a listening stream socket (ReleaseListener of another
+    // object): false when a socket is open or listener is INVALID_SOCKET.
+    bool AdoptListener(SOCKET listener);
+    // The listening socket kept after an accept, which the caller now owns;
+    // INVALID_SOCKET when there is none.
+    SOCKET ReleaseListener() { return m_listener.exchange(INVALID_SOCKET); }
     // Port from a number or the services database (else 0), the host's
     // address (any address without host); true when either is not 0.
     static bool SetSockAddr(sockaddr_in& address, const char* host, const char* service, int family);
@@ -75,6 +97,7 @@ public:
     // Ignored while the reader thread runs.
     void SetServer(bool server);
     void SetSmartAddressing(bool smart);
+    void SetKeepListener(bool keep) { m_keepListener = keep; }
 
     // Starts the reader thread: false when one runs or the socket is closed.
     bool StartReader();
@@ -86,7 +109,16 @@ public:
     // destination): the count sent, 0 when closed or on a timeout, -1 on
     // an error.
     int Write(const BYTE* data, int length, int timeoutMs);
-    // Shuts the socket down, ends the threads, closes it, forgets the peers.
+    // Queues length bytes (with smart addressing the first 16 are the
+    // destination) for the writer thread: false, and nothing queued, when
+    // the socket is closed, the writer cannot start or the queue is full.
+    bool WriteQueued(const BYTE* data, int length);
+    std::size_t GetQueuedWriteBytes() const;
+    // Waits until the queued writes are sent, or until the time point:
+    // true when none waits any more.
+    bool FlushWrites(std::chrono::steady_clock::time_point until);
+    // Shuts the socket down, ends the threads, closes it, forgets the peers
+    // and the queued writes.
     void Close();
 
     std::vector<sockaddr_in> GetPeers() const;
@@ -115,13 +147,16 @@ private:
     void AbandonConnect();
     void RememberPeer(const sockaddr_in& peer);
     void ForgetPeer(const sockaddr_in& peer);
+    void RunWriter();
 
     std::atomic<SOCKET> m_pending{INVALID_SOCKET};
     std::atomic<SOCKET> m_socket{INVALID_SOCKET};
+    std::atomic<SOCKET> m_listener{INVALID_SOCKET}; // kept after an accept, until released
     std::atomic<bool> m_closing{false};
     bool m_started = false;
     bool m_server = false;
     bool m_smartAddressing = false;
+    std::atomic<bool> m_keepListener{false};
     CString m_host;
     CString m_service;
     sockaddr_in m_lastSender{}; // reader thread only
@@ -131,6 +166,13 @@ private:
     mutable std::mutex m_peerLock;
     std::vector<sockaddr_in> m_peers; // under m_peerLock; most recent last
     CSocketWaker m_waker;             // ends the threads' waits while closing
+    mutable std::mutex m_writeLock;
+    std::condition_variable m_writeQueued;
+    std::condition_variable m_writeDone;
+    std::deque<std::vector<BYTE>> m_writes; // under m_writeLock; oldest first
+    std::size_t m_writeBytes = 0;           // under m_writeLock
+    bool m_stopWriter = false;              // under m_writeLock
     qm::Thread m_connectThread;
     qm::Thread m_reader;
+    qm::Thread m_writer;
 };

@@ -39,24 +39,17 @@ private:
 
 } // namespace
 
-// Index 2: received text, counted while it waits.
-class CSyncInstSocket::ReceivedText final : public SyncEvent {
-public:
-    ReceivedText(const CString& text, std::shared_ptr<CQueuedBytes> queued)
-        : SyncEvent(2), m_text(text), m_queued(std::move(queued))
-    {}
-    ~ReceivedText() override
-    {
-        std::lock_guard lock(m_queued->mutex);
-        m_queued->bytes -= static_cast<std::size_t>(m_text.GetLength());
-        m_queued->released.notify_all();
-    }
-    const CString* AsString() const override { return &m_text; }
+CSyncInstSocket::ReceivedText::ReceivedText(const CString& text, std::shared_ptr<CQueuedBytes> queued,
+                                            const CSyncInstSocket* socket)
+    : SyncEvent(2), m_text(text), m_queued(std::move(queued)), m_socket(socket)
+{}
 
-private:
-    CString m_text;
-    std::shared_ptr<CQueuedBytes> m_queued;
-};
+CSyncInstSocket::ReceivedText::~ReceivedText()
+{
+    std::lock_guard lock(m_queued->mutex);
+    m_queued->bytes -= static_cast<std::size_t>(m_text.GetLength());
+    m_queued->released.notify_all();
+}
 
 CSyncInstSocket::~CSyncInstSocket()
 {
@@ -141,7 +134,7 @@ void CSyncInstSocket::OnDataReceived(const char* data, int length)
             return;
         m_queued->bytes += static_cast<std::size_t>(text.GetLength());
     }
-    m_component->PostSyncEvent(std::make_unique<ReceivedText>(text, m_queued));
+    m_component->PostSyncEvent(std::make_unique<ReceivedText>(text, m_queued, this));
 }
 
 void CSyncInstSocket::OnEvent(int code, const sockaddr_in* /*address*/)

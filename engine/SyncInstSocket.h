@@ -17,6 +17,7 @@
 // back by the connection's own flow control.
 
 #include "engine/SocketComm.h"
+#include "engine/SyncEvent.h"
 
 #include <condition_variable>
 #include <memory>
@@ -53,6 +54,11 @@ public:
     CString MakeReceivedText(const char* data, int length) const;
     std::size_t GetQueuedBytes() const;
 
+    // The kind-2 event: received text, and the socket it came from, which a
+    // server with several sockets tells its clients apart by (borrowed; it
+    // may be gone when the event is handled after a close).
+    class ReceivedText;
+
 protected:
     bool Connect() override;
     void ConnectThreadProc() override;
@@ -67,11 +73,23 @@ private:
         std::condition_variable released;
         std::size_t bytes = 0;
     };
-    class ReceivedText;
-
     void Post(int index, const CString& text);
 
     CSyncInst* m_component = nullptr;
     bool m_hex = false;
     std::shared_ptr<CQueuedBytes> m_queued;
+};
+
+// Index 2: received text, counted while it waits.
+class CSyncInstSocket::ReceivedText final : public SyncEvent {
+public:
+    ReceivedText(const CString& text, std::shared_ptr<CQueuedBytes> queued, const CSyncInstSocket* socket);
+    ~ReceivedText() override;
+    const CString* AsString() const override { return &m_text; }
+    const CSyncInstSocket* GetSocket() const { return m_socket; }
+
+private:
+    CString m_text;
+    std::shared_ptr<CQueuedBytes> m_queued;
+    const CSyncInstSocket* m_socket;
 };

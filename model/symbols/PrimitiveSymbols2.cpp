@@ -672,7 +672,13 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     BadgedTitledBox(t, g, 602, "Video Delay", kToolbox);
     BadgedTitledBox(t, g, 603, "VLC Audio In", kToolbox);
     TitledBox(t, g, 604, "Emacsys", kToolbox);
-    TitledBox(t, g, 605, "Http Post", kToolbox);
+    PinBox(t, g, 605, "Http Post",
+           {{ctString, "Host", "A name or address, with :port behind it"},
+            {ctString, "Path"},
+            {ctStringArray, "Names"},
+            {ctStringArray, "Values"},
+            {ctTrigger, "Post"}},
+           {{ctBoolean, "Success"}, {ctString, "Response"}}, kToolbox);
     TitledBox(t, g, 606, "Generate Guid", kToolbox);
 
     {
@@ -759,7 +765,7 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     BadgedTitledBox(t, g, 650, "Canny Edge", kToolbox);
     TitledBox(t, g, 651, "", kSuperseded);
     TitledBox(t, g, 652, "", kSuperseded);
-    TitledBox(t, g, 653, "Http Get", kToolbox);
+    PinBox(t, g, 653, "Http Get", {{ctString, "URL"}, {ctTrigger, "Download"}}, {{ctBitmap, "Picture"}}, kToolbox);
     TitledBox(t, g, 654, "", kToolbox);
     TitledBox(t, g, 655, "", kSuperseded);
     TitledBox(t, g, 656, "", kSuperseded);

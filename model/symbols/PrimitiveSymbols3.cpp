@@ -341,8 +341,32 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 
     Operator(t, 1113, ctPoly, ctMono, "M", kToolbox);
     StreamGlyph(t, 1114, ctStreamDouble, ctStreamDouble, ctStreamDouble, "Div", kToolbox);
-    TitledBox(t, g, 1115, "Network Server", kToolbox);
-    TitledBox(t, g, 1116, "Network Client", kToolbox);
+    PinBox(t, g, 1115, "Network Server",
+           {{ctString, "Address"},
+            {ctInt, "Port"},
+            {ctString, "Protocol", "udp or tcp"},
+            {ctTrigger, "Start"},
+            {ctTrigger, "Stop"},
+            {ctString, "Data"},
+            {ctBoolean, "Hex"},
+            {ctTrigger, "Send"},
+            {ctBoolean, "Log"},
+            {ctTrigger, "Clear"}},
+           {{ctBoolean, "Running"}, {ctString, "IP"}, {ctString, "Received"}, {ctTrigger, "Sent"}, {ctString, "Log"}},
+           kToolbox);
+    PinBox(t, g, 1116, "Network Client",
+           {{ctString, "Host"},
+            {ctInt, "Port"},
+            {ctInt, "Local Port", "0 for any"},
+            {ctString, "Protocol", "udp or tcp"},
+            {ctTrigger, "Connect"},
+            {ctTrigger, "Disconnect"},
+            {ctString, "Data"},
+            {ctBoolean, "Hex"},
+            {ctTrigger, "Send"},
+            {ctBoolean, "Log"},
+            {ctTrigger, "Clear"}},
+           {{ctBoolean, "Connected"}, {ctString, "Received"}, {ctTrigger, "Sent"}, {ctString, "Log"}}, kToolbox);
     PinBox(t, g, 1117, "VST Host Info", {{ctString, "Vendor"}, {ctString, "Product"}, {ctInt, "Version"}},
            {{ctString, "Vendor"}, {ctString, "Product"}, {ctInt, "Version"}}, kToolbox);
     StreamGlyph(t, 1118, ctStreamDouble, ctStreamDouble, ctStreamDouble, "m", kToolbox);

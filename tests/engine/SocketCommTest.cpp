@@ -12,14 +12,12 @@
 #include "platform/WinError.h"
 
 #include "tests/support/FileBytes.h"
+#include "tests/support/PeerProcess.h"
 #include "tests/support/ScopedXdgFolders.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,43 +26,11 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
-
-// A peer process, started by the test and stopped by its id (the id of
-// its process group). A peer stays
-// until the test ends: nc, say, waits for the server to close too.
-class Peer {
-public:
-    explicit Peer(const std::string& command)
-    {
-        const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-        // A group of its own, led by the shell: stopping it stops the
-        // pipeline's processes too.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        if (posix_spawnp(&m_pid, "sh", nullptr, &attributes, const_cast<char**>(argv), environ) != 0)
-            m_pid = -1;
-        posix_spawnattr_destroy(&attributes);
-    }
-    ~Peer()
-    {
-        if (m_pid > 0) {
-            kill(-m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
-
-private:
-    pid_t m_pid = -1;
-};
+using qmtest::FreePort;
+using qmtest::Peer;
 
 // The component: every event as "index:text" (records by their code).
 struct Receiver : CSyncInst {
@@ -99,20 +65,6 @@ int PortOf(const CSocketComm& socket)
 {
     sockaddr_in address{};
     EXPECT_TRUE(socket.GetLocalAddress(address));
-    return ntohs(address.sin_port);
-}
-
-// A port that was free a moment ago, for a peer that listens.
-int FreePort(int type)
-{
-    const SOCKET probe = socket(AF_INET, type, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    closesocket(probe);
     return ntohs(address.sin_port);
 }
 

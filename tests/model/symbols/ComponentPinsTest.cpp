@@ -239,6 +239,11 @@ const ComponentPins kPins[] = {
     {{475}, {{}, {}}, {{B, ctValue, T}, Rows(3)}},
     {{476}, {{}, {}}, {{B}, Rows(1)}},
     {{1117}, {{Txt, Txt, I}, Rows(3)}, {{Txt, Txt, I}, Rows(3)}},
+    // The network client and server (older ids included), HTTP get and post.
+    {{1116, 647}, {{Txt, I, I, Txt, T, T, Txt, B, T, B, T}, Rows(11)}, {{B, Txt, T, Txt}, Rows(4)}},
+    {{1115, 646}, {{Txt, I, Txt, T, T, Txt, B, T, B, T}, Rows(10)}, {{B, Txt, Txt, T, Txt}, Rows(5)}},
+    {{653}, {{Txt, T}, Rows(2)}, {{ctBitmap}, Rows(1)}},
+    {{605}, {{Txt, Txt, ctStringArray, ctStringArray, T}, Rows(5)}, {{B, Txt}, Rows(2)}},
     // The host's transport and MIDI values as streams.
     {{470, 467, 468, 180}, {{}, {}}, {{S}, Rows(1)}},
     {{1156, 1153, 1154, 1152}, {{}, {}}, {{SD}, Rows(1)}},

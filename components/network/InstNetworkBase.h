@@ -1,0 +1,55 @@
+#pragma once
+
+// CInstNetworkBase: what the network client and server share: the log
+// text and its output, the last received data and its output, the modes,
+// and the handling of received text and socket event records that their
+// sockets post. Runs on the GUI thread.
+
+#include "engine/SyncInst.h"
+#include "engine/SyncInstSocket.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CInstNetworkBase : public CSyncInst {
+public:
+    // Removing a component also tells it so; inserting registers it again.
+    void DetachLinks() override;
+    void AttachLinks() override;
+
+protected:
+    CInstNetworkBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y, int receivedOutput,
+                     int logOutput);
+
+    CString PullString(int input, int id);
+    bool HasLinkedInput(int input);
+    // Only while logging is on: the text and "\r\n" join the log, whose
+    // output fires with a new run-time id.
+    void AppendLog(const CString& text);
+    // The text of a received-data event as the component takes it (empty
+    // for none).
+    CString ReceivedTextOf(const SyncEvent& event) const;
+    // The text becomes the last received data, is logged, and its output
+    // fires with a new run-time id.
+    void OnReceived(const CString& text);
+    // A send of the text on dataInput: when not ready only the log line
+    // "No connection - cannot send data"; else write queues its bytes
+    // (false when a queue was full, which is logged) and sentOutput fires
+    // with a new run-time id. An empty text does nothing.
+    void SendData(bool ready, int dataInput, int sentOutput, int id,
+                  const std::function<bool(const std::vector<unsigned char>&)>& write);
+    // The record a socket event carries, which the handler owns.
+    static std::unique_ptr<CSocketEventRecord> TakeRecord(const SyncEvent& event);
+
+    CString m_received;
+    CString m_log;
+    CString m_portText;
+    bool m_logging = false;
+    bool m_tcp = true;
+    bool m_hex = false;
+
+private:
+    const int m_receivedOutput;
+    const int m_logOutput;
+};

@@ -506,6 +506,7 @@ void CSchematicWnd::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
     if (CSynth* synth = m_model.GetSynth())
         synth->GetMidiDevices().PcKeyDown(key, repeat, flags);
+    EditorKeyDown(key);
 }
 
 void CSchematicWnd::OnKeyUp(UINT key, UINT repeat, UINT flags)

@@ -108,7 +108,6 @@ protected:
     // the one the stand-alone audio devices play.
     void OnSetFocus(HWND previous) override;
     void OnKillFocus(HWND next) override;
-    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void OnMButtonDown(UINT flags, CPoint point) override;
     // The multichannel driver's reset request (command 2011); the scroll bar.
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -122,11 +121,13 @@ protected:
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
     void OnMouseLeave() override;
     // Key messages go to the engine's keyboard first (key components, the
-    // computer-keyboard MIDI input).
+    // computer-keyboard MIDI input), then to the editor's keys.
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
 
 private:
+    // The editor's keys: zoom, reset, entering and leaving modules, Escape.
+    void EditorKeyDown(UINT key);
     // The wheel's zoom (Ctrl) or scroll when no component took it; false
     // where the wheel does neither (outside the editor).
     bool WheelView(UINT flags, float steps, CPoint point);

@@ -129,7 +129,7 @@ bool CSchematicWnd::EnterSelectedModule()
     return true;
 }
 
-void CSchematicWnd::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
+void CSchematicWnd::EditorKeyDown(UINT key)
 {
     if (!(m_editing || m_navigation))
         return;

@@ -12,6 +12,10 @@
 -- prints it again, then saves and closes the session.
 --   ardour7-lua play_synth.lua FOLDER --get INDEX
 -- loads the session and prints the parameter.
+--   ardour7-lua play_synth.lua FOLDER --describe
+-- loads the session and prints the synth's parameters ("parameter INDEX
+-- NAME") and the presets Ardour lists for it ("preset LABEL"): a VST 2
+-- plug-in's programs are among them.
 -- Prints a line after each step, so that a run that aborts shows where.
 
 local folder = arg[1]
@@ -39,6 +43,22 @@ local function synth_plugin()
   local proc = route:nth_plugin(0)
   assert(not proc:isnil(), "the track Synth has no plug-in")
   return proc
+end
+
+if arg[2] == "--describe" then
+  assert(load_session(folder, "qm"), "cannot load the session in " .. folder)
+  say("loaded")
+  local plugin = synth_plugin():to_insert():plugin(0)
+  for i = 0, plugin:parameter_count() - 1 do
+    local ok, name = pcall(function() return plugin:parameter_label(i) end)
+    say("parameter " .. i .. " " .. (ok and tostring(name) or "?"))
+  end
+  for preset in plugin:get_presets():iter() do
+    say("preset " .. preset.label)
+  end
+  close_session()
+  say("closed")
+  return
 end
 
 if arg[2] == "--set" or arg[2] == "--get" then

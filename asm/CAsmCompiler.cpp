@@ -82,8 +82,15 @@ void CAsmCompiler::DefineLabel(const char*, const char*)
 {
     const std::string& name = m_encoder.LabelName();
     int stage = m_code->GetStage();
-    // The first definition of a name in a stage wins.
-    m_labels[static_cast<std::size_t>(stage)].try_emplace(name, m_code->GetStageSize(stage));
+    // The first definition of a name in a stage wins; a repeat is most
+    // likely a slip in the text, so the compile says so once.
+    const bool first = m_labels[static_cast<std::size_t>(stage)].try_emplace(name, m_code->GetStageSize(stage)).second;
+    if (!first && !m_toldOfRedefinedLabel) {
+        m_toldOfRedefinedLabel = true;
+        const std::string message =
+            "ASM Code Warning: label defined again in its stage, the first definition holds: " + name + "\r\n";
+        OutputDebugStringA(message.c_str());
+    }
 }
 
 void CAsmCompiler::EmitLabelRef(std::string_view label)
@@ -98,6 +105,7 @@ void CAsmCompiler::ClearLabels()
     for (LabelMap& labels : m_labels)
         labels = LabelMap();
     m_jumps = std::vector<AsmJumpRef>();
+    m_toldOfRedefinedLabel = false;
 }
 
 const DWORD* CAsmCompiler::FindLabel(std::string_view name, int stage) const

@@ -145,5 +145,6 @@ private:
     int m_languageStage = 2;
     std::array<LabelMap, CAsmCode::kStageCount> m_labels;
     std::vector<AsmJumpRef> m_jumps;
+    bool m_toldOfRedefinedLabel = false; // one word per compile, however many repeats
     Declaration m_declaration;
 };

@@ -11,12 +11,17 @@
 #include "sound/EngineMutex.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
 // At most this many pending messages are pumped between two rounds of
 // asking the about-to-close listeners whether they are still busy.
 constexpr int kMessagesPerBusyRound = 10;
+// How long the close waits for busy listeners at most: a schematic that
+// holds the close and never lets go must not hang the host's close.
+constexpr ULONGLONG kMostBusyWaitMs = 5000;
 
 } // namespace
 
@@ -36,9 +41,16 @@ void CSynth::NotifyAboutToClose()
                            [](IAboutToCloseListener* listener) { return listener->IsBusy(); });
     };
     CMessageLoop& loop = GetGuiLoop();
-    while (anyBusy())
+    const ULONGLONG start = loop.GetClock().NowMs();
+    while (anyBusy() && loop.GetClock().NowMs() - start < kMostBusyWaitMs) {
+        if (!loop.HasPending(WM_TIMER)) {
+            // Nothing to run yet: the timers' time has to come.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
         for (int i = 0; i < kMessagesPerBusyRound && loop.HasPending(WM_TIMER); ++i)
             loop.PumpOne(WM_TIMER);
+    }
 }
 
 void CSynth::InitialiseLoadedComponents()

@@ -57,10 +57,23 @@ using MemBuffer = std::unique_ptr<BYTE[], MemBufferFree>;
 MemBuffer AllocateMemBuffer(int bytes);
 
 // A block with the buffer behind it, as a producer owns them. The block is
-// destroyed before its buffer is freed.
+// destroyed before its buffer is freed, also when another pair is assigned
+// over it: its referrers hear of its end while its bytes are still there.
 struct OwnedMemBlock {
     MemBuffer buffer;
     std::unique_ptr<CMemBlock> block;
+
+    OwnedMemBlock() = default;
+    OwnedMemBlock(OwnedMemBlock&&) noexcept = default;
+    OwnedMemBlock& operator=(OwnedMemBlock&& other) noexcept
+    {
+        if (this != &other) {
+            block.reset();
+            buffer = std::move(other.buffer);
+            block = std::move(other.block);
+        }
+        return *this;
+    }
 
     // A new zero-filled buffer of the size with a block over it; empty for
     // a size of 0 or less.

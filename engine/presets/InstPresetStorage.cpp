@@ -108,8 +108,9 @@ int CInstPresetStorage::ReadChunk(CArchive& ar, CStringVector& names, bool singl
         if (version == 2)
             ar >> current;
         // The result is the program to select, and a negative one refuses
-        // the chunk: refused here, before any component has read.
-        RequirePresetData(current >= 0);
+        // the chunk: refused here, before any component has read, as is
+        // one that is none of the programs.
+        RequirePresetData(current >= 0 && current < std::max(programs, 1));
         RequirePresetData(single ? count == 1 : count >= 1 && count <= programs);
         CStringVector read;
         for (int i = 0; i < count; ++i) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "asm/AsmNameTable.h"
+#include "platform/DebugOutput.h"
 #include "tests/asm/AsmCompileUtil.h"
 #include "tests/support/SmallStackThread.h"
 
@@ -116,6 +117,29 @@ TEST(AsmHostileSize, AMillionLabelsAndJumpsAssemble)
             ++wrong;
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// A label defined 100,000 times: the first definition holds, the jump
+// reaches it, and the compile says once that the name was defined again.
+TEST(AsmHostileSize, ALabelDefinedAHundredThousandTimesIsToldOfOnce)
+{
+    constexpr int n = 100000;
+    std::string text = "ret;\n";
+    for (int i = 0; i < n; ++i)
+        text += "a: ret;\n";
+    text += "jmp a;\n";
+    qm::ClearDebugOutput();
+    std::unique_ptr<CAsmCode> code = Assemble(text.c_str());
+    ASSERT_FALSE(code->IsCompileFailed());
+    ASSERT_EQ(code->GetStageSize(1), static_cast<DWORD>(1 + n + 5));
+    const BYTE* jump = code->GetStageCode(1) + 1 + n;
+    LONG field;
+    std::memcpy(&field, jump + 1, 4);
+    EXPECT_EQ(jump[0], 0xE9);
+    EXPECT_EQ(field, static_cast<LONG>(1 - (1 + n + 5))); // back to the first "a", at offset 1
+    EXPECT_EQ(qm::GetDebugOutput(),
+              std::vector<std::string>{
+                  "ASM Code Warning: label defined again in its stage, the first definition holds: a\r\n"});
 }
 
 } // namespace

@@ -114,6 +114,31 @@ TEST_F(SynthTest, AboutToCloseWaitsPumpingTimersUntilNoListenerIsBusy)
     EXPECT_GE(closer.asked, 4); // 20 ms at 5 ms per question
 }
 
+// A listener that never stops being busy holds the close for 5 seconds of
+// the loop's clock at most.
+TEST_F(SynthTest, AboutToCloseGivesUpOnAListenerThatStaysBusy)
+{
+    CManualClock guiClock{0};
+    GetGuiLoop().SetClock(guiClock);
+    struct Holder : IAboutToCloseListener {
+        Holder(CSynth* s, CManualClock& c) : IAboutToCloseListener(s), clock(c) {}
+        CManualClock& clock;
+        int asked = 0;
+        void OnAboutToClose() override {}
+        bool IsBusy() override
+        {
+            ++asked;
+            clock.Advance(50);
+            return true;
+        }
+    };
+    Holder holder(&synth, guiClock);
+    holder.Register();
+    synth.NotifyAboutToClose();
+    GetGuiLoop().SetClock(GetSystemClock());
+    EXPECT_EQ(holder.asked, 100); // 5000 ms at 50 ms per question
+}
+
 // ---- Edit brackets ------------------------------------------------------------------
 
 TEST_F(SynthTest, ABracketOnAnIdleEngineSilencesThenCompilesAndRedrawsOnce)

@@ -207,6 +207,11 @@ TEST_F(Qmexport, BadArgumentsGiveAClearErrorAndNoFile)
     const std::string out = folder / "out.so";
     const std::string empty = folder / "empty.qms";
     std::ofstream(empty).close();
+    // The example with the length field at its largest and at -1.
+    const std::string example = ReadWholeFile(QM_EXAMPLE_SCHEMATIC);
+    const std::string largest = folder / "largest.qms", negative = folder / "negative.qms";
+    std::ofstream(largest, std::ios::binary) << std::string("\xFF\xFF\xFF\x7F", 4) << example.substr(4);
+    std::ofstream(negative, std::ios::binary) << std::string("\xFF\xFF\xFF\xFF", 4) << example.substr(4);
     const std::string usage = "usage: qmexport [--name NAME] [--vendor VENDOR] [--id ID] [--version N] [--synth] "
                               "[--zoom Z]\n                [--code-size-limit BYTES] [--embed-libraries] [--exe | "
                               "--vst3 | --64] MODULE [OUT.so]\n";
@@ -221,6 +226,10 @@ TEST_F(Qmexport, BadArgumentsGiveAClearErrorAndNoFile)
         {folder / "missing.qms" + " " + out, 1, "qmexport: cannot read " + folder / "missing.qms" + ": no such file\n"},
         {empty + " " + out, 1,
          "qmexport: " + empty + " is not a module file: its length field does not match its size\n"},
+        {largest + " " + out, 1,
+         "qmexport: " + largest + " is not a module file: its length field does not match its size\n"},
+        {negative + " " + out, 1,
+         "qmexport: " + negative + " is not a module file: its length field does not match its size\n"},
         // A folder cannot be made under a file.
         {std::string(QM_EXAMPLE_SCHEMATIC) + " " + empty + "/out.so", 1,
          "qmexport: cannot write " + empty + "/out.so: " + empty + " is not a folder\n"},

@@ -24,12 +24,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -331,4 +340,123 @@ TEST_F(QmhostRuby, DISABLED_PluginsOneAfterTheOther)
         instance.RunBlocks(kBlocks);
         ExpectRampTimes(instance.Played(), turn.factor);
     }
+}
+
+namespace {
+
+// The host's own handlers: the child-exit one reaps every child that ended.
+std::atomic<pid_t> g_reaped{0};
+void HostChildHandler(int)
+{
+    const int saved = errno;
+    int status = 0;
+    for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;)
+        g_reaped = pid;
+    errno = saved;
+}
+void HostOtherHandler(int) {}
+
+// The fault signals are not among them: the crash guard of generated code
+// chains its handler before the host's for as long as the library stays
+// loaded, and a library that started the interpreter stays loaded.
+constexpr int kHostSignals[] = {SIGCHLD, SIGINT, SIGTERM};
+
+// Linux's SA_RESTORER, which the C library sets on every disposition it
+// installs and does not declare.
+constexpr int kLibraryFlags = 0x04000000;
+
+struct Disposition {
+    void* handler;
+    int flags;
+    bool operator==(const Disposition&) const = default;
+};
+std::vector<Disposition> HostDispositions()
+{
+    std::vector<Disposition> all;
+    for (int sig : kHostSignals) {
+        struct sigaction now {};
+        sigaction(sig, nullptr, &now);
+        all.push_back({reinterpret_cast<void*>(now.sa_handler), now.sa_flags & ~kLibraryFlags});
+    }
+    return all;
+}
+
+pid_t SpawnTrue()
+{
+    pid_t child = -1;
+    char program[] = "/bin/true";
+    char* arguments[] = {program, nullptr};
+    return posix_spawn(&child, program, nullptr, nullptr, arguments, environ) == 0 ? child : -1;
+}
+
+} // namespace
+
+// A host with handlers of its own for the child-exit, fault, interrupt and
+// terminate signals runs a Ruby plug-in: afterwards its child-exit,
+// interrupt and terminate handlers are its own, and its handler still
+// reaps its children; a host with the default dispositions keeps them and
+// waits for its children itself.
+TEST_F(QmhostRuby, TheHostsSignalHandlersAndItsChildrenStayItsOwn)
+{
+    const std::string plugin = folder / "ruby.so";
+    WritePluginInAChild(plugin);
+    RunChild("DISABLED_HostWithHandlersRunsARubyPlugin", "QM_RUBY_PLUGIN", plugin);
+    RunChild("DISABLED_HostWithDefaultsRunsARubyPlugin", "QM_RUBY_PLUGIN", plugin);
+}
+
+TEST_F(QmhostRuby, DISABLED_HostWithHandlersRunsARubyPlugin)
+{
+    const char* plugin = std::getenv("QM_RUBY_PLUGIN");
+    ASSERT_NE(plugin, nullptr);
+    struct sigaction child {};
+    child.sa_handler = HostChildHandler;
+    child.sa_flags = SA_NOCLDSTOP;
+    sigaction(SIGCHLD, &child, nullptr);
+    struct sigaction other {};
+    other.sa_handler = HostOtherHandler;
+    for (int sig : {SIGSEGV, SIGINT, SIGTERM})
+        sigaction(sig, &other, nullptr);
+    const std::vector<Disposition> before = HostDispositions();
+    {
+        CHostCallback host(kRate, kBlock, CHostTransport{});
+        CRampedInstance instance(plugin, CHostCallback::Callback());
+        instance.RunBlocks(kBlocks);
+        ExpectRampTimes(instance.Played(), 2.0f);
+        EXPECT_EQ(HostDispositions(), before) << "while the plug-in is open";
+    }
+    EXPECT_EQ(HostDispositions(), before) << "after the plug-in closed";
+    const pid_t spawned = SpawnTrue();
+    ASSERT_GT(spawned, 0);
+    // The child ends at once; the handler reaps it when its signal comes.
+    for (int i = 0; i < 2000 && g_reaped.load() != spawned; ++i)
+        usleep(10000);
+    EXPECT_EQ(g_reaped.load(), spawned) << "the host's handler reaped its child";
+}
+
+TEST_F(QmhostRuby, DISABLED_HostWithDefaultsRunsARubyPlugin)
+{
+    const char* plugin = std::getenv("QM_RUBY_PLUGIN");
+    ASSERT_NE(plugin, nullptr);
+    const std::vector<Disposition> before = HostDispositions();
+    {
+        CHostCallback host(kRate, kBlock, CHostTransport{});
+        CRampedInstance instance(plugin, CHostCallback::Callback());
+        instance.RunBlocks(kBlocks);
+        ExpectRampTimes(instance.Played(), 2.0f);
+    }
+    // The interpreter keeps its child-exit handler where the host had the
+    // default (its own waits for the children Ruby code starts need it),
+    // restarting what it interrupts; interrupt and terminate are the host's.
+    const std::vector<Disposition> after = HostDispositions();
+    EXPECT_EQ(std::vector<Disposition>(after.begin() + 1, after.end()),
+              std::vector<Disposition>(before.begin() + 1, before.end()));
+    if (after[0].handler != before[0].handler) {
+        EXPECT_NE(after[0].flags & SA_RESTART, 0);
+    }
+    // A blocking wait for the host's own child gets the child's status.
+    const pid_t spawned = SpawnTrue();
+    ASSERT_GT(spawned, 0);
+    int status = -1;
+    EXPECT_EQ(waitpid(spawned, &status, 0), spawned) << std::strerror(errno);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

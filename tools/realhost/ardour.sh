@@ -218,5 +218,22 @@ if [ "$synth_failed" -eq 0 ] \
 else
   synth_failed=1
 fi
+# The synth's programs and parameters as Ardour sees them: the five
+# parameters and three programs of tools/qmexample/SynthExample.h, listed by
+# Ardour from the loaded session, and the five parameters in the session's
+# saved state.
+if [ "$synth_failed" -eq 0 ] \
+  && attempt "$WORK/describe.log" ardour7-lua -- "$HERE/play_synth.lua" "$session" --describe \
+  && [ "$(grep -c '^parameter ' "$WORK/describe.log")" -eq 5 ] \
+  && grep -q '^parameter 0 Cutoff' "$WORK/describe.log" \
+  && grep -q '^preset Warm$' "$WORK/describe.log" && grep -q '^preset Bright$' "$WORK/describe.log" \
+  && grep -q '^preset Pad$' "$WORK/describe.log" \
+  && /usr/bin/python3 "$HERE/check_session_parameters.py" "$session/qm.ardour" "$SYNTH_NAME" \
+    Cutoff Reso Attack Release Volume; then
+  echo "synth: Ardour lists its 5 parameters and 3 programs, and the session keeps the parameters"
+else
+  echo "ardour.sh: Ardour does not show the synth's programs and parameters (see $WORK/describe.log)" >&2
+  synth_failed=1
+fi
 [ "$synth_failed" -eq 0 ] || { echo "ardour.sh: the synth failed in Ardour (logs in $WORK)" >&2; failed=1; }
 exit "$failed"

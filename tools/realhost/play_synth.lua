@@ -17,6 +17,10 @@
 -- loads the session and renders it to OUT/NAME.wav (16-bit WAV at the
 -- session's rate). ardour7-export cannot stand in: right after it loads a
 -- session it plays no MIDI regions, so an instrument renders silence.
+--   ardour7-lua play_synth.lua FOLDER --describe
+-- loads the session and prints the synth's parameters ("parameter INDEX
+-- NAME") and the presets Ardour lists for it ("preset LABEL"): a VST 2
+-- plug-in's programs are among them.
 -- Prints a line after each step, so that a run that aborts shows where.
 
 local folder = arg[1]
@@ -59,6 +63,22 @@ if arg[2] == "--render" then
   assert(export:check_outputs(), "the session has nothing to render")
   assert(export:run_export(), "the render failed")
   say("rendered")
+  close_session()
+  say("closed")
+  return
+end
+
+if arg[2] == "--describe" then
+  assert(load_session(folder, "qm"), "cannot load the session in " .. folder)
+  say("loaded")
+  local plugin = synth_plugin():to_insert():plugin(0)
+  for i = 0, plugin:parameter_count() - 1 do
+    local ok, name = pcall(function() return plugin:parameter_label(i) end)
+    say("parameter " .. i .. " " .. (ok and tostring(name) or "?"))
+  end
+  for preset in plugin:get_presets():iter() do
+    say("preset " .. preset.label)
+  end
   close_session()
   say("closed")
   return

@@ -1,6 +1,7 @@
 #include "components/data/collections/InstFloatArrayDraw.h"
 
 #include "components/data/collections/TypedCollections.h"
+#include "components/data/floats/FloatPulls.h"
 #include "model/ComponentFactory.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ void CInstFloatArrayDraw::L2R_TriggerId(int id, short index)
 {
     switch (index) {
     case 0: {
-        const auto size = static_cast<std::size_t>(std::max(0, PullIntInput(*this, 0, id)));
+        const auto size = static_cast<std::size_t>(std::clamp(PullIntInput(*this, 0, id), 0, kMaxComputedArrayLength));
         if (size == m_array.size())
             return;
         m_array.resize(size, 0.0f);

@@ -7,6 +7,7 @@
 // a consumer that keeps values copies them.
 
 #include "components/data/collections/CollectionElement.h"
+#include "components/data/floats/FloatPulls.h"
 #include "model/ConnectorOut.h"
 
 #include <algorithm>
@@ -79,7 +80,9 @@ public:
         case 5: {
             const Value value = Element::Pull(*this, 0, NewTriggerId());
             const int at = PullIntInput(*this, 1, NewTriggerId());
-            if (at < 0)
+            // An index past the longest array (a link may give any number)
+            // would grow the array beyond what memory holds.
+            if (at < 0 || at >= kMaxComputedArrayLength)
                 return;
             const auto position = static_cast<std::size_t>(at);
             if (index == 5 && position < m_array.size()) {
@@ -147,7 +150,7 @@ public:
         if (index != 3)
             return;
         m_array.clear();
-        const int size = PullIntInput(*this, 1, id);
+        const int size = std::min(PullIntInput(*this, 1, id), kMaxComputedArrayLength);
         if (size >= 1) {
             const Array* source = Element::PullArray(*this, 0, id);
             const Value pad = Element::Pull(*this, 2, id);

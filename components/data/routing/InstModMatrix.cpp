@@ -146,26 +146,38 @@ bool CInstModMatrix::IsStream() const
 
 void CInstModMatrix::ResetRouting()
 {
+    const std::lock_guard<std::mutex> lock(m_routesLock);
     m_destinations.assign(static_cast<std::size_t>(std::max(0, GetInputCount() - 2)), {});
     m_sources.assign(static_cast<std::size_t>(std::max(0, GetOutputCount() - 1)), {});
-    m_dirty = true;
 }
 
-void CInstModMatrix::ParseRouting(const CString& text)
+// The routes of the text between the data connectors there are now: per
+// data input the outputs it feeds, per data output the inputs feeding it.
+CInstModMatrix::Routes CInstModMatrix::RoutesOf(const CString& text) const
 {
-    ResetRouting();
+    Routes routes;
+    routes.destinations.assign(static_cast<std::size_t>(std::max(0, GetInputCount() - 2)), {});
+    routes.sources.assign(static_cast<std::size_t>(std::max(0, GetOutputCount() - 1)), {});
     const CStringVector pieces = ValueText::SplitList(text);
-    const int inputs = static_cast<int>(m_destinations.size());
-    const int outputs = static_cast<int>(m_sources.size());
+    const int inputs = static_cast<int>(routes.destinations.size());
+    const int outputs = static_cast<int>(routes.sources.size());
     for (std::size_t k = 0; k + 1 < pieces.size(); k += 2) {
         const int a = ValueText::ReadInteger(pieces[k]);
         const int b = ValueText::ReadInteger(pieces[k + 1]);
         if (a < 0 || a >= inputs || b < 0 || b >= outputs)
             continue;
-        m_destinations[static_cast<std::size_t>(a)].push_back(b);
-        m_sources[static_cast<std::size_t>(b)].push_back(a);
+        routes.destinations[static_cast<std::size_t>(a)].push_back(b);
+        routes.sources[static_cast<std::size_t>(b)].push_back(a);
     }
-    m_dirty = false;
+    return routes;
+}
+
+void CInstModMatrix::ParseRouting(const CString& text)
+{
+    Routes routes = RoutesOf(text);
+    const std::lock_guard<std::mutex> lock(m_routesLock);
+    m_destinations = std::move(routes.destinations);
+    m_sources = std::move(routes.sources);
 }
 
 void CInstModMatrix::UpdateRouting(int id)
@@ -173,9 +185,12 @@ void CInstModMatrix::UpdateRouting(int id)
     CConnectorIn* routing = GetInput(0);
     const CString text = routing ? routing->GetString(id) : CString();
     ParseRouting(text);
-    if (text == m_text)
-        return;
-    m_text = text;
+    {
+        const std::lock_guard<std::mutex> lock(m_routesLock);
+        if (text == m_text)
+            return;
+        m_text = text;
+    }
     RedrawIfShown(*this);
 }
 
@@ -304,9 +319,9 @@ void CInstModMatrix::L2R_TriggerId(int id, short index)
 {
     if (index != 0)
         return;
-    const CString before = m_text;
+    const CString before = GetRoutingText();
     UpdateRouting(id);
-    if (m_text == before)
+    if (GetRoutingText() == before)
         return;
     if (GetEngine() && m_offsetsAllocated && !IsEngineChanging(*this) && IsStream()) {
         for (int j = 0; j < GetOutputCount(); ++j) {
@@ -320,7 +335,7 @@ void CInstModMatrix::L2R_TriggerId(int id, short index)
 
 void CInstModMatrix::SaveData(CArchive& ar)
 {
-    ar << m_inputType << (GetInputCount() - 2) << (GetOutputCount() - 1) << m_text;
+    ar << m_inputType << (GetInputCount() - 2) << (GetOutputCount() - 1) << GetRoutingText();
 }
 
 void CInstModMatrix::LoadData(CArchive& ar, WORD /*version*/)
@@ -340,18 +355,26 @@ void CInstModMatrix::LoadData(CArchive& ar, WORD /*version*/)
     RetypeConnectors();
     m_inputs.back()->SetType(ctTemplate);
     m_outputs.back()->SetType(ctTemplate);
-    m_text = text;
-    ParseRouting(m_text);
+    {
+        const std::lock_guard<std::mutex> lock(m_routesLock);
+        m_text = text;
+    }
+    ParseRouting(text);
 }
 
 // ---- Drawing ----------------------------------------------------------------------------------
 
+// The GUI thread draws a copy of the routes: the trigger's thread and the
+// compile replace them meanwhile, and only they parse the text.
 void CInstModMatrix::DrawInside(Gdiplus::Graphics& g, const PointF& position, float zoom)
 {
-    if (m_dirty)
-        UpdateRouting(NewTriggerId());
-    for (std::size_t a = 0; a < m_destinations.size(); ++a)
-        for (int b : m_destinations[a])
+    std::vector<std::vector<int>> destinations;
+    {
+        const std::lock_guard<std::mutex> lock(m_routesLock);
+        destinations = m_destinations;
+    }
+    for (std::size_t a = 0; a < destinations.size(); ++a)
+        for (int b : destinations[a])
             DrawPinToPinLine(*this, g, position, zoom, PointF(0.0f, 5.0f + 2.0f * static_cast<float>(a)),
                              PointF(6.0f, 3.0f + 2.0f * static_cast<float>(b)));
 }
@@ -411,7 +434,7 @@ void CInstModMatrix::EnsureRoutesFit()
 {
     if (m_destinations.size() != static_cast<std::size_t>(std::max(0, GetInputCount() - 2))
         || m_sources.size() != static_cast<std::size_t>(std::max(0, GetOutputCount() - 1)))
-        ParseRouting(m_text);
+        ParseRouting(GetRoutingText());
 }
 
 void CInstModMatrix::R2L_Compile(int id, int stage, BYTE* code, int& position, short /*index*/)

@@ -20,6 +20,7 @@
 #include "components/data/routing/InstRouting.h"
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CInstModMatrix : public CInstRouting {
@@ -64,7 +65,11 @@ public:
     // Outputs that data input i feeds, and inputs that feed data output j.
     const std::vector<int>& GetDestinations(int input) const;
     const std::vector<int>& GetSources(int output) const;
-    const CString& GetRoutingText() const { return m_text; }
+    CString GetRoutingText() const
+    {
+        const std::lock_guard<std::mutex> lock(m_routesLock);
+        return m_text;
+    }
     int GetOutputType() const { return m_outputType; }
     int GetInputType() const { return m_inputType; }
 
@@ -79,8 +84,14 @@ private:
     void ResetTypesWhenBare();
     // Parses the text again when the connector counts moved since.
     void EnsureRoutesFit();
+    struct Routes {
+        std::vector<std::vector<int>> destinations, sources;
+    };
+    Routes RoutesOf(const CString& text) const;
 
-    bool m_dirty = true;
+    // The text and the routes kept from it: the trigger's thread and the
+    // compile replace them while the GUI thread draws.
+    mutable std::mutex m_routesLock;
     CString m_text;
     std::vector<std::vector<int>> m_destinations; // per data input
     std::vector<std::vector<int>> m_sources;      // per data output

@@ -139,6 +139,8 @@ TEST_F(PresetChunkRefusal, DamagedFieldsAreRefused)
         {"more names than programs", kNameCountAt, 3},
         {"negative name count", kNameCountAt, -1},
         {"a negative current program", kCurrentAt, -1},
+        {"a current program past the two programs", kCurrentAt, 2},
+        {"the largest current program", kCurrentAt, 0x7FFFFFFF},
         {"negative record count", kRecordCountAt, -1},
         {"a float array record where the float is", kFirstTypeAt, 1},
         {"an unknown record type", kFirstTypeAt, 7},

@@ -2,6 +2,9 @@
 
 #include "../adaptive/AdaptiveFixture.h"
 #include "components/data/collections/InstFloatArrayDraw.h"
+#include "components/data/floats/FloatPulls.h"
+
+#include <climits>
 
 namespace {
 
@@ -97,6 +100,24 @@ TEST_F(FloatArrayDrawTest, SizeAndArrayInputs)
     size->i = 3;
     draw->L2R_TriggerId(Id(), 0);
     EXPECT_EQ(*LoadInto(613, SaveDataOf(*draw), 130)->R2L_GetFloatArray(Id(), 0), FloatArray(3, 0.0f));
+}
+
+} // namespace
+
+namespace {
+
+// A size from a link beyond the longest computed array is cut to it.
+TEST_F(FloatArrayDrawTest, AHugeSizeIsCutToTheLongestComputedArray)
+{
+    for (const int huge : {kMaxComputedArrayLength + 1, INT_MAX}) {
+        size->i = huge;
+        draw->L2R_TriggerId(Id(), 0);
+        EXPECT_EQ(Array().size(), static_cast<std::size_t>(kMaxComputedArrayLength)) << huge;
+        size->i = 5;
+        draw->L2R_TriggerId(Id(), 0);
+    }
+    EXPECT_TRUE(DrawAt(INT_MAX, 1));
+    EXPECT_EQ(Array(), (FloatArray{0, 0, 0, 0, 1}));
 }
 
 } // namespace

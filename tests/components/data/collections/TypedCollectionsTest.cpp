@@ -4,7 +4,9 @@
 #include "../adaptive/AdaptiveFixture.h"
 #include "components/data/collections/InstFloatCollections.h"
 #include "components/data/collections/InstIntCollections.h"
+#include "components/data/floats/FloatPulls.h"
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -259,6 +261,48 @@ TYPED_TEST(CollectionTest, FixedSizeBuildsFromSourceAndPad)
         // Other inputs build nothing.
         fixed->L2R_TriggerId(this->Id(), 1);
         EXPECT_EQ(out->triggers.size(), 1u);
+    }
+}
+
+// Sizes and indexes from links are bounded: a fixed size beyond the longest
+// computed array is cut to it, and a set or insert at an index that would
+// grow the array past it changes nothing.
+TYPED_TEST(CollectionTest, HugeSizesAndIndexesFromLinksAreBounded)
+{
+    using F = TypeParam;
+    using Values = typename TestFixture::Values;
+    for (const int size : {kMaxComputedArrayLength + 1, INT_MAX}) {
+        CInst* fixed = this->Add(F::kFixed);
+        this->IntInto(fixed, 1, size);
+        fixed->L2R_TriggerId(this->Id(), 3);
+        const auto built = this->ArrayOf(fixed);
+        ASSERT_TRUE(built);
+        EXPECT_EQ(built->size(), static_cast<std::size_t>(kMaxComputedArrayLength)) << size;
+    }
+    const struct {
+        short trigger; // 2 set, 5 insert
+        int index;
+        std::size_t expectedSize;
+    } cases[] = {
+        {2, INT_MAX, 2},
+        {5, INT_MAX, 2},
+        {2, kMaxComputedArrayLength, 2},
+        {5, kMaxComputedArrayLength, 2},
+        {2, kMaxComputedArrayLength - 1, static_cast<std::size_t>(kMaxComputedArrayLength)},
+    };
+    for (const auto& c : cases) {
+        CInst* array = this->Add(F::kArray);
+        this->ArrayInto(array, 4, Values{1, 2});
+        array->L2R_TriggerId(this->Id(), 4);
+        this->ValueInto(array, 0, 9);
+        this->IntInto(array, 1, c.index);
+        array->L2R_TriggerId(this->Id(), c.trigger);
+        const auto after = this->ArrayOf(array);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->size(), c.expectedSize) << c.trigger << " at " << c.index;
+        if (after->size() == c.expectedSize && c.expectedSize > 2) {
+            EXPECT_EQ(after->back(), static_cast<typename F::Value>(9));
+        }
     }
 }
 

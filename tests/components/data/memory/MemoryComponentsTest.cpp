@@ -143,6 +143,35 @@ TEST_F(MemoryTest, CreatorKeepsItsBlockInTheFile)
     EXPECT_THROW(LoadInto(kCreate, {0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0, 1, 2}, 130), CArchiveException);
 }
 
+// A block loaded over an older one: the older block announces its end while
+// its bytes are still there, so that a referrer may read them as it lets go.
+TEST_F(MemoryTest, ABlockLoadedOverAnotherAnnouncesTheOldEndBeforeItsBytesGo)
+{
+    struct Reader : IMemBlockReferrer {
+        void OnMemBlockReleased(CMemBlock* block) override
+        {
+            bytes.assign(block->GetData(), block->GetData() + block->GetSize());
+            block->RemoveReferrer(this);
+        }
+        std::vector<BYTE> bytes;
+    };
+    // 64 bytes sit in the small-block caches of the C library, which write
+    // their links into a freed block's first words; 200000 are unmapped.
+    for (const int size : {64, 200000}) {
+        SCOPED_TRACE(size);
+        std::vector<BYTE> record{0, 0, 0, 0, 1, 0, 0, 0};
+        std::memcpy(record.data(), &size, 4);
+        record.insert(record.end(), static_cast<std::size_t>(size), 0xAB);
+        CInst* create = LoadInto(kCreate, record, 130);
+        Reader reader;
+        MemOf(create)->AddReferrer(&reader);
+        CMemFile file(record.data(), static_cast<UINT>(record.size()));
+        CArchive ar(&file, CArchive::load);
+        create->LoadData(ar, 130);
+        EXPECT_EQ(reader.bytes, std::vector<BYTE>(static_cast<std::size_t>(size), 0xAB));
+    }
+}
+
 TEST_F(MemoryTest, BytesAreReadAndWrittenInsideTheBlockOnly)
 {
     CInst* create = Block(4);

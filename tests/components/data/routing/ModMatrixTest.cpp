@@ -5,10 +5,13 @@
 #include "../adaptive/AdaptiveFixture.h"
 #include "RoutingStreamFixture.h"
 #include "components/data/routing/InstModMatrix.h"
+#include "platform/Gdiplus.h"
 #include "tests/asm/GnuBinutils.h"
 
+#include <atomic>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -106,6 +109,42 @@ TEST_F(ModMatrixTest, RoutingTextsGivePairsWithinTheDataConnectors)
     }
     matrix->ParseRouting("0, 0, 1, 0\r\n1, 2");
     EXPECT_EQ(matrix->GetDestinations(1), (std::vector<int>{0, 2}));
+}
+
+// The routes are re-parsed on the trigger's thread while the GUI thread
+// draws them: the drawing reads a copy taken under the matrix's lock, so
+// both run at once without a torn read (helgrind checks the same run), and
+// the last text's routes are what stays.
+TEST_F(ModMatrixTest, RoutesReparsedWhileTheGuiThreadDrawsStayWhole)
+{
+    auto* matrix = Add<CInstModMatrix>(541);
+    CSource* routing = Source(ctString);
+    Link(routing, 0, matrix, 0);
+    Link(Slot(ctFloat, 0), 0, matrix, 1);
+    Link(Slot(ctFloat, 0), 0, matrix, 2);
+    for (int j = 0; j < 3; ++j)
+        Link(matrix, j, Add<CSink>(kSinkType), 0);
+    const char* const texts[] = {"0,0, 1,0, 1,1, 1,2, 0,2", "1,2"};
+    constexpr int kRounds = 2000;
+    std::atomic<bool> parsing{true};
+    std::thread parser([&] {
+        for (int k = 0; k < kRounds; ++k) {
+            routing->s = texts[k % 2];
+            matrix->L2R_TriggerId(Id(), 0);
+        }
+        parsing = false;
+    });
+    int draws = 0;
+    Gdiplus::Bitmap bitmap(64, 64, Gdiplus::PixelFormat32bppPARGB);
+    Gdiplus::Graphics graphics(&bitmap);
+    while (parsing || draws == 0) {
+        matrix->DrawAt(graphics, PointF(0.0f, 0.0f), 2.0f, 0);
+        ++draws;
+    }
+    parser.join();
+    EXPECT_EQ(matrix->GetRoutingText(), CString(texts[(kRounds - 1) % 2]));
+    EXPECT_EQ(matrix->GetDestinations(1), (std::vector<int>{2}));
+    EXPECT_EQ(matrix->GetSources(2), (std::vector<int>{1}));
 }
 
 TEST_F(ModMatrixTest, SavedRecordRoundTripsWithCountsAndRoutes)

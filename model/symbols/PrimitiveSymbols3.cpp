@@ -312,6 +312,9 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 1085);
         s.SetTitleText("Trigger Index");
         s.SetGeometry(-1.0f, 0.0f, 6.0f, 4.0f);
+        // The first of its growing row of inputs, and its output.
+        s.AddInputPin(1, ctTrigger, "Trig", "A trigger here sends this input's index");
+        s.AddOutputPin(1, ctInt, "Index", "The index of the input last triggered");
         s.SetFlags(kToolbox);
     }
 

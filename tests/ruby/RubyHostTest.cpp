@@ -10,6 +10,7 @@
 #include "platform/Thread.h"
 #include "ruby/TimedEventRubyValue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -66,9 +67,16 @@ TEST_F(RubyHostTest, ItemsFromTwoThreadsRunOneAtATimeInTheOrderTheyWerePosted)
     releaseFirst.SetEvent();
     first.join();
     second.join();
-    const std::vector<std::string> expected{"first runs", "first ends", "first returned", "second runs"};
+    // The second item runs after the whole first one; whether the first
+    // poster notes its return before the second item runs is up to the
+    // scheduler.
     std::lock_guard lock(logMutex);
-    EXPECT_EQ(log, expected);
+    ASSERT_EQ(log.size(), 4u);
+    const auto at = [&](const char* what) { return std::find(log.begin(), log.end(), what) - log.begin(); };
+    EXPECT_EQ(at("first runs"), 0);
+    EXPECT_EQ(at("first ends"), 1);
+    EXPECT_GT(at("first returned"), 1);
+    EXPECT_GT(at("second runs"), 1);
 }
 
 TEST_F(RubyHostTest, EditorTimeOutGivesUpAnItemSwitchesItsComponentOffAndRefusesPostsWhileItRuns)

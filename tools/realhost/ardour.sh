@@ -223,11 +223,12 @@ fi
 # Ardour from the loaded session, and the five parameters in the session's
 # saved state.
 if [ "$synth_failed" -eq 0 ] \
-  && attempt "$WORK/describe.log" ardour7-lua -- "$HERE/play_synth.lua" "$session" --describe \
+  && attempt "$WORK/describe.log" ardour7-lua -- "$HERE/play_synth.lua" "$session" --describe Warm Bright Pad \
   && [ "$(grep -c '^parameter ' "$WORK/describe.log")" -eq 5 ] \
   && grep -q '^parameter 0 Cutoff' "$WORK/describe.log" \
-  && grep -q '^preset Warm$' "$WORK/describe.log" && grep -q '^preset Bright$' "$WORK/describe.log" \
-  && grep -q '^preset Pad$' "$WORK/describe.log" \
+  && grep -q '^preset Warm VST:[0-9]*:0000$' "$WORK/describe.log" \
+  && grep -q '^preset Bright VST:[0-9]*:0001$' "$WORK/describe.log" \
+  && grep -q '^preset Pad VST:[0-9]*:0002$' "$WORK/describe.log" \
   && /usr/bin/python3 "$HERE/check_session_parameters.py" "$session/qm.ardour" "$SYNTH_NAME" \
     Cutoff Reso Attack Release Volume; then
   echo "synth: Ardour lists its 5 parameters and 3 programs, and the session keeps the parameters"

@@ -17,10 +17,11 @@
 -- loads the session and renders it to OUT/NAME.wav (16-bit WAV at the
 -- session's rate). ardour7-export cannot stand in: right after it loads a
 -- session it plays no MIDI regions, so an instrument renders silence.
---   ardour7-lua play_synth.lua FOLDER --describe
+--   ardour7-lua play_synth.lua FOLDER --describe LABEL...
 -- loads the session and prints the synth's parameters ("parameter INDEX
--- NAME") and the presets Ardour lists for it ("preset LABEL"): a VST 2
--- plug-in's programs are among them.
+-- NAME") and, for each LABEL that Ardour knows as one of its presets,
+-- "preset LABEL URI": a VST 2 plug-in's programs are its presets, the
+-- URI ending in the program's number.
 -- Prints a line after each step, so that a run that aborts shows where.
 
 local folder = arg[1]
@@ -76,8 +77,12 @@ if arg[2] == "--describe" then
     local ok, name = pcall(function() return plugin:parameter_label(i) end)
     say("parameter " .. i .. " " .. (ok and tostring(name) or "?"))
   end
-  for preset in plugin:get_presets():iter() do
-    say("preset " .. preset.label)
+  -- Ardour looks presets up by label only: each label given is asked for.
+  for i = 3, #arg do
+    local preset = plugin:preset_by_label(arg[i])
+    if preset and preset.valid then
+      say("preset " .. preset.label .. " " .. preset.uri)
+    end
   end
   close_session()
   say("closed")

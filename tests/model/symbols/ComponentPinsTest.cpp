@@ -400,6 +400,22 @@ const ComponentPins kPins[] = {
     {{356}, {{F, F, F, F, F, F, F, F, I, F, B, B}, Rows(12)}, {{ctFloatArray}, Rows(1)}},
     {{357}, {{F, F, F, F, F, F, F, F, I, F, B}, Rows(11)}, {{ctFloatArray}, Rows(1)}},
     {{1178}, {{ctFloatArray, B, ctIntArray, T}, Rows(4)}, {{ctMem, T}, Rows(2)}},
+    // System components: keys, host and engine information, audio device
+    // selection, trigger and voice routing.
+    {{210, 211}, {{B}, Rows(1)}, {{I, I, I}, Rows(3)}},
+    {{231}, {{T, I}, {1, 3}}, {{T}, {2}}},
+    {{262}, {{T}, Rows(1)}, {{T}, Rows(1)}},
+    {{472, 474}, {{}, {}}, {{F}, Rows(1)}},
+    {{473}, {{}, {}}, {{B}, Rows(1)}},
+    {{488}, {{ctVoices, ctIntArray, ctIntArray, ctIntArray, ctIntArray, ctIntArray}, Rows(6)}, {{ctVoices}, Rows(1)}},
+    {{495}, {{}, {}}, {{F, F}, Rows(2)}},
+    {{501}, {{T}, Rows(1)}, {{}, {}}},
+    {{545, 1061}, {{}, {}}, {{I, ctStringArray}, Rows(2)}},
+    {{546, 1062}, {{I}, Rows(1)}, {{I}, Rows(1)}},
+    {{556}, {{I, T}, Rows(2)}, {{T}, Rows(1)}},
+    {{1004}, {{T}, Rows(1)}, {{B}, Rows(1)}},
+    {{1162}, {{}, {}}, {{ctStringArray, ctStringArray}, Rows(2)}},
+    {{1085}, {{T}, Rows(1)}, {{I}, Rows(1)}},
     // Audio files, wave arrays and SFZ instruments.
     {{340}, {{Txt, T, T, I}, Rows(4)}, {{ctMem, I, I, I, I}, Rows(5)}},
     {{364}, {{I, T, T, I, Txt, T, B, T, B}, Rows(9)}, {{ctMemArray, ctIntArray, ctIntArray, I}, Rows(4)}},

@@ -17,11 +17,6 @@
 
 namespace {
 
-bool Holds(const RectF& r, const PointF& p)
-{
-    return p.X >= r.X && p.X < r.X + r.Width && p.Y >= r.Y && p.Y < r.Y + r.Height;
-}
-
 void Unite(RectF& bounds, bool& any, const RectF& r)
 {
     if (!any)
@@ -127,13 +122,13 @@ CModuleRef CSchematicModifier::HitTestComponent(const PointF& point) const
     const float z = GetZoom();
     const bool editor = GetRunMode() == 0;
     const auto hit = [&](const CModuleRef& candidate) {
-        if ((editor || candidate.IsModule()) && Holds(candidate.GetViewRect(z), point))
+        if ((editor || candidate.IsModule()) && candidate.GetViewRect(z).Contains(point))
             return true;
         CInst* c = candidate.GetComponent();
         if (c->GetLabel().IsEmpty())
             return false;
         const RectF label = c->GetLabelRect(PointF(static_cast<float>(c->GetX()), static_cast<float>(c->GetY())));
-        return Holds(RectF(label.X * z, label.Y * z, label.Width * z, label.Height * z), point);
+        return RectF(label.X * z, label.Y * z, label.Width * z, label.Height * z).Contains(point);
     };
     // Selected components first, so that one lying under another is still
     // the one taken; the one drawn last is on top.

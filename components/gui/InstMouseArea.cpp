@@ -37,7 +37,7 @@ void CInstMouseArea::L2R_MouseEvent(int id, CViewMouseEvent& event, short /*inde
     if (!area)
         return;
     const PointF& p = event.m_point;
-    if (p.X >= area->X && p.X < area->X + area->Width && p.Y >= area->Y && p.Y < area->Y + area->Height) {
+    if (area->Contains(p)) {
         out->MouseEvent(id, event);
         // Siblings on the same view output do not get what was taken here.
         if (event.m_handled)

@@ -81,7 +81,7 @@ void CInstMouseOver::L2R_MouseEvent(int id, CViewMouseEvent& event, short /*inde
     if (!area)
         return;
     const PointF& p = event.m_point;
-    const bool inside = p.X >= area->X && p.X < area->X + area->Width && p.Y >= area->Y && p.Y < area->Y + area->Height;
+    const bool inside = area->Contains(p);
     if (inside == m_inside)
         return;
     m_inside = inside;

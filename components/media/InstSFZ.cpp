@@ -1,7 +1,7 @@
 #include "components/media/InstSFZ.h"
 
 #include "components/media/MediaFilePaths.h"
-#include "components/media/MediaPins.h"
+#include "components/data/memory/MemPins.h"
 #include "components/media/SfzParser.h"
 #include "model/ComponentFactory.h"
 #include "platform/Archive.h"

@@ -2,7 +2,7 @@
 
 #include "components/media/AudioFileReader.h"
 #include "components/media/MediaFilePaths.h"
-#include "components/media/MediaPins.h"
+#include "components/data/memory/MemPins.h"
 #include "components/media/SavedSamples.h"
 #include "model/ComponentFactory.h"
 #include "platform/Archive.h"

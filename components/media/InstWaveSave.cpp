@@ -1,7 +1,7 @@
 #include "components/media/InstWaveSave.h"
 
 #include "components/media/MediaFilePaths.h"
-#include "components/media/MediaPins.h"
+#include "components/data/memory/MemPins.h"
 #include "components/media/WaveFileWriter.h"
 #include "engine/FileUtils.h"
 #include "engine/Folders.h"

@@ -76,9 +76,8 @@ void CInstHttpGet::StartDownload(int id)
         CFile file;
         file.Open(m_tempPath, CFile::modeWrite | CFile::modeCreate);
     }
-    CConnectorIn* urlInput = GetInput(0);
     FCHttpRequest request;
-    request.url = urlInput ? urlInput->GetString(id) : CString();
+    request.url = PullString(*this, 0, id);
     request.userAgent = kUserAgent;
     request.startOffset = 0;
     request.headers = CString("Referer: ") + kRefererSite + "\r\nAccept: */*";
@@ -106,14 +105,15 @@ void CInstHttpGet::OnDownloadFinished(FCHttpDownload& download, const FCHttpDown
     const bool statusOk = result.statusCode == 200 || result.statusCode == 206;
     const bool complete = result.contentLength != 0 ? result.contentLength == size : result.readOk;
     if (statusOk && complete) {
+        // The stream keeps a copy of the bytes.
         CFile file;
-        m_data.clear();
+        std::vector<BYTE> data;
         if (file.Open(m_tempPath, CFile::modeRead | CFile::shareDenyNone)) {
-            m_data.resize(static_cast<std::size_t>(file.GetLength()));
-            if (!m_data.empty())
-                file.Read(m_data.data(), static_cast<UINT>(m_data.size()));
+            data.resize(static_cast<std::size_t>(file.GetLength()));
+            if (!data.empty())
+                file.Read(data.data(), static_cast<UINT>(data.size()));
         }
-        IStream* stream = SHCreateMemStream(m_data.data(), static_cast<UINT>(m_data.size()));
+        IStream* stream = SHCreateMemStream(data.data(), static_cast<UINT>(data.size()));
         m_bitmap.reset(stream ? Gdiplus::Bitmap::FromStream(stream) : nullptr);
         if (stream)
             stream->Release();

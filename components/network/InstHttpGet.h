@@ -28,15 +28,12 @@ class CInstHttpGet;
 // deletes itself once the download is gone.
 class CDownloadMonitor : public FCTimerNotify {
 public:
-    CDownloadMonitor(CInstHttpGet& owner, const FIDownloadMessageQueue* queue)
-        : m_owner(owner), m_queue(queue), m_startTick(GetTickCount())
-    {}
+    CDownloadMonitor(CInstHttpGet& owner, const FIDownloadMessageQueue* queue) : m_owner(owner), m_queue(queue) {}
     void OnTimer() override;
 
 private:
     CInstHttpGet& m_owner;                 // owns this monitor
     const FIDownloadMessageQueue* m_queue; // the download's, compared only
-    DWORD m_startTick;
 };
 
 class CInstHttpGet : public CInst, public FCHttpDownloadManager {
@@ -72,7 +69,6 @@ private:
     CString m_tempPath;
     std::unique_ptr<CDownloadMonitor> m_monitor;
     std::unique_ptr<Gdiplus::Bitmap> m_bitmap;
-    std::vector<BYTE> m_data; // the file's bytes, as last decoded
     bool m_busy = false;
     bool m_checkCertificates = true;
     int m_downloadCounter = 0;

@@ -95,13 +95,11 @@ void CInstHttpPost::L2R_TriggerId(int id, short index)
         return;
     m_success = false;
     m_response.Empty();
-    CConnectorIn* host = GetInput(inHost);
-    CConnectorIn* path = GetInput(inPath);
     CConnectorIn* names = GetInput(inNames);
     CConnectorIn* values = GetInput(inValues);
     Job job;
     job.send =
-        MakeForm(host ? host->GetString(id) : CString(), path ? path->GetString(id) : CString(),
+        MakeForm(PullString(*this, inHost, id), PullString(*this, inPath, id),
                  names ? names->GetStringArray(id) : nullptr, values ? values->GetStringArray(id) : nullptr, job.form);
     if (!m_worker.IsRunning() && !m_worker.Start([this] { RunWorker(); })) {
         // Without a thread there is no post; the outputs still tell so.
@@ -150,7 +148,6 @@ bool CInstHttpPost::Perform(const Form& form, CString& response, std::atomic<HIN
     }
     SetTimeouts(internet);
     HINTERNET connection = InternetConnectA(internet, server, port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
-    SetTimeouts(internet);
     bool success = false;
     if (connection) {
         bool sent = false;

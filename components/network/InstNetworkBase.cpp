@@ -22,12 +22,6 @@ void CInstNetworkBase::AttachLinks()
     RegisterWithParent();
 }
 
-CString CInstNetworkBase::PullString(int input, int id)
-{
-    CConnectorIn* connector = GetInput(input);
-    return connector ? connector->GetString(id) : CString();
-}
-
 bool CInstNetworkBase::HasLinkedInput(int input)
 {
     CConnectorIn* connector = GetInput(input);
@@ -63,7 +57,7 @@ void CInstNetworkBase::SendData(bool ready, int dataInput, int sentOutput, int i
         AppendLog("No connection - cannot send data");
         return;
     }
-    const CString text = PullString(dataInput, id);
+    const CString text = PullString(*this, dataInput, id);
     const std::vector<unsigned char> bytes = BytesToSend(text, m_hex);
     if (bytes.empty())
         return;

@@ -22,7 +22,6 @@ protected:
     CInstNetworkBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y, int receivedOutput,
                      int logOutput);
 
-    CString PullString(int input, int id);
     bool HasLinkedInput(int input);
     // Only while logging is on: the text and "\r\n" join the log, whose
     // output fires with a new run-time id.

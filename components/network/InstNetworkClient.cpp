@@ -101,10 +101,10 @@ void CInstNetworkClient::L2R_TriggerId(int id, short index)
 
 void CInstNetworkClient::Connect(int id)
 {
-    const CString host = PullString(inHost, id);
+    const CString host = PullString(*this, inHost, id);
     const int port = PullInt(*this, inPort, id);
     const int local = PullInt(*this, inLocalPort, id);
-    CString protocol = PullString(inProtocol, id);
+    CString protocol = PullString(*this, inProtocol, id);
     protocol.MakeLower();
     m_portText.Format("%d", port);
     m_tcp = protocol != "udp";
@@ -115,7 +115,7 @@ void CInstNetworkClient::Connect(int id)
 
 void CInstNetworkClient::OnConnected(int id)
 {
-    const CString host = PullString(inHost, id);
+    const CString host = PullString(*this, inHost, id);
     m_portText.Format("%d", PullInt(*this, inPort, id));
     m_connected = m_socket.StartReader();
     Fire(*this, outConnected, id);
@@ -124,12 +124,10 @@ void CInstNetworkClient::OnConnected(int id)
         text = "Couldn't find server - no connection made";
     } else if (m_tcp) {
         text = "Connection established with server: " + host + " on port " + m_portText;
-        m_socket.GetPeerAddress(m_peer);
     } else {
         sockaddr_in local{};
         m_socket.GetLocalAddress(local);
         text = "Socket created " + FormatAddress(local);
-        CSocketComm::SetSockAddr(m_peer, host, m_portText, AF_INET);
     }
     AppendLog(text);
 }

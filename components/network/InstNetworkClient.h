@@ -42,7 +42,6 @@ private:
     void OnConnected(int id);
 
     bool m_connected = false;
-    sockaddr_in m_peer{};
     // Last: closed (its threads ended) before the fields above go.
     CSyncInstSocket m_socket;
 };

@@ -123,14 +123,14 @@ void CInstNetworkServer::Start()
     if (m_running && socket.IsOpen())
         return;
     const int id = NewTriggerId();
-    CString address = PullString(inAddress, id);
+    CString address = PullString(*this, inAddress, id);
     if (address.IsEmpty()) {
         // The computer's own first address, not every interface.
         char local[64] = {};
         GetLocalHostAddressText(local, sizeof local);
         address = local;
     }
-    CString protocol = PullString(inProtocol, id);
+    CString protocol = PullString(*this, inProtocol, id);
     protocol.MakeLower();
     m_portText.Format("%d", PullInt(*this, inPort, id));
     m_tcp = protocol != "udp";

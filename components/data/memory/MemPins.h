@@ -30,6 +30,12 @@ inline int PullInt(CInst& component, int input, int id)
     return connector ? connector->GetInt(id) : 0;
 }
 
+inline CString PullString(CInst& component, int input, int id)
+{
+    CConnectorIn* connector = component.GetInput(input);
+    return connector ? connector->GetString(id) : CString();
+}
+
 inline bool PullBoolean(CInst& component, int input, int id)
 {
     CConnectorIn* connector = component.GetInput(input);

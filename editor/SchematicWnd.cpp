@@ -308,8 +308,7 @@ void CSchematicWnd::RedrawComponentConnectors(const CModuleRef& component, bool 
 
 PointF CSchematicWnd::ToSchematic(CPoint point) const
 {
-    const PointF offset = m_model.GetViewOffset();
-    return PointF(point.x + offset.X, point.y + offset.Y);
+    return m_model.ViewToSchematic(PointF(static_cast<REAL>(point.x), static_cast<REAL>(point.y)));
 }
 
 bool CSchematicWnd::TakesMouse(CInst* component, const PointF& schematic) const

@@ -1,5 +1,6 @@
 #include "components/system/InstAudioDevices.h"
 
+#include "components/data/memory/MemPins.h"
 #include "components/system/AudioDeviceLists.h"
 #include "engine/Synth.h"
 #include "model/ComponentFactory.h"
@@ -18,12 +19,6 @@ void ClearChoice(CInstOptionSelector* selector)
 {
     if (selector && selector->GetSelectedIndex() >= 0)
         selector->ToggleOption(selector->GetSelectedIndex());
-}
-
-int ReadIndex(CInst& component, int id)
-{
-    CConnectorIn* input = component.GetInput(0);
-    return input ? input->GetInt(id) : 0;
 }
 
 } // namespace
@@ -174,7 +169,7 @@ int CInstAudioSelect::R2L_GetInt(int /*id*/, short /*index*/)
 
 void CInstAudioSelect::L2R_TriggerId(int id, short /*index*/)
 {
-    const int index = ReadIndex(*this, id);
+    const int index = PullInt(*this, 0, id);
     CSynth* synth = Synth();
     if (!synth)
         return;
@@ -249,7 +244,7 @@ int CInstDSInSelect::R2L_GetInt(int /*id*/, short /*index*/)
 
 void CInstDSInSelect::L2R_TriggerId(int id, short /*index*/)
 {
-    const int index = ReadIndex(*this, id);
+    const int index = PullInt(*this, 0, id);
     CSynth* synth = Synth();
     if (!synth)
         return;

@@ -1,5 +1,6 @@
 #include "components/system/InstVoiceFilterLayer.h"
 
+#include "components/data/floats/FloatPulls.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -12,8 +13,7 @@ constexpr short kValuesInput = 5;
 
 IntArray ReadArray(CInst& component, short index, int id)
 {
-    CConnectorIn* input = component.GetInput(index);
-    IntArray* values = input ? input->GetIntArray(id) : nullptr;
+    const IntArray* values = PullIntArray(component, index, id);
     return values ? *values : IntArray{};
 }
 

@@ -1,4 +1,5 @@
 #include "tools/qmexample/KnobExample.h"
+#include "tools/qmexample/ExampleBuilding.h"
 
 #include "components/data/ports/InstAllEdit.h"
 #include "model/ModelEngine.h"
@@ -24,7 +25,7 @@ public:
 
     CInst* Add(short typeId, std::initializer_list<int> inputTypes = {})
     {
-        CInst* c = m_module.GetContents().AddComponent(m_module.CreateComponent(typeId, &m_engine, m_x, m_y));
+        CInst* c = ::Add(m_module, m_engine, typeId, m_x, m_y);
         short input = 0;
         for (int type : inputTypes)
             c->SetInputType(input++, type);
@@ -35,14 +36,7 @@ public:
         }
         return c;
     }
-    // A link that both ends hear of, as the editor makes it.
-    void Link(CInst* from, int output, CInst* to, int input)
-    {
-        if (!m_module.CreateLink(from, to, output, input))
-            return;
-        to->GetInput(input)->OnLinksChanged();
-        from->GetOutput(output)->OnLinksChanged();
-    }
+    void Link(CInst* from, int output, CInst* to, int input) { LinkAndNotify(m_module, from, to, output, input); }
     CInst* Text(const char* text)
     {
         auto* edit = static_cast<CInstAllEdit*>(Add(CInstAllEdit::kStringEdit));

@@ -67,6 +67,7 @@
 #include "sound/InstStreamCode.h"
 #include "tools/common/CodeDiagnostics.h"
 #include "tools/common/ToolCommandLine.h"
+#include "tools/qmexample/ExampleBuilding.h"
 #include "tools/qmexample/KnobExample.h"
 #include "tools/qmexample/SynthExample.h"
 
@@ -106,11 +107,6 @@ const char* const kUsage =
     "usage: qmexample [--kind "
     "through|half|square|sum|chain|fanout|maths|logic|convert|afterload|wireless|bus|select|matrix|synth|knob "
     "[--count N] | --dspcode FILE] [--panel W,H] OUT.qms\n";
-
-CInst* Add(CInstCustom& module, CSynth& engine, short typeId, int x, int y)
-{
-    return module.GetContents().AddComponent(module.CreateComponent(typeId, &engine, x, y));
-}
 
 // Grid places for the many components of chain and fanout, 100 to a row,
 // inside the coordinates that a schematic keeps (0 to 1020).
@@ -232,15 +228,6 @@ bool WireCarrierKind(const std::string& kind, CInstCustom& module, CSynth& engin
     module.CreateLink(end, out, 1, 0);
     end->Initialise();
     return true;
-}
-
-// A link that both ends hear of, as the editor makes it.
-void LinkAndNotify(CInstCustom& module, CInst* from, CInst* to, int output, int input)
-{
-    if (!module.CreateLink(from, to, output, input))
-        return;
-    to->GetInput(input)->OnLinksChanged();
-    from->GetOutput(output)->OnLinksChanged();
 }
 
 // The input times 1.0 / 2.0.

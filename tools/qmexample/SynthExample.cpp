@@ -1,4 +1,5 @@
 #include "tools/qmexample/SynthExample.h"
+#include "tools/qmexample/ExampleBuilding.h"
 
 #include "components/data/ports/InstAllEdit.h"
 #include "engine/Synth.h"
@@ -69,17 +70,8 @@ class CSynthBuilder {
 public:
     CSynthBuilder(CInstCustom& module, CSynth& engine) : m_module(module), m_engine(engine) {}
 
-    CInst* Add(short typeId, int x, int y)
-    {
-        return m_module.GetContents().AddComponent(m_module.CreateComponent(typeId, &m_engine, x, y));
-    }
-    void Link(CInst* from, int output, CInst* to, int input)
-    {
-        if (!m_module.CreateLink(from, to, output, input))
-            return;
-        to->GetInput(input)->OnLinksChanged();
-        from->GetOutput(output)->OnLinksChanged();
-    }
+    CInst* Add(short typeId, int x, int y) { return ::Add(m_module, m_engine, typeId, x, y); }
+    void Link(CInst* from, int output, CInst* to, int input) { LinkAndNotify(m_module, from, to, output, input); }
     CInst* Edit(short typeId, const char* text, int x, int y)
     {
         auto* edit = static_cast<CInstAllEdit*>(Add(typeId, x, y));

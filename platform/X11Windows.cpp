@@ -109,7 +109,9 @@ public:
             cairo_surface_destroy(it->second.surface);
         m_windows.erase(it);
         XDestroyWindow(m_display, nativeId);
-        XFlush(m_display);
+        // Synchronously: a host closes the editor and then destroys or reuses
+        // its own window, on its own connection, and must find ours gone.
+        XSync(m_display, False);
     }
 
     void SetVisible(unsigned long nativeId, bool visible) override

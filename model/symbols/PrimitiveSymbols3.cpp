@@ -257,7 +257,19 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     }
 
     TitledBox(t, g, 1064, "DMX", kToolbox);
-    TitledBox(t, g, 1065, "HID", kToolbox);
+    PinBox(t, g, 1065, "HID",
+           {{ctInt, "Index", "Place of the device in the lists"},
+            {ctTrigger, "Open"},
+            {ctTrigger, "Close"},
+            {ctString, "Report", "Two hexadecimal digits per byte"},
+            {ctTrigger, "Send"},
+            {ctTrigger, "Refresh"}},
+           {{ctBoolean, "Connected"},
+            {ctStringArray, "Products"},
+            {ctStringArray, "Manufacturers"},
+            {ctStringArray, "Hardware Ids"},
+            {ctString, "Received"}},
+           kToolbox);
     TitledBox(t, g, 1066, "Schematic Folder", kToolbox);
     TitledBox(t, g, 1067, "Focus Mode", kToolbox);
     PinBox(t, g, 1068, "About To Close",
@@ -336,7 +348,6 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         s.AddOutputConnectorSymbol(1.0f, ctString, CString(), CString());
         s.SetFlags(kToolbox);
     }
-
 
     // Poly to mono minimum and maximum: operators whose second output is the
     // String of the voice source's listing.

@@ -152,14 +152,19 @@ bool CHidDevice::WriteReport(const CString& text)
     return GetHidLibrary()->write(m_device, report.data(), report.size()) == kReportSize;
 }
 
+void StopReaderAndClose(std::atomic<bool>& stop, std::thread& reader, hid_device*& device)
+{
+    stop = true;
+    if (reader.joinable())
+        reader.join();
+    if (device)
+        GetHidLibrary()->close(device);
+    device = nullptr;
+}
+
 void CHidDevice::Close()
 {
-    m_stop = true;
-    if (m_reader.joinable())
-        m_reader.join();
-    if (m_device)
-        GetHidLibrary()->close(m_device);
-    m_device = nullptr;
+    StopReaderAndClose(m_stop, m_reader, m_device);
     m_open = false;
     m_failed = false;
     m_awaitingAnswer = false;

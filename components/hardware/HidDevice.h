@@ -33,6 +33,10 @@ struct HidDeviceEntry {
 };
 std::vector<HidDeviceEntry> ListHidDevices();
 
+// Ends a device's reader thread (whose reads wait a bounded time and which
+// looks at stop between them), then closes the device.
+void StopReaderAndClose(std::atomic<bool>& stop, std::thread& reader, hid_device*& device);
+
 // 64 data bytes from the pairs of text, read as hexadecimal, behind the
 // report id 0; missing bytes are 0.
 std::vector<unsigned char> OutputReport(const CString& text);

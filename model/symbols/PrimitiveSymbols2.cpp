@@ -695,7 +695,16 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     BadgedTitledBox(t, g, 600, "Video Save", kToolbox);
     BadgedTitledBox(t, g, 602, "Video Delay", kToolbox);
     BadgedTitledBox(t, g, 603, "VLC Audio In", kToolbox);
-    TitledBox(t, g, 604, "Emacsys", kToolbox);
+    {
+        CPrimitiveSymbol& s = Box(t, 604, "Emacsys");
+        s.AddInputPin(1, ctTrigger, "Open", "Open the board");
+        AddInputRows(s, 2, 16, ctBoolean, "Out%d", 1, "Digital output");
+        s.AddOutputPin(1, ctBoolean, "Connected");
+        AddOutputRows(s, 2, 16, ctBoolean, "In%d", 1, "Digital input");
+        AddOutputRows(s, 18, 8, ctInt, "A%d", 1, "Analog input");
+        s.AddOutputPin(26, ctInt, "Board", "Link to the GSM component");
+        Finish(s, g, kToolbox);
+    }
     PinBox(t, g, 605, "Http Post",
            {{ctString, "Host", "A name or address, with :port behind it"},
             {ctString, "Path"},

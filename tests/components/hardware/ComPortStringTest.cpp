@@ -330,6 +330,25 @@ TEST_F(ComPortTest, TenMegabytesWithoutAnEndByteArriveInBoundedPieces)
     EXPECT_LE(port->R2L_GetString(0, oLog).GetLength(), CInstComPortString::kMaxLogLength);
 }
 
+TEST_F(ComPortTest, AModemScriptAnswersOverASocatPtyPair)
+{
+    const std::string near = Path("modem-near"), far = Path("modem-far");
+    Peer pair("exec socat -d -d pty,raw,echo=0,link=" + near + " pty,raw,echo=0,link=" + far + " 2>/dev/null");
+    ASSERT_TRUE(DrainUntil([&] { return access(near.c_str(), F_OK) == 0 && access(far.c_str(), F_OK) == 0; }));
+    Peer modem("exec /usr/bin/python3 " QM_SOURCE_DIR "/tests/components/hardware/at_modem.py " + far);
+    setenv("QM_COM9", near.c_str(), 1);
+    CReceivingPort* port = Port(9);
+    Number(port, pBaud, 115200);
+    ASSERT_TRUE(Open(port));
+    for (const char* command : {"AT", "AT+CSQ", "AT+CMGF=1", "AT+XYZ"})
+        Send(port, command);
+    ASSERT_TRUE(DrainUntil([&] { return port->received.size() == 4; }));
+    EXPECT_EQ(port->received, (std::vector<CString>{"OK", "+CSQ: 23,0", "OK", "ERROR"}));
+    EXPECT_NE(Output("stty -F " + near + " -a").find("speed 115200 baud"), std::string::npos);
+    port->L2R_TriggerId(Id(), pClose);
+    unsetenv("QM_COM9");
+}
+
 TEST_F(ComPortTest, ThePortListHoldsTheMappedDevices)
 {
     PtyDevice device(kCom);

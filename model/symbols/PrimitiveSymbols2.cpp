@@ -600,7 +600,31 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     }
 
     TitledBox(t, g, 585, "Wii Nunchuck", kToolbox);
-    TitledBox(t, g, 586, "Com Port String", kToolbox);
+    PinBox(t, g, 586, "Com Port String",
+           {{ctInt, "Port", "n of COMn"},
+            {ctInt, "Baud", "9600 when unlinked"},
+            {ctInt, "Stop Bits", "0 one, 1 one and a half, 2 two"},
+            {ctInt, "Parity", "0 none, 1 odd, 2 even, 3 mark, 4 space"},
+            {ctInt, "Data Bits", "8 when unlinked"},
+            {ctTrigger, "Open"},
+            {ctTrigger, "Close"},
+            {ctString, "Text"},
+            {ctInt, "End Byte", "Ends a received message; -1 delivers every byte"},
+            {ctTrigger, "Send"},
+            {ctBoolean, "Hex"},
+            {ctBoolean, "Log"},
+            {ctTrigger, "Clear Log"},
+            {ctBoolean, "No Zero", "Send text without its terminating zero"},
+            {ctTrigger, "Refresh Ports"},
+            {ctTrigger, "Empty Queue"}},
+           {{ctBoolean, "Open"},
+            {ctString, "Received"},
+            {ctTrigger, "Sent"},
+            {ctString, "Log"},
+            {ctIntArray, "Ports"},
+            {ctBoolean, "Connecting"},
+            {ctInt, "Queued", "Bytes waiting to be sent"}},
+           kToolbox);
     PinBox(t, g, 587, "Int Queue",
            {{ctInt, "Value"},
             {ctTrigger, "Push"},
@@ -671,7 +695,16 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     BadgedTitledBox(t, g, 600, "Video Save", kToolbox);
     BadgedTitledBox(t, g, 602, "Video Delay", kToolbox);
     BadgedTitledBox(t, g, 603, "VLC Audio In", kToolbox);
-    TitledBox(t, g, 604, "Emacsys", kToolbox);
+    {
+        CPrimitiveSymbol& s = Box(t, 604, "Emacsys");
+        s.AddInputPin(1, ctTrigger, "Open", "Open the board");
+        AddInputRows(s, 2, 16, ctBoolean, "Out%d", 1, "Digital output");
+        s.AddOutputPin(1, ctBoolean, "Connected");
+        AddOutputRows(s, 2, 16, ctBoolean, "In%d", 1, "Digital input");
+        AddOutputRows(s, 18, 8, ctInt, "A%d", 1, "Analog input");
+        s.AddOutputPin(26, ctInt, "Board", "Link to the GSM component");
+        Finish(s, g, kToolbox);
+    }
     PinBox(t, g, 605, "Http Post",
            {{ctString, "Host", "A name or address, with :port behind it"},
             {ctString, "Path"},
@@ -699,7 +732,6 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         s.AddInputPin(12, ctString, "Text 11", "Eleventh text");
         Finish(s, g, kToolbox);
     }
-
 
     // Voices to poly: the voice protocol in, each voice parameter out.
     {

@@ -47,7 +47,20 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 1003, "HSV To Color", kToolbox);
     PinBox(t, g, 1004, "ASIO Panel", {{ctTrigger, "Open", "Open the driver's control panel"}},
            {{ctBoolean, "Chosen", "A driver is chosen"}}, kToolbox);
-    TitledBox(t, g, 1005, "Emacsys GSM", kToolbox);
+    PinBox(t, g, 1005, "Emacsys GSM",
+           {{ctInt, "Board", "The board component's number"},
+            {ctString, "Text"},
+            {ctString, "Number", "Phone number to send to"},
+            {ctTrigger, "Queue"},
+            {ctTrigger, "Remove", "Remove the oldest received message"},
+            {ctTrigger, "Clear", "Clear the received messages"}},
+           {{ctInt, "Status", "0 no board, 1 open, 2 modem ready"},
+            {ctInt, "Signal", "-1 until known"},
+            {ctInt, "Send State", "0 idle, 1 sending, 2 failed, else the modem's status"},
+            {ctInt, "Waiting", "Messages waiting to be sent"},
+            {ctStringArray, "Texts"},
+            {ctStringArray, "Senders"}},
+           kToolbox);
     PinBox(t, g, 1006, "If Then Else",
            {{ctString, "Kind", "int, float, or text otherwise"},
             {ctString, "Value", "The value to test"},
@@ -257,7 +270,19 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     }
 
     TitledBox(t, g, 1064, "DMX", kToolbox);
-    TitledBox(t, g, 1065, "HID", kToolbox);
+    PinBox(t, g, 1065, "HID",
+           {{ctInt, "Index", "Place of the device in the lists"},
+            {ctTrigger, "Open"},
+            {ctTrigger, "Close"},
+            {ctString, "Report", "Two hexadecimal digits per byte"},
+            {ctTrigger, "Send"},
+            {ctTrigger, "Refresh"}},
+           {{ctBoolean, "Connected"},
+            {ctStringArray, "Products"},
+            {ctStringArray, "Manufacturers"},
+            {ctStringArray, "Hardware Ids"},
+            {ctString, "Received"}},
+           kToolbox);
     TitledBox(t, g, 1066, "Schematic Folder", kToolbox);
     TitledBox(t, g, 1067, "Focus Mode", kToolbox);
     PinBox(t, g, 1068, "About To Close",
@@ -336,7 +361,6 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         s.AddOutputConnectorSymbol(1.0f, ctString, CString(), CString());
         s.SetFlags(kToolbox);
     }
-
 
     // Poly to mono minimum and maximum: operators whose second output is the
     // String of the voice source's listing.

@@ -244,6 +244,15 @@ const ComponentPins kPins[] = {
     {{1115, 646}, {{Txt, I, Txt, T, T, Txt, B, T, B, T}, Rows(10)}, {{B, Txt, Txt, T, Txt}, Rows(5)}},
     {{653}, {{Txt, T}, Rows(2)}, {{ctBitmap}, Rows(1)}},
     {{605}, {{Txt, Txt, ctStringArray, ctStringArray, T}, Rows(5)}, {{B, Txt}, Rows(2)}},
+    // Hardware: the serial port, HID devices, the USB I/O board and its modem.
+    {{586},
+     {{I, I, I, I, I, T, T, Txt, I, T, B, B, T, B, T, T}, Rows(16)},
+     {{B, Txt, T, Txt, ctIntArray, B, I}, Rows(7)}},
+    {{1065}, {{I, T, T, Txt, T, T}, Rows(6)}, {{B, ctStringArray, ctStringArray, ctStringArray, Txt}, Rows(5)}},
+    {{604},
+     {{T, B, B, B, B, B, B, B, B, B, B, B, B, B, B, B, B}, Rows(17)},
+     {{B, B, B, B, B, B, B, B, B, B, B, B, B, B, B, B, B, I, I, I, I, I, I, I, I, I}, Rows(26)}},
+    {{1005}, {{I, Txt, Txt, T, T, T}, Rows(6)}, {{I, I, I, I, ctStringArray, ctStringArray}, Rows(6)}},
     // The host's transport and MIDI values as streams.
     {{470, 467, 468, 180}, {{}, {}}, {{S}, Rows(1)}},
     {{1156, 1153, 1154, 1152}, {{}, {}}, {{SD}, Rows(1)}},

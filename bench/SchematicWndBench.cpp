@@ -8,9 +8,6 @@
 #include "drawing/DrawingScopes.h"
 #include "editor/SchematicWnd.h"
 #include "engine/Synth.h"
-#include "model/ConnectorIn.h"
-#include "model/ConnectorOut.h"
-#include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
 #include "model/Link.h"
 #include "model/ModuleContents.h"
@@ -31,16 +28,13 @@ constexpr int kColumns = 40;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 
-// Two inputs and two outputs, no symbol: the plain box every component draws.
+// A primitive with a symbol (two Float inputs, one Float output), drawn
+// as the editor draws every primitive: its picture, its connectors and its
+// label.
 class CBenchPart : public CInst {
 public:
-    CBenchPart(CInstCustom* parent, int x, int y) : CInst(967, nullptr, parent, x, y)
-    {
-        for (int i = 0; i < 2; ++i) {
-            AddInput(std::make_unique<CConnectorIn>(this, i, 0, 0))->SetType(ctFloat);
-            AddOutput(std::make_unique<CConnectorOut>(this, i, 0, 0))->SetType(ctFloat);
-        }
-    }
+    static constexpr short kSymbolType = 99;
+    CBenchPart(CInstCustom* parent, int x, int y) : CInst(kSymbolType, nullptr, parent, x, y) { SetLabel("Part"); }
 };
 
 struct BigSchematic {
@@ -54,11 +48,12 @@ struct BigSchematic {
         for (int i = 0; i < kComponents; ++i)
             parts[i] = root->GetContents().AddComponent(
                 std::make_unique<CBenchPart>(root, 2 + 6 * (i % kColumns), 2 + 5 * (i / kColumns)));
-        // Each part feeds its right neighbour, and every second one the part below it.
+        // Each part feeds its right neighbour's first input, and every second
+        // one the second input of the part below it.
         for (int n = 0, i = 0; n < kLinks; ++i) {
             CInst* from = parts[i % kComponents];
             CInst* to = parts[(i + (n % 2 ? kColumns : 1)) % kComponents];
-            if (root->CreateLink(from, to, n % 2, n % 2))
+            if (root->CreateLink(from, to, 0, n % 2))
                 ++n;
         }
         synth.FocusModule(root);

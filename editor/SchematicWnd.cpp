@@ -11,6 +11,7 @@
 #include "model/ViewMouseEvent.h"
 #include "platform/Cursor.h"
 #include "platform/Sync.h"
+#include "platform/WindowInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -315,26 +316,18 @@ bool CSchematicWnd::TakesMouse(CInst* component, const PointF& schematic) const
 {
     if (!component)
         return false;
+    const CModuleRef handle(component);
     const float z = m_model.GetZoom();
-    // An item of the component, or the panel a module shows on its body.
-    const PointF relative(schematic.X / z - component->GetX(), schematic.Y / z - component->GetY());
-    return component->HitTestItem(relative) != nullptr || component->IsPointInGui(relative, 0);
+    // An item of the component, or the panel a module shows on its body:
+    // that one takes the mouse in every run mode, the plug-in's panel too.
+    return handle.HitTestItem(schematic, z) != nullptr
+           || component->IsPointInGui(PointF(schematic.X / z - component->GetX(), schematic.Y / z - component->GetY()),
+                                      0);
 }
 
 bool CSchematicWnd::Send(const CModuleRef& target, int kind, CPoint point, float wheel)
 {
-    CInst* component = target.GetComponent();
-    if (!component)
-        return false;
-    const float z = m_model.GetZoom();
-    const PointF schematic = ToSchematic(point);
-    CViewMouseEvent event;
-    event.m_kind = kind;
-    event.m_point = PointF(schematic.X / z, schematic.Y / z);
-    event.m_zoom = z;
-    event.m_wheel = wheel;
-    component->OnItemClick(event);
-    return event.m_handled;
+    return target.SendMouseEvent(kind, ToSchematic(point), m_model.GetZoom(), wheel);
 }
 
 void CSchematicWnd::OnLButtonDown(UINT flags, CPoint point)
@@ -344,6 +337,10 @@ void CSchematicWnd::OnLButtonDown(UINT flags, CPoint point)
     m_leftDown = true;
     m_prevMousePoint = m_mousePoint;
     m_mousePoint = point;
+    if ((m_editing || m_navigation) && GetKeyState(VK_LMENU) < 0) {
+        BeginPan(point);
+        return;
+    }
     CViewLock lock(m_model.GetSynth());
     const PointF p = ToSchematic(point);
     CInst* c = m_model.HitTestComponent(p).GetComponent();
@@ -365,7 +362,9 @@ void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
     ReleaseCapture();
     m_prevMousePoint = m_mousePoint;
     m_mousePoint = point;
-    if (m_captured.GetComponent()) {
+    if (m_panning) {
+        EndPan();
+    } else if (m_captured.GetComponent()) {
         const CModuleRef holder = m_captured;
         Send(holder, CViewMouseEvent::pressEnded, point);
         if (m_captured.GetComponent())
@@ -438,6 +437,7 @@ void CSchematicWnd::OnRButtonDown(UINT /*flags*/, CPoint point)
 
 void CSchematicWnd::OnRButtonUp(UINT /*flags*/, CPoint point)
 {
+    EndPan();
     if (!m_captured.GetComponent())
         return;
     CViewLock lock(m_model.GetSynth());
@@ -463,6 +463,10 @@ void CSchematicWnd::OnMouseMove(UINT /*flags*/, CPoint point)
     }
     m_prevMousePoint = m_mousePoint;
     m_mousePoint = point;
+    if (m_panning) {
+        PanTo(point);
+        return;
+    }
     CInst* told = nullptr; // each component hears of one move once
     if (!m_captured.GetComponent() && m_hovered.GetComponent()) {
         told = m_hovered.GetComponent();
@@ -560,6 +564,7 @@ void CSchematicWnd::OnKillFocus(HWND /*next*/)
 {
     m_forcePaint = true;
     m_dragging = false;
+    EndPan();
     StopProposalTimer();
     m_linkProposals.clear();
     m_acceptedProposals.clear();

@@ -85,6 +85,11 @@ public:
     void ZoomStep(int step);
     // The default zoom at the origin (Home, the middle button).
     void ResetView();
+    // Dragging with the left Alt key held pans the view: it follows the pointer.
+    void BeginPan(CPoint point);
+    void PanTo(CPoint point);
+    void EndPan();
+    bool IsPanning() const { return m_panning; }
     // Shows the parent module; false at the top.
     bool LeaveModule();
     // Shows the one selected module; false unless exactly one module is selected.
@@ -173,6 +178,7 @@ private:
     bool m_navigation = true;
     // Moving the selection: where the press was (window pixels), while the left button is down.
     bool m_dragging = false;
+    bool m_panning = false; // m_dragAnchor is then the pointer's last point
     CPoint m_dragAnchor;
     std::vector<LinkProposal> m_linkProposals;
     std::vector<LinkProposal> m_acceptedProposals;

@@ -73,6 +73,38 @@ void CSchematicWnd::OnHScroll(int code, int position)
     RedrawSchematic();
 }
 
+void CSchematicWnd::BeginPan(CPoint point)
+{
+    m_panning = true;
+    m_dragAnchor = point;
+}
+
+void CSchematicWnd::PanTo(CPoint point)
+{
+    RECT client;
+    GetClientRect(&client);
+    // An area narrower (or lower) than the window does not pan that way.
+    const float side = CSchematicModifier::kGridLimit * m_model.GetZoom();
+    const float dx = side < static_cast<float>(client.right) ? 0.0f : static_cast<float>(m_dragAnchor.x - point.x);
+    const float dy = side < static_cast<float>(client.bottom) ? 0.0f : static_cast<float>(m_dragAnchor.y - point.y);
+    m_dragAnchor = point;
+    if (dx == 0 && dy == 0)
+        return;
+    m_model.ScrollBy(PointF(dx, dy));
+    RefreshPanelHost(true);
+    RedrawSchematic();
+}
+
+void CSchematicWnd::EndPan()
+{
+    if (!m_panning)
+        return;
+    m_panning = false;
+    const PointF o = m_model.GetViewOffset();
+    m_model.SetViewOffset(PointF(std::round(o.X), std::round(o.Y)));
+    RedrawSchematic();
+}
+
 void CSchematicWnd::ApplyZoomChange(float oldZoom, float newZoom)
 {
     RECT client{};

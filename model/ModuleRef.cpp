@@ -1,10 +1,15 @@
 #include "model/ModuleRef.h"
 
+#include "model/ConnectorIn.h"
 #include "model/Inst.h"
 #include "model/InstCustom.h"
 #include "model/RunMode.h"
+#include "model/ViewMouseEvent.h"
+#include "drawing/DrawText.h"
+#include "drawing/UiFont.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 
 bool CModuleRef::ResolvePath(const CModuleRef& start, const std::vector<int>& path, bool /*create*/)
@@ -63,6 +68,54 @@ CString CModuleRef::GetLabel() const
 CString CModuleRef::GetDescription() const
 {
     return m_component ? m_component->GetDescription() : CString();
+}
+
+bool IsEditorRunMode()
+{
+    return GetRunMode() == 0;
+}
+
+namespace {
+
+// What a module-help component says: the text on its first input, each
+// backslash-n written in it a line feed.
+CString HelpText(CInst* help)
+{
+    CConnectorIn* input = help->GetInputCount() > 0 ? help->GetInput(0) : nullptr;
+    if (!input)
+        return CString();
+    CString text = input->GetString(help->NewTriggerId());
+    text.Replace("\\n", "\n");
+    return text;
+}
+
+} // namespace
+
+CString CModuleRef::GetTooltipText() const
+{
+    if (!m_component)
+        return CString();
+    CString title = m_component->GetName();
+    CString text = m_component->GetDescription();
+    CInstCustom* module = GetModule();
+    if (module) {
+        if (CInst* help = module->FindHelpComponent()) {
+            title = HelpText(help);
+            text.Empty();
+        } else {
+            if (!module->GetLabel().IsEmpty())
+                title = module->GetLabel();
+            if (module->GetContents().GetComponentCount() > 0)
+                text = "Module component - these are built from low-level primitives and other modules. "
+                       "Double-click to go inside";
+        }
+    }
+    if (m_component->IsSuperseded())
+        text = "SUPERCEDED\nThis component is either no longer supported or has been replaced by an updated version.";
+    if (module && module->HasError())
+        text += "\nWARNING: module contains one or more errors. Navigate inside and look for any Ruby components "
+                "with errors, infinite loops (dotted red links) or sub modules which themselves show an error";
+    return text.IsEmpty() ? title : title + "\n" + text;
 }
 
 // ---- Geometry ------------------------------------------------------------------------------
@@ -201,6 +254,70 @@ bool CModuleRef::HitTestResizeHandle(const PointF& point, float zoom) const
     const RectF r = GetViewRect(zoom);
     const float right = r.X + r.Width, bottom = r.Y + r.Height;
     return InSpan(point, right - zoom, bottom - zoom, right + 1, bottom + 1);
+}
+
+RectF CModuleRef::GetLabelViewRect(Gdiplus::Graphics& g, float zoom) const
+{
+    if (!m_component)
+        return RectF();
+    const std::unique_ptr<Gdiplus::Font> font(CreateUiFont(kLabelFont, 1.1f * zoom));
+    if (!font)
+        return RectF();
+    const float h = MeasureText(&g, "Dummy", font.get(), kLabelLayoutWidth).Height;
+    const RectF label = m_component->GetLabelRect(PointF(m_component->GetX(), m_component->GetY()));
+    RectF r(label.X * zoom, label.Y * zoom - 0.3f * h, label.Width * zoom, 1.4f * h);
+    const CString& text = m_component->GetLabel();
+    if (!text.IsEmpty()) {
+        const RectF size = MeasureText(&g, text, font.get(), kLabelLayoutWidth);
+        // A longer label spreads equally to both sides of the area's centre.
+        if (size.Width > r.Width)
+            r.X -= (size.Width - r.Width) / 2;
+        r.Width = size.Width + 0.6f * size.Height;
+    }
+    return r;
+}
+
+bool CModuleRef::HitTestLabel(Gdiplus::Graphics& g, const PointF& point, float zoom) const
+{
+    if (!IsEditorRunMode() || !m_component)
+        return false;
+    const RectF r = GetLabelViewRect(g, zoom);
+    return InSpan(point, r.X, r.Y, r.X + r.Width, r.Y + r.Height);
+}
+
+PointF CModuleRef::ToComponent(const PointF& point, float zoom) const
+{
+    return PointF(point.X / zoom - static_cast<float>(m_component->GetX()),
+                  point.Y / zoom - static_cast<float>(m_component->GetY()));
+}
+
+CHitRecord* CModuleRef::HitTestItem(const PointF& point, float zoom) const
+{
+    return m_component ? m_component->HitTestItem(ToComponent(point, zoom)) : nullptr;
+}
+
+bool CModuleRef::IsPointInGui(const PointF& point, float zoom) const
+{
+    return IsEditorRunMode() && m_component && m_component->IsPointInGui(ToComponent(point, zoom), 0);
+}
+
+// ---- Mouse forwarding ----------------------------------------------------------------------
+
+bool CModuleRef::SendMouseEvent(int kind, const PointF& point, float zoom, float wheel,
+                                const std::vector<CString>& files) const
+{
+    if (!m_component)
+        return false;
+    CViewMouseEvent event;
+    event.m_kind = kind;
+    event.m_point = PointF(point.X / zoom, point.Y / zoom);
+    event.m_zoom = zoom;
+    if (kind == CViewMouseEvent::wheel || kind == CViewMouseEvent::wheelCaptured)
+        event.m_wheel = wheel;
+    if (kind >= CViewMouseEvent::filesDraggedOver && kind <= CViewMouseEvent::filesDropped)
+        event.m_droppedFiles = files;
+    m_component->OnItemClick(event);
+    return event.m_handled;
 }
 
 // ---- Forwarders ----------------------------------------------------------------------------

@@ -19,6 +19,10 @@
 // its first. An entry at or past a module's component count names a member
 // of its active hidden port sets (CInstCustom::GetPortSetMember).
 //
+// Hit zones and mouse forwarding take points in schematic pixels of the
+// shown module (the window point plus the scroll offset) and divide them by
+// the zoom where the component works in grid units.
+//
 // Threads: the GUI thread, except ResolvePath, which the plug-in's loader
 // also runs before the editor exists.
 
@@ -30,6 +34,13 @@
 
 class CInst;
 class CInstCustom;
+namespace Gdiplus {
+class Graphics;
+}
+
+// The editor application proper: run mode 0 (this system has no hosted
+// editor window mode besides it).
+bool IsEditorRunMode();
 
 class CModuleRef {
 public:
@@ -67,6 +78,10 @@ public:
     // ---- Texts -----------------------------------------------------------------------
     CString GetLabel() const;
     CString GetDescription() const;
+    // The title (the type's name, a module's label or its help text) and,
+    // after a line feed, the type's help, the module sentence, the
+    // superseded note and the error warning.
+    CString GetTooltipText() const;
 
     // ---- Geometry (grid units; view units are pixels at a zoom) ----------------------
     // The component's rectangle at zoom 1, each value rounded to a whole unit.
@@ -99,6 +114,23 @@ public:
     // The zoom + 1 square that starts a zoom up and left of the bottom-right
     // corner of a component that can be resized.
     bool HitTestResizeHandle(const PointF& point, float zoom) const;
+    // Where the label is drawn and edited: the label area in the label font,
+    // widened around its centre for a longer label. Zero for an empty handle.
+    RectF GetLabelViewRect(Gdiplus::Graphics& g, float zoom) const;
+    // In GetLabelViewRect, in the editor only.
+    bool HitTestLabel(Gdiplus::Graphics& g, const PointF& point, float zoom) const;
+    // The component's own item under the point; null when none.
+    CHitRecord* HitTestItem(const PointF& point, float zoom) const;
+    // On the panel a module shows on its body, in the editor only.
+    bool IsPointInGui(const PointF& point, float zoom) const;
+
+    // ---- Mouse forwarding -------------------------------------------------------------
+    // Hands the component a view mouse event of the kind (CViewMouseEvent::Kind)
+    // at the point in grid units of the shown module; wheel in notches for
+    // the wheel kinds, files for the file kinds. Answers whether the component
+    // took it; false for an empty handle.
+    bool SendMouseEvent(int kind, const PointF& point, float zoom, float wheel = 0.0f,
+                        const std::vector<CString>& files = {}) const;
 
     // ---- Forwarders to the component -------------------------------------------------
     bool IsScripted() const;
@@ -112,6 +144,13 @@ public:
     void ToggleProperties() const;
 
 private:
+    // The label font and the width its texts are measured in.
+    static constexpr int kLabelFont = 11;
+    static constexpr float kLabelLayoutWidth = 1000.0f;
+
+    // Schematic pixels to grid units relative to the component; the handle is not empty.
+    PointF ToComponent(const PointF& point, float zoom) const;
+
     CInst* m_component = nullptr; // borrowed: the component model owns it
     std::uint8_t m_flash = 0;
 };

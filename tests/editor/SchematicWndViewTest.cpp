@@ -7,7 +7,10 @@
 
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
+#include "model/HitRecord.h"
 #include "model/Link.h"
+#include "model/ViewMouseEvent.h"
+#include "platform/WindowInput.h"
 #include "platform/Gdiplus.h"
 
 #include <cmath>
@@ -228,6 +231,72 @@ TEST_F(SchematicWndViewTest, DraggingASelectedModuleMovesItByWholeGridUnits)
     SendMessage(window.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(x + 20, y - 9));
     EXPECT_EQ(module->GetX(), 12) << "20 pixels are two whole units";
     EXPECT_EQ(module->GetY(), 9) << "-9 pixels are one whole unit";
+}
+
+TEST_F(SchematicWndViewTest, AnAltDragPansTheViewWithThePointerWithinTheArea)
+{
+    root->SetZoom(8);
+    CInstCustom* module = AddModule(40, 30); // at window (120, 140)
+    Model().SetViewOffset(PointF(200, 100));
+    const HWND hwnd = window.GetSafeHwnd();
+    qm::NoteModifiers(false, false, true);
+    // Pressed on the module: the view moves, the module is neither selected nor moved.
+    SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(124, 144));
+    EXPECT_TRUE(window.IsPanning());
+    SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(74, 114));
+    EXPECT_EQ(Model().GetViewOffset().X, 250.0f);
+    EXPECT_EQ(Model().GetViewOffset().Y, 130.0f);
+    SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(700, 390));
+    EXPECT_EQ(Model().GetViewOffset().X, 0.0f) << "kept at the origin";
+    EXPECT_EQ(Model().GetViewOffset().Y, 0.0f);
+    SendMessage(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(700, 390));
+    qm::NoteModifiers(false, false, false);
+    EXPECT_FALSE(window.IsPanning());
+    SendMessage(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(600, 300));
+    EXPECT_EQ(Model().GetViewOffset().X, 0.0f) << "a plain move after the release pans no more";
+    EXPECT_TRUE(Model().GetSelectedComponents().empty());
+    EXPECT_EQ(module->GetX(), 40);
+}
+
+// A primitive with a symbol (so that it has a place to be hit) that takes
+// the mouse everywhere on it and notes each event it is handed.
+class CMousePart : public CInst {
+public:
+    CMousePart(CInstCustom* parent, int x, int y) : CInst(kSymbolType, nullptr, parent, x, y) {}
+    static constexpr short kSymbolType = 99; // two Float inputs, one Float output
+    CHitRecord* HitTestItem(const PointF&) override { return &hit; }
+    void OnItemClick(CViewMouseEvent& event) override
+    {
+        events.push_back(event);
+        event.m_handled = true;
+    }
+    CHitRecord hit;
+    std::vector<CViewMouseEvent> events;
+};
+
+TEST_F(SchematicWndViewTest, APressMoveAndReleaseReachTheComponentInGridUnitsInOrder)
+{
+    root->SetZoom(8);
+    auto* part = static_cast<CMousePart*>(root->GetContents().AddComponent(std::make_unique<CMousePart>(root, 6, 3)));
+    const RectF r = CModuleRef(part).GetViewRect(8);
+    // The press below lands at schematic (56, 32), on the part.
+    ASSERT_TRUE(r.Contains(PointF(56, 32))) << r.X << "," << r.Y << " " << r.Width << "x" << r.Height;
+    Model().SetViewOffset(PointF(16, 8));
+    const HWND hwnd = window.GetSafeHwnd();
+    SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 24));
+    SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(900, 500)); // outside the window
+    SendMessage(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(900, 500));
+    using K = CViewMouseEvent;
+    std::vector<int> kinds;
+    for (const CViewMouseEvent& e : part->events)
+        kinds.push_back(e.m_kind);
+    EXPECT_EQ(kinds, (std::vector<int>{K::leftPressed, K::moved, K::pressEnded, K::leftReleased}));
+    ASSERT_FALSE(part->events.empty());
+    // (40 + 16) / 8 and (24 + 8) / 8.
+    EXPECT_EQ(part->events[0].m_point.X, 7.0f);
+    EXPECT_EQ(part->events[0].m_point.Y, 4.0f);
+    EXPECT_EQ(part->events[0].m_zoom, 8.0f);
+    EXPECT_EQ(part->events.back().m_point.X, (900.0f + 16) / 8);
 }
 
 TEST_F(SchematicWndViewTest, ProposalsBlinkFiveTimesAndAreLinkedAfterTheDelay)

@@ -6,6 +6,13 @@
 #include "ModelFixture.h"
 
 #include "model/ModuleRef.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorTypeId.h"
+#include "model/RunMode.h"
+#include "model/ViewMouseEvent.h"
+#include "platform/GdiplusGraphics.h"
+
+#include "../support/ScopedRunMode.h"
 
 namespace {
 
@@ -192,6 +199,156 @@ TEST_F(ModuleRefTest, TheResizeHandleAndThePropertiesButtonAreSquaresAtTheBottom
     const RectF m = module.GetViewRect(8);
     EXPECT_FALSE(module.HitTestPropertiesButton(PointF(m.X + m.Width - 20, m.Y + m.Height - 4), 8));
     EXPECT_FALSE(handle.HitTestPropertiesButton(PointF(right - 20, bottom - 4), 8));
+}
+
+// A module whose type has a name and that may be marked superseded.
+class CNamedModule : public CInstCustom {
+public:
+    CNamedModule(IModelEngine* engine, CInstCustom* parent) : CInstCustom(CInstCustom::kTypeId, engine, parent, 0, 0) {}
+    CString GetName() override { return "Module"; }
+    CString GetDescription() override { return "A container"; }
+    bool IsSuperseded() override { return superseded; }
+    bool superseded = false;
+};
+
+// A module-help component: its text arrives on a String input.
+class CHelpPart : public CInst {
+public:
+    CHelpPart(CInstCustom* parent) : CInst(170, nullptr, parent, 1, 1)
+    {
+        AddInput(std::make_unique<CConnectorIn>(this, 0, 0, 0))->SetType(ctString);
+    }
+};
+
+TEST_F(ModuleRefTest, TooltipsComposeTitleHelpSupersededNoteAndErrorWarning)
+{
+    const CString module =
+        "Module component - these are built from low-level primitives and other modules. Double-click to go inside";
+    const CString superseded =
+        "SUPERCEDED\nThis component is either no longer supported or has been replaced by an updated version.";
+    const CString warning = "\nWARNING: module contains one or more errors. Navigate inside and look for any Ruby "
+                            "components with errors, infinite loops (dotted red links) or sub modules which themselves "
+                            "show an error";
+    const auto make = [this] {
+        return static_cast<CNamedModule*>(
+            root->GetContents().AddComponent(std::make_unique<CNamedModule>(&engine, root.get())));
+    };
+
+    CNamedModule* empty = make();
+    EXPECT_EQ(CModuleRef(empty).GetTooltipText(), CString("Module\nA container")) << "no contents, no label";
+    empty->SetLabel("Mixer");
+    EXPECT_EQ(CModuleRef(empty).GetTooltipText(), CString("Mixer\nA container"));
+
+    CNamedModule* filled = make();
+    AddProbe(2, 2, filled);
+    EXPECT_EQ(CModuleRef(filled).GetTooltipText(), "Module\n" + module) << "unlabelled, with contents";
+
+    // The help component's text (backslash-n a line feed) is the whole tip.
+    CNamedModule* helped = make();
+    helped->SetLabel("Mixer");
+    CProbe* source = AddProbe(0, 0, helped);
+    source->GetOutput(0)->SetType(ctString);
+    source->answers[0].s = "Mixer\\nTwo inputs";
+    CInst* help = helped->GetContents().AddComponent(std::make_unique<CHelpPart>(helped));
+    Connect(source, 0, help, 0, helped);
+    EXPECT_EQ(CModuleRef(helped).GetTooltipText(), CString("Mixer\nTwo inputs"));
+
+    filled->superseded = true;
+    filled->SetErrorState();
+    EXPECT_EQ(CModuleRef(filled).GetTooltipText(), "Module\n" + superseded + warning);
+    EXPECT_TRUE(CModuleRef().GetTooltipText().IsEmpty());
+}
+
+// A resizable component 6 x 3 grid units at (10, 5).
+class CBoxProbe : public CResizeProbe {
+public:
+    using CResizeProbe::CResizeProbe;
+    RectF GetRect(float zoom) override { return RectF(10 * zoom, 5 * zoom, 6 * zoom, 3 * zoom); }
+};
+
+TEST_F(ModuleRefTest, AtZoom8TheResizeHandleOfABoxAt80By40LiesAt120By56)
+{
+    const CModuleRef handle(
+        root->GetContents().AddComponent(std::make_unique<CBoxProbe>(kProbeType, &engine, root.get(), 10, 5)));
+    // View rectangle (80, 40, 48, 24): the handle is x in [120, 129), y in [56, 65).
+    const struct {
+        float x, y;
+        bool hit;
+    } cases[] = {{120, 56, true}, {128.9f, 64.9f, true}, {129, 60, false}, {119.9f, 60, false}, {124, 65, false}};
+    for (const auto& row : cases)
+        EXPECT_EQ(handle.HitTestResizeHandle(PointF(row.x, row.y), 8), row.hit) << row.x << "," << row.y;
+}
+
+// Records the events it is handed and takes the wheel.
+class CClickProbe : public CProbe {
+public:
+    using CProbe::CProbe;
+    void OnItemClick(CViewMouseEvent& event) override
+    {
+        events.push_back(event);
+        event.m_handled = event.m_kind == CViewMouseEvent::wheel;
+    }
+    std::vector<CViewMouseEvent> events;
+};
+
+TEST_F(ModuleRefTest, MouseEventsReachTheComponentInGridUnitsOfTheSchematic)
+{
+    auto* probe = static_cast<CClickProbe*>(
+        root->GetContents().AddComponent(std::make_unique<CClickProbe>(kProbeType, &engine, root.get(), 10, 20)));
+    const CModuleRef handle(probe);
+    const std::vector<CString> files{"a.wav", "b.wav"};
+    EXPECT_FALSE(handle.SendMouseEvent(CViewMouseEvent::leftPressed, PointF(56, 32), 8, 0.5f, files));
+    EXPECT_TRUE(handle.SendMouseEvent(CViewMouseEvent::wheel, PointF(40, 24), 8, 0.5f, files));
+    EXPECT_FALSE(handle.SendMouseEvent(CViewMouseEvent::filesDropped, PointF(4, 6), 2, 0.5f, files));
+    ASSERT_EQ(probe->events.size(), 3u);
+    const struct {
+        int kind;
+        float x, y, zoom, wheel;
+        std::size_t files;
+    } expected[] = {{0, 7, 4, 8, 0, 0}, {9, 5, 3, 8, 0.5f, 0}, {13, 2, 3, 2, 0, 2}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const CViewMouseEvent& e = probe->events[i];
+        EXPECT_EQ(e.m_kind, expected[i].kind);
+        EXPECT_EQ(e.m_point.X, expected[i].x);
+        EXPECT_EQ(e.m_point.Y, expected[i].y);
+        EXPECT_EQ(e.m_zoom, expected[i].zoom);
+        EXPECT_EQ(e.m_wheel, expected[i].wheel);
+        EXPECT_EQ(e.m_droppedFiles.size(), expected[i].files);
+    }
+    EXPECT_FALSE(CModuleRef().SendMouseEvent(CViewMouseEvent::wheel, PointF(0, 0), 8, 1));
+}
+
+TEST_F(ModuleRefTest, TheLabelRectangleWidensAroundItsCentreForALongLabel)
+{
+    Gdiplus::Bitmap image(8, 8, Gdiplus::PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&image);
+    CProbe* probe = AddProbe(10, 20);
+    const CModuleRef handle(probe);
+    const RectF area = probe->GetLabelRect(PointF(10, 20));
+    const RectF plain = handle.GetLabelViewRect(g, 8);
+    EXPECT_FLOAT_EQ(plain.X, area.X * 8);
+    EXPECT_FLOAT_EQ(plain.Width, area.Width * 8);
+    ASSERT_GT(plain.Height, 0.0f);
+    // Its height is 1.4 times the font's line, of which 0.3 lies above the area.
+    EXPECT_NEAR(area.Y * 8 - plain.Y, 0.3f * plain.Height / 1.4f, 1e-3f);
+
+    probe->SetLabel("A label far longer than the label area of a small component");
+    const RectF wide = handle.GetLabelViewRect(g, 8);
+    EXPECT_GT(wide.Width, plain.Width);
+    EXPECT_FLOAT_EQ(wide.Height, plain.Height);
+    // The text (width + 0.6 of its height) spreads by half its excess to each side.
+    const float centre = plain.X + plain.Width / 2, text = wide.Width - 0.6f * plain.Height / 1.4f;
+    EXPECT_NEAR(wide.X, centre - text / 2, 0.01f);
+
+    ScopedRunMode editor(0);
+    const PointF inside(wide.X + 1, wide.Y + 1);
+    EXPECT_TRUE(handle.HitTestLabel(g, inside, 8));
+    EXPECT_FALSE(handle.HitTestLabel(g, PointF(wide.X + wide.Width, wide.Y + 1), 8)) << "right edge exclusive";
+    ScopedRunMode plugin(2);
+    EXPECT_FALSE(handle.HitTestLabel(g, inside, 8)) << "outside the editor";
+    EXPECT_FALSE(handle.IsPointInGui(inside, 8));
+    const RectF none = CModuleRef().GetLabelViewRect(g, 8);
+    EXPECT_EQ(none.X + none.Y + none.Width + none.Height, 0.0f);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ HOST_PACKAGES=(
   binutils file xxd sox unzip qemu-user-static valgrind clang-format
   libxbyak-dev
   python3-numpy python3-scipy faust
-  fonts-liberation2 librsvg2-bin xvfb xdotool pngcheck libimage-exiftool-perl
+  fonts-liberation2 librsvg2-bin xvfb xdotool xclip pngcheck libimage-exiftool-perl
   socat netcat-openbsd curl openssl
   # The audio file tests make and decode MP3 files with these.
   lame mpg123

@@ -100,11 +100,20 @@ void CCodeEditorWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
     m_editor.OnLButtonUp(point);
     if (::GetCapture() == m_hWnd)
         ::ReleaseCapture();
+    m_editor.NoteSelection();
 }
 
 void CCodeEditorWnd::OnLButtonDblClk(UINT /*flags*/, CPoint point)
 {
     m_editor.OnLButtonDblClk(point);
+    m_editor.NoteSelection();
+}
+
+void CCodeEditorWnd::OnMButtonDown(UINT /*flags*/, CPoint point)
+{
+    if (::GetFocus() != m_hWnd)
+        SetFocus();
+    m_editor.PastePrimarySelection(point);
 }
 
 void CCodeEditorWnd::OnMouseMove(UINT flags, CPoint point)

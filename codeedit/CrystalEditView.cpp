@@ -241,8 +241,25 @@ void CCrystalEditView::Cut()
 
 void CCrystalEditView::Paste()
 {
+    PasteText(GetClipboardText());
+}
+
+void CCrystalEditView::PastePrimarySelection(CPoint point)
+{
+    const CString text = GetPrimarySelectionText();
+    SetCursorPos(PositionAt(point));
+    PasteText(text);
+}
+
+void CCrystalEditView::NoteSelection()
+{
+    if (HasSelection())
+        SetPrimarySelectionText(GetSelectedText());
+}
+
+void CCrystalEditView::PasteText(const CString& text)
+{
     CCrystalTextBuffer* buffer = Buffer();
-    const CString text = GetClipboardText();
     if (!buffer || text.IsEmpty())
         return;
     buffer->BeginUndoGroup();

@@ -66,6 +66,10 @@ public:
     void Copy();
     void Cut();
     void Paste();
+    // X11 style: a middle click at point pastes the primary selection
+    // there, and a finished selection becomes the primary selection.
+    void PastePrimarySelection(CPoint point);
+    void NoteSelection();
     void Undo();
     void Redo();
     void SelectAll();
@@ -138,6 +142,7 @@ private:
     CCrystalTextBuffer* Buffer() const { return LocateTextBuffer(); }
     void MoveCaret(TextPos pos, bool extend);
     void TypeText(std::string_view text);
+    void PasteText(const CString& text);
     bool DeleteSelection(int action);
     void IndentLines(bool untab);
     TextPos WordLeft(TextPos pos) const;

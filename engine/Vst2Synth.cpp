@@ -253,7 +253,16 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
     ar >> moduleTypeId; // the record's own type id; the module is always type 0
     auto module = std::make_unique<CInstCustom>(kSchematicModuleTypeId, m_engine.get(), &root, kSchematicModulePosition,
                                                 kSchematicModulePosition);
-    module->Load(ar, kHeaderFileVersion);
+    {
+        // The plug-in runs the code its components stored: their source
+        // texts are dropped as they load.
+        struct DropSourcesScope {
+            std::atomic<bool>& drop;
+            explicit DropSourcesScope(std::atomic<bool>& flag) : drop(flag) { drop = true; }
+            ~DropSourcesScope() { drop = false; }
+        } dropSources(m_engine->m_dropStreamCodeSource);
+        module->Load(ar, kHeaderFileVersion);
+    }
     m_schematicModule = static_cast<CInstCustom*>(root.GetContents().AddComponent(std::move(module)));
 
     // A path that leads to a component of another type is reported; one

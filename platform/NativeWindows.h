@@ -11,6 +11,8 @@
 #include "platform/Geometry.h"
 #include "platform/Handles.h"
 
+#include <string>
+
 class INativeWindows {
 public:
     // A native child of parentId at the window's place and size, unmapped;
@@ -28,6 +30,12 @@ public:
     virtual bool GetScreenOrigin(unsigned long nativeId, POINT& origin) = 0;
     virtual bool GetPointerPosition(POINT& screen) = 0;
     virtual void WarpPointer(const POINT& screen) = 0;
+    // The display's selections (CLIPBOARD, or PRIMARY when primary is
+    // set), as UTF-8 text: owning one answers other clients' requests for
+    // it until another client takes it; reading asks its owner, waiting a
+    // second at most, and is false when no client owns it or none answers.
+    virtual void OwnSelection(bool primary, const std::string& utf8) = 0;
+    virtual bool ReadSelection(bool primary, std::string& utf8) = 0;
 
 protected:
     ~INativeWindows() = default;

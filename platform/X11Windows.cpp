@@ -6,6 +6,12 @@
 // layer's input. The connection is an event source of the GUI loop, so every
 // Xlib call runs on the loop's thread.
 //
+// The CLIPBOARD and PRIMARY selections are owned by an unmapped window of
+// the connection's own, which answers other clients' requests for them as
+// UTF-8 (or Latin-1 STRING) text in one property; reading a selection
+// waits for its owner's answer on the loop's thread, taking only that
+// answer from the queue.
+//
 // Errors of our connection are logged and dropped (a host may destroy its
 // window before it closes the editor); errors of other connections in the
 // process go to the handler that was installed before ours.
@@ -23,11 +29,16 @@
 #include <cairo-xlib.h>
 #include <cairo.h>
 
+#include <X11/Xatom.h>
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -206,6 +217,52 @@ public:
         XFlush(m_display);
     }
 
+    void OwnSelection(bool primary, const std::string& utf8) override
+    {
+        const Atom selection = SelectionAtom(primary);
+        m_owned[selection] = utf8;
+        XSetSelectionOwner(m_display, selection, SelectionWindow(), CurrentTime);
+        XFlush(m_display);
+    }
+
+    bool ReadSelection(bool primary, std::string& utf8) override
+    {
+        const Atom selection = SelectionAtom(primary);
+        const Window owner = XGetSelectionOwner(m_display, selection);
+        if (owner == None)
+            return false;
+        const Window window = SelectionWindow();
+        if (owner == window) {
+            auto it = m_owned.find(selection);
+            utf8 = it != m_owned.end() ? it->second : std::string();
+            return it != m_owned.end();
+        }
+        const Atom property = XInternAtom(m_display, "QM_SELECTION", False);
+        XDeleteProperty(m_display, window, property);
+        XConvertSelection(m_display, selection, Utf8Atom(), property, window, CurrentTime);
+        XFlush(m_display);
+        XEvent event;
+        if (!WaitForEvent(window, SelectionNotify, event) || event.xselection.property == None)
+            return false;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        // The whole property in one read (the length counts 32-bit units).
+        if (XGetWindowProperty(m_display, window, property, 0, 0x7FFFFFFF / 4, True, AnyPropertyType, &type, &format,
+                               &count, &after, &data)
+                != Success
+            || !data)
+            return false;
+        const bool text = format == 8 && type != XInternAtom(m_display, "INCR", False);
+        if (text)
+            utf8.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+        if (text && type == XA_STRING)
+            utf8 = LatinToUtf8(utf8);
+        return text;
+    }
+
     // ---- IEventSource ----------------------------------------------------------------
     int GetFileDescriptor() override { return ConnectionNumber(m_display); }
     bool HasQueuedEvents() override { return XEventsQueued(m_display, QueuedAlready) > 0; }
@@ -254,6 +311,14 @@ private:
         if (event.type == MappingNotify) {
             // Another client changed the keyboard: later keys use the new map.
             XRefreshKeyboardMapping(&event.xmapping);
+            return;
+        }
+        if (event.type == SelectionRequest) {
+            AnswerSelectionRequest(event.xselectionrequest);
+            return;
+        }
+        if (event.type == SelectionClear) {
+            m_owned.erase(event.xselectionclear.selection);
             return;
         }
         HWND window = RecordOf(event.xany.window);
@@ -317,6 +382,106 @@ private:
         }
     }
 
+    Atom SelectionAtom(bool primary) { return primary ? XA_PRIMARY : XInternAtom(m_display, "CLIPBOARD", False); }
+    Atom Utf8Atom() { return XInternAtom(m_display, "UTF8_STRING", False); }
+
+    Window SelectionWindow()
+    {
+        if (!m_selectionWindow) {
+            XSetWindowAttributes attributes{};
+            m_selectionWindow =
+                XCreateWindow(m_display, m_root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+        }
+        return m_selectionWindow;
+    }
+
+    static std::string LatinToUtf8(const std::string& latin)
+    {
+        std::string utf8;
+        for (unsigned char c : latin) {
+            if (c < 0x80) {
+                utf8.push_back(static_cast<char>(c));
+            } else {
+                utf8.push_back(static_cast<char>(0xC0 | c >> 6));
+                utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            }
+        }
+        return utf8;
+    }
+
+    // Latin-1 for the STRING target: code points above 0xFF become '?'.
+    static std::string Utf8ToLatin(const std::string& utf8)
+    {
+        std::string latin;
+        for (std::size_t i = 0; i < utf8.size();) {
+            const auto c = static_cast<unsigned char>(utf8[i]);
+            const std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            if (length == 2 && i + 1 < utf8.size())
+                latin.push_back(static_cast<char>((c & 0x1F) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F)));
+            else
+                latin.push_back(length == 1 ? static_cast<char>(c) : '?');
+            i += length;
+        }
+        return latin;
+    }
+
+    void AnswerSelectionRequest(const XSelectionRequestEvent& request)
+    {
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.display = request.display;
+        reply.requestor = request.requestor;
+        reply.selection = request.selection;
+        reply.target = request.target;
+        reply.time = request.time;
+        // Clients from before the property was required name none.
+        reply.property = request.property != None ? request.property : request.target;
+        auto owned = m_owned.find(request.selection);
+        const Atom targets = XInternAtom(m_display, "TARGETS", False);
+        const Atom text = XInternAtom(m_display, "TEXT", False);
+        if (owned == m_owned.end() || request.owner != m_selectionWindow) {
+            reply.property = None;
+        } else if (request.target == targets) {
+            const Atom offered[] = {targets, Utf8Atom(), XA_STRING, text};
+            XChangeProperty(m_display, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(offered), 4);
+        } else if (request.target == Utf8Atom() || request.target == text) {
+            XChangeProperty(m_display, request.requestor, reply.property, Utf8Atom(), 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(owned->second.data()),
+                            static_cast<int>(owned->second.size()));
+        } else if (request.target == XA_STRING) {
+            const std::string latin = Utf8ToLatin(owned->second);
+            XChangeProperty(m_display, request.requestor, reply.property, XA_STRING, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(latin.data()), static_cast<int>(latin.size()));
+        } else {
+            reply.property = None;
+        }
+        XSendEvent(m_display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+        XFlush(m_display);
+    }
+
+    // Takes the first event of that type for the window from the queue,
+    // reading from the connection for a second at most; requests for our
+    // own selections that arrive meanwhile are answered.
+    bool WaitForEvent(Window window, int type, XEvent& event)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        for (;;) {
+            if (XCheckTypedWindowEvent(m_display, window, type, &event))
+                return true;
+            XEvent request;
+            while (XCheckTypedEvent(m_display, SelectionRequest, &request))
+                AnswerSelectionRequest(request.xselectionrequest);
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            if (left <= 0)
+                return false;
+            pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
+            poll(&connection, 1, static_cast<int>(std::min<long long>(left, 50)));
+            XEventsQueued(m_display, QueuedAfterReading);
+        }
+    }
+
     Cursor FontCursor(int cursorId)
     {
         auto& cursor = m_cursors[cursorId];
@@ -347,6 +512,8 @@ private:
     std::map<Window, Native> m_windows;
     std::map<int, Cursor> m_cursors; // made on first use, kept for the process
     Cursor m_blank = 0;
+    Window m_selectionWindow = 0;        // made on the first selection
+    std::map<Atom, std::string> m_owned; // the selections we own, as UTF-8
 };
 
 CX11Windows* g_windows = nullptr; // lives as long as the process

@@ -1,6 +1,8 @@
 #include "sound/InstStreamCode.h"
 
 #include "asm/CAsmCompiler.h"
+#include "drawing/DrawingSwitches.h"
+#include "drawing/HatchFrame.h"
 #include "dspcode/CDspTranslator.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
@@ -10,14 +12,17 @@
 #include "model/InstCustom.h"
 #include "model/ModelEngine.h"
 #include "model/RunTimeId.h"
+#include "model/ViewMouseEvent.h"
 #include "platform/Archive.h"
 #include "platform/DebugOutput.h"
 #include "platform/TextException.h"
 #include "sound/EngineMutex.h"
 #include "sound/SavedCodeTarget.h"
 #include "sound/SoundEngine.h"
+#include "sound/devices/AudioDriverEngine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -216,6 +221,8 @@ void CInstStreamCode::SetData(CStateData* data)
     if (!state)
         return;
     m_state = *state;
+    if (m_editors)
+        m_editors->SetState(m_state);
     TakeAssemblyText();
     CompileCode();
     if (GetEngine())
@@ -227,14 +234,128 @@ CStateData* CInstStreamCode::GetData()
     return new CMultiLineStateData(m_state);
 }
 
-void CInstStreamCode::OnEditorStateChange(const CMultiLineStateData& /*before*/, const CMultiLineStateData& after)
+void CInstStreamCode::OnEditorStateChange(const CMultiLineStateData& before, const CMultiLineStateData& after)
 {
     m_state = after;
     ISoundEngine* engine = SoundEngineOf(GetEngine());
-    if (engine && engine->CompilesAsYouType()) {
+    // Without "Compile as you type" the typed text has not been compiled
+    // yet: the edit's end is where it takes effect.
+    const bool compiledAsTyped = engine && engine->CompilesAsYouType();
+    if (compiledAsTyped || before.text != after.text) {
         TakeAssemblyText();
         CompileCode();
+        RebuildSound();
     }
+    InvalidateView();
+}
+
+void CInstStreamCode::OnEditorTextChange(const CMultiLineStateData& now)
+{
+    m_state = now;
+    TakeAssemblyText();
+    ISoundEngine* engine = SoundEngineOf(GetEngine());
+    if (engine && engine->CompilesAsYouType()) {
+        CompileCode();
+        RebuildSound();
+    }
+    if (GetEngine())
+        TriggerStringOutput();
+    InvalidateView();
+}
+
+void CInstStreamCode::RebuildSound()
+{
+    if (IAudioDriverEngine* engine = DriverEngineOf(GetEngine()))
+        engine->Rebuild();
+}
+
+void CInstStreamCode::InvalidateView()
+{
+    if (ISoundEngine* engine = SoundEngineOf(GetEngine()))
+        engine->InvalidateView(this);
+}
+
+// ---- Editors and drawing ------------------------------------------------------------------
+
+IStreamCodeEditors* CInstStreamCode::GetEditors()
+{
+    if (!m_editors)
+        m_editors = MakeStreamCodeEditors(*this);
+    return m_editors.get();
+}
+
+float CInstStreamCode::GetEditorZoom()
+{
+    return 2.0f * (m_parent ? m_parent->GetZoom() : 1.0f);
+}
+
+void CInstStreamCode::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int /*value*/)
+{
+    if (zoom == 0.0f)
+        return;
+    IStreamCodeEditors* editors = GetEditors();
+    if (editors && !m_drawn) {
+        editors->SetState(m_state);
+        m_drawn = true;
+    }
+    const float x = position.X * zoom;
+    const float y = position.Y * zoom;
+    const RectF body(x, y - 0.4f * zoom, (m_textWidth + 2.0f) * zoom, (m_textHeight + 0.8f) * zoom);
+    if (GetDrawShadowsFlag()) {
+        Gdiplus::SolidBrush shadow(Color(128, 128, 128, 128));
+        g.FillRectangle(&shadow, RectF(body.X + 0.4f * zoom, body.Y + 0.4f * zoom, body.Width, body.Height));
+        DrawConnectorsAt(g, position, zoom, true);
+    }
+    Gdiplus::SolidBrush fill(m_mode == kAssemblerMode ? Color(255, 0, 96, 0) : Color(255, 0, 0, 96));
+    g.FillRectangle(&fill, body);
+    if (HasError())
+        DrawHatchedRoundRect(&g, kErrorHatch, body, zoom, 0.0f);
+    DrawConnectorsAt(g, position, zoom, false);
+    const RectF text(x + zoom, y, m_textWidth * zoom, m_textHeight * zoom);
+    Gdiplus::SolidBrush white(Color(255, 255, 255, 255));
+    g.FillRectangle(&white, text);
+    if (editors) {
+        const RECT area{static_cast<LONG>(std::lround(text.X)), static_cast<LONG>(std::lround(text.Y)),
+                        static_cast<LONG>(std::lround(text.X + text.Width)),
+                        static_cast<LONG>(std::lround(text.Y + text.Height))};
+        editors->DrawText(g, area, zoom);
+    }
+    DrawLabel(g, position, zoom);
+}
+
+CHitRecord* CInstStreamCode::HitTestItem(const PointF& point)
+{
+    if (point.X < 1.0f || point.X >= m_textWidth + 1.0f || point.Y < 0.0f || point.Y >= m_textHeight)
+        return nullptr;
+    m_hit.m_item = 1;
+    return &m_hit;
+}
+
+void CInstStreamCode::OnItemClick(CViewMouseEvent& event)
+{
+    if (event.m_kind != CViewMouseEvent::leftPressed)
+        return;
+    IModelEngine* engine = GetEngine();
+    const HWND window = engine ? engine->GetViewWindow() : nullptr;
+    IStreamCodeEditors* editors = GetEditors();
+    if (!window || !editors)
+        return;
+    event.m_handled = true;
+    // The text area in the window's pixels: the module's zoom and scroll.
+    const float zoom = m_parent ? m_parent->GetZoom() : 1.0f;
+    const PointF scroll = m_parent ? m_parent->GetViewOffset() : PointF();
+    const float left = (static_cast<float>(m_x) + 1.0f) * zoom - scroll.X;
+    const float top = static_cast<float>(m_y) * zoom - scroll.Y;
+    const RECT area{static_cast<LONG>(std::lround(left)), static_cast<LONG>(std::lround(top)),
+                    static_cast<LONG>(std::lround(left + m_textWidth * zoom)),
+                    static_cast<LONG>(std::lround(top + m_textHeight * zoom))};
+    const bool opened = editors->IsInPlaceOpen();
+    if (!opened && !editors->OpenInPlace(window, area, m_state))
+        return;
+    const PointF inside(event.m_point.X - static_cast<float>(m_x) - 1.0f, event.m_point.Y - static_cast<float>(m_y));
+    if (inside.X >= 0.0f && inside.Y >= 0.0f && inside.X < m_textWidth && inside.Y < m_textHeight)
+        editors->PressInPlace(
+            CPoint(static_cast<int>(std::lround(inside.X * zoom)), static_cast<int>(std::lround(inside.Y * zoom))));
 }
 
 // ---- Connectors ----------------------------------------------------------------------------
@@ -624,6 +745,7 @@ void CInstStreamCode::LoadData(CArchive& ar, WORD version)
     BindConnectorVariables();
     if (m_storedCode)
         UpdateCodeError();
+    m_drawn = false;
 }
 
 void CInstStreamCode::UpgradeOldSource(CString& text, WORD version)

@@ -14,18 +14,24 @@
 // fed by that input (a float or int array). Every other variable is the
 // component's own state.
 //
+// The text is shown in the component's body by a display editor and edited
+// in place by a second editor that a click on the body opens over it
+// (StreamCodeEditors.h); both are made when first needed.
+//
 // Threads: everything runs on the thread that owns the schematic; compiling
 // and replacing the code object hold EngineMutex, as the audio thread may
 // run a routine linked from the old object while a rebuild reads it.
 
+#include "model/HitRecord.h"
 #include "model/StateData.h"
 #include "sound/ConnectorVarSource.h"
 #include "sound/InstStreamBase.h"
+#include "sound/StreamCodeEditors.h"
 
 #include <memory>
 #include <vector>
 
-class CInstStreamCode : public CInstStreamBase {
+class CInstStreamCode : public CInstStreamBase, private IStreamCodeEditorOwner {
 public:
     static constexpr short kAssemblerTypeId = 22;
     static constexpr short kDspCodeTypeId = 154;
@@ -50,6 +56,13 @@ public:
     RectF GetLabelRect(const PointF& position) override;
     bool CanResize() override { return true; }
     void Resize(float width, float height) override;
+    // Draws the body, its connectors and the code in the text area.
+    void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
+    // Item 1 is the text area.
+    CHitRecord* HitTestItem(const PointF& point) override;
+    // A press opens the in-place editor over the text area and puts its
+    // caret where the press was.
+    void OnItemClick(CViewMouseEvent& event) override;
 
     bool IsOutputStream(short index) override;
     void OnInputLinksChanged(short index) override;
@@ -78,9 +91,16 @@ public:
     void BindConnectorVariables();
     // The type the generic stream pins follow, passed on to them.
     void SetStreamTypes(int type, int id);
-    // The end of an edit in the embedded editor: with "Compile as you
-    // type" the new text is compiled; the component keeps the new state.
-    void OnEditorStateChange(const CMultiLineStateData& before, const CMultiLineStateData& after);
+    // The end of an edit in the in-place editor: the component keeps the
+    // new state and compiles its text when it changed and was not compiled
+    // as it was typed.
+    void OnEditorStateChange(const CMultiLineStateData& before, const CMultiLineStateData& after) override;
+    // Typing in the in-place editor: the component takes the editor's state
+    // and assembly text, compiles with "Compile as you type" and fires its
+    // string output.
+    void OnEditorTextChange(const CMultiLineStateData& now) override;
+    // The editors, made on first use; null in a program without them.
+    IStreamCodeEditors* GetEditors();
 
     Mode GetMode() const { return m_mode; }
     const CString& GetAssemblyText() const { return m_assemblyText; }
@@ -95,6 +115,9 @@ public:
     const CString& GetCodeErrorText() const { return m_codeErrorText; }
 
 private:
+    int GetCodeLanguage() const override { return m_mode; }
+    // Twice the zoom of the module that holds the component.
+    float GetEditorZoom() override;
     // Assembly text from the state's text: the text itself, or its
     // translation; empty when the engine keeps no sources.
     void TakeAssemblyText();
@@ -107,6 +130,9 @@ private:
     // No variable reads an input any more.
     void DetachVariableSources();
     void TriggerStringOutput();
+    // The sound processes are compiled again with the new code.
+    void RebuildSound();
+    void InvalidateView();
     bool KeepsSources();
     bool IsLoadingSchematic();
     int DeclaredInputType(int index) const;
@@ -127,4 +153,8 @@ private:
     CString m_codeErrorText;
     // Whether the last translation failed, and its message.
     CString m_translationError;
+    std::unique_ptr<IStreamCodeEditors> m_editors;
+    // The display editor has taken the state since the record was loaded.
+    bool m_drawn = false;
+    CHitRecord m_hit;
 };

@@ -8,6 +8,7 @@
 #include "platform/Window.h"
 #include "platform/WindowInput.h"
 #include "tests/support/GuiLoopScope.h"
+#include "tests/support/TypedKeys.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -34,17 +35,6 @@ public:
 };
 
 class PlainWnd : public CWnd {};
-
-void Type(const std::string& text)
-{
-    for (char c : text) {
-        const short key = VkKeyScanA(c);
-        qm::NoteModifiers((key & 0x100) != 0, false, false);
-        qm::DeliverKey(key & 0xFF, true, c);
-        qm::DeliverKey(key & 0xFF, false, 0);
-        qm::NoteModifiers(false, false, false);
-    }
-}
 
 void Press(int key, bool shift = false, bool control = false)
 {
@@ -94,9 +84,9 @@ TEST_F(CodeEditorWndTest, KeysEditAndTheClipboardKeysCopyAndPaste)
     ASSERT_TRUE(window.Create(parent.m_hWnd, RECT{10, 10, 510, 210}));
     EXPECT_TRUE(editor.HasWindow());
     window.SetFocus();
-    Type("  float a;");
+    qmtest::TypeText("  float a;");
     Press(VK_RETURN);
-    Type("a = 1;");
+    qmtest::TypeText("a = 1;");
     EXPECT_EQ(Text(), "  float a;\r\n  a = 1;");
     Press(VK_HOME, true); // to the indent
     Press('C', false, true);

@@ -23,6 +23,7 @@
 #include "platform/MidiLoopback.h"
 #include "platform/Time.h"
 #include "sound/EngineListeners.h"
+#include "sound/InstStreamCode.h"
 #include "sound/midi/MidiDevices.h"
 #include "sound/midi/MidiInReceiver.h"
 #include "tests/support/VstTextProbe.h"
@@ -129,6 +130,31 @@ TEST_F(Vst2Synth, HeaderSwitchesReachTheAssemblerTheSoundCodeAndTheRootModule)
     SetRunMode(2);
     EXPECT_EQ(EngineRunMode(), 2);
     SetRunMode(mode);
+}
+
+TEST_F(Vst2Synth, CodeComponentsDropTheirSourceAsThePluginLoadsAndRunTheirStoredCode)
+{
+    const char* const source = "streamin in; streamout out; out = in * 0.5;";
+    MakePluginFile(StreamOf(ExampleHeader(), [&](CSynth& engine, CInstCustom& module) {
+        auto* code = static_cast<CInstStreamCode*>(module.GetContents().AddComponent(
+            module.CreateComponent(CInstStreamCode::kDspCodeTypeId, &engine, 10, 10)));
+        CMultiLineStateData state;
+        state.text = source;
+        code->SetData(&state);
+    }));
+    LoadEmbeddedFiles();
+    CVst2Synth plugin(&FakeHost::Callback, 0, 0);
+    CInstCustom* module = plugin.GetSchematicModule();
+    ASSERT_NE(module, nullptr);
+    ASSERT_EQ(module->GetContents().GetComponentCount(), 1);
+    auto* code = dynamic_cast<CInstStreamCode*>(module->GetContents().GetComponent(0));
+    ASSERT_NE(code, nullptr);
+    EXPECT_TRUE(code->GetState().text.IsEmpty());
+    EXPECT_TRUE(code->GetAssemblyText().IsEmpty());
+    EXPECT_TRUE(code->HasStoredCode());
+    EXPECT_EQ(code->GetOutputCount(), 2);
+    // Only the load drops sources: code typed into the plug-in is kept.
+    EXPECT_TRUE(plugin.GetEngine()->KeepsStreamCodeSources());
 }
 
 TEST_F(Vst2Synth, NamesAreCutToTheHostsLimits)

@@ -3,18 +3,26 @@
 // output, a changed text compiles, its record keeps the code so that a
 // plug-in runs it without its source, old records are upgraded, and texts
 // that do not translate or assemble are reported without breaking the
-// process.
+// process; its editors draw the code and edit it in place.
 
 #include "StreamTestFixture.h"
+
+#include "codeedit/CodeComponentEditors.h"
 
 #include "asm/AsmCode.h"
 #include "engine/Preferences.h"
 #include "engine/SynthRunState.h"
 #include "model/InstCustom.h"
+#include "model/ViewMouseEvent.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
+#include "platform/Gdiplus.h"
+#include "platform/Window.h"
 #include "sound/InstStreamCode.h"
 #include "sound/SavedCodeTarget.h"
+#include "tests/support/GuiLoopScope.h"
+#include "tests/support/StubSchematicView.h"
+#include "tests/support/TypedKeys.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -351,6 +359,119 @@ TEST_F(InstStreamCodeTest, DamagedRecordsThrowArchiveErrors)
     const std::size_t markerCount = 4 + 4 + 1 + 1 + 1 + std::strlen(kHalf);
     negative.replace(markerCount, 4, std::string("\xff\xff\xff\xff", 4));
     EXPECT_THROW(Load(CInstStreamCode::kDspCodeTypeId, negative, CInstCustom::kCurrentFileVersion), CArchiveException);
+}
+
+// 0xRRGGBB of a pixel.
+DWORD PixelAt(Gdiplus::Bitmap& bitmap, int x, int y)
+{
+    Gdiplus::Color c;
+    bitmap.GetPixel(x, y, &c);
+    return c.GetValue() & 0xFFFFFF;
+}
+
+class PlainWnd : public CWnd {};
+
+// The editors of a DSP code component on a schematic window at zoom 8: a
+// press on its body opens the in-place editor over the text area with the
+// caret where the press was; typed code takes effect when the edit ends
+// and the render follows it; the body shows the code.
+class InstStreamCodeEditingTest : public InstStreamCodeTest {
+protected:
+    InstStreamCodeEditingTest()
+    {
+        parent.CreateEx(0, nullptr, "schematic", WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, nullptr, 0);
+        view.SetWindow(parent.m_hWnd);
+        synth.SetSchematicView(&view);
+        root->SetZoom(8.0f);
+        code = AddCode(CInstStreamCode::kDspCodeTypeId, kHalf);
+        Wire(code);
+    }
+    ~InstStreamCodeEditingTest() override
+    {
+        synth.SetSchematicView(nullptr);
+        parent.DestroyWindow();
+        gui.Pump();
+    }
+    // A left press at a point of the schematic, in grid units.
+    void PressAt(float x, float y)
+    {
+        CViewMouseEvent event;
+        event.m_kind = CViewMouseEvent::leftPressed;
+        event.m_point = PointF(x, y);
+        event.m_zoom = 8.0f;
+        ASSERT_NE(code->HitTestItem(PointF(x - 50.0f, y - 10.0f)), nullptr);
+        code->OnItemClick(event);
+        EXPECT_TRUE(event.m_handled);
+    }
+
+    CGuiLoopScope gui;
+    PlainWnd parent;
+    CStubSchematicView view;
+    CInstStreamCode* code = nullptr;
+};
+
+TEST_F(InstStreamCodeEditingTest, APressOpensTheEditorOverTheTextAndTypedCodeRunsWhenTheEditEnds)
+{
+    ExpectRendered([](float x) { return x * 0.5f; });
+    // The text area starts one unit right of the component.
+    EXPECT_EQ(code->HitTestItem(PointF(0.5f, 1.0f)), nullptr);
+    PressAt(51.5f, 10.5f);
+    IStreamCodeEditors* editors = code->GetEditors();
+    ASSERT_NE(editors, nullptr);
+    ASSERT_TRUE(editors->IsInPlaceOpen());
+    const HWND editor = ::GetFocus();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, parent.m_hWnd);
+    // Over the text area: (50 + 1) * 8 = 408, 10 * 8 = 80, 20 by 18 units.
+    RECT placed{};
+    ::GetWindowRect(editor, &placed);
+    EXPECT_EQ(placed.right - placed.left, 160);
+    EXPECT_EQ(placed.bottom - placed.top, 144);
+
+    PressControlKey('A');
+    TypeText("streamin in; streamout out; out = in * 0.25;");
+    EXPECT_EQ(std::string(code->GetState().text.GetString()), "streamin in; streamout out; out = in * 0.25;");
+    // "Compile as you type" is off: the edit's end compiles it.
+    parent.SetFocus();
+    EXPECT_FALSE(editors->IsInPlaceOpen());
+    ExpectRendered([](float x) { return x * 0.25f; });
+
+    // A second press opens it again with the caret at the press: three
+    // cells after the text's start (the area is too narrow for numbers,
+    // so the margin is half a cell).
+    auto* both = dynamic_cast<CCodeComponentEditors*>(editors);
+    ASSERT_NE(both, nullptr);
+    const int w = both->GetInPlaceEditor().GetCharWidth();
+    PressAt(51.0f + (static_cast<float>(w / 2 + 3 * w) + 1.0f) / 8.0f, 10.5f);
+    EXPECT_TRUE(editors->IsInPlaceOpen());
+    EXPECT_EQ(both->GetInPlaceEditor().GetCursorPos(), (TextPos{0, 3}));
+    // The editor shows the state the component holds.
+    CString shown;
+    both->GetInPlaceEditor().GetText(shown);
+    EXPECT_EQ(shown, code->GetState().text);
+    parent.SetFocus();
+}
+
+TEST_F(InstStreamCodeEditingTest, TheBodyShowsTheCodeInTheTextArea)
+{
+    Gdiplus::Bitmap surface(400, 300, Gdiplus::PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics g(&surface);
+        g.Clear(Gdiplus::Color(255, 128, 128, 128));
+        code->DrawAt(g, PointF(10.0f, 10.0f), 8.0f, 0);
+    }
+    // The body: dark blue (DSP code) left of the text area, the text area
+    // white from x 88 to 248 and y 80 to 224; the first line (16 pixels)
+    // holds the code's glyphs, the lines below it are blank.
+    EXPECT_EQ(PixelAt(surface, 84, 150), 0x000060u);
+    int inked = 0;
+    for (int y = 80; y < 96; ++y)
+        for (int x = 88; x < 248; ++x)
+            inked += PixelAt(surface, x, y) != 0xFFFFFFu;
+    EXPECT_GT(inked, 50);
+    for (int y = 100; y < 224; y += 3)
+        for (int x = 88; x < 248; x += 3)
+            ASSERT_EQ(PixelAt(surface, x, y), 0xFFFFFFu) << x << "," << y;
 }
 
 } // namespace

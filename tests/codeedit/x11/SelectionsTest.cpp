@@ -1,0 +1,161 @@
+// The code editor and the display's selections, on an Xvfb of the test's
+// own, with xclip as the other client: a copy in the editor is what
+// `xclip -o` prints from CLIPBOARD, a text xclip owns is what paste
+// inserts, a finished selection is PRIMARY and a middle click pastes
+// PRIMARY. CP1252 text crosses as UTF-8.
+//
+// The window layer keeps its display connection for the process, so this
+// program holds only tests that want the display.
+
+#include "codeedit/CodeEditorWnd.h"
+#include "codeedit/MultiLineEditor.h"
+#include "platform/Clipboard.h"
+#include "platform/MessageLoop.h"
+#include "platform/Window.h"
+#include "platform/WindowInput.h"
+#include "tests/support/PeerProcess.h"
+#include "tests/support/TestXServer.h"
+
+// gtest first: Xlib defines None.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace qmtest;
+
+const TestXServer& Server()
+{
+    static const TestXServer server;
+    return server;
+}
+
+class Owner : public IEmbeddedEditor {
+public:
+    CMultiLineEditorParser* GetParser() override { return nullptr; }
+    float GetZoom() override { return 16.0f; }
+    void OnEditorChange() override {}
+    void OnEditorStateChange(const CMultiLineStateData&, const CMultiLineStateData&) override {}
+};
+
+class SelectionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Server().Display().empty())
+            GTEST_SKIP() << "Xvfb did not start";
+        setenv("DISPLAY", Server().Display().c_str(), 1);
+        m_display = XOpenDisplay(Server().Display().c_str());
+        ASSERT_NE(m_display, nullptr);
+        m_top = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 400, 200, 0, 0, 0);
+        XMapWindow(m_display, m_top);
+        XSync(m_display, False);
+        ASSERT_TRUE(window.Create(qm::WrapNativeWindow(m_top), RECT{0, 0, 400, 200}));
+        ASSERT_NE(window.GetSafeHwnd()->nativeId, 0u) << "the editor has a window on the display";
+        window.SetFocus();
+    }
+    void TearDown() override
+    {
+        if (window.GetSafeHwnd())
+            window.DestroyWindow();
+        if (m_display) {
+            XDestroyWindow(m_display, m_top);
+            XCloseDisplay(m_display);
+        }
+    }
+
+    // Runs the GUI loop until the condition holds; a bound on the wait,
+    // not a measurement.
+    static bool PumpUntil(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            GetGuiLoop().Pump();
+        return done();
+    }
+    // What `xclip -o` prints of a selection, while our loop answers it.
+    std::string XclipOut(const char* selection)
+    {
+        const std::string file = ::testing::TempDir() + "xclip-out.txt";
+        std::remove(file.c_str());
+        Peer xclip("xclip -selection " + std::string(selection) + " -o > " + file);
+        EXPECT_TRUE(PumpUntil([&] { return xclip.HasEnded(); }));
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // xclip owns the selection with text (printf's escapes) and answers
+    // one request; waits until it owns it.
+    std::unique_ptr<Peer> XclipIn(const char* selection, const std::string& printfText)
+    {
+        auto xclip = std::make_unique<Peer>("printf '" + printfText + "' | xclip -selection " + selection
+                                            + " -i -quiet -loops 1");
+        const Atom atom = std::string(selection) == "primary" ? XA_PRIMARY : XInternAtom(m_display, "CLIPBOARD", False);
+        const Window before = XGetSelectionOwner(m_display, atom);
+        EXPECT_TRUE(PumpUntil([&] {
+            const Window now = XGetSelectionOwner(m_display, atom);
+            return now != None && now != before;
+        }));
+        return xclip;
+    }
+    std::string Text() const
+    {
+        CString text;
+        editor.GetText(text);
+        return text.GetString();
+    }
+
+    Owner owner;
+    CMultiLineEditor editor{&owner};
+    CCodeEditorWnd window{editor};
+    Display* m_display = nullptr;
+    Window m_top = 0;
+};
+
+TEST_F(SelectionsTest, ACopyIsTheDisplaysClipboardAndAPasteTakesTheClipboardOfAnotherClient)
+{
+    editor.SetText("float a = 0.5; // caf\xE9");
+    editor.SelectAll();
+    editor.Copy();
+    EXPECT_EQ(XclipOut("clipboard"), "float a = 0.5; // caf\xC3\xA9");
+
+    const auto xclip = XclipIn("clipboard", "out = in * 2; // \\303\\251t\\303\\251");
+    editor.SetCursorPos({0, 0});
+    editor.Paste();
+    EXPECT_EQ(Text(), "out = in * 2; // \xE9t\xE9"
+                      "float a = 0.5; // caf\xE9");
+    EXPECT_TRUE(PumpUntil([&] { return xclip->HasEnded(); }));
+}
+
+TEST_F(SelectionsTest, AFinishedSelectionIsPrimaryAndAMiddleClickPastesPrimary)
+{
+    editor.SetText("streamin in;\r\nstreamout out;");
+    const int w = editor.GetCharWidth();
+    const int h = editor.GetLineHeight();
+    const int margin = editor.GetMarginWidth();
+    // A drag over "streamout" on line 1.
+    qm::DeliverMouseButton(window.GetSafeHwnd(), POINT{margin + 1, h + h / 2}, MouseButton::Left, true);
+    qm::DeliverMouseMove(window.GetSafeHwnd(), POINT{margin + 9 * w + 1, h + h / 2});
+    qm::DeliverMouseButton(window.GetSafeHwnd(), POINT{margin + 9 * w + 1, h + h / 2}, MouseButton::Left, false);
+    ASSERT_EQ(editor.GetSelectedText(), "streamout");
+    EXPECT_EQ(XclipOut("primary"), "streamout");
+
+    const auto xclip = XclipIn("primary", "float f;");
+    // A middle click after "in;" on line 0.
+    qm::DeliverMouseButton(window.GetSafeHwnd(), POINT{margin + 12 * w + 1, h / 2}, MouseButton::Middle, true);
+    qm::DeliverMouseButton(window.GetSafeHwnd(), POINT{margin + 12 * w + 1, h / 2}, MouseButton::Middle, false);
+    EXPECT_EQ(Text(), "streamin in;float f;\r\nstreamout out;");
+    EXPECT_TRUE(PumpUntil([&] { return xclip->HasEnded(); }));
+}
+
+} // namespace

@@ -31,6 +31,9 @@ HOST_PACKAGES=(
   libxbyak-dev
   python3-numpy python3-scipy faust
   fonts-liberation2 librsvg2-bin xvfb xdotool xclip pngcheck libimage-exiftool-perl
+  # Reference images and read-backs of the bitmap tests (called by full path:
+  # a stand-in may shadow convert on the PATH).
+  imagemagick
   socat netcat-openbsd curl openssl
   # The audio file tests make and decode MP3 files with these.
   lame mpg123

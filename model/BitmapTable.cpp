@@ -12,24 +12,6 @@ using namespace Gdiplus;
 
 namespace {
 
-// A slot's image is read in pieces, so a damaged length fails at the end of
-// the data instead of allocating what it claims.
-constexpr UINT kReadPiece = 64 * 1024;
-
-std::vector<BYTE> ReadImage(CArchive& ar, int length)
-{
-    std::vector<BYTE> image;
-    while (length > 0) {
-        const UINT piece = std::min(static_cast<UINT>(length), kReadPiece);
-        const std::size_t at = image.size();
-        image.resize(at + piece);
-        if (ar.Read(image.data() + at, piece) != piece)
-            throw CArchiveException(CArchiveException::endOfFile);
-        length -= static_cast<int>(piece);
-    }
-    return image;
-}
-
 // How a file's orientation property (the first byte of its value) is undone.
 struct OrientationRow {
     BYTE orientation;
@@ -124,6 +106,23 @@ bool PixelsOverWhite(Bitmap& image, std::vector<DWORD>& pixels)
 
 } // namespace
 
+std::vector<BYTE> ReadImageBytes(CArchive& ar, int length)
+{
+    // In pieces, so a damaged length fails at the end of the data instead
+    // of allocating what it claims.
+    constexpr UINT kReadPiece = 64 * 1024;
+    std::vector<BYTE> image;
+    while (length > 0) {
+        const UINT piece = std::min(static_cast<UINT>(length), kReadPiece);
+        const std::size_t at = image.size();
+        image.resize(at + piece);
+        if (ar.Read(image.data() + at, piece) != piece)
+            throw CArchiveException(CArchiveException::endOfFile);
+        length -= static_cast<int>(piece);
+    }
+    return image;
+}
+
 // ---- CBitmapEntry -------------------------------------------------------------------
 
 CBitmapEntry::CBitmapEntry(std::unique_ptr<Bitmap> image) : m_drawing(std::move(image))
@@ -205,7 +204,7 @@ void CBitmapTable::Load(CArchive& ar)
         if (length == 0)
             continue;
         auto entry = std::unique_ptr<CBitmapEntry>(new CBitmapEntry());
-        entry->TakeImageBytes(ReadImage(ar, length));
+        entry->TakeImageBytes(ReadImageBytes(ar, length));
         m_entries.push_back(std::move(entry));
     }
 }

@@ -23,6 +23,10 @@
 // as the PNG it was stored in) and a drawing bitmap, a 32-bit premultiplied
 // copy that components draw and that equality is decided on. Either may be
 // null when decoding failed.
+// length bytes of an image file from the archive; a length beyond the
+// archive's end throws the archive's end-of-file error.
+std::vector<BYTE> ReadImageBytes(CArchive& ar, int length);
+
 class CBitmapEntry {
 public:
     // Takes the image as the drawing bitmap; no source bitmap.

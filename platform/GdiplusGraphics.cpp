@@ -1,5 +1,6 @@
 #include "platform/GdiplusGraphics.h"
 
+#include "platform/CairoRegions.h"
 #include "platform/GdiplusPixels.h"
 #include "platform/GdiplusTextEngine.h"
 #include "platform/Utf16.h"
@@ -43,6 +44,64 @@ GraphicsPath EllipsePath(const RectF& rect)
     path.AddArc(rect, 0, 360);
     path.CloseFigure();
     return path;
+}
+
+void SetCornerColour(cairo_pattern_t* mesh, unsigned corner, const Color& c)
+{
+    cairo_mesh_pattern_set_corner_color_rgba(mesh, corner, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0,
+                                             c.GetA() / 255.0);
+}
+
+// A fan of patches from the centre point to each edge of the outline: the
+// inner part (the outline shrunk by the focus scales about the centre) in
+// the centre colour, and between it and the outline a blend that runs
+// straight along every ray from the centre. Transparent outside.
+cairo_pattern_t* PathGradientPattern(const PathGradientBrush& gradient)
+{
+    cairo_pattern_t* mesh = cairo_pattern_create_mesh();
+    PointF centre;
+    gradient.GetCenterPoint(&centre);
+    Color inner;
+    gradient.GetCenterColor(&inner);
+    const Color outer = gradient.SurroundColor();
+    const PointF focus = gradient.FocusScales();
+    const bool hasInner = focus.X != 0 && focus.Y != 0;
+    const auto shrunk = [&](const PointF& p) {
+        return PointF(centre.X + (p.X - centre.X) * focus.X, centre.Y + (p.Y - centre.Y) * focus.Y);
+    };
+    const std::vector<PointF>& points = gradient.Outline().Points();
+    const std::vector<BYTE>& types = gradient.Outline().Types();
+    for (std::size_t first = 0; first < points.size();) {
+        std::size_t end = first + 1;
+        while (end < points.size() && (types[end] & 0x07) != PathPointTypeStart)
+            ++end;
+        for (std::size_t i = first; i < end && end - first > 1; ++i) {
+            const PointF& a = points[i];
+            const PointF& b = points[i + 1 < end ? i + 1 : first];
+            const PointF fa = shrunk(a), fb = shrunk(b);
+            if (hasInner) {
+                cairo_mesh_pattern_begin_patch(mesh);
+                cairo_mesh_pattern_move_to(mesh, centre.X, centre.Y);
+                cairo_mesh_pattern_line_to(mesh, fa.X, fa.Y);
+                cairo_mesh_pattern_line_to(mesh, fb.X, fb.Y);
+                for (unsigned corner = 0; corner < 4; ++corner)
+                    SetCornerColour(mesh, corner, inner);
+                cairo_mesh_pattern_end_patch(mesh);
+            }
+            cairo_mesh_pattern_begin_patch(mesh);
+            cairo_mesh_pattern_move_to(mesh, fa.X, fa.Y);
+            cairo_mesh_pattern_line_to(mesh, a.X, a.Y);
+            cairo_mesh_pattern_line_to(mesh, b.X, b.Y);
+            cairo_mesh_pattern_line_to(mesh, fb.X, fb.Y);
+            SetCornerColour(mesh, 0, inner);
+            SetCornerColour(mesh, 1, outer);
+            SetCornerColour(mesh, 2, outer);
+            SetCornerColour(mesh, 3, inner);
+            cairo_mesh_pattern_end_patch(mesh);
+        }
+        first = end;
+    }
+    return mesh;
 }
 
 } // namespace
@@ -210,11 +269,16 @@ Status Graphics::SetClip(const Region* region, CombineMode mode)
         m_clip = placed;
     else if (mode == CombineModeIntersect)
         m_clip.Intersect(&placed);
-    else if (mode == CombineModeExclude) {
-        if (m_clip.Exclude(&placed) != Ok)
-            return Record(NotImplemented);
-    } else
-        return Record(NotImplemented);
+    else if (mode == CombineModeExclude)
+        m_clip.Exclude(&placed);
+    else if (mode == CombineModeUnion)
+        m_clip.Union(&placed);
+    else if (mode == CombineModeXor)
+        m_clip.Xor(&placed);
+    else if (mode == CombineModeComplement)
+        m_clip.Complement(&placed);
+    else
+        return Record(InvalidParameter);
     m_clipDirty = true;
     return Ok;
 }
@@ -251,6 +315,11 @@ void Graphics::ApplyClip()
     cairo_new_path(m_cr);
     if (m_clip.IsInfinite(this))
         return;
+    if (!m_clip.Steps().empty()) {
+        ClipToRegionMask(m_cr, m_clip, m_base);
+        ApplyTransform();
+        return;
+    }
     // The clip is kept in page coordinates: only the base offset applies.
     cairo_matrix_t base;
     cairo_matrix_init(&base, m_base[0], m_base[1], m_base[2], m_base[3], m_base[4], m_base[5]);
@@ -290,25 +359,7 @@ bool Graphics::Begin()
 
 void Graphics::AddPath(const GraphicsPath& path)
 {
-    cairo_new_path(m_cr);
-    const std::vector<PointF>& points = path.Points();
-    const std::vector<BYTE>& types = path.Types();
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const BYTE kind = types[i] & 0x07;
-        std::size_t last = i;
-        if (kind == PathPointTypeStart) {
-            cairo_move_to(m_cr, points[i].X, points[i].Y);
-        } else if (kind == PathPointTypeBezier && i + 2 < points.size()) {
-            cairo_curve_to(m_cr, points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y, points[i + 2].X,
-                           points[i + 2].Y);
-            last = i + 2;
-        } else {
-            cairo_line_to(m_cr, points[i].X, points[i].Y);
-        }
-        if (types[last] & PathPointTypeCloseSubpath)
-            cairo_close_path(m_cr);
-        i = last;
-    }
+    AddCairoPath(m_cr, path);
 }
 
 void Graphics::SetSource(const Brush& brush)
@@ -347,27 +398,7 @@ void Graphics::SetSource(const Brush& brush)
         return;
     }
     if (brush.GetType() == BrushTypePathGradient) {
-        const auto& gradient = static_cast<const PathGradientBrush&>(brush);
-        const RectF& b = gradient.Bounds();
-        if (!(b.Width > 0 && b.Height > 0)) {
-            cairo_set_source_rgba(m_cr, 0, 0, 0, 0);
-            return;
-        }
-        // In the frame where the bounds' ellipse is the unit circle.
-        const double sx = b.Width / 2, sy = b.Height / 2, cx = b.X + sx, cy = b.Y + sy;
-        PointF centre;
-        gradient.GetCenterPoint(&centre);
-        cairo_pattern_t* pattern = cairo_pattern_create_radial((centre.X - cx) / sx, (centre.Y - cy) / sy, 0, 0, 0, 1);
-        Color colours[2];
-        gradient.GetCenterColor(&colours[0]);
-        colours[1] = gradient.SurroundColor();
-        for (int i = 0; i < 2; ++i)
-            cairo_pattern_add_color_stop_rgba(pattern, i, colours[i].GetR() / 255.0, colours[i].GetG() / 255.0,
-                                              colours[i].GetB() / 255.0, colours[i].GetA() / 255.0);
-        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-        cairo_matrix_t toUnit;
-        cairo_matrix_init(&toUnit, 1 / sx, 0, 0, 1 / sy, -cx / sx, -cy / sy);
-        cairo_pattern_set_matrix(pattern, &toUnit);
+        cairo_pattern_t* pattern = PathGradientPattern(static_cast<const PathGradientBrush&>(brush));
         cairo_set_source(m_cr, pattern);
         cairo_pattern_destroy(pattern);
         return;

@@ -141,6 +141,25 @@ EncodedPixels PixelsForEncoder(cairo_surface_t* surface, const void* destination
     return result;
 }
 
+// A file's header may claim any size: larger images are refused before
+// their pixels are allocated. The drawing library's surfaces end at 32767
+// pixels a side; 64 Mi pixels are 256 MiB.
+constexpr int kMaxSide = 32767;
+constexpr long long kMaxPixels = 64LL * 1024 * 1024;
+
+struct SizeCheck {
+    bool tooLarge = false;
+};
+
+void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data)
+{
+    if (width > kMaxSide || height > kMaxSide || static_cast<long long>(width) * height > kMaxPixels) {
+        static_cast<SizeCheck*>(data)->tooLarge = true;
+        // A size of 0 tells the image library's readers to stop.
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
+    }
+}
+
 } // namespace
 
 Status GetImageEncodersSize(UINT* numEncoders, UINT* size)
@@ -307,20 +326,22 @@ void Image::Decode(const BYTE* bytes, std::size_t size, Status readError)
         return;
     }
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    SizeCheck check;
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &check);
     GError* error = nullptr;
-    bool decoded = size > 0 && gdk_pixbuf_loader_write(loader, bytes, size, &error);
+    bool decoded = size > 0 && gdk_pixbuf_loader_write(loader, bytes, size, &error) && !check.tooLarge;
     if (error) {
         g_error_free(error);
         error = nullptr;
     }
     // Closed in every case, which also reports a file that ended early.
-    decoded = gdk_pixbuf_loader_close(loader, decoded ? &error : nullptr) && decoded;
+    decoded = gdk_pixbuf_loader_close(loader, decoded ? &error : nullptr) && decoded && !check.tooLarge;
     if (error)
         g_error_free(error);
     GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     if (!pixbuf) {
         g_object_unref(loader);
-        Record(UnknownImageFormat);
+        Record(check.tooLarge ? OutOfMemory : UnknownImageFormat);
         return;
     }
     bool alpha = false;

@@ -66,6 +66,8 @@ PathGradientBrush::PathGradientBrush(const GraphicsPath* path) : Brush(BrushType
         Record(InvalidParameter);
         return;
     }
+    m_outline = *path;
+    m_outline.Flatten();
     m_centre = PointF(m_bounds.X + m_bounds.Width / 2, m_bounds.Y + m_bounds.Height / 2);
 }
 

@@ -3,6 +3,7 @@
 // Brushes fill, pens outline. Both are plain descriptions; the graphics
 // turns them into the drawing library's sources when it draws.
 
+#include "platform/GdiplusPath.h"
 #include "platform/GdiplusTypes.h"
 
 #include <vector>
@@ -82,13 +83,19 @@ public:
     Status SetSurroundColors(const Color* colors, INT* count);
     Status SetCenterPoint(const PointF& point);
     Status GetCenterPoint(PointF* point) const;
+    // The centre colour fills the outline shrunk by these factors about the
+    // centre point; the blend runs from there out to the outline.
     Status SetFocusScales(REAL xScale, REAL yScale);
 
     // Drawing layer only.
     const RectF& Bounds() const { return m_bounds; }
     Color SurroundColor() const { return m_surround; }
+    // The outline in straight lines.
+    const GraphicsPath& Outline() const { return m_outline; }
+    PointF FocusScales() const { return PointF(m_focus[0], m_focus[1]); }
 
 private:
+    GraphicsPath m_outline;
     RectF m_bounds;
     PointF m_centre;
     Color m_centreColour{0xFFFFFFFF};

@@ -33,6 +33,7 @@ Region::Region(const GraphicsPath* path)
 Status Region::MakeInfinite()
 {
     m_areas.clear();
+    m_steps.clear();
     m_empty = false;
     return Ok;
 }
@@ -40,12 +41,21 @@ Status Region::MakeInfinite()
 Status Region::MakeEmpty()
 {
     m_areas.clear();
+    m_steps.clear();
     m_empty = true;
+    return Ok;
+}
+
+Status Region::AddStep(CombineMode mode, const Region& operand)
+{
+    m_steps.push_back({mode, std::make_shared<const Region>(operand)});
     return Ok;
 }
 
 Status Region::Intersect(const RectF& rect)
 {
+    if (!m_steps.empty())
+        return AddStep(CombineModeIntersect, Region(rect));
     if (m_empty)
         return Ok;
     if (rect.Width <= 0 || rect.Height <= 0)
@@ -58,15 +68,15 @@ Status Region::Translate(REAL dx, REAL dy)
 {
     Matrix shift;
     shift.Translate(dx, dy);
-    for (GraphicsPath& area : m_areas)
-        area.Transform(&shift);
-    return Ok;
+    return Transform(&shift);
 }
 
 Status Region::Intersect(const GraphicsPath* path)
 {
     if (!path)
         return Record(InvalidParameter);
+    if (!m_steps.empty())
+        return AddStep(CombineModeIntersect, Region(path));
     if (!m_empty)
         m_areas.push_back(*path);
     return Ok;
@@ -76,6 +86,13 @@ Status Region::Intersect(const Region* region)
 {
     if (!region)
         return Record(InvalidParameter);
+    if (!m_steps.empty() || !region->m_steps.empty()) {
+        if (IsInfinite(nullptr)) {
+            *this = *region;
+            return Ok;
+        }
+        return AddStep(CombineModeIntersect, *region);
+    }
     if (region->m_empty)
         return MakeEmpty();
     if (!m_empty)
@@ -95,6 +112,8 @@ Status Region::Exclude(const GraphicsPath* path)
 {
     if (!path)
         return Record(InvalidParameter);
+    if (!m_steps.empty())
+        return AddStep(CombineModeExclude, Region(path));
     if (m_empty)
         return Ok;
     // The outside of the figure: a frame far beyond every surface with the
@@ -124,25 +143,69 @@ Status Region::Exclude(const Region* region)
 {
     if (!region)
         return Record(InvalidParameter);
-    if (region->m_empty)
+    if (region->m_steps.empty()) {
+        if (region->m_empty)
+            return Ok;
+        if (region->m_areas.empty())
+            return MakeEmpty();
+        if (region->m_areas.size() == 1)
+            return Exclude(&region->m_areas[0]);
+    }
+    return AddStep(CombineModeExclude, *region);
+}
+
+Status Region::Union(const Region* region)
+{
+    if (!region)
+        return Record(InvalidParameter);
+    if (IsInfinite(nullptr) || region->IsInfinite(nullptr))
+        return MakeInfinite();
+    if (m_empty && m_steps.empty()) {
+        *this = *region;
         return Ok;
-    if (region->m_areas.empty())
+    }
+    return AddStep(CombineModeUnion, *region);
+}
+
+Status Region::Xor(const Region* region)
+{
+    if (!region)
+        return Record(InvalidParameter);
+    if (m_empty && m_steps.empty()) {
+        *this = *region;
+        return Ok;
+    }
+    return AddStep(CombineModeXor, *region);
+}
+
+Status Region::Complement(const Region* region)
+{
+    if (!region)
+        return Record(InvalidParameter);
+    if (IsInfinite(nullptr))
         return MakeEmpty();
-    if (region->m_areas.size() != 1)
-        return Record(NotImplemented);
-    return Exclude(&region->m_areas[0]);
+    if (m_empty && m_steps.empty()) {
+        *this = *region;
+        return Ok;
+    }
+    return AddStep(CombineModeComplement, *region);
 }
 
 Status Region::Transform(const Matrix* matrix)
 {
     for (GraphicsPath& area : m_areas)
         area.Transform(matrix);
+    for (Step& step : m_steps) {
+        auto moved = std::make_shared<Region>(*step.operand);
+        moved->Transform(matrix);
+        step.operand = std::move(moved);
+    }
     return Ok;
 }
 
 BOOL Region::IsInfinite(const Graphics* /*g*/) const
 {
-    return !m_empty && m_areas.empty();
+    return !m_empty && m_areas.empty() && m_steps.empty();
 }
 
 BOOL Region::IsEmpty(const Graphics* g) const
@@ -152,28 +215,49 @@ BOOL Region::IsEmpty(const Graphics* g) const
     return m_empty || bounds.Width <= 0 || bounds.Height <= 0;
 }
 
-Status Region::GetBounds(RectF* rect, const Graphics* /*g*/) const
+Status Region::GetBounds(RectF* rect, const Graphics* g) const
 {
     if (!rect)
         return InvalidParameter;
+    RectF bounds;
     if (m_empty) {
-        *rect = RectF();
-        return Ok;
-    }
-    if (m_areas.empty()) {
+        bounds = RectF();
+    } else if (m_areas.empty()) {
         // As large as single-precision coordinates reach with room to spare.
         constexpr REAL kFar = 4194304.0f;
-        *rect = RectF(-kFar, -kFar, 2 * kFar, 2 * kFar);
-        return Ok;
+        bounds = RectF(-kFar, -kFar, 2 * kFar, 2 * kFar);
+    } else {
+        m_areas[0].GetBounds(&bounds);
+        for (std::size_t i = 1; i < m_areas.size(); ++i) {
+            RectF next;
+            m_areas[i].GetBounds(&next);
+            if (!RectF::Intersect(bounds, bounds, next)) {
+                bounds = RectF();
+                break;
+            }
+        }
     }
-    RectF bounds;
-    m_areas[0].GetBounds(&bounds);
-    for (std::size_t i = 1; i < m_areas.size(); ++i) {
-        RectF next;
-        m_areas[i].GetBounds(&next);
-        if (!RectF::Intersect(bounds, bounds, next)) {
-            *rect = RectF();
-            return Ok;
+    // The steps' bounds hold the combined region, not always tightly: an
+    // exclusion keeps the bounds it takes from.
+    for (const Step& step : m_steps) {
+        RectF other;
+        step.operand->GetBounds(&other, g);
+        const bool none = bounds.Width <= 0 || bounds.Height <= 0;
+        const bool otherNone = other.Width <= 0 || other.Height <= 0;
+        switch (step.mode) {
+        case CombineModeUnion:
+        case CombineModeXor:
+            if (none)
+                bounds = other;
+            else if (!otherNone)
+                RectF::Union(bounds, bounds, other);
+            break;
+        case CombineModeIntersect:
+            if (none || otherNone || !RectF::Intersect(bounds, bounds, other))
+                bounds = RectF();
+            break;
+        case CombineModeComplement: bounds = other; break;
+        default: break;
         }
     }
     *rect = bounds;

@@ -2,10 +2,14 @@
 
 // An area of the plane: infinite, empty, or the common part of filled
 // figures (rectangles and paths), which is what clipping to a rectangle and
-// saving and restoring a clip make.
+// saving and restoring a clip make. Union, exclusive or and complement (and
+// whatever follows them) are kept as steps applied in order to that common
+// part; a region with steps is drawn through a pixel mask, which costs more
+// than the common part alone.
 
 #include "platform/GdiplusPath.h"
 
+#include <memory>
 #include <vector>
 
 namespace Gdiplus {
@@ -30,6 +34,12 @@ public:
     Status Exclude(const RectF& rect);
     Status Exclude(const GraphicsPath* path);
     Status Exclude(const Region* region);
+    // This region or the other.
+    Status Union(const Region* region);
+    // Either region but not both.
+    Status Xor(const Region* region);
+    // The other region without this one.
+    Status Complement(const Region* region);
     Status Transform(const Matrix* matrix);
     // Moves every figure by (dx, dy).
     Status Translate(REAL dx, REAL dy);
@@ -40,10 +50,23 @@ public:
     // The figures whose common part the region is; none for an infinite or
     // empty region.
     const std::vector<GraphicsPath>& Areas() const { return m_areas; }
+    // Whether that common part is empty.
+    bool AreasEmpty() const { return m_empty; }
+
+    // A combination of the region so far with another region; operands are
+    // never changed once combined, so copies of a region share them.
+    struct Step {
+        CombineMode mode;
+        std::shared_ptr<const Region> operand;
+    };
+    const std::vector<Step>& Steps() const { return m_steps; }
 
 private:
+    Status AddStep(CombineMode mode, const Region& operand);
+
     std::vector<GraphicsPath> m_areas;
     bool m_empty = false;
+    std::vector<Step> m_steps; // applied after the common part of m_areas
 };
 
 } // namespace Gdiplus

@@ -255,6 +255,7 @@ void BuildPrimitiveSymbolTable(PrimitiveSymbolTable& table)
     BuildPrimitiveSymbols2(table, context.get());
     BuildPrimitiveSymbols3(table, context.get());
     BuildViewSymbols(table, context.get());
+    BuildDrawingValueSymbols(table, context.get());
 }
 
 CPrimitiveSymbol& CreatePrimitiveSymbol(PrimitiveSymbolTable& table, int typeId)

@@ -163,3 +163,4 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
 void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);
 // The view, drawing and mouse components (PrimitiveSymbolsViews.cpp).
 void BuildViewSymbols(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);
+void BuildDrawingValueSymbols(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);

@@ -115,8 +115,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     Converter(t, 42, ctStream, ctStream, "Sin1", kToolbox);
     Converter(t, 43, ctStream, ctStream, "Cos1", kToolbox);
     Converter(t, 44, ctStream, ctStream, "Tan1", kToolbox);
-    TitledBox(t, g, 54, "Float To Area", kToolbox);
-    TitledBox(t, g, 64, "Int To Color", kToolbox);
     PinBox(t, g, 77, "Delay", {{ctStream, "In"}, {ctInt, "Len", "Delay in samples"}}, {{ctStream, "Out"}}, kToolbox);
     StreamGlyph(t, 85, ctStream, ctStream, ctStream, "M", kToolbox);
     StreamGlyph(t, 86, ctStream, ctStream, ctStream, "m", kToolbox);
@@ -311,11 +309,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     PinBox(t, g, 210, "Key Down", {{ctBoolean, "On", "Report keys while true"}}, kKeyOutputs, kToolbox);
     PinBox(t, g, 211, "Key Up", {{ctBoolean, "On", "Report keys while true"}}, kKeyOutputs, kToolbox);
     PinBox(t, g, 212, "MIDI Note Equal", {{ctMidi, "Midi"}, {ctInt, "Note"}}, {{ctMidi, "Midi"}}, kToolbox);
-    TitledBox(t, g, 214, "Pen", kToolbox);
-    TitledBox(t, g, 215, "Font", kToolbox);
-    TitledBox(t, g, 216, "String Format", kToolbox);
-    TitledBox(t, g, 223, "Color To Int", kToolbox);
-    TitledBox(t, g, 226, "Bitmap Size", kToolbox);
 
     {
         CPrimitiveSymbol& s = Box(t, 227, "Sample");
@@ -370,7 +363,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctFloat, "Freq", "Frequency / (sample rate / 2)"}},
            kToolbox);
     Converter(t, 240, ctFloat, ctFloat, "Log10", kToolbox, 8.0f);
-    TitledBox(t, g, 242, "Graph To Points", kToolbox);
     PinBox(t, g, 243, "Custom Parser", {{ctString, "Text", "The text to parse"}},
            {{ctRule, "Rule", "Link to the first rule"},
             {ctBoolean, "Match", "The whole text matched"},
@@ -508,8 +500,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctTrigger, "Reset", "Back to the first state"}},
            {{ctInt, "State", "The current state's number"}, {ctBoolean, "Valid", "The definition was read to its end"}},
            kToolbox);
-    TitledBox(t, g, 269, "Bitmap Array", kToolbox);
-    TitledBox(t, g, 270, "Bitmap Get At", kToolbox);
     PinBox(
         t, g, 271, "Find Files", {{ctString, "Pattern", "Folder and file name with * and ?"}, {ctTrigger, "Search"}},
         {{ctStringArray, "Names", "File and folder names, without the folder"}, {ctInt, "Count"}, {ctTrigger, "Done"}},
@@ -524,12 +514,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
            {{ctStringArray, "Array"}, {ctInt, "Index"}, {ctTrigger, "Get", "Read the element"}},
            {{ctString, "Element", "Outside the array: zero or empty"}, {ctTrigger, "Done", "The element was read"}},
            kToolbox);
-    TitledBox(t, g, 274, "Bitmap Save", kToolbox);
-    TitledBox(t, g, 275, "Bitmap Resize", kToolbox);
-    TitledBox(t, g, 278, "Bitmap Draw To Bitmap", kToolbox);
-    TitledBox(t, g, 280, "Bitmap Array 2", kToolbox);
-    TitledBox(t, g, 281, "Bitmap SH", kToolbox);
-    TitledBox(t, g, 282, "Bitmap Create", kToolbox);
     Converter(t, 283, ctFloat, ctFloat, "P-F", kToolbox);
     TitledBox(t, g, 286, "Shell Execute", kToolbox);
     TitledBox(t, g, 287, "Text Save", kToolbox);

@@ -183,19 +183,12 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctBoolean, "Sustain Cut", "A repeated note cuts its voices while sustained"}},
            {{ctVoices, "Voices"}}, kToolbox);
     PinBox(t, g, 367, "MIDI Channel Filter", {{ctMidi, "Midi"}, {ctInt, "Chan"}}, {{ctMidi, "Midi"}}, kExperimental);
-    TitledBox(t, g, 373, "Color Matrix", kToolbox);
-    TitledBox(t, g, 374, "Color Matrix Set", kToolbox);
-    TitledBox(t, g, 375, "Get Pixel", kToolbox);
-    TitledBox(t, g, 376, "Set Pixel", kToolbox);
     PinBox(t, g, 378, "Mem Read Byte", {{ctMem, "Mem"}, {ctInt, "Pos", "Byte position"}, {ctTrigger, "Read"}},
            {{ctInt, "Byte", "9999 outside the block, -9999 without one"}}, kExperimental);
     PinBox(
         t, g, 380, "Mem Write Byte",
         {{ctMem, "Mem"}, {ctInt, "Pos", "Byte position"}, {ctInt, "Value", "Low 8 bits written"}, {ctTrigger, "Write"}},
         {}, kExperimental);
-    TitledBox(t, g, 381, "Font Attributes", kToolbox);
-    TitledBox(t, g, 382, "Pen Attributes", kToolbox);
-    TitledBox(t, g, 383, "String Format Attributes", kToolbox);
 
     {
         CPrimitiveSymbol& s = Box(t, 400, "Properties Panel");
@@ -261,10 +254,10 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     Converter(t, 417, ctFloat, ctFloat, "Cosh", kToolbox);
     Converter(t, 418, ctFloat, ctFloat, "Tanh", kToolbox);
     InputTag(t, 419, ctTemplate, "Out", kToolbox);
-    Converter(t, 422, ctFloat, ctFloat, "G2P", kToolbox);
-    Converter(t, 423, ctArea, ctArea, "G2P", kToolbox);
-    Converter(t, 424, ctFloat, ctFloat, "P2G", kToolbox);
-    Converter(t, 425, ctArea, ctArea, "P2G", kToolbox);
+    Converter(t, 422, ctFloat, ctFloat, "Pixel", kToolbox);
+    Converter(t, 423, ctArea, ctArea, "Pixel", kToolbox);
+    Converter(t, 424, ctFloat, ctFloat, "Grid", kToolbox);
+    Converter(t, 425, ctArea, ctArea, "Grid", kToolbox);
 
     {
         CPrimitiveSymbol& s = Box(t, 429, "");

@@ -43,8 +43,6 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 
     Converter(t, 1000, ctString, ctString, "B2Hex", kToolbox, 8.0f);
     Converter(t, 1001, ctString, ctString, "Hex2B", kToolbox, 8.0f);
-    TitledBox(t, g, 1002, "Color To HSV", kToolbox);
-    TitledBox(t, g, 1003, "HSV To Color", kToolbox);
     PinBox(t, g, 1004, "ASIO Panel", {{ctTrigger, "Open", "Open the driver's control panel"}},
            {{ctBoolean, "Chosen", "A driver is chosen"}}, kToolbox);
     PinBox(t, g, 1005, "Emacsys GSM",
@@ -113,7 +111,6 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    TitledBox(t, g, 1015, "Measure Text", kToolbox);
     TitledBox(t, g, 1018, "", kToolbox);
     DataGlyph(t, 1020, ctBoolean, ctBoolean, ctBoolean, "Xor", kToolbox);
     DataGlyph(t, 1021, ctInt, ctInt, ctInt, "Xor", kToolbox);

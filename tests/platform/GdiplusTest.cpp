@@ -273,7 +273,10 @@ TEST(GdiplusClip, ClipsReplaceIntersectAndRestore)
     canvas.graphics.SetClip(&unclipped);
     canvas.graphics.FillRectangle(&black, RectF(0, 0, 1, 1));
     EXPECT_EQ(canvas.At(0, 0), 0xFF000000u);
-    EXPECT_EQ(canvas.graphics.SetClip(&unclipped, CombineModeXor), NotImplemented);
+    // Either the whole plane or the whole plane, but not both: nothing.
+    EXPECT_EQ(canvas.graphics.SetClip(&unclipped, CombineModeXor), Ok);
+    canvas.graphics.FillRectangle(&black, RectF(0, 0, 10, 10));
+    EXPECT_EQ(canvas.At(9, 9), 0xFFFFFFFFu);
 }
 
 // What drawing can reach: the surface, within the clip, in the world
@@ -466,10 +469,17 @@ TEST(GdiplusClip, ExcludingAFigureLeavesItsInsideUntouched)
     EXPECT_EQ(wire.At(304, 216), 0xFF0000FFu);
     EXPECT_EQ(wire.At(256, 368), 0xFFFFFFFFu); // at the start, inside the first figure
 
-    // A region of two figures cannot be taken away.
+    // A region of two figures, their common part (1, 1, 4, 4), taken away.
+    Canvas square(8, 8);
     Region two(RectF(0, 0, 5, 5));
     two.Intersect(RectF(1, 1, 5, 5));
-    EXPECT_EQ(canvas.graphics.SetClip(&two, CombineModeExclude), NotImplemented);
+    EXPECT_EQ(square.graphics.SetClip(&two, CombineModeExclude), Ok);
+    square.graphics.FillRectangle(&black, RectF(0, 0, 8, 8));
+    EXPECT_EQ(square.At(0, 0), 0xFF000000u);
+    EXPECT_EQ(square.At(1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(square.At(4, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(square.At(5, 4), 0xFF000000u);
+    EXPECT_EQ(square.At(4, 0), 0xFF000000u);
 }
 
 TEST(GdiplusPath, CardinalSplinesAndFlattening)

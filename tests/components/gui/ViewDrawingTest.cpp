@@ -275,6 +275,39 @@ TEST_P(ViewDrawingTest, GradientsRunFromTheirFirstToTheirSecondColour)
     KeepOnFailure(*picture, "gradients-" + std::to_string(static_cast<int>(z)));
 }
 
+// A round radial gradient over (2, 2, 20, 20), red in the centre and blue
+// around, focus scales 0.5 across and 0.2 down. The path is the circle on
+// the area enlarged by one pixel: radius R = 10 zoom + 1 about C = 12 zoom.
+// Along the axes the centre colour reaches f R; from there to R the colour
+// runs linearly, t = (d / R - f) / (1 - f) of the way to blue.
+TEST_P(ViewDrawingTest, RadialFocusScalesWidenTheCentreColour)
+{
+    CInst* radial = Primitive(kRadialGradient, RectF(2, 2, 20, 20));
+    Colour(radial, 3, kRed);
+    Colour(radial, 4, kBlue);
+    FeedFloat(radial, 7, 0.5f);
+    FeedFloat(radial, 8, 0.2f);
+    std::unique_ptr<Gdiplus::Bitmap> picture = Render(Zoom());
+    const double z = Zoom(), centre = 12 * z, radius = 10 * z + 1;
+    const struct {
+        bool across;    // along the x axis, else the y axis
+        double reached; // distance from the centre in radii
+        double focus;
+    } probes[] = {{true, 0.3, 0.5},  {true, 0.75, 0.5}, {true, 0.9, 0.5},   {false, 0.1, 0.2},
+                  {false, 0.6, 0.2}, {false, 0.9, 0.2}, {true, -0.75, 0.5}, {false, -0.6, 0.2}};
+    for (const auto& p : probes) {
+        const double d = p.reached * radius;
+        const int px = static_cast<int>(std::floor(centre + (p.across ? d : 0)));
+        const int py = static_cast<int>(std::floor(centre + (p.across ? 0 : d)));
+        const double t = std::clamp((std::abs(p.reached) - p.focus) / (1 - p.focus), 0.0, 1.0);
+        const Gdiplus::Color c(Pixel(*picture, px, py));
+        EXPECT_NEAR(c.GetR(), 255 * (1 - t), 5) << "pixel (" << px << ", " << py << ")";
+        EXPECT_NEAR(c.GetB(), 255 * t, 5) << "pixel (" << px << ", " << py << ")";
+        EXPECT_EQ(c.GetG(), 0);
+    }
+    KeepOnFailure(*picture, "radial-focus-" + std::to_string(static_cast<int>(z)));
+}
+
 // Without a font the text is one grid unit high and centred in its area:
 // the box of its painted pixels lies around the area's centre, within it.
 TEST_P(ViewDrawingTest, TextWithoutFontIsCentredOneUnitHigh)

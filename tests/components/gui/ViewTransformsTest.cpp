@@ -283,6 +283,49 @@ TEST_F(TransformTest, AClipLimitsOnlyTheViewsBelowIt)
     }
 }
 
+// Two clips in a row: the first intersects with A = (0, 0, 6, 6), the
+// second combines B = (4, 4, 6, 6) in its mode; a red square (0, 0, 12, 12)
+// below both shows the combined region.
+TEST_F(TransformTest, ASecondClipCombinesWithTheFirstInItsMode)
+{
+    const PointF onlyA(1, 1), both(5, 5), onlyB(8, 8), neither(8, 1), neitherToo(1, 8);
+    const struct {
+        const char* name;
+        int mode;
+        bool a, ab, b; // red where only A, both, only B lie
+    } cases[] = {
+        {"clip-intersect2", 0, false, true, false}, {"clip-union", 1, true, true, true},
+        {"clip-complement", 2, false, false, true}, {"clip-exclude2", 3, true, false, false},
+        {"clip-xor", 4, true, false, true},         {"clip-xor7", 7, true, false, true},
+    };
+    for (const auto& c : cases) {
+        NewPanel();
+        CInst* first = Add(kDrawClip);
+        Link(port, 0, first, 0);
+        Feed(first, 1, voArea)->area = RectF(0, 0, 6, 6);
+        CInst* second = Add(kDrawClip);
+        Link(first, 0, second, 0);
+        Feed(second, 1, voArea)->area = RectF(4, 4, 6, 6);
+        Feed(second, 2, voInt)->integer = c.mode;
+        RedBelow(second, RectF(0, 0, 12, 12));
+        RedBelow(port, RectF(12, 0, 4, 4)); // beside the clips: drawn whole
+        const auto red = [](bool on) { return on ? kRed : kWhite; };
+        for (float zoom : {8.0f, 16.0f})
+            ExpectPixels(c.name, zoom,
+                         {{onlyA, red(c.a)},
+                          {both, red(c.ab)},
+                          {onlyB, red(c.b)},
+                          {neither, kWhite},
+                          {neitherToo, kWhite},
+                          {{14, 2}, kRed},
+                          // the edges of B, just inside and just outside
+                          {{4.05f, 8}, red(c.b)},
+                          {{3.95f, 8}, kWhite},
+                          {{8, 9.95f}, red(c.b)},
+                          {{8, 10.05f}, kWhite}});
+    }
+}
+
 TEST_F(TransformTest, ALoopDrawsBelowOncePerValue)
 {
     const struct {

@@ -567,7 +567,10 @@ void CInstWirelessIn::R2L_BusCompile(const CString& name, int id, int stage, BYT
     // the zero area.
     CBusState& bus = Bus();
     const auto found = bus.offsets.find(name);
-    if (found == bus.offsets.end())
+    if (found == bus.offsets.end() || stage < 0 || stage > 3)
+        return;
+    auto& compiled = bus.compileIds.try_emplace(name, std::array<int, 4>{-1, -1, -1, -1}).first->second;
+    if (!UpdateIfChanged(id, compiled[static_cast<std::size_t>(stage)]))
         return;
     const int itemOffset = found->second;
     CConnectorOut* output = GetOutput(0);

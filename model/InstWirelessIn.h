@@ -13,6 +13,7 @@
 #include "model/Inst.h"
 #include "model/WirelessRelays.h"
 
+#include <array>
 #include <map>
 #include <memory>
 
@@ -113,6 +114,8 @@ private:
         CString lastInitName;
         int lastInitId = -1;
         int allocationId = -1;
+        // Per item, the wave each stage last mixed it in.
+        std::map<CString, std::array<int, 4>> compileIds;
     };
 
     CConnectorIn* Source(size_t i) const;

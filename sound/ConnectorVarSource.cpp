@@ -1,34 +1,85 @@
 #include "sound/ConnectorVarSource.h"
 
 #include "model/ConnectorIn.h"
+#include "model/ConnectorTypeId.h"
+#include "sound/EngineMutex.h"
+
+CConnectorVarSource::~CConnectorVarSource()
+{
+    CEngineLock lock;
+    KeepBlock(nullptr);
+}
+
+void CConnectorVarSource::Pull(int runtimeId)
+{
+    CEngineLock lock;
+    m_floats.reset();
+    m_ints.reset();
+    switch (m_input->GetType()) {
+    case ctFloatArray:
+        if (const FloatArray* values = m_input->GetFloatArray(runtimeId))
+            m_floats.emplace(values->begin(), values->end());
+        break;
+    case ctIntArray:
+        if (const IntArray* values = m_input->GetIntArray(runtimeId))
+            m_ints.emplace(values->begin(), values->end());
+        break;
+    case ctMem: KeepBlock(m_input->GetMem(runtimeId)); return;
+    default: break;
+    }
+    KeepBlock(nullptr);
+}
+
+void CConnectorVarSource::KeepBlock(CMemBlock* block)
+{
+    if (block == m_block)
+        return;
+    if (m_block)
+        m_block->RemoveReferrer(this);
+    m_block = block;
+    if (m_block)
+        m_block->AddReferrer(this);
+}
 
 int CConnectorVarSource::GetType() const
 {
     return m_input->GetType();
 }
 
-std::optional<std::span<const float>> CConnectorVarSource::GetFloatArray(int runtimeId)
+std::optional<std::span<const float>> CConnectorVarSource::GetFloatArray(int)
 {
-    const FloatArray* values = m_input->GetFloatArray(runtimeId);
-    if (!values)
+    if (!m_floats)
         return std::nullopt;
-    return std::span<const float>(*values);
+    return std::span<const float>(*m_floats);
 }
 
-std::optional<std::span<const int>> CConnectorVarSource::GetIntArray(int runtimeId)
+std::optional<std::span<const int>> CConnectorVarSource::GetIntArray(int)
 {
-    const IntArray* values = m_input->GetIntArray(runtimeId);
-    if (!values)
+    if (!m_ints)
         return std::nullopt;
-    return std::span<const int>(*values);
+    return std::span<const int>(*m_ints);
 }
 
-std::optional<VarMemBlock> CConnectorVarSource::GetMem(int /*runtimeId*/)
+std::optional<VarMemBlock> CConnectorVarSource::GetMem(int)
+{
+    if (!m_block || !m_block->GetData())
+        return std::nullopt;
+    VarMemBlock described;
+    described.data = m_block->GetData();
+    described.byteSize = static_cast<DWORD>(m_block->GetSize());
+    described.channelCount = static_cast<DWORD>(m_block->GetChannels());
+    return described;
+}
+
+std::optional<std::vector<std::optional<VarMemBlock>>> CConnectorVarSource::GetMemArray(int)
 {
     return std::nullopt;
 }
 
-std::optional<std::vector<std::optional<VarMemBlock>>> CConnectorVarSource::GetMemArray(int /*runtimeId*/)
+void CConnectorVarSource::OnMemBlockReleased(CMemBlock* block)
 {
-    return std::nullopt;
+    CEngineLock lock;
+    // The block has already let go of its referrers.
+    if (block == m_block)
+        m_block = nullptr;
 }

@@ -142,6 +142,13 @@ void CInstStreamCode::DetachVariableSources()
     m_variableSources.clear();
 }
 
+void CInstStreamCode::PullVariableSources(int id, const CConnectorIn* input)
+{
+    for (const auto& source : m_variableSources)
+        if (!input || source->GetInput() == input)
+            source->Pull(id);
+}
+
 // ---- Texts and compiling ---------------------------------------------------------------
 
 bool CInstStreamCode::KeepsSources()
@@ -469,6 +476,7 @@ void CInstStreamCode::BindConnectorVariables()
         m_variableSources.push_back(std::make_unique<CConnectorVarSource>(input));
         variable->SetConnector(m_variableSources.back().get());
     }
+    PullVariableSources(NewTriggerId());
 }
 
 void CInstStreamCode::SetStreamTypes(int type, int id)
@@ -633,8 +641,10 @@ void CInstStreamCode::L2R_UpdateStreamType(int id, short index)
             input->SetInOutType(NewTriggerId(), input->GetType());
         return;
     }
-    if (m_code)
+    if (m_code) {
+        PullVariableSources(id, input);
         m_code->InitVariableData(input->GetLabel(), id);
+    }
     CInstStreamBase::L2R_UpdateStreamType(id, index);
 }
 
@@ -644,8 +654,22 @@ void CInstStreamCode::L2R_TriggerId(int id, short index)
     if (!m_code || !input)
         return;
     const int type = input->GetType();
-    if (!IsConnectorTypeOfClass(type, ctcAnyStream) && type != ctTemplate)
+    if (!IsConnectorTypeOfClass(type, ctcAnyStream) && type != ctTemplate) {
+        PullVariableSources(id, input);
         m_code->InitVariableData(input->GetLabel(), id);
+    }
+}
+
+void CInstStreamCode::R2L_InitData(int id, CMonoSoundProcess* process, short index)
+{
+    PullVariableSources(id);
+    CInstStreamBase::R2L_InitData(id, process, index);
+}
+
+void CInstStreamCode::R2L_InitSound(int id, CPolyInitInfo* info, short index)
+{
+    PullVariableSources(id);
+    CInstStreamBase::R2L_InitSound(id, info, index);
 }
 
 // ---- Record --------------------------------------------------------------------------------

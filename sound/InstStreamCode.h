@@ -74,6 +74,10 @@ public:
     void R2L_SetInOutType(int id, int type, short index) override;
     void L2R_UpdateStreamType(int id, short index) override;
     void L2R_TriggerId(int id, short index) override;
+    // The compile takes the arrays and blocks of the inputs that feed
+    // variables, which voices that start later write into their lanes.
+    void R2L_InitData(int id, CMonoSoundProcess* process, short index) override;
+    void R2L_InitSound(int id, CPolyInitInfo* info, short index) override;
 
     // A variable the code declares as a stream input, or as an output.
     bool IsInputVariableName(const CString& name) override;
@@ -129,6 +133,9 @@ private:
     void UpdateCodeError();
     // No variable reads an input any more.
     void DetachVariableSources();
+    // The sources take their inputs' values again: the one of input, or
+    // all of them.
+    void PullVariableSources(int id, const CConnectorIn* input = nullptr);
     void TriggerStringOutput();
     // The sound processes are compiled again with the new code.
     void RebuildSound();

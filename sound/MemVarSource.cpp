@@ -2,6 +2,7 @@
 
 #include "asm/AsmCode.h"
 #include "model/ConnectorIn.h"
+#include "model/ConnectorTypeId.h"
 #include "sound/EngineMutex.h"
 #include "sound/InstStreamBase.h"
 
@@ -26,12 +27,26 @@ void CMemVarSource::Attach(CAsmCode* code)
             variable->SetConnector(this);
 }
 
+void CMemVarSource::Pull(int id)
+{
+    CEngineLock lock;
+    CConnectorIn* input = m_owner.GetInput(0);
+    if (!input) {
+        Track({});
+    } else if (input->GetType() == ctMemArray) {
+        const MemArray* blocks = input->GetMemArray(id);
+        Track(blocks ? *blocks : std::vector<CMemBlock*>{});
+    } else {
+        Track({input->GetMem(id)});
+    }
+}
+
 void CMemVarSource::Refresh(int id)
 {
-    if (!m_code)
-        return;
     CEngineLock lock;
-    m_code->InitVariableData("mem", id);
+    Pull(id);
+    if (m_code)
+        m_code->InitVariableData("mem", id);
 }
 
 int CMemVarSource::GetType() const
@@ -55,23 +70,13 @@ std::optional<VarMemBlock> CMemVarSource::Describe(const CMemBlock* block) const
     return described;
 }
 
-std::optional<VarMemBlock> CMemVarSource::GetMem(int runtimeId)
+std::optional<VarMemBlock> CMemVarSource::GetMem(int)
 {
-    if (!m_replay) {
-        CConnectorIn* input = m_owner.GetInput(0);
-        CMemBlock* block = input ? input->GetMem(runtimeId) : nullptr;
-        Track({block});
-    }
     return Describe(m_blocks.empty() ? nullptr : m_blocks.front());
 }
 
-std::optional<std::vector<std::optional<VarMemBlock>>> CMemVarSource::GetMemArray(int runtimeId)
+std::optional<std::vector<std::optional<VarMemBlock>>> CMemVarSource::GetMemArray(int)
 {
-    if (!m_replay) {
-        CConnectorIn* input = m_owner.GetInput(0);
-        const MemArray* blocks = input ? input->GetMemArray(runtimeId) : nullptr;
-        Track(blocks ? *blocks : std::vector<CMemBlock*>{});
-    }
     if (m_blocks.empty())
         return std::nullopt;
     std::vector<std::optional<VarMemBlock>> described;
@@ -100,7 +105,5 @@ void CMemVarSource::OnMemBlockReleased(CMemBlock* block)
     std::replace(m_blocks.begin(), m_blocks.end(), block, static_cast<CMemBlock*>(nullptr));
     if (!m_code)
         return;
-    m_replay = true;
     m_code->InitVariableData("mem", m_owner.NewTriggerId());
-    m_replay = false;
 }

@@ -9,6 +9,12 @@
 // before the block's bytes are freed), so generated code never reads freed
 // memory, whether or not its producer triggers first.
 //
+// The source asks input 0 for its blocks only in Pull, which runs where the
+// input's value changes: the owner's trigger or stream-type update and its
+// compile. The variable's reads answer the blocks pulled last, so a voice
+// that starts on the audio thread writes "mem" without pulling through the
+// model. The blocks change under EngineMutex, which voice starts hold too.
+//
 // Blocks are described to the code as the code can read them: more than two
 // channels as two, and a block too small for the reader (less than one
 // frame, or less than the owner's minimum) as no block.
@@ -31,8 +37,9 @@ public:
 
     // Makes this the source of the code's variable "mem".
     void Attach(CAsmCode* code);
-    // Writes "mem" again in every process from what input 0 delivers now,
-    // under EngineMutex.
+    // Takes the blocks that input 0 delivers now, under EngineMutex.
+    void Pull(int id);
+    // Pulls, then writes "mem" again in every process, under EngineMutex.
     void Refresh(int id);
     // The blocks handed out last, in order (null: none at that place).
     const std::vector<CMemBlock*>& GetBlocks() const { return m_blocks; }
@@ -54,8 +61,5 @@ private:
     CInstStreamBase& m_owner;
     CAsmCode* m_code = nullptr; // borrowed: the owner's
     int m_minimumBytes;
-    std::vector<CMemBlock*> m_blocks;
-    // Set while "mem" is written again after a release: the blocks handed
-    // out last answer, without asking the input.
-    bool m_replay = false;
+    std::vector<CMemBlock*> m_blocks; // changed under EngineMutex
 };

@@ -105,6 +105,18 @@ void CInstStreamMemReader::L2R_UpdateStreamType(int id, short index)
         CInstStreamBase::L2R_UpdateStreamType(id, index);
 }
 
+void CInstStreamMemReader::R2L_InitData(int id, CMonoSoundProcess* process, short index)
+{
+    m_mem.Pull(id);
+    CInstStreamBase::R2L_InitData(id, process, index);
+}
+
+void CInstStreamMemReader::R2L_InitSound(int id, CPolyInitInfo* info, short index)
+{
+    m_mem.Pull(id);
+    CInstStreamBase::R2L_InitSound(id, info, index);
+}
+
 // ---- Wave readers ------------------------------------------------------------------------------
 
 CString CInstStreamWaveRead::BuildTemplateText(bool hop)

@@ -25,6 +25,10 @@ public:
     ~CInstStreamMemReader() override;
     void L2R_TriggerId(int id, short index) override;
     void L2R_UpdateStreamType(int id, short index) override;
+    // The compile takes the block input 0 delivers, which voices that start
+    // later write into their lanes.
+    void R2L_InitData(int id, CMonoSoundProcess* process, short index) override;
+    void R2L_InitSound(int id, CPolyInitInfo* info, short index) override;
     const CMemVarSource& GetMemSource() const { return m_mem; }
 
 protected:

@@ -13,6 +13,7 @@
 #include "engine/Preferences.h"
 #include "engine/SynthRunState.h"
 #include "model/InstCustom.h"
+#include "model/MemBlock.h"
 #include "model/ViewMouseEvent.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
@@ -150,6 +151,53 @@ TEST_F(InstStreamCodeTest, DspCodeAndAssemblerCodeRenderTheirArithmetic)
     output->GetInput(0)->GetLink(0)->Delete();
     Connect(twice, 1, output, 0);
     ExpectRendered([](float x) { return x + x; });
+}
+
+// A Mem output answering the test's block; it counts the pulls.
+class CMemSource : public CInst {
+public:
+    explicit CMemSource(CInstCustom* parent) : CInst(965, nullptr, parent, 0, 0)
+    {
+        AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0))->SetType(ctMem);
+    }
+    CMemBlock* R2L_GetMem(int, short) override
+    {
+        ++pulls;
+        return block;
+    }
+    CMemBlock* block = nullptr;
+    int pulls = 0;
+};
+
+// A memory input fills its array variable with the block's samples, again
+// when the block's owner announces another one; without a block the array
+// is zeros.
+TEST_F(InstStreamCodeTest, AMemoryInputFillsItsArrayFromTheBlock)
+{
+    CInstStreamCode* code =
+        AddCode(CInstStreamCode::kDspCodeTypeId, "streamin in; memin m[4]; streamout out; out = in * 0 + m[2];");
+    Wire(code);
+    auto* source = Add<CMemSource>();
+    OwnedMemBlock first = OwnedMemBlock::Allocate(16, 1), second = OwnedMemBlock::Allocate(16, 1);
+    for (int k = 0; k < 4; ++k) {
+        first.Get()->GetFloats()[k] = 10.0f + static_cast<float>(k);
+        second.Get()->GetFloats()[k] = -1.0f - static_cast<float>(k);
+    }
+    source->block = first.Get();
+    Connect(source, 0, code, 1);
+    ExpectRendered([](float) { return 12.0f; });
+    source->block = second.Get();
+    source->GetOutput(0)->Trigger(synth.NewRunTimeId());
+    Render(0, 16);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(out[0][static_cast<std::size_t>(k)], -3.0f) << k;
+    // The block goes: its owner announces none before its bytes go.
+    source->block = nullptr;
+    source->GetOutput(0)->Trigger(synth.NewRunTimeId());
+    second = OwnedMemBlock();
+    Render(0, 16);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(out[0][static_cast<std::size_t>(k)], 0.0f) << k;
 }
 
 TEST_F(InstStreamCodeTest, AChangedTextCompilesAtOnce)

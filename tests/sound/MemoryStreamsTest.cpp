@@ -24,11 +24,20 @@ public:
     {
         AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0))->SetType(type);
     }
-    CMemBlock* R2L_GetMem(int, short) override { return block; }
-    MemArray* R2L_GetMemArray(int, short) override { return &blocks; }
+    CMemBlock* R2L_GetMem(int, short) override
+    {
+        ++pulls;
+        return block;
+    }
+    MemArray* R2L_GetMemArray(int, short) override
+    {
+        ++pulls;
+        return &blocks;
+    }
 
     CMemBlock* block = nullptr;
     MemArray blocks;
+    int pulls = 0; // how often a reader asked
 };
 
 class CArrayOutput : public CInst {
@@ -298,32 +307,38 @@ namespace {
 
 class PolyWaveWriterTest : public StatefulStreamTest {
 protected:
+    // Each voice writes its note at the frame of its note.
+    CLaneOutput* WireWriter(CMemOutput* mem)
+    {
+        CInstStreamBase* writer = Make(CInstStreamWaveWriteMono::kTypeId);
+        Connect(mem, 0, writer, 0);
+        Connect(voices, 1, writer, 1);
+        Connect(voices, 1, writer, 2);
+        // The writer's output, with the voices' tag, to a mixer, so the
+        // voice groups run it.
+        CInstStreamBase* tied = Make(15);
+        Connect(writer, 0, tied, 0);
+        Connect(voices, 5, tied, 1);
+        auto* mixer = AddMixer<CInstStreamPolyToMono>(CInstStreamPolyToMono::kTypeId);
+        Connect(tied, 0, mixer, 0);
+        CLaneOutput* output = AddOutput({ctMono});
+        Connect(mixer, 0, output, 0);
+        for (int c = 0; c < root->GetContents().GetComponentCount(); ++c)
+            root->GetContents().GetComponent(c)->Initialise();
+        Compile(voices, output);
+        return output;
+    }
+
     CInstVoicesToPoly* voices = AddVoices();
 };
 
 TEST_F(PolyWaveWriterTest, WritesTheLanesOfSoundingVoicesOnly)
 {
-    // Each voice writes its note at the frame of its note; a frame no voice
-    // writes keeps its 1000 + 100 f.
+    // A frame no voice writes keeps its 1000 + 100 f.
     OwnedMemBlock wave = Wave(128, 1, 1);
     CMemOutput* mem = Add<CMemOutput>(ctMem);
     mem->block = wave.Get();
-    CInstStreamBase* writer = Make(CInstStreamWaveWriteMono::kTypeId);
-    Connect(mem, 0, writer, 0);
-    Connect(voices, 1, writer, 1);
-    Connect(voices, 1, writer, 2);
-    // The writer's output, with the voices' tag, to a mixer, so the voice
-    // groups run it.
-    CInstStreamBase* tied = Make(15);
-    Connect(writer, 0, tied, 0);
-    Connect(voices, 5, tied, 1);
-    auto* mixer = AddMixer<CInstStreamPolyToMono>(CInstStreamPolyToMono::kTypeId);
-    Connect(tied, 0, mixer, 0);
-    CLaneOutput* output = AddOutput({ctMono});
-    Connect(mixer, 0, output, 0);
-    for (int c = 0; c < root->GetContents().GetComponentCount(); ++c)
-        root->GetContents().GetComponent(c)->Initialise();
-    Compile(voices, output);
+    CLaneOutput* output = WireWriter(mem);
     for (int v = 1; v <= 3; ++v)
         NoteOn(voices, v, 59 + v);
     ASSERT_EQ(voices->GetProcessList().GetActiveCount(), 1);
@@ -338,6 +353,26 @@ TEST_F(PolyWaveWriterTest, WritesTheLanesOfSoundingVoicesOnly)
             EXPECT_EQ(frames[f], 1000.0f + 100.0f * f) << f;
         }
     }
+}
+
+// Voices start on the audio thread: they write the block that the compile
+// or the block's announcement took into their lanes, and never ask the
+// model for it (a first voice group and a second one, lane 0 of each).
+TEST_F(PolyWaveWriterTest, StartingVoicesNeverPullTheBlockThroughTheModel)
+{
+    OwnedMemBlock wave = Wave(128, 1, 1);
+    CMemOutput* mem = Add<CMemOutput>(ctMem);
+    mem->block = wave.Get();
+    CLaneOutput* output = WireWriter(mem);
+    mem->pulls = 0;
+    for (int v = 1; v <= 5; ++v)
+        NoteOn(voices, v, 59 + v);
+    ASSERT_EQ(voices->GetProcessList().GetActiveCount(), 2);
+    EXPECT_EQ(mem->pulls, 0);
+    Render(voices, output, 1, 1);
+    const float* frames = wave.Get()->GetFloats();
+    for (int f = 60; f <= 64; ++f)
+        EXPECT_EQ(frames[f], static_cast<float>(f)) << f;
 }
 
 } // namespace

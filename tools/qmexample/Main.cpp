@@ -36,6 +36,9 @@
 //            two output ports (SynthExample.h); export it with --synth
 //   knob     the input times the value of a knob on the front panel
 //            (KnobExample.h), 0.5 until it is turned
+//   sampler  an instrument that plays the regions of the SFZ file given
+//            with --sfz PATH from the input, made a MIDI port
+//            (SamplerExample.h); export it with --synth
 // With --dspcode the input port feeds the first input of a DSP code
 // component with the text of FILE, whose first stream output feeds the
 // output port; a text that does not compile is refused with the line and
@@ -69,6 +72,7 @@
 #include "tools/common/ToolCommandLine.h"
 #include "tools/qmexample/ExampleBuilding.h"
 #include "tools/qmexample/KnobExample.h"
+#include "tools/qmexample/SamplerExample.h"
 #include "tools/qmexample/SynthExample.h"
 
 #include <cstdio>
@@ -105,8 +109,8 @@ constexpr WORD kFileVersion = 160;
 
 const char* const kUsage =
     "usage: qmexample [--kind "
-    "through|half|square|sum|chain|fanout|maths|logic|convert|afterload|wireless|bus|select|matrix|synth|knob "
-    "[--count N] | --dspcode FILE] [--panel W,H] OUT.qms\n";
+    "through|half|square|sum|chain|fanout|maths|logic|convert|afterload|wireless|bus|select|matrix|synth|knob|sampler "
+    "[--count N] [--sfz PATH] | --dspcode FILE] [--panel W,H] OUT.qms\n";
 
 // Grid places for the many components of chain and fanout, 100 to a row,
 // inside the coordinates that a schematic keeps (0 to 1020).
@@ -336,6 +340,7 @@ struct Options {
     int count = 1;
     int panelWidth = 0, panelHeight = 0;
     std::optional<std::string> dspCode; // the text of the --dspcode file
+    std::string sfz;                    // the sampler's instrument
     std::string path;
 };
 
@@ -354,6 +359,8 @@ Options Parse(const std::vector<std::string>& arguments)
             if (std::sscanf(panel->c_str(), "%d,%d%c", &options.panelWidth, &options.panelHeight, &end) != 2
                 || options.panelWidth < 1 || options.panelHeight < 1)
                 throw CUsageError("--panel takes W,H, two numbers from 1, not \"" + *panel + "\"");
+        } else if (const auto sfz = args.Value("--sfz")) {
+            options.sfz = *sfz;
         } else if (const auto file = args.Value("--dspcode")) {
             dspCodeFile = *file;
         } else {
@@ -362,6 +369,8 @@ Options Parse(const std::vector<std::string>& arguments)
     }
     if (options.path.empty())
         throw CUsageError("the module file to write is missing");
+    if (options.kind == "sampler" && options.sfz.empty())
+        throw CUsageError("the sampler plays the SFZ file that --sfz names");
     if (dspCodeFile) {
         options.dspCode = ReadInputFile(*dspCodeFile);
         if (const std::optional<std::string> error = DspCodeError(CString(*options.dspCode)))
@@ -385,6 +394,8 @@ int WriteExample(const std::vector<std::string>& arguments)
     out->SetInputType(0, ctMono);
     if (options.dspCode)
         WireDspCode(*options.dspCode, module, engine, in, out);
+    else if (options.kind == "sampler")
+        WireSamplerExample(module, engine, in, out, options.sfz.c_str());
     else if (!WireKind(options.kind, options.count, module, engine, in, out))
         throw CUsageError("unknown kind \"" + options.kind + "\"");
 

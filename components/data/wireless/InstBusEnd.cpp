@@ -183,7 +183,11 @@ void CInstBusEnd::R2L_Compile(int id, int stage, BYTE* code, int& position, shor
     const CString* name = NameOf(index);
     CConnectorOut* output = GetOutput(index);
     CConnectorIn* bus = Bus();
-    if (!name || !output || !bus || !IsStreamType(output->GetType()))
+    if (!name || !output || !bus || !IsStreamType(output->GetType()) || stage < 0 || stage > 3)
+        return;
+    if (m_compileIds.size() <= static_cast<std::size_t>(index))
+        m_compileIds.resize(static_cast<std::size_t>(index) + 1, {-1, -1, -1, -1});
+    if (!UpdateIfChanged(id, m_compileIds[static_cast<std::size_t>(index)][static_cast<std::size_t>(stage)]))
         return;
     bus->BusCompile(*name, id, stage, code, position);
     // An item the bus does not carry reads the block's zero area: silence.

@@ -11,6 +11,7 @@
 
 #include "components/data/wireless/InstBusBase.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -83,7 +84,10 @@ private:
     // The name of item output index, or null beyond the names.
     const CString* NameOf(short index);
 
-    std::vector<int> m_lastTriggerIds;                     // per name
+    std::vector<int> m_lastTriggerIds; // per name
+    // Per output, the wave each stage last compiled: a second consumer of
+    // the output in the same wave finds its copy already emitted.
+    std::vector<std::array<int, 4>> m_compileIds;
     std::vector<std::unique_ptr<CConnectorOut>> m_reserve; // parked outputs, front first
     int m_baseOffset = 0;
     int m_lastAllocationId = -1;

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -137,6 +139,54 @@ TEST_F(WaveTableTest, WithoutAListTableKHoldsHarmonicsUpToK)
             expected[k] = static_cast<float>(0.25 + (table >= 1 ? std::sin(2 * std::numbers::pi * k / n) : 0.0)
                                              + (table >= 3 ? 0.5 * std::cos(2 * std::numbers::pi * 3 * k / n) : 0.0));
         ExpectTable(block, table, n, expected, 1e-5f);
+    }
+}
+
+// The longest cycle, 16,384 samples: harmonics 1, 3, 700 and the Nyquist
+// bin 8192 (cos(pi k) = (-1)^k). Without a list the 8,192 tables are cut
+// to the 4,096 that fit in 256 MiB; a list may jump up and come down.
+TEST_F(WaveTableTest, TheLongestCycleKeepsTheHarmonicsUpToEachTablesLimit)
+{
+    const int n = 16384;
+    const auto part = [n](int harmonic, int k) {
+        const double x = 2 * std::numbers::pi * k / n;
+        switch (harmonic) {
+        case 1: return std::sin(x);
+        case 3: return 0.5 * std::sin(3 * x);
+        case 700: return 0.25 * std::cos(700 * x);
+        default: return k % 2 == 0 ? 0.125 : -0.125;
+        }
+    };
+    FloatArray wave(n);
+    for (int k = 0; k < n; ++k)
+        wave[k] = static_cast<float>(part(1, k) + part(3, k) + part(700, k) + part(8192, k));
+    const auto expected = [&](int limit) {
+        FloatArray values(n);
+        for (int k = 0; k < n; ++k) {
+            double sum = 0;
+            for (int harmonic : {1, 3, 700, 8192})
+                sum += harmonic <= limit ? part(harmonic, k) : 0.0;
+            values[k] = static_cast<float>(sum);
+        }
+        return values;
+    };
+    const struct {
+        std::optional<IntArray> list;
+        std::vector<std::pair<int, int>> tables; // table, its limit
+        int count;
+    } cases[] = {
+        {std::nullopt, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {699, 699}, {700, 700}, {4095, 4095}}, 4096},
+        {IntArray{8192, 2, 701, 699, 3, 3, 0, 9000},
+         {{0, 8192}, {1, 2}, {2, 701}, {3, 699}, {4, 3}, {5, 3}, {6, 0}, {7, 8192}},
+         8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        CInst* w = Tables(wave, c.list, false);
+        const CMemBlock& block = *w->R2L_GetMem(Id(), 0);
+        ASSERT_EQ(block.GetSize(), c.count * n * 4);
+        for (const auto& [table, limit] : c.tables)
+            ExpectTable(block, table, n, expected(limit), 1e-5f);
     }
 }
 

@@ -508,6 +508,23 @@ TEST_F(BusTest, TwoBusTransmittersMixAnItemThatTheBusEndCopies)
         receiver->R2L_BusCompile("none", id, 1, unused.data(), position, 0);
     }
     EXPECT_EQ(position, 0) << "no transmitter carries the item: nothing to mix";
+
+    // A second consumer compiling in the same wave and stage finds the bus
+    // end's copy and the receiver's mix emitted; the next wave emits both.
+    std::vector<BYTE> buffer(4096, 0);
+    CRoutineLinkScope scope(buffer.data(), static_cast<int>(buffer.size()));
+    const int wave = Id();
+    int first = 0;
+    end->R2L_Compile(wave, 1, buffer.data(), first, 0);
+    ASSERT_GT(first, 0);
+    int again = first;
+    end->R2L_Compile(wave, 1, buffer.data(), again, 0);
+    EXPECT_EQ(again, first) << "the copy once per wave and stage";
+    receiver->R2L_BusCompile("s", wave, 1, buffer.data(), again, 0);
+    EXPECT_EQ(again, first) << "the mix once per wave and stage";
+    int next = 0;
+    receiver->R2L_BusCompile("s", Id(), 1, buffer.data(), next, 0);
+    EXPECT_GT(next, 0) << "a new wave mixes again";
 }
 
 TEST_F(BusTest, ItemWisePassKeepsThePolyFlagOnlyForTheItemsItReached)

@@ -214,6 +214,8 @@ void IAudioOutputProcessing::BindProcess(int generation)
     CInst* component = GetComponent();
     if (!m_mainProcess || !component)
         return;
+    // The outputs of the constant values are initialised with the rest.
+    m_constantsCurrent = false;
     for (int i = 0; i < component->GetInputCount(); ++i)
         component->GetInput(i)->InitData(generation, m_mainProcess.get());
     for (IStreamEndPoint* endPoint : EndPointsOf(component))
@@ -235,6 +237,7 @@ void IAudioOutputProcessing::RunInitCode()
 {
     if (!m_compiled || !m_initRoutine.GetCode() || !m_mainProcess || !m_mainProcess->GetData().GetBuffer())
         return;
+    m_constantsCurrent = false;
     RunGeneratedCodeGuarded(m_initRoutine.GetCode(), m_initRoutine.GetCapacity(), m_sampleIndex,
                             m_mainProcess->GetData().GetBuffer());
 }

@@ -366,7 +366,11 @@ TEST_F(ConstantStreamTest, ADataValueChangeTakesEffectFromTheNextBlock)
     v->Set(-3.0f);
     output->RelinkOnce(engine.generation + 1, false); // a relink computes it again too
     output->Process(0, 1, 1);
-    EXPECT_EQ(output->values, (std::vector<float>{2.0f, 3.0f, 22.0f, 23.0f, 24.0f, -1.0f}));
+    // All sound off initialises the data again, the constants' outputs too.
+    output->BindProcess(engine.generation + 2);
+    output->RunInitCode();
+    output->Process(0, 1, 1);
+    EXPECT_EQ(output->values, (std::vector<float>{2.0f, 3.0f, 22.0f, 23.0f, 24.0f, -1.0f, 0.0f}));
 }
 
 TEST_F(ConstantStreamTest, CodeWithStateAndLoopsStayInTheSampleRoutine)

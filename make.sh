@@ -40,6 +40,8 @@ HOST_PACKAGES=(
   # The audio-device tests' JACK server: the machine's own build serves the
   # 32-bit clients; jackd2:i386 would replace the machine's python3.
   jackd2
+  # bench/qemu/count-render.sh counts instructions with its -plugin.
+  qemu-user
 )
 
 # Libraries the 32-bit library links or its tests use.
@@ -297,7 +299,10 @@ case "${1:-run}" in
     ;;
   bench)
     build
-    for b in "$BUILD"/bench/qm_bench*; do "$b"; done
+    # The figures of docs/performance.md come from this run (and from the
+    # instruction counts, where a qemu-i386 that takes -plugin is there).
+    "$BUILD/bench/qm_bench" --benchmark_out="$BUILD/bench/qm_bench.json" --benchmark_out_format=json
+    python3 "$ROOT/bench/performance_table.py" "$BUILD" "$BUILD/bench/qm_bench.json" "$ROOT/docs/performance.md"
     ;;
   realhost)
     build

@@ -8,7 +8,7 @@
 
 namespace {
 thread_local CRoutineLinkScope* t_scope = nullptr;
-}
+} // namespace
 
 CRoutineLinkScope::CRoutineLinkScope(BYTE* buffer, int capacity)
     : m_buffer(buffer), m_capacity(capacity), m_outer(t_scope)
@@ -24,9 +24,11 @@ CRoutineLinkScope::~CRoutineLinkScope()
 bool AppendRoutineCode(BYTE* destination, int& position, const BYTE* code, DWORD size)
 {
     CRoutineLinkScope* scope = t_scope;
-    if (!scope || destination != scope->m_buffer || position < 0) {
-        if (scope)
-            scope->m_overflow = true;
+    while (scope && destination != scope->m_buffer)
+        scope = scope->m_outer;
+    if (!scope || position < 0) {
+        if (CRoutineLinkScope* marked = scope ? scope : t_scope)
+            marked->m_overflow = true;
         return false;
     }
     if (size == 0)

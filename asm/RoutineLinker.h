@@ -34,9 +34,10 @@ private:
 };
 
 // Appends size bytes at destination + position and advances position, when
-// destination is the buffer of the innermost scope of this thread and the
-// bytes fit. Otherwise nothing is written and false is answered (marking
-// the scope's overflow when there is one).
+// destination is the buffer of a scope open on this thread (the innermost
+// one whose buffer it is) and the bytes fit. Otherwise nothing is written
+// and false is answered (marking the overflow of that scope, or of the
+// innermost one when destination is no scope's).
 bool AppendRoutineCode(BYTE* destination, int& position, const BYTE* code, DWORD size);
 // The same for stage buffer n of a code object.
 bool AppendStageCode(const CAsmCode& code, int n, BYTE* destination, int& position);

@@ -12,6 +12,7 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
+#include "model/ConstantStream.h"
 #include "model/Inst.h"
 #include "model/Link.h"
 #include "model/ModelEngine.h"
@@ -316,7 +317,8 @@ void CConnectorOut::UpdateStreamValue(int id)
     m_valueSlot->value = value;
     if (CMonoSoundProcess* process = m_valueSlot->process) {
         CSoundProcessData& data = process->GetData();
-        WriteFourLanes(data.GetBuffer(), data.GetSize(), m_valueSlot->monoOffset, m_valueSlot->value);
+        if (WriteFourLanes(data.GetBuffer(), data.GetSize(), m_valueSlot->monoOffset, m_valueSlot->value))
+            NoteStreamValueWritten();
     }
     if (m_valueSlot->polyOffset > 0 && m_valueSlot->polyComponent)
         if (IModelStreamEngine* engine = GetModelStreamEngine(modelEngine))

@@ -1,10 +1,12 @@
 #include "sound/AudioOutputProcessing.h"
 
 #include "asm/AsmCode.h"
+#include "asm/ConstantCodeScope.h"
 #include "asm/DataBlockLayout.h"
 #include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
 #include "model/ConnectorIn.h"
+#include "model/ConstantStream.h"
 #include "model/Inst.h"
 #include "model/ModelEngine.h"
 #include "model/MonoSoundProcess.h"
@@ -71,6 +73,7 @@ void IAudioOutputProcessing::Release()
     m_compiled = false;
     m_mainProcess.reset();
     m_routine.Free();
+    m_constantRoutine.Free();
     m_initRoutine.Free();
 }
 
@@ -116,7 +119,7 @@ void IAudioOutputProcessing::Compile()
 }
 
 bool IAudioOutputProcessing::LinkRoutine(int generation, CLinkedRoutine& routine, const int* stages, int stageCount,
-                                         const char* tooLarge)
+                                         const char* tooLarge, CLinkedRoutine* constant)
 {
     CInst* component = GetComponent();
     // Without the prologue and epilogue no routine can be called.
@@ -126,7 +129,7 @@ bool IAudioOutputProcessing::LinkRoutine(int generation, CLinkedRoutine& routine
     }
     // Only linked with a sound process, which only an engine's component has.
     const DWORD limit = EngineOf(component)->GetCodeSizeLimit();
-    const CLinkedRoutine::Result result = routine.Link(limit, [&](BYTE* buffer, int& position) {
+    const auto append = [&](BYTE* buffer, int& position) {
         AppendSnippet(0, buffer, position);
         const std::vector<IStreamEndPoint*> endPoints = EndPointsOf(component);
         for (int s = 0; s < stageCount; ++s) {
@@ -140,7 +143,28 @@ bool IAudioOutputProcessing::LinkRoutine(int generation, CLinkedRoutine& routine
         AppendSnippet(1, buffer, position);
         // Even a routine of prologue and epilogue alone is run every sample.
         return true;
-    });
+    };
+    CLinkedRoutine::Result result = CLinkedRoutine::kLinked;
+    if (!constant) {
+        result = routine.Link(limit, append);
+    } else {
+        // Both at once: the walk sends the constant values' code to the
+        // second routine as it meets them.
+        const CLinkedRoutine::Result outer = constant->Link(limit, [&](BYTE* buffer, int& position) {
+            AppendSnippet(0, buffer, position);
+            bool hasCode = false;
+            result = routine.Link(limit, [&](BYTE* perSample, int& perSamplePosition) {
+                CConstantCodeScope scope(perSample, buffer, position);
+                const bool added = append(perSample, perSamplePosition);
+                hasCode = scope.HasCode();
+                return added;
+            });
+            AppendSnippet(1, buffer, position);
+            return hasCode;
+        });
+        if (result == CLinkedRoutine::kLinked)
+            result = outer;
+    }
     if (result != CLinkedRoutine::kLinked) {
         AfxMessageBox(tooLarge);
         return false;
@@ -158,9 +182,9 @@ void IAudioOutputProcessing::BuildCode(int generation)
     // walk; the scopes and locks on the way release themselves, and the
     // output stays silent until the next compile.
     try {
-        if (!LinkRoutine(generation, m_routine, CAsmCode::kPerSampleBuffers, 3, kRoutineTooLarge))
+        if (!LinkRoutine(generation, m_routine, CAsmCode::kPerSampleBuffers, 3, kRoutineTooLarge, &m_constantRoutine))
             return;
-        if (!LinkRoutine(generation, m_initRoutine, kInitStages, 1, kInitRoutineTooLarge))
+        if (!LinkRoutine(generation, m_initRoutine, kInitStages, 1, kInitRoutineTooLarge, nullptr))
             return;
     } catch (const CTextException& error) {
         CSingleLock lock(&m_linkErrorLock, TRUE);
@@ -173,6 +197,8 @@ void IAudioOutputProcessing::BuildCode(int generation)
     }
     ++m_linkCount;
     m_compiled = true;
+    // The constant values are computed again before the next block.
+    m_constantsCurrent = false;
 }
 
 CString IAudioOutputProcessing::TakeLinkError()
@@ -188,6 +214,8 @@ void IAudioOutputProcessing::BindProcess(int generation)
     CInst* component = GetComponent();
     if (!m_mainProcess || !component)
         return;
+    // The outputs of the constant values are initialised with the rest.
+    m_constantsCurrent = false;
     for (int i = 0; i < component->GetInputCount(); ++i)
         component->GetInput(i)->InitData(generation, m_mainProcess.get());
     for (IStreamEndPoint* endPoint : EndPointsOf(component))
@@ -209,6 +237,7 @@ void IAudioOutputProcessing::RunInitCode()
 {
     if (!m_compiled || !m_initRoutine.GetCode() || !m_mainProcess || !m_mainProcess->GetData().GetBuffer())
         return;
+    m_constantsCurrent = false;
     RunGeneratedCodeGuarded(m_initRoutine.GetCode(), m_initRoutine.GetCapacity(), m_sampleIndex,
                             m_mainProcess->GetData().GetBuffer());
 }
@@ -272,6 +301,15 @@ void IAudioOutputProcessing::Process(int start, int count, int channels)
     // a fault (or with a crash recorded) the rest of the block goes on
     // without the routine, as every later block does: the outputs are
     // copied and the positions move on.
+    // Value slots are written under the audio lock, which this block holds:
+    // the count read here stays until the block ends.
+    const unsigned writes = StreamValueWriteCount();
+    if (!m_constantsCurrent || writes != m_constantsWriteCount) {
+        m_constantsCurrent = true;
+        m_constantsWriteCount = writes;
+        if (m_constantRoutine.IsRunnable())
+            RunGeneratedCodeGuarded(m_constantRoutine.GetCode(), m_constantRoutine.GetCapacity(), m_sampleIndex, block);
+    }
     CGeneratedCodeRunner routine(m_routine.GetCode(), m_routine.GetCapacity());
     SampleRun run{};
     run.output = this;

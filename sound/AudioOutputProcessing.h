@@ -1,11 +1,16 @@
 #pragma once
 
 // IAudioOutputProcessing: the work of the active audio output. It owns the
-// mono sound process and both routines: it allocates the data block from
+// mono sound process and its routines: it allocates the data block from
 // the output's inputs and the stream end points, links the per-sample
 // routine (prologue; stage buffers 2, 1 and 3 of everything upstream; the
 // probe in the editor; epilogue) and the initialisation routine (buffer 0),
 // initialises the data and runs the per-sample routine once per sample.
+// The stage code of values that cannot change between samples (operators
+// fed only by constants and data values) is linked into a third routine
+// instead, run before the first block after a link and before each block
+// after a data value feeding stream code changed (they change between
+// blocks only, under the audio lock).
 //
 // A second base of the output components, which supply GetComponent and
 // CopyOutputs.
@@ -80,9 +85,11 @@ public:
     CString TakeLinkError();
 
     const BYTE* GetRoutine() const { return m_routine.GetCode(); }
-    // How often both routines were linked; each compile or relink adds one.
+    // How often the routines were linked; each compile or relink adds one.
     int GetLinkCount() const { return m_linkCount; }
     DWORD GetRoutineSize() const { return m_routine.GetCapacity(); }
+    // The routine of the constant values; not runnable when there are none.
+    const CLinkedRoutine& GetConstantRoutine() const { return m_constantRoutine; }
     const BYTE* GetInitRoutine() const { return m_initRoutine.GetCode(); }
     DWORD GetInitRoutineSize() const { return m_initRoutine.GetCapacity(); }
 
@@ -95,7 +102,10 @@ public:
 private:
     // Links one routine from the given stage buffers into buffer; false
     // (with the message shown) when it does not fit the limit.
-    bool LinkRoutine(int generation, CLinkedRoutine& routine, const int* stages, int stageCount, const char* tooLarge);
+    // With constant, the code of constant values goes there (between the
+    // same prologue and epilogue); it is left empty when there is none.
+    bool LinkRoutine(int generation, CLinkedRoutine& routine, const int* stages, int stageCount, const char* tooLarge,
+                     CLinkedRoutine* constant);
 
 protected:
     int m_sampleIndex = 0;
@@ -103,7 +113,12 @@ protected:
 private:
     std::unique_ptr<CMonoSoundProcess> m_mainProcess;
     CLinkedRoutine m_routine;
+    CLinkedRoutine m_constantRoutine;
     CLinkedRoutine m_initRoutine;
+    // The constant values were computed after the last link, at this count
+    // of value slot writes (StreamValueWriteCount).
+    bool m_constantsCurrent = false;
+    unsigned m_constantsWriteCount = 0;
     bool m_compiled = false;
     int m_linkCount = 0;
     int m_lastRelinkGeneration = -1;

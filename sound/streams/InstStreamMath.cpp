@@ -2,6 +2,10 @@
 
 #include "sound/streams/StreamComponentSupport.h"
 
+#include "asm/ConstantCodeScope.h"
+#include "model/ConnectorIn.h"
+#include "model/RunTimeId.h"
+
 namespace {
 
 struct Mode {
@@ -107,6 +111,30 @@ void TakeMode(CInstStreamBase& component, const char* className, const Mode& mod
 
 } // namespace
 
+void CInstStreamOperator::R2L_Compile(int id, int stage, BYTE* code, int& position, short index)
+{
+    // The code of a constant value, and of everything it is computed from,
+    // goes to the routine of constant values.
+    BYTE* destination = code;
+    int* at = &position;
+    if (CConstantCodeScope::Redirect(destination, at) && IsConstantStream(id))
+        CInstStreamBase::R2L_Compile(id, stage, destination, *at, index);
+    else
+        CInstStreamBase::R2L_Compile(id, stage, code, position, index);
+}
+
+bool CInstStreamOperator::IsConstantStream(int id)
+{
+    if (!UpdateIfChanged(id, m_constantId))
+        return m_constant;
+    m_constant = false;
+    for (int i = 0; i < GetInputCount(); ++i)
+        if (!::IsConstantStream(*GetInput(i), id))
+            return false;
+    m_constant = m_code != nullptr;
+    return m_constant;
+}
+
 short MapOldStreamMathType(short typeId)
 {
     switch (typeId) {
@@ -126,32 +154,32 @@ short MapOldStreamCompareType(short typeId)
 }
 
 CInstStreamMath::CInstStreamMath(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(MapOldStreamMathType(typeId), engine, parent, x, y)
+    : CInstStreamOperator(MapOldStreamMathType(typeId), engine, parent, x, y)
 {
     TakeMode(*this, "CInstStreamMath", FindMode(kMathModes, GetTypeId()));
 }
 
 CInstStreamMathDouble::CInstStreamMathDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, engine, parent, x, y)
+    : CInstStreamOperator(typeId, engine, parent, x, y)
 {
     TakeMode(*this, "CInstStreamMathDouble", FindMode(kMathDoubleModes, typeId));
 }
 
 CInstStreamCompare::CInstStreamCompare(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(MapOldStreamCompareType(typeId), engine, parent, x, y)
+    : CInstStreamOperator(MapOldStreamCompareType(typeId), engine, parent, x, y)
 {
     TakeMode(*this, "CInstStreamCompare", FindMode(kCompareModes, GetTypeId()));
 }
 
 CInstStreamCompareDouble::CInstStreamCompareDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x,
                                                    int y)
-    : CInstStreamBase(typeId, engine, parent, x, y)
+    : CInstStreamOperator(typeId, engine, parent, x, y)
 {
     TakeMode(*this, "CInstStreamCompareDouble", FindMode(kCompareDoubleModes, typeId));
 }
 
 CInstStreamRound::CInstStreamRound(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, engine, parent, x, y)
+    : CInstStreamOperator(typeId, engine, parent, x, y)
 {
     const bool floor = typeId == 1122;
     const Mode mode{typeId, floor ? ":floor" : ":nearest", true, floor ? kRoundFloor : kRoundNearest};
@@ -159,7 +187,7 @@ CInstStreamRound::CInstStreamRound(short typeId, IModelEngine* engine, CInstCust
 }
 
 CInstStreamRoundDouble::CInstStreamRoundDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, engine, parent, x, y)
+    : CInstStreamOperator(typeId, engine, parent, x, y)
 {
     const bool floor = typeId == 1120;
     const Mode mode{typeId, floor ? ":floor" : ":nearest", true, floor ? kRoundDoubleFloor : kRoundDoubleNearest};
@@ -167,13 +195,13 @@ CInstStreamRoundDouble::CInstStreamRoundDouble(short typeId, IModelEngine* engin
 }
 
 CInstStreamSelect::CInstStreamSelect(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, engine, parent, x, y)
+    : CInstStreamOperator(typeId, engine, parent, x, y)
 {
     TakeCodeTemplate(*this, "CInstStreamSelect", [] { return CString(kSelect); });
 }
 
 CInstStreamSelectDouble::CInstStreamSelectDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstStreamBase(typeId, engine, parent, x, y)
+    : CInstStreamOperator(typeId, engine, parent, x, y)
 {
     TakeCodeTemplate(*this, "CInstStreamSelectDouble", [] { return CString(kSelectDouble); });
 }

@@ -1,10 +1,11 @@
 // Appending a shared link snippet with its variables bound in the appended
 // bytes: the bytes are GNU as's for the same instructions at those offsets,
-// and the shared snippet stays as it was.
+// and the shared snippet stays as it was. Two routines linked at once.
 
 #include "CodeBytes.h"
 #include "GnuBinutils.h"
 #include "asm/BuiltinSnippets.h"
+#include "asm/ConstantCodeScope.h"
 #include "asm/RoutineLinker.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,44 @@ TEST(RoutineLinker, BoundAppendThatDoesNotFitWritesNothing)
     EXPECT_TRUE(scope.Overflowed());
     for (BYTE b : buffer)
         EXPECT_EQ(b, 0xAA);
+}
+
+TEST(RoutineLinker, TwoRoutinesLinkedAtOnceEachTakeTheirOwnBytes)
+{
+    // The routine of constant values is linked while the per-sample routine's
+    // scope is the inner one: appends reach both, and only the constant
+    // scope's per-sample buffer is redirected.
+    std::array<BYTE, 8> constant{};
+    std::array<BYTE, 8> perSample{};
+    std::array<BYTE, 8> voice{};
+    const BYTE code[] = {0x90, 0xC3};
+    CRoutineLinkScope outer(constant.data(), static_cast<int>(constant.size()));
+    int constantPosition = 1;
+    CRoutineLinkScope inner(perSample.data(), static_cast<int>(perSample.size()));
+    CConstantCodeScope split(perSample.data(), constant.data(), constantPosition);
+    EXPECT_FALSE(split.HasCode());
+
+    int position = 0;
+    BYTE* destination = perSample.data();
+    int* at = &position;
+    ASSERT_TRUE(CConstantCodeScope::Redirect(destination, at));
+    EXPECT_EQ(destination, constant.data());
+    EXPECT_EQ(at, &constantPosition);
+    EXPECT_TRUE(AppendRoutineCode(destination, *at, code, sizeof code));
+    EXPECT_TRUE(split.HasCode());
+    EXPECT_TRUE(AppendRoutineCode(perSample.data(), position, code, sizeof code));
+    EXPECT_EQ(constantPosition, 3);
+    EXPECT_EQ(position, 2);
+    EXPECT_EQ(constant[1], 0x90);
+    EXPECT_EQ(perSample[0], 0x90);
+
+    BYTE* other = voice.data();
+    at = &position;
+    EXPECT_FALSE(CConstantCodeScope::Redirect(other, at)) << "another routine's code stays there";
+    EXPECT_EQ(other, voice.data());
+    EXPECT_FALSE(AppendRoutineCode(voice.data(), position, code, sizeof code)) << "no scope of its own";
+    EXPECT_TRUE(inner.Overflowed());
+    EXPECT_FALSE(outer.Overflowed());
 }
 
 } // namespace

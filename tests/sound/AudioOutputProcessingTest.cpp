@@ -1,17 +1,21 @@
 // The audio output's routines: their exact bytes, the code order, the
 // sample index and frame position per sample, relinking over the kept data,
-// and routines that do not fit the code size limit.
+// routines that do not fit the code size limit, and the values that do not
+// change between samples, computed only when their inputs change.
 
 #include "StreamTestFixture.h"
 #include "../support/ScopedRunMode.h"
 
 #include "asm/CrashRecord.h"
+#include "model/ComponentFactory.h"
 #include "model/RunMode.h"
 #include "platform/MessageBox.h"
 #include "sound/AudioOutputProcessing.h"
 #include "sound/PlaybackValues.h"
 #include "tests/support/Valgrind.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <xmmintrin.h>
@@ -267,6 +271,152 @@ TEST_F(AudioOutputProcessingTest, WithoutTheRoutineSnippetsNothingIsLinkedOrRun)
     EXPECT_FALSE(output->IsCompiled());
     output->Process(0, 4, 0);
     EXPECT_TRUE(output->frames.empty());
+}
+
+// A Float data output whose value the test sets.
+class CFloatSource : public CInst {
+public:
+    explicit CFloatSource(CInstCustom* parent) : CInst(965, nullptr, parent, 0, 0)
+    {
+        AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0))->SetType(ctFloat);
+    }
+    float R2L_GetFloat(int /*id*/, short /*index*/) override { return value; }
+    void Set(float v)
+    {
+        value = v;
+        GetOutput(0)->UpdateStreamValue(NewTriggerId());
+    }
+    float value = 0.0f;
+};
+
+bool Contains(const BYTE* code, DWORD size, const std::array<BYTE, 2>& bytes)
+{
+    return std::search(code, code + size, bytes.begin(), bytes.end()) != code + size;
+}
+
+class ConstantStreamTest : public AudioOutputProcessingTest {
+protected:
+    CInst* AddOperator(short typeId)
+    {
+        return root->GetContents().AddComponent(CreateComponentById(typeId, &synth, root.get(), 0, 0));
+    }
+    // The sample index as a stream: changes every sample.
+    CTextStream* AddIndex()
+    {
+        return AddText("index", "cvtsi2ss xmm0,ecx;shufps xmm0,xmm0,0;movaps out0,xmm0;", {}, {ctStream});
+    }
+    // The opcode bytes of the operators' instructions on XMM registers.
+    static constexpr std::array<BYTE, 2> kAddps = {0x0F, 0x58};
+    static constexpr std::array<BYTE, 2> kMulps = {0x0F, 0x59};
+    static constexpr std::array<BYTE, 2> kDivps = {0x0F, 0x5E};
+    static constexpr std::array<BYTE, 2> kMaxps = {0x0F, 0x5F};
+};
+
+TEST_F(ConstantStreamTest, OperatorsOfConstantsRunOnceAndTheSampleRoutineKeepsTheRest)
+{
+    // index x (v / (v + v)), the sum that of two links into one input.
+    CFloatSource* v = Add<CFloatSource>();
+    v->value = 1.0f;
+    CInst* half = AddOperator(294);
+    CInst* times = AddOperator(20);
+    CTextStream* index = AddIndex();
+    CTestOutput* output = AddOutput();
+    Connect(v, 0, half, 0);
+    Connect(v, 0, half, 1);
+    Connect(v, 0, half, 1);
+    Connect(index, 0, times, 0);
+    Connect(half, 0, times, 1);
+    Connect(times, 0, output, 0);
+    output->Compile();
+    ASSERT_TRUE(output->IsCompiled());
+
+    const CLinkedRoutine& constant = output->GetConstantRoutine();
+    ASSERT_TRUE(constant.IsRunnable());
+    EXPECT_TRUE(Contains(constant.GetCode(), constant.GetCapacity(), kDivps));
+    EXPECT_TRUE(Contains(constant.GetCode(), constant.GetCapacity(), kAddps));
+    EXPECT_FALSE(Contains(output->GetRoutine(), output->GetRoutineSize(), kDivps));
+    EXPECT_FALSE(Contains(output->GetRoutine(), output->GetRoutineSize(), kAddps)) << "nor the merge of the two links";
+    EXPECT_TRUE(Contains(output->GetRoutine(), output->GetRoutineSize(), kMulps));
+
+    output->Process(0, 4, 1);
+    EXPECT_EQ(output->values, (std::vector<float>{0.0f, 0.5f, 1.0f, 1.5f}));
+}
+
+TEST_F(ConstantStreamTest, ADataValueChangeTakesEffectFromTheNextBlock)
+{
+    // index + (v + v), v a Float data output.
+    CFloatSource* v = Add<CFloatSource>();
+    v->value = 1.0f;
+    CInst* twice = AddOperator(15);
+    CInst* sum = AddOperator(15);
+    CTextStream* index = AddIndex();
+    CTestOutput* output = AddOutput();
+    Connect(v, 0, twice, 0);
+    Connect(v, 0, twice, 1);
+    Connect(index, 0, sum, 0);
+    Connect(twice, 0, sum, 1);
+    Connect(sum, 0, output, 0);
+    output->Compile();
+    ASSERT_TRUE(output->GetConstantRoutine().IsRunnable());
+
+    output->Process(0, 2, 1);
+    v->Set(10.0f);
+    output->Process(0, 2, 1);
+    output->Process(0, 1, 1);
+    v->Set(-3.0f);
+    output->RelinkOnce(engine.generation + 1, false); // a relink computes it again too
+    output->Process(0, 1, 1);
+    // All sound off initialises the data again, the constants' outputs too.
+    output->BindProcess(engine.generation + 2);
+    output->RunInitCode();
+    output->Process(0, 1, 1);
+    EXPECT_EQ(output->values, (std::vector<float>{2.0f, 3.0f, 22.0f, 23.0f, 24.0f, -1.0f, 0.0f}));
+}
+
+TEST_F(ConstantStreamTest, CodeWithStateAndLoopsStayInTheSampleRoutine)
+{
+    // An accumulator of a constant input, max(v, 0) with the 0 from an
+    // unlinked input, counts per sample; adders that feed each other never
+    // count as constant.
+    CFloatSource* v = Add<CFloatSource>();
+    v->value = 1.0f;
+    CInst* one = AddOperator(85);
+    CTextStream* count = AddText("accumulate", "float v=0;movaps xmm0,v;addps xmm0,in0;movaps v,xmm0;movaps out0,xmm0;",
+                                 {ctStream}, {ctStream});
+    CInst* loopA = AddOperator(15);
+    CInst* loopB = AddOperator(15);
+    CInst* sum = AddOperator(15);
+    CTestOutput* output = AddOutput();
+    Connect(v, 0, one, 0);
+    Connect(one, 0, count, 0);
+    Connect(loopA, 0, loopB, 0);
+    Connect(loopB, 0, loopA, 0);
+    Connect(count, 0, sum, 0);
+    Connect(loopB, 0, sum, 1);
+    Connect(sum, 0, output, 0);
+    output->Compile();
+    ASSERT_TRUE(output->IsCompiled());
+
+    const CLinkedRoutine& constant = output->GetConstantRoutine();
+    ASSERT_TRUE(constant.IsRunnable()) << "the maximum alone";
+    EXPECT_TRUE(Contains(constant.GetCode(), constant.GetCapacity(), kMaxps));
+    EXPECT_FALSE(Contains(constant.GetCode(), constant.GetCapacity(), kAddps));
+    output->Process(0, 3, 1);
+    EXPECT_EQ(output->values, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+}
+
+TEST_F(ConstantStreamTest, WithoutConstantValuesThereIsNoSecondRoutine)
+{
+    CInst* times = AddOperator(20);
+    CTextStream* index = AddIndex();
+    CTestOutput* output = AddOutput();
+    Connect(index, 0, times, 0);
+    Connect(index, 0, times, 1);
+    Connect(times, 0, output, 0);
+    output->Compile();
+    EXPECT_FALSE(output->GetConstantRoutine().IsRunnable());
+    output->Process(0, 3, 1);
+    EXPECT_EQ(output->values, (std::vector<float>{0.0f, 1.0f, 4.0f}));
 }
 
 TEST_F(AudioOutputProcessingTest, WithoutAnEngineNothingHappens)

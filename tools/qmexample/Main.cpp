@@ -36,6 +36,8 @@
 //            two output ports (SynthExample.h); export it with --synth
 //   knob     the input times the value of a knob on the front panel
 //            (KnobExample.h), 0.5 until it is turned
+//   controls the input times the lengths of the texts of a drop list and
+//            an edit box on the front panel (ControlsExample.h), 1 at first
 // With --dspcode the input port feeds the first input of a DSP code
 // component with the text of FILE, whose first stream output feeds the
 // output port; a text that does not compile is refused with the line and
@@ -68,6 +70,7 @@
 #include "tools/common/CodeDiagnostics.h"
 #include "tools/common/ToolCommandLine.h"
 #include "tools/qmexample/ExampleBuilding.h"
+#include "tools/qmexample/ControlsExample.h"
 #include "tools/qmexample/KnobExample.h"
 #include "tools/qmexample/SynthExample.h"
 
@@ -105,7 +108,7 @@ constexpr WORD kFileVersion = 160;
 
 const char* const kUsage =
     "usage: qmexample [--kind "
-    "through|half|square|sum|chain|fanout|maths|logic|convert|afterload|wireless|bus|select|matrix|synth|knob "
+    "through|half|square|sum|chain|fanout|maths|logic|convert|afterload|wireless|bus|select|matrix|synth|knob|controls "
     "[--count N] | --dspcode FILE] [--panel W,H] OUT.qms\n";
 
 // Grid places for the many components of chain and fanout, 100 to a row,
@@ -300,6 +303,8 @@ bool WireKind(const std::string& kind, int count, CInstCustom& module, CSynth& e
         WireSynthExample(module, engine, in, out);
     } else if (kind == "knob") {
         WireKnobExample(module, engine, in, out);
+    } else if (kind == "controls") {
+        WireControlsExample(module, engine, in, out);
     } else if (kind == "chain" || kind == "fanout") {
         CInst* one = Add(module, engine, kStreamEqual, 10, 30);
         CInst* previous = in;

@@ -141,11 +141,18 @@ const Font* CEdit::CurrentFont() const
     return m_font.get();
 }
 
+CString CEdit::Shown() const
+{
+    if (m_hWnd && (m_hWnd->style & ES_PASSWORD))
+        return m_text.IsEmpty() ? CString() : CString('*', m_text.GetLength());
+    return m_text;
+}
+
 int CEdit::TextWidth(int count) const
 {
     if (count <= 0)
         return 0;
-    return static_cast<int>(std::lround(Advance(m_text.Left(count), CurrentFont())));
+    return static_cast<int>(std::lround(Advance(Shown().Left(count), CurrentFont())));
 }
 
 int CEdit::BoundaryAt(int x) const
@@ -285,7 +292,7 @@ void CEdit::OnPaint()
     const auto draw = [&](int from, int to, const Color& color) {
         if (from >= to)
             return;
-        const std::u16string text = Cp1252ToUtf16(m_text.Mid(from, to - from));
+        const std::u16string text = Cp1252ToUtf16(Shown().Mid(from, to - from));
         SolidBrush brush(color);
         const float x = left + static_cast<float>(TextWidth(from)) + pad;
         g.DrawString(reinterpret_cast<const WCHAR*>(text.c_str()), static_cast<INT>(text.size()), font,

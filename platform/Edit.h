@@ -18,6 +18,8 @@
 #include <memory>
 
 inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+// The text shows as one '*' per character; it is kept as typed.
+inline constexpr DWORD ES_PASSWORD = 0x0020;
 
 namespace Gdiplus {
 class Font;
@@ -66,6 +68,8 @@ protected:
     bool HasFocus() const { return ::GetFocus() == m_hWnd; }
 
 private:
+    // The text as it shows: masked with ES_PASSWORD.
+    CString Shown() const;
     // Width of the first count characters in the font.
     int TextWidth(int count) const;
     // The character boundary nearest to a client x.

@@ -18,6 +18,9 @@ public:
     // A native child of parentId at the window's place and size, unmapped;
     // 0 when the parent is not a window of the display.
     virtual unsigned long Create(HWND window, unsigned long parentId) = 0;
+    // A top-level window at the window's screen place that no window
+    // manager decorates or moves (override-redirect), unmapped.
+    virtual unsigned long CreatePopup(HWND window) = 0;
     virtual void Destroy(unsigned long nativeId) = 0;
     virtual void SetVisible(unsigned long nativeId, bool visible) = 0;
     // rect in the parent's client coordinates.

@@ -76,9 +76,19 @@ void DropNative(HWND w)
 void MakeNative(HWND w)
 {
     INativeWindows* native = qm::GetNativeWindows();
-    if (!native || w->nativeStandIn || !w->parent || !w->parent->nativeId)
+    if (!native || w->nativeStandIn || !w->parent)
         return;
-    w->nativeId = native->Create(w, w->parent->nativeId);
+    if (w->parent == Desktop()) {
+        // Pop-ups that stay on top (menus, lists) show on the display once
+        // it is open; other top-level windows stay headless.
+        if (!(w->style & WS_POPUP) || !(w->exStyle & WS_EX_TOPMOST))
+            return;
+        w->nativeId = native->CreatePopup(w);
+    } else {
+        if (!w->parent->nativeId)
+            return;
+        w->nativeId = native->Create(w, w->parent->nativeId);
+    }
     if (!w->nativeId)
         return;
     native->Place(w->nativeId, w->rect);
@@ -178,7 +188,7 @@ void DeleteContext(HDC hdc)
 
 // ---- Creation and destruction ---------------------------------------------------------------
 
-HWND CreateWindowEx(DWORD /*exStyle*/, LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
+HWND CreateWindowEx(DWORD exStyle, LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
                     UINT id, IWindowProc* proc)
 {
     if (parent && parent != Desktop() && !IsLive(parent))
@@ -187,6 +197,7 @@ HWND CreateWindowEx(DWORD /*exStyle*/, LPCSTR windowName, DWORD style, int x, in
     w->proc = proc;
     w->parent = parent ? parent : Desktop();
     w->style = style & ~WS_VISIBLE;
+    w->exStyle = exStyle;
     w->id = id;
     w->title = windowName ? windowName : "";
     w->rect = CRect(x, y, x + std::max(width, 0), y + std::max(height, 0));

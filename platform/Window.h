@@ -33,6 +33,7 @@ struct HWND__ {
     HWND parent = nullptr;       // null only for the desktop
     std::vector<HWND> children;  // in creation order
     DWORD style = 0;
+    DWORD exStyle = 0;
     UINT id = 0;
     CString title;
     CRect rect;    // in the parent's client coordinates

@@ -111,6 +111,30 @@ public:
         return id;
     }
 
+    unsigned long CreatePopup(HWND window) override
+    {
+        g_lastError = 0;
+        XSetWindowAttributes attributes{};
+        attributes.background_pixmap = None;
+        attributes.bit_gravity = NorthWestGravity;
+        attributes.override_redirect = True;
+        attributes.save_under = True;
+        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask
+                                | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+        const CRect& r = window->rect;
+        const Window id =
+            XCreateWindow(m_display, m_root, r.left, r.top, std::max<int>(r.Width(), 1), std::max<int>(r.Height(), 1),
+                          0, CopyFromParent, InputOutput, CopyFromParent,
+                          CWBackPixmap | CWBitGravity | CWOverrideRedirect | CWSaveUnder | CWEventMask, &attributes);
+        XSync(m_display, False);
+        if (g_lastError) {
+            XDestroyWindow(m_display, id);
+            return 0;
+        }
+        m_windows[id] = Native{window, DefaultVisual(m_display, DefaultScreen(m_display)), nullptr};
+        return id;
+    }
+
     void Destroy(unsigned long nativeId) override
     {
         auto it = m_windows.find(nativeId);

@@ -128,8 +128,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     PinBox(t, g, 130, "Area To Float", {{ctArea, "Area", "The area"}},
            {{ctFloat, "X", "Left edge"}, {ctFloat, "Y", "Top edge"}, {ctFloat, "W", "Width"}, {ctFloat, "H", "Height"}},
            kToolbox);
-    TitledBox(t, g, 131, "Draw Invalidate Area", kToolbox);
-    TitledBox(t, g, 132, "Draw Invalidate", kToolbox);
     DataGlyph(t, 133, ctArea, ctArea, ctArea, "U", kToolbox);
 
     // Bus group: the item names in, the bus out; it draws its own body.
@@ -256,8 +254,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
                {ctInt, "Version", "Version of the last loaded chunk"},
            },
            kToolbox);
-    TitledBox(t, g, 193, "GUI Edit", kToolbox);
-    TitledBox(t, g, 194, "GUI Popup List", kToolbox);
     Converter(t, 195, ctFloatArray, ctFloatArray, "Norm", kToolbox);
     Converter(t, 197, ctBoolean, ctTrigger, "B2T", kToolbox);
     Converter(t, 198, ctBoolean, ctTrigger, "B2F", kToolbox);
@@ -347,7 +343,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         s.SetFlags(kToolbox);
     }
 
-    TitledBox(t, g, 237, "GUI Drop List", kToolbox);
     PinBox(
         t, g, 238, "Float Stack",
         {{ctFloat, "Value"},

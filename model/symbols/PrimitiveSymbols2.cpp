@@ -343,7 +343,6 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctTrigger, "Reset", "All sound off after a stop"}},
            kToolbox);
     PinBox(t, g, 476, "VST Editor Open", {}, {{ctBoolean, "Open"}}, kToolbox);
-    TitledBox(t, g, 477, "Redraws Suspended", kExperimental);
     Converter(t, 478, ctTrigger, ctTrigger, "Limit", kToolbox);
 
     {

@@ -610,7 +610,6 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     PinBox(t, g, 1187, "MIDI Aftertouch", {{ctMidi, "Midi"}}, {{ctStream, "Value", "Channel pressure, 0 to 1"}},
            kToolbox);
     PinBox(t, g, 1188, "MIDI Pitch Bend", {{ctMidi, "Midi"}}, {{ctStream, "Value", "-1 to 1"}}, kToolbox);
-    TitledBox(t, g, 1189, "View Window", kToolbox);
 
     {
         CPrimitiveSymbol& s = Box(t, 1191, "Front Panel");

@@ -72,6 +72,15 @@ const std::vector<ViewSymbolRow>& ViewSymbolRows()
         {225, "Mouse Over", kToolbox, {kView, kArea}, {{ctBoolean, "Over"}}},
         {499, "Mouse Over", kToolbox, {kMouse, kArea}, {{ctBoolean, "Over"}}},
         {1111, "Mouse Wheel", kToolbox, {kMouse}, {{ctFloat, "Steps", "Wheel notches"}}},
+        // Repaints
+        {132, "Draw Invalidate", kToolbox, {kView, kTrigger, {ctBoolean, "Now", "Immediate: also while the engine is busy or input arrives"}}, {kView}},
+        {131, "Draw Invalidate Area", kToolbox, {kView, kArea, kTrigger, {ctBoolean, "Now", "Immediate: also while the engine is busy or input arrives"}}, {kView}},
+        {477, "Redraws Suspended", kExperimental, {}, {{ctBoolean, "Held", "The engine holds repaints back"}}},
+        {1189, "View Window", kToolbox, {{ctBoolean, "Show"}, {ctInt, "W", "Client width in pixels"}, {ctInt, "H", "Client height in pixels"}, {ctBoolean, "Resize", "Resizable frame"}, {ctString, "Title"}}, {kView, {ctBoolean, "Visible"}}},
+        // Panel controls
+        {193, "GUI Edit", kToolbox, {kView, kArea, {ctFont, "Font"}, {ctColour, "Text"}, {ctColour, "Back", "Background while editing"}, {ctString, "Set", "Sets the text when triggered"}, {ctBoolean, "End", "Fire only when editing ends"}, {ctTrigger, "Edit", "Opens the edit control"}, {ctBoolean, "Multi", "Multi-line"}, {ctBoolean, "Pwd", "Password"}}, {kView, {ctString, "Text"}, {ctBoolean, "Editing"}}},
+        {194, "GUI Popup List", kToolbox, {kView, kArea, {ctFont, "Font"}, {ctColour, "Text"}, {ctColour, "Back"}, {ctString, "Items", "Comma separated"}, {ctInt, "Rows", "Rows shown when open"}, {ctInt, "Select", "Selects this index when triggered"}}, {kView, {ctString, "Text"}, {ctInt, "Index"}}},
+        {237, "GUI Drop List", kToolbox, {kView, kX, kY, {ctString, "Items"}, {ctTrigger, "Show"}, {ctInt, "Index"}, {ctString, "Cols", "Scroll, AutoCol or items per column"}}, {{ctString, "Text"}, {ctInt, "Index"}, {ctInt, "Count"}, {ctTrigger, "Cancel"}}},
         // clang-format on
     };
     return rows;

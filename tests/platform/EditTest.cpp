@@ -91,6 +91,22 @@ protected:
     PlainWnd parent;
 };
 
+// A password edit keeps what is typed and shows one '*' per character: its
+// caret stands where a plain edit's stands after as many stars.
+TEST_F(EditTest, APasswordEditShowsStarsAndKeepsTheText)
+{
+    CEdit secret, stars, plain;
+    ASSERT_TRUE(secret.Create(WS_CHILD | WS_VISIBLE | ES_PASSWORD, RECT{10, 10, 190, 30}, parent.m_hWnd, 1));
+    ASSERT_TRUE(stars.Create(WS_CHILD | WS_VISIBLE, RECT{10, 30, 190, 50}, parent.m_hWnd, 2));
+    ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE, RECT{10, 30, 190, 50}, parent.m_hWnd, 3));
+    secret.SetWindowText("WWii");
+    stars.SetWindowText("****");
+    plain.SetWindowText("WWii");
+    EXPECT_EQ(secret.GetWindowText(), CString("WWii"));
+    EXPECT_EQ(secret.CaretPixel(), stars.CaretPixel());
+    EXPECT_NE(plain.CaretPixel(), stars.CaretPixel());
+}
+
 TEST_F(EditTest, TypingEditsTheTextAtTheCaretAndEachChangeIsNotified)
 {
     CountingEdit edit;

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
-#include <regex>
 #include <string>
 
 namespace {
@@ -23,17 +22,6 @@ namespace {
 constexpr int kZoom = 8;
 constexpr double kCentreX = 20 * kZoom, kCentreY = 15 * kZoom; // the panel's centre
 constexpr double kArcRadius = 4 * kZoom;
-
-double Rms(const std::string& wav, const TempFolder& folder)
-{
-    // sox prints its statistics on stderr.
-    const ShellResult r = RunShell("sox " + wav + " -n stat", folder);
-    std::smatch m;
-    const std::regex line(R"(RMS\s+amplitude:\s+([0-9.eE+-]+))");
-    if (!std::regex_search(r.err, m, line))
-        return -1;
-    return std::stod(m[1]);
-}
 
 // The colour of the screenshot's pixel at an angle (degrees, clockwise
 // from the positive x axis) on the arc's circle.
@@ -100,14 +88,9 @@ TEST_F(KnobPanel, DraggingTheKnobUpTurnsItsArcAndRaisesTheGain)
     EXPECT_EQ(OnTheArc(image, 352), body);
     EXPECT_EQ(OnTheArc(image, 90), body);
     cairo_surface_destroy(image);
-    if (HasFailure()) {
-        const std::string kept = std::string(QM_BINARY_DIR) + "/tests/output/tools";
-        std::filesystem::create_directories(kept);
-        std::filesystem::copy_file(shot, kept + "/knob-after-drag.png",
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
+    KeepPictureOnFailure(shot, "knob-after-drag.png");
 
-    const double quiet = Rms(before, folder), loud = Rms(after, folder);
+    const double quiet = SoxRms(before, folder), loud = SoxRms(after, folder);
     ASSERT_GT(quiet, 0.0);
     EXPECT_NEAR(quiet, 0.5 * 0.5 / std::sqrt(2.0), 0.002); // gain 0.5 on a sine of amplitude 0.5
     EXPECT_NEAR(loud / quiet, 1.5, 0.03);

@@ -1,16 +1,19 @@
 #pragma once
 
 // What the tool tests that need a display share: an X server of the test's
-// own, the qmhost edit command line under it, and the pixel comparison of
-// a screenshot with its reference.
+// own, the qmhost edit command line under it, the pixel comparison of a
+// screenshot with its reference, a screenshot kept when a test failed, and
+// the RMS level (by sox) of the render a session wrote.
 
 #include "tests/support/TestXServer.h"
+#include "tests/tools/ToolTestFiles.h"
 
 #include <gtest/gtest.h>
 #include <cairo.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 // Editors that draw with OpenGL get Mesa's rasteriser without a code
@@ -56,4 +59,26 @@ inline ::testing::AssertionResult SamePixels(const std::string& actualPath, cons
                                    std::filesystem::copy_options::overwrite_existing);
     }
     return result;
+}
+
+// The RMS amplitude that sox reports for the file (on stderr); -1 without one.
+inline double SoxRms(const std::string& wav, const TempFolder& folder)
+{
+    const ShellResult r = RunShell("sox " + wav + " -n stat", folder);
+    std::smatch m;
+    const std::regex line(R"(RMS\s+amplitude:\s+([0-9.eE+-]+))");
+    if (!std::regex_search(r.err, m, line))
+        return -1;
+    return std::stod(m[1]);
+}
+
+// Copies the picture into the output folder under the name when the test
+// has failed so far.
+inline void KeepPictureOnFailure(const std::string& path, const std::string& name)
+{
+    if (!::testing::Test::HasFailure() || !std::filesystem::exists(path))
+        return;
+    const std::string kept = std::string(QM_BINARY_DIR) + "/tests/output/tools";
+    std::filesystem::create_directories(kept);
+    std::filesystem::copy_file(path, kept + "/" + name, std::filesystem::copy_options::overwrite_existing);
 }

@@ -84,6 +84,11 @@ const Made kTypes[] = {
     {375, "CInstGetPixel"},
     {376, "CInstSetPixel"},
     {1015, "CInstMeasureText"},
+    {132, "CInstDrawInvalidate"},
+    {131, "CInstDrawInvalidateArea"},
+    {478, "CInstRedrawLimiter"},
+    {477, "CInstRedrawsSuspended"},
+    {1189, "CInstViewWindow"},
 };
 
 constexpr WORD kVersion = 160;
@@ -112,6 +117,35 @@ TEST_F(RecordsTest, EveryTypeIsMadeAndItsRecordRoundTrips)
         EXPECT_EQ(copy->GetY(), 6);
         EXPECT_EQ(copy->GetLabel(), CString("knob"));
         EXPECT_EQ(SavedBytes([&](CArchive& out) { copy->Save(out); }), saved);
+    }
+}
+
+// The panel controls save their data after the common record: the edit
+// and list boxes their text (length byte, then the bytes), the drop list
+// its selected index (32 bits, low byte first).
+TEST_F(RecordsTest, ThePanelControlsKeepTheirTextOrIndex)
+{
+    const struct {
+        short id;
+        const char* className;
+        std::vector<BYTE> data;
+    } kinds[] = {
+        {193, "CInstGuiEdit", {3, 'a', 'b', 'c'}},
+        {194, "CInstGuiPopupList", {2, 'h', 'i'}},
+        {237, "CInstGuiDropList", {0x05, 0x01, 0x00, 0x00}},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.className);
+        EXPECT_TRUE(IsComponentClassRegistered(kind.className));
+        std::vector<BYTE> record = {5, 0, 6, 0, 0};
+        record.insert(record.end(), kind.data.begin(), kind.data.end());
+        std::unique_ptr<CInst> c = CreateComponentById(kind.id, &synth, module, 0, 0);
+        CMemFile file(record.data(), static_cast<UINT>(record.size()));
+        CArchive ar(&file, CArchive::load);
+        c->Load(ar, kVersion);
+        std::vector<BYTE> expected = {static_cast<BYTE>(kind.id & 0xFF), static_cast<BYTE>(kind.id >> 8)};
+        expected.insert(expected.end(), record.begin(), record.end());
+        EXPECT_EQ(SavedBytes([&](CArchive& out) { c->Save(out); }), expected);
     }
 }
 

@@ -486,6 +486,16 @@ const ComponentPins kPins[] = {
     {{376}, {{ctBitmap, I, I, ctColour, T}, Rows(5)}, {{}, {}}},
     {{1015}, {{Txt, ctArea, ctFont, ctStringFormat}, Rows(4)}, {{ctArea}, Rows(1)}},
     {{65}, {{ctView, ctArea, Txt}, Rows(3)}, {{ctMouse}, Rows(1)}},
+    // Repaint requests, the limiter and the suspended-repaints reading.
+    {{132}, {{ctView, T, B}, Rows(3)}, {{ctView}, Rows(1)}},
+    {{131}, {{ctView, ctArea, T, B}, Rows(4)}, {{ctView}, Rows(1)}},
+    {{478}, {{T}, {2}}, {{T}, {2}}},
+    {{477}, {{}, {}}, {{B}, Rows(1)}},
+    {{1189}, {{B, I, I, B, Txt}, Rows(5)}, {{ctView, B}, Rows(2)}},
+    // Panel controls: edit box, list box, drop list.
+    {{193}, {{ctView, ctArea, ctFont, ctColour, ctColour, Txt, B, T, B, B}, Rows(10)}, {{ctView, Txt, B}, Rows(3)}},
+    {{194}, {{ctView, ctArea, ctFont, ctColour, ctColour, Txt, I, I}, Rows(8)}, {{ctView, Txt, I}, Rows(3)}},
+    {{237}, {{ctView, F, F, Txt, T, I, Txt}, Rows(7)}, {{Txt, I, I, T}, Rows(4)}},
     {{426}, {{ctMouse, T, T}, Rows(3)}, {{ctMouse}, Rows(1)}},
     {{55}, {{ctMouse, I}, Rows(2)}, {{F, F, B, T}, Rows(4)}},
     {{102}, {{ctMouse}, Rows(1)}, {{F, F}, Rows(2)}},

@@ -1,0 +1,127 @@
+// The drop list and the edit box of the controls example under a real X
+// pointer and keyboard: qmexample writes it, qmexport makes the plug-in,
+// qmhost edit opens its panel under an X server of the test's own while
+// xdotool presses on the drop list's box, picks the menu's second item
+// ("bb") and types "xyz" into the edit box. The menu shows as an
+// override-redirect window at the drop list's corner (xwininfo), drawn on
+// the screen (import); afterwards the gain is len("bb") + len("xyz") = 5,
+// so the render after the session is 5 times as loud as one of the
+// untouched plug-in, whose gain is len("a") = 1 (RMS by sox).
+
+#include "tests/tools/TestXServer.h"
+#include "tests/tools/ToolTestFiles.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr int kZoom = 8;
+// The menu opens at grid (2, 5): pixel (16, 40); rows of 20 pixels below
+// a 2-pixel frame.
+constexpr int kMenuX = 2 * kZoom, kMenuY = 5 * kZoom, kMenuRow = 20, kMenuFrame = 2;
+
+std::uint32_t PixelAt(cairo_surface_t* image, int x, int y)
+{
+    const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image)
+                                                             + y * cairo_image_surface_get_stride(image));
+    return row[x] & 0xFFFFFF;
+}
+
+class ControlsPanel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (x.Display().empty())
+            GTEST_SKIP() << "Xvfb did not start";
+        ASSERT_EQ(RunShell(std::string(QMEXAMPLE) + " --kind controls " + (folder / "controls.qms"), folder).status, 0);
+        const ShellResult exported = RunShell(std::string(QMEXPORT) + " --zoom " + std::to_string(kZoom) + " "
+                                                  + (folder / "controls.qms") + " " + plugin,
+                                              folder);
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        ASSERT_EQ(
+            RunShell("sox -n -r 44100 -c 1 -b 32 -e floating-point " + input + " synth 0.5 sine 440 vol 0.1", folder)
+                .status,
+            0);
+    }
+
+    TestXServer x;
+    TempFolder folder;
+    const std::string plugin = folder / "controls.so", input = folder / "in.wav";
+};
+
+TEST_F(ControlsPanel, TheDropListsMenuAndTheEditBoxTakeRealPointerAndKeys)
+{
+    const std::string before = folder / "before.wav", after = folder / "after.wav";
+    const std::string shot = folder / "panel.png", screen = folder / "menu.png", popups = folder / "popups.txt";
+    ASSERT_EQ(
+        RunShell(std::string(QMHOST) + " render " + plugin + " --in " + input + " --out " + before, folder).status, 0);
+
+    // The menu item "bb" is the second row; the edit box lies at grid (2, 10).
+    const int itemX = kMenuX + 30, itemY = kMenuY + kMenuFrame + kMenuRow + kMenuRow / 2;
+    std::ofstream script(folder / "drive.sh");
+    script << "export DISPLAY=" << x.Display() << "\n"
+           << "xdotool search --sync --onlyvisible --name qmhost >/dev/null\n"
+           << "sleep 2\n"
+           << "xdotool mousemove 80 28 sleep 0.3 click 1\n"
+           << "sleep 2\n"
+           << "import -window root " << screen
+           << "\n"
+           // Every override-redirect window on the screen: its corner and size.
+           << "for w in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do\n"
+           << "  if xwininfo -id $w -all | grep -q 'Override Redirect State: yes'; then\n"
+           << "    xwininfo -id $w | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} "
+              "/Width:/ {w=$NF} /Height:/ {h=$NF} /Map State:/ {m=$NF} END {print x, y, w, h, m}'\n"
+           << "  fi\n"
+           << "done > " << popups << "\n"
+           << "xdotool mousemove " << itemX << " " << itemY << " sleep 0.5 click 1\n"
+           << "sleep 1.5\n"
+           << "xdotool mousemove 80 92 sleep 0.3 click 1\n"
+           << "sleep 1.5\n"
+           << "xdotool type --delay 200 xyz\n"
+           << "sleep 1\n"
+           << "xdotool key Return\n";
+    script.close();
+    const ShellResult run =
+        RunShell("(sh " + (folder / "drive.sh") + ") & "
+                     + Qmhost(x, plugin + " --seconds 16 --screenshot " + shot + " --in " + input + " --out " + after)
+                     + "; wait",
+                 folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    // One viewable override-redirect window at the drop list's corner.
+    std::ifstream listed(popups);
+    std::string line, viewable;
+    while (std::getline(listed, line))
+        if (line.find("IsViewable") != std::string::npos)
+            viewable = line;
+    std::istringstream corner(viewable);
+    int left = -1, top = -1, width = 0, height = 0;
+    corner >> left >> top >> width >> height;
+    EXPECT_EQ(left, kMenuX) << viewable;
+    EXPECT_EQ(top, kMenuY) << viewable;
+    EXPECT_EQ(height, 3 * kMenuRow + 2 * kMenuFrame) << viewable;
+
+    // The menu is on the screen: its frame at the corner, its background
+    // inside the first row's check-mark margin.
+    cairo_surface_t* image = cairo_image_surface_create_from_png(screen.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(PixelAt(image, kMenuX, kMenuY + 10), 0x646464u);
+    EXPECT_EQ(PixelAt(image, kMenuX + 8, kMenuY + kMenuFrame + 3), 0xF2F2F2u);
+    cairo_surface_destroy(image);
+    KeepPictureOnFailure(screen, "controls-menu.png");
+    KeepPictureOnFailure(shot, "controls-panel.png");
+
+    const double quiet = SoxRms(before, folder), loud = SoxRms(after, folder);
+    ASSERT_GT(quiet, 0.0);
+    EXPECT_NEAR(quiet, 0.1 / std::sqrt(2.0), 0.002);
+    EXPECT_NEAR(loud / quiet, 5.0, 0.05) << run.err;
+}
+
+} // namespace

@@ -46,7 +46,10 @@ protected:
         Trigger(load, 1);
         return loaded->triggers.size() == before + 1;
     }
-    std::string Loaded() { return std::string(load->R2L_GetString(0, 0).GetString(), load->R2L_GetString(0, 0).GetLength()); }
+    std::string Loaded()
+    {
+        return std::string(load->R2L_GetString(0, 0).GetString(), load->R2L_GetString(0, 0).GetLength());
+    }
 
     CInstTextSave* save;
     CInstTextLoad* load;

@@ -104,7 +104,7 @@ TEST_F(ShellExecuteTest, TriggersElsewhereAndCommandsThatCannotStartOnlyFireWhen
     EXPECT_FALSE(run->IsInputActive(2));
 
     Run("/no/such/program", "x", false);
-    Run("Open", folders.Path("doc.txt"), false); // "open" in another case is a program name
+    Run("Open", folders.Path("doc.txt"), false);     // "open" in another case is a program name
     Run("/bin/echo", std::string(1100, 'x'), false); // longer than a command line may be
     EXPECT_EQ(done->triggers.size(), 3u);
 }
@@ -146,4 +146,29 @@ TEST_F(ShellExecuteTest, AThousandChildrenLeaveNoZombies)
     EXPECT_EQ(done->triggers.size(), 1000u);
     EXPECT_TRUE(WaitUntil([] { return CountChildrenToReap() == 0; }));
     EXPECT_EQ(CountZombieChildren(), 0);
+}
+
+TEST_F(ShellExecuteTest, DocumentsAndAddressesGoToTheDesktopsOpenerAsOneArgument)
+{
+    // A stand-in opener first in PATH records what it was given.
+    const std::string bin = folders.Path("bin"), out = folders.Path("opened");
+    fs::create_directories(bin);
+    WriteWholeFile(bin + "/" + kOpenDocumentProgram, "#!/bin/sh\nprintf '%s|' \"$@\" >> '" + out + "'\n");
+    fs::permissions(bin + "/" + kOpenDocumentProgram, fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    folders.Set("PATH", bin + ":" + (path ? path : "/usr/bin:/bin"));
+
+    Run("open", "my document; $(x).txt", false);
+    EXPECT_EQ(done->triggers.size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(out) == "my document; $(x).txt|"; })) << ReadWholeFile(out);
+
+    auto* web = Add<CInstWebURL>(CInstWebURL::kTypeId);
+    CSource* address = SourceInto(web, 0, ctString);
+    Trigger(web, 1); // an empty address opens nothing
+    address->s = "https://example.org/?a=1&b=2";
+    Trigger(web, 0); // only the open input acts
+    Trigger(web, 1);
+    EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(out) == "my document; $(x).txt|https://example.org/?a=1&b=2|"; }))
+        << ReadWholeFile(out);
+    EXPECT_TRUE(WaitUntil([] { return CountChildrenToReap() == 0; }));
 }

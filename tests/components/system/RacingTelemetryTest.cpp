@@ -72,8 +72,8 @@ protected:
     }
     void Publish(int status, int tick)
     {
-        const std::string command =
-            "/usr/bin/python3 " + script + " /dev/shm" + name + " " + std::to_string(status) + " " + std::to_string(tick);
+        const std::string command = "/usr/bin/python3 " + script + " /dev/shm" + name + " " + std::to_string(status)
+                                    + " " + std::to_string(tick);
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
     void Enable(bool on)

@@ -22,84 +22,19 @@ bool EngineBusy(CSynth* synth)
 
 } // namespace
 
-// ---- CInstDrawRedraw ------------------------------------------------------------------------
+// ---- CInstInvalidateBase ---------------------------------------------------------------------
 
-CInstDrawRedraw::CInstDrawRedraw(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstViewBase(typeId, engine, parent, x, y)
+void CInstInvalidateBase::Initialise()
 {
-    StartTicking();
-}
-
-CInstDrawRedraw::~CInstDrawRedraw()
-{
-    StopTicking();
-}
-
-void CInstDrawRedraw::StartTicking()
-{
-    CSynth* synth = SynthOf(GetEngine());
-    if (!synth || m_ticking)
-        return;
-    m_tick.m_engine = synth;
-    IWindowsTicker<10>::Central().Register(&m_tick);
-    m_ticking = true;
-}
-
-void CInstDrawRedraw::StopTicking()
-{
-    if (!m_ticking)
-        return;
-    IWindowsTicker<10>::Central().Unregister(&m_tick);
-    m_ticking = false;
-}
-
-void CInstDrawRedraw::OnRemoved()
-{
-    CInstViewBase::OnRemoved();
-    StopTicking();
-}
-
-void CInstDrawRedraw::OnInserted()
-{
-    CInstViewBase::OnInserted();
-    StartTicking();
-}
-
-void CInstDrawRedraw::Initialise()
-{
-    CInstViewBase::Initialise();
+    CInstDrawRedraw::Initialise();
     m_immediate = GetInput(ImmediateInput())->GetBoolean(NewTriggerId());
 }
 
-void CInstDrawRedraw::OnInputLinksChanged(short index)
+void CInstInvalidateBase::OnInputLinksChanged(short index)
 {
+    CInstDrawRedraw::OnInputLinksChanged(index);
     if (index == ImmediateInput())
         m_immediate = GetInput(index)->GetBoolean(NewTriggerId());
-}
-
-void CInstDrawRedraw::RequestRedraw()
-{
-    CSynth* synth = SynthOf(GetEngine());
-    if (!synth || EngineBusy(synth)) {
-        m_pending = false;
-        return;
-    }
-    if (ExternalInputActive) {
-        m_pending = true;
-        return;
-    }
-    m_pending = false;
-    RedrawNow();
-}
-
-void CInstDrawRedraw::Tick()
-{
-    if (!m_pending)
-        return;
-    CSynth* synth = SynthOf(GetEngine());
-    if (synth && !EngineBusy(synth) && (!IsPluginRunMode() || synth->IsEditorOpen()))
-        RedrawNow();
-    m_pending = false;
 }
 
 // ---- CInstDrawInvalidate --------------------------------------------------------------------
@@ -108,7 +43,7 @@ void CInstDrawInvalidate::L2R_TriggerId(int id, short index)
 {
     if (index == 1) {
         if (m_immediate)
-            RedrawNow();
+            Redraw();
         else
             RequestRedraw();
     } else if (index == ImmediateInput()) {
@@ -116,7 +51,7 @@ void CInstDrawInvalidate::L2R_TriggerId(int id, short index)
     }
 }
 
-void CInstDrawInvalidate::RedrawNow()
+void CInstDrawInvalidate::Redraw()
 {
     CViewLock lock(GetEngine());
     GetInput(0)->Redraw(NewTriggerId());
@@ -128,10 +63,10 @@ void CInstDrawInvalidateArea::L2R_TriggerId(int id, short index)
 {
     if (index == 2) {
         if (m_immediate) {
-            RedrawNow();
+            Redraw();
             return;
         }
-        if (m_pending)
+        if (IsRedrawPending())
             return;
         if (ExternalInputActive)
             if (const RectF* area = GetInput(1)->GetArea(id)) {
@@ -144,7 +79,7 @@ void CInstDrawInvalidateArea::L2R_TriggerId(int id, short index)
     }
 }
 
-void CInstDrawInvalidateArea::RedrawNow()
+void CInstDrawInvalidateArea::Redraw()
 {
     CViewLock lock(GetEngine());
     const int id = NewTriggerId();

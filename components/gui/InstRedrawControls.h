@@ -18,74 +18,47 @@
 // while ExternalInputActive is set), ticks on the GUI thread; the flags
 // that both touch are atomics.
 
+#include "engine/InstDrawRedraw.h"
 #include "engine/InstTickers.h"
-#include "engine/WindowsTicker.h"
-#include "model/InstViewBase.h"
 
 #include <atomic>
 
-// The base of the two invalidate components: the pending repaint and the
-// 10 ms tick that sends it. The tick is a member (the components are View
-// components, not tickers).
-class CInstDrawRedraw : public CInstViewBase {
+// The base of the two invalidate components: the pacing of CInstDrawRedraw
+// and the input whose Boolean asks for every repaint at once.
+class CInstInvalidateBase : public CInstDrawRedraw {
 public:
-    CInstDrawRedraw(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
-    ~CInstDrawRedraw() override;
+    using CInstDrawRedraw::CInstDrawRedraw;
 
-    void OnRemoved() override;
-    void OnInserted() override;
     void Initialise() override;
     void OnInputLinksChanged(short index) override;
-
-    // The base rule: dropped, deferred to the tick or sent at once.
-    void RequestRedraw();
-    virtual void RedrawNow() = 0;
-    void Tick();
-    bool IsPending() const { return m_pending; }
     bool IsImmediate() const { return m_immediate; }
 
 protected:
     // The input whose Boolean is the immediate flag.
     virtual short ImmediateInput() const = 0;
 
-    std::atomic<bool> m_pending{false};
     std::atomic<bool> m_immediate{false};
-
-private:
-    class CTick final : public IWindowsTicker<10> {
-    public:
-        explicit CTick(CInstDrawRedraw& owner) : m_owner(owner) {}
-        void OnTick() override { m_owner.Tick(); }
-
-    private:
-        CInstDrawRedraw& m_owner;
-    };
-    void StartTicking();
-    void StopTicking();
-
-    CTick m_tick{*this};
-    bool m_ticking = false;
 };
 
-class CInstDrawInvalidate : public CInstDrawRedraw {
+class CInstDrawInvalidate : public CInstInvalidateBase {
 public:
     static constexpr short kTypeId = 132;
-    using CInstDrawRedraw::CInstDrawRedraw;
+    using CInstInvalidateBase::CInstInvalidateBase;
 
     void L2R_TriggerId(int id, short index) override;
-    void RedrawNow() override;
+    void Redraw() override;
 
 protected:
     short ImmediateInput() const override { return 2; }
 };
 
-class CInstDrawInvalidateArea : public CInstDrawRedraw {
+class CInstDrawInvalidateArea : public CInstInvalidateBase {
 public:
     static constexpr short kTypeId = 131;
-    using CInstDrawRedraw::CInstDrawRedraw;
+    using CInstInvalidateBase::CInstInvalidateBase;
 
     void L2R_TriggerId(int id, short index) override;
-    void RedrawNow() override;
+    void Redraw() override;
     const RectF& GetStoredRect() const { return m_stored; }
 
 protected:

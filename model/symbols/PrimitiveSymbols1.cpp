@@ -193,13 +193,13 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     PinBox(t, g, 165, "Triangle", kOscillatorInputs, kOscillatorOutputs, kToolbox);
     PinBox(t, g, 166, "MIDI CC", {{ctMidi, "Midi"}, {ctInt, "Ctrl", "Controller number"}},
            {{ctInt, "Value"}, {ctTrigger, "Trig", "Every message of the controller"}}, kToolbox);
-    TitledBox(t, g, 167, "X Settings", kSuperseded);
+    PinBox(t, g, 167, "X Settings", {}, {{ctFloat, "Value", "The chosen setting's value"}}, kSuperseded);
     PinBox(
         t, g, 168, "Float Array Section",
         {{ctFloatArray, "Array"}, {ctInt, "Length", "Elements to take; at least 1"}, {ctInt, "Start", "First element"}},
         {{ctFloatArray, "Section"}}, kToolbox);
     PinBox(t, g, 169, "DirectSound Out", kStereoPins, {{ctString, "Code", "The output's code listing"}}, kToolbox);
-    TitledBox(t, g, 170, "Help", kToolbox);
+    PinBox(t, g, 170, "Help", {{ctString, "Help", "The module's help; \\n starts a line"}}, {}, kToolbox);
     TitledBox(t, g, 171, "Color Dialog", kToolbox);
     PinBox(t, g, 180, "Sample Position", {}, {{ctStream, "Pos", "Frames since the start of the song"}}, kToolbox);
 
@@ -510,9 +510,16 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
            {{ctString, "Element", "Outside the array: zero or empty"}, {ctTrigger, "Done", "The element was read"}},
            kToolbox);
     Converter(t, 283, ctFloat, ctFloat, "P-F", kToolbox);
-    TitledBox(t, g, 286, "Shell Execute", kToolbox);
-    TitledBox(t, g, 287, "Text Save", kToolbox);
-    TitledBox(t, g, 288, "Text Load", kToolbox);
+    PinBox(t, g, 286, "Shell Execute",
+           {{ctString, "Command", "A program, \"open\" or \"runas\" and a program"},
+            {ctString, "Params", "Its parameters"},
+            {ctTrigger, "Run"},
+            {ctBoolean, "No Wait", "Return without waiting for the program"}},
+           {{ctTrigger, "Done"}}, kToolbox);
+    PinBox(t, g, 287, "Text Save", {{ctString, "Text"}, {ctString, "File", "The file's path"}, {ctTrigger, "Save"}},
+           {{ctTrigger, "Saved"}}, kToolbox);
+    PinBox(t, g, 288, "Text Load", {{ctString, "File", "The file's path"}, {ctTrigger, "Load"}},
+           {{ctString, "Text"}, {ctTrigger, "Loaded"}}, kToolbox);
     StreamGlyph(t, 294, ctStream, ctStream, ctStream, "Div", kToolbox);
     StreamGlyph(t, 295, ctStream, ctStream, ctStream, "Sub", kToolbox);
 }

@@ -290,7 +290,8 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     DataGlyph(t, 439, ctBoolean, ctBoolean, ctBoolean, "&&", kToolbox);
     DataGlyph(t, 440, ctBoolean, ctBoolean, ctBoolean, "Or", kToolbox);
     SmallOperator(t, 441, ctStringArray, ctString, "SA2S", kToolbox);
-    TitledBox(t, g, 445, "System Fonts", kToolbox);
+    PinBox(t, g, 445, "System Fonts", {{ctTrigger, "Read", "Read the fonts again"}},
+           {{ctStringArray, "Fonts", "Font family names"}}, kToolbox);
     PinBox(t, g, 448, "Mem To Mipmap",
            {{ctMem, "Waves", "Single-cycle waves one after another"},
             {ctInt, "Length", "Samples per wave"},
@@ -311,8 +312,9 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     PinBox(t, g, 454, "Float Array Shift",
            {{ctFloatArray, "Array"}, {ctInt, "Shift", "Places to rotate right"}, {ctTrigger, "Shift"}},
            {{ctFloatArray, "Array"}}, kToolbox);
-    TitledBox(t, g, 455, "Web URL", kToolbox);
-    TitledBox(t, g, 456, "Plugin Folder", kToolbox);
+    PinBox(t, g, 455, "Web URL", {{ctString, "URL", "The address"}, {ctTrigger, "Open"}}, {}, kToolbox);
+    PinBox(t, g, 456, "Plugin Folder", {{ctString, "Folder", "Used in the editor when linked"}},
+           {{ctString, "Folder", "The plug-in's folder"}}, kToolbox);
     PinBox(t, g, 457, "Float Array To Float Mem", {{ctFloatArray, "Array"}}, {{ctMem, "Mem"}}, kToolbox);
     PinBox(t, g, 458, "Int Array To Float Mem", {{ctIntArray, "Array"}}, {{ctMem, "Mem", "The values as floats"}},
            kToolbox);
@@ -356,7 +358,16 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 
     PinBox(t, g, 483, "Float Rand", {{ctTrigger, "Next", "Draw a new value"}, {ctInt, "Seed", "0: the clock"}},
            {{ctInt, "Value", "0 to 32767"}}, kToolbox);
-    TitledBox(t, g, 484, "System Time", kToolbox);
+    PinBox(t, g, 484, "System Time", {{ctTrigger, "Read"}},
+           {{ctInt, "Weekday", "0 Sunday to 6 Saturday"},
+            {ctInt, "Day"},
+            {ctInt, "Month", "1 to 12"},
+            {ctInt, "Year"},
+            {ctInt, "Hour"},
+            {ctInt, "Minute"},
+            {ctInt, "Second"},
+            {ctInt, "Milli", "Milliseconds"}},
+           kToolbox);
     TitledBox(t, g, 485, "Full Screen", kToolbox);
     PinBox(t, g, 488, "Voice Filter Layer",
            {{ctVoices, "Voices"},
@@ -431,8 +442,8 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctInt, "Mode", "0 nearest, 1 linear, 2 cubic"},
             {ctBoolean, "Wrap", "The array is one period"}},
            {{ctFloatArray, "Array"}}, kToolbox);
-    TitledBox(t, g, 530, "MAC", kToolbox);
-    TitledBox(t, g, 531, "HD Serial", kToolbox);
+    PinBox(t, g, 530, "MAC", {{ctTrigger, "Read"}}, {{ctString, "MAC", "Addresses joined by commas"}}, kToolbox);
+    PinBox(t, g, 531, "HD Serial", {{ctTrigger, "Read"}}, {{ctString, "Serial", "Hexadecimal"}}, kToolbox);
     PinBox(t, g, 532, "Wave Read Hop",
            {{ctMem, "Mem"}, {ctStream, "Pos", "Frame index"}, {ctInt, "Hop", "Read every 2^hop samples"}},
            {{ctStream, "L", "Left"}, {ctStream, "R", "Right"}}, kToolbox);
@@ -484,7 +495,11 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         s.SetFlags(kExperimental);
     }
 
-    TitledBox(t, g, 544, "System Folders", kToolbox);
+    PinBox(t, g, 544, "System Folders", {{ctInt, "Folder", "Shell folder number; -1: the program's folder"}},
+           {{ctString, "Docs", "Documents folder"},
+            {ctString, "AppData", "Application data folder"},
+            {ctString, "Folder", "The numbered shell folder"}},
+           kToolbox);
     PinBox(t, g, 545, "Audio Devices", {},
            {{ctInt, "Count", "Number of devices and drivers"}, {ctStringArray, "Devices", "Their names"}}, kToolbox);
     PinBox(t, g, 546, "Audio Select", {{ctInt, "Index", "Index in the device list"}},
@@ -535,7 +550,7 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     PinBox(t, g, 556, "Set Sample Rate", {{ctInt, "Rate", "Samples per second"}, {ctTrigger, "Set"}},
            {{ctTrigger, "Not Set", "The rate was limited or refused"}}, kToolbox);
     TitledBox(t, g, 557, "Exe Zoom", kToolbox);
-    TitledBox(t, g, 558, "Quit Exe", kToolbox);
+    PinBox(t, g, 558, "Quit Exe", {{ctTrigger, "Quit"}}, {}, kToolbox);
     PinBox(t, g, 559, "Float Queue",
            {{ctFloat, "Value"},
             {ctTrigger, "Push"},
@@ -704,7 +719,21 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctStringArray, "Values"},
             {ctTrigger, "Post"}},
            {{ctBoolean, "Success"}, {ctString, "Response"}}, kToolbox);
-    TitledBox(t, g, 606, "Generate Guid", kToolbox);
+    PinBox(t, g, 606, "Generate Guid", {{ctTrigger, "New"}}, {{ctString, "Guid"}}, kToolbox);
+    PinBox(t, g, 607, "VST Plugin Info",
+           {{ctString, "Category", "Effect, Instrument or a VST 3 sub-category"},
+            {ctString, "Text 1"},
+            {ctString, "Text 2"},
+            {ctInt, "Number 3"},
+            {ctString, "Text 4"},
+            {ctString, "Class Id", "A GUID, with or without braces"},
+            {ctString, "Text 6"},
+            {ctString, "Text 7"},
+            {ctBoolean, "Flag 8"},
+            {ctBoolean, "Flag 9"},
+            {ctBoolean, "Flag 10"},
+            {ctString, "Text 11"}},
+           {}, kToolbox);
 
     {
         CPrimitiveSymbol& s = Box(t, 607, "Plug-in Info");

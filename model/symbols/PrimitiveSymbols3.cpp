@@ -280,7 +280,8 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctStringArray, "Hardware Ids"},
             {ctString, "Received"}},
            kToolbox);
-    TitledBox(t, g, 1066, "Schematic Folder", kToolbox);
+    PinBox(t, g, 1066, "Schematic Folder", {}, {{ctString, "Folder"}, {ctString, "File", "The schematic's file name"}},
+           kToolbox);
     TitledBox(t, g, 1067, "Focus Mode", kToolbox);
     PinBox(t, g, 1068, "About To Close",
            {{ctBoolean, "Hold", "Hold the close until Done"}, {ctTrigger, "Done", "The closing work is done"}},
@@ -344,7 +345,8 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 1087, "Gbx RFID", kToolbox);
     TitledBox(t, g, 1088, "Gbx Segway", kToolbox);
     TitledBox(t, g, 1089, "Gbx LED Strip", kToolbox);
-    TitledBox(t, g, 1090, "Racing Telemetry", kToolbox);
+    PinBox(t, g, 1090, "Racing Telemetry", {{ctBoolean, "On", "Read the telemetry while true"}},
+           {{ctBoolean, "Active", "Data is arriving"}, {ctString, "Data", "The last data set"}}, kToolbox);
     TitledBox(t, g, 1091, "Joystick", kToolbox);
     TitledBox(t, g, 1092, "Joystick List", kToolbox);
     TitledBox(t, g, 1093, "XBox 360", kToolbox);
@@ -628,7 +630,9 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    TitledBox(t, g, 1193, "Folder Dialog", kToolbox);
+    PinBox(t, g, 1193, "Folder Dialog",
+           {{ctTrigger, "Open"}, {ctString, "Title"}, {ctString, "Start", "The folder to start in"}},
+           {{ctString, "Folder", "The chosen folder"}, {ctTrigger, "Chosen"}, {ctTrigger, "Cancelled"}}, kToolbox);
     DataGlyph(t, 1194, ctTemplate, ctTemplate, ctTemplate, "Atan2", kToolbox);
     PinBox(t, g, 1195, "Float Array FFT", {{ctFloatArray, "Real"}, {ctFloatArray, "Imag"}, {ctTrigger, "Go"}},
            {{ctFloatArray, "Real"}, {ctFloatArray, "Imag"}}, kToolbox);

@@ -139,6 +139,12 @@ TEST_F(TransportPlugin, TempoSignatureBarStartAndPlayingFollowTheHost)
         // Three quarter notes a bar.
         {468, 0, [](const HostBlock& b, int) { return std::floor(b.song / 24000.0 / 3.0) * 3.0; }},
         {1154, 0, [](const HostBlock& b, int) { return std::floor(b.song / 24000.0 / 3.0) * 3.0; }},
+        // The host information components' values, linked to the output as Float constants.
+        {474, 0, [](const HostBlock&, int) { return 120.0; }},
+        {495, 0, [](const HostBlock&, int) { return 3.0; }},
+        {495, 1, [](const HostBlock&, int) { return 4.0; }},
+        // qmhost renders offline.
+        {473, 0, [](const HostBlock&, int) { return 1.0; }},
         // The boolean reaches the Mono output as 1 or 0.
         {1142, 0, [](const HostBlock& b, int) { return b.playing ? 1.0 : 0.0; }},
         // The frame position: the host's sample position, one up per sample while it plays.

@@ -93,10 +93,10 @@ TEST_F(InvalidateTest, TheRepaintGoesAtOnceOrAtTheTickWhileInputArrives)
         Trigger();
     }
     EXPECT_EQ(source->redraws, 1);
-    EXPECT_TRUE(whole->IsPending());
-    whole->Tick();
+    EXPECT_TRUE(whole->IsRedrawPending());
+    whole->OnTick();
     EXPECT_EQ(source->redraws, 2);
-    whole->Tick();
+    whole->OnTick();
     EXPECT_EQ(source->redraws, 2);
 }
 
@@ -132,7 +132,7 @@ TEST_F(InvalidateTest, ADeferredAreaCoversWhereItWasAndWhereItIs)
     }
     moving->area = RectF(10, 0, 4, 4);
     EXPECT_EQ(source->redrawAreas.size(), 1u);
-    area->Tick();
+    area->OnTick();
     ASSERT_EQ(source->redrawAreas.size(), 2u);
     EXPECT_EQ(source->redrawAreas[1], RectF(0, 0, 14, 4));
     // At once, the area as it is.

@@ -1,0 +1,33 @@
+#include "platform/FolderPicker.h"
+
+#include <mutex>
+#include <utility>
+
+namespace {
+
+std::mutex handlerLock;
+qm::FolderPickerHandler folderPickerHandler; // guarded by handlerLock
+
+} // namespace
+
+qm::FolderPickerHandler qm::SetFolderPickerHandler(FolderPickerHandler handler)
+{
+    std::lock_guard<std::mutex> guard(handlerLock);
+    return std::exchange(folderPickerHandler, std::move(handler));
+}
+
+bool PickFolder(HWND owner, const CString& title, const CString& initialFolder, CString& chosen)
+{
+    qm::FolderPickerHandler handler;
+    {
+        std::lock_guard<std::mutex> guard(handlerLock);
+        handler = folderPickerHandler;
+    }
+    if (!handler)
+        return false;
+    qm::FolderPickerRequest request;
+    request.owner = owner;
+    request.title = title.GetString();
+    request.initialFolder = initialFolder.GetString();
+    return handler(request, chosen);
+}

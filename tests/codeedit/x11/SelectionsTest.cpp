@@ -29,6 +29,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace qmtest;
@@ -85,13 +87,14 @@ protected:
     // What `xclip -o` prints of a selection, while our loop answers it.
     std::string XclipOut(const char* selection)
     {
-        const std::string file = ::testing::TempDir() + "xclip-out.txt";
+        // ctest runs the tests of this program side by side: one file each.
+        const std::string file = ::testing::TempDir() + "xclip-out-" + std::to_string(getpid()) + ".txt";
         std::remove(file.c_str());
         Peer xclip("xclip -selection " + std::string(selection) + " -o > " + file);
         EXPECT_TRUE(PumpUntil([&] { return xclip.HasEnded(); }));
-        std::ifstream in(file, std::ios::binary);
         std::stringstream text;
-        text << in.rdbuf();
+        text << std::ifstream(file, std::ios::binary).rdbuf();
+        std::remove(file.c_str());
         return text.str();
     }
     // xclip owns the selection with text (printf's escapes) and answers

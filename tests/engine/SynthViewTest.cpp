@@ -13,6 +13,7 @@
 #include "platform/Window.h"
 #include "platform/vst/AudioEffect.h"
 #include "tests/support/GuiLoopScope.h"
+#include "tests/support/StubSchematicView.h"
 
 #include <gtest/gtest.h>
 
@@ -23,30 +24,19 @@
 namespace {
 
 // A window that records what the engine asks of it.
-class RecordingView : public ISchematicView {
+class RecordingView : public CStubSchematicView {
 public:
     std::vector<std::string> calls;
     bool visible = true;
 
     bool CreateWindowUnder(HWND, int, int) override { return true; }
     BOOL DestroyWindow() override { return TRUE; }
-    HWND GetSafeHwnd() const override { return nullptr; }
     bool IsVisible() const override { return visible; }
-    void Hide() override {}
-    void Resize(int, int) override {}
     void TakeFocus() override { calls.push_back("focus"); }
-    void CaptureMouse() override {}
-    void AttachSynth(CSynth*) override {}
-    void SetEditing(bool) override {}
-    void SetNavigation(bool) override {}
     void RefreshPanelHost(bool currentOnly) override
     {
         calls.push_back(currentOnly ? "navigator current" : "navigator all");
     }
-    void StartRenderTimer() override {}
-    void StopRenderTimer() override {}
-    void RebuildBackBuffers() override {}
-    void SetRebuildOnPaint() override {}
     void RedrawSchematic() override { calls.push_back("all"); }
     void RedrawComponent(const CModuleRef&) override { calls.push_back("component"); }
     void RedrawComponentRect(const CModuleRef&, const RECT& r) override

@@ -8,6 +8,7 @@
 #include "platform/WindowInput.h"
 #include "platform/Wnd.h"
 #include "tests/support/GuiLoopScope.h"
+#include "tests/support/TypedKeys.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace {
+
+using qmtest::PressKey;
+using qmtest::TypeText;
 
 class CountingEdit : public CEdit {
 public:
@@ -49,26 +53,6 @@ protected:
         dc.FillSolidRect(&client, RGB(200, 200, 200));
     }
 };
-
-void Type(const std::string& text)
-{
-    for (char c : text) {
-        const short key = VkKeyScanA(c);
-        if (key & 0x100)
-            qm::NoteModifiers(true, false, false);
-        qm::DeliverKey(key & 0xFF, true, c);
-        qm::DeliverKey(key & 0xFF, false, 0);
-        qm::NoteModifiers(false, false, false);
-    }
-}
-
-void Press(int key, bool shift = false)
-{
-    qm::NoteModifiers(shift, false, false);
-    qm::DeliverKey(key, true, key == VK_BACK ? '\b' : 0);
-    qm::DeliverKey(key, false, 0);
-    qm::NoteModifiers(false, false, false);
-}
 
 DWORD PixelAt(cairo_surface_t* surface, int x, int y)
 {
@@ -115,30 +99,30 @@ TEST_F(EditTest, TypingEditsTheTextAtTheCaretAndEachChangeIsNotified)
     EXPECT_EQ(edit.changes, 1);
     edit.SetFocus();
     edit.SetSel(0, -1);
-    Type("Abc");
+    TypeText("Abc");
     EXPECT_EQ(edit.GetWindowText(), CString("Abc")); // the selection was replaced
     EXPECT_EQ(edit.changes, 4);
 
-    Press(VK_LEFT);
-    Press(VK_LEFT);
-    Type("-");
+    PressKey(VK_LEFT);
+    PressKey(VK_LEFT);
+    TypeText("-");
     EXPECT_EQ(edit.GetWindowText(), CString("A-bc"));
-    Press(VK_BACK);
-    Press(VK_DELETE);
+    PressKey(VK_BACK);
+    PressKey(VK_DELETE);
     EXPECT_EQ(edit.GetWindowText(), CString("Ac"));
-    Press(VK_END);
-    Press(VK_HOME, true);
+    PressKey(VK_END);
+    PressKey(VK_HOME, true);
     int start = -1, end = -1;
     edit.GetSel(start, end);
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, 2);
-    Type("z");
+    TypeText("z");
     EXPECT_EQ(edit.GetWindowText(), CString("z"));
     // Caret keys and a collapsed Backspace at the start change nothing.
     const int changes = edit.changes;
-    Press(VK_HOME);
-    Press(VK_BACK);
-    Press(VK_LEFT);
+    PressKey(VK_HOME);
+    PressKey(VK_BACK);
+    PressKey(VK_LEFT);
     EXPECT_EQ(edit.changes, changes);
     EXPECT_EQ(edit.GetWindowText(), CString("z"));
 }
@@ -216,7 +200,7 @@ TEST_F(EditTest, AnInPlaceEditEndsOnceByEachOfItsWays)
         edit.SetWindowText("start");
         edit.SetFocus();
         EXPECT_EQ(::GetCapture(), edit.m_hWnd) << way.name;
-        Type("ab");
+        TypeText("ab");
         // A press inside keeps the edit open and the mouse captured.
         qm::DeliverMouseButton(edit.m_hWnd, POINT{5, 5}, MouseButton::Left, true);
         qm::DeliverMouseButton(edit.m_hWnd, POINT{5, 5}, MouseButton::Left, false);
@@ -225,7 +209,7 @@ TEST_F(EditTest, AnInPlaceEditEndsOnceByEachOfItsWays)
         EXPECT_EQ(::GetCapture(), edit.m_hWnd) << way.name;
         EXPECT_EQ(edit.GetWindowText(), CString("startab")) << way.name;
         if (way.key)
-            Press(way.key);
+            PressKey(way.key);
         if (way.clickOutside) // parent point (150, 40): outside the edit, which holds the mouse
             qm::DeliverMouseButton(parent.m_hWnd, POINT{150, 40}, MouseButton::Left, true);
         if (way.focusElsewhere)

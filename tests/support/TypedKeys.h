@@ -21,6 +21,16 @@ inline void TypeText(const std::string& text)
     }
 }
 
+// A key that types no character, Backspace apart (it types '\b' as on the
+// keyboard), optionally with Shift held.
+inline void PressKey(int key, bool shift = false)
+{
+    qm::NoteModifiers(shift, false, false);
+    qm::DeliverKey(key, true, key == VK_BACK ? '\b' : 0);
+    qm::DeliverKey(key, false, 0);
+    qm::NoteModifiers(false, false, false);
+}
+
 inline void PressControlKey(int key)
 {
     qm::NoteModifiers(false, true, false);

@@ -24,13 +24,17 @@
 #include "platform/WindowInput.h"
 #include "platform/Wnd.h"
 #include "tests/support/GuiLoopScope.h"
+#include "tests/support/StubSchematicView.h"
+#include "tests/support/TypedKeys.h"
 
 #include <gtest/gtest.h>
 #include "../../support/ArchiveBytes.h"
 
 namespace {
 
+using qmtest::PressKey;
 using qmtest::SavedBytes;
+using qmtest::TypeText;
 
 constexpr short kBoxType = 962;
 
@@ -224,7 +228,7 @@ TEST_F(EditBaseTest, TheBoxDrawsItsBodyFieldTextAndTheOpenBadge)
 
 // The engine's schematic window: a headless window that keeps the
 // edit-change notifications it is sent, with what the box was doing then.
-class NotifyView : public CWnd, public ISchematicView {
+class NotifyView : public CWnd, public CStubSchematicView {
 public:
     struct Seen {
         HWND from;
@@ -244,23 +248,7 @@ public:
     }
     BOOL DestroyWindow() override { return CWnd::DestroyWindow(); }
     HWND GetSafeHwnd() const override { return m_hWnd; }
-    bool IsVisible() const override { return true; }
-    void Hide() override {}
-    void Resize(int, int) override {}
-    void TakeFocus() override {}
-    void CaptureMouse() override {}
-    void AttachSynth(CSynth*) override {}
-    void SetEditing(bool) override {}
-    void SetNavigation(bool) override {}
     void RefreshPanelHost(bool currentOnly) override { navigatorRefreshes += currentOnly ? 0 : 1; }
-    void StartRenderTimer() override {}
-    void StopRenderTimer() override {}
-    void RebuildBackBuffers() override {}
-    void SetRebuildOnPaint() override {}
-    void RedrawSchematic() override {}
-    void RedrawComponent(const CModuleRef&) override {}
-    void RedrawComponentRect(const CModuleRef&, const RECT&) override {}
-    void RedrawComponentConnectors(const CModuleRef&, bool) override {}
 
 protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -276,20 +264,6 @@ protected:
         return Default();
     }
 };
-
-void TypeKeys(const std::string& text)
-{
-    for (char c : text) {
-        qm::DeliverKey(VkKeyScanA(c) & 0xFF, true, c);
-        qm::DeliverKey(VkKeyScanA(c) & 0xFF, false, 0);
-    }
-}
-
-void PressKey(int key)
-{
-    qm::DeliverKey(key, true, 0);
-    qm::DeliverKey(key, false, 0);
-}
 
 class EditBaseEditingTest : public EditBaseTest {
 protected:
@@ -373,7 +347,7 @@ TEST_F(EditBaseEditingTest, EveryKeystrokeFiresAndTheEndIsReportedOnce)
     box->SetText("old");
     Click();
     HWND editWindow = box->GetInPlaceEdit()->m_hWnd;
-    TypeKeys("new");
+    TypeText("new");
     EXPECT_EQ(box->GetText(), CString("new"));
     ASSERT_EQ(sink->ids.size(), 3u);
     EXPECT_EQ(sink->ids.back(), box->GetLastFiredId());
@@ -401,7 +375,7 @@ TEST_F(EditBaseEditingTest, EveryKeystrokeFiresAndTheEndIsReportedOnce)
     // Escape puts the starting text back and reports it; a click outside
     // is reported as such.
     Click();
-    TypeKeys("x");
+    TypeText("x");
     PressKey(VK_ESCAPE);
     ASSERT_EQ(view.seen.size(), 2u);
     EXPECT_EQ(view.seen[1].oldText, "new");

@@ -9,6 +9,8 @@
 #include "GuiFixture.h"
 
 #include "../../support/GuiLoopScope.h"
+#include "../../support/StubSchematicView.h"
+#include "../../support/TypedKeys.h"
 #include "components/gui/DropListItems.h"
 #include "components/gui/InstGuiDropList.h"
 #include "components/gui/InstGuiEditBox.h"
@@ -120,7 +122,7 @@ TEST(DropListMenu, SeparatorsTakeACommandIdOfTheirOwn)
 // ---- On a panel -------------------------------------------------------------------------------
 
 // The engine's window: a headless window that the panel's controls open in.
-class PanelWindow : public CWnd, public ISchematicView {
+class PanelWindow : public CWnd, public CStubSchematicView {
 public:
     bool CreateWindowUnder(HWND parent, int width, int height) override
     {
@@ -128,23 +130,8 @@ public:
     }
     BOOL DestroyWindow() override { return CWnd::DestroyWindow(); }
     HWND GetSafeHwnd() const override { return m_hWnd; }
-    bool IsVisible() const override { return true; }
-    void Hide() override {}
-    void Resize(int, int) override {}
-    void TakeFocus() override {}
-    void CaptureMouse() override {}
-    void AttachSynth(CSynth*) override {}
-    void SetEditing(bool) override {}
-    void SetNavigation(bool) override {}
     void RefreshPanelHost(bool) override { ++refreshes; }
-    void StartRenderTimer() override {}
-    void StopRenderTimer() override {}
     void RebuildBackBuffers() override { ++rebuilds; }
-    void SetRebuildOnPaint() override {}
-    void RedrawSchematic() override {}
-    void RedrawComponent(const CModuleRef&) override {}
-    void RedrawComponentRect(const CModuleRef&, const RECT&) override {}
-    void RedrawComponentConnectors(const CModuleRef&, bool) override {}
 
     int refreshes = 0;
     int rebuilds = 0;
@@ -177,20 +164,6 @@ void EnsureSinkSymbol()
         return true;
     }();
     (void)built;
-}
-
-void TypeKeys(const std::string& text)
-{
-    for (char c : text) {
-        qm::DeliverKey(VkKeyScanA(c) & 0xFF, true, c);
-        qm::DeliverKey(VkKeyScanA(c) & 0xFF, false, 0);
-    }
-}
-
-void PressKey(int key)
-{
-    qm::DeliverKey(key, true, 0);
-    qm::DeliverKey(key, false, 0);
 }
 
 class PanelControlsTest : public GuiTest {
@@ -549,7 +522,7 @@ TEST_F(EditBoxTest, TypingFiresTheTextAtEveryChange)
 {
     Press();
     EXPECT_TRUE(edit->R2L_GetBoolean(0, 2));
-    TypeKeys("hi");
+    TypeText("hi");
     PressKey(VK_RETURN);
     gui.Pump();
     EXPECT_EQ(edit->GetText(), CString("hi"));
@@ -563,7 +536,7 @@ TEST_F(EditBoxTest, WithFireAtEndTypingFiresNothingUntilTheEnd)
 {
     atEnd->truth = true;
     Press();
-    TypeKeys("abc");
+    TypeText("abc");
     EXPECT_EQ(sink->order, (std::vector<int>{4}));
     PressKey(VK_RETURN);
     gui.Pump();
@@ -578,7 +551,7 @@ TEST_F(EditBoxTest, EscapePutsTheStartingTextBack)
     edit->L2R_TriggerId(synth.NewRunTimeId(), 5);
     atEnd->truth = true;
     Press();
-    TypeKeys("xyz");
+    TypeText("xyz");
     PressKey(VK_ESCAPE);
     gui.Pump();
     EXPECT_EQ(edit->GetText(), CString("start"));

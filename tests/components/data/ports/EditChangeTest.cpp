@@ -12,6 +12,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/Wnd.h"
 #include "tests/support/GuiLoopScope.h"
+#include "tests/support/StubSchematicView.h"
 
 #include <string>
 #include <vector>
@@ -44,35 +45,13 @@ protected:
     }
 };
 
-// The engine's window: the notified window's handle, and a count of the
-// panel host's refreshes.
-class CCountingView : public ISchematicView {
+// The engine's window, reported hidden: it answers the notified window's
+// handle and counts the panel host's refreshes.
+class CCountingView : public CStubSchematicView {
 public:
-    explicit CCountingView(const CWnd& window) : m_window(window) {}
-    bool CreateWindowUnder(HWND, int, int) override { return true; }
-    BOOL DestroyWindow() override { return TRUE; }
-    HWND GetSafeHwnd() const override { return m_window.m_hWnd; }
     bool IsVisible() const override { return false; }
-    void Hide() override {}
-    void Resize(int, int) override {}
-    void TakeFocus() override {}
-    void CaptureMouse() override {}
-    void AttachSynth(CSynth*) override {}
-    void SetEditing(bool) override {}
-    void SetNavigation(bool) override {}
     void RefreshPanelHost(bool) override { ++refreshes; }
-    void StartRenderTimer() override {}
-    void StopRenderTimer() override {}
-    void RebuildBackBuffers() override {}
-    void SetRebuildOnPaint() override {}
-    void RedrawSchematic() override {}
-    void RedrawComponent(const CModuleRef&) override {}
-    void RedrawComponentRect(const CModuleRef&, const RECT&) override {}
-    void RedrawComponentConnectors(const CModuleRef&, bool) override {}
     int refreshes = 0;
-
-private:
-    const CWnd& m_window;
 };
 
 class EditChangeTest : public ::testing::Test {
@@ -81,6 +60,7 @@ protected:
     {
         EnsureFixtureSymbols();
         EXPECT_TRUE(window.CreateEx(0, nullptr, "schematic", WS_CHILD, 0, 0, 40, 30, nullptr, 0));
+        view.SetWindow(window.m_hWnd);
     }
     ~EditChangeTest() override { synth.SetSchematicView(nullptr); }
 
@@ -101,7 +81,7 @@ protected:
 
     CGuiLoopScope gui;
     CNotifiedWnd window;
-    CCountingView view{window};
+    CCountingView view;
     CSynth synth;
 };
 

@@ -4,6 +4,7 @@
 
 #include "editor/SchematicModifier.h"
 
+#include "drawing/DrawingGeometry.h"
 #include "engine/Synth.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -148,15 +149,7 @@ std::vector<CModuleRef> CSchematicModifier::CollectInRect(const RectF& rect, boo
     CInstCustom* module = GetShownModule();
     if (!module)
         return found;
-    RectF r = rect;
-    if (r.Width < 0) {
-        r.X += r.Width;
-        r.Width = -r.Width;
-    }
-    if (r.Height < 0) {
-        r.Y += r.Height;
-        r.Height = -r.Height;
-    }
+    const RectF r = NormalizeRectF(rect);
     const float z = GetZoom();
     CModuleContents& contents = module->GetContents();
     for (int i = 0; i < contents.GetComponentCount(); ++i) {

@@ -105,36 +105,17 @@ std::string MixCode()
     return text + ") : 0;\n";
 }
 
-class CSamplerBuilder {
+class CSamplerBuilder : public CExampleBuilder {
 public:
-    CSamplerBuilder(CInstCustom& module, CSynth& engine) : m_module(module), m_engine(engine) {}
+    using CExampleBuilder::CExampleBuilder;
 
-    CInst* Add(short typeId, int x, int y) { return ::Add(m_module, m_engine, typeId, x, y); }
     // A link the example needs: one the model refuses is a fault of the
     // example, not of its user.
     void Link(CInst* from, int output, CInst* to, int input)
     {
-        if (!m_module.CreateLink(from, to, output, input))
+        if (!LinkAndNotify(m_module, from, to, output, input))
             throw std::logic_error("the sampler example could not link " + std::string(from->GetName().GetString())
                                    + " to " + std::string(to->GetName().GetString()));
-        to->GetInput(input)->OnLinksChanged();
-        from->GetOutput(output)->OnLinksChanged();
-    }
-    CInst* Edit(short typeId, const std::string& text, int x, int y)
-    {
-        auto* edit = static_cast<CInstAllEdit*>(Add(typeId, x, y));
-        edit->SetText(text.c_str());
-        edit->ApplyText();
-        return edit;
-    }
-    CInst* Code(const char* label, const std::string& text, int x, int y)
-    {
-        auto* code = static_cast<CInstStreamCode*>(Add(CInstStreamCode::kDspCodeTypeId, x, y));
-        code->SetLabel(label);
-        CMultiLineStateData state;
-        state.text = CString(text.c_str());
-        code->SetData(&state);
-        return code;
     }
     // The element at index of the array on output of the bus end, taken
     // again whenever the bus end fires that output.
@@ -146,10 +127,6 @@ public:
         Link(bus, output, element, 2);
         return element;
     }
-
-private:
-    CInstCustom& m_module;
-    CSynth& m_engine;
 };
 
 std::string BusNames()

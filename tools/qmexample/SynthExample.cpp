@@ -66,30 +66,9 @@ constexpr const char* kEnvelopeCode =
 constexpr const char* kAmplifierCode = "streamin in; streamin level; streamin stage; streamout out;\n"
                                        "out = stage < 4.5 ? in * level : 0;\n";
 
-class CSynthBuilder {
+class CSynthBuilder : public CExampleBuilder {
 public:
-    CSynthBuilder(CInstCustom& module, CSynth& engine) : m_module(module), m_engine(engine) {}
-
-    CInst* Add(short typeId, int x, int y) { return ::Add(m_module, m_engine, typeId, x, y); }
-    void Link(CInst* from, int output, CInst* to, int input) { LinkAndNotify(m_module, from, to, output, input); }
-    CInst* Edit(short typeId, const char* text, int x, int y)
-    {
-        auto* edit = static_cast<CInstAllEdit*>(Add(typeId, x, y));
-        edit->SetText(text);
-        edit->ApplyText();
-        return edit;
-    }
-    // Output 0 of a code component is its string output; the code's
-    // stream outputs follow it.
-    CInst* Code(const char* label, const char* text, int x, int y)
-    {
-        auto* code = static_cast<CInstStreamCode*>(Add(CInstStreamCode::kDspCodeTypeId, x, y));
-        code->SetLabel(label);
-        CMultiLineStateData state;
-        state.text = CString(text);
-        code->SetData(&state);
-        return code;
-    }
+    using CExampleBuilder::CExampleBuilder;
 
     // The number as text through a format, for a parameter's display.
     CInst* Display(CInst* value, const char* format, int x, int y)
@@ -140,8 +119,6 @@ private:
         CString values;
     };
 
-    CInstCustom& m_module;
-    CSynth& m_engine;
     std::vector<StoredParameter> m_parameters;
 };
 

@@ -53,6 +53,7 @@ CInstRubyEdit::~CInstRubyEdit() = default;
 void CInstRubyEdit::operator delete(CInstRubyEdit* component, std::destroying_delete_t)
 {
     const bool closing = component->IsEngineClosing();
+    component->CloseGuiControls();
     // The connectors and their links go now, on the deleting thread.
     component->m_inputs.clear();
     component->m_outputs.clear();
@@ -291,10 +292,6 @@ void CInstRubyEdit::RefreshEditorView()
     if (CSynth* synth = Synth(); synth && IsInViewedModule())
         synth->AddDirtyRect(this, RectF(), true);
 }
-
-void CInstRubyEdit::ShowDropList(const CTimedEventCreateDropList& /*event*/) {}
-
-void CInstRubyEdit::ShowInPlaceEdit(const CTimedEventCreateEdit& /*event*/) {}
 
 // ---- Views ----------------------------------------------------------------------------
 

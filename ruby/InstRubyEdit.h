@@ -42,6 +42,7 @@
 #include <vector>
 
 class CInstRubyEdit;
+class CKvGuiEdit;
 class CSynth;
 class CTimedEventBase;
 
@@ -120,8 +121,16 @@ public:
     void T_Event(CTimedEventBase* event, short index) override;
 
     // GUI actions of Ruby code, on the GUI thread.
+    int ShowMessageBox(int id, const CString& text, const CString& title, UINT flags) override;
     void ShowDropList(const CTimedEventCreateDropList& event) override;
     void ShowInPlaceEdit(const CTimedEventCreateEdit& event) override;
+    // What the controls answer, reported to the code's handlers (GUI thread).
+    void OnEditChanged();
+    void OnEditFinished();
+    // The chosen item's index, negative when nothing was chosen.
+    void OnDropListResult(int index);
+    void OnMessageBoxAnswer(int id, int answer);
+    bool IsEditBoxOpen() const { return m_edit != nullptr; }
     void RefreshEditorView() override;
 
     // ---- Posting work (any thread but the Ruby thread) -------------------------------
@@ -254,6 +263,10 @@ private:
     void MarkParentError();
     void LoadConnectorList(CArchive& ar, bool inputs, int count);
     void RunLoadedCode(bool systemModule);
+    bool OpenInPlaceEdit(const CTimedEventCreateEdit& event);
+    // Closes the edit box without reporting, and stops the answers of open
+    // controls from reaching the component (on the deleting thread).
+    void CloseGuiControls();
 
     // Code area in grid units.
     float m_codeWidth = 18.0f;
@@ -307,6 +320,14 @@ private:
     std::vector<std::pair<int, int>>* m_synchronousOutputs = nullptr; // Ruby thread
     std::shared_ptr<CRubyEditAnchor> m_anchor;
 
+    // The GUI controls Ruby code opened (GUI thread). The edit box frees
+    // itself when its edit ends; callbacks of open controls hold m_guiAlive
+    // weakly, and it goes with the component.
+    int m_openControlId = 0;
+    CKvGuiEdit* m_edit = nullptr;
+    bool m_editActive = false; // set once the box is set up: its own set-up changes are not reported
+    CString m_dropListItems;
+    std::shared_ptr<bool> m_guiAlive = std::make_shared<bool>(true);
     std::vector<CString> m_snippetMenuTexts;
     std::vector<int> m_snippetMenuLevels;
     std::vector<CString> m_snippetTexts;

@@ -30,6 +30,8 @@ void DefineColorClass(CRubyClassHandles& classes);
 void DefineFontClass(CRubyClassHandles& classes);
 void DefineMidiClass(CRubyClassHandles& classes);
 void DefineFrameClass(CRubyClassHandles& classes);
+void DefineRegistryClass(CRubyClassHandles& classes);
+void DefineDropListItemsClass(CRubyClassHandles& classes);
 
 // Color: a new object of the colour, and the colour of a Color object.
 VALUE NewColor(DWORD argb);

@@ -2,6 +2,7 @@
 
 #include "ruby/RubyConvert.h"
 #include "ruby/RubyEditGlobals.h"
+#include "ruby/RubyGlobalFunctions.h"
 #include "ruby/RubyWorkItems.h"
 
 namespace qmruby {
@@ -153,6 +154,7 @@ void CloseCopyScope()
     if (state != 0)
         ClearPendingError();
     UndefineRubyEditGlobals();
+    UndefineGlobalFunctions();
     ForgetKeptValues();
     if (!NIL_P(g_classes)) {
         rb_gc_unregister_address(&g_classes);

@@ -1,4 +1,5 @@
 #include "ruby/RubyStartup.h"
+#include "ruby/RubyGlobalFunctions.h"
 
 #include "engine/Folders.h"
 #include "model/RunMode.h"
@@ -77,6 +78,9 @@ constexpr struct {
     {"Font", DefineFontClass},
     {"Midi", DefineMidiClass},
     {"Frame", DefineFrameClass},
+    {"Registry", DefineRegistryClass},
+    {"DropListItems", DefineDropListItemsClass},
+    {"global functions", DefineGlobalFunctions},
 };
 
 struct CDefinition {

@@ -12,6 +12,7 @@
 #include "platform/Monitors.h"
 #include "platform/Window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -110,9 +111,13 @@ void CInstGuiDropList::SaveData(CArchive& ar)
 
 int CInstGuiDropList::ColumnLength(int id, int count)
 {
+    return ColumnLengthOf(GetInput(inColumns)->GetString(id), count);
+}
+
+int CInstGuiDropList::ColumnLengthOf(const CString& style, int count)
+{
     const int itemHeight = qm::MenuItemHeight(), screenHeight = PrimaryScreenHeight();
     int length = (count + 1) * itemHeight > screenHeight ? screenHeight / itemHeight - 1 : 0;
-    const CString style = GetInput(inColumns)->GetString(id);
     if (style == CString("Scroll"))
         length = 0;
     else if (!style.IsEmpty() && style != CString("AutoCol") && std::atoi(style.GetString()) > 0)
@@ -120,7 +125,8 @@ int CInstGuiDropList::ColumnLength(int id, int count)
     return length;
 }
 
-std::unique_ptr<CMenu> CInstGuiDropList::BuildMenu(const CDropListItems& items, int columnLength, int checked)
+std::unique_ptr<CMenu> CInstGuiDropList::BuildMenu(const CDropListItems& items, int columnLength, int checked,
+                                                   const std::vector<int>& greyed)
 {
     auto top = std::make_unique<CMenu>();
     struct OpenMenu {
@@ -139,6 +145,8 @@ std::unique_ptr<CMenu> CInstGuiDropList::BuildMenu(const CDropListItems& items, 
             flags = MF_MENUBARBREAK;
         if (entry.text == CString(CDropListItems::kSeparator))
             flags |= MF_SEPARATOR;
+        else if (std::find(greyed.begin(), greyed.end(), entry.id) != greyed.end())
+            flags |= MF_GRAYED;
         if (i > 0)
             for (int n = entries[i - 1].depth - entry.depth; n > 0 && open.size() > 1; --n)
                 open.pop_back();

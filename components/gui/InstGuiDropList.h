@@ -13,6 +13,7 @@
 #include "model/Inst.h"
 
 #include <memory>
+#include <vector>
 
 class CMenu;
 
@@ -33,10 +34,15 @@ public:
 
     // The menu of the items as it shows, command ids from kFirstCommand;
     // columns of columnLength items (0: one column); the item with the
-    // index checked (-1: none).
-    static std::unique_ptr<CMenu> BuildMenu(const CDropListItems& items, int columnLength, int checked);
+    // index checked (-1: none) and those with the greyed indices greyed
+    // (separators neither).
+    static std::unique_ptr<CMenu> BuildMenu(const CDropListItems& items, int columnLength, int checked,
+                                            const std::vector<int>& greyed = {});
     // Items per column for a count of items: 0 for one column.
     int ColumnLength(int id, int count);
+    // The same for a style text: "Scroll" one column, a leading number
+    // above 0 columns of that length, else columns as the screen needs.
+    static int ColumnLengthOf(const CString& style, int count);
 
     int GetSelected() const { return m_selected; }
     const CDropListItems* GetItems() const { return m_items.get(); }

@@ -119,6 +119,29 @@ TEST(DropListMenu, SeparatorsTakeACommandIdOfTheirOwn)
     EXPECT_EQ(menu->GetItems()[2].id, 64002u);
 }
 
+TEST(DropListMenu, GreyedIndicesGreyTheirItemsButNoSeparatorOrSubmenuHeader)
+{
+    // a 0, b opens the submenu (-1), c 1, separator 2, d 3.
+    const CDropListItems items{CString("a,b,<<,c,-----,>>,d")};
+    const auto menu = CInstGuiDropList::BuildMenu(items, 0, -1, {-1, 1, 2, 3, 9});
+    ASSERT_EQ(menu->GetItemCount(), 3);
+    EXPECT_FALSE(menu->GetItems()[0].flags & MF_GRAYED);
+    EXPECT_FALSE(menu->GetItems()[1].flags & MF_GRAYED) << "the submenu header";
+    const CMenu& sub = *menu->GetItems()[1].submenu;
+    EXPECT_TRUE(sub.GetItems()[0].flags & MF_GRAYED);
+    EXPECT_EQ(sub.GetItems()[1].flags & MF_GRAYED, 0u) << "a separator";
+    EXPECT_TRUE(menu->GetItems()[2].flags & MF_GRAYED);
+}
+
+TEST(DropListMenu, StyleTextsChooseTheColumnLength)
+{
+    EXPECT_EQ(CInstGuiDropList::ColumnLengthOf("3", 10), 3);
+    EXPECT_EQ(CInstGuiDropList::ColumnLengthOf("Scroll", 100000), 0);
+    EXPECT_EQ(CInstGuiDropList::ColumnLengthOf("AutoCol", 2), 0) << "two rows fit any screen";
+    EXPECT_EQ(CInstGuiDropList::ColumnLengthOf("0", 2), 0);
+    EXPECT_EQ(CInstGuiDropList::ColumnLengthOf("4 rows", 2), 4);
+}
+
 // ---- On a panel -------------------------------------------------------------------------------
 
 // The engine's window: a headless window that the panel's controls open in.

@@ -1,13 +1,13 @@
-// The Ruby classes Midi (one MIDI message) and Frame (a block of mono audio
-// samples, oldest first). Their objects live on the Ruby thread only: the
-// stream components that exchange frames with Ruby hand the samples over
-// as native copies (TimedEventRubyValue.h), never through these objects.
+// The Ruby class Frame (a block of mono audio samples, oldest first). Its
+// objects live on the Ruby thread only: the stream components that exchange
+// frames with Ruby hand the samples over as native copies
+// (TimedEventRubyValue.h), never through these objects.
 
 #include "ruby/RubyClasses.h"
 #include "ruby/RubyConvert.h"
 #include "ruby/RubyCopyScope.h"
 #include "ruby/RubyHost.h"
-#include "model/MidiMessage.h"
+#include "ruby/RubyWrappedData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,34 +18,7 @@ using namespace qmruby;
 
 namespace {
 
-VALUE g_midiClass = Qnil;
 VALUE g_frameClass = Qnil;
-
-// ---- Midi ----------------------------------------------------------------------------------
-
-void FreeMidi(void* data)
-{
-    delete static_cast<CMidiMessage*>(data);
-}
-
-VALUE AllocateMidi(VALUE klass)
-{
-    const VALUE object = rb_data_object_wrap(klass, nullptr, nullptr, FreeMidi);
-    // Status 0 on channel 0, wrapped into 1 to 16: channel 16.
-    DATA_PTR(object) = new CMidiMessage(0, 16, 0, 0);
-    return object;
-}
-
-VALUE CopyMidi(VALUE self, VALUE other)
-{
-    Check_Type(self, T_DATA);
-    Check_Type(other, T_DATA);
-    auto* to = static_cast<CMidiMessage*>(DATA_PTR(self));
-    const auto* from = static_cast<const CMidiMessage*>(DATA_PTR(other));
-    if (to && from)
-        *to = *from;
-    return self;
-}
 
 // ---- Frame ---------------------------------------------------------------------------------
 
@@ -53,25 +26,11 @@ struct CFrame {
     std::vector<float> samples;
 };
 
-void FreeFrame(void* data)
-{
-    delete static_cast<CFrame*>(data);
-}
-
-VALUE AllocateFrame(VALUE klass)
-{
-    const VALUE object = rb_data_object_wrap(klass, nullptr, nullptr, FreeFrame);
-    DATA_PTR(object) = new CFrame();
-    return object;
-}
+constexpr auto AllocateFrame = AllocateWrapped<CFrame>;
 
 CFrame& FrameOf(VALUE self)
 {
-    Check_Type(self, T_DATA);
-    auto* frame = static_cast<CFrame*>(DATA_PTR(self));
-    if (!frame)
-        rb_raise(rb_eTypeError, "wrong argument type (no frame)");
-    return *frame;
+    return WrappedOf<CFrame>(self, "frame");
 }
 
 // A Fixnum n: n zeroed samples (a negative n leaves the frame); an Array:
@@ -192,14 +151,6 @@ VALUE LoadFrameText(VALUE klass, VALUE textValue)
 
 namespace qmruby {
 
-void DefineMidiClass(CRubyClassHandles& classes)
-{
-    g_midiClass = DefineCopyClass("Midi", rb_cObject);
-    rb_define_alloc_func(g_midiClass, AllocateMidi);
-    rb_define_method(g_midiClass, "initialize_copy", CopyMidi, 1);
-    classes.midi = g_midiClass;
-}
-
 void DefineFrameClass(CRubyClassHandles& classes)
 {
     g_frameClass = DefineCopyClass("Frame", rb_cObject);
@@ -216,18 +167,6 @@ void DefineFrameClass(CRubyClassHandles& classes)
     rb_define_method(g_frameClass, "_dump", DumpFrame, 1);
     rb_define_singleton_method(g_frameClass, "_load", LoadFrameText, 1);
     classes.frame = g_frameClass;
-}
-
-VALUE NewMidi(const CMidiMessage& message)
-{
-    const VALUE object = rb_data_object_wrap(g_midiClass, nullptr, nullptr, FreeMidi);
-    DATA_PTR(object) = new CMidiMessage(message);
-    return object;
-}
-
-const CMidiMessage* MidiOf(VALUE value)
-{
-    return IsDataOf(value, g_midiClass) ? static_cast<const CMidiMessage*>(DATA_PTR(value)) : nullptr;
 }
 
 VALUE NewFrame()

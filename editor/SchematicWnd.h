@@ -23,6 +23,7 @@
 #include "editor/LinkProposal.h"
 #include "editor/SchematicModifier.h"
 #include "engine/SchematicView.h"
+#include "platform/FileDrops.h"
 #include "platform/Wnd.h"
 
 class CViewMouseEvent;
@@ -145,6 +146,9 @@ private:
     // Links the accepted proposals, each once.
     void CommitAutoLinks();
     void RedrawLinkProposals();
+    // Files dragged from another program: the component under the pointer
+    // hears the drag (mouse event kinds 11 to 13) and says whether it takes them.
+    LRESULT OnFileDrag(FileDragStep step, const CFileDragRecord& record);
     // Window pixels to schematic pixels.
     Gdiplus::PointF ToSchematic(CPoint point) const;
     // A component takes the mouse at a point when its item hit test answers.
@@ -167,8 +171,9 @@ private:
     bool m_leaveTracked = false;
     CPoint m_mousePoint;
     CPoint m_prevMousePoint;
-    CModuleRef m_captured; // the component that holds the mouse
-    CModuleRef m_hovered;  // the component under the pointer
+    CModuleRef m_captured;       // the component that holds the mouse
+    CModuleRef m_hovered;        // the component under the pointer
+    CModuleRef m_fileDragTarget; // the component files were last dragged over
     CBackBuffer m_frameBuffer;
     CBackBuffer m_staticBuffer;
     UINT_PTR m_renderTimer = 0;

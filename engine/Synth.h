@@ -44,6 +44,7 @@ class CVstExportSettings;
 class CCpuMeter;
 class IAudioOutputProcessing;
 class ISchematicView;
+class IHostWindow;
 class CProgressCounter;
 class CConnectorIn;
 class CConnectorOut;
@@ -355,6 +356,9 @@ public:
     // The window attached to this engine (borrowed; null without one).
     void SetSchematicView(ISchematicView* view) { m_schematicView = view; }
     ISchematicView* GetSchematicView() const { return m_schematicView; }
+    // The embedding program's host-window object (borrowed; null without one).
+    void SetHostWindow(IHostWindow* host) { m_hostWindow = host; }
+    IHostWindow* GetHostWindow() const { return m_hostWindow; }
     HWND GetViewWindow() const override;
     CInst* GetMouseSource() const override { return m_mouseSource; }
     void SetMouseSource(CInst* source) override { m_mouseSource = source; }
@@ -477,6 +481,7 @@ private:
     int m_multiLinkTriggerDepth = 0; // per wave; a wave never crosses threads
 
     ISchematicView* m_schematicView = nullptr; // borrowed; the window attached to this engine
+    IHostWindow* m_hostWindow = nullptr;       // borrowed; see SetHostWindow
     CInst* m_mouseSource = nullptr;            // borrowed; the view source of the mouse event being handled
     InstList m_mouseCaptures;                  // borrowed
     CInst* m_capturingComponent = nullptr;     // borrowed; the last to capture the mouse

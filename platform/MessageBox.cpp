@@ -1,7 +1,12 @@
 #include "platform/MessageBox.h"
 
+#include "platform/DebugOutput.h"
+#include "platform/MessageLoop.h"
+
 #include <cstdio>
+#include <exception>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -64,6 +69,23 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
 }
 
 namespace qm {
+
+void MessageBoxAsync(MessageBoxRequest request, std::function<void(int answer)> done)
+{
+    // Detached: the box lives as long as the user takes; nothing waits for
+    // the thread, only for the posted answer.
+    std::thread([request = std::move(request), done = std::move(done)]() mutable {
+        try {
+            const int answer = Show(request);
+            GetGuiLoop().PostCall([answer, done = std::move(done)] {
+                if (done)
+                    done(answer);
+            });
+        } catch (const std::exception& error) {
+            OutputDebugStringA((std::string("Message box failed: ") + error.what()).c_str());
+        }
+    }).detach();
+}
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
 {

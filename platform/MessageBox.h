@@ -68,6 +68,14 @@ using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 // Installs handler (empty: the stderr default) and returns the one before.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
+// Asks for a box without waiting for it: callable from any thread (the GUI
+// thread, an interpreter's, a worker's). The installed handler answers on
+// a thread of its own, so the caller never blocks, and done is then called
+// with the answer (one of the ID* values of the box's buttons) on the GUI
+// thread, as a call posted to the process's loop (GetGuiLoop). done must
+// stay callable until then; it is dropped uncalled when the handler throws.
+void MessageBoxAsync(MessageBoxRequest request, std::function<void(int answer)> done);
+
 // The answer of the default button of a box of this type. An unknown button
 // set counts as MB_OK; a default button beyond the last is the first.
 int DefaultMessageBoxAnswer(UINT type);

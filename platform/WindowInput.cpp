@@ -1,6 +1,7 @@
 #include "platform/WindowInput.h"
 
 #include "platform/Cursor.h"
+#include "platform/NativeWindows.h"
 
 #include <array>
 #include <atomic>
@@ -201,7 +202,11 @@ short GetKeyState(int virtualKey)
 
 short GetAsyncKeyState(int virtualKey)
 {
-    return GetKeyState(virtualKey);
+    // The keys the input saw, and those the display holds down elsewhere.
+    if (GetKeyState(virtualKey) != 0)
+        return static_cast<short>(0x8000);
+    INativeWindows* native = qm::GetNativeWindows();
+    return native && native->IsKeyHeld(virtualKey & 0xFF) ? static_cast<short>(0x8000) : 0;
 }
 
 short VkKeyScanA(char ch)

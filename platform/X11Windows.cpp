@@ -12,16 +12,31 @@
 // waits for its owner's answer on the loop's thread, taking only that
 // answer from the queue.
 //
+// The monitors and their work areas come from RandR (libXrandr, loaded on
+// first use) and the window manager's _NET_WORKAREA, read when the
+// connection opens and again when the work area changes. Key states for
+// GetAsyncKeyState are read on a second connection of their own, behind a
+// lock, since they are asked for from any thread.
+//
+// Files dragged from other programs arrive by XDND (version 5): every
+// window of ours is XdndAware; the file list (text/uri-list) is fetched
+// once per drag, at its first position, so that the window can decide
+// whether it accepts the files while they are dragged over it.
+//
 // Errors of our connection are logged and dropped (a host may destroy its
 // window before it closes the editor); errors of other connections in the
 // process go to the handler that was installed before ours.
 
 #include "platform/DebugOutput.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/FileDrops.h"
 #include "platform/KeySymbols.h"
+#include "platform/Monitors.h"
 #include "platform/NativeWindows.h"
 #include "platform/Window.h"
 #include "platform/WindowInput.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -39,6 +54,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +99,9 @@ class CX11Windows final : public INativeWindows, public IEventSource {
 public:
     explicit CX11Windows(Display* display) : m_display(display), m_root(DefaultRootWindow(display))
     {
+        // The work area's changes; other clients select on the root too.
+        XSelectInput(m_display, m_root, PropertyChangeMask);
+        ReadMonitors();
         GetGuiLoop().AddEventSource(this);
     }
 
@@ -108,6 +127,9 @@ public:
             return 0;
         }
         m_windows[id] = Native{window, parent.visual, nullptr};
+        const long version = kXdndVersion;
+        XChangeProperty(m_display, id, Atom_("XdndAware"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&version), 1);
         return id;
     }
 
@@ -269,6 +291,17 @@ public:
         if (!WaitForEvent(window, SelectionNotify, event) || event.xselection.property == None)
             return false;
         Atom type = None;
+        const bool text = ReadTextProperty(window, property, utf8, &type);
+        if (text && type == XA_STRING)
+            utf8 = LatinToUtf8(utf8);
+        return text;
+    }
+
+    // The 8-bit text of a property, deleted once read; false for none, for
+    // another format, or for an INCR transfer, which is not supported.
+    bool ReadTextProperty(Window window, Atom property, std::string& text, Atom* typeOut)
+    {
+        Atom type = None;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
@@ -278,13 +311,47 @@ public:
                 != Success
             || !data)
             return false;
-        const bool text = format == 8 && type != XInternAtom(m_display, "INCR", False);
-        if (text)
-            utf8.assign(reinterpret_cast<const char*>(data), count);
+        const bool isText = format == 8 && type != Atom_("INCR");
+        if (isText)
+            text.assign(reinterpret_cast<const char*>(data), count);
         XFree(data);
-        if (text && type == XA_STRING)
-            utf8 = LatinToUtf8(utf8);
-        return text;
+        if (typeOut)
+            *typeOut = type;
+        return isText;
+    }
+
+    bool IsKeyHeld(int virtualKey) override
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (!m_stateDisplay)
+            m_stateDisplay = XOpenDisplay(DisplayString(m_display));
+        if (!m_stateDisplay)
+            return false;
+        // The mouse buttons' virtual keys: left, right, middle.
+        constexpr struct {
+            int key;
+            unsigned int mask;
+        } kButtons[] = {{0x01, Button1Mask}, {0x02, Button3Mask}, {0x04, Button2Mask}};
+        for (const auto& button : kButtons) {
+            if (button.key != virtualKey)
+                continue;
+            Window root, child;
+            int rootX, rootY, x, y;
+            unsigned int mask = 0;
+            XQueryPointer(m_stateDisplay, DefaultRootWindow(m_stateDisplay), &root, &child, &rootX, &rootY, &x, &y,
+                          &mask);
+            return (mask & button.mask) != 0;
+        }
+        char keys[32] = {};
+        XQueryKeymap(m_stateDisplay, keys);
+        for (int code = 8; code < 256; ++code) {
+            if (!(keys[code / 8] & (1 << (code % 8))))
+                continue;
+            const KeySym keysym = XkbKeycodeToKeysym(m_stateDisplay, static_cast<KeyCode>(code), 0, 0);
+            if (VirtualKeyOfKeysym(keysym) == virtualKey)
+                return true;
+        }
+        return false;
     }
 
     // ---- IEventSource ----------------------------------------------------------------
@@ -343,6 +410,15 @@ private:
         }
         if (event.type == SelectionClear) {
             m_owned.erase(event.xselectionclear.selection);
+            return;
+        }
+        if (event.type == PropertyNotify && event.xproperty.window == m_root) {
+            if (event.xproperty.atom == Atom_("_NET_WORKAREA") || event.xproperty.atom == Atom_("_NET_CURRENT_DESKTOP"))
+                ReadMonitors();
+            return;
+        }
+        if (event.type == ClientMessage) {
+            HandleXdnd(event.xclient);
             return;
         }
         HWND window = RecordOf(event.xany.window);
@@ -404,6 +480,216 @@ private:
             break;
         default: break;
         }
+    }
+
+    Atom Atom_(const char* name) { return XInternAtom(m_display, name, False); }
+
+    // ---- Monitors ---------------------------------------------------------------------
+    // The published layout of libXrandr's monitor record.
+    struct RandrMonitor {
+        Atom name;
+        Bool primary;
+        Bool automatic;
+        int outputCount;
+        int x, y, width, height;
+        int widthMm, heightMm;
+        unsigned long* outputs;
+    };
+
+    void ReadMonitors()
+    {
+        std::vector<qm::MonitorArea> monitors;
+        using GetMonitors = RandrMonitor* (*)(Display*, Window, Bool, int*);
+        using FreeMonitors = void (*)(RandrMonitor*);
+        static HMODULE randr = LoadLibraryA("libXrandr.so.2");
+        GetMonitors getMonitors = nullptr;
+        FreeMonitors freeMonitors = nullptr;
+        if (randr && ResolveProc(randr, "XRRGetMonitors", getMonitors)
+            && ResolveProc(randr, "XRRFreeMonitors", freeMonitors)) {
+            int count = 0;
+            if (RandrMonitor* list = getMonitors(m_display, m_root, True, &count)) {
+                for (int i = 0; i < count; ++i) {
+                    const CRect area(list[i].x, list[i].y, list[i].x + list[i].width, list[i].y + list[i].height);
+                    // The primary monitor comes first.
+                    auto at = list[i].primary ? monitors.begin() : monitors.end();
+                    monitors.insert(at, qm::MonitorArea{area, area});
+                }
+                freeMonitors(list);
+            }
+        }
+        if (monitors.empty()) {
+            const int screen = DefaultScreen(m_display);
+            const CRect area(0, 0, DisplayWidth(m_display, screen), DisplayHeight(m_display, screen));
+            monitors.push_back(qm::MonitorArea{area, area});
+        }
+        CRect work;
+        if (ReadWorkArea(work))
+            for (qm::MonitorArea& monitor : monitors) {
+                CRect common;
+                if (common.IntersectRect(monitor.area, work))
+                    monitor.work = common;
+            }
+        qm::SetMonitors(std::move(monitors));
+    }
+
+    // The work area of the current desktop as the window manager sets it.
+    bool ReadWorkArea(CRect& work)
+    {
+        long desktop = 0;
+        std::vector<long> current = ReadCardinals(Atom_("_NET_CURRENT_DESKTOP"));
+        if (!current.empty())
+            desktop = current[0];
+        const std::vector<long> areas = ReadCardinals(Atom_("_NET_WORKAREA"));
+        if (desktop < 0 || areas.size() < static_cast<std::size_t>(desktop + 1) * 4)
+            desktop = 0;
+        if (areas.size() < 4)
+            return false;
+        const long* a = &areas[static_cast<std::size_t>(desktop) * 4];
+        work = CRect(static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[0] + a[2]),
+                     static_cast<int>(a[1] + a[3]));
+        return !work.IsRectEmpty();
+    }
+
+    std::vector<long> ReadCardinals(Atom property)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<long> values;
+        if (XGetWindowProperty(m_display, m_root, property, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data)
+                == Success
+            && data) {
+            if (format == 32)
+                values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+            XFree(data);
+        }
+        return values;
+    }
+
+    // ---- XDND target ------------------------------------------------------------------
+    static constexpr long kXdndVersion = 5;
+
+    struct Drag {
+        Window source = 0;
+        Window target = 0; // our window the source talks to
+        bool offersFiles = false;
+        bool fetched = false;
+        std::vector<CString> files;
+        bool accepted = false;
+        POINT root{0, 0}; // the last position, screen coordinates
+    };
+
+    void HandleXdnd(const XClientMessageEvent& message)
+    {
+        const Atom type = message.message_type;
+        if (type == Atom_("XdndEnter")) {
+            m_drag = Drag{};
+            m_drag.source = static_cast<Window>(message.data.l[0]);
+            m_drag.target = message.window;
+            m_drag.offersFiles = OffersUriList(message);
+        } else if (type == Atom_("XdndPosition")) {
+            if (static_cast<Window>(message.data.l[0]) != m_drag.source)
+                return;
+            const int rootX = static_cast<int>((message.data.l[2] >> 16) & 0xFFFF);
+            const int rootY = static_cast<int>(message.data.l[2] & 0xFFFF);
+            const Time time = static_cast<Time>(message.data.l[3]);
+            m_drag.root = POINT{rootX, rootY};
+            if (m_drag.offersFiles && !m_drag.fetched) {
+                m_drag.fetched = true;
+                m_drag.files = FetchDraggedFiles(message.window, time);
+            }
+            CFileDragRecord record{ClientPoint(message.window, rootX, rootY), m_drag.files};
+            HWND window = RecordOf(message.window);
+            m_drag.accepted =
+                window && !record.files.empty() && qm::DeliverFileDrag(window, FileDragStep::Over, record);
+            SendXdnd(m_drag.source, "XdndStatus",
+                     {static_cast<long>(message.window), m_drag.accepted ? 3L : 2L, 0, 0,
+                      m_drag.accepted ? static_cast<long>(Atom_("XdndActionCopy")) : 0});
+        } else if (type == Atom_("XdndLeave")) {
+            if (HWND window = RecordOf(m_drag.target))
+                qm::DeliverFileDrag(window, FileDragStep::Left, CFileDragRecord{});
+            m_drag = Drag{};
+        } else if (type == Atom_("XdndDrop")) {
+            if (static_cast<Window>(message.data.l[0]) != m_drag.source)
+                return;
+            HWND window = RecordOf(message.window);
+            bool taken = false;
+            if (window && m_drag.accepted) {
+                CFileDragRecord record{ClientPoint(message.window, m_drag.root.x, m_drag.root.y), m_drag.files};
+                taken = qm::DeliverFileDrag(window, FileDragStep::Dropped, record);
+            } else if (window) {
+                qm::DeliverFileDrag(window, FileDragStep::Left, CFileDragRecord{});
+            }
+            SendXdnd(m_drag.source, "XdndFinished",
+                     {static_cast<long>(message.window), taken ? 1L : 0L,
+                      taken ? static_cast<long>(Atom_("XdndActionCopy")) : 0, 0, 0});
+            m_drag = Drag{};
+        }
+    }
+
+    bool OffersUriList(const XClientMessageEvent& enter)
+    {
+        const Atom uriList = Atom_("text/uri-list");
+        if (!(enter.data.l[1] & 1)) {
+            for (int i = 2; i < 5; ++i)
+                if (static_cast<Atom>(enter.data.l[i]) == uriList)
+                    return true;
+            return false;
+        }
+        // More than three types: the source lists them in a property.
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool offered = false;
+        if (XGetWindowProperty(m_display, static_cast<Window>(enter.data.l[0]), Atom_("XdndTypeList"), 0, 1024, False,
+                               XA_ATOM, &type, &format, &count, &after, &data)
+                == Success
+            && data) {
+            const Atom* types = reinterpret_cast<const Atom*>(data);
+            offered = format == 32 && std::find(types, types + count, uriList) != types + count;
+            XFree(data);
+        }
+        return offered;
+    }
+
+    std::vector<CString> FetchDraggedFiles(Window requestor, Time time)
+    {
+        const Atom property = Atom_("QM_XDND");
+        XDeleteProperty(m_display, requestor, property);
+        XConvertSelection(m_display, Atom_("XdndSelection"), Atom_("text/uri-list"), property, requestor, time);
+        XFlush(m_display);
+        XEvent event;
+        std::string list;
+        if (!WaitForEvent(requestor, SelectionNotify, event) || event.xselection.property == None
+            || !ReadTextProperty(requestor, property, list, nullptr))
+            return {};
+        return qm::FilePathsOfUriList(list);
+    }
+
+    POINT ClientPoint(Window window, int rootX, int rootY)
+    {
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(m_display, m_root, window, rootX, rootY, &x, &y, &child);
+        return POINT{x, y};
+    }
+
+    void SendXdnd(Window to, const char* type, std::initializer_list<long> data)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.display = m_display;
+        event.xclient.window = to;
+        event.xclient.message_type = Atom_(type);
+        event.xclient.format = 32;
+        int i = 0;
+        for (long value : data)
+            event.xclient.data.l[i++] = value;
+        XSendEvent(m_display, to, False, NoEventMask, &event);
+        XFlush(m_display);
     }
 
     Atom SelectionAtom(bool primary) { return primary ? XA_PRIMARY : XInternAtom(m_display, "CLIPBOARD", False); }
@@ -538,6 +824,9 @@ private:
     Cursor m_blank = 0;
     Window m_selectionWindow = 0;        // made on the first selection
     std::map<Atom, std::string> m_owned; // the selections we own, as UTF-8
+    Drag m_drag;                         // the file drag over one of our windows, if any
+    std::mutex m_stateMutex;             // guards m_stateDisplay
+    Display* m_stateDisplay = nullptr;   // for key states from any thread; opened on first use
 };
 
 CX11Windows* g_windows = nullptr; // lives as long as the process

@@ -256,6 +256,7 @@ void BuildPrimitiveSymbolTable(PrimitiveSymbolTable& table)
     BuildPrimitiveSymbols3(table, context.get());
     BuildViewSymbols(table, context.get());
     BuildDrawingValueSymbols(table, context.get());
+    BuildPanelServiceSymbols(table, context.get());
 }
 
 CPrimitiveSymbol& CreatePrimitiveSymbol(PrimitiveSymbolTable& table, int typeId)

@@ -164,3 +164,5 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& table, Gdiplus::Graphics* cont
 // The view, drawing and mouse components (PrimitiveSymbolsViews.cpp).
 void BuildViewSymbols(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);
 void BuildDrawingValueSymbols(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);
+// Drags, drops, dialogs and window-level components (PrimitiveSymbolsPanelServices.cpp).
+void BuildPanelServiceSymbols(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);

@@ -76,7 +76,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    TitledBox(t, g, 18, "Message Box", kToolbox);
     StreamGlyph(t, 20, ctStream, ctStream, ctStream, "Mult", kToolbox);
 
     // 22 assembler code, 154 DSP code: the text area; output 0 is the String
@@ -120,11 +119,7 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     StreamGlyph(t, 86, ctStream, ctStream, ctStream, "m", kToolbox);
     EditBox(t, 88, ctString, ctString, "String", 14.0f, kToolbox);
     DataGlyph(t, 99, ctFloat, ctFloat, ctFloat, "Pow", kToolbox);
-    TitledBox(t, g, 103, "File Dialog", kToolbox);
     TitledBox(t, g, 105, "Bitmap File", kToolbox);
-    TitledBox(t, g, 108, "Mouse Drag Relative Y", kToolbox);
-    TitledBox(t, g, 110, "Mouse Drag Relative X", kToolbox);
-    TitledBox(t, g, 111, "Mouse Drag Relative XY", kToolbox);
     PinBox(t, g, 130, "Area To Float", {{ctArea, "Area", "The area"}},
            {{ctFloat, "X", "Left edge"}, {ctFloat, "Y", "Top edge"}, {ctFloat, "W", "Width"}, {ctFloat, "H", "Height"}},
            kToolbox);
@@ -438,7 +433,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         s.SetFlags(kSuperseded);
     }
 
-    TitledBox(t, g, 253, "Is Key Pressed", kToolbox);
 
     {
         CPrimitiveSymbol& s = RuleBox(t, 254, "Alpha", 2.0f);

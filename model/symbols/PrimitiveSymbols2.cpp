@@ -27,7 +27,6 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctFloat, "Step", "Change per step; its sign is ignored"},
             {ctFloat, "Set", "Set the current value"}},
            {{ctFloat, "Value"}}, kToolbox);
-    TitledBox(t, g, 329, "Show Cursor", kToolbox);
     PinBox(t, g, 330, "MIDI Output Selector", {{ctMidi, "Midi", "To the marked devices"}}, {}, kToolbox);
 
     // The schematic's MIDI, to the host: its own title drawn in the box.
@@ -368,7 +367,6 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctInt, "Second"},
             {ctInt, "Milli", "Milliseconds"}},
            kToolbox);
-    TitledBox(t, g, 485, "Full Screen", kToolbox);
     PinBox(t, g, 488, "Voice Filter Layer",
            {{ctVoices, "Voices"},
             {ctIntArray, "Low Note", "Lowest note of each layer"},
@@ -549,7 +547,6 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
            kToolbox);
     PinBox(t, g, 556, "Set Sample Rate", {{ctInt, "Rate", "Samples per second"}, {ctTrigger, "Set"}},
            {{ctTrigger, "Not Set", "The rate was limited or refused"}}, kToolbox);
-    TitledBox(t, g, 557, "Exe Zoom", kToolbox);
     PinBox(t, g, 558, "Quit Exe", {{ctTrigger, "Quit"}}, {}, kToolbox);
     PinBox(t, g, 559, "Float Queue",
            {{ctFloat, "Value"},
@@ -824,7 +821,6 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 656, "", kSuperseded);
     TitledBox(t, g, 658, "", kToolbox);
     BadgedTitledBox(t, g, 661, "VLC Video In", kToolbox);
-    TitledBox(t, g, 662, "Mouse Drop Files", kToolbox);
 
     // The math evaluator draws its own body.
     {

@@ -208,7 +208,6 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     DataGlyph(t, 1052, ctTemplate, ctTemplate, ctBoolean, ">=", kToolbox);
     DataGlyph(t, 1053, ctTemplate, ctTrigger, ctTemplate, "T", kToolbox);
     DataGlyph(t, 1054, ctTemplate, ctTemplate, ctTemplate, "L", kToolbox);
-    TitledBox(t, g, 1055, "Exe Back Col", kToolbox);
     Converter(t, 1056, ctTemplate, ctTemplate, "Block", kToolbox, 8.0f);
 
     // The data select: a green circle with a white "S".
@@ -282,7 +281,6 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
            kToolbox);
     PinBox(t, g, 1066, "Schematic Folder", {}, {{ctString, "Folder"}, {ctString, "File", "The schematic's file name"}},
            kToolbox);
-    TitledBox(t, g, 1067, "Focus Mode", kToolbox);
     PinBox(t, g, 1068, "About To Close",
            {{ctBoolean, "Hold", "Hold the close until Done"}, {ctTrigger, "Done", "The closing work is done"}},
            {{ctTrigger, "Closing", "The plug-in is closing"}}, kToolbox);
@@ -601,7 +599,6 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctStream, "Phase", "Offset in cycles"},
             {ctStreamBoolean, "Sync", "Restart the cycle"}},
            {{ctStream, "Out"}}, kToolbox);
-    TitledBox(t, g, 1185, "Svg", kToolbox);
     PinBox(t, g, 1186, "MIDI CC",
            {{ctMidi, "Midi"},
             {ctInt, "CC", "Controller number"},

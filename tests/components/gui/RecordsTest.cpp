@@ -89,11 +89,46 @@ const Made kTypes[] = {
     {478, "CInstRedrawLimiter"},
     {477, "CInstRedrawsSuspended"},
     {1189, "CInstViewWindow"},
+    {662, "CInstMouseDropFiles"},
+    {18, "CInstMsgBox"},
+    {103, "CInstFileDialog"},
+    {557, "CInstExeZoom"},
+    {1067, "CInstFocusMode"},
+    {485, "CInstFullScreen"},
+    {329, "CInstShowCursor"},
+    {253, "CInstIsKeyPressed"},
 };
 
 constexpr WORD kVersion = 160;
 
-class RecordsTest : public GuiTest {};
+// A component's data after the common record (position 5, 6, no label).
+struct WithData {
+    short id;
+    const char* className;
+    std::vector<BYTE> data;
+};
+
+class RecordsTest : public GuiTest {
+protected:
+    // Each record loads and saves back byte for byte.
+    template <std::size_t N>
+    void ExpectDataRoundTrips(const WithData (&kinds)[N])
+    {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(kind.className);
+            EXPECT_TRUE(IsComponentClassRegistered(kind.className));
+            std::vector<BYTE> record = {5, 0, 6, 0, 0};
+            record.insert(record.end(), kind.data.begin(), kind.data.end());
+            std::unique_ptr<CInst> c = CreateComponentById(kind.id, &synth, module, 0, 0);
+            CMemFile file(record.data(), static_cast<UINT>(record.size()));
+            CArchive ar(&file, CArchive::load);
+            c->Load(ar, kVersion);
+            std::vector<BYTE> expected = {static_cast<BYTE>(kind.id & 0xFF), static_cast<BYTE>(kind.id >> 8)};
+            expected.insert(expected.end(), record.begin(), record.end());
+            EXPECT_EQ(SavedBytes([&](CArchive& out) { c->Save(out); }), expected);
+        }
+    }
+};
 
 TEST_F(RecordsTest, EveryTypeIsMadeAndItsRecordRoundTrips)
 {
@@ -125,28 +160,29 @@ TEST_F(RecordsTest, EveryTypeIsMadeAndItsRecordRoundTrips)
 // its selected index (32 bits, low byte first).
 TEST_F(RecordsTest, ThePanelControlsKeepTheirTextOrIndex)
 {
-    const struct {
-        short id;
-        const char* className;
-        std::vector<BYTE> data;
-    } kinds[] = {
+    const WithData kinds[] = {
         {193, "CInstGuiEdit", {3, 'a', 'b', 'c'}},
         {194, "CInstGuiPopupList", {2, 'h', 'i'}},
         {237, "CInstGuiDropList", {0x05, 0x01, 0x00, 0x00}},
     };
-    for (const auto& kind : kinds) {
-        SCOPED_TRACE(kind.className);
-        EXPECT_TRUE(IsComponentClassRegistered(kind.className));
-        std::vector<BYTE> record = {5, 0, 6, 0, 0};
-        record.insert(record.end(), kind.data.begin(), kind.data.end());
-        std::unique_ptr<CInst> c = CreateComponentById(kind.id, &synth, module, 0, 0);
-        CMemFile file(record.data(), static_cast<UINT>(record.size()));
-        CArchive ar(&file, CArchive::load);
-        c->Load(ar, kVersion);
-        std::vector<BYTE> expected = {static_cast<BYTE>(kind.id & 0xFF), static_cast<BYTE>(kind.id >> 8)};
-        expected.insert(expected.end(), record.begin(), record.end());
-        EXPECT_EQ(SavedBytes([&](CArchive& out) { c->Save(out); }), expected);
-    }
+    ExpectDataRoundTrips(kinds);
+}
+
+// The drags save their values (32-bit floats), the background colour its
+// red, green and blue bytes, the SVG component its text's size and bytes,
+// the button its property record (open and link bytes) from version 59 on.
+TEST_F(RecordsTest, TheDragsColourSvgAndButtonKeepTheirData)
+{
+    const WithData kinds[] = {
+        {110, "CInstMouseDragAcuX", {0x00, 0x00, 0x20, 0x40}},
+        {108, "CInstMouseDragAcuY", {0x00, 0x00, 0x80, 0xBF}},
+        {111, "CInstMouseDragAcuXY", {0x00, 0x00, 0x20, 0x40, 0x00, 0x00, 0x80, 0xBF}},
+        {1055, "CInstExeBackCol", {0x10, 0x20, 0x30}},
+        {1185, "CInstSvg", {0x00, 0x00, 0x00, 0x00}},
+        {1185, "CInstSvg", {0x03, 0x00, 0x00, 0x00, '<', 'a', 0x00}},
+        {17, "CInstButtonTrigger", {0x00, 0x00}},
+    };
+    ExpectDataRoundTrips(kinds);
 }
 
 // Records cut off inside the label, and a label length far beyond the

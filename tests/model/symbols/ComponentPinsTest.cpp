@@ -522,6 +522,20 @@ const ComponentPins kPins[] = {
     {{225}, {{ctView, ctArea}, Rows(2)}, {{B}, Rows(1)}},
     {{499}, {{ctMouse, ctArea}, Rows(2)}, {{B}, Rows(1)}},
     {{1111}, {{ctMouse}, Rows(1)}, {{F}, Rows(1)}},
+    // Accumulating drags, file drop, message box, file dialog, SVG, and the
+    // window, cursor, key and button components.
+    {{110, 108}, {{ctMouse, F, F, F, F, I}, Rows(6)}, {{F, T, T, T, B}, Rows(5)}},
+    {{111}, {{ctMouse, F, F, F, F, F, F, F, F, I}, Rows(10)}, {{F, F, T, T, T, B}, Rows(6)}},
+    {{662}, {{ctView, ctArea, Txt, B, I}, Rows(5)}, {{ctStringArray, F, F, B, T}, Rows(5)}},
+    {{18}, {{T, Txt, Txt, I, I}, Rows(5)}, {{B}, Rows(1)}},
+    {{103}, {{T, Txt, I, Txt, Txt, Txt, Txt}, Rows(7)}, {{Txt, T, T}, Rows(3)}},
+    {{1185}, {{Txt, F, F, Txt, Txt, T}, Rows(6)}, {{ctBitmap, T, T}, Rows(3)}},
+    {{1055}, {{ctColour}, Rows(1)}, {{}, {}}},
+    {{557}, {{I, T}, Rows(2)}, {{}, {}}},
+    {{1067, 485}, {{T}, Rows(1)}, {{}, {}}},
+    {{329}, {{B, B}, Rows(2)}, {{}, {}}},
+    {{253}, {{Txt, T}, Rows(2)}, {{B}, Rows(1)}},
+    {{17}, {{}, {}}, {{T}, {3}}},
 };
 
 PinRow InputsOf(const CInst& component)

@@ -1,0 +1,50 @@
+#pragma once
+
+// SVG documents parsed and drawn by librsvg, which is loaded with the
+// dynamic loader on first use (a plug-in without SVG components never maps
+// it). A document is parsed from bytes alone, with no base location, so it
+// can reach no other file; its size is the intrinsic size in pixels at 96
+// dots per inch.
+//
+// Threads: any, one document on one thread at a time.
+
+#include "platform/WinTypes.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace Gdiplus {
+class Bitmap;
+}
+
+class CSvgImage {
+public:
+    ~CSvgImage();
+    CSvgImage(const CSvgImage&) = delete;
+    CSvgImage& operator=(const CSvgImage&) = delete;
+
+    // The document, or null when librsvg is missing, the bytes are no SVG,
+    // elements nest deeper than kMaxNesting, or it has no size above 0.
+    static std::unique_ptr<CSvgImage> Parse(const BYTE* bytes, std::size_t size);
+
+    float Width() const { return m_width; }
+    float Height() const { return m_height; }
+
+    // Draws the document into the bitmap, each point (x, y) of it at
+    // (x * sx + tx, y * sy + ty); strokes are drawn in the scaled space.
+    bool Render(Gdiplus::Bitmap& target, float sx, float sy, float tx, float ty) const;
+
+    // Deeper nesting is refused before librsvg sees it: its parser and
+    // renderer recurse once per level.
+    static constexpr int kMaxNesting = 1000;
+
+    // Whether librsvg could be loaded.
+    static bool IsAvailable();
+
+private:
+    CSvgImage(void* handle, float width, float height) : m_handle(handle), m_width(width), m_height(height) {}
+
+    void* m_handle; // the RsvgHandle, owned
+    float m_width;
+    float m_height;
+};

@@ -9,3 +9,6 @@
 
 void DrawShortcutBadge(Gdiplus::Graphics* graphics, const CString& text, const PointF& position, float width,
                        float zoom);
+// Where the badge would draw, in pixels; empty where it draws nothing.
+Gdiplus::RectF ShortcutBadgeBounds(Gdiplus::Graphics* graphics, const CString& text, const PointF& position,
+                                   float width, float zoom);

@@ -6,6 +6,7 @@
 #include "editor/SchematicModifier.h"
 
 #include "drawing/DrawPaths.h"
+#include "drawing/DrawingReach.h"
 #include "drawing/DrawingScopes.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
@@ -110,6 +111,8 @@ void CSchematicModifier::DrawContents(Graphics& g, const InstList& include, cons
 
 void CSchematicModifier::DrawStaticLayer(Graphics& g, const RectF& rect) const
 {
+    // What lies outside the layer's rectangle is left out.
+    const CDrawingReachScope reach(g, rect);
     SolidBrush background{Color(kWindowBackground)};
     g.FillRectangle(&background, rect);
     FillArea(g, rect);
@@ -124,6 +127,7 @@ void CSchematicModifier::RedrawComponentArea(Graphics& g, const RectF& rect, CIn
     if (!m_synth || !component || IsSelected(CModuleRef(component)))
         return;
     CClipRectScope clip(&g, rect);
+    const CDrawingReachScope reach(g, rect);
     DrawContents(g, {component}, {}, true);
 }
 
@@ -158,6 +162,7 @@ void CSchematicModifier::DrawOverlay(Graphics& g, const RectF& rect, bool drawSe
     Pen outline(Color(flashing ? kFlashOutline : kSelectionOutline), z * 0.25f);
     const bool single = m_selection.size() == 1;
     CClipRectScope clip(&g, rect);
+    const CDrawingReachScope reach(g, rect);
     // The selected components with their links, the highlight over them,
     // then the components again on top of it without links.
     DrawContents(g, selected, {}, false);

@@ -2,18 +2,74 @@
 // normal pass, the hatched frame of superseded components and of
 // components in error, the connector icons and the label badge.
 
+#include "drawing/DrawingGeometry.h"
+#include "drawing/DrawingReach.h"
 #include "drawing/DrawingSwitches.h"
 #include "drawing/HatchFrame.h"
 #include "drawing/ShortcutBadge.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
+#include "model/ConnectorType.h"
 #include "model/Inst.h"
 #include "model/symbols/PrimitiveSymbol.h"
 #include "model/symbols/SymbolPictures.h"
 
+#include <algorithm>
+
 namespace {
 constexpr float kNoRect = -999.0f;
 constexpr float kLabelWidthWithoutSymbol = 6.0f;
+
+// Where a connector icon draws in either pass, in grid units about the
+// connector's point: its unit square and its elements' boxes, with their
+// pens, the shadow's offset and room for caps and antialiasing.
+RectF IconBounds(const CConnectorType& type)
+{
+    RectF bounds(-1.0f, -1.0f, 2.0f, 2.0f);
+    float pen = 0.0f;
+    for (const ConnectorIconElement& e : type.GetIcon()) {
+        RectF::Union(bounds, bounds, NormalizeRectF(RectF(e.x, e.y, e.w, e.h)));
+        pen = std::max(pen, e.penWidth);
+    }
+    bounds.Inflate(pen + 1.5f, pen + 1.5f);
+    return bounds;
+}
+
+// Whether what CInst::DrawAt draws of the component's symbol, connectors
+// and label at position reaches the part of g that can still be drawn on;
+// asking changes nothing that is drawn.
+bool ReachesDrawableArea(CInst& component, Gdiplus::Graphics& g, const PointF& position, float zoom)
+{
+    RectF reachable;
+    if (!GetDrawingReach(g, reachable))
+        return true;
+    const auto reaches = [&](const RectF& units, float x, float y) {
+        return reachable.IntersectsWith(
+            RectF((units.X + x) * zoom, (units.Y + y) * zoom, units.Width * zoom, units.Height * zoom));
+    };
+    RectF symbol;
+    if (GetSymbolDrawingBounds(*component.GetSymbol(), symbol) && reaches(symbol, position.X, position.Y))
+        return true;
+    // The hatched frame, with a unit of room for its pen.
+    if (reaches(RectF(-1.0f, -1.0f, component.GetSymbol()->GetWidth(), component.GetSymbol()->GetHeight() + 2.0f),
+                position.X, position.Y))
+        return true;
+    const auto iconReaches = [&](CConnectorBase& connector) {
+        const CConnectorType* type = connector.GetTypeRecord();
+        return type
+               && reaches(IconBounds(*type), position.X + connector.GetXOffset(), position.Y + connector.GetYOffset());
+    };
+    for (int i = 0; i < component.GetOutputCount(); ++i)
+        if (component.GetOutput(i) && iconReaches(*component.GetOutput(i)))
+            return true;
+    for (int i = 0; i < component.GetInputCount(); ++i)
+        if (component.GetInput(i) && iconReaches(*component.GetInput(i)))
+            return true;
+    // Only the label is left to measure.
+    const RectF label = component.GetLabelRect(position);
+    return reachable.IntersectsWith(
+        ShortcutBadgeBounds(&g, component.GetLabel(), PointF(label.X, label.Y), label.Width, zoom));
+}
 } // namespace
 
 RectF CInst::GetRect(float zoom)
@@ -42,7 +98,7 @@ void CInst::DrawConnectors(Gdiplus::Graphics& g, float zoom)
 
 void CInst::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int /*value*/)
 {
-    if (!m_symbol || zoom == 0.0f)
+    if (!m_symbol || zoom == 0.0f || !ReachesDrawableArea(*this, g, position, zoom))
         return;
     if (GetDrawShadowsFlag()) {
         DrawSymbolPicture(g, *m_symbol, zoom, position.X, position.Y, true);

@@ -3,6 +3,7 @@
 // arrowhead before the target and carries one tick per earlier link at
 // each end, so that a connector's link order can be read off the wires.
 
+#include "drawing/DrawingReach.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/Link.h"
@@ -91,6 +92,20 @@ void DrawOrderMarks(Graphics& g, const Pen& pen, const PointF& end, const PointF
     }
 }
 
+// Grows box to hold the point.
+void Hold(RectF& box, const PointF& p)
+{
+    const float left = std::min(box.X, p.X), top = std::min(box.Y, p.Y);
+    const float right = std::max(box.GetRight(), p.X), bottom = std::max(box.GetBottom(), p.Y);
+    box = RectF(left, top, right - left, bottom - top);
+}
+
+// How far from its end the last of count order ticks reaches.
+float TicksReach(int count, float zoom, float start)
+{
+    return count > 0 ? (zoom / 10.0f + zoom / 3.0f) * (count - 1) + 1.0f + start + zoom / 3.0f : 0.0f;
+}
+
 // The link's position among the connector's links, found without a search
 // while its order index holds it.
 int LinksBefore(CConnectorBase* connector, const CLink* link)
@@ -114,7 +129,7 @@ void CLink::DrawWire(Graphics& g, float zoom, bool dragging, float dragX, float 
 
     // The points after the start and before the end, along the curve.
     PointF head = end, tail = start;
-    std::vector<PointF> through;
+    std::vector<PointF> through, flat;
     const int bends = m_points ? m_points->GetCount() : 0;
     if (bends > 0) {
         // In hundredths of a grid unit, as the curve is flattened.
@@ -126,7 +141,7 @@ void CLink::DrawWire(Graphics& g, float zoom, bool dragging, float dragX, float 
         GraphicsPath path;
         path.AddCurve(curve.data(), static_cast<INT>(curve.size()), tension);
         path.Flatten(nullptr, 1.0f);
-        std::vector<PointF> flat = path.Points();
+        flat = path.Points();
         for (PointF& p : flat)
             p = PointF(p.X * zoom / 100, p.Y * zoom / 100);
         const std::size_t m = flat.size();
@@ -163,9 +178,33 @@ void CLink::DrawWire(Graphics& g, float zoom, bool dragging, float dragX, float 
         pen.SetDashStyle(DashStyleDot);
     }
 
-    // The wire, clear of both connector icons.
+    // Everything the link draws lies in reach: the curve through its
+    // flattened points (or the straight line), the arrowhead and the end's
+    // icon clearance within 2.5 grid units of the end, the ticks along their
+    // directions, and the widest pen's half width with a pixel to spare.
+    const int ticksAtStart = LinksBefore(m_source, this), ticksAtEnd = LinksBefore(m_target, this);
+    const PointF startTicks = Towards(start, head), endTicks = Towards(end, tail);
+    RectF reach(start.X, start.Y, 0, 0);
+    Hold(reach, end);
+    for (const PointF& p : through)
+        Hold(reach, p);
+    for (const PointF& p : flat)
+        Hold(reach, p);
+    const float s = TicksReach(ticksAtStart, zoom, 1.2f * zoom), t = TicksReach(ticksAtEnd, zoom, 2.2f * zoom);
+    Hold(reach, PointF(start.X + startTicks.X * s, start.Y + startTicks.Y * s));
+    Hold(reach, PointF(end.X + endTicks.X * t, end.Y + endTicks.Y * t));
+    Hold(reach, PointF(end.X - 2.5f * zoom, end.Y - 2.5f * zoom));
+    Hold(reach, PointF(end.X + 2.5f * zoom, end.Y + 2.5f * zoom));
+    reach.Inflate(0.5f * zoom + 2.0f, 0.5f * zoom + 2.0f);
+    RectF reachable;
+    if (GetDrawingReach(g, reachable) && !reachable.IntersectsWith(reach))
+        return;
+
+    // The wire, clear of both connector icons; the clip kept to the link's
+    // reach, so that the icons' cut-outs cost no more than the link's area.
     Region saved;
     g.GetClip(&saved);
+    g.SetClip(reach, CombineModeIntersect);
     GraphicsPath around;
     around.AddEllipse(RectF(start.X - 1.2f * zoom, start.Y - 1.2f * zoom, 2.4f * zoom, 2.4f * zoom));
     g.SetClip(&around, CombineModeExclude);
@@ -186,6 +225,6 @@ void CLink::DrawWire(Graphics& g, float zoom, bool dragging, float dragX, float 
 
     // One tick per link before this one, at each end.
     const Pen marks(kOrderMarkColour, 0.5f * zoom);
-    DrawOrderMarks(g, marks, start, Towards(start, head), LinksBefore(m_source, this), zoom, 1.2f * zoom);
-    DrawOrderMarks(g, marks, end, Towards(end, tail), LinksBefore(m_target, this), zoom, 2.2f * zoom);
+    DrawOrderMarks(g, marks, start, startTicks, ticksAtStart, zoom, 1.2f * zoom);
+    DrawOrderMarks(g, marks, end, endTicks, ticksAtEnd, zoom, 2.2f * zoom);
 }

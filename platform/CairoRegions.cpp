@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Gdiplus {
@@ -79,6 +80,27 @@ void ClipToRegionMask(cairo_t* cr, const Region& region, const double base[6])
     cairo_identity_matrix(cr);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    // The mask needs to cover only the region's bounds (on the surface, a
+    // pixel wider each way): a wire's clip near its ends is a few pixels,
+    // not the whole surface.
+    RectF bounds;
+    region.GetBounds(&bounds, nullptr);
+    if (bounds.Width > 0 && bounds.Height > 0) {
+        double bx1 = bounds.X, by1 = bounds.Y, bx2 = bounds.GetRight(), by2 = bounds.GetBottom();
+        const double xs[4] = {bx1, bx2, bx1, bx2}, ys[4] = {by1, by1, by2, by2};
+        for (int i = 0; i < 4; ++i) {
+            const double x = base[0] * xs[i] + base[2] * ys[i] + base[4];
+            const double y = base[1] * xs[i] + base[3] * ys[i] + base[5];
+            bx1 = i == 0 ? x : std::min(bx1, x);
+            bx2 = i == 0 ? x : std::max(bx2, x);
+            by1 = i == 0 ? y : std::min(by1, y);
+            by2 = i == 0 ? y : std::max(by2, y);
+        }
+        x1 = std::max(x1, std::floor(bx1) - 1);
+        y1 = std::max(y1, std::floor(by1) - 1);
+        x2 = std::min(x2, std::ceil(bx2) + 1);
+        y2 = std::min(y2, std::ceil(by2) + 1);
+    }
     const int left = static_cast<int>(std::floor(x1)), top = static_cast<int>(std::floor(y1));
     const int width = static_cast<int>(std::ceil(x2)) - left, height = static_cast<int>(std::ceil(y2)) - top;
     cairo_new_path(cr);

@@ -133,6 +133,11 @@ Picture MakePicture(const CPrimitiveSymbol& symbol, float zoom, float phaseX, fl
 
 } // namespace
 
+bool GetSymbolDrawingBounds(const CPrimitiveSymbol& symbol, RectF& bounds)
+{
+    return ElementBounds(symbol, bounds);
+}
+
 void DrawSymbolPicture(Graphics& g, const CPrimitiveSymbol& symbol, float zoom, float x, float y, bool shadowPass)
 {
     Matrix world;

@@ -26,6 +26,10 @@ class CPrimitiveSymbol;
 void DrawSymbolPicture(Gdiplus::Graphics& g, const CPrimitiveSymbol& symbol, float zoom, float x, float y,
                        bool shadowPass);
 
+// Where the symbol's elements draw (either pass) in grid units from its
+// point; false for a symbol without elements, which draws nothing.
+bool GetSymbolDrawingBounds(const CPrimitiveSymbol& symbol, RectF& bounds);
+
 // The pictures this thread keeps, and their bytes; dropping them all.
 std::size_t GetSymbolPictureCount();
 std::size_t GetSymbolPictureBytes();

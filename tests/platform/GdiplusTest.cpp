@@ -299,6 +299,32 @@ TEST(GdiplusClip, VisibleClipBoundsAreTheClipsWithinTheSurface)
     EXPECT_EQ(canvas.graphics.GetVisibleClipBounds(nullptr), InvalidParameter);
 }
 
+// A mask clip made only over the region's bounds gives the pixels a
+// whole-surface mask gives: a figure cut out of a small clip, drawn through
+// a device context whose origin moves the surface.
+TEST(GdiplusClip, ExcludedFiguresWithinASmallClip)
+{
+    Canvas canvas(40, 40);
+    const SolidBrush black(0xFF000000);
+    GraphicsPath circle;
+    circle.AddEllipse(RectF(20, 20, 10, 10));
+    canvas.graphics.TranslateTransform(3, 2);
+    canvas.graphics.SetClip(RectF(18, 18, 14, 14));
+    canvas.graphics.SetClip(&circle, CombineModeExclude);
+    canvas.graphics.FillRectangle(&black, RectF(-10, -10, 60, 60));
+    // Device pixels: the clip covers 21..34 x 20..33, the hole is centred on (28, 27) with radius 5.
+    const struct {
+        int x, y;
+        ARGB expected;
+    } pixels[] = {
+        {21, 20, 0xFF000000u}, {34, 33, 0xFF000000u}, {20, 20, 0xFFFFFFFFu}, {35, 33, 0xFFFFFFFFu},
+        {34, 34, 0xFFFFFFFFu}, {28, 27, 0xFFFFFFFFu}, {24, 27, 0xFFFFFFFFu}, {22, 27, 0xFF000000u},
+        {22, 21, 0xFF000000u}, {0, 0, 0xFFFFFFFFu},
+    };
+    for (const auto& p : pixels)
+        EXPECT_EQ(canvas.At(p.x, p.y), p.expected) << p.x << "," << p.y;
+}
+
 TEST(GdiplusImage, ColourMatrixAndCachedCopies)
 {
     // Grey: every colour channel the mean of the three; alpha halved; over white.

@@ -1,5 +1,6 @@
 #include "components/hardware/HexText.h"
 
+#include <cstdio>
 #include <string>
 
 CString HexOf(const unsigned char* bytes, std::size_t count)
@@ -11,4 +12,36 @@ CString HexOf(const unsigned char* bytes, std::size_t count)
         text[2 * i + 1] = kDigits[bytes[i] & 0xF];
     }
     return CString(text);
+}
+
+CString ToHexByte(int value)
+{
+    const auto byte = static_cast<unsigned char>(value & 0xFF);
+    return HexOf(&byte, 1);
+}
+
+CString ToHexWord(int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
+    return CString(text);
+}
+
+int ParseHex(const CString& text)
+{
+    unsigned value = 0;
+    return std::sscanf(text.GetString(), "%X", &value) == 1 ? static_cast<int>(value) : 0;
+}
+
+CString HexToText(const CString& hex)
+{
+    std::string text;
+    for (int at = 0; at + 1 < hex.GetLength(); at += 2)
+        text += static_cast<char>(ParseHex(hex.Mid(at, 2)));
+    return CString(text);
+}
+
+CString TextToHex(const CString& text)
+{
+    return HexOf(reinterpret_cast<const unsigned char*>(text.GetString()), static_cast<std::size_t>(text.GetLength()));
 }

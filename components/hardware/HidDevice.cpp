@@ -94,7 +94,10 @@ void CHidDevice::ReaderLoop()
 {
     while (!m_stop && !m_failed) {
         WriteNextQueued();
-        ReadReport();
+        // Only a report read counts: a wait that timed out is the device
+        // staying silent, which the board hub's watchdog looks for.
+        if (!ReadReport())
+            continue;
         std::lock_guard<std::mutex> lock(m_countLock);
         ++m_readCount;
     }
@@ -114,26 +117,27 @@ void CHidDevice::WriteNextQueued()
         WriteReport(text);
 }
 
-void CHidDevice::ReadReport()
+bool CHidDevice::ReadReport()
 {
     if (!m_open)
-        return;
+        return false;
     // The hidraw back end hands over the data bytes alone for devices
     // without numbered reports; a time-out reads nothing.
     unsigned char buffer[kReportSize] = {};
     const int n = GetHidLibrary()->readTimeout(m_device, buffer, kReportSize - 1, kReadWaitMs);
     if (n < 0) {
         m_failed = true;
-        return;
+        return false;
     }
     if (n == 0)
-        return;
+        return false;
     const CString text = HexOf(buffer, static_cast<std::size_t>(std::min(n, kReportSize - 1)));
     // Free for the next write before the answer shows, so that whoever
     // sees the answer may send at once.
     m_awaitingAnswer = false;
     std::lock_guard<std::mutex> lock(m_reportLock);
     m_lastReport = text;
+    return true;
 }
 
 bool CHidDevice::WriteReport(const CString& text)

@@ -57,7 +57,7 @@ public:
     void StartReader(int index);
     void Close();
     void CloseIfFailed();
-    int GetReadCount();
+    int GetReadCount(); // input reports read so far
     CString GetReport();
     void QueueReport(const CString& text);
     void Unqueue(const CString& text);
@@ -72,7 +72,7 @@ public:
 private:
     void ReaderLoop();
     void WriteNextQueued();
-    void ReadReport();
+    bool ReadReport(); // true when a report came
 
     std::vector<std::string> m_paths; // per list entry
     hid_device* m_device = nullptr;

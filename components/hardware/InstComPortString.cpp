@@ -292,7 +292,10 @@ void CInstComPortString::HandleSyncEvent(SyncEvent* event)
 void CInstComPortString::OnReceived(const CString& text)
 {
     m_lastReceived = text;
-    Fire(*this, outReceived, NewTriggerId());
+    if (m_receiver)
+        m_receiver->OnSerialData(text);
+    else
+        Fire(*this, outReceived, NewTriggerId());
     if (m_logOn) {
         const bool hex = m_hexMode;
         AppendLog(TransferLine("Received", hex, hex ? text.GetLength() / 2 : text.GetLength(), text));

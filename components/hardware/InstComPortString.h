@@ -31,6 +31,17 @@
 #include <thread>
 #include <vector>
 
+// Takes the received texts of a serial port component that another
+// component owns (the board hub); called on the GUI thread in place of
+// output 1 firing.
+class ISerialDataReceiver {
+public:
+    virtual void OnSerialData(const CString& text) = 0;
+
+protected:
+    ~ISerialDataReceiver() = default;
+};
+
 class CInstComPortString : public CInstComPortBase {
 public:
     static constexpr short kTypeId = 586;
@@ -68,6 +79,9 @@ public:
     bool IsOpen() const { return m_open; }
     bool IsConnecting() const { return m_connecting; }
     void SetDefaultBaudRate(int baud) { m_defaultBaud = baud; }
+    void SetHexMode(bool hex) { m_hexMode = hex; }
+    // The receiver is borrowed: its owner clears it before it goes.
+    void SetDataReceiver(ISerialDataReceiver* receiver) { m_receiver = receiver; }
     int GetLoopCount() const { return m_loopCount; }
 
     // The record that connect threads share with the component.
@@ -118,6 +132,7 @@ private:
     CString m_receiveBuffer;
     HCOMPORT m_ioPort = nullptr;
 
+    ISerialDataReceiver* m_receiver = nullptr; // borrowed
     bool m_open = false;
     bool m_connecting = false;
     int m_defaultBaud = 9600;

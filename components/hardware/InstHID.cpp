@@ -10,8 +10,8 @@ enum Output { outConnected, outProducts, outManufacturers, outHardwareIds, outRe
 
 } // namespace
 
-CInstHID::CInstHID(short /*typeId*/, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInstIOComponentTickerBase(kTypeId, engine, parent, x, y)
+CInstHID::CInstHID(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
+    : CInstIOComponentTickerBase(typeId, engine, parent, x, y)
 {
     QueueForInit();
 }

@@ -316,17 +316,69 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    TitledBox(t, g, 1074, "Grisbox", kToolbox);
-    TitledBox(t, g, 1075, "Gbx Digital IO", kToolbox);
-    TitledBox(t, g, 1076, "Gbx Temp IR", kToolbox);
-    TitledBox(t, g, 1077, "Gbx Cap Sense", kToolbox);
-    TitledBox(t, g, 1078, "Gbx Relay", kToolbox);
-    TitledBox(t, g, 1079, "Gbx 7 Seg LED", kToolbox);
-    TitledBox(t, g, 1080, "Gbx Buzzer", kToolbox);
-    TitledBox(t, g, 1081, "Gbx 8 x 8 LED", kToolbox);
-    TitledBox(t, g, 1082, "Gbx Proximity", kToolbox);
-    TitledBox(t, g, 1083, "Gbx Accel", kToolbox);
-    TitledBox(t, g, 1084, "Gbx Speakup", kToolbox);
+    // The I/O board hub. Outputs whose names begin with "Unique" answer an
+    // integer pull with the hub's own number (the port ids the modules use).
+    {
+        CPrimitiveSymbol& s = Box(t, 1074, "Grisbox");
+        AddPinRows(s,
+                   {{ctTrigger, "Reconnect"},
+                    {ctString, "Board", "Empty: the first board; a digit: its place; COMn: Bluetooth; or a board id"},
+                    {ctBoolean, "Out 1", "Digital output"},
+                    {ctBoolean, "Out 2", "Digital output"},
+                    {ctBoolean, "Out 3", "Digital output"},
+                    {ctBoolean, "Out 4", "Digital output"},
+                    {ctInt, "Ch 1", "Channel value, 0 to 999"},
+                    {ctInt, "Ch 2", "Channel value, 0 to 999"},
+                    {ctInt, "Ch 3", "Channel value, 0 to 999"},
+                    {ctInt, "Ch 4", "Channel value, 0 to 999"},
+                    {ctInt, "Ch 5", "Channel value, 0 to 999"},
+                    {ctInt, "Ch 6", "Channel value, 0 to 999"},
+                    {ctInt, "Ch 7", "Channel value, 0 to 999"},
+                    {ctInt, "Ch 8", "Channel value, 0 to 999"},
+                    {ctInt, "Level", "0 to 100; 99 unlinked"}},
+                   {{ctBoolean, "Connected"},
+                    {ctString, "Unique Status", "Board and version; link to the internal module"},
+                    {ctBoolean, "In 1", "Digital input"},
+                    {ctBoolean, "In 2", "Digital input"},
+                    {ctBoolean, "In 3", "Digital input"},
+                    {ctBoolean, "In 4", "Digital input"},
+                    {ctInt, "Analog 1"},
+                    {ctInt, "Analog 2"},
+                    {ctInt, "Analog 3"},
+                    {ctInt, "Analog 4"},
+                    {ctBoolean, "Unique Flag 1", "Board flag; as an integer the fifth analog value"},
+                    {ctBoolean, "Flag 2"},
+                    {ctBoolean, "Flag 3"},
+                    {ctBoolean, "Flag 4"},
+                    {ctInvisible, ""},
+                    {ctInt, "Claw 1", "Link to a module"},
+                    {ctInt, "Claw 2", "Link to a module"},
+                    {ctInt, "Claw 3", "Link to a module"},
+                    {ctInt, "Claw 4", "Link to a module"}});
+        s.AddOutputGroupLabel(16, 4, "Claws");
+        Finish(s, g, kToolbox);
+    }
+
+    // The board's plug-in modules: input 0 links to a claw of the hub.
+    const SymbolPinRow claw{ctInt, "Claw", "Link to a claw of the Grisbox hub"};
+    const SymbolPinRow attached{ctInvisible, ""};
+    PinBox(t, g, 1075, "Gbx Digital IO",
+           {claw, {ctBoolean, "Out 1"}, {ctBoolean, "Out 2"}, {ctBoolean, "Out 3"}, {ctBoolean, "Out 4"}},
+           {attached, {ctBoolean, "In 1"}, {ctBoolean, "In 2"}, {ctBoolean, "In 3"}}, kToolbox);
+    PinBox(t, g, 1076, "Gbx Temp IR", {claw},
+           {attached, {ctFloat, "Object", "Degrees"}, {ctFloat, "Ambient", "Degrees"}}, kToolbox);
+    PinBox(t, g, 1077, "Gbx Cap Sense", {claw},
+           {attached, {ctBoolean, "Touch 1"}, {ctBoolean, "Touch 2"}, {ctInt, "Value"}}, kToolbox);
+    PinBox(t, g, 1078, "Gbx Relay", {claw, {ctBoolean, "Relay 1"}, {ctBoolean, "Relay 2"}}, {attached}, kToolbox);
+    PinBox(t, g, 1079, "Gbx 7 Seg LED", {claw, {ctInt, "Number"}, {ctBoolean, "Flag"}}, {attached}, kToolbox);
+    PinBox(t, g, 1080, "Gbx Buzzer",
+           {claw, {ctInt, "Tone", "Below 50: silent"}, {ctInt, "Beep", "Up to 49"}, {ctTrigger, "Beep"}},
+           {{ctBoolean, "Sounding"}}, kToolbox);
+    PinBox(t, g, 1081, "Gbx 8 x 8 LED", {claw, {ctInt, "Mode"}, {ctString, "Content"}, {ctTrigger, "Show"}}, {attached},
+           kToolbox);
+    PinBox(t, g, 1082, "Gbx Proximity", {claw}, {attached, {ctFloat, "Distance"}}, kToolbox);
+    PinBox(t, g, 1083, "Gbx Accel", {claw}, {attached, {ctFloat, "X"}, {ctFloat, "Y"}, {ctFloat, "Z"}}, kToolbox);
+    PinBox(t, g, 1084, "Gbx Speakup", {claw}, {attached, {ctInt, "Value", "-1 before the first"}}, kToolbox);
 
     // Trigger to index: it draws its own body.
     {
@@ -339,10 +391,33 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         s.SetFlags(kToolbox);
     }
 
-    TitledBox(t, g, 1086, "Gbx Gyro", kToolbox);
-    TitledBox(t, g, 1087, "Gbx RFID", kToolbox);
-    TitledBox(t, g, 1088, "Gbx Segway", kToolbox);
-    TitledBox(t, g, 1089, "Gbx LED Strip", kToolbox);
+    PinBox(t, g, 1086, "Gbx Gyro", {claw}, {attached, {ctInt, "X"}, {ctInt, "Y"}, {ctInt, "Z"}}, kToolbox);
+    PinBox(t, g, 1087, "Gbx RFID", {claw}, {attached, {ctString, "Tag"}}, kToolbox);
+    PinBox(t, g, 1088, "Gbx Segway",
+           {{ctString, "Hub", "Link to the Grisbox hub's status"},
+            {ctInt, "Value 1"},
+            {ctInt, "Value 2"},
+            {ctFloat, "Value 3"},
+            {ctFloat, "Value 4"},
+            {ctFloat, "Value 5"},
+            {ctInt, "Value 6"},
+            {ctInt, "Value 7"},
+            {ctFloat, "Value 8", "0 to 1, sent"},
+            {ctFloat, "Value 9"},
+            {ctInt, "Value 10", "0 to 255, sent"},
+            {ctTrigger, "Send"},
+            {ctTrigger, "Send"},
+            {ctTrigger, "Send"}},
+           {attached, {ctFloat, "Value"}}, kToolbox);
+    PinBox(t, g, 1089, "Gbx LED Strip",
+           {claw,
+            {ctInt, "Value 1"},
+            {ctInt, "Value 2"},
+            {ctInt, "Value 3"},
+            {ctInt, "Value 4"},
+            {ctInt, "Value 5"},
+            {ctTrigger, "Send"}},
+           {attached}, kToolbox);
     PinBox(t, g, 1090, "Racing Telemetry", {{ctBoolean, "On", "Read the telemetry while true"}},
            {{ctBoolean, "Active", "Data is arriving"}, {ctString, "Data", "The last data set"}}, kToolbox);
     TitledBox(t, g, 1091, "Joystick", kToolbox);

@@ -30,6 +30,7 @@ struct FakeHid {
         Resolve("fakehid_get_write", getWrite);
         Resolve("fakehid_plug", plug);
         Resolve("fakehid_open_count", openCount);
+        Resolve("fakehid_input_count", inputCount);
         EXPECT_NE(GetHidLibrary(), nullptr);
         reset();
     }
@@ -60,6 +61,7 @@ struct FakeHid {
     int (*getWrite)(int, int, unsigned char*) = nullptr;
     void (*plug)(int, int) = nullptr;
     int (*openCount)(int) = nullptr;
+    int (*inputCount)(int) = nullptr;
 
 private:
     template <class F>

@@ -64,8 +64,10 @@ CEdit::~CEdit() = default;
 
 BOOL CEdit::Create(DWORD style, const RECT& rect, HWND parent, UINT id)
 {
-    return CreateEx(0, "EDIT", "", style, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
-                    id);
+    const BOOL made =
+        CreateEx(0, "EDIT", "", style, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent, id);
+    TextChanged(0); // a text set before has its lines now
+    return made;
 }
 
 bool CEdit::IsMultiLine() const

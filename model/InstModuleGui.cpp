@@ -371,7 +371,7 @@ void CInstModuleGui::L2R_ViewAreaChanged(int /*id*/, short /*index*/)
         SetViewArea(false, area);
 }
 
-void CInstModuleGui::FitToModule()
+bool CInstModuleGui::FitToModule()
 {
     const bool title = HasTitleFrame();
     if (m_edgeFlags & efRight)
@@ -379,6 +379,7 @@ void CInstModuleGui::FitToModule()
     if (m_edgeFlags & efBottom)
         m_area.Height = m_bodyHeight - m_area.Y - (title ? 1.0f : 0.0f);
     ClampArea();
+    return (m_edgeFlags & (efRight | efBottom)) != 0;
 }
 
 // ---- The panel's view chain ---------------------------------------------------------------
@@ -636,6 +637,31 @@ void CInstModuleGuiSupersed::L2R_TriggerId(int id, short index)
         SetPanelPosition(input->GetFloat(id), position.Y);
     else if (index == kPanelYInput)
         SetPanelPosition(position.X, input->GetFloat(id));
+}
+
+void CInstModuleGuiSupersed::SetArea(float left, float top, float width, float height, bool notify)
+{
+    CInstModuleGui::SetArea(left, top, width, height, notify);
+    if (notify)
+        FireSize();
+}
+
+bool CInstModuleGuiSupersed::FitToModule()
+{
+    const bool refitted = CInstModuleGui::FitToModule();
+    if (refitted)
+        FireSize();
+    return refitted;
+}
+
+void CInstModuleGuiSupersed::FireSize()
+{
+    IModelEngine* engine = GetEngine();
+    if (!engine || engine->IsLoading())
+        return;
+    for (const short output : {kWidthOutput, kHeightOutput})
+        if (CConnectorOut* out = GetOutput(output))
+            out->Trigger(NewTriggerId());
 }
 
 bool CInstModuleGuiSupersed::IsPropertiesPanel()

@@ -81,9 +81,10 @@ public:
     bool CollectViews(CGuiItemList& items);
     // Sets the body rectangle to the values rounded to whole units and keeps
     // it on the body; with notify the edge flags follow the new rectangle.
-    void SetArea(float left, float top, float width, float height, bool notify);
-    // Lets the edges that follow the body's right and bottom edges reach them.
-    void FitToModule();
+    virtual void SetArea(float left, float top, float width, float height, bool notify);
+    // Lets the edges that follow the body's right and bottom edges reach
+    // them; true when an edge follows (the area was refitted).
+    virtual bool FitToModule();
 
     // The panel's place in the parent panel; zeros outside a module.
     RectF GetViewArea();
@@ -174,4 +175,11 @@ public:
     bool IsPropertiesPanel() override;
     bool IsMouseMoveEnabled() override;
     bool HasTitleFrame() override;
+    // Both fire the width and then the height output once the schematic
+    // has loaded: SetArea with notify, FitToModule when it refitted.
+    void SetArea(float left, float top, float width, float height, bool notify) override;
+    bool FitToModule() override;
+
+private:
+    void FireSize();
 };

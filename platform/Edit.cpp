@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace Gdiplus;
 
@@ -22,6 +23,11 @@ constexpr int kScrollStep = 8;
 constexpr float kLineBoxPerEm = 1.15f;
 constexpr ARGB kSelectionBack = 0xFF0078D7;
 constexpr ARGB kSelectionText = 0xFFFFFFFF;
+// Lines one notch of the wheel scrolls.
+constexpr int kWheelLines = 3;
+// Lines whose offsets are kept at most; the lines shown and the caret's
+// are far fewer.
+constexpr size_t kKeptOffsetLines = 256;
 
 Color FromColorRef(COLORREF c)
 {
@@ -58,8 +64,15 @@ CEdit::~CEdit() = default;
 
 BOOL CEdit::Create(DWORD style, const RECT& rect, HWND parent, UINT id)
 {
-    return CreateEx(0, "EDIT", "", style, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
-                    id);
+    const BOOL made =
+        CreateEx(0, "EDIT", "", style, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent, id);
+    TextChanged(0); // a text set before has its lines now
+    return made;
+}
+
+bool CEdit::IsMultiLine() const
+{
+    return m_hWnd && (m_hWnd->style & ES_MULTILINE);
 }
 
 // ---- Text and selection -----------------------------------------------------------------
@@ -67,8 +80,10 @@ BOOL CEdit::Create(DWORD style, const RECT& rect, HWND parent, UINT id)
 void CEdit::SetWindowText(const CString& text)
 {
     m_text = text;
+    TextChanged(0);
     m_anchor = m_caret = m_text.GetLength();
     m_scroll = 0;
+    m_topLine = 0;
     ScrollToCaret();
     Changed();
 }
@@ -93,7 +108,9 @@ void CEdit::ReplaceSel(const CString& text)
     int start = 0, end = 0;
     GetSel(start, end);
     m_text = m_text.Left(start) + text + m_text.Mid(end);
+    TextChanged(start);
     m_anchor = m_caret = start + text.GetLength();
+    m_goalX = -1;
     ScrollToCaret();
     Changed();
 }
@@ -104,6 +121,40 @@ void CEdit::Changed()
     OnChange();
 }
 
+void CEdit::TextChanged(int from)
+{
+    // Lines that end before the change keep their starts and offsets.
+    const int line = LineFromChar(std::min(from, m_text.GetLength()));
+    m_lineStarts.resize(static_cast<size_t>(line) + 1);
+    m_offsets.erase(m_offsets.lower_bound(line), m_offsets.end());
+    if (!IsMultiLine())
+        return;
+    const char* text = m_text.GetString();
+    const int length = m_text.GetLength();
+    for (int i = LineStart(line); i < length;) {
+        const void* found = std::memchr(text + i, '\n', static_cast<size_t>(length - i));
+        if (!found)
+            break;
+        i = static_cast<int>(static_cast<const char*>(found) - text) + 1;
+        m_lineStarts.push_back(i);
+    }
+    m_topLine = std::min(m_topLine, GetLineCount() - 1);
+}
+
+int CEdit::LineFromChar(int position) const
+{
+    const auto after = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), position);
+    return std::max(0, static_cast<int>(after - m_lineStarts.begin()) - 1);
+}
+
+int CEdit::LineEnd(int line) const
+{
+    if (line + 1 >= GetLineCount())
+        return m_text.GetLength();
+    const int newline = LineStart(line + 1) - 1;
+    return newline > LineStart(line) && m_text[newline - 1] == '\r' ? newline - 1 : newline;
+}
+
 void CEdit::SetTextFont(const CString& face, bool bold, bool italic, float pixelHeight)
 {
     m_face = face;
@@ -112,6 +163,7 @@ void CEdit::SetTextFont(const CString& face, bool bold, bool italic, float pixel
     m_pixelHeight = pixelHeight;
     m_font.reset();
     m_fontHeight = -1.0f;
+    ForgetMeasures();
     Invalidate(FALSE);
 }
 
@@ -137,35 +189,100 @@ const Font* CEdit::CurrentFont() const
         m_font = std::make_unique<Font>(reinterpret_cast<const WCHAR*>(face.c_str()),
                                         std::max(1.0f, height / kLineBoxPerEm), style, UnitPixel);
         m_fontHeight = height;
+        ForgetMeasures();
     }
     return m_font.get();
 }
 
-CString CEdit::Shown() const
+void CEdit::ForgetMeasures() const
+{
+    m_advancesKnown = false;
+    m_offsets.clear();
+}
+
+int CEdit::LineHeight() const
+{
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const float height = m_pixelHeight > 0.0f ? m_pixelHeight : static_cast<float>(client.bottom - client.top);
+    return std::max(1, static_cast<int>(std::lround(height)));
+}
+
+int CEdit::VisibleLines() const
+{
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    return std::max(1, static_cast<int>(client.bottom - client.top) / LineHeight());
+}
+
+unsigned char CEdit::ShownAt(int position) const
 {
     if (m_hWnd && (m_hWnd->style & ES_PASSWORD))
-        return m_text.IsEmpty() ? CString() : CString('*', m_text.GetLength());
-    return m_text;
+        return '*';
+    return static_cast<unsigned char>(m_text[position]);
 }
 
-int CEdit::TextWidth(int count) const
+float CEdit::AdvanceOf(unsigned char character) const
 {
-    if (count <= 0)
-        return 0;
-    return static_cast<int>(std::lround(Advance(Shown().Left(count), CurrentFont())));
-}
-
-int CEdit::BoundaryAt(int x) const
-{
-    const int target = x - kMargin + m_scroll;
-    int previous = 0;
-    for (int i = 1; i <= m_text.GetLength(); ++i) {
-        const int width = TextWidth(i);
-        if (target < (previous + width + 1) / 2)
-            return i - 1;
-        previous = width;
+    const Font* font = CurrentFont();
+    if (!m_advancesKnown) {
+        m_advances.fill(-1.0f);
+        m_advancesKnown = true;
     }
-    return m_text.GetLength();
+    float& advance = m_advances[character];
+    if (advance < 0.0f)
+        advance = std::max(0.0f, Advance(CString(static_cast<char>(character)), font));
+    return advance;
+}
+
+const std::vector<float>& CEdit::Offsets(int line) const
+{
+    CurrentFont(); // a new height forgets the offsets first
+    const auto kept = m_offsets.find(line);
+    if (kept != m_offsets.end())
+        return kept->second;
+    if (m_offsets.size() >= kKeptOffsetLines)
+        m_offsets.clear();
+    const int start = LineStart(line), end = LineEnd(line);
+    std::vector<float> offsets(static_cast<size_t>(end - start) + 1, 0.0f);
+    const bool password = m_hWnd && (m_hWnd->style & ES_PASSWORD);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_text.GetString());
+    float x = 0.0f;
+    for (int i = start; i < end; ++i) {
+        const unsigned char c = password ? '*' : bytes[i];
+        x += m_advancesKnown && m_advances[c] >= 0.0f ? m_advances[c] : AdvanceOf(c);
+        offsets[static_cast<size_t>(i - start) + 1] = x;
+    }
+    return m_offsets.emplace(line, std::move(offsets)).first->second;
+}
+
+int CEdit::PixelOf(int position) const
+{
+    const int line = LineFromChar(position);
+    const std::vector<float>& offsets = Offsets(line);
+    const int column = std::clamp(position - LineStart(line), 0, static_cast<int>(offsets.size()) - 1);
+    return static_cast<int>(std::lround(offsets[static_cast<size_t>(column)]));
+}
+
+int CEdit::BoundaryAt(CPoint point) const
+{
+    int line = 0;
+    if (IsMultiLine()) {
+        const int row = point.y < 0 ? -1 - (-point.y - 1) / LineHeight() : point.y / LineHeight();
+        line = std::clamp(m_topLine + row, 0, GetLineCount() - 1);
+    }
+    const float target = static_cast<float>(point.x - kMargin + m_scroll);
+    const std::vector<float>& offsets = Offsets(line);
+    // The first boundary past whose midpoint with the next the target lies.
+    int low = 0, high = static_cast<int>(offsets.size()) - 1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (target < (offsets[static_cast<size_t>(middle)] + offsets[static_cast<size_t>(middle) + 1]) / 2.0f)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return LineStart(line) + low;
 }
 
 void CEdit::ScrollToCaret()
@@ -175,21 +292,40 @@ void CEdit::ScrollToCaret()
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     const int visible = client.right - client.left - 2 * kMargin;
-    const int caret = TextWidth(m_caret);
+    const int caret = PixelOf(m_caret);
     if (caret < m_scroll)
         m_scroll = std::max(0, caret - kScrollStep);
     else if (caret > m_scroll + visible)
         m_scroll = caret - visible + kScrollStep;
     m_scroll = std::max(0, m_scroll);
+    if (IsMultiLine()) {
+        const int line = LineFromChar(m_caret), rows = VisibleLines();
+        if (line < m_topLine)
+            m_topLine = line;
+        else if (line >= m_topLine + rows)
+            m_topLine = line - rows + 1;
+    }
 }
 
-void CEdit::MoveCaret(int position, bool extend)
+void CEdit::MoveCaret(int position, bool extend, bool vertical)
 {
     m_caret = std::clamp(position, 0, m_text.GetLength());
     if (!extend)
         m_anchor = m_caret;
+    if (!vertical)
+        m_goalX = -1;
     ScrollToCaret();
     Invalidate(FALSE);
+}
+
+void CEdit::MoveLines(int lines, bool extend)
+{
+    if (m_goalX < 0)
+        m_goalX = PixelOf(m_caret);
+    const int line = std::clamp(LineFromChar(m_caret) + lines, 0, GetLineCount() - 1);
+    const int row = line - m_topLine;
+    const CPoint point(m_goalX + kMargin - m_scroll, row * LineHeight());
+    MoveCaret(BoundaryAt(point), extend, true);
 }
 
 // ---- Messages ---------------------------------------------------------------------------
@@ -199,10 +335,16 @@ void CEdit::OnChar(UINT character, UINT /*repeat*/, UINT /*flags*/)
     if (character == VK_BACK) {
         int start = 0, end = 0;
         GetSel(start, end);
-        if (start == end && start > 0)
-            m_anchor = start - 1;
+        if (start == end && start > 0) {
+            const int line = LineFromChar(start);
+            m_anchor = start == LineStart(line) ? LineEnd(line - 1) : start - 1;
+        }
         if (m_anchor != m_caret)
             ReplaceSel(CString());
+        return;
+    }
+    if (character == VK_RETURN && IsMultiLine()) {
+        ReplaceSel("\r\n");
         return;
     }
     if (character < 0x20 || character == 0x7F)
@@ -213,16 +355,38 @@ void CEdit::OnChar(UINT character, UINT /*repeat*/, UINT /*flags*/)
 void CEdit::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
 {
     const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const bool multiLine = IsMultiLine();
     int start = 0, end = 0;
     GetSel(start, end);
+    const int line = LineFromChar(m_caret);
+    // One step back or on from the caret; across a line end in one step.
+    const int back = m_caret == LineStart(line) ? (line > 0 ? LineEnd(line - 1) : 0) : m_caret - 1;
+    const int on = m_caret == LineEnd(line) && line + 1 < GetLineCount() ? LineStart(line + 1) : m_caret + 1;
     switch (key) {
-    case VK_LEFT: MoveCaret(!shift && start != end ? start : m_caret - 1, shift); break;
-    case VK_RIGHT: MoveCaret(!shift && start != end ? end : m_caret + 1, shift); break;
-    case VK_HOME: MoveCaret(0, shift); break;
-    case VK_END: MoveCaret(m_text.GetLength(), shift); break;
+    case VK_LEFT: MoveCaret(!shift && start != end ? start : back, shift); break;
+    case VK_RIGHT: MoveCaret(!shift && start != end ? end : on, shift); break;
+    case VK_UP:
+        if (multiLine)
+            MoveLines(-1, shift);
+        break;
+    case VK_DOWN:
+        if (multiLine)
+            MoveLines(1, shift);
+        break;
+    case VK_PRIOR:
+        if (multiLine)
+            MoveLines(-VisibleLines(), shift);
+        break;
+    case VK_NEXT:
+        if (multiLine)
+            MoveLines(VisibleLines(), shift);
+        break;
+    case VK_HOME: MoveCaret(multiLine && !control ? LineStart(line) : 0, shift); break;
+    case VK_END: MoveCaret(multiLine && !control ? LineEnd(line) : m_text.GetLength(), shift); break;
     case VK_DELETE:
         if (start == end && end < m_text.GetLength())
-            m_caret = end + 1;
+            m_caret = on;
         if (m_anchor != m_caret)
             ReplaceSel(CString());
         break;
@@ -235,7 +399,7 @@ void CEdit::OnLButtonDown(UINT /*flags*/, CPoint point)
     if (!HasFocus())
         SetFocus();
     const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    MoveCaret(BoundaryAt(point.x), shift);
+    MoveCaret(BoundaryAt(point), shift);
     m_dragging = true;
 }
 
@@ -247,7 +411,17 @@ void CEdit::OnLButtonUp(UINT /*flags*/, CPoint /*point*/)
 void CEdit::OnMouseMove(UINT /*flags*/, CPoint point)
 {
     if (m_dragging)
-        MoveCaret(BoundaryAt(point.x), true);
+        MoveCaret(BoundaryAt(point), true);
+}
+
+BOOL CEdit::OnMouseWheel(UINT /*flags*/, short delta, CPoint /*point*/)
+{
+    if (!IsMultiLine())
+        return FALSE;
+    const int last = std::max(0, GetLineCount() - VisibleLines());
+    m_topLine = std::clamp(m_topLine - delta / WHEEL_DELTA * kWheelLines, 0, last);
+    Invalidate(FALSE);
+    return TRUE;
 }
 
 BOOL CEdit::OnSetCursor(HWND /*window*/, UINT /*hitTest*/, UINT /*message*/)
@@ -281,32 +455,56 @@ void CEdit::OnPaint()
     const float left = static_cast<float>(kMargin - m_scroll);
     int start = 0, end = 0;
     GetSel(start, end);
-    if (start != end && HasFocus()) {
-        SolidBrush selection{Color(kSelectionBack)};
-        const float a = left + static_cast<float>(TextWidth(start)), b = left + static_cast<float>(TextWidth(end));
-        g.FillRectangle(&selection, a, 0.0f, b - a, height);
-    }
-    // The text, then its selected part again over the highlight. DrawString
-    // pads the text at its start; the padding is taken off the position.
-    const float pad = Advance(CString(), font);
-    const auto draw = [&](int from, int to, const Color& color) {
-        if (from >= to)
-            return;
-        const std::u16string text = Cp1252ToUtf16(Shown().Mid(from, to - from));
-        SolidBrush brush(color);
-        const float x = left + static_cast<float>(TextWidth(from)) + pad;
-        g.DrawString(reinterpret_cast<const WCHAR*>(text.c_str()), static_cast<INT>(text.size()), font,
-                     RectF(x, 0.0f, 1e6f, height), nullptr, &brush);
-    };
     const bool shownSelection = start != end && HasFocus();
-    draw(0, shownSelection ? start : m_text.GetLength(), FromColorRef(m_textColor));
-    if (shownSelection) {
-        draw(start, end, Color(kSelectionText));
-        draw(end, m_text.GetLength(), FromColorRef(m_textColor));
-    }
-    if (HasFocus() && start == end) {
-        Pen caret(FromColorRef(m_textColor), 1.0f);
-        const float x = left + static_cast<float>(TextWidth(m_caret)) + 0.5f;
-        g.DrawLine(&caret, x, 1.0f, x, height - 1.0f);
+    // DrawString pads the text at its start; the padding is taken off the
+    // position.
+    const float pad = Advance(CString(), font);
+    const bool multiLine = IsMultiLine();
+    const float rowHeight = multiLine ? static_cast<float>(LineHeight()) : height;
+    const int rows = multiLine ? VisibleLines() + 1 : 1;
+    for (int row = 0; row < rows && m_topLine + row < GetLineCount(); ++row) {
+        const int line = m_topLine + row;
+        const int lineStart = LineStart(line), lineEnd = LineEnd(line);
+        const std::vector<float>& offsets = Offsets(line);
+        const float top = static_cast<float>(row) * rowHeight;
+        const auto x = [&](int position) { return left + offsets[static_cast<size_t>(position - lineStart)]; };
+        // Only the characters whose cells reach into the client are drawn.
+        const auto scroll = static_cast<float>(m_scroll);
+        const int first =
+            lineStart
+            + std::max(0, static_cast<int>(std::upper_bound(offsets.begin(), offsets.end(), scroll) - offsets.begin())
+                              - 1);
+        const int last = lineStart
+                         + std::min(static_cast<int>(offsets.size()) - 1,
+                                    static_cast<int>(std::lower_bound(offsets.begin(), offsets.end(), scroll + width)
+                                                     - offsets.begin()));
+        const int selFrom = shownSelection ? std::clamp(start, first, last) : last;
+        const int selTo = shownSelection ? std::clamp(end, first, last) : last;
+        if (shownSelection && (selFrom < selTo || (start <= lineEnd && end > lineEnd))) {
+            SolidBrush selection{Color(kSelectionBack)};
+            // A selection that runs on past the line end shows a space's
+            // width after the text.
+            const float runOn = end > lineEnd && multiLine ? AdvanceOf(' ') : 0.0f;
+            g.FillRectangle(&selection, x(selFrom), top, x(selTo) - x(selFrom) + runOn, rowHeight);
+        }
+        const auto draw = [&](int from, int to, const Color& color) {
+            if (from >= to)
+                return;
+            std::string shown(static_cast<size_t>(to - from), '\0');
+            for (int i = from; i < to; ++i)
+                shown[static_cast<size_t>(i - from)] = static_cast<char>(ShownAt(i));
+            const std::u16string text = Cp1252ToUtf16(CString(shown.data(), static_cast<int>(shown.size())));
+            SolidBrush brush(color);
+            g.DrawString(reinterpret_cast<const WCHAR*>(text.c_str()), static_cast<INT>(text.size()), font,
+                         RectF(x(from) + pad, top, 1e6f, rowHeight), nullptr, &brush);
+        };
+        draw(first, selFrom, FromColorRef(m_textColor));
+        draw(selFrom, selTo, Color(kSelectionText));
+        draw(selTo, last, FromColorRef(m_textColor));
+        if (HasFocus() && start == end && m_caret >= lineStart && m_caret <= lineEnd) {
+            Pen caret(FromColorRef(m_textColor), 1.0f);
+            const float cx = left + static_cast<float>(PixelOf(m_caret)) + 0.5f;
+            g.DrawLine(&caret, cx, top + 1.0f, cx, top + rowHeight - 1.0f);
+        }
     }
 }

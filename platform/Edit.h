@@ -1,22 +1,40 @@
 #pragma once
 
-// CEdit: the window layer's single-line edit control. It keeps a text, a
-// selection and a caret; typed characters replace the selection, Backspace
-// and Delete remove, the arrow keys, Home and End move the caret (with
-// Shift they stretch the selection), and a press or a drag with the left
-// button places the caret or selects. With ES_AUTOHSCROLL the text scrolls
-// sideways to keep the caret in view. Each change of the text, typed or set,
-// calls OnChange (the control's change notification). It paints its text in
-// its font and colours with the selection highlighted and, while it has the
-// focus, the caret.
+// CEdit: the window layer's edit control. It keeps a text, a selection and
+// a caret; typed characters replace the selection, Backspace and Delete
+// remove, the arrow keys, Home and End move the caret (with Shift they
+// stretch the selection), and a press or a drag with the left button
+// places the caret or selects. The text scrolls sideways to keep the caret
+// in view. Each change of the text, typed or set, calls OnChange (the
+// control's change notification). It paints its text in its font and
+// colours with the selection highlighted and, while it has the focus, the
+// caret.
+//
+// With ES_MULTILINE the text is lines ending in "\r\n": Return starts a
+// line, Up and Down (and Page Up and Page Down) move between lines at the
+// caret's x, Ctrl+Home and Ctrl+End go to the text's ends, the text
+// scrolls up and down to keep the caret's line in view and the wheel
+// scrolls it. Positions count both characters of each "\r\n"; the caret
+// never stands between them.
+//
+// Texts of a megabyte stay quick to edit: characters are measured once per
+// font (the advance of each of the 256 bytes), a line's caret offsets are
+// summed from them once per change and kept, a pointer finds its
+// character by a binary search, and painting draws only the lines and the
+// characters inside the client area.
 //
 // Threads: the window layer's thread.
 
 #include "platform/DC.h"
 #include "platform/Wnd.h"
 
+#include <array>
+#include <map>
 #include <memory>
+#include <vector>
 
+inline constexpr DWORD ES_MULTILINE = 0x0004;
+inline constexpr DWORD ES_AUTOVSCROLL = 0x0040;
 inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
 // The text shows as one '*' per character; it is kept as typed.
 inline constexpr DWORD ES_PASSWORD = 0x0020;
@@ -48,8 +66,15 @@ public:
     COLORREF GetBackColor() const { return m_backColor; }
     // The first pixel of the text shown at the left edge.
     int GetScrollOffset() const { return m_scroll; }
-    // The caret's distance from the text's start, in pixels.
-    int CaretPixel() const { return TextWidth(m_caret); }
+    // The caret's distance from its line's start, in pixels.
+    int CaretPixel() const { return PixelOf(m_caret); }
+    // Lines of the text (1 without ES_MULTILINE), the line that holds a
+    // position, and the first line shown.
+    int GetLineCount() const { return static_cast<int>(m_lineStarts.size()); }
+    int LineFromChar(int position) const;
+    int GetFirstVisibleLine() const { return m_topLine; }
+    // The height of one line in pixels.
+    int LineHeight() const;
 
 protected:
     // The text changed.
@@ -63,28 +88,46 @@ protected:
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
     BOOL OnSetCursor(HWND window, UINT hitTest, UINT message) override;
 
     bool HasFocus() const { return ::GetFocus() == m_hWnd; }
+    bool IsMultiLine() const;
 
 private:
-    // The text as it shows: masked with ES_PASSWORD.
-    CString Shown() const;
-    // Width of the first count characters in the font.
-    int TextWidth(int count) const;
-    // The character boundary nearest to a client x.
-    int BoundaryAt(int x) const;
+    // The character as it shows: '*' with ES_PASSWORD.
+    unsigned char ShownAt(int position) const;
+    int LineStart(int line) const { return m_lineStarts[static_cast<size_t>(line)]; }
+    // The end of a line's characters, before its "\r\n".
+    int LineEnd(int line) const;
+    // Pixel offsets of each boundary of a line from its start: element i
+    // is the width of the line's first i characters.
+    const std::vector<float>& Offsets(int line) const;
+    float AdvanceOf(unsigned char character) const;
+    // Pixels from its line's start to a position.
+    int PixelOf(int position) const;
+    // The character boundary nearest to a client point.
+    int BoundaryAt(CPoint point) const;
+    int VisibleLines() const;
     // Caret to position; with extend the anchor stays, else the selection
-    // collapses there.
-    void MoveCaret(int position, bool extend);
+    // collapses there. A vertical move keeps the x the caret aims at.
+    void MoveCaret(int position, bool extend, bool vertical = false);
+    void MoveLines(int lines, bool extend);
     void ScrollToCaret();
+    // The text from position on changed: line starts and measures after it
+    // go.
+    void TextChanged(int from);
     void Changed();
     const Gdiplus::Font* CurrentFont() const;
+    void ForgetMeasures() const;
 
     CString m_text;
+    std::vector<int> m_lineStarts{0};
     int m_anchor = 0;
     int m_caret = 0;
     int m_scroll = 0;
+    int m_topLine = 0;
+    int m_goalX = -1; // the x Up and Down aim at; -1: the caret's
     bool m_dragging = false;
     COLORREF m_textColor = RGB(0, 0, 0);
     COLORREF m_backColor = RGB(255, 255, 255);
@@ -94,4 +137,7 @@ private:
     float m_pixelHeight = 0.0f;
     mutable std::unique_ptr<Gdiplus::Font> m_font; // made on first use at the current height
     mutable float m_fontHeight = -1.0f;
+    mutable std::array<float, 256> m_advances{}; // per byte, in m_font; negative: not measured yet
+    mutable bool m_advancesKnown = false;
+    mutable std::map<int, std::vector<float>> m_offsets; // per line, kept for the lines used lately
 };

@@ -38,19 +38,24 @@ void CInPlaceEdit::OnKillFocus(HWND next)
 void CInPlaceEdit::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
     switch (key) {
-    case VK_RETURN: Close(false, false); return;
+    case VK_RETURN:
+        if (IsMultiLine()) // starts a line (the character that follows)
+            break;
+        Close(false, false);
+        return;
     case VK_TAB: Close(true, false); return;
     case VK_ESCAPE:
         SetWindowText(m_startingText);
         Close(false, false);
         return;
-    default: CEdit::OnKeyDown(key, repeat, flags);
+    default: break;
     }
+    CEdit::OnKeyDown(key, repeat, flags);
 }
 
 void CInPlaceEdit::OnChar(UINT character, UINT repeat, UINT flags)
 {
-    if (character == VK_RETURN || character == VK_TAB || character == VK_ESCAPE) {
+    if ((character == VK_RETURN && !IsMultiLine()) || character == VK_TAB || character == VK_ESCAPE) {
         if (::GetCapture() == m_hWnd)
             ::ReleaseCapture();
         return;

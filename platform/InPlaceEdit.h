@@ -3,7 +3,7 @@
 // CInPlaceEdit: an edit box that appears over a label or a component's edit
 // area, takes the keyboard and the mouse until the edit ends, and then
 // hands the text to its owner (the subclass's Close). The edit ends on
-// Return (Close(false, false)), Tab (Close(true, false)), Escape (the text
+// Return (Close(false, false); with ES_MULTILINE Return starts a line), Tab (Close(true, false)), Escape (the text
 // it had when it took the focus is put back first), a press outside it
 // (Close(false, true)) and the loss of the focus (Close(false, false)).
 // While it has the focus it holds the mouse capture, so that presses

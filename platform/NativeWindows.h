@@ -21,6 +21,12 @@ public:
     // A top-level window at the window's screen place that no window
     // manager decorates or moves (override-redirect), unmapped.
     virtual unsigned long CreatePopup(HWND window) = 0;
+    // A top-level window that the window manager frames (title bar,
+    // moving, resizing, the close box) with the window's title, unmapped.
+    // The close box sends the window WM_CLOSE; a new size from the window
+    // manager becomes the window's.
+    virtual unsigned long CreateFramed(HWND window) = 0;
+    virtual void SetTitle(unsigned long nativeId, const std::string& utf8) = 0;
     virtual void Destroy(unsigned long nativeId) = 0;
     virtual void SetVisible(unsigned long nativeId, bool visible) = 0;
     // rect in the parent's client coordinates.

@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 
+#include "platform/Cp1252.h"
 #include "platform/Cursor.h"
 #include "platform/NativeWindows.h"
 #include "platform/WindowInput.h"
@@ -79,11 +80,15 @@ void MakeNative(HWND w)
     if (!native || w->nativeStandIn || !w->parent)
         return;
     if (w->parent == Desktop()) {
-        // Pop-ups that stay on top (menus, lists) show on the display once
-        // it is open; other top-level windows stay headless.
-        if (!(w->style & WS_POPUP) || !(w->exStyle & WS_EX_TOPMOST))
+        // Pop-ups that stay on top (menus, lists) and windows with a caption
+        // show on the display once it is open; other top-level windows stay
+        // headless.
+        if ((w->style & WS_POPUP) && (w->exStyle & WS_EX_TOPMOST))
+            w->nativeId = native->CreatePopup(w);
+        else if ((w->style & WS_CAPTION) == WS_CAPTION)
+            w->nativeId = native->CreateFramed(w);
+        else
             return;
-        w->nativeId = native->CreatePopup(w);
     } else {
         if (!w->parent->nativeId)
             return;
@@ -321,12 +326,27 @@ BOOL ShowWindow(HWND hWnd, int command)
     if (show == was)
         return was;
     hWnd->style = show ? (hWnd->style | WS_VISIBLE) : (hWnd->style & ~WS_VISIBLE);
+    // A framed top-level window made before the display was open goes there
+    // when it is first shown.
+    if (show && !hWnd->nativeId && hWnd->parent == Desktop() && (hWnd->style & WS_CAPTION) == WS_CAPTION
+        && qm::OpenNativeWindows())
+        MakeNative(hWnd);
     if (INativeWindows* native = qm::GetNativeWindows(); native && hWnd->nativeId)
         native->SetVisible(hWnd->nativeId, show);
     Send(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE);
     if (show && IsWindowVisible(hWnd))
         InvalidateTree(hWnd);
     return was;
+}
+
+BOOL SetWindowTextA(HWND hWnd, LPCSTR text)
+{
+    if (!IsLive(hWnd))
+        return FALSE;
+    hWnd->title = text ? text : "";
+    if (INativeWindows* native = qm::GetNativeWindows(); native && hWnd->nativeId && !hWnd->nativeStandIn)
+        native->SetTitle(hWnd->nativeId, Cp1252ToUtf8(hWnd->title));
+    return TRUE;
 }
 
 BOOL IsWindowVisible(HWND hWnd)

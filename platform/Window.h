@@ -74,6 +74,8 @@ HWND GetParent(HWND hWnd);
 // Moves the window under a new parent (null: the desktop); answers the old one.
 HWND SetParent(HWND hWnd, HWND newParent);
 BOOL ShowWindow(HWND hWnd, int command);
+// The window's title; a framed window on the display shows it.
+BOOL SetWindowTextA(HWND hWnd, LPCSTR text);
 // The window's own visibility flag and those of all its parents.
 BOOL IsWindowVisible(HWND hWnd);
 BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL repaint);

@@ -16,6 +16,11 @@ inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 inline constexpr DWORD WS_VISIBLE = 0x10000000;
 inline constexpr DWORD WS_DISABLED = 0x08000000;
 inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
+// Top-level windows with a caption get a window of their own on the
+// display, framed by its window manager; without a thick frame its size is
+// fixed.
+inline constexpr DWORD WS_CAPTION = 0x00C00000;
+inline constexpr DWORD WS_THICKFRAME = 0x00040000;
 
 // ---- Messages ---------------------------------------------------------------------------
 inline constexpr UINT WM_CREATE = 0x0001;

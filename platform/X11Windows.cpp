@@ -8,9 +8,12 @@
 //
 // The CLIPBOARD and PRIMARY selections are owned by an unmapped window of
 // the connection's own, which answers other clients' requests for them as
-// UTF-8 (or Latin-1 STRING) text in one property; reading a selection
-// waits for its owner's answer on the loop's thread, taking only that
-// answer from the queue.
+// UTF-8 (or Latin-1 STRING) text: in one property, or for texts above
+// kIncrementalChunk bytes incrementally (the property says INCR, and each
+// time the requestor deletes it the next chunk follows, then an empty
+// one). Reading a selection waits for its owner's answer on the loop's
+// thread, taking only that answer from the queue, and takes an incremental
+// answer chunk by chunk the same way.
 //
 // The monitors and their work areas come from RandR (libXrandr, loaded on
 // first use) and the window manager's _NET_WORKAREA, read when the
@@ -27,6 +30,7 @@
 // window before it closes the editor); errors of other connections in the
 // process go to the handler that was installed before ours.
 
+#include "platform/Cp1252.h"
 #include "platform/DebugOutput.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/FileDrops.h"
@@ -57,6 +61,10 @@
 #include <vector>
 
 namespace {
+
+// Texts above this size cross incrementally; the X server's largest request
+// is often not much larger than this.
+constexpr std::size_t kIncrementalChunk = 256 * 1024;
 
 Display* g_display = nullptr; // the one connection; never closed
 int (*g_previousHandler)(Display*, XErrorEvent*) = nullptr;
@@ -112,49 +120,54 @@ public:
         XWindowAttributes parent;
         if (!XGetWindowAttributes(m_display, parentId, &parent) || g_lastError)
             return 0;
-        XSetWindowAttributes attributes{};
-        attributes.background_pixmap = None; // the picture covers every pixel
-        attributes.bit_gravity = NorthWestGravity;
-        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask
-                                | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
-        const CRect& r = window->rect;
-        const Window id = XCreateWindow(m_display, parentId, r.left, r.top, std::max<int>(r.Width(), 1),
-                                        std::max<int>(r.Height(), 1), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                        CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
-        XSync(m_display, False);
-        if (g_lastError) {
-            XDestroyWindow(m_display, id);
-            return 0;
+        XSetWindowAttributes attributes = Attributes();
+        const unsigned long id =
+            Made(CreateWindow(parentId, window, CWBackPixmap | CWBitGravity | CWEventMask, attributes),
+                 Native{window, parent.visual, nullptr});
+        if (id) {
+            const long version = kXdndVersion;
+            XChangeProperty(m_display, id, Atom_("XdndAware"), XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&version), 1);
         }
-        m_windows[id] = Native{window, parent.visual, nullptr};
-        const long version = kXdndVersion;
-        XChangeProperty(m_display, id, Atom_("XdndAware"), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&version), 1);
         return id;
     }
 
     unsigned long CreatePopup(HWND window) override
     {
         g_lastError = 0;
-        XSetWindowAttributes attributes{};
-        attributes.background_pixmap = None;
-        attributes.bit_gravity = NorthWestGravity;
+        XSetWindowAttributes attributes = Attributes();
         attributes.override_redirect = True;
         attributes.save_under = True;
-        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask
-                                | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
-        const CRect& r = window->rect;
-        const Window id =
-            XCreateWindow(m_display, m_root, r.left, r.top, std::max<int>(r.Width(), 1), std::max<int>(r.Height(), 1),
-                          0, CopyFromParent, InputOutput, CopyFromParent,
-                          CWBackPixmap | CWBitGravity | CWOverrideRedirect | CWSaveUnder | CWEventMask, &attributes);
-        XSync(m_display, False);
-        if (g_lastError) {
-            XDestroyWindow(m_display, id);
+        const unsigned long mask = CWBackPixmap | CWBitGravity | CWOverrideRedirect | CWSaveUnder | CWEventMask;
+        return Made(CreateWindow(m_root, window, mask, attributes),
+                    Native{window, DefaultVisual(m_display, DefaultScreen(m_display)), nullptr});
+    }
+
+    unsigned long CreateFramed(HWND window) override
+    {
+        g_lastError = 0;
+        XSetWindowAttributes attributes = Attributes();
+        const Window id = CreateWindow(m_root, window, CWBackPixmap | CWBitGravity | CWEventMask, attributes);
+        Atom close = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(m_display, id, &close, 1);
+        if (!Made(id, Native{window, DefaultVisual(m_display, DefaultScreen(m_display)), nullptr, true}))
             return 0;
-        }
-        m_windows[id] = Native{window, DefaultVisual(m_display, DefaultScreen(m_display)), nullptr};
+        SetTitle(id, Cp1252ToUtf8(window->title));
         return id;
+    }
+
+    void SetTitle(unsigned long nativeId, const std::string& utf8) override
+    {
+        if (!m_windows.contains(nativeId))
+            return;
+        const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
+        const int length = static_cast<int>(utf8.size());
+        XChangeProperty(m_display, nativeId, XInternAtom(m_display, "_NET_WM_NAME", False), Utf8Atom(), 8,
+                        PropModeReplace, text, length);
+        const std::string latin = Utf8ToLatin(utf8);
+        XChangeProperty(m_display, nativeId, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(latin.data()), static_cast<int>(latin.size()));
+        XFlush(m_display);
     }
 
     void Destroy(unsigned long nativeId) override
@@ -188,6 +201,14 @@ public:
         if (it == m_windows.end())
             return;
         const CRect r(rect);
+        if (nativeId == m_resizing) {
+            if (it->second.surface)
+                cairo_xlib_surface_set_size(it->second.surface, std::max<int>(r.Width(), 1),
+                                            std::max<int>(r.Height(), 1));
+            return;
+        }
+        if (it->second.framed)
+            SetSizeHints(nativeId, it->second.window, r);
         XMoveResizeWindow(m_display, nativeId, r.left, r.top, std::max<int>(r.Width(), 1),
                           std::max<int>(r.Height(), 1));
         if (it->second.surface)
@@ -290,11 +311,37 @@ public:
         XEvent event;
         if (!WaitForEvent(window, SelectionNotify, event) || event.xselection.property == None)
             return false;
+        // Changes of the property before the answer (earlier reads, the
+        // owner's writing of this answer) say nothing about the chunks that
+        // follow our deletion of it.
+        XEvent stale;
+        while (XCheckTypedWindowEvent(m_display, window, PropertyNotify, &stale)) {
+        }
         Atom type = None;
-        const bool text = ReadTextProperty(window, property, utf8, &type);
-        if (text && type == XA_STRING)
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        // The whole property in one read (the length counts 32-bit units).
+        if (XGetWindowProperty(m_display, window, property, 0, 0x7FFFFFFF / 4, True, AnyPropertyType, &type, &format,
+                               &count, &after, &data)
+                != Success
+            || !data)
+            return false;
+        if (type == IncrementalAtom()) {
+            // Deleting the property (done by the read) asks for the first chunk.
+            XFree(data);
+            if (!ReadIncrementally(window, property, type, utf8))
+                return false;
+        } else {
+            if (format == 8)
+                utf8.assign(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+            if (format != 8)
+                return false;
+        }
+        if (type == XA_STRING)
             utf8 = LatinToUtf8(utf8);
-        return text;
+        return true;
     }
 
     // The 8-bit text of a property, deleted once read; false for none, for
@@ -372,7 +419,59 @@ private:
         HWND window;              // the record the native window shows
         Visual* visual;           // the parent's, which the window shares
         cairo_surface_t* surface; // owned; made on the first copy
+        bool framed = false;      // a top-level window of the window manager's
     };
+
+    // Every native window shows a picture that covers all its pixels and
+    // reports the pointer, the keys, the focus and its own end.
+    static XSetWindowAttributes Attributes()
+    {
+        XSetWindowAttributes attributes{};
+        attributes.background_pixmap = None;
+        attributes.bit_gravity = NorthWestGravity;
+        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask
+                                | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+        return attributes;
+    }
+
+    Window CreateWindow(Window parent, HWND window, unsigned long mask, XSetWindowAttributes& attributes)
+    {
+        const CRect& r = window->rect;
+        return XCreateWindow(m_display, parent, r.left, r.top, std::max<int>(r.Width(), 1),
+                             std::max<int>(r.Height(), 1), 0, CopyFromParent, InputOutput, CopyFromParent, mask,
+                             &attributes);
+    }
+
+    // Keeps a window just made, or destroys it when the display refused a
+    // request on the way; 0 then.
+    unsigned long Made(Window id, const Native& native)
+    {
+        XSync(m_display, False);
+        if (g_lastError) {
+            XDestroyWindow(m_display, id);
+            return 0;
+        }
+        m_windows[id] = native;
+        return id;
+    }
+
+    // Where the window manager puts the frame at first, and a fixed size for
+    // a window without a thick frame.
+    void SetSizeHints(Window id, HWND window, const CRect& r)
+    {
+        XSizeHints hints{};
+        hints.flags = USPosition | USSize;
+        hints.x = r.left;
+        hints.y = r.top;
+        hints.width = std::max<int>(r.Width(), 1);
+        hints.height = std::max<int>(r.Height(), 1);
+        if (!(window->style & WS_THICKFRAME)) {
+            hints.flags |= PMinSize | PMaxSize;
+            hints.min_width = hints.max_width = hints.width;
+            hints.min_height = hints.max_height = hints.height;
+        }
+        XSetWMNormalHints(m_display, id, &hints);
+    }
 
     HWND RecordOf(Window id) const
     {
@@ -387,7 +486,13 @@ private:
 
     void Handle(XEvent& event)
     {
+        if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) {
+            SendNextChunk(event.xproperty);
+            return;
+        }
         if (event.type == DestroyNotify) {
+            // A requestor went in the middle of a transfer.
+            std::erase_if(m_transfers, [&](const Transfer& t) { return t.requestor == event.xdestroywindow.window; });
             // The host destroyed its window, and ours with it.
             auto it = m_windows.find(event.xdestroywindow.window);
             if (it != m_windows.end()) {
@@ -425,6 +530,24 @@ private:
         if (!window)
             return;
         switch (event.type) {
+        case ClientMessage:
+            // The window manager's close box.
+            if (event.xclient.format == 32
+                && static_cast<Atom>(event.xclient.data.l[0]) == XInternAtom(m_display, "WM_DELETE_WINDOW", False))
+                SendMessage(window, WM_CLOSE, 0, 0);
+            break;
+        case ConfigureNotify: {
+            // The user or the window manager resized a framed window; the
+            // record takes the size without asking the display again.
+            const XConfigureEvent& e = event.xconfigure;
+            auto it = m_windows.find(e.window);
+            if (!it->second.framed || (e.width == window->rect.Width() && e.height == window->rect.Height()))
+                break;
+            m_resizing = e.window;
+            SetWindowPos(window, nullptr, 0, 0, e.width, e.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            m_resizing = 0;
+            break;
+        }
         case Expose: {
             const XExposeEvent& e = event.xexpose;
             Present(window, CRect(e.x, e.y, e.x + e.width, e.y + e.height));
@@ -694,13 +817,103 @@ private:
 
     Atom SelectionAtom(bool primary) { return primary ? XA_PRIMARY : XInternAtom(m_display, "CLIPBOARD", False); }
     Atom Utf8Atom() { return XInternAtom(m_display, "UTF8_STRING", False); }
+    Atom IncrementalAtom() { return XInternAtom(m_display, "INCR", False); }
+
+    // The chunks of an incremental answer, each a new value of the property
+    // that we delete as we read it, until an empty one; type becomes the
+    // chunks' type.
+    bool ReadIncrementally(Window window, Atom property, Atom& type, std::string& text)
+    {
+        text.clear();
+        for (;;) {
+            XEvent event;
+            do {
+                if (!WaitForEvent(window, PropertyNotify, event))
+                    return false;
+            } while (event.xproperty.atom != property || event.xproperty.state != PropertyNewValue);
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(m_display, window, property, 0, 0x7FFFFFFF / 4, True, AnyPropertyType, &type,
+                                   &format, &count, &after, &data)
+                != Success)
+                return false;
+            const bool chunk = data && format == 8;
+            if (chunk)
+                text.append(reinterpret_cast<const char*>(data), count);
+            if (data)
+                XFree(data);
+            if (!chunk || count == 0)
+                return chunk;
+        }
+    }
+
+    // An incremental answer on its way to a requestor.
+    struct Transfer {
+        Window requestor;
+        Atom property;
+        Atom type;
+        std::string data;
+        std::size_t sent = 0;
+        bool finished = false; // the empty chunk went
+    };
+
+    // Puts the text into the requestor's property, or starts an incremental
+    // answer when it is large.
+    void Answer(const XSelectionRequestEvent& request, Atom property, Atom type, std::string data)
+    {
+        if (data.size() <= kIncrementalChunk) {
+            XChangeProperty(m_display, request.requestor, property, type, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+            return;
+        }
+        // The requestor's deletions of the property ask for the chunks; its
+        // end drops the transfer.
+        XSelectInput(m_display, request.requestor, PropertyChangeMask | StructureNotifyMask);
+        const long size = static_cast<long>(data.size());
+        XChangeProperty(m_display, request.requestor, property, IncrementalAtom(), 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&size), 1);
+        m_transfers.push_back(Transfer{request.requestor, property, type, std::move(data)});
+    }
+
+    // A property of a requestor was deleted: the next chunk of its transfer.
+    void SendNextChunk(const XPropertyEvent& event)
+    {
+        const auto it = std::find_if(m_transfers.begin(), m_transfers.end(), [&](const Transfer& t) {
+            return t.requestor == event.window && t.property == event.atom;
+        });
+        if (it == m_transfers.end())
+            return;
+        if (it->finished) {
+            DropTransfer(it);
+            return;
+        }
+        const std::size_t count = std::min(kIncrementalChunk, it->data.size() - it->sent);
+        XChangeProperty(m_display, it->requestor, it->property, it->type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(it->data.data() + it->sent), static_cast<int>(count));
+        it->sent += count;
+        it->finished = count == 0;
+        XFlush(m_display);
+    }
+
+    void DropTransfer(std::vector<Transfer>::iterator it)
+    {
+        const Window requestor = it->requestor;
+        m_transfers.erase(it);
+        if (std::none_of(m_transfers.begin(), m_transfers.end(),
+                         [&](const Transfer& t) { return t.requestor == requestor; }))
+            XSelectInput(m_display, requestor, NoEventMask);
+        XFlush(m_display);
+    }
 
     Window SelectionWindow()
     {
         if (!m_selectionWindow) {
             XSetWindowAttributes attributes{};
-            m_selectionWindow =
-                XCreateWindow(m_display, m_root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+            // Property changes tell it the chunks of incremental answers.
+            attributes.event_mask = PropertyChangeMask;
+            m_selectionWindow = XCreateWindow(m_display, m_root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                                              CWEventMask, &attributes);
         }
         return m_selectionWindow;
     }
@@ -756,13 +969,9 @@ private:
             XChangeProperty(m_display, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(offered), 4);
         } else if (request.target == Utf8Atom() || request.target == text) {
-            XChangeProperty(m_display, request.requestor, reply.property, Utf8Atom(), 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(owned->second.data()),
-                            static_cast<int>(owned->second.size()));
+            Answer(request, reply.property, Utf8Atom(), owned->second);
         } else if (request.target == XA_STRING) {
-            const std::string latin = Utf8ToLatin(owned->second);
-            XChangeProperty(m_display, request.requestor, reply.property, XA_STRING, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(latin.data()), static_cast<int>(latin.size()));
+            Answer(request, reply.property, XA_STRING, Utf8ToLatin(owned->second));
         } else {
             reply.property = None;
         }
@@ -827,6 +1036,8 @@ private:
     Drag m_drag;                         // the file drag over one of our windows, if any
     std::mutex m_stateMutex;             // guards m_stateDisplay
     Display* m_stateDisplay = nullptr;   // for key states from any thread; opened on first use
+    std::vector<Transfer> m_transfers;   // incremental answers under way
+    Window m_resizing = 0;               // the framed window whose new size the record takes
 };
 
 CX11Windows* g_windows = nullptr; // lives as long as the process
@@ -856,6 +1067,11 @@ INativeWindows* OpenNativeWindows()
         return nullptr;
     }
     g_previousHandler = XSetErrorHandler(OnXError);
+    // Windows placed on a monitor (centred dialogs, menus kept on the
+    // screen) take the display's screen as the one monitor.
+    const CRect screen(0, 0, DisplayWidth(g_display, DefaultScreen(g_display)),
+                       DisplayHeight(g_display, DefaultScreen(g_display)));
+    SetMonitors({{screen, screen}});
     g_windows = new CX11Windows(g_display);
     return g_windows;
 }

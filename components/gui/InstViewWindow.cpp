@@ -73,7 +73,7 @@ void CInstViewWindow::Update(int id)
         hwnd->style |= kThickFrame;
     else
         hwnd->style &= ~kThickFrame;
-    hwnd->title = title;
+    ::SetWindowTextA(hwnd, title);
     // Centred on the primary monitor's work area, every time it is shown.
     MONITORINFO info{};
     info.cbSize = sizeof info;
@@ -177,6 +177,11 @@ LRESULT CInstViewWindow::CViewWindow::OnMessage(UINT message, WPARAM wParam, LPA
     if (message == WM_SHOWWINDOW) {
         Default();
         m_owner.VisibilityChanged(wParam != 0);
+        return 0;
+    }
+    // The close box hides the window; it stays for the next show.
+    if (message == WM_CLOSE) {
+        ShowWindow(SW_HIDE);
         return 0;
     }
     return CWnd::OnMessage(message, wParam, lParam);

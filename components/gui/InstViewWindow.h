@@ -5,8 +5,10 @@
 // controls linked below draw into it and get its mouse input as on a front
 // panel, at a fixed zoom of 8 pixels per grid unit. Its inputs show or hide
 // it and set its client size, frame style and title; output 1 tells
-// whether it is visible. The window exists, hidden, from construction on;
-// it is also the parent of the native controls opened over its view.
+// whether it is visible. The window exists, hidden, from construction on
+// (on the display, framed by its window manager, from its first show once
+// a display is open); it is also the parent of the native controls opened
+// over its view.
 //
 // Threads: the GUI thread (window messages, paints and updates).
 

@@ -287,6 +287,73 @@ TEST_F(ModuleGuiTest, NewPortsAndTheBodyRectangleRules)
     }
 }
 
+// A component that records the Float values its two inputs are triggered
+// with, as (input, value) in arrival order.
+class CFloatRecorder : public CInst {
+public:
+    explicit CFloatRecorder(CInstCustom* parent) : CInst(779, nullptr, parent, 0, 0)
+    {
+        for (short i = 0; i < 2; ++i)
+            AddInput(std::make_unique<CConnectorIn>(this, i, 0, 0))->SetType(ctFloat);
+    }
+    void L2R_TriggerId(int id, short index) override { values.emplace_back(index, GetInput(index)->GetFloat(id)); }
+    std::vector<std::pair<int, float>> values;
+};
+
+// The superseded front panel port reports its size on outputs 1 (width)
+// and 2 (height): an area set with notify and a refit to the body fire
+// both, width first, once the schematic has loaded.
+TEST_F(ModuleGuiTest, ASupersededPortFiresItsSizeAfterTheAreaChanges)
+{
+    CInstCustom* module = Module(root.get());
+    auto* port = static_cast<CInstModuleGui*>(module->GetContents().AddComponent(
+        module->CreateComponent(CInstModuleGuiSupersed::kFrontPanelTypeId, &engine, 2, 2)));
+    ASSERT_NE(dynamic_cast<CInstModuleGuiSupersed*>(port), nullptr);
+    port->SetBodySize(20, 14);
+    auto* recorder =
+        static_cast<CFloatRecorder*>(module->GetContents().AddComponent(std::make_unique<CFloatRecorder>(module)));
+    for (short i = 0; i < 2; ++i) {
+        auto* link = new CLink(module);
+        link->SetFrom(port->GetOutput(1 + i));
+        link->SetTo(recorder->GetInput(i));
+        module->GetContents().AddLink(link);
+    }
+    using Values = std::vector<std::pair<int, float>>;
+    enum Step { kSetNotify, kSetQuietly, kFit, kSetToTheRightEdge, kGrowAndFit };
+    const struct {
+        const char* name;
+        Step step;
+        bool loading;
+        Values fired;
+    } steps[] = {
+        {"set while loading", kSetNotify, true, {}},
+        {"set without notify", kSetQuietly, false, {}},
+        {"set", kSetNotify, false, {{0, 5.0f}, {1, 4.0f}}},
+        {"fit without a following edge", kFit, false, {}}, // the set area left the body's edges
+        // With the title frame the panel's right edge stops 3 units before
+        // the body's: 2 + 15 = 20 - 3, so it follows the body's.
+        {"set to the right edge", kSetToTheRightEdge, false, {{0, 15.0f}, {1, 4.0f}}},
+        {"fit to a wider body", kGrowAndFit, false, {{0, 24.0f - 2.0f - 3.0f}, {1, 4.0f}}},
+        {"fit to a wider body while loading", kGrowAndFit, true, {}},
+    };
+    for (const auto& step : steps) {
+        recorder->values.clear();
+        engine.SetLoading(step.loading);
+        switch (step.step) {
+        case kSetNotify: port->SetArea(1, 1, 5, 4, true); break;
+        case kSetQuietly: port->SetArea(1, 1, 5, 4, false); break;
+        case kFit: port->FitToModule(); break;
+        case kSetToTheRightEdge: port->SetArea(2, 1, 15, 4, true); break;
+        case kGrowAndFit:
+            port->SetBodySize(24, 14);
+            port->FitToModule();
+            break;
+        }
+        engine.SetLoading(false);
+        EXPECT_EQ(recorder->values, step.fired) << step.name;
+    }
+}
+
 TEST_F(ModuleGuiTest, GuiPortDataByVersion)
 {
     const struct {

@@ -1,6 +1,7 @@
 // The edit control and the in-place edit over it, headless: typing,
 // caret keys and selection, the change notification, the pointer placing
-// the caret, painting, and the ways an in-place edit ends.
+// the caret, painting, the ways an in-place edit ends, multi-line editing
+// and scrolling, and texts of a megabyte.
 
 #include "platform/Edit.h"
 #include "platform/InPlaceEdit.h"
@@ -18,8 +19,23 @@
 
 namespace {
 
+using qmtest::PressControlKey;
 using qmtest::PressKey;
 using qmtest::TypeText;
+
+void PressReturn()
+{
+    qm::DeliverKey(VK_RETURN, true, '\r');
+    qm::DeliverKey(VK_RETURN, false, 0);
+}
+
+int Caret(const CEdit& edit)
+{
+    int start = -1, end = -1;
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, end);
+    return end;
+}
 
 class CountingEdit : public CEdit {
 public:
@@ -219,6 +235,220 @@ TEST_F(EditTest, AnInPlaceEditEndsOnceByEachOfItsWays)
         if (way.clickOutside)
             qm::DeliverMouseButton(parent.m_hWnd, POINT{150, 40}, MouseButton::Left, false);
         gui.clock.Advance(1000);
+    }
+}
+
+// A multi-line in-place edit takes Return as a new line and ends on Tab.
+TEST_F(EditTest, AMultiLineInPlaceEditTakesReturnAsALine)
+{
+    RecordingInPlaceEdit edit;
+    ASSERT_TRUE(
+        edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, RECT{10, 10, 110, 50}, parent.m_hWnd, 1));
+    edit.SetWindowText("ab");
+    edit.SetFocus();
+    PressReturn();
+    TypeText("c");
+    EXPECT_TRUE(edit.ends.empty());
+    EXPECT_EQ(edit.GetWindowText(), CString("ab\r\nc"));
+    PressKey(VK_TAB);
+    EXPECT_EQ(edit.ends, (std::vector<std::string>{"1,0:ab\r\nc"}));
+}
+
+// Lines end in "\r\n"; the caret steps over a line end in one move and
+// Up and Down aim at the x the caret had before the first of them.
+TEST_F(EditTest, AMultiLineEditMovesBetweenLinesAndOverLineEnds)
+{
+    CountingEdit edit;
+    ASSERT_TRUE(
+        edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, RECT{0, 0, 200, 60}, parent.m_hWnd, 1));
+    edit.SetTextFont("Arial", false, false, 10.0f);
+    // Positions: "MMMM" 0-3, its line end 4-5; "M" 6, 7-8; "" 9-10;
+    // "MMMM" 11-14, the end 15.
+    edit.SetWindowText("MMMM\r\nM\r\n\r\nMMMM");
+    ASSERT_EQ(edit.GetLineCount(), 4);
+    edit.SetFocus();
+    edit.SetSel(4, 4);
+    const struct {
+        int key;
+        bool control;
+        int caret;
+    } steps[] = {
+        {VK_DOWN, false, 7}, {VK_DOWN, false, 9},  {VK_DOWN, false, 15}, // back at the x of four Ms
+        {VK_UP, false, 9},   {VK_LEFT, false, 7},  {VK_RIGHT, false, 9}, {VK_RIGHT, false, 11}, {VK_HOME, false, 11},
+        {VK_END, false, 15}, {VK_UP, false, 9},    {VK_UP, false, 7},    {VK_HOME, false, 6},   {VK_HOME, true, 0},
+        {VK_END, true, 15},  {VK_PRIOR, false, 4}, {VK_NEXT, false, 15}, {VK_UP, false, 9},     {VK_UP, false, 7},
+        {VK_UP, false, 4},   {VK_UP, false, 4},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        if (steps[i].control)
+            PressControlKey(steps[i].key);
+        else
+            PressKey(steps[i].key);
+        EXPECT_EQ(Caret(edit), steps[i].caret) << "step " << i;
+    }
+    EXPECT_EQ(edit.LineFromChar(4), 0);
+    EXPECT_EQ(edit.LineFromChar(6), 1);
+    EXPECT_EQ(edit.LineFromChar(15), 3);
+}
+
+// Return starts a line, Backspace at a line's start and Delete at its end
+// join two lines by removing both characters of the line end; Shift+Down
+// selects across lines.
+TEST_F(EditTest, AMultiLineEditStartsAndJoinsLines)
+{
+    CountingEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, RECT{0, 0, 200, 60}, parent.m_hWnd, 1));
+    edit.SetTextFont("Arial", false, false, 10.0f);
+    edit.SetWindowText("abcd");
+    edit.SetFocus();
+    edit.SetSel(2, 2);
+    PressReturn();
+    EXPECT_EQ(edit.GetWindowText(), CString("ab\r\ncd"));
+    EXPECT_EQ(Caret(edit), 4);
+    EXPECT_EQ(edit.GetLineCount(), 2);
+    TypeText("x");
+    EXPECT_EQ(edit.GetWindowText(), CString("ab\r\nxcd"));
+    PressKey(VK_HOME);
+    PressKey(VK_BACK);
+    EXPECT_EQ(edit.GetWindowText(), CString("abxcd"));
+    EXPECT_EQ(Caret(edit), 2);
+    EXPECT_EQ(edit.GetLineCount(), 1);
+    PressReturn();
+    PressKey(VK_UP);
+    PressKey(VK_END);
+    PressKey(VK_DELETE);
+    EXPECT_EQ(edit.GetWindowText(), CString("abxcd"));
+    EXPECT_EQ(edit.GetLineCount(), 1);
+
+    edit.SetWindowText("one\r\ntwo\r\nthree");
+    edit.SetSel(1, 1);
+    PressKey(VK_DOWN, true);
+    PressKey(VK_DOWN, true);
+    int start = -1, end = -1;
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(edit.LineFromChar(end), 2);
+    TypeText("-");
+    EXPECT_EQ(edit.GetWindowText().Left(2), CString("o-"));
+    EXPECT_EQ(edit.GetLineCount(), 1);
+
+    // A single-line edit takes no Return and keeps its caret on Up.
+    CountingEdit single;
+    ASSERT_TRUE(single.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 20}, parent.m_hWnd, 2));
+    single.SetWindowText("ab");
+    single.SetFocus();
+    PressReturn();
+    PressKey(VK_UP);
+    EXPECT_EQ(single.GetWindowText(), CString("ab"));
+    EXPECT_EQ(Caret(single), 2);
+}
+
+// 10-pixel lines in a 40-pixel client: four lines show. The caret's line
+// stays in view, the wheel scrolls three lines a notch within the text, a
+// press lands on the line under it, and only the lines shown are painted.
+TEST_F(EditTest, AMultiLineEditScrollsToTheCaretAndByTheWheel)
+{
+    CountingEdit edit;
+    ASSERT_TRUE(
+        edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, RECT{0, 0, 100, 40}, parent.m_hWnd, 1));
+    edit.SetTextFont("Arial", false, false, 10.0f);
+    ASSERT_EQ(edit.LineHeight(), 10);
+    CString text;
+    for (int i = 0; i < 20; ++i)
+        text += i ? "\r\nWWW" : "WWW"; // line i starts at 5 i
+    edit.SetWindowText(text);
+    EXPECT_EQ(edit.GetFirstVisibleLine(), 16); // the caret is on line 19
+    edit.SetFocus();
+    const struct {
+        int key;
+        bool control;
+        int wheel;
+        int caretLine, topLine;
+    } steps[] = {
+        {VK_PRIOR, false, 0, 15, 15},     {VK_PRIOR, false, 0, 11, 11},
+        {0, false, -WHEEL_DELTA, 11, 14}, {0, false, -2 * WHEEL_DELTA, 11, 16}, // stops at the last full page
+        {VK_HOME, true, 0, 0, 0},         {0, false, WHEEL_DELTA, 0, 0},
+        {0, false, -WHEEL_DELTA, 0, 3},   {VK_DOWN, false, 0, 1, 1}, // the caret's line comes back into view
+        {VK_NEXT, false, 0, 5, 2},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        if (steps[i].wheel)
+            qm::DeliverMouseWheel(edit.m_hWnd, POINT{10, 10}, steps[i].wheel);
+        else if (steps[i].control)
+            PressControlKey(steps[i].key);
+        else
+            PressKey(steps[i].key);
+        EXPECT_EQ(edit.LineFromChar(Caret(edit)), steps[i].caretLine) << "step " << i;
+        EXPECT_EQ(edit.GetFirstVisibleLine(), steps[i].topLine) << "step " << i;
+    }
+    qm::DeliverMouseButton(edit.m_hWnd, POINT{1, 25}, MouseButton::Left, true);
+    qm::DeliverMouseButton(edit.m_hWnd, POINT{1, 25}, MouseButton::Left, false);
+    EXPECT_EQ(Caret(edit), 5 * 4); // line 4, shown third, at its start
+
+    // Two lines: dark pixels in the first two rows, none in the two below.
+    edit.SetWindowText("W\r\nW");
+    gui.Pump();
+    cairo_surface_t* picture = qm::GetWindowPicture(edit.m_hWnd);
+    int darkRows[4] = {};
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 20; ++x)
+            darkRows[y / 10] += (PixelAt(picture, x, y) & 0xFF) < 0x80;
+    EXPECT_GT(darkRows[0], 3);
+    EXPECT_GT(darkRows[1], 3);
+    EXPECT_EQ(darkRows[2], 0);
+    EXPECT_EQ(darkRows[3], 0);
+}
+
+// A megabyte of text, on one line and on 16,384 lines, opens, takes caret
+// keys, presses and typing; each step answers as in a short text.
+TEST_F(EditTest, AMegabyteOfTextOpensAndEdits)
+{
+    const int size = 1 << 20;
+    const struct {
+        const char* name;
+        DWORD style;
+        int lineLength; // 0: one line
+    } cases[] = {
+        {"one line", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0},
+        {"many lines", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 64},
+    };
+    for (const auto& c : cases) {
+        std::string bytes(size, 'a');
+        for (int i = 0; i < size; ++i)
+            bytes[static_cast<size_t>(i)] = static_cast<char>('a' + i % 26);
+        if (c.lineLength)
+            for (int i = c.lineLength - 2; i + 2 < size; i += c.lineLength)
+                bytes.replace(static_cast<size_t>(i), 2, "\r\n");
+        CountingEdit edit;
+        ASSERT_TRUE(edit.Create(c.style, RECT{0, 0, 190, 40}, parent.m_hWnd, 1)) << c.name;
+        edit.SetTextFont("Arial", false, false, 10.0f);
+        edit.SetWindowText(CString(bytes.data(), size));
+        EXPECT_EQ(edit.GetLineCount(), c.lineLength ? size / c.lineLength : 1) << c.name;
+        gui.Pump();
+        edit.SetFocus();
+        PressControlKey(VK_HOME);
+        EXPECT_EQ(Caret(edit), 0) << c.name;
+        EXPECT_EQ(edit.GetScrollOffset(), 0) << c.name;
+        for (int i = 0; i < 3; ++i)
+            PressKey(VK_RIGHT);
+        TypeText("XY");
+        EXPECT_EQ(edit.GetWindowText().Mid(0, 6), CString("abcXYd")) << c.name;
+        PressControlKey(VK_END);
+        EXPECT_EQ(Caret(edit), size + 2) << c.name;
+        EXPECT_GT(edit.GetScrollOffset() + edit.GetFirstVisibleLine(), 0) << c.name;
+        PressKey(VK_BACK);
+        gui.Pump();
+        // A press at the left edge lands on the first character shown.
+        qm::DeliverMouseButton(edit.m_hWnd, POINT{0, 5}, MouseButton::Left, true);
+        qm::DeliverMouseButton(edit.m_hWnd, POINT{0, 5}, MouseButton::Left, false);
+        gui.clock.Advance(1000);
+        const int pressed = Caret(edit);
+        EXPECT_GT(pressed, size / 2) << c.name;
+        TypeText("Z");
+        EXPECT_EQ(edit.GetWindowText().Mid(pressed, 1), CString("Z")) << c.name;
+        EXPECT_EQ(edit.GetWindowText().GetLength(), size + 2) << c.name;
+        gui.Pump();
+        edit.DestroyWindow();
     }
 }
 

@@ -2,7 +2,7 @@
 // own, with xclip as the other client: a copy in the editor is what
 // `xclip -o` prints from CLIPBOARD, a text xclip owns is what paste
 // inserts, a finished selection is PRIMARY and a middle click pastes
-// PRIMARY. CP1252 text crosses as UTF-8.
+// PRIMARY. CP1252 text crosses as UTF-8; large texts cross incrementally.
 //
 // The window layer keeps its display connection for the process, so this
 // program holds only tests that want the display.
@@ -22,6 +22,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -101,8 +102,13 @@ protected:
     // one request; waits until it owns it.
     std::unique_ptr<Peer> XclipIn(const char* selection, const std::string& printfText)
     {
-        auto xclip = std::make_unique<Peer>("printf '" + printfText + "' | xclip -selection " + selection
-                                            + " -i -quiet -loops 1");
+        return XclipInFrom(selection, "printf '" + printfText + "' | ");
+    }
+    // The same with xclip's input from a shell command and a pipe (or a
+    // redirection) before it.
+    std::unique_ptr<Peer> XclipInFrom(const char* selection, const std::string& source)
+    {
+        auto xclip = std::make_unique<Peer>(source + "xclip -selection " + selection + " -i -quiet -loops 1");
         const Atom atom = std::string(selection) == "primary" ? XA_PRIMARY : XInternAtom(m_display, "CLIPBOARD", False);
         const Window before = XGetSelectionOwner(m_display, atom);
         EXPECT_TRUE(PumpUntil([&] {
@@ -159,6 +165,39 @@ TEST_F(SelectionsTest, AFinishedSelectionIsPrimaryAndAMiddleClickPastesPrimary)
     qm::DeliverMouseButton(window.GetSafeHwnd(), POINT{margin + 12 * w + 1, h / 2}, MouseButton::Middle, false);
     EXPECT_EQ(Text(), "streamin in;float f;\r\nstreamout out;");
     EXPECT_TRUE(PumpUntil([&] { return xclip->HasEnded(); }));
+}
+
+// Two megabytes each way: above the size from which xclip answers
+// incrementally (a quarter of the server's largest request, 1 MB on Xvfb)
+// and above ours.
+TEST_F(SelectionsTest, LargeTextsCrossIncrementallyBothWays)
+{
+    const std::size_t size = 2u << 20;
+    std::string ours(size, ' '), theirs(size, ' ');
+    for (std::size_t i = 0; i < size; ++i) {
+        ours[i] = static_cast<char>('a' + i % 26);
+        theirs[i] = static_cast<char>('A' + i % 26);
+    }
+    editor.SetText(CString(ours.data(), static_cast<int>(size)));
+    editor.SelectAll();
+    editor.Copy();
+    const std::string out = XclipOut("clipboard");
+    EXPECT_EQ(out.size(), size);
+    EXPECT_TRUE(out == ours) << "the copied text differs";
+
+    const std::string file = ::testing::TempDir() + "xclip-in-" + std::to_string(getpid()) + ".txt";
+    std::ofstream(file, std::ios::binary) << theirs;
+    const auto xclip = XclipInFrom("clipboard", "< " + file + " ");
+    editor.SetText("");
+    editor.Paste();
+    const std::string pasted = Text();
+    EXPECT_EQ(pasted.size(), size);
+    EXPECT_TRUE(pasted == theirs) << "the pasted text differs from "
+                                  << std::mismatch(pasted.begin(), pasted.end(), theirs.begin(), theirs.end()).first
+                                         - pasted.begin()
+                                  << ": " << pasted.substr(0, 40);
+    EXPECT_TRUE(PumpUntil([&] { return xclip->HasEnded(); }));
+    std::remove(file.c_str());
 }
 
 } // namespace

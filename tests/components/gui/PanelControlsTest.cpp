@@ -535,8 +535,16 @@ TEST_F(EditBoxTest, APressOpensTheControlOverTheAreaWithTheStyleItsInputsAsk)
         EXPECT_EQ(r.right, 295);
         EXPECT_EQ(r.bottom, 215);
         EXPECT_EQ(GetFocus(), control->GetSafeHwnd());
+        // Return ends a single-line edit; a multi-line one takes it as a
+        // line and ends on Tab.
         PressKey(VK_RETURN);
         gui.Pump();
+        const bool singleLine = !c.multiLine || c.password;
+        EXPECT_EQ(edit->GetControl() == nullptr, singleLine) << c.style;
+        if (edit->GetControl()) {
+            PressKey(VK_TAB);
+            gui.Pump();
+        }
         EXPECT_EQ(edit->GetControl(), nullptr);
     }
 }

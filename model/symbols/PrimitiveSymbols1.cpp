@@ -121,7 +121,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     EditBox(t, 88, ctString, ctString, "String", 14.0f, kToolbox);
     DataGlyph(t, 99, ctFloat, ctFloat, ctFloat, "Pow", kToolbox);
     TitledBox(t, g, 103, "File Dialog", kToolbox);
-    TitledBox(t, g, 105, "Bitmap File", kToolbox);
     TitledBox(t, g, 108, "Mouse Drag Relative Y", kToolbox);
     TitledBox(t, g, 110, "Mouse Drag Relative X", kToolbox);
     TitledBox(t, g, 111, "Mouse Drag Relative XY", kToolbox);
@@ -200,7 +199,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         {{ctFloatArray, "Section"}}, kToolbox);
     PinBox(t, g, 169, "DirectSound Out", kStereoPins, {{ctString, "Code", "The output's code listing"}}, kToolbox);
     PinBox(t, g, 170, "Help", {{ctString, "Help", "The module's help; \\n starts a line"}}, {}, kToolbox);
-    TitledBox(t, g, 171, "Color Dialog", kToolbox);
     PinBox(t, g, 180, "Sample Position", {}, {{ctStream, "Pos", "Frames since the start of the song"}}, kToolbox);
 
     {

@@ -3,6 +3,7 @@
 // bitmap arrays, coordinates, pixels and text measures. One row per type
 // id with its title and pins in connector order.
 
+#include "model/RunMode.h"
 #include "model/symbols/PrimitiveSymbolRecipes.h"
 
 namespace symbols {
@@ -72,10 +73,11 @@ void BuildDrawingValueSymbols(PrimitiveSymbolTable& table, Gdiplus::Graphics* co
     using namespace symbols;
     for (const ValueSymbolRow& row : ValueSymbolRows())
         PinBox(table, context, row.id, row.title, row.inputs, row.outputs, kToolbox);
-    // The colour: six grid units high, room under its pins for the swatch
-    // and the alpha slider it draws.
+    // The colour: in the editor six grid units high, room under its pins
+    // for the swatch and the alpha slider it draws.
     CPrimitiveSymbol& colour = Box(table, 403, "Color");
     AddPinRows(colour, {kColour}, {kColour});
-    colour.SetGeometry(-1.0f, 0.0f, 0.0f, 6.0f);
+    if (GetRunMode() == 0)
+        colour.SetGeometry(-1.0f, 0.0f, 0.0f, 6.0f);
     Finish(colour, context, kToolbox);
 }

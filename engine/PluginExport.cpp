@@ -142,17 +142,44 @@ CPluginHeader MakeVst2Header(CInstCustom& module, const CVstExportSettings& sett
     return header;
 }
 
+// The table pruned for a save, and whole again afterwards.
+class CBitmapStashScope {
+public:
+    explicit CBitmapStashScope(CBitmapTable* table) : m_table(table)
+    {
+        if (m_table)
+            m_table->StashForSave();
+    }
+    ~CBitmapStashScope()
+    {
+        if (m_table)
+            m_table->RestoreStash();
+    }
+    CBitmapStashScope(const CBitmapStashScope&) = delete;
+    CBitmapStashScope& operator=(const CBitmapStashScope&) = delete;
+
+private:
+    CBitmapTable* m_table; // borrowed; may be null
+};
+
 void WriteVst2HeaderWith(CArchive& ar, CInstCustom& module, const CVstExportSettings& settings, bool x64,
                          const CBitmapTable* bitmaps, const CPreferences& preferences)
 {
     const CPluginHeader header = MakeVst2Header(module, settings, preferences);
     WritePluginHeaderFields(ar, header);
+    // Without a table of the caller's, the engine's: pruned to the entries
+    // in use while the module writes their indexes.
+    CSynth* synth = SynthOf(module.GetEngine());
+    CBitmapTable* engineTable = !bitmaps && synth ? synth->GetBitmapTable() : nullptr;
+    CBitmapStashScope stash(engineTable);
     if (bitmaps)
         bitmaps->Save(ar);
+    else if (engineTable)
+        engineTable->Save(ar);
     else
         ar << 0; // a bitmap table without entries
     {
-        CExportRecordScope marks(SynthOf(module.GetEngine()), x64);
+        CExportRecordScope marks(synth, x64);
         module.Save(ar);
     }
     WriteComponentPath(ar, PathUnderExportFilter(module, module.FindPresetManager()));

@@ -1,5 +1,8 @@
 #include "engine/SchematicView.h"
 
+#include "model/Inst.h"
+#include "model/StateData.h"
+
 namespace {
 
 SchematicViewMaker g_maker = nullptr; // set during static initialisation, read afterwards
@@ -14,4 +17,9 @@ void SetSchematicViewMaker(SchematicViewMaker maker)
 std::unique_ptr<ISchematicView> CreateSchematicView()
 {
     return g_maker ? g_maker() : nullptr;
+}
+
+void ISchematicView::RecordStateChange(CInst* component, std::unique_ptr<CStateData> state)
+{
+    component->SetData(state.get());
 }

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+class CInst;
+class CStateData;
 class CSynth;
 
 class ISchematicView {
@@ -56,6 +58,13 @@ public:
     // area in window pixels.
     virtual void RedrawComponentRect(const CModuleRef& component, const RECT& area) = 0;
     virtual void RedrawComponentConnectors(const CModuleRef& component, bool widened) = 0;
+
+    // ---- Undo ---------------------------------------------------------------------------------
+    // A change of the component's state made in its window: a window that
+    // keeps an undo history records the component's current state (GetData)
+    // with the new one as a step; every window applies the new state
+    // (SetData). This one only applies it.
+    virtual void RecordStateChange(CInst* component, std::unique_ptr<CStateData> state);
 };
 
 // The maker of the schematic window; the editor layer registers it at

@@ -7,6 +7,7 @@
 #include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
 #include "engine/SynthStreamSide.h"
+#include "model/BitmapTable.h"
 #include "model/InstCustom.h"
 #include "model/RunMode.h"
 #include "platform/DebugOutput.h"
@@ -29,6 +30,7 @@ CSynth::CSynth(SynthOwnerInterface* owner, IClock& clock) : m_owner(owner), m_cp
     m_streamSide = std::make_unique<CSynthStreamSide>(*this);
     m_listenerSide = std::make_unique<CSynthListenerSide>(*this);
     m_midiDevices = std::make_unique<CSynthMidiDevices>(*this);
+    m_bitmapTable = std::make_unique<CBitmapTable>();
     m_rootModule = std::make_unique<CInstCustom>(0, this, nullptr, 10, 10);
     m_viewedModule = m_rootModule.get();
     Rebuild();

@@ -362,6 +362,12 @@ public:
     HWND GetViewWindow() const override;
     CInst* GetMouseSource() const override { return m_mouseSource; }
     void SetMouseSource(CInst* source) override { m_mouseSource = source; }
+    // Through the attached window; nothing without one.
+    void RecordStateChange(CInst* component, std::unique_ptr<CStateData> state) override;
+    CBitmapTable* GetBitmapTable() override { return m_bitmapTable.get(); }
+    bool AreBitmapTableRefsEnabled() const override { return m_bitmapTableRefs; }
+    // Off while a module is copied or written to a module file.
+    void SetBitmapTableRefsEnabled(bool enabled) { m_bitmapTableRefs = enabled; }
     // ISoundEngine: at once on the GUI thread, queued from elsewhere.
     void InvalidateView(CInst* component = nullptr, bool useRect = false, RECT rect = RECT{},
                         bool navigatorByPreference = false, bool navigatorAll = false) override;
@@ -487,6 +493,8 @@ private:
     CInst* m_capturingComponent = nullptr;     // borrowed; the last to capture the mouse
     std::atomic<bool> m_editorOpen{true};
     CString m_schematicLocation;
+    std::unique_ptr<CBitmapTable> m_bitmapTable; // the schematic's shared images
+    bool m_bitmapTableRefs = true;
     CProgressCounter* m_progressCounter = nullptr;            // borrowed; lives on the exporter's stack
     CVstPortSlots m_vstPorts;                                 // the audio slots under EngineMutex
     CInstStreamAsioIn* m_asioInput = nullptr;                 // borrowed; under EngineMutex

@@ -100,6 +100,12 @@ void CSynth::InvalidateView(CInst* component, bool useRect, RECT rect, bool navi
     }
 }
 
+void CSynth::RecordStateChange(CInst* component, std::unique_ptr<CStateData> state)
+{
+    if (m_schematicView && component && state)
+        m_schematicView->RecordStateChange(component, std::move(state));
+}
+
 void CSynth::InvalidateConnectors(CInst* component, bool widened, bool navigatorByPreference)
 {
     if (!m_schematicView || !GetGuiLoop().IsPumpingThread())

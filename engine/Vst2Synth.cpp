@@ -138,7 +138,7 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
     m_engine->InitialiseLoadedComponents();
     m_engine->ClearInitQueue();
     m_engine->SetLoading(false);
-    m_bitmapTable.CollectUnused(); // images no component took
+    m_engine->GetBitmapTable()->CollectUnused(); // images no component took
     if (CInstPresetManager* manager = GetPresetManager())
         manager->BuildParameterTable();
 
@@ -237,7 +237,7 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
     CInstCustom& root = *m_engine->GetRootModule();
     root.SetZoom(m_panelZoom); // the editor window is the front panel's size times it
 
-    m_bitmapTable.Load(ar);
+    m_engine->GetBitmapTable()->Load(ar);
 
     // The DLLs appended to the library, found by name before any disk load.
     m_embeddedLibraries = ShareEmbeddedLibraries();
@@ -666,4 +666,9 @@ VstInt32 CVst2Synth::canDo(char* text)
         }
     }
     return -1;
+}
+
+CBitmapTable& CVst2Synth::GetBitmapTable()
+{
+    return *m_engine->GetBitmapTable();
 }

@@ -132,9 +132,8 @@ public:
     const CString& GetVendor() const { return m_vendor; }
     int GetInitialDelay() const { return m_initialDelay; }
     float GetPanelZoom() const { return m_panelZoom; }
-    // The schematic's images, read from the header; the engine's own table
-    // once the engine keeps one.
-    CBitmapTable& GetBitmapTable() { return m_bitmapTable; }
+    // The schematic's images, read from the header into the engine's table.
+    CBitmapTable& GetBitmapTable();
     // The host's tempo in beats per sample, from the last time update.
     double GetTempoFactor() const { return m_tempoFactor; }
     int GetHostSamplePosition() const { return m_hostSamplePosition; }
@@ -188,7 +187,6 @@ private:
     int m_codeSizeLimit = 0;
     int m_triggerLimitMode = 0;
 
-    CBitmapTable m_bitmapTable;
     // The plug-in file's appended libraries, which the engine's DLL cache
     // borrows: shared with the file's other instances, and outlives the engine.
     std::shared_ptr<CEmbeddedLibraries> m_embeddedLibraries;

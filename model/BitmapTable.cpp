@@ -140,6 +140,13 @@ CBitmapEntry::CBitmapEntry(const CString& path) : m_path(path)
 
 CBitmapEntry::~CBitmapEntry() = default;
 
+std::unique_ptr<CBitmapEntry> CBitmapEntry::FromImageBytes(std::vector<BYTE> bytes)
+{
+    std::unique_ptr<CBitmapEntry> entry(new CBitmapEntry());
+    entry->TakeImageBytes(std::move(bytes));
+    return entry;
+}
+
 void CBitmapEntry::LoadFromFile()
 {
     if (!FileExists(m_path))

@@ -33,6 +33,9 @@ public:
     explicit CBitmapEntry(std::unique_ptr<Gdiplus::Bitmap> image);
     // Reads the file (LoadFromFile) when it exists.
     explicit CBitmapEntry(const CString& path);
+    // An entry of an image file's bytes, kept as its source, with the
+    // drawing copy decoded from them; without bitmaps when they are no image.
+    static std::unique_ptr<CBitmapEntry> FromImageBytes(std::vector<BYTE> bytes);
     ~CBitmapEntry();
     CBitmapEntry(const CBitmapEntry&) = delete;
     CBitmapEntry& operator=(const CBitmapEntry&) = delete;

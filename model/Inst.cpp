@@ -145,6 +145,12 @@ int CInst::NewTriggerId()
     return engine ? engine->NewRunTimeId() : NewFallbackRunTimeId();
 }
 
+void CInst::RecordStateChange(std::unique_ptr<CStateData> state)
+{
+    if (IModelEngine* engine = GetEngine())
+        engine->RecordStateChange(this, std::move(state));
+}
+
 int CInst::AssignNewId(int& id)
 {
     IModelEngine* engine = GetEngine();

@@ -75,6 +75,9 @@ public:
 
     int NewTriggerId();
     int AssignNewId(int& id);
+    // Hands the new state to the engine's schematic window as a step to
+    // undo (IModelEngine::RecordStateChange); nothing without an engine.
+    void RecordStateChange(std::unique_ptr<CStateData> state);
     bool IsTriggerLimitModeNormal();
     bool IsInMultiLinkTrigger();
 

@@ -9,12 +9,14 @@
 // threads start propagation waves as well, so the id counter is atomic.
 
 #include "model/FeedbackLimits.h"
+#include "model/StateData.h"
 #include "platform/Geometry.h"
 #include "platform/Handles.h"
 
 #include <atomic>
 #include <memory>
 
+class CBitmapTable;
 class CInst;
 class CInstCustom;
 class CMutex;
@@ -102,6 +104,17 @@ public:
     // mouse event being handled; window-area answers from it are preferred.
     virtual CInst* GetMouseSource() const = 0;
     virtual void SetMouseSource(CInst* source) = 0;
+    // A change of the component's state made in its window (colour swatch,
+    // colour dialog) as a step to undo: the schematic window keeps the
+    // component's current state and applies the new one. An engine without
+    // a schematic window records and applies nothing.
+    virtual void RecordStateChange(CInst* /*component*/, std::unique_ptr<CStateData> /*state*/) {}
+    // The schematic's shared images; null for an engine without a table
+    // (its components use GlobalBitmapTable). While references are off (a
+    // module being copied or written to a module file) bitmap components
+    // save their images inline instead of by index.
+    virtual CBitmapTable* GetBitmapTable() { return nullptr; }
+    virtual bool AreBitmapTableRefsEnabled() const { return false; }
 
 protected:
     ~IModelEngine() = default;

@@ -127,4 +127,14 @@ Status StringFormat::SetFormatFlags(INT flags)
     return Ok;
 }
 
+Status StringFormat::SetTrimming(StringTrimming trimming)
+{
+    if (trimming < StringTrimmingNone || trimming > StringTrimmingEllipsisPath) {
+        m_lastStatus = InvalidParameter;
+        return InvalidParameter;
+    }
+    m_trimming = trimming;
+    return Ok;
+}
+
 } // namespace Gdiplus

@@ -95,6 +95,9 @@ public:
     StringAlignment GetLineAlignment() const { return m_lineAlignment; }
     Status SetFormatFlags(INT flags);
     INT GetFormatFlags() const { return m_flags; }
+    // InvalidParameter for a value outside the enumeration.
+    Status SetTrimming(StringTrimming trimming);
+    StringTrimming GetTrimming() const { return m_trimming; }
     StringFormat* Clone() const { return new StringFormat(*this); }
     Status GetLastStatus() const { return m_lastStatus; }
 
@@ -103,6 +106,7 @@ private:
     LANGID m_language;
     StringAlignment m_alignment = StringAlignmentNear;
     StringAlignment m_lineAlignment = StringAlignmentNear;
+    StringTrimming m_trimming = StringTrimmingCharacter;
     Status m_lastStatus = Ok;
 };
 

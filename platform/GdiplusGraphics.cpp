@@ -9,6 +9,8 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <cstdint>
+#include <numbers>
 #include <vector>
 
 namespace Gdiplus {
@@ -362,6 +364,34 @@ void Graphics::AddPath(const GraphicsPath& path)
     AddCairoPath(m_cr, path);
 }
 
+namespace {
+
+// The brush's 8 x 8 pattern in its two colours, repeated pixel for pixel.
+cairo_pattern_t* HatchPattern(const HatchBrush& hatch)
+{
+    Color fore, back;
+    hatch.GetForegroundColor(&fore);
+    hatch.GetBackgroundColor(&back);
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_surface_flush(tile);
+    unsigned char* data = cairo_image_surface_get_data(tile);
+    const int stride = cairo_image_surface_get_stride(tile);
+    for (int y = 0; y < 8; ++y) {
+        const BYTE row = HatchBrush::PatternRow(hatch.GetHatchStyle(), y);
+        auto* pixels = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < 8; ++x)
+            pixels[x] = Premultiply(((row & (0x80 >> x)) ? fore : back).GetValue());
+    }
+    cairo_surface_mark_dirty(tile);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
+    cairo_surface_destroy(tile);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    return pattern;
+}
+
+} // namespace
+
 void Graphics::SetSource(const Brush& brush)
 {
     if (brush.GetType() == BrushTypeTextureFill) {
@@ -376,9 +406,21 @@ void Graphics::SetSource(const Brush& brush)
         cairo_matrix_init(&matrix, t[0], t[1], t[2], t[3], t[4], t[5]);
         if (cairo_matrix_invert(&matrix) == CAIRO_STATUS_SUCCESS)
             cairo_pattern_set_matrix(pattern, &matrix);
-        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_extend(pattern,
+                                 texture.GetWrapMode() == WrapModeClamp ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_REPEAT);
         // Texture pixels stay whole when scaled (hatches keep sharp edges).
         cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+        cairo_set_source(m_cr, pattern);
+        cairo_pattern_destroy(pattern);
+        return;
+    }
+    if (brush.GetType() == BrushTypeHatchFill) {
+        cairo_pattern_t* pattern = HatchPattern(static_cast<const HatchBrush&>(brush));
+        // The pattern's space is the surface's pixels: the user-to-device
+        // matrix maps user space onto it.
+        cairo_matrix_t device;
+        cairo_get_matrix(m_cr, &device);
+        cairo_pattern_set_matrix(pattern, &device);
         cairo_set_source(m_cr, pattern);
         cairo_pattern_destroy(pattern);
         return;
@@ -678,6 +720,21 @@ Status Graphics::DrawCachedBitmap(CachedBitmap* cachedBitmap, INT x, INT y)
 
 // ---- Text ---------------------------------------------------------------------------
 
+namespace {
+
+bool IsVertical(const StringFormat* format)
+{
+    return format && (format->GetFormatFlags() & StringFormatFlagsDirectionVertical);
+}
+
+// Vertical text is laid out across the turned rectangle, from its corner.
+RectF VerticalLayoutRect(const RectF& rect)
+{
+    return RectF(0, 0, rect.Height, rect.Width);
+}
+
+} // namespace
+
 Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
                             const StringFormat* format, const Brush* brush)
 {
@@ -689,10 +746,18 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
         return InvalidParameter;
     const std::u16string_view view(text, length < 0 ? Utf16Length(text) : static_cast<std::size_t>(length));
     TextPlacement placement;
-    if (!PlaceText(view, *font, layoutRect, format, AntialiasedText(m_textHint), placement))
+    const bool vertical = IsVertical(format);
+    if (!PlaceText(view, *font, vertical ? VerticalLayoutRect(layoutRect) : layoutRect, format,
+                   AntialiasedText(m_textHint), placement))
         return Record(GenericError);
     if (!placement.text)
         return Ok;
+    if (vertical) {
+        // Lines run down the page, the first at the right.
+        cairo_save(m_cr);
+        cairo_translate(m_cr, layoutRect.X + layoutRect.Width, layoutRect.Y);
+        cairo_rotate(m_cr, std::numbers::pi / 2);
+    }
     if (placement.clip) {
         cairo_save(m_cr);
         cairo_new_path(m_cr);
@@ -722,6 +787,8 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
     }
     if (placement.clip)
         cairo_restore(m_cr);
+    if (vertical)
+        cairo_restore(m_cr);
     return Ok;
 }
 
@@ -732,9 +799,14 @@ Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, 
         return Record(InvalidParameter);
     const std::u16string_view view(text, length < 0 ? Utf16Length(text) : static_cast<std::size_t>(length));
     TextPlacement placement;
-    if (!PlaceText(view, *font, layoutRect, format, AntialiasedText(m_textHint), placement))
+    const bool vertical = IsVertical(format);
+    if (!PlaceText(view, *font, vertical ? VerticalLayoutRect(layoutRect) : layoutRect, format,
+                   AntialiasedText(m_textHint), placement))
         return Record(GenericError);
-    *boundingBox = placement.box;
+    const RectF& b = placement.box;
+    // The turned layout's box turned back onto the page.
+    *boundingBox =
+        vertical ? RectF(layoutRect.X + layoutRect.Width - (b.Y + b.Height), layoutRect.Y + b.X, b.Height, b.Width) : b;
     return Ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/GdiplusGraphics.h"
 #include "platform/GdiplusPixels.h"
+#include "platform/GifEncoder.h"
 #include "platform/Stream.h"
 #include "platform/Utf16.h"
 
@@ -26,7 +27,7 @@ struct EncoderRow {
     const WCHAR* mime;
     const WCHAR* description;
     const WCHAR* extensions;
-    const char* writer;
+    const char* writer; // null: our own GIF writer
     bool alpha;
     BYTE id;
 };
@@ -34,6 +35,7 @@ struct EncoderRow {
 constexpr EncoderRow kEncoders[] = {
     {u"image/bmp", u"BMP", u"*.BMP;*.DIB;*.RLE", "bmp", false, 1},
     {u"image/jpeg", u"JPEG", u"*.JPG;*.JPEG;*.JPE;*.JFIF", "jpeg", false, 2},
+    {u"image/gif", u"GIF", u"*.GIF", nullptr, true, 3},
     {u"image/tiff", u"TIFF", u"*.TIF;*.TIFF", "tiff", true, 4},
     {u"image/png", u"PNG", u"*.PNG", "png", true, 5},
 };
@@ -119,26 +121,44 @@ PixbufPtr PixbufFromSurface(cairo_surface_t* surface, bool alpha)
     return pixbuf;
 }
 
-// The surface's pixels in the image library's form for the encoder
-// chosen by the class id; the failure as a status.
-struct EncodedPixels {
-    Status status = Ok;
-    const EncoderRow* encoder = nullptr;
-    PixbufPtr pixbuf;
-};
-
-EncodedPixels PixelsForEncoder(cairo_surface_t* surface, const void* destination, const CLSID* clsidEncoder)
+// The surface's pixels encoded by the encoder that the class id names,
+// or the failure as a status.
+Status EncodeSurface(cairo_surface_t* surface, const void* destination, const CLSID* clsidEncoder,
+                     std::vector<BYTE>& bytes)
 {
-    EncodedPixels result;
     if (!surface)
-        result.status = WrongState;
-    else if (!destination || !clsidEncoder)
-        result.status = InvalidParameter;
-    else if (!(result.encoder = FindEncoder(*clsidEncoder)))
-        result.status = FileNotFound;
-    else if (!(result.pixbuf = PixbufFromSurface(surface, result.encoder->alpha)))
-        result.status = OutOfMemory;
-    return result;
+        return WrongState;
+    if (!destination || !clsidEncoder)
+        return InvalidParameter;
+    const EncoderRow* encoder = FindEncoder(*clsidEncoder);
+    if (!encoder)
+        return FileNotFound;
+    PixbufPtr pixbuf = PixbufFromSurface(surface, encoder->alpha);
+    if (!pixbuf)
+        return OutOfMemory;
+    if (!encoder->writer) {
+        const int w = gdk_pixbuf_get_width(pixbuf.get()), h = gdk_pixbuf_get_height(pixbuf.get());
+        const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
+        const guchar* data = gdk_pixbuf_read_pixels(pixbuf.get());
+        std::vector<ARGB> straight(static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const guchar* p = data + y * stride + x * 4;
+                straight[static_cast<std::size_t>(y) * w + x] = Color::MakeARGB(p[3], p[0], p[1], p[2]);
+            }
+        bytes = EncodeGif(straight.data(), w, h);
+        return bytes.empty() ? Win32Error : Ok;
+    }
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    GError* error = nullptr;
+    const bool encoded = gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, encoder->writer, &error, nullptr);
+    if (error)
+        g_error_free(error);
+    if (encoded)
+        bytes.assign(buffer, buffer + size);
+    g_free(buffer);
+    return encoded ? Ok : Win32Error;
 }
 
 // A file's header may claim any size: larger images are refused before
@@ -228,34 +248,23 @@ Image* Image::FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement)
 
 Status Image::Save(const WCHAR* filename, const CLSID* clsidEncoder, const EncoderParameters* /*params*/)
 {
-    const EncodedPixels pixels = PixelsForEncoder(m_surface, filename, clsidEncoder);
-    if (pixels.status != Ok)
-        return Record(pixels.status);
-    const EncoderRow* encoder = pixels.encoder;
-    const PixbufPtr& pixbuf = pixels.pixbuf;
-    GError* error = nullptr;
-    const bool saved = gdk_pixbuf_save(pixbuf.get(), FileName(filename).c_str(), encoder->writer, &error, nullptr);
-    if (error)
-        g_error_free(error);
-    return saved ? Ok : Record(Win32Error);
+    std::vector<BYTE> bytes;
+    if (const Status status = EncodeSurface(m_surface, filename, clsidEncoder, bytes); status != Ok)
+        return Record(status);
+    std::ofstream file(FileName(filename), std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return file ? Ok : Record(Win32Error);
 }
 
 Status Image::Save(IStream* stream, const CLSID* clsidEncoder, const EncoderParameters* /*params*/)
 {
-    const EncodedPixels pixels = PixelsForEncoder(m_surface, stream, clsidEncoder);
-    if (pixels.status != Ok)
-        return Record(pixels.status);
-    const EncoderRow* encoder = pixels.encoder;
-    const PixbufPtr& pixbuf = pixels.pixbuf;
-    gchar* buffer = nullptr;
-    gsize size = 0;
-    GError* error = nullptr;
-    const bool encoded = gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, encoder->writer, &error, nullptr);
-    if (error)
-        g_error_free(error);
+    std::vector<BYTE> bytes;
+    if (const Status status = EncodeSurface(m_surface, stream, clsidEncoder, bytes); status != Ok)
+        return Record(status);
     ULONG written = 0;
-    const bool stored = encoded && stream->Write(buffer, static_cast<ULONG>(size), &written) == S_OK && written == size;
-    g_free(buffer);
+    const bool stored =
+        stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written) == S_OK && written == bytes.size();
     return stored ? Ok : Record(Win32Error);
 }
 

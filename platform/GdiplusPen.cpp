@@ -115,27 +115,64 @@ Status PathGradientBrush::SetFocusScales(REAL xScale, REAL yScale)
     return Ok;
 }
 
-TextureBrush::TextureBrush(Image* image, WrapMode /*wrapMode*/) : Brush(BrushTypeTextureFill)
+namespace {
+
+// The tile a texture repeats: the image, or for the flip modes the image
+// beside (and under) its mirror images, so that plain repetition of the
+// tile gives the mirrored wrap.
+cairo_surface_t* TextureTile(cairo_surface_t* source, WrapMode mode)
 {
-    if (!image || !image->Surface()) {
+    const int w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
+    const bool flipX = mode == WrapModeTileFlipX || mode == WrapModeTileFlipXY;
+    const bool flipY = mode == WrapModeTileFlipY || mode == WrapModeTileFlipXY;
+    cairo_surface_t* tile =
+        cairo_image_surface_create(cairo_image_surface_get_format(source), flipX ? 2 * w : w, flipY ? 2 * h : h);
+    cairo_t* cr = cairo_create(tile);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    for (int mirrorY = 0; mirrorY <= (flipY ? 1 : 0); ++mirrorY)
+        for (int mirrorX = 0; mirrorX <= (flipX ? 1 : 0); ++mirrorX) {
+            cairo_save(cr);
+            // A mirrored copy is reflected about the far edge of the first copy.
+            cairo_translate(cr, mirrorX ? 2.0 * w : 0.0, mirrorY ? 2.0 * h : 0.0);
+            cairo_scale(cr, mirrorX ? -1.0 : 1.0, mirrorY ? -1.0 : 1.0);
+            cairo_set_source_surface(cr, source, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            cairo_rectangle(cr, 0, 0, w, h);
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+    cairo_destroy(cr);
+    return tile;
+}
+
+bool IsWrapMode(WrapMode mode)
+{
+    return mode >= WrapModeTile && mode <= WrapModeClamp;
+}
+
+} // namespace
+
+TextureBrush::TextureBrush(Image* image, WrapMode wrapMode) : Brush(BrushTypeTextureFill)
+{
+    if (!image || !image->Surface() || !IsWrapMode(wrapMode)) {
         Record(InvalidParameter);
         return;
     }
-    cairo_surface_t* source = image->Surface();
-    m_surface =
-        cairo_image_surface_create(cairo_image_surface_get_format(source), cairo_image_surface_get_width(source),
-                                   cairo_image_surface_get_height(source));
-    cairo_t* cr = cairo_create(m_surface);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, source, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    m_wrapMode = wrapMode;
+    m_surface = TextureTile(image->Surface(), WrapModeTile);
+    if (wrapMode != WrapModeTile && wrapMode != WrapModeClamp) {
+        cairo_surface_t* plain = m_surface;
+        m_surface = TextureTile(plain, wrapMode);
+        m_plain = plain;
+    }
 }
 
-TextureBrush::TextureBrush(const TextureBrush& other) : Brush(other)
+TextureBrush::TextureBrush(const TextureBrush& other) : Brush(other), m_wrapMode(other.m_wrapMode)
 {
     if (other.m_surface)
         m_surface = cairo_surface_reference(other.m_surface);
+    if (other.m_plain)
+        m_plain = cairo_surface_reference(other.m_plain);
     std::copy(std::begin(other.m_transform), std::end(other.m_transform), m_transform);
 }
 
@@ -143,20 +180,67 @@ TextureBrush::~TextureBrush()
 {
     if (m_surface)
         cairo_surface_destroy(m_surface);
+    if (m_plain)
+        cairo_surface_destroy(m_plain);
+}
+
+Status TextureBrush::SetWrapMode(WrapMode wrapMode)
+{
+    if (!IsWrapMode(wrapMode))
+        return Record(InvalidParameter);
+    if (!m_surface) {
+        m_wrapMode = wrapMode;
+        return Ok;
+    }
+    // The image itself is the plain tile, kept aside while a flip mode's
+    // tile is in use.
+    cairo_surface_t* plain = m_plain ? m_plain : m_surface;
+    if (m_plain)
+        cairo_surface_destroy(m_surface);
+    m_plain = nullptr;
+    m_surface = plain;
+    if (wrapMode != WrapModeTile && wrapMode != WrapModeClamp) {
+        m_plain = plain;
+        m_surface = TextureTile(plain, wrapMode);
+    }
+    m_wrapMode = wrapMode;
+    return Ok;
+}
+
+Matrix TextureBrush::TransformMatrix() const
+{
+    return Matrix(m_transform[0], m_transform[1], m_transform[2], m_transform[3], m_transform[4], m_transform[5]);
+}
+
+Status TextureBrush::TakeTransform(const Matrix& matrix)
+{
+    return matrix.GetElements(m_transform);
 }
 
 Status TextureBrush::ScaleTransform(REAL sx, REAL sy, MatrixOrder order)
 {
-    Matrix matrix(m_transform[0], m_transform[1], m_transform[2], m_transform[3], m_transform[4], m_transform[5]);
+    Matrix matrix = TransformMatrix();
     matrix.Scale(sx, sy, order);
-    return matrix.GetElements(m_transform);
+    return TakeTransform(matrix);
 }
 
 Status TextureBrush::TranslateTransform(REAL dx, REAL dy, MatrixOrder order)
 {
-    Matrix matrix(m_transform[0], m_transform[1], m_transform[2], m_transform[3], m_transform[4], m_transform[5]);
+    Matrix matrix = TransformMatrix();
     matrix.Translate(dx, dy, order);
-    return matrix.GetElements(m_transform);
+    return TakeTransform(matrix);
+}
+
+Status TextureBrush::RotateTransform(REAL angle, MatrixOrder order)
+{
+    Matrix matrix = TransformMatrix();
+    matrix.Rotate(angle, order);
+    return TakeTransform(matrix);
+}
+
+Status TextureBrush::ResetTransform()
+{
+    return TakeTransform(Matrix());
 }
 
 // ---- Pen ------------------------------------------------------------------------------

@@ -17,6 +17,7 @@ class GraphicsPath;
 
 enum BrushType {
     BrushTypeSolidColor = 0,
+    BrushTypeHatchFill = 1,
     BrushTypeTextureFill = 2,
     BrushTypePathGradient = 3,
     BrushTypeLinearGradient = 4,
@@ -103,8 +104,9 @@ private:
     REAL m_focus[2] = {0, 0};
 };
 
-// An image repeated over the plane, its pixels scaled by the brush's
-// transform. The brush keeps its own copy of the pixels.
+// An image repeated over the plane as the wrap mode says, its pixels
+// scaled by the brush's transform. The brush keeps its own copy of the
+// pixels.
 class TextureBrush : public Brush {
 public:
     explicit TextureBrush(Image* image, WrapMode wrapMode = WrapModeTile);
@@ -114,15 +116,107 @@ public:
     Brush* Clone() const override { return new TextureBrush(*this); }
     Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend);
     Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend);
+    Status RotateTransform(REAL angle, MatrixOrder order = MatrixOrderPrepend);
+    Status ResetTransform();
+    // InvalidParameter for a mode outside the enumeration.
+    Status SetWrapMode(WrapMode wrapMode);
+    WrapMode GetWrapMode() const { return m_wrapMode; }
 
-    // Drawing layer only: the pixels (null when the image had none) and
-    // the transform from texture to world coordinates.
+    // Drawing layer only: the tile that repeats (null when the image had
+    // none) and the transform from texture to world coordinates.
     _cairo_surface* Surface() const { return m_surface; }
     const REAL* Transform() const { return m_transform; }
 
 private:
-    _cairo_surface* m_surface = nullptr;
+    // The transform as a matrix, and back.
+    class Matrix TransformMatrix() const;
+    Status TakeTransform(const class Matrix& matrix);
+
+    _cairo_surface* m_surface = nullptr; // the tile that repeats
+    _cairo_surface* m_plain = nullptr;   // the image itself, while the tile is a flip mode's
+    WrapMode m_wrapMode = WrapModeTile;
     REAL m_transform[6] = {1, 0, 0, 1, 0, 0}; // m11, m12, m21, m22, dx, dy
+};
+
+// The hatch patterns, numbered as the system's drawing code numbers them.
+enum HatchStyle {
+    HatchStyleHorizontal = 0,
+    HatchStyleVertical = 1,
+    HatchStyleForwardDiagonal = 2,
+    HatchStyleBackwardDiagonal = 3,
+    HatchStyleCross = 4,
+    HatchStyleDiagonalCross = 5,
+    HatchStyle05Percent = 6,
+    HatchStyle10Percent = 7,
+    HatchStyle20Percent = 8,
+    HatchStyle25Percent = 9,
+    HatchStyle30Percent = 10,
+    HatchStyle40Percent = 11,
+    HatchStyle50Percent = 12,
+    HatchStyle60Percent = 13,
+    HatchStyle70Percent = 14,
+    HatchStyle75Percent = 15,
+    HatchStyle80Percent = 16,
+    HatchStyle90Percent = 17,
+    HatchStyleLightDownwardDiagonal = 18,
+    HatchStyleLightUpwardDiagonal = 19,
+    HatchStyleDarkDownwardDiagonal = 20,
+    HatchStyleDarkUpwardDiagonal = 21,
+    HatchStyleWideDownwardDiagonal = 22,
+    HatchStyleWideUpwardDiagonal = 23,
+    HatchStyleLightVertical = 24,
+    HatchStyleLightHorizontal = 25,
+    HatchStyleNarrowVertical = 26,
+    HatchStyleNarrowHorizontal = 27,
+    HatchStyleDarkVertical = 28,
+    HatchStyleDarkHorizontal = 29,
+    HatchStyleDashedDownwardDiagonal = 30,
+    HatchStyleDashedUpwardDiagonal = 31,
+    HatchStyleDashedHorizontal = 32,
+    HatchStyleDashedVertical = 33,
+    HatchStyleSmallConfetti = 34,
+    HatchStyleLargeConfetti = 35,
+    HatchStyleZigZag = 36,
+    HatchStyleWave = 37,
+    HatchStyleDiagonalBrick = 38,
+    HatchStyleHorizontalBrick = 39,
+    HatchStyleWeave = 40,
+    HatchStylePlaid = 41,
+    HatchStyleDivot = 42,
+    HatchStyleDottedGrid = 43,
+    HatchStyleDottedDiamond = 44,
+    HatchStyleShingle = 45,
+    HatchStyleTrellis = 46,
+    HatchStyleSphere = 47,
+    HatchStyleSmallGrid = 48,
+    HatchStyleSmallCheckerBoard = 49,
+    HatchStyleLargeCheckerBoard = 50,
+    HatchStyleOutlinedDiamond = 51,
+    HatchStyleSolidDiamond = 52,
+    HatchStyleTotal = 53,
+};
+
+// An 8 x 8 pixel pattern in two colours repeated over the surface. The
+// pattern lies on the device pixels from the surface's origin whatever
+// the world transform, so that hatches stay crisp at every zoom.
+class HatchBrush : public Brush {
+public:
+    // A style outside the enumeration gives a brush that records
+    // InvalidParameter and draws horizontal lines.
+    HatchBrush(HatchStyle hatchStyle, const Color& foreColor, const Color& backColor = Color(0xFF000000));
+    Brush* Clone() const override { return new HatchBrush(*this); }
+    HatchStyle GetHatchStyle() const { return m_style; }
+    Status GetForegroundColor(Color* color) const;
+    Status GetBackgroundColor(Color* color) const;
+
+    // Drawing layer only: row y of the pattern, bit 7 the leftmost pixel,
+    // a set bit in the foreground colour.
+    static BYTE PatternRow(HatchStyle style, int y);
+
+private:
+    HatchStyle m_style;
+    Color m_fore;
+    Color m_back;
 };
 
 // Widths are in world units; a width of 0 draws one pixel wide. A pen made

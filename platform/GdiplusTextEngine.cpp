@@ -74,7 +74,10 @@ public:
 
     std::unordered_map<std::string, std::string>& Resolved() { return m_resolved; }
 
-    const CachedText* Layout(const std::string& utf8, const Font& font, int alignment, int wrapWidth, bool antialias)
+    // wrapWidth and height in the text library's units, -1 for none; an
+    // ellipsis mode other than none ellipsizes what does not fit them.
+    const CachedText* Layout(const std::string& utf8, const Font& font, int alignment, int wrapWidth, bool antialias,
+                             PangoEllipsizeMode ellipsis, int height)
     {
         const float size = font.PixelSize();
         std::string key;
@@ -82,7 +85,7 @@ public:
         key.append(font.ResolvedFamily());
         key.push_back('\0');
         key.append(reinterpret_cast<const char*>(&size), sizeof size);
-        const int numbers[] = {font.GetStyle(), alignment, wrapWidth, antialias};
+        const int numbers[] = {font.GetStyle(), alignment, wrapWidth, antialias, ellipsis, height};
         key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
         key.append(utf8);
 
@@ -119,6 +122,10 @@ public:
         if (wrapWidth > 0) {
             pango_layout_set_width(layout, wrapWidth);
             pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        }
+        if (ellipsis != PANGO_ELLIPSIZE_NONE) {
+            pango_layout_set_ellipsize(layout, ellipsis);
+            pango_layout_set_height(layout, height);
         }
         pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
         CachedText text;
@@ -302,19 +309,38 @@ bool PlaceText(std::u16string_view text, const Font& font, const RectF& layoutRe
     }
     const double pad = font.PixelSize() / 6.0;
     const bool wraps = layoutRect.Width > 0 && !(f.GetFormatFlags() & StringFormatFlagsNoWrap);
-    const int wrapWidth = wraps ? std::max(1, static_cast<int>((layoutRect.Width - 2 * pad) * PANGO_SCALE)) : -1;
+    const int fitWidth = std::max(1, static_cast<int>((layoutRect.Width - 2 * pad) * PANGO_SCALE));
+    int wrapWidth = wraps ? fitWidth : -1;
+    // Right to left: the near side is the right one.
+    int alignment = f.GetAlignment();
+    if ((f.GetFormatFlags() & StringFormatFlagsDirectionRightToLeft) && alignment != StringAlignmentCenter)
+        alignment = alignment == StringAlignmentNear ? StringAlignmentFar : StringAlignmentNear;
+    // An ellipsis ends a line that does not fit the width, or, when the text
+    // wraps, the last line that fits the height.
+    PangoEllipsizeMode ellipsis = PANGO_ELLIPSIZE_NONE;
+    int height = -1;
+    const StringTrimming trimming = f.GetTrimming();
+    const bool ellipsisTrim = trimming == StringTrimmingEllipsisCharacter || trimming == StringTrimmingEllipsisWord
+                              || trimming == StringTrimmingEllipsisPath;
+    if (ellipsisTrim && layoutRect.Width > 0 && (!wraps || layoutRect.Height > 0)) {
+        ellipsis = trimming == StringTrimmingEllipsisPath ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END;
+        wrapWidth = fitWidth;
+        if (wraps)
+            height = static_cast<int>(layoutRect.Height * PANGO_SCALE);
+    }
 
-    const CachedText* laid = Engine().Layout(Utf16ToUtf8(text), font, f.GetAlignment(), wrapWidth, antialias);
+    const CachedText* laid =
+        Engine().Layout(Utf16ToUtf8(text), font, alignment, wrapWidth, antialias, ellipsis, height);
     if (!laid)
         return false;
     const double lx = laid->x, ly = laid->y, lw = laid->width, lh = laid->height;
 
     double originX, boxX;
-    if (wraps) {
+    if (wrapWidth > 0) {
         originX = layoutRect.X + pad;
         boxX = originX + lx - pad;
     } else {
-        boxX = AlignIn(layoutRect.X, layoutRect.Width, lw + 2 * pad, f.GetAlignment());
+        boxX = AlignIn(layoutRect.X, layoutRect.Width, lw + 2 * pad, alignment);
         originX = boxX + pad - lx;
     }
     const double boxY = AlignIn(layoutRect.Y, layoutRect.Height, lh, f.GetLineAlignment());

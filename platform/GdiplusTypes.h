@@ -105,8 +105,21 @@ enum StringAlignment {
 };
 
 enum StringFormatFlags {
+    StringFormatFlagsDirectionRightToLeft = 0x1,
+    StringFormatFlagsDirectionVertical = 0x2,
     StringFormatFlagsNoWrap = 0x1000,
     StringFormatFlagsNoClip = 0x4000,
+};
+
+// How text that does not fit its layout rectangle ends: cut, or with an
+// ellipsis at its end (character, word) or in its middle (path).
+enum StringTrimming {
+    StringTrimmingNone = 0,
+    StringTrimmingCharacter = 1,
+    StringTrimmingWord = 2,
+    StringTrimmingEllipsisCharacter = 3,
+    StringTrimmingEllipsisWord = 4,
+    StringTrimmingEllipsisPath = 5,
 };
 
 enum DashStyle {
@@ -131,9 +144,14 @@ enum LineJoin {
     LineJoinRound = 2,
 };
 
-// How a texture repeats outside the image.
+// How a texture repeats outside the image: tiled, every other tile
+// mirrored across the axes named, or not at all (clamp).
 enum WrapMode {
     WrapModeTile = 0,
+    WrapModeTileFlipX = 1,
+    WrapModeTileFlipY = 2,
+    WrapModeTileFlipXY = 3,
+    WrapModeClamp = 4,
 };
 
 enum FillMode {

@@ -119,7 +119,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     StreamGlyph(t, 86, ctStream, ctStream, ctStream, "m", kToolbox);
     EditBox(t, 88, ctString, ctString, "String", 14.0f, kToolbox);
     DataGlyph(t, 99, ctFloat, ctFloat, ctFloat, "Pow", kToolbox);
-    TitledBox(t, g, 105, "Bitmap File", kToolbox);
     PinBox(t, g, 130, "Area To Float", {{ctArea, "Area", "The area"}},
            {{ctFloat, "X", "Left edge"}, {ctFloat, "Y", "Top edge"}, {ctFloat, "W", "Width"}, {ctFloat, "H", "Height"}},
            kToolbox);
@@ -195,7 +194,6 @@ void BuildPrimitiveSymbols1(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         {{ctFloatArray, "Section"}}, kToolbox);
     PinBox(t, g, 169, "DirectSound Out", kStereoPins, {{ctString, "Code", "The output's code listing"}}, kToolbox);
     PinBox(t, g, 170, "Help", {{ctString, "Help", "The module's help; \\n starts a line"}}, {}, kToolbox);
-    TitledBox(t, g, 171, "Color Dialog", kToolbox);
     PinBox(t, g, 180, "Sample Position", {}, {{ctStream, "Pos", "Frames since the start of the song"}}, kToolbox);
 
     {

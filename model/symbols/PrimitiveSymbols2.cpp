@@ -206,7 +206,6 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     InputTag(t, 401, ctTemplate, "Link", kToolbox);
 
     OutputTag(t, 402, ctTemplate, "Link", kToolbox);
-    TitledBox(t, g, 403, "Color", kToolbox);
     TitledBox(t, g, 405, "Low Level", kSuperseded);
     EditBox(t, 406, ctBoolean, ctBoolean, "Boolean", 10.0f, kToolbox);
     PinBox(t, g, 407, "Format String",

@@ -3,6 +3,7 @@
 // bitmap arrays, coordinates, pixels and text measures. One row per type
 // id with its title and pins in connector order.
 
+#include "model/RunMode.h"
 #include "model/symbols/PrimitiveSymbolRecipes.h"
 
 namespace symbols {
@@ -30,6 +31,7 @@ const std::vector<ValueSymbolRow>& ValueSymbolRows()
         {223, "Color To Int", {kColour}, {{ctInt, "A"}, {ctInt, "R"}, {ctInt, "G"}, {ctInt, "B"}}},
         {64, "Int To Color", {{ctInt, "A"}, {ctInt, "R"}, {ctInt, "G"}, {ctInt, "B"}}, {kColour}},
         {1002, "Color To HSV", {kColour}, {{ctString, "HSV", "Hue, saturation, value"}, {ctInt, "H"}, {ctInt, "S"}, {ctInt, "V"}}},
+        {171, "Color Dialog", {{ctTrigger, "Show"}, {ctInt, "A", "Alpha of the output"}, {ctColour, "Start", "The colour the dialog starts from"}}, {kColour, {ctTrigger, "OK"}, {ctTrigger, "Cancel"}}},
         {1003, "HSV To Color", {{ctString, "HSV", "Hue, saturation, value"}, {ctInt, "H"}, {ctInt, "S"}, {ctInt, "V"}}, {kColour}},
         // Pens, fonts and string formats
         {214, "Pen", {kColour, {ctFloat, "Width", "In grid units"}, {ctString, "Dash", "dash, dot, dashdot, dashdotdot"}}, {{ctPen, "Pen"}}},
@@ -39,6 +41,7 @@ const std::vector<ValueSymbolRow>& ValueSymbolRows()
         {381, "Font Attributes", {{ctFont, "Font"}}, {{ctString, "Face"}, {ctFloat, "Size"}, {ctString, "Style"}}},
         {383, "String Format Attributes", {{ctStringFormat, "Format"}}, {{ctString, "Flags"}, {ctString, "Align"}, {ctString, "VAlign"}}},
         // Bitmaps and bitmap arrays
+        {105, "Bitmap File", {{ctString, "Path"}, {ctTrigger, "Load"}, {ctTrigger, "Paste"}, {ctTrigger, "Clear"}}, {kBitmap, {ctInt, "W"}, {ctInt, "H"}}},
         {281, "Bitmap SH", {kBitmap, {ctTrigger, "Take"}, {ctString, "Store", "png, jpeg, bmp, tiff, gif or none"}}, {kBitmap, kTrigger}},
         {282, "Bitmap Create", {{ctInt, "W", "Width in pixels"}, {ctInt, "H", "Height in pixels"}, {ctFloat, "Scale", "Pixels per grid unit"}, {ctTrigger, "Create"}, {ctTrigger, "Draw", "Draw the views again"}}, {kBitmap, {ctView, ""}, kTrigger}},
         {278, "Bitmap Draw To Bitmap", {kBitmap, {ctFloat, "Scale", "Pixels per grid unit (unlinked: 8)"}, kTrigger}, {kBitmap, {ctView, ""}, kTrigger}},
@@ -70,4 +73,11 @@ void BuildDrawingValueSymbols(PrimitiveSymbolTable& table, Gdiplus::Graphics* co
     using namespace symbols;
     for (const ValueSymbolRow& row : ValueSymbolRows())
         PinBox(table, context, row.id, row.title, row.inputs, row.outputs, kToolbox);
+    // The colour: in the editor six grid units high, room under its pins
+    // for the swatch and the alpha slider it draws.
+    CPrimitiveSymbol& colour = Box(table, 403, "Color");
+    AddPinRows(colour, {kColour}, {kColour});
+    if (GetRunMode() == 0)
+        colour.SetGeometry(-1.0f, 0.0f, 0.0f, 6.0f);
+    Finish(colour, context, kToolbox);
 }

@@ -221,9 +221,8 @@ TEST(DrawImages, FadedImagesAndEncoders)
     CLSID kept = png;
     EXPECT_EQ(GetEncoderClsid("image/PNG", kept), -1);
     EXPECT_EQ(kept, png);
-    for (const char* mime : {"image/bmp", "image/jpeg", "image/tiff"})
+    for (const char* mime : {"image/bmp", "image/jpeg", "image/gif", "image/tiff"})
         EXPECT_GE(GetEncoderClsid(mime, kept), 0) << mime;
-    EXPECT_EQ(GetEncoderClsid("image/gif", kept), -1); // read, not written
 }
 
 TEST(DrawText, MeasuresAsTheTextLibraryWithASixthOfTheEmEachSide)

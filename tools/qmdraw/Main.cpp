@@ -212,7 +212,7 @@ int Draw(const std::vector<std::string>& arguments)
     CheckOutputFile(options.image);
 
     CSynth synth;
-    CBitmapTable bitmaps;
+    CBitmapTable& bitmaps = *synth.GetBitmapTable(); // the schematic's images, where its components look
     std::unique_ptr<CInstCustom> schematic;
     if (!IsModuleFile(bytes)) {
         schematic = LoadSchematicStream(synth, bitmaps, bytes, options.schematic);

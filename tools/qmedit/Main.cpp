@@ -74,7 +74,7 @@ int Edit(const std::vector<std::string>& arguments)
     // The editor pumps the window layer's loop on this thread.
     StopGuiThread();
     CSynth engine;
-    CBitmapTable bitmaps;
+    CBitmapTable& bitmaps = *engine.GetBitmapTable(); // the schematic's images, where its components look
     std::unique_ptr<CInstCustom> schematic;
     CInstCustom* shown = Open(engine, bitmaps, schematic, options.file);
     engine.FocusModule(shown);

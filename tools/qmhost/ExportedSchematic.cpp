@@ -17,7 +17,7 @@ namespace {
 std::string MarkedModules(const std::string& plugin, const std::string& stream)
 {
     CSynth engine;
-    CBitmapTable bitmaps;
+    CBitmapTable& bitmaps = *engine.GetBitmapTable(); // the schematic's images, where its components look
     const std::unique_ptr<CInstCustom> schematic = LoadSchematicStream(engine, bitmaps, stream, plugin);
     std::string labels;
     for (const std::string& label : ModulesMarkedWithErrors(*schematic))

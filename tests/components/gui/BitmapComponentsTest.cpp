@@ -74,6 +74,7 @@ protected:
 const std::vector<BYTE> kPngMagic = {0x89, 'P', 'N', 'G'};
 const std::vector<BYTE> kJpegMagic = {0xFF, 0xD8, 0xFF};
 const std::vector<BYTE> kBmpMagic = {'B', 'M'};
+const std::vector<BYTE> kGifMagic = {'G', 'I', 'F', '8', '9', 'a'};
 
 bool StartsWith(const std::vector<BYTE>& bytes, const std::vector<BYTE>& magic)
 {
@@ -91,6 +92,7 @@ TEST_F(BitmapComponentsTest, SavedFilesTakeTheFormatTheirKeywordNames)
     } cases[] = {
         {"jpg", &kPngMagic, "PNG 7x5"}, {"jpeg", &kJpegMagic, "JPEG 7x5"}, {"", &kPngMagic, "PNG 7x5"},
         {"BMP", &kPngMagic, "PNG 7x5"}, {"bmp", &kBmpMagic, "BMP3 7x5"},   {"png", &kPngMagic, "PNG 7x5"},
+        {"gif", &kGifMagic, "GIF 7x5"},
     };
     CValues* source = BitmapSource(7, 5, 0xFF336699);
     int n = 0;

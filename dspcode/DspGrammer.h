@@ -140,6 +140,136 @@ constexpr BuiltinFunction<Actions> kBuiltinFunctions[] = {
 
 constexpr std::size_t kBuiltinFunctionCount = 22;
 
+// The binary operators of one precedence level, in the order they are
+// tried: a shorter operator before a longer one that begins with it.
+template <class Actions>
+struct BinaryOperator {
+    std::string_view text;
+    Action action;
+};
+
+// The levels, loosest first. Every level is left-associative; the
+// comparisons and the bitwise operators share one level, which binds
+// tighter than "+" and "-". The conditional "a ? b : c" binds loosest of
+// all and is read by the parser itself.
+template <class Actions>
+constexpr BinaryOperator<Actions> kShiftOperators[] = {{"<<", &Actions::ShiftLeftAction},
+                                                       {">>", &Actions::ShiftRightAction},
+                                                       {">>>", &Actions::ArithmeticShiftRightAction}};
+template <class Actions>
+constexpr BinaryOperator<Actions> kAdditiveOperators[] = {{"+", &Actions::AddAction}, {"-", &Actions::SubtractAction}};
+template <class Actions>
+constexpr BinaryOperator<Actions> kRelationalOperators[] = {
+    {"<", &Actions::LessAction},          {"<=", &Actions::LessEqualAction}, {">", &Actions::GreaterAction},
+    {">=", &Actions::GreaterEqualAction}, {"==", &Actions::EqualAction},     {"!=", &Actions::NotEqualAction},
+    {"&", &Actions::AndAction},           {"|", &Actions::OrAction},         {"~", &Actions::XorAction}};
+template <class Actions>
+constexpr BinaryOperator<Actions> kMultiplicativeOperators[] = {
+    {"%", &Actions::ModuloAction}, {"*", &Actions::MultiplyAction}, {"/", &Actions::DivideAction}};
+template <class Actions>
+constexpr BinaryOperator<Actions> kPowerOperators[] = {{"^", &Actions::PowAction}};
+
+template <class Actions>
+constexpr std::span<const BinaryOperator<Actions>> kBinaryLevels[] = {
+    kShiftOperators<Actions>, kAdditiveOperators<Actions>, kRelationalOperators<Actions>,
+    kMultiplicativeOperators<Actions>, kPowerOperators<Actions>};
+
+// An expression: operands (the operand rule) joined by the binary
+// operators and the conditional, read by precedence climbing. After an
+// operand the levels are tried from the tightest down to the loosest the
+// caller reads; an operator whose right operand matches is taken, and its
+// level is tried again after that operand. An operator whose right
+// operand fails is given back, and the next operator is tried at the same
+// place, as an ordered choice of one rule per level would: the actions
+// and slots that fire are those of the rule per level, in the same order.
+// A run of operators costs one loop pass each, not a call per level.
+template <class Actions, class RuleT>
+struct OperatorExpression : sp::parser<OperatorExpression<Actions, RuleT>> {
+    using self_t = OperatorExpression<Actions, RuleT>;
+    template <class ScannerT>
+    struct result {
+        using type = typename sp::match_result<ScannerT, sp::nil_t>::type;
+    };
+
+    static constexpr int kLevelCount = static_cast<int>(std::size(kBinaryLevels<Actions>));
+
+    explicit OperatorExpression(const RuleT& operandRule) : operand(operandRule) {}
+
+    template <class ScannerT>
+    typename sp::parser_result<self_t, ScannerT>::type parse(const ScannerT& scan) const
+    {
+        scan.at_end(); // skips the blanks before the expression
+        const char* first = scan.first;
+        if (!Conditional(scan))
+            return scan.no_match();
+        return scan.create_match(static_cast<std::size_t>(scan.first - first), sp::nil_t(), first, scan.first);
+    }
+
+private:
+    // The punctuation text at the scanner (after blanks), taken with its
+    // colouring slot; the scanner stays where it was when it is not there.
+    template <class ScannerT>
+    static bool Token(const ScannerT& scan, std::string_view text)
+    {
+        if (scan.at_end())
+            return false;
+        const char* at = scan.first;
+        if (static_cast<std::size_t>(scan.last - at) < text.size() || std::string_view(at, text.size()) != text)
+            return false;
+        scan.first = at + text.size();
+        Actions::TokenSlot(at, scan.first);
+        return true;
+    }
+
+    // Operands joined by the operators of levels lowest to the tightest;
+    // false, with the scanner where it started, when no operand matches.
+    template <class ScannerT>
+    bool Binary(const ScannerT& scan, int lowest) const
+    {
+        if (!operand.parse(scan))
+            return false;
+        int level = kLevelCount - 1;
+        while (level >= lowest) {
+            bool taken = false;
+            for (const BinaryOperator<Actions>& op : kBinaryLevels<Actions>[level]) {
+                scan.at_end();
+                const char* start = scan.first;
+                if (!Token(scan, op.text))
+                    continue;
+                if (Binary(scan, level + 1)) {
+                    op.action(start, scan.first);
+                    taken = true;
+                    break;
+                }
+                scan.first = start;
+            }
+            if (!taken)
+                --level;
+        }
+        return true;
+    }
+
+    // The binary operators of every level, then any "? b : c" after them,
+    // each joined to all that stands before it.
+    template <class ScannerT>
+    bool Conditional(const ScannerT& scan) const
+    {
+        if (!Binary(scan, 0))
+            return false;
+        for (;;) {
+            scan.at_end();
+            const char* start = scan.first;
+            if (!(Token(scan, "?") && Binary(scan, 0) && Token(scan, ":") && Binary(scan, 0))) {
+                scan.first = start;
+                return true;
+            }
+            Actions::ConditionalAction(start, scan.first);
+        }
+    }
+
+    const RuleT& operand;
+};
+
 constexpr std::string_view kOutputKeywords[] = {"streamout",       "polyout",       "monoout",
                                                 "streamdoubleout", "polydoubleout", "monodoubleout",
                                                 "streamboolout",   "polyboolout",   "polyintout"};
@@ -171,8 +301,7 @@ public:
         Rule block_statement, nested_statement, stage_block, hop_block, loop_block;
         Rule assignment, assignment_operator, target_channel_set, target_channel_single;
         // Expressions, lowest precedence first.
-        Rule expression, shift_expression, additive_expression, relational_expression;
-        Rule multiplicative_expression, power_expression, unary_expression, primary;
+        Rule expression, unary_expression, primary;
         Rule nested_expression, prefix_operand;
         Rule scalar_name, array_name, channel_set, channel_single;
         Rule function_call, one_argument, two_arguments;
@@ -322,30 +451,8 @@ DspGrammer<Actions>::definition<ScannerT>::definition(const DspGrammer&)
                      >> !target_channel_set >> !target_channel_single >> assignment_operator >> expression
                      >> token(";"))[&Actions::ArrayAssignmentAction]);
 
-    // Expressions. Every binary level is left-associative; the comparisons
-    // and the bitwise operators share one level, which binds tighter than
-    // "+" and "-". A shorter operator is tried before a longer one that
-    // begins with it: its right operand then fails at once, before any
-    // action has run.
-    expression = shift_expression
-                 >> *((token("?") >> shift_expression >> token(":") >> shift_expression)[&Actions::ConditionalAction]);
-    shift_expression =
-        additive_expression >> *((token("<<") >> additive_expression)[&Actions::ShiftLeftAction]
-                                 | (token(">>") >> additive_expression)[&Actions::ShiftRightAction]
-                                 | (token(">>>") >> additive_expression)[&Actions::ArithmeticShiftRightAction]);
-    additive_expression = relational_expression >> *((token("+") >> relational_expression)[&Actions::AddAction]
-                                                     | (token("-") >> relational_expression)[&Actions::SubtractAction]);
-    const Rule& m = multiplicative_expression;
-    relational_expression =
-        m >> *((token("<") >> m)[&Actions::LessAction] | (token("<=") >> m)[&Actions::LessEqualAction]
-               | (token(">") >> m)[&Actions::GreaterAction] | (token(">=") >> m)[&Actions::GreaterEqualAction]
-               | (token("==") >> m)[&Actions::EqualAction] | (token("!=") >> m)[&Actions::NotEqualAction]
-               | (token("&") >> m)[&Actions::AndAction] | (token("|") >> m)[&Actions::OrAction]
-               | (token("~") >> m)[&Actions::XorAction]);
-    multiplicative_expression = power_expression >> *((token("%") >> power_expression)[&Actions::ModuloAction]
-                                                      | (token("*") >> power_expression)[&Actions::MultiplyAction]
-                                                      | (token("/") >> power_expression)[&Actions::DivideAction]);
-    power_expression = unary_expression >> *((token("^") >> unary_expression)[&Actions::PowAction]);
+    // Expressions: operands joined by operators (OperatorExpression).
+    expression = dspgrammar::OperatorExpression<Actions, Rule>(unary_expression);
     // A sign directly before a digit or "." belongs to a literal.
     unary_expression = (token("+") >> ~sp::eps_p(digit | '.') >> prefix_operand)
                        | (token("-") >> ~sp::eps_p(digit | '.') >> prefix_operand)[&Actions::NegateAction]

@@ -278,12 +278,26 @@ void CInstModuleGui::UpdateEdgeFlags()
 
 void CInstModuleGui::SetArea(float left, float top, float width, float height, bool notify)
 {
+    const RectF before = m_area;
     m_area = RectF(RoundToEven(left), RoundToEven(top), RoundToEven(width), RoundToEven(height));
     // One pass can push the left or top edge off the body; the second puts it back.
     ClampArea();
     ClampArea();
     if (notify)
         UpdateEdgeFlags();
+    TellViewsIfResized(before);
+}
+
+void CInstModuleGui::TellViewsIfResized(const RectF& before)
+{
+    if (m_area.Width == before.Width && m_area.Height == before.Height)
+        return;
+    // A schematic that loads lays its panels out before their views are read.
+    IModelEngine* engine = GetEngine();
+    if (!engine || engine->IsLoading())
+        return;
+    if (CConnectorOut* output = GetOutput(0))
+        output->ViewAreaChanged(NewTriggerId());
 }
 
 void CInstModuleGui::SetViewArea(bool notify, const RectF& area)
@@ -373,12 +387,14 @@ void CInstModuleGui::L2R_ViewAreaChanged(int /*id*/, short /*index*/)
 
 bool CInstModuleGui::FitToModule()
 {
+    const RectF before = m_area;
     const bool title = HasTitleFrame();
     if (m_edgeFlags & efRight)
         m_area.Width = m_bodyWidth - m_area.X - (title ? 3.0f : 1.0f);
     if (m_edgeFlags & efBottom)
         m_area.Height = m_bodyHeight - m_area.Y - (title ? 1.0f : 0.0f);
     ClampArea();
+    TellViewsIfResized(before);
     return (m_edgeFlags & (efRight | efBottom)) != 0;
 }
 
@@ -417,9 +433,18 @@ void CInstModuleGui::L2R_Draw(int id, Gdiplus::Graphics& g, float x, float y, fl
     g.SetClip(&saved);
 }
 
+bool CInstModuleGui::IsPictureStale(float scale) const
+{
+    return !m_bitmap || m_pictureStale || scale != m_pictureScale || m_area.Width != m_pictureSize.Width
+           || m_area.Height != m_pictureSize.Height;
+}
+
 void CInstModuleGui::RenderBitmap(float scale)
 {
     m_bitmap.reset();
+    m_pictureStale = false;
+    m_pictureScale = scale;
+    m_pictureSize = SizeF(m_area.Width, m_area.Height);
     CConnectorOut* output = GetOutput(0);
     const float width = m_area.Width * scale, height = m_area.Height * scale;
     auto bitmap = std::make_unique<Gdiplus::Bitmap>(static_cast<int>(width) + 1, static_cast<int>(height) + 1,
@@ -443,7 +468,8 @@ void CInstModuleGui::DrawPanel(float x, float y, Gdiplus::Graphics& g, float sca
         return;
     const float left = x * scale, top = y * scale;
     if (useBitmap) {
-        RenderBitmap(scale);
+        if (IsPictureStale(scale))
+            RenderBitmap(scale);
         if (m_bitmap)
             g.DrawImage(m_bitmap.get(), left, top);
         // A plug-in keeps the pictures of the panels its window shows only.
@@ -600,6 +626,8 @@ void CInstModuleGui::R2L_Redraw(int id, short index)
 
 void CInstModuleGui::R2L_RedrawArea(int id, const RectF& area, short /*index*/)
 {
+    // What the panel shows changes: the cached picture with it.
+    m_pictureStale = true;
     if (!GetEngine() || area.Width <= RectF::kEpsilon || area.Height <= RectF::kEpsilon || !m_enabled)
         return;
     if (CConnectorIn* input = GetInput(0))

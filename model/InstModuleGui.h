@@ -133,6 +133,13 @@ private:
     void PassMouseEvent(int id, CViewMouseEvent& event, const PointF& origin);
     // Draws the panel into a new cached picture at the scale.
     void RenderBitmap(float scale);
+    // Whether the cached picture is missing or may show something else than
+    // the panel at the scale: a view asked for a redraw since, or the scale
+    // or the panel's size changed.
+    bool IsPictureStale(float scale) const;
+    // Sends a view-area change to the panel's views when the panel's size
+    // differs from before, unless the schematic is loading.
+    void TellViewsIfResized(const RectF& before);
 
 private:
     void ClampArea();
@@ -150,6 +157,9 @@ private:
     RectF m_viewArea;
     CSchematicControlArea m_wndArea{this};
     std::unique_ptr<Gdiplus::Bitmap> m_bitmap;
+    bool m_pictureStale = true;
+    float m_pictureScale = 0.0f;
+    SizeF m_pictureSize; // the panel's size in units when the picture was drawn
     float m_bodyWidth;
     float m_bodyHeight;
     bool m_enabled = true;

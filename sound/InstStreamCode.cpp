@@ -641,10 +641,8 @@ void CInstStreamCode::L2R_UpdateStreamType(int id, short index)
             input->SetInOutType(NewTriggerId(), input->GetType());
         return;
     }
-    if (m_code) {
-        PullVariableSources(id, input);
-        m_code->InitVariableData(input->GetLabel(), id);
-    }
+    if (m_code)
+        RefreshVariable(id, *input);
     CInstStreamBase::L2R_UpdateStreamType(id, index);
 }
 
@@ -654,10 +652,17 @@ void CInstStreamCode::L2R_TriggerId(int id, short index)
     if (!m_code || !input)
         return;
     const int type = input->GetType();
-    if (!IsConnectorTypeOfClass(type, ctcAnyStream) && type != ctTemplate) {
-        PullVariableSources(id, input);
-        m_code->InitVariableData(input->GetLabel(), id);
-    }
+    if (!IsConnectorTypeOfClass(type, ctcAnyStream) && type != ctTemplate)
+        RefreshVariable(id, *input);
+}
+
+void CInstStreamCode::RefreshVariable(int id, const CConnectorIn& input)
+{
+    // The audio side runs the code over these variables under the engine
+    // lock; a trigger may come on any thread.
+    CEngineLock lock;
+    PullVariableSources(id, &input);
+    m_code->InitVariableData(input.GetLabel(), id);
 }
 
 void CInstStreamCode::R2L_InitData(int id, CMonoSoundProcess* process, short index)

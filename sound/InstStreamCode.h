@@ -136,6 +136,9 @@ private:
     // The sources take their inputs' values again: the one of input, or
     // all of them.
     void PullVariableSources(int id, const CConnectorIn* input = nullptr);
+    // The variable of input takes its source's value again, and the code's
+    // processes are given it.
+    void RefreshVariable(int id, const CConnectorIn& input);
     void TriggerStringOutput();
     // The sound processes are compiled again with the new code.
     void RebuildSound();

@@ -223,6 +223,135 @@ TEST(DspGrammer, StatementActionsFireInPostfixOrder)
     }
 }
 
+// Operators of every level mixed with prefix operators, parentheses and
+// calls: the actions come in the order of the tree that the levels and
+// their left associativity give, and every operator tried on the way shows
+// as a slot, also one whose right operand then fails ("<" before "<=").
+// A text that fails keeps what ran before its failure.
+TEST(DspGrammer, OperatorsOfMixedLevelsGiveTheTreeOfTheirPrecedence)
+{
+    struct OrderCase {
+        const char* text;
+        bool parses;
+        Trace trace;
+        Trace slots;
+    };
+    const OrderCase cases[] = {
+        // (a <= b) >>> c
+        {"y = a <= b >>> c;",
+         true,
+         {"TargetName(y)", "AssignmentOperator(=)", "ScalarName(a)", "ScalarRead", "ScalarName(b)", "ScalarRead",
+          "LessEqual", "ScalarName(c)", "ScalarRead", "ArithmeticShiftRight", "Assignment"},
+         {"TokenSlot(=)", "TokenSlot(<)", "TokenSlot(<=)", "TokenSlot(>)", "TokenSlot(>>)", "TokenSlot(>>>)",
+          "TokenSlot(;)"}},
+        // ((-(a - b)) * max(c, (d ^ 2) ^ e) / -2) % n
+        {"y = -(a - b) * max(c, d ^ 2 ^ e) / -2 % n;",
+         true,
+         {"TargetName(y)",
+          "AssignmentOperator(=)",
+          "ScalarName(a)",
+          "ScalarRead",
+          "ScalarName(b)",
+          "ScalarRead",
+          "Subtract",
+          "Negate",
+          "ScalarName(c)",
+          "ScalarRead",
+          "ScalarName(d)",
+          "ScalarRead",
+          "FloatLiteral(2)",
+          "Pow",
+          "ScalarName(e)",
+          "ScalarRead",
+          "Pow",
+          "Max",
+          "Multiply",
+          "FloatLiteral(-2)",
+          "Divide",
+          "ScalarName(n)",
+          "ScalarRead",
+          "Modulo",
+          "Assignment"},
+         {"TokenSlot(=)", "TokenSlot(-)", "TokenSlot(()", "TokenSlot(-)", "TokenSlot())", "TokenSlot(*)",
+          "FunctionNameSlot(max)", "TokenSlot(()", "TokenSlot(,)", "TokenSlot(^)", "TokenSlot(^)", "TokenSlot())",
+          "TokenSlot(/)", "TokenSlot(-)", "TokenSlot(%)", "TokenSlot(;)"}},
+        // ((a < b) ? (c << 1) : (d + e)) ? a : b
+        {"y = a < b ? c << 1 : d + e ? a : b;",
+         true,
+         {"TargetName(y)", "AssignmentOperator(=)",
+          "ScalarName(a)", "ScalarRead",
+          "ScalarName(b)", "ScalarRead",
+          "Less",          "ScalarName(c)",
+          "ScalarRead",    "FloatLiteral(1)",
+          "ShiftLeft",     "ScalarName(d)",
+          "ScalarRead",    "ScalarName(e)",
+          "ScalarRead",    "Add",
+          "Conditional",   "ScalarName(a)",
+          "ScalarRead",    "ScalarName(b)",
+          "ScalarRead",    "Conditional",
+          "Assignment"},
+         {"TokenSlot(=)", "TokenSlot(<)", "TokenSlot(?)", "TokenSlot(<)", "TokenSlot(<<)", "TokenSlot(:)",
+          "TokenSlot(+)", "TokenSlot(?)", "TokenSlot(:)", "TokenSlot(;)"}},
+        // ((!a) == (~b)) & ((-c) ^ 2)
+        {"y = !a == ~b & -c ^ 2;",
+         true,
+         {"TargetName(y)", "AssignmentOperator(=)", "ScalarName(a)", "ScalarRead", "Not", "ScalarName(b)", "ScalarRead",
+          "Not", "Equal", "ScalarName(c)", "ScalarRead", "Negate", "FloatLiteral(2)", "Pow", "And", "Assignment"},
+         {"TokenSlot(=)", "TokenSlot(!)", "TokenSlot(==)", "TokenSlot(~)", "TokenSlot(&)", "TokenSlot(-)",
+          "TokenSlot(^)", "TokenSlot(;)"}},
+        // a - ((b * c) / d) + e, then a shift whose operand is a sum
+        {"y = a - b * c / d + e; y = a >> b - c;",
+         true,
+         {"TargetName(y)",
+          "AssignmentOperator(=)",
+          "ScalarName(a)",
+          "ScalarRead",
+          "ScalarName(b)",
+          "ScalarRead",
+          "ScalarName(c)",
+          "ScalarRead",
+          "Multiply",
+          "ScalarName(d)",
+          "ScalarRead",
+          "Divide",
+          "Subtract",
+          "ScalarName(e)",
+          "ScalarRead",
+          "Add",
+          "Assignment",
+          "TargetName(y)",
+          "AssignmentOperator(=)",
+          "ScalarName(a)",
+          "ScalarRead",
+          "ScalarName(b)",
+          "ScalarRead",
+          "ScalarName(c)",
+          "ScalarRead",
+          "Subtract",
+          "ShiftRight",
+          "Assignment"},
+         {"TokenSlot(=)", "TokenSlot(-)", "TokenSlot(*)", "TokenSlot(/)", "TokenSlot(+)", "TokenSlot(;)",
+          "TokenSlot(=)", "TokenSlot(>)", "TokenSlot(>>)", "TokenSlot(-)", "TokenSlot(;)"}},
+        {"y = a + ;",
+         false,
+         {"TargetName(y)", "AssignmentOperator(=)", "ScalarName(a)", "ScalarRead"},
+         {"TokenSlot(=)", "TokenSlot(+)"}},
+        {"y = a ? b ;",
+         false,
+         {"TargetName(y)", "AssignmentOperator(=)", "ScalarName(a)", "ScalarRead", "ScalarName(b)", "ScalarRead"},
+         {"TokenSlot(=)", "TokenSlot(?)"}},
+    };
+    ASSERT_TRUE(DspTraceActions::Parse(kScalars));
+    const std::size_t declarationSlots = DspTraceActions::slots.size();
+    for (const OrderCase& c : cases) {
+        EXPECT_EQ(DspTraceActions::Parse(kScalars + c.text), c.parses) << c.text;
+        EXPECT_EQ(DspTraceActions::StatementTrace(), c.trace) << c.text;
+        const Trace slots(DspTraceActions::slots.begin() + static_cast<std::ptrdiff_t>(declarationSlots),
+                          DspTraceActions::slots.end());
+        EXPECT_EQ(slots, c.slots) << c.text;
+    }
+}
+
 TEST(DspGrammer, NamesThatAreKeywordsStayNames)
 {
     // The stage block is tried first and runs its first action before the

@@ -71,11 +71,15 @@ public:
     {
         const Gdiplus::SolidBrush red(Gdiplus::Color(255, 255, 0, 0));
         g.FillRectangle(&red, RectF(-zoom - x, -y, 10 * zoom, zoom));
+        ++draws;
     }
     void L2R_MouseEvent(int, CViewMouseEvent& event, short) override
     {
         events.push_back({event.m_kind, event.m_point});
     }
+    void L2R_ViewAreaChanged(int, short) override { ++areaChanges; }
+    int draws = 0;
+    int areaChanges = 0;
 
     struct Event {
         int kind;
@@ -902,6 +906,86 @@ TEST_F(ModuleGuiTest, ABitmapPanelIsDrawnThroughItsCachedPicture)
     gui->DrawPanel(2, 3, g, 4.0f, nullptr, true);
     EXPECT_EQ(gui->GetCachedBitmap(), nullptr);
     SetRunMode(mode);
+}
+
+// The cached picture is drawn again only when what it shows may have
+// changed: a redraw request from a view of the panel, another scale or
+// another panel size. Otherwise every draw of the module's body would
+// render the whole panel.
+TEST_F(ModuleGuiTest, ACachedPanelPictureIsRenderedAgainOnlyWhenItChanged)
+{
+    CInstCustom* top = Module(root.get(), 20, 20);
+    auto* gui = static_cast<CInstModuleGui*>(
+        top->GetContents().AddComponent(top->CreateComponent(CInstModuleGui::kFrontPanelTypeId, &engine, 2, 2)));
+    gui->SetBodySize(20, 14);
+    gui->FitToModule();
+    auto* view = static_cast<CRecordingView*>(top->GetContents().AddComponent(std::make_unique<CRecordingView>(top)));
+    top->CreateLink(gui, view, 0, 0);
+    engine.viewedModule = root.get();
+    Gdiplus::Bitmap image(200, 200, Gdiplus::PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&image);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        float zoom;
+        int draws; // of the view, in all
+    };
+    const Step steps[] = {
+        {"first draw", [] {}, 4.0f, 1},
+        {"nothing changed", [] {}, 4.0f, 1},
+        {"a view asks for a redraw", [&] { gui->R2L_Redraw(gui->NewTriggerId(), 0); }, 4.0f, 2},
+        {"nothing changed again", [] {}, 4.0f, 2},
+        {"another scale", [] {}, 8.0f, 3},
+        {"another size", [&] { gui->SetArea(1, 1, 10, 8, false); }, 8.0f, 4},
+        {"the same size", [&] { gui->SetArea(1, 1, 10, 8, false); }, 8.0f, 4},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        gui->DrawPanel(2, 3, g, step.zoom, nullptr, true);
+        EXPECT_EQ(view->draws, step.draws) << step.what;
+    }
+}
+
+// The views of a panel hear when its size changes, as they do when a
+// window's size does, while the schematic runs; not while it loads.
+TEST_F(ModuleGuiTest, APanelWhoseSizeChangesTellsItsViews)
+{
+    CInstCustom* top = Module(root.get(), 20, 20);
+    auto* gui = static_cast<CInstModuleGui*>(
+        top->GetContents().AddComponent(top->CreateComponent(CInstModuleGui::kFrontPanelTypeId, &engine, 2, 2)));
+    gui->SetBodySize(20, 14);
+    gui->FitToModule();
+    auto* view = static_cast<CRecordingView*>(top->GetContents().AddComponent(std::make_unique<CRecordingView>(top)));
+    top->CreateLink(gui, view, 0, 0);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int areaChanges; // in all
+    };
+    const Step steps[] = {
+        {"another size", [&] { gui->SetArea(1, 1, 10, 8, false); }, 1},
+        {"the same size", [&] { gui->SetArea(1, 1, 10, 8, false); }, 1},
+        {"moved only", [&] { gui->SetArea(2, 2, 10, 8, false); }, 1},
+        {"the body grows under a panel that follows it",
+         [&] {
+             gui->SetEdgeFlags(CInstModuleGui::efRight | CInstModuleGui::efBottom, true);
+             gui->SetBodySize(24, 16);
+             gui->FitToModule();
+         },
+         2},
+        {"fitted again without a change", [&] { gui->FitToModule(); }, 2},
+        {"another size while loading",
+         [&] {
+             engine.loading = true;
+             gui->SetArea(1, 1, 6, 4, false);
+             engine.loading = false;
+         },
+         2},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(view->areaChanges, step.areaChanges) << step.what;
+    }
 }
 
 namespace {

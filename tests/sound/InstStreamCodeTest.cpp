@@ -21,6 +21,7 @@
 #include "platform/Window.h"
 #include "sound/InstStreamCode.h"
 #include "sound/SavedCodeTarget.h"
+#include "tests/support/EngineLockProbe.h"
 #include "tests/support/GuiLoopScope.h"
 #include "tests/support/StubSchematicView.h"
 #include "tests/support/TypedKeys.h"
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace qmtest {
 namespace {
@@ -198,6 +200,35 @@ TEST_F(InstStreamCodeTest, AMemoryInputFillsItsArrayFromTheBlock)
     Render(0, 16);
     for (int k = 0; k < 16; ++k)
         EXPECT_EQ(out[0][static_cast<std::size_t>(k)], 0.0f) << k;
+}
+
+// A code process that notes, for every variable written into it, whether
+// the engine lock is held meanwhile: the audio side runs the code under
+// that lock, so a write without it races the code.
+class EngineLockProbe : public IAsmCodeProcess {
+public:
+    void AttachCode(CAsmCode*) override {}
+    void DetachCode(CAsmCode*) override {}
+    void InitVariable(int, CVar&) override { lockedDuringWrite.push_back(EngineLockIsHeld()); }
+    std::vector<bool> lockedDuringWrite;
+};
+
+TEST_F(InstStreamCodeTest, ATriggeredMemoryInputWritesItsVariableUnderTheEngineLock)
+{
+    CInstStreamCode* code =
+        AddCode(CInstStreamCode::kDspCodeTypeId, "streamin in; memin m[4]; streamout out; out = in * 0 + m[2];");
+    Wire(code);
+    auto* source = Add<CMemSource>();
+    OwnedMemBlock block = OwnedMemBlock::Allocate(16, 1);
+    source->block = block.Get();
+    Connect(source, 0, code, 1);
+    ExpectRendered([](float) { return 0.0f; });
+    ASSERT_NE(code->GetCode(), nullptr);
+    EngineLockProbe probe;
+    code->GetCode()->AttachProcess(&probe);
+    source->GetOutput(0)->Trigger(synth.NewRunTimeId());
+    code->GetCode()->DetachProcess(&probe);
+    EXPECT_EQ(probe.lockedDuringWrite, std::vector<bool>{true});
 }
 
 TEST_F(InstStreamCodeTest, AChangedTextCompilesAtOnce)

@@ -13,6 +13,7 @@
 #include "model/RunTimeId.h"
 #include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
+#include "sound/EngineMutex.h"
 
 #include <algorithm>
 
@@ -308,10 +309,15 @@ void CInstBusEnd::R2L_SetInOutType(int id, int type, short index)
 void CInstBusEnd::L2R_TriggerId(int id, short index)
 {
     if (index == 0) {
-        Parse();
-        SyncPins();
-        TrimPins();
-        LabelPins();
+        {
+            // The audio side walks the outputs under the engine lock, and
+            // the names may come on any thread.
+            CEngineLock lock;
+            Parse();
+            SyncPins();
+            TrimPins();
+            LabelPins();
+        }
         for (std::size_t item = 0; item < m_names.size(); ++item)
             if (CConnectorOut* output = GetOutput(static_cast<int>(item)))
                 output->Trigger(id);

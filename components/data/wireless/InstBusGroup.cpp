@@ -10,6 +10,7 @@
 #include "model/RunTimeId.h"
 #include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
+#include "sound/EngineMutex.h"
 
 #include <algorithm>
 
@@ -299,10 +300,15 @@ void CInstBusGroup::R2L_BusGetPolyStreamEndPoints(const CString& name, int id, P
 void CInstBusGroup::L2R_TriggerId(int id, short index)
 {
     if (index == 0) {
-        Parse();
-        SyncPins();
-        TrimPins();
-        LabelPins();
+        {
+            // The audio side walks the inputs under the engine lock, and
+            // the names may come on any thread.
+            CEngineLock lock;
+            Parse();
+            SyncPins();
+            TrimPins();
+            LabelPins();
+        }
         RebuildSoundAfterBusChange(*this);
         return;
     }

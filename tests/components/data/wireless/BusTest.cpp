@@ -6,6 +6,7 @@
 
 #include "../adaptive/AdaptiveFixture.h"
 #include "../../../model/WirelessFixture.h"
+#include "../../../support/EngineLockProbe.h"
 #include "../../../support/StreamCodeFakes.h"
 
 #include "components/data/wireless/BusItems.h"
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +86,23 @@ public:
     int lastAllocation = -1;
     int slot = 0;
     std::vector<bool> polyFlags;
+};
+
+// A names text whose every read notes whether the engine lock is held.
+class CLockProbeNames : public CInst {
+public:
+    explicit CLockProbeNames(CInstCustom* parent) : CInst(kSourceType, nullptr, parent, 0, 0)
+    {
+        AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0))->SetType(ctString);
+    }
+    CString R2L_GetString(int, short) override
+    {
+        lockedDuringRead.push_back(EngineLockIsHeld());
+        return s;
+    }
+
+    CString s;
+    std::vector<bool> lockedDuringRead;
 };
 
 // The real link snippets, so that double and boolean copies run too.
@@ -205,6 +224,30 @@ TEST_F(BusTest, GroupInputsFollowTheNamesAndLinkedSurplusStays)
     group->L2R_TriggerId(Id(), 0);
     EXPECT_EQ(group->GetInput(2), parked) << "parked inputs come back first";
     EXPECT_EQ(Labels(*group, true), (std::vector<std::string>{"a", "b"}));
+}
+
+// The audio side walks a bus component's pins under the engine lock, and
+// a names trigger may come on any thread: the names are read and the pins
+// changed under that lock, on the group's inputs and the end's outputs.
+TEST_F(BusTest, ANamesTriggerChangesTheBusPinsUnderTheEngineLock)
+{
+    const struct {
+        short typeId;
+        bool itemsAreInputs;
+    } cases[] = {{CInstBusGroup::kTypeId, true}, {CInstBusEnd::kTypeId, false}};
+    for (const auto& c : cases) {
+        CInst* bus = Add(c.typeId);
+        auto* names = static_cast<CLockProbeNames*>(
+            root->GetContents().AddComponent(std::make_unique<CLockProbeNames>(root.get())));
+        names->s = "a, b";
+        LinkIn(root.get(), names, 0, bus, 0);
+        names->s = "a, b, c";
+        names->lockedDuringRead.clear();
+        bus->L2R_TriggerId(Id(), 0);
+        EXPECT_EQ(Labels(*bus, c.itemsAreInputs), (std::vector<std::string>{"a", "b", "c"})) << c.typeId;
+        ASSERT_FALSE(names->lockedDuringRead.empty()) << c.typeId;
+        EXPECT_EQ(names->lockedDuringRead, std::vector<bool>(names->lockedDuringRead.size(), true)) << c.typeId;
+    }
 }
 
 // Item labels are tabs on the item rows, on the left of a group and on the

@@ -696,11 +696,66 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    BadgedTitledBox(t, g, 597, "Cam Shift", kToolbox);
-    BadgedTitledBox(t, g, 598, "Color Detect", kToolbox);
-    BadgedTitledBox(t, g, 599, "Motion Detect", kToolbox);
-    BadgedTitledBox(t, g, 600, "Video Save", kToolbox);
-    BadgedTitledBox(t, g, 602, "Video Delay", kToolbox);
+    {
+        CPrimitiveSymbol& s = BadgedBox(t, 597, "Cam Shift");
+        s.AddInputPin(1, ctBitmap, "Frame", "The frame to track in");
+        s.AddInputPin(2, ctArea, "Region", "The object when tracking starts");
+        s.AddInputPin(3, ctTrigger, "Track", "Start, then track one frame");
+        s.AddInputPin(4, ctTrigger, "Stop");
+        s.AddInputPin(5, ctInt, "MinS", "Least saturation");
+        s.AddInputPin(6, ctInt, "MinV", "Least brightness");
+        s.AddOutputPin(1, ctArea, "Box", "Around the object");
+        s.AddOutputPin(2, ctFloat, "Angle", "Of the box, in degrees");
+        s.AddOutputPin(3, ctBoolean, "Tracking");
+        Finish(s, g, kToolbox);
+    }
+    {
+        CPrimitiveSymbol& s = BadgedBox(t, 598, "Color Detect");
+        s.AddInputPin(1, ctBitmap, "Frame", "The frame to search");
+        s.AddInputPin(2, ctString, "Low", "Lower hue (degrees), saturation, value");
+        s.AddInputPin(3, ctString, "High", "Upper hue (degrees), saturation, value");
+        s.AddInputPin(4, ctInt, "Area", "Least region area");
+        s.AddOutputPin(1, ctBitmap, "Mask", "The regions in white");
+        s.AddOutputPin(2, ctArea, "Box", "The largest region");
+        s.AddOutputPin(3, ctInt, "Count", "Number of regions");
+        s.AddOutputPin(4, ctInt, "X", "Centre of the largest");
+        s.AddOutputPin(5, ctInt, "Y", "Centre of the largest");
+        Finish(s, g, kToolbox);
+    }
+    {
+        CPrimitiveSymbol& s = BadgedBox(t, 599, "Motion Detect");
+        s.AddInputPin(1, ctBitmap, "Frame", "The frame to search");
+        s.AddInputPin(2, ctInt, "Threshold", "Least change (unlinked: 30)");
+        s.AddInputPin(3, ctFloat, "Duration", "History in seconds (unlinked: 1)");
+        s.AddInputPin(4, ctFloat, "MinDelta", "Unlinked: 0.05");
+        s.AddInputPin(5, ctFloat, "MaxDelta", "Unlinked: 0.5");
+        s.AddOutputPin(1, ctBitmap, "History", "The motion history in blue");
+        s.AddOutputPin(2, ctBoolean, "Motion");
+        s.AddOutputPin(3, ctFloatArray, "X", "Region centres");
+        s.AddOutputPin(4, ctFloatArray, "Y", "Region centres");
+        s.AddOutputPin(5, ctFloatArray, "W", "Region widths");
+        s.AddOutputPin(6, ctFloatArray, "H", "Region heights");
+        s.AddOutputPin(7, ctFloatArray, "Angle", "Directions in degrees");
+        Finish(s, g, kToolbox);
+    }
+    {
+        CPrimitiveSymbol& s = BadgedBox(t, 600, "Video Save");
+        s.AddInputPin(1, ctBitmap, "Frame", "The frame to record");
+        s.AddInputPin(2, ctString, "File", "Written as .avi");
+        s.AddInputPin(3, ctString, "Codec", "Four characters (empty: IYUV)");
+        s.AddInputPin(4, ctInt, "FPS", "Frames per second (0: 30)");
+        s.AddInputPin(5, ctTrigger, "Start");
+        s.AddInputPin(6, ctTrigger, "Stop");
+        s.AddOutputPin(1, ctBoolean, "Recording");
+        Finish(s, g, kToolbox);
+    }
+    {
+        CPrimitiveSymbol& s = BadgedBox(t, 602, "Video Delay");
+        s.AddInputPin(1, ctBitmap, "Frame", "The frame to delay");
+        s.AddInputPin(2, ctInt, "Frames", "Delay length");
+        s.AddOutputPin(1, ctBitmap, "Out", "The delayed frame");
+        Finish(s, g, kToolbox);
+    }
     BadgedTitledBox(t, g, 603, "VLC Audio In", kToolbox);
     {
         CPrimitiveSymbol& s = Box(t, 604, "Emacsys");
@@ -813,9 +868,32 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     DataGlyph(t, 625, ctTemplate, ctTemplate, ctTrigger, ">", kToolbox);
     DataGlyph(t, 626, ctTemplate, ctTemplate, ctTrigger, ">=", kToolbox);
     TitledBox(t, g, 645, "Phidgets 8/8/8", kToolbox);
-    BadgedTitledBox(t, g, 648, "Web Cam", kToolbox);
-    BadgedTitledBox(t, g, 649, "Image Show", kSuperseded);
-    BadgedTitledBox(t, g, 650, "Canny Edge", kToolbox);
+    {
+        CPrimitiveSymbol& s = BadgedBox(t, 648, "Web Cam");
+        s.AddInputPin(1, ctInt, "Camera", "Camera index");
+        s.AddInputPin(2, ctTrigger, "Open");
+        s.AddInputPin(3, ctTrigger, "Close");
+        s.AddInputPin(4, ctTrigger, "Grab", "Grab a frame");
+        s.AddInputPin(5, ctBoolean, "Mirror", "Left to right");
+        s.AddOutputPin(1, ctBitmap, "Frame", "The camera's frame");
+        Finish(s, g, kToolbox);
+    }
+    {
+        CPrimitiveSymbol& s = BadgedBox(t, 649, "Image Show");
+        s.AddInputPin(1, ctBitmap, "Frame", "The frame to show");
+        s.AddInputPin(2, ctString, "Window", "Window name");
+        s.AddOutputPin(1, ctBitmap, "Out", "The shown frame");
+        Finish(s, g, kSuperseded);
+    }
+    {
+        CPrimitiveSymbol& s = BadgedBox(t, 650, "Canny Edge");
+        s.AddInputPin(1, ctBitmap, "Frame", "The frame to search");
+        s.AddInputPin(2, ctFloat, "Low", "Lower threshold");
+        s.AddInputPin(3, ctFloat, "High", "Upper threshold");
+        s.AddInputPin(4, ctInt, "Aperture", "0: 3, 1: 5, 2: 7");
+        s.AddOutputPin(1, ctBitmap, "Edges", "The edge frame");
+        Finish(s, g, kToolbox);
+    }
     TitledBox(t, g, 651, "", kSuperseded);
     TitledBox(t, g, 652, "", kSuperseded);
     PinBox(t, g, 653, "Http Get", {{ctString, "URL"}, {ctTrigger, "Download"}}, {{ctBitmap, "Picture"}}, kToolbox);

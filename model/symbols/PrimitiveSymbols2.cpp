@@ -3,6 +3,64 @@
 
 #include "model/symbols/PrimitiveSymbolRecipes.h"
 
+namespace {
+
+using namespace symbols;
+
+// Badged boxes with their pins on rows 1, 2, ... in connector order.
+struct BadgedPinRow {
+    int id;
+    const char* title;
+    DWORD flags;
+    std::vector<SymbolPinRow> inputs;
+    std::vector<SymbolPinRow> outputs;
+};
+
+void BadgedPinBoxes(PrimitiveSymbolTable& t, Gdiplus::Graphics* g, const std::vector<BadgedPinRow>& rows)
+{
+    for (const BadgedPinRow& row : rows) {
+        CPrimitiveSymbol& s = BadgedBox(t, row.id, row.title);
+        AddPinRows(s, row.inputs, row.outputs);
+        Finish(s, g, row.flags);
+    }
+}
+
+const SymbolPinRow kFrame{ctBitmap, "Frame"};
+
+// The vision components that look for things in frames.
+const std::vector<BadgedPinRow> kDetectionSymbols = {
+    // clang-format off
+    {597, "Cam Shift", kToolbox,
+     {kFrame, {ctArea, "Region", "The object when tracking starts"}, {ctTrigger, "Track", "Start, then track one frame"}, {ctTrigger, "Stop"}, {ctInt, "MinS", "Least saturation"}, {ctInt, "MinV", "Least brightness"}},
+     {{ctArea, "Box", "Around the object"}, {ctFloat, "Angle", "Of the box, in degrees"}, {ctBoolean, "Tracking"}}},
+    {598, "Color Detect", kToolbox,
+     {kFrame, {ctString, "Low", "Lower hue (degrees), saturation, value"}, {ctString, "High", "Upper hue (degrees), saturation, value"}, {ctInt, "Area", "Least region area"}},
+     {{ctBitmap, "Mask", "The regions in white"}, {ctArea, "Box", "The largest region"}, {ctInt, "Count", "Number of regions"}, {ctInt, "X", "Centre of the largest"}, {ctInt, "Y", "Centre of the largest"}}},
+    {599, "Motion Detect", kToolbox,
+     {kFrame, {ctInt, "Threshold", "Least change (unlinked: 30)"}, {ctFloat, "Duration", "History in seconds (unlinked: 1)"}, {ctFloat, "MinDelta", "Unlinked: 0.05"}, {ctFloat, "MaxDelta", "Unlinked: 0.5"}},
+     {{ctBitmap, "History", "The motion history in blue"}, {ctBoolean, "Motion"}, {ctFloatArray, "X", "Region centres"}, {ctFloatArray, "Y", "Region centres"}, {ctFloatArray, "W", "Region widths"}, {ctFloatArray, "H", "Region heights"}, {ctFloatArray, "Angle", "Directions in degrees"}}},
+    {600, "Video Save", kToolbox,
+     {kFrame, {ctString, "File", "Written as .avi"}, {ctString, "Codec", "Four characters (empty: IYUV)"}, {ctInt, "FPS", "Frames per second (0: 30)"}, {ctTrigger, "Start"}, {ctTrigger, "Stop"}},
+     {{ctBoolean, "Recording"}}},
+    {602, "Video Delay", kToolbox, {kFrame, {ctInt, "Frames", "Delay length"}}, {{ctBitmap, "Out", "The delayed frame"}}},
+    // clang-format on
+};
+
+// The camera, the display window and the edge filter.
+const std::vector<BadgedPinRow> kCameraSymbols = {
+    // clang-format off
+    {648, "Web Cam", kToolbox,
+     {{ctInt, "Camera", "Camera index"}, {ctTrigger, "Open"}, {ctTrigger, "Close"}, {ctTrigger, "Grab", "Grab a frame"}, {ctBoolean, "Mirror", "Left to right"}},
+     {{ctBitmap, "Frame", "The camera's frame"}}},
+    {649, "Image Show", kSuperseded, {kFrame, {ctString, "Window", "Window name"}}, {{ctBitmap, "Out", "The shown frame"}}},
+    {650, "Canny Edge", kToolbox,
+     {kFrame, {ctFloat, "Low", "Lower threshold"}, {ctFloat, "High", "Upper threshold"}, {ctInt, "Aperture", "0: 3, 1: 5, 2: 7"}},
+     {{ctBitmap, "Edges", "The edge frame"}}},
+    // clang-format on
+};
+
+} // namespace
+
 void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 {
     using namespace symbols;
@@ -696,66 +754,7 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    {
-        CPrimitiveSymbol& s = BadgedBox(t, 597, "Cam Shift");
-        s.AddInputPin(1, ctBitmap, "Frame", "The frame to track in");
-        s.AddInputPin(2, ctArea, "Region", "The object when tracking starts");
-        s.AddInputPin(3, ctTrigger, "Track", "Start, then track one frame");
-        s.AddInputPin(4, ctTrigger, "Stop");
-        s.AddInputPin(5, ctInt, "MinS", "Least saturation");
-        s.AddInputPin(6, ctInt, "MinV", "Least brightness");
-        s.AddOutputPin(1, ctArea, "Box", "Around the object");
-        s.AddOutputPin(2, ctFloat, "Angle", "Of the box, in degrees");
-        s.AddOutputPin(3, ctBoolean, "Tracking");
-        Finish(s, g, kToolbox);
-    }
-    {
-        CPrimitiveSymbol& s = BadgedBox(t, 598, "Color Detect");
-        s.AddInputPin(1, ctBitmap, "Frame", "The frame to search");
-        s.AddInputPin(2, ctString, "Low", "Lower hue (degrees), saturation, value");
-        s.AddInputPin(3, ctString, "High", "Upper hue (degrees), saturation, value");
-        s.AddInputPin(4, ctInt, "Area", "Least region area");
-        s.AddOutputPin(1, ctBitmap, "Mask", "The regions in white");
-        s.AddOutputPin(2, ctArea, "Box", "The largest region");
-        s.AddOutputPin(3, ctInt, "Count", "Number of regions");
-        s.AddOutputPin(4, ctInt, "X", "Centre of the largest");
-        s.AddOutputPin(5, ctInt, "Y", "Centre of the largest");
-        Finish(s, g, kToolbox);
-    }
-    {
-        CPrimitiveSymbol& s = BadgedBox(t, 599, "Motion Detect");
-        s.AddInputPin(1, ctBitmap, "Frame", "The frame to search");
-        s.AddInputPin(2, ctInt, "Threshold", "Least change (unlinked: 30)");
-        s.AddInputPin(3, ctFloat, "Duration", "History in seconds (unlinked: 1)");
-        s.AddInputPin(4, ctFloat, "MinDelta", "Unlinked: 0.05");
-        s.AddInputPin(5, ctFloat, "MaxDelta", "Unlinked: 0.5");
-        s.AddOutputPin(1, ctBitmap, "History", "The motion history in blue");
-        s.AddOutputPin(2, ctBoolean, "Motion");
-        s.AddOutputPin(3, ctFloatArray, "X", "Region centres");
-        s.AddOutputPin(4, ctFloatArray, "Y", "Region centres");
-        s.AddOutputPin(5, ctFloatArray, "W", "Region widths");
-        s.AddOutputPin(6, ctFloatArray, "H", "Region heights");
-        s.AddOutputPin(7, ctFloatArray, "Angle", "Directions in degrees");
-        Finish(s, g, kToolbox);
-    }
-    {
-        CPrimitiveSymbol& s = BadgedBox(t, 600, "Video Save");
-        s.AddInputPin(1, ctBitmap, "Frame", "The frame to record");
-        s.AddInputPin(2, ctString, "File", "Written as .avi");
-        s.AddInputPin(3, ctString, "Codec", "Four characters (empty: IYUV)");
-        s.AddInputPin(4, ctInt, "FPS", "Frames per second (0: 30)");
-        s.AddInputPin(5, ctTrigger, "Start");
-        s.AddInputPin(6, ctTrigger, "Stop");
-        s.AddOutputPin(1, ctBoolean, "Recording");
-        Finish(s, g, kToolbox);
-    }
-    {
-        CPrimitiveSymbol& s = BadgedBox(t, 602, "Video Delay");
-        s.AddInputPin(1, ctBitmap, "Frame", "The frame to delay");
-        s.AddInputPin(2, ctInt, "Frames", "Delay length");
-        s.AddOutputPin(1, ctBitmap, "Out", "The delayed frame");
-        Finish(s, g, kToolbox);
-    }
+    BadgedPinBoxes(t, g, kDetectionSymbols);
     BadgedTitledBox(t, g, 603, "VLC Audio In", kToolbox);
     {
         CPrimitiveSymbol& s = Box(t, 604, "Emacsys");
@@ -868,32 +867,7 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     DataGlyph(t, 625, ctTemplate, ctTemplate, ctTrigger, ">", kToolbox);
     DataGlyph(t, 626, ctTemplate, ctTemplate, ctTrigger, ">=", kToolbox);
     TitledBox(t, g, 645, "Phidgets 8/8/8", kToolbox);
-    {
-        CPrimitiveSymbol& s = BadgedBox(t, 648, "Web Cam");
-        s.AddInputPin(1, ctInt, "Camera", "Camera index");
-        s.AddInputPin(2, ctTrigger, "Open");
-        s.AddInputPin(3, ctTrigger, "Close");
-        s.AddInputPin(4, ctTrigger, "Grab", "Grab a frame");
-        s.AddInputPin(5, ctBoolean, "Mirror", "Left to right");
-        s.AddOutputPin(1, ctBitmap, "Frame", "The camera's frame");
-        Finish(s, g, kToolbox);
-    }
-    {
-        CPrimitiveSymbol& s = BadgedBox(t, 649, "Image Show");
-        s.AddInputPin(1, ctBitmap, "Frame", "The frame to show");
-        s.AddInputPin(2, ctString, "Window", "Window name");
-        s.AddOutputPin(1, ctBitmap, "Out", "The shown frame");
-        Finish(s, g, kSuperseded);
-    }
-    {
-        CPrimitiveSymbol& s = BadgedBox(t, 650, "Canny Edge");
-        s.AddInputPin(1, ctBitmap, "Frame", "The frame to search");
-        s.AddInputPin(2, ctFloat, "Low", "Lower threshold");
-        s.AddInputPin(3, ctFloat, "High", "Upper threshold");
-        s.AddInputPin(4, ctInt, "Aperture", "0: 3, 1: 5, 2: 7");
-        s.AddOutputPin(1, ctBitmap, "Edges", "The edge frame");
-        Finish(s, g, kToolbox);
-    }
+    BadgedPinBoxes(t, g, kCameraSymbols);
     TitledBox(t, g, 651, "", kSuperseded);
     TitledBox(t, g, 652, "", kSuperseded);
     PinBox(t, g, 653, "Http Get", {{ctString, "URL"}, {ctTrigger, "Download"}}, {{ctBitmap, "Picture"}}, kToolbox);

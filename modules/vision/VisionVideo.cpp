@@ -7,6 +7,8 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <cstdlib>
+
 namespace qmvision {
 namespace {
 
@@ -127,6 +129,12 @@ bool ShowImage(const char* windowName, const QmImage* image, QmVisionError* erro
 {
     if (!CheckImage(image, error))
         return false;
+    // The library's window toolkit ends the process when it finds no display.
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        SetError(error, "no display to show the frame on");
+        return false;
+    }
     return Guarded(error, [&] {
         const cv::String name = windowName ? windowName : "";
         cv::namedWindow(name, cv::WINDOW_AUTOSIZE);

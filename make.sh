@@ -42,6 +42,10 @@ HOST_PACKAGES=(
   jackd2
   # bench/qemu/count-render.sh counts instructions with its -plugin.
   qemu-user
+  # The vision tests: clips read back with ffprobe, OpenCV's Haar cascades
+  # and the pictures of its documentation (a face among them). OpenCV's
+  # Python binding is left out: it would replace the i386 OpenCV.
+  ffmpeg opencv-data opencv-doc
 )
 
 # Libraries the 32-bit library links or its tests use.
@@ -58,6 +62,8 @@ I386_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libasmjit-dev
   libfftw3-dev
   libc6-dbg
+  # The vision module's motion templates (optflow).
+  libopencv-contrib-dev
 )
 
 # Only ./make.sh fuzz needs these: clang and its 32-bit libFuzzer runtime.

@@ -117,6 +117,15 @@ bool CheckOptionalDlls(OptionalDllGroup group, bool showMessage, bool once)
     return CheckOptionalDllRow(GetOptionalDllGroupRow(group), warned[IndexOf(group)], showMessage, once);
 }
 
+void ReportOptionalDllGroupMissing(OptionalDllGroup group)
+{
+    bool& flag = warned[IndexOf(group)];
+    if (flag)
+        return;
+    flag = true;
+    AfxMessageBox(GetOptionalDllGroupRow(group).message, MB_OK);
+}
+
 bool IsOptionalDllGroupWarned(OptionalDllGroup group)
 {
     return warned[IndexOf(group)];

@@ -40,6 +40,11 @@ const OptionalDllGroupRow& GetOptionalDllGroupRow(OptionalDllGroup group);
 // in this process yet.
 bool CheckOptionalDlls(OptionalDllGroup group, bool showMessage, bool once);
 
+// Reports the group as missing when its libraries load but what is built
+// on them does not (a module of ours over them): the group's message, once
+// per process, as a failed check shows it.
+void ReportOptionalDllGroupMissing(OptionalDllGroup group);
+
 // The check behind the group checks, for a row of libraries of the
 // caller's and its own warned flag.
 bool CheckOptionalDllRow(const OptionalDllGroupRow& row, bool& warned, bool showMessage, bool once);

@@ -3,6 +3,64 @@
 
 #include "model/symbols/PrimitiveSymbolRecipes.h"
 
+namespace {
+
+using namespace symbols;
+
+// Badged boxes with their pins on rows 1, 2, ... in connector order.
+struct BadgedPinRow {
+    int id;
+    const char* title;
+    DWORD flags;
+    std::vector<SymbolPinRow> inputs;
+    std::vector<SymbolPinRow> outputs;
+};
+
+void BadgedPinBoxes(PrimitiveSymbolTable& t, Gdiplus::Graphics* g, const std::vector<BadgedPinRow>& rows)
+{
+    for (const BadgedPinRow& row : rows) {
+        CPrimitiveSymbol& s = BadgedBox(t, row.id, row.title);
+        AddPinRows(s, row.inputs, row.outputs);
+        Finish(s, g, row.flags);
+    }
+}
+
+const SymbolPinRow kFrame{ctBitmap, "Frame"};
+
+// The vision components that look for things in frames.
+const std::vector<BadgedPinRow> kDetectionSymbols = {
+    // clang-format off
+    {597, "Cam Shift", kToolbox,
+     {kFrame, {ctArea, "Region", "The object when tracking starts"}, {ctTrigger, "Track", "Start, then track one frame"}, {ctTrigger, "Stop"}, {ctInt, "MinS", "Least saturation"}, {ctInt, "MinV", "Least brightness"}},
+     {{ctArea, "Box", "Around the object"}, {ctFloat, "Angle", "Of the box, in degrees"}, {ctBoolean, "Tracking"}}},
+    {598, "Color Detect", kToolbox,
+     {kFrame, {ctString, "Low", "Lower hue (degrees), saturation, value"}, {ctString, "High", "Upper hue (degrees), saturation, value"}, {ctInt, "Area", "Least region area"}},
+     {{ctBitmap, "Mask", "The regions in white"}, {ctArea, "Box", "The largest region"}, {ctInt, "Count", "Number of regions"}, {ctInt, "X", "Centre of the largest"}, {ctInt, "Y", "Centre of the largest"}}},
+    {599, "Motion Detect", kToolbox,
+     {kFrame, {ctInt, "Threshold", "Least change (unlinked: 30)"}, {ctFloat, "Duration", "History in seconds (unlinked: 1)"}, {ctFloat, "MinDelta", "Unlinked: 0.05"}, {ctFloat, "MaxDelta", "Unlinked: 0.5"}},
+     {{ctBitmap, "History", "The motion history in blue"}, {ctBoolean, "Motion"}, {ctFloatArray, "X", "Region centres"}, {ctFloatArray, "Y", "Region centres"}, {ctFloatArray, "W", "Region widths"}, {ctFloatArray, "H", "Region heights"}, {ctFloatArray, "Angle", "Directions in degrees"}}},
+    {600, "Video Save", kToolbox,
+     {kFrame, {ctString, "File", "Written as .avi"}, {ctString, "Codec", "Four characters (empty: IYUV)"}, {ctInt, "FPS", "Frames per second (0: 30)"}, {ctTrigger, "Start"}, {ctTrigger, "Stop"}},
+     {{ctBoolean, "Recording"}}},
+    {602, "Video Delay", kToolbox, {kFrame, {ctInt, "Frames", "Delay length"}}, {{ctBitmap, "Out", "The delayed frame"}}},
+    // clang-format on
+};
+
+// The camera, the display window and the edge filter.
+const std::vector<BadgedPinRow> kCameraSymbols = {
+    // clang-format off
+    {648, "Web Cam", kToolbox,
+     {{ctInt, "Camera", "Camera index"}, {ctTrigger, "Open"}, {ctTrigger, "Close"}, {ctTrigger, "Grab", "Grab a frame"}, {ctBoolean, "Mirror", "Left to right"}},
+     {{ctBitmap, "Frame", "The camera's frame"}}},
+    {649, "Image Show", kSuperseded, {kFrame, {ctString, "Window", "Window name"}}, {{ctBitmap, "Out", "The shown frame"}}},
+    {650, "Canny Edge", kToolbox,
+     {kFrame, {ctFloat, "Low", "Lower threshold"}, {ctFloat, "High", "Upper threshold"}, {ctInt, "Aperture", "0: 3, 1: 5, 2: 7"}},
+     {{ctBitmap, "Edges", "The edge frame"}}},
+    // clang-format on
+};
+
+} // namespace
+
 void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
 {
     using namespace symbols;
@@ -692,11 +750,7 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    BadgedTitledBox(t, g, 597, "Cam Shift", kToolbox);
-    BadgedTitledBox(t, g, 598, "Color Detect", kToolbox);
-    BadgedTitledBox(t, g, 599, "Motion Detect", kToolbox);
-    BadgedTitledBox(t, g, 600, "Video Save", kToolbox);
-    BadgedTitledBox(t, g, 602, "Video Delay", kToolbox);
+    BadgedPinBoxes(t, g, kDetectionSymbols);
     BadgedTitledBox(t, g, 603, "VLC Audio In", kToolbox);
     {
         CPrimitiveSymbol& s = Box(t, 604, "Emacsys");
@@ -809,9 +863,7 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     DataGlyph(t, 625, ctTemplate, ctTemplate, ctTrigger, ">", kToolbox);
     DataGlyph(t, 626, ctTemplate, ctTemplate, ctTrigger, ">=", kToolbox);
     TitledBox(t, g, 645, "Phidgets 8/8/8", kToolbox);
-    BadgedTitledBox(t, g, 648, "Web Cam", kToolbox);
-    BadgedTitledBox(t, g, 649, "Image Show", kSuperseded);
-    BadgedTitledBox(t, g, 650, "Canny Edge", kToolbox);
+    BadgedPinBoxes(t, g, kCameraSymbols);
     TitledBox(t, g, 651, "", kSuperseded);
     TitledBox(t, g, 652, "", kSuperseded);
     PinBox(t, g, 653, "Http Get", {{ctString, "URL"}, {ctTrigger, "Download"}}, {{ctBitmap, "Picture"}}, kToolbox);

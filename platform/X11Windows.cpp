@@ -318,34 +318,19 @@ public:
         while (XCheckTypedWindowEvent(m_display, window, PropertyNotify, &stale)) {
         }
         Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        // The whole property in one read (the length counts 32-bit units).
-        if (XGetWindowProperty(m_display, window, property, 0, 0x7FFFFFFF / 4, True, AnyPropertyType, &type, &format,
-                               &count, &after, &data)
-                != Success
-            || !data)
+        // The read deletes the property, which also asks an incremental
+        // sender for its first chunk.
+        if (!ReadTextProperty(window, property, utf8, &type)
+            && (type != IncrementalAtom() || !ReadIncrementally(window, property, type, utf8)))
             return false;
-        if (type == IncrementalAtom()) {
-            // Deleting the property (done by the read) asks for the first chunk.
-            XFree(data);
-            if (!ReadIncrementally(window, property, type, utf8))
-                return false;
-        } else {
-            if (format == 8)
-                utf8.assign(reinterpret_cast<const char*>(data), count);
-            XFree(data);
-            if (format != 8)
-                return false;
-        }
         if (type == XA_STRING)
             utf8 = LatinToUtf8(utf8);
         return true;
     }
 
     // The 8-bit text of a property, deleted once read; false for none, for
-    // another format, or for an INCR transfer, which is not supported.
+    // another format, or for the start of an incremental transfer (whose
+    // type typeOut then tells).
     bool ReadTextProperty(Window window, Atom property, std::string& text, Atom* typeOut)
     {
         Atom type = None;
@@ -522,7 +507,9 @@ private:
                 ReadMonitors();
             return;
         }
-        if (event.type == ClientMessage) {
+        // Drag-and-drop messages; others (the window manager's close box)
+        // go to the window below.
+        if (event.type == ClientMessage && IsXdndMessage(event.xclient.message_type)) {
             HandleXdnd(event.xclient);
             return;
         }
@@ -703,6 +690,14 @@ private:
         bool accepted = false;
         POINT root{0, 0}; // the last position, screen coordinates
     };
+
+    bool IsXdndMessage(Atom type)
+    {
+        for (const char* name : {"XdndEnter", "XdndPosition", "XdndLeave", "XdndDrop"})
+            if (type == Atom_(name))
+                return true;
+        return false;
+    }
 
     void HandleXdnd(const XClientMessageEvent& message)
     {

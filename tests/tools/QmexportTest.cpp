@@ -332,7 +332,8 @@ TEST_F(Qmexport, AnInstrumentWithoutMidiInputIsExportedWithAWarning)
 TEST_F(Qmexport, ExportsCarryNoDebugInformation)
 {
     const std::string plugin = ExportExample();
-    EXPECT_LT(std::filesystem::file_size(plugin), 8u << 20);
+    // The library's debug information alone is over a hundred megabytes.
+    EXPECT_LT(std::filesystem::file_size(plugin), 16u << 20);
     const Result sections = Shell("readelf -S -W " + plugin);
     ASSERT_EQ(sections.status, 0) << sections.err;
     EXPECT_EQ(sections.out.find(" .debug_"), std::string::npos) << sections.out;

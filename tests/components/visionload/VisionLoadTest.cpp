@@ -60,10 +60,13 @@ std::vector<char> FileBytes(const std::string& path)
 
 TEST(VisionLoad, PluginCarriesTheModuleWhichLoadsFromMemory)
 {
-    const std::vector<char> module = FileBytes(std::string(QM_BINARY_DIR) + "/libqm_vision.so");
+    // The copy the plug-in carries ships to users: no debug sections.
+    const std::vector<char> module = FileBytes(std::string(QM_BINARY_DIR) + "/libqm_vision.stripped.so");
     const std::vector<char> plugin = FileBytes(kPlugin);
     ASSERT_GT(module.size(), 4096u);
     EXPECT_NE(std::search(plugin.begin(), plugin.end(), module.begin(), module.end()), plugin.end());
+    const std::string debugSection = ".debug_info";
+    EXPECT_EQ(std::search(module.begin(), module.end(), debugSection.begin(), debugSection.end()), module.end());
     // Loaded from memory as the plug-in loads its copy: the loader maps
     // OpenCV for it, and its table answers this version only.
     HMEMORYMODULE loaded = MemoryLoadLibrary(module.data(), module.size());

@@ -73,11 +73,12 @@ void BuildDrawingValueSymbols(PrimitiveSymbolTable& table, Gdiplus::Graphics* co
     using namespace symbols;
     for (const ValueSymbolRow& row : ValueSymbolRows())
         PinBox(table, context, row.id, row.title, row.inputs, row.outputs, kToolbox);
-    // The colour: in the editor six grid units high, room under its pins
-    // for the swatch and the alpha slider it draws.
+    // The colour: in the editor six grid units high (the layout adds the
+    // title's two to the body's four), room under its pins for the swatch
+    // (rows 2 to 4) and the alpha slider (down to 5.75) it draws.
     CPrimitiveSymbol& colour = Box(table, 403, "Color");
     AddPinRows(colour, {kColour}, {kColour});
     if (GetRunMode() == 0)
-        colour.SetGeometry(-1.0f, 0.0f, 0.0f, 6.0f);
+        colour.SetGeometry(-1.0f, 0.0f, 0.0f, 4.0f);
     Finish(colour, context, kToolbox);
 }

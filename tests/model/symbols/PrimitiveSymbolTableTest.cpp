@@ -501,7 +501,9 @@ TEST_F(SymbolTable, TitledBoxesAreLaidOutInTheEditorOnly)
         for (const auto* pins : {&editor->GetInputPins(), &editor->GetOutputPins()})
             for (const CSymbolPin& pin : *pins)
                 lowest = std::max(lowest, pin.row);
-        EXPECT_FLOAT_EQ(editor->GetHeight(), std::max(2.0f, lowest) + 2.0f);
+        // The colour (403) keeps room below its pins for the swatch and the
+        // alpha slider it draws, which reaches 5.75 units down.
+        EXPECT_FLOAT_EQ(editor->GetHeight(), id == 403 ? 6.0f : std::max(2.0f, lowest) + 2.0f);
         for (const CSymbolPin& pin : editor->GetOutputPins())
             EXPECT_FLOAT_EQ(pin.column, inner);
     }

@@ -1,6 +1,7 @@
 #include "platform/RegistryStore.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/HexDigit.h"
 #include "platform/KnownFolders.h"
 
 #include <cerrno>
@@ -35,17 +36,6 @@ void AppendEscaped(std::string& out, std::string_view bytes)
     }
 }
 
-int HexValue(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
-
 bool Unescape(std::string_view text, std::string& out)
 {
     out.clear();
@@ -56,8 +46,8 @@ bool Unescape(std::string_view text, std::string& out)
         }
         if (i + 2 >= text.size())
             return false;
-        int high = HexValue(text[i + 1]);
-        int low = HexValue(text[i + 2]);
+        int high = HexDigitValue(text[i + 1]);
+        int low = HexDigitValue(text[i + 2]);
         if (high < 0 || low < 0)
             return false;
         out += static_cast<char>(high * 16 + low);
@@ -100,8 +90,8 @@ bool ParseHexData(std::string_view text, std::vector<BYTE>& data)
     for (;;) {
         if (pos + 2 > text.size())
             return false;
-        int high = HexValue(text[pos]);
-        int low = HexValue(text[pos + 1]);
+        int high = HexDigitValue(text[pos]);
+        int low = HexDigitValue(text[pos + 1]);
         if (high < 0 || low < 0)
             return false;
         data.push_back(static_cast<BYTE>(high * 16 + low));

@@ -4,23 +4,13 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/RunTimeId.h"
+#include "platform/HexDigit.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 const char kUpperDigits[] = "0123456789ABCDEF";
 
@@ -66,8 +56,8 @@ bool ReadHexNumber(const char* text, int& value)
         p += 2;
     }
     uint32_t number = 0;
-    for (; HexDigit(*p) >= 0; ++p) {
-        number = number * 16u + static_cast<uint32_t>(HexDigit(*p));
+    for (; HexDigitValue(*p) >= 0; ++p) {
+        number = number * 16u + static_cast<uint32_t>(HexDigitValue(*p));
         scanned = true;
     }
     if (!scanned)

@@ -64,6 +64,8 @@ I386_PACKAGES=(
   libc6-dbg
   # The vision module's motion templates (optflow).
   libopencv-contrib-dev
+  # Monitors and their work areas (loaded on first use).
+  libxrandr2
 )
 
 # Only ./make.sh fuzz needs these: clang and its 32-bit libFuzzer runtime.

@@ -7,6 +7,7 @@
 #include "platform/ModuleFile.h"
 #include "platform/WinError.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -18,6 +19,9 @@ struct ModuleState {
     std::mutex mutex;
     bool tried = false;
     const QmVisionApi* api = nullptr;
+    // Both checks passed once: OpenCV and the module stay mapped, so the
+    // frames that follow need not look the libraries up again.
+    std::atomic<bool> ready{false};
     const void* embedded = nullptr;
     std::size_t embeddedSize = 0;
     CString file; // set by UseVisionModuleFile
@@ -88,10 +92,15 @@ const QmVisionApi* GetVisionApi()
 
 bool CheckVisionModule()
 {
+    ModuleState& state = State();
+    if (state.ready)
+        return true;
     if (!CheckOptionalDlls(OptionalDllGroup::OpenCv, true, true))
         return false;
-    if (GetVisionApi())
+    if (GetVisionApi()) {
+        state.ready = true;
         return true;
+    }
     ReportOptionalDllGroupMissing(OptionalDllGroup::OpenCv);
     return false;
 }
@@ -109,6 +118,7 @@ void UseVisionModuleFile(const CString& path)
     ModuleState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.file = path;
+    state.ready = false;
     state.tried = false;
     state.api = nullptr;
 }

@@ -1,5 +1,6 @@
 #include "components/gui/InstMouseDragsAccumulating.h"
 
+#include "components/data/floats/FloatPulls.h"
 #include "components/gui/MouseOutputs.h"
 #include "components/media/UtilityRoutines.h"
 #include "engine/Synth.h"
@@ -16,16 +17,6 @@ REGISTER_COMPONENT_CLASS(CInstMouseDragAcuXY, CreateComponentOf<CInstMouseDragAc
 
 using gui::TowardZero;
 using gui::TriggerOutputs;
-
-namespace {
-
-float PullFloat(CInst& component, int input, int id)
-{
-    CConnectorIn* connector = component.GetInput(input);
-    return connector ? connector->GetFloat(id) : 0.0f;
-}
-
-} // namespace
 
 CInstMouseDragAcu::CInstMouseDragAcu(Axes axes, short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInst(typeId, engine, parent, x, y), m_axisCount(axes == Axes::XY ? 2 : 1)

@@ -33,14 +33,6 @@ int ParseHex(const CString& text)
     return std::sscanf(text.GetString(), "%X", &value) == 1 ? static_cast<int>(value) : 0;
 }
 
-CString HexToText(const CString& hex)
-{
-    std::string text;
-    for (int at = 0; at + 1 < hex.GetLength(); at += 2)
-        text += static_cast<char>(ParseHex(hex.Mid(at, 2)));
-    return CString(text);
-}
-
 CString TextToHex(const CString& text)
 {
     return HexOf(reinterpret_cast<const unsigned char*>(text.GetString()), static_cast<std::size_t>(text.GetLength()));

@@ -17,7 +17,5 @@ CString ToHexByte(int value);
 CString ToHexWord(int value);
 // The text read as "%X"; 0 when it does not begin with a hexadecimal digit.
 int ParseHex(const CString& text);
-// Each pair of digits read as one character; a final odd digit is ignored.
-CString HexToText(const CString& hex);
 // Each character (as a byte) as two digits.
 CString TextToHex(const CString& text);

@@ -44,7 +44,6 @@ CInputFrame CInstOpenCVBase::GetInputFrame(CInst& component, int id, int input)
         }
         result.converted = std::move(frame);
         result.frame = result.converted.get();
-        result.owned = true;
     }
     bitmap->UnlockBits(&locked);
     return result;

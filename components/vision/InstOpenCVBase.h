@@ -20,7 +20,6 @@
 // The frame on an input for one processing step.
 struct CInputFrame {
     CVideoFrame* frame = nullptr;           // null when the input has neither frame nor bitmap
-    bool owned = false;                     // made from a bitmap, and freed with the record
     std::unique_ptr<CVideoFrame> converted; // the frame made from a bitmap
 };
 

@@ -162,6 +162,9 @@ public:
     // Enters (on) or leaves the off state; entering with showMessage shows
     // the switched-off message as the error text.
     void SetErrorState(bool on, bool showMessage);
+    // Enters the off state with message (null: none) as the error text; a
+    // component already off keeps its text.
+    void SwitchOff(const char* message);
     bool IsOff() const { return m_off.load(); }
     CString GetErrorText() const;
     int GetErrorLine() const;
@@ -327,6 +330,11 @@ private:
     CKvGuiEdit* m_edit = nullptr;
     bool m_editActive = false; // set once the box is set up: its own set-up changes are not reported
     CString m_dropListItems;
+    // Message boxes asked for and not yet answered. Past the limit Ruby code
+    // that keeps asking (from a timer, say) is switched off, instead of
+    // covering the screen with boxes that each hold a thread.
+    static constexpr int kOpenMessageBoxLimit = 16;
+    int m_openMessageBoxes = 0;
     std::shared_ptr<bool> m_guiAlive = std::make_shared<bool>(true);
     std::vector<CString> m_snippetMenuTexts;
     std::vector<int> m_snippetMenuLevels;

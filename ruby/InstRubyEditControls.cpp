@@ -20,11 +20,15 @@
 #include "model/SchematicControlArea.h"
 #include "platform/Gdiplus.h"
 #include "platform/Menu.h"
+#include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "ruby/InstRubyEdit.h"
 #include "ruby/RubyMessageBoxes.h"
 
 namespace {
+
+constexpr const char* kTooManyMessageBoxesMessage = "Switched off: the Ruby code opened more than 16 message boxes "
+                                                    "that nobody has answered yet";
 
 CInstCustom* ViewedModule(CSynth& synth)
 {
@@ -163,13 +167,21 @@ int CInstRubyEdit::ShowMessageBox(int id, const CString& text, const CString& ti
     CSynth* synth = Synth();
     if (!synth)
         return 0;
+    static_assert(kOpenMessageBoxLimit == 16, "the switched-off message names the limit");
+    if (m_openMessageBoxes >= kOpenMessageBoxLimit) {
+        SwitchOff(kTooManyMessageBoxesMessage);
+        return 0;
+    }
+    ++m_openMessageBoxes;
     ISchematicView* view = synth->GetSchematicView();
     std::weak_ptr<bool> alive = m_guiAlive;
-    qmruby::RubyMessageBoxes().Show(view ? view->GetSafeHwnd() : nullptr, text, title, flags,
-                                    [this, alive, id](int answer) {
-                                        if (alive.lock())
-                                            OnMessageBoxAnswer(id, answer);
-                                    });
+    qm::MessageBoxAsync({view ? view->GetSafeHwnd() : nullptr, text.GetString(), title.GetString(), flags},
+                        [this, alive, id](int answer) {
+                            if (!alive.lock())
+                                return;
+                            --m_openMessageBoxes;
+                            OnMessageBoxAnswer(id, answer);
+                        });
     return 0;
 }
 

@@ -277,24 +277,34 @@ void CInstRubyEdit::ClearWatches()
 
 void CInstRubyEdit::SetErrorState(bool on, bool showMessage)
 {
-    bool expected = !on;
-    if (!m_off.compare_exchange_strong(expected, on))
-        return;
     if (on) {
-        {
-            std::lock_guard lock(m_textMutex);
-            m_errorText.Empty();
-            m_errorLine = -1;
-            m_resultText.Empty();
-            m_hasResult = false;
-            if (showMessage)
-                m_errorText = kSwitchedOffMessage;
-        }
-        if (showMessage)
-            MarkParentError();
-    } else {
-        OnCodeChanged();
+        SwitchOff(showMessage ? kSwitchedOffMessage : nullptr);
+        return;
     }
+    bool expected = true;
+    if (!m_off.compare_exchange_strong(expected, false))
+        return;
+    OnCodeChanged();
+    if (CSynth* synth = Synth())
+        synth->AddDirtyRect(this, RectF(), true);
+}
+
+void CInstRubyEdit::SwitchOff(const char* message)
+{
+    bool expected = false;
+    if (!m_off.compare_exchange_strong(expected, true))
+        return;
+    {
+        std::lock_guard lock(m_textMutex);
+        m_errorText.Empty();
+        m_errorLine = -1;
+        m_resultText.Empty();
+        m_hasResult = false;
+        if (message)
+            m_errorText = message;
+    }
+    if (message)
+        MarkParentError();
     if (CSynth* synth = Synth())
         synth->AddDirtyRect(this, RectF(), true);
 }

@@ -10,12 +10,18 @@
 #include "../support/ScopedXdgFolders.h"
 #include "../support/StubSchematicView.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageLoop.h"
 #include "platform/PlaySound.h"
 #include "ruby/RubyGlobalFunctions.h"
 #include "ruby/RubyMessageBoxes.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qmtest {
@@ -33,6 +39,18 @@ protected:
         CTypedValue argument = CTypedValue::String(expression.c_str());
         component->CallMethodSync("run", 1, &argument);
         return EvalIn(component, "@r");
+    }
+    // Pumps the GUI loop, where message box answers arrive, until the
+    // component's code has received count answers (or a few seconds passed).
+    std::string AnswersAfter(CInstRubyEdit* component, std::size_t count)
+    {
+        for (int i = 0; i < 5000; ++i) {
+            GetGuiLoop().Pump();
+            if (EvalIn(component, "(@answers || []).size") == std::to_string(count))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return EvalIn(component, "@answers");
     }
 };
 
@@ -74,22 +92,89 @@ TEST_F(RubyGlobalFunctionsTest, MessageBoxIsQueuedShownOnTheGuiThreadAndAnswered
     EXPECT_EQ(Run(ruby, "messageBox(3, 'Pick one', 'Question', 'YesNoCancel question defbutton2')"), "true");
     EXPECT_TRUE(shown.empty()) << "the Ruby thread only queues the box";
     FireDueEvents(clock, synth);
+    EXPECT_EQ(AnswersAfter(ruby, 1), "[[3, \"yes\"]]");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "Pick one");
     EXPECT_EQ(shown[0].caption, "Question");
     EXPECT_EQ(shown[0].type, 0x123u);
-    EXPECT_EQ(EvalIn(ruby, "@answers"), "[[3, \"yes\"]]");
 
     EXPECT_EQ(Run(ruby, "messageBox('Only a text')"), "true");
     FireDueEvents(clock, synth);
+    EXPECT_EQ(AnswersAfter(ruby, 2), "[[3, \"yes\"], [0, \"yes\"]]");
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].caption, "Alert");
     EXPECT_EQ(shown[1].type, MB_OK);
-    EXPECT_EQ(EvalIn(ruby, "@answers.last"), "[0, \"yes\"]");
 
     EXPECT_EQ(Run(ruby, "begin; messageBox(1, 5); rescue TypeError; :refused; end"), ":refused");
     EXPECT_EQ(Run(ruby, "begin; Object.new.send(:messageBox, 'x'); rescue TypeError; :refused; end"), ":refused")
         << "a receiver that is no RubyEdit";
+    synth.SetSchematicView(nullptr);
+}
+
+// Boxes that nobody answers, as a user away from the screen leaves them: the
+// handler holds each open until the test lets them go.
+class CHeldMessageBoxes {
+public:
+    CHeldMessageBoxes()
+        : m_state(std::make_shared<State>()), m_scope([state = m_state](const qm::MessageBoxRequest&) {
+              std::unique_lock lock(state->mutex);
+              ++state->shown;
+              state->released.wait(lock, [&] { return state->letGo; });
+              return IDOK;
+          })
+    {}
+    ~CHeldMessageBoxes() { LetGo(); }
+    int Shown() const
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->shown;
+    }
+    void LetGo()
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->letGo = true;
+        m_state->released.notify_all();
+    }
+
+private:
+    struct State {
+        mutable std::mutex mutex;
+        std::condition_variable released;
+        int shown = 0;
+        bool letGo = false;
+    };
+    std::shared_ptr<State> m_state; // shared with the boxes' threads, which may outlive the test
+    qm::ScopedMessageBoxHandler m_scope;
+};
+
+// A timer that asks for a box every millisecond fills the screen no further
+// than the limit of open boxes: the component is then switched off with a
+// text that says why, its timer stops, and the interpreter serves others.
+TEST_F(RubyGlobalFunctionsTest, BoxesAskedForFromATimerEveryMillisecondSwitchTheComponentOff)
+{
+    CStubSchematicView view;
+    synth.SetSchematicView(&view);
+    CHeldMessageBoxes held;
+    CInstRubyEdit* ruby = AddRuby("def tick\n @n = (@n || 0) + 1\n messageBox(@n, \"box #{@n}\")\n"
+                                  " scheduleMethod 'tick', time + 0.001\nend");
+    ruby->CallMethodSync("tick", 0, nullptr);
+    for (int i = 0; i < 100 && !ruby->IsOff(); ++i)
+        FireDueEvents(clock, synth);
+    ASSERT_TRUE(ruby->IsOff());
+    EXPECT_EQ(ruby->GetErrorText(),
+              "Switched off: the Ruby code opened more than 16 message boxes that nobody has answered yet");
+    const std::string asked = EvalIn(ruby, "@n");
+    for (int i = 0; i < 20; ++i)
+        FireDueEvents(clock, synth);
+    EXPECT_EQ(EvalIn(ruby, "@n"), asked) << "the timer stopped with the component";
+    for (int i = 0; i < 2000 && held.Shown() < 16; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(held.Shown(), 16);
+
+    CInstRubyEdit* other = AddRuby("6 * 7");
+    EXPECT_FALSE(other->IsOff());
+    EXPECT_EQ(other->GetResultText(), "42");
+    held.LetGo();
     synth.SetSchematicView(nullptr);
 }
 

@@ -109,6 +109,9 @@ public:
     virtual void RenderRange(float** inputs, float** outputs, int start, int count, bool replacing);
     void UpdateTimeInfo();
     void FlushMidiToHost();
+    // Where in the running block MIDI sent now lies: 0 outside a block and
+    // on any thread but the one running it.
+    VstInt32 OffsetInBlock() const;
 
     // --- IVstPlugin: the engine's calls ---------------------------------------
     // Queues one message for the host; sent at the end of the block.
@@ -200,6 +203,8 @@ private:
     int m_hostSamplePosition = 0;
 
     std::deque<VstMidiEvent> m_hostMidiInQueue; // audio thread only
+    double m_blockStartTime = 0.0;              // audio thread: the engine's clock as the block began
+    VstInt32 m_blockFrames = 0;                 // audio thread: the block's length
     // Filled by whichever thread makes a component send MIDI to the host,
     // emptied by the audio thread's flush; a leaf lock (EngineMutex.h).
     std::mutex m_hostMidiOutMutex;

@@ -1,6 +1,7 @@
 // The audio side of the plug-in: host events applied at their sample
 // offsets, blocks rendered in pieces between them, host time read before
-// every block and event delivery, MIDI to the host sent once per block.
+// every block and event delivery, MIDI to the host sent once per block,
+// each message at the offset in the block where the engine sent it.
 
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
@@ -10,9 +11,14 @@
 #include "platform/MidiByteParser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
+
+// The plug-in whose block this thread is running, if any: MIDI that its
+// engine sends meanwhile lies at the engine's place in that block.
+thread_local const CVst2Synth* t_blockRunning = nullptr;
 
 // The engine's message for a host event: status and channel 1 to 16 from the
 // first byte, 7-bit data bytes. None for bytes that are no short message:
@@ -75,6 +81,12 @@ void CVst2Synth::process(float** inputs, float** outputs, VstInt32 frames)
 void CVst2Synth::Block(float** inputs, float** outputs, VstInt32 frames, bool replacing)
 {
     UpdateTimeInfo();
+    m_blockStartTime = m_engine ? m_engine->GetEngineTime() : 0.0;
+    m_blockFrames = frames;
+    struct Running {
+        explicit Running(const CVst2Synth* synth) { t_blockRunning = synth; }
+        ~Running() { t_blockRunning = nullptr; }
+    } running(this);
     VstInt32 position = 0;
     while (position < frames) {
         if (m_hostMidiInQueue.empty()) {
@@ -102,6 +114,20 @@ void CVst2Synth::Block(float** inputs, float** outputs, VstInt32 frames, bool re
         ReceiveMidi(message);
     }
     FlushMidiToHost();
+}
+
+VstInt32 CVst2Synth::OffsetInBlock() const
+{
+    if (t_blockRunning != this || !m_engine || m_blockFrames <= 0)
+        return 0;
+    const double rate = m_engine->GetSampleRate();
+    if (!(rate > 0.0))
+        return 0;
+    // The engine fires an event at the first sample at or after its time,
+    // within a thousandth of a sample, and its clock then reads that time.
+    const double samples = (m_engine->GetEngineTime() - m_blockStartTime) * rate;
+    const auto offset = static_cast<VstInt32>(std::ceil(samples - 1e-3));
+    return std::clamp(offset, VstInt32{0}, m_blockFrames - 1);
 }
 
 void CVst2Synth::RenderRange(float** inputs, float** outputs, int start, int count, bool replacing)
@@ -136,8 +162,10 @@ void CVst2Synth::SendMidi(const CMidiMessage& message)
 {
     if (m_hostReceivesMidi == -1)
         return;
+    VstMidiEvent event = EventOf(message);
+    event.deltaFrames = OffsetInBlock();
     std::lock_guard<std::mutex> lock(m_hostMidiOutMutex);
-    m_hostMidiOutQueue.push_back(EventOf(message));
+    m_hostMidiOutQueue.push_back(event);
     m_hostMidiOutPending = true;
 }
 

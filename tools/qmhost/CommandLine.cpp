@@ -131,6 +131,7 @@ constexpr Option kPresetOptions[] = {
 constexpr Option kRenderOptions[] = {
     {"--in", [](CHostOptions& o, const std::string&, const std::string& v) { o.inPath = v; }},
     {"--midi", [](CHostOptions& o, const std::string&, const std::string& v) { o.midiPath = v; }},
+    {"--midi-out", [](CHostOptions& o, const std::string&, const std::string& v) { o.midiOutPath = v; }},
     {"--out", [](CHostOptions& o, const std::string&, const std::string& v) { o.outPath = v; }},
     {"--block",
      [](CHostOptions& o, const std::string& n, const std::string& v) { o.blockSize = ParseInt(n, v, 1, 65536); }},
@@ -213,6 +214,7 @@ const char* CCommandLine::Usage()
 {
     return "usage: qmhost info PLUGIN [PRESETS]\n"
            "       qmhost render PLUGIN --out OUT.wav [--in IN.wav] [--midi FILE.mid]\n"
+           "                     [--midi-out SENT.txt]\n"
            "                     [--block N] [--rate R] [--tempo T]\n"
            "                     [--transport playing|stopped] [--signature N/D]\n"
            "                     [--start SAMPLE] [--locate SAMPLE=POSITION]...\n"
@@ -229,9 +231,11 @@ const char* CCommandLine::Usage()
            "        blocks of N samples (default 512) at R Hz (default: the rate of\n"
            "        --in, else 44100) and writes its outputs to OUT.wav (32-bit float).\n"
            "        Input channels beyond those of IN.wav are silent. MIDI events reach\n"
-           "        the plug-in at their times in the file. The host reports tempo T\n"
-           "        (default 120) in N/D (default 4/4) and a playing (default) or\n"
-           "        stopped transport, the song starting at sample SAMPLE (default 0).\n"
+           "        the plug-in at their times in the file; --midi-out writes what the\n"
+           "        plug-in sends, a line per event: its sample, then its three bytes.\n"
+           "        The host reports tempo T (default 120) in N/D (default 4/4) and\n"
+           "        a playing (default) or stopped transport, the song starting at\n"
+           "        sample SAMPLE (default 0).\n"
            "        Before the block that holds SAMPLE, --locate moves the song to\n"
            "        sample POSITION, --play-at starts and --stop-at stops the transport.\n"
            "edit    opens a window on the X11 display ($DISPLAY), opens the plug-in's\n"

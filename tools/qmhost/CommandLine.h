@@ -34,8 +34,9 @@ struct CHostOptions {
 
     Command command = Command::Help;
     std::string plugin;
-    std::string inPath;   // empty: no audio input
-    std::string midiPath; // empty: no MIDI input
+    std::string inPath;      // empty: no audio input
+    std::string midiPath;    // empty: no MIDI input
+    std::string midiOutPath; // empty: the MIDI the plug-in sends is not kept
     std::string outPath;
     int blockSize = 512;
     std::optional<double> sampleRate; // unset: the input file's, else 44100

@@ -168,7 +168,15 @@ void CHostCallback::ReceiveEvents(const VstEvents* events)
 {
     if (events == nullptr)
         return;
-    for (VstInt32 i = 0; i < events->numEvents; ++i)
-        if (events->events[i] != nullptr && events->events[i]->type == kVstMidiType)
-            ++m_midiEventsReceived;
+    for (VstInt32 i = 0; i < events->numEvents; ++i) {
+        const VstEvent* event = events->events[i];
+        if (event == nullptr || event->type != kVstMidiType)
+            continue;
+        ++m_midiEventsReceived;
+        const auto& midi = *reinterpret_cast<const VstMidiEvent*>(event);
+        m_receivedMidi.push_back(
+            {m_lastBlockStart + midi.deltaFrames,
+             {static_cast<unsigned char>(midi.midiData[0]), static_cast<unsigned char>(midi.midiData[1]),
+              static_cast<unsigned char>(midi.midiData[2])}});
+    }
 }

@@ -59,11 +59,19 @@ public:
     void SetProcessLevel(VstInt32 level) { m_processLevel = level; }
     VstInt32 ProcessLevel() const { return m_processLevel; }
 
-    // Counts the MIDI events of a list the plug-in hands to the host.
+    // Counts and keeps the MIDI events of a list the plug-in hands to the host.
     void ReceiveEvents(const VstEvents* events);
 
     // MIDI events the plug-in has handed to the host so far.
     std::size_t MidiEventsReceived() const { return m_midiEventsReceived; }
+
+    // Those events, each at the sample where it lies: the start of the block
+    // it came with plus its offset in the block.
+    struct ReceivedMidi {
+        std::int64_t sample;
+        unsigned char bytes[3];
+    };
+    const std::vector<ReceivedMidi>& ReceivedMidiEvents() const { return m_receivedMidi; }
 
     // The host's answer to canDo: 1 yes, -1 no, 0 not known.
     static VstInt32 CanDo(const char* text);
@@ -87,4 +95,5 @@ private:
     std::int64_t m_lastBlockStart = 0; // samples rendered at the last block
     std::size_t m_nextChange = 0;
     std::size_t m_midiEventsReceived = 0;
+    std::vector<ReceivedMidi> m_receivedMidi;
 };

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <optional>
 
@@ -78,6 +79,16 @@ int Info(const CHostOptions& options)
     return errors.empty() ? 0 : 1;
 }
 
+// A line per event: the sample, then the three bytes, in decimal.
+void WriteSentMidi(const std::string& path, const std::vector<CHostCallback::ReceivedMidi>& events)
+{
+    std::ofstream file(path);
+    for (const CHostCallback::ReceivedMidi& e : events)
+        file << e.sample << ' ' << int{e.bytes[0]} << ' ' << int{e.bytes[1]} << ' ' << int{e.bytes[2]} << '\n';
+    if (!file)
+        throw CHostError("cannot write " + path);
+}
+
 void Render(const CHostOptions& options)
 {
     // Everything the command line names is checked before the plug-in loads.
@@ -95,6 +106,8 @@ void Render(const CHostOptions& options)
     if (frames <= 0)
         throw CHostError("nothing to render: the length is 0 samples");
     CheckOutputFile(options.outPath);
+    if (!options.midiOutPath.empty())
+        CheckOutputFile(options.midiOutPath);
     if (const std::vector<std::string> errors = ExportedCodeErrors(options.plugin); !errors.empty())
         throw CHostError(errors.front());
 
@@ -117,6 +130,8 @@ void Render(const CHostOptions& options)
     output.Close();
     SavePresets(effect, options);
     plugin.Close();
+    if (!options.midiOutPath.empty())
+        WriteSentMidi(options.midiOutPath, host.ReceivedMidiEvents());
 }
 
 void Edit(const CHostOptions& options)

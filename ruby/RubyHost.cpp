@@ -49,13 +49,19 @@ void SwitchOff(CInstRubyEdit* component)
         component->SetErrorState(true, true);
 }
 
-// The wait limit of one post: none without the editor; in the editor none
-// when "Ruby timeout" is positive (the limit then applies inside Ruby, per
-// call) or 0, else its magnitude.
+// Outside the editor no time limit applies to Ruby code, but a poster waits
+// no longer than this for one item: code that loops forever then switches
+// its component off instead of hanging the host. The Ruby thread stays with
+// that code, so later posts find it busy and switch their components off.
+constexpr DWORD kWatchdogMs = 10000;
+
+// The wait limit of one post: the watchdog's without the editor; in the
+// editor none when "Ruby timeout" is positive (the limit then applies inside
+// Ruby, per call) or 0, else its magnitude.
 DWORD WaitLimit()
 {
     if (GetRunMode() != 0)
-        return INFINITE;
+        return kWatchdogMs;
     const int timeout = CPreferences::Get().m_rubyTimeout;
     if (timeout >= 0)
         return INFINITE;

@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -49,7 +50,8 @@ constexpr int kBlocks = 24;
 class QmhostRuby : public ::testing::Test {
 protected:
     // The Ruby code multiplies by factor; each factor is a plug-in of its own.
-    void WritePlugin(const std::string& plugin, int factor = 2)
+    // Other code, when given, takes its place.
+    void WritePlugin(const std::string& plugin, int factor = 2, const std::string& otherCode = "")
     {
         CSynth engine;
         CInstCustom module(0, &engine, engine.GetRootModule(), 10, 10);
@@ -71,8 +73,9 @@ protected:
         ruby->SetInputType(0, ctValue);
         ruby->SetOutputType(0, ctValue);
         CMultiLineStateData code = ruby->GetEditorState();
-        code.text = "def event(c, v)\n output 0, v.to_array.map { |x| x * " + std::to_string(factor)
-                    + " } if v.is_a?(Frame)\nend";
+        code.text = otherCode.empty() ? "def event(c, v)\n output 0, v.to_array.map { |x| x * " + std::to_string(factor)
+                                            + " } if v.is_a?(Frame)\nend"
+                                      : otherCode;
         ruby->SetData(&code);
         ruby->OnCodeChanged();
         module.CreateLink(in, toRuby, 0, 0);
@@ -136,7 +139,39 @@ TEST_F(QmhostRuby, DISABLED_WriteThePlugin)
     const char* plugin = std::getenv("QM_RUBY_PLUGIN");
     ASSERT_NE(plugin, nullptr);
     const char* factor = std::getenv("QM_RUBY_FACTOR");
-    WritePlugin(plugin, factor ? std::atoi(factor) : 2);
+    const char* codeFile = std::getenv("QM_RUBY_CODE_FILE");
+    WritePlugin(plugin, factor ? std::atoi(factor) : 2, codeFile ? ReadWholeFile(codeFile) : std::string());
+}
+
+// Ruby code that fails on every frame the plug-in's input brings (code that
+// fails as it is exported, qmhost refuses to load): the host plays the whole input
+// through and ends normally, and what Ruby would have sent back is silence. Code that loops forever holds the first post for the
+// watchdog's ten seconds; its component is then switched off, and later
+// blocks find the Ruby thread busy and go on without it.
+TEST_F(QmhostRuby, BadRubyCodeLeavesTheHostPlayingToTheEnd)
+{
+    const struct {
+        const char* what;
+        const char* code;
+    } cases[] = {
+        {"raises on every frame", "def event(c, v)\n raise 'no frames' if v.is_a?(Frame)\nend"},
+        {"loops forever on the first frame", "def event(c, v)\n loop { } if v.is_a?(Frame)\nend"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string code = folder / "code.rb", plugin = folder / "bad.so";
+        std::ofstream(code) << c.code;
+        std::filesystem::remove(plugin);
+        RunChild("DISABLED_WriteThePlugin", "QM_RUBY_CODE_FILE=" + code + " QM_RUBY_PLUGIN", plugin);
+        const std::string in = folder / "in.wav", out = folder / "out.wav";
+        WriteInput(in, kBlocks * kBlock);
+        const ShellResult r = RunShell(std::string(QMHOST) + " render " + plugin + " --in " + in + " --out " + out
+                                           + " --block " + std::to_string(kBlock) + " --rate " + std::to_string(kRate),
+                                       folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<float> output = MonoSamples(out);
+        EXPECT_EQ(output, std::vector<float>(static_cast<std::size_t>(kBlocks * kBlock), 0.0f));
+    }
 }
 
 TEST_F(QmhostRuby, TheHostInputComesBackDoubledThroughRubyWithAConstantDelay)

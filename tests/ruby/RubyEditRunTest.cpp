@@ -124,6 +124,35 @@ TEST_F(RubyEditRunTest, ErrorsNameTheLineAndTheMethodAndClearOnTheNextGoodRun)
     EXPECT_EQ(ruby->GetResultText(), "3");
 }
 
+// Code that raises in every handler it has: the first error stays shown
+// (the later ones come from other kinds of call and do not replace it), every
+// value and call still reaches the code, nothing is sent on, and the
+// interpreter goes on serving other components.
+TEST_F(RubyEditRunTest, CodeThatRaisesInEveryHandlerKeepsRunningAndHoldsNothingUp)
+{
+    CFloatProbe *source = nullptr, *sink = nullptr;
+    CInstRubyEdit* ruby = Between(source, sink,
+                                  "def init\n raise 'no init'\nend\n"
+                                  "def event(c, v)\n (@calls ||= []) << v\n raise 'no event'\nend\n"
+                                  "def tick\n (@calls ||= []) << :tick\n raise 'no tick'\nend\n"
+                                  "def messageBoxFinished(id, answer)\n (@calls ||= []) << answer\n raise 'no'\nend");
+    EXPECT_EQ(ruby->GetErrorText(), "Line 2: no init (in method 'init')");
+    EvalIn(ruby, "@calls = []"); // what setting the connectors up delivered
+    for (int i = 0; i < 50; ++i)
+        source->Send(static_cast<float>(i));
+    const CTypedValue arguments[] = {CTypedValue::Int(1), CTypedValue::String("yes")};
+    ruby->CallMethodSync("tick", 0, nullptr);
+    ruby->CallMethodSync("messageBoxFinished", 2, arguments);
+    // Every value sent, 0 to 49: 50 of them, adding up to 1225.
+    EXPECT_EQ(EvalIn(ruby, "floats = @calls.grep(Float); [floats.size, floats.sum, @calls.last(2)]"),
+              "[50, 1225.0, [:tick, \"yes\"]]");
+    EXPECT_EQ(ruby->GetErrorText(), "Line 2: no init (in method 'init')");
+    EXPECT_FALSE(ruby->IsOff());
+    EXPECT_TRUE(sink->received.empty());
+    CInstRubyEdit* other = AddRuby("6 * 7");
+    EXPECT_EQ(other->GetResultText(), "42");
+}
+
 TEST_F(RubyEditRunTest, TheCodeIsCompiledOnceAndRunAgainOnEveryValueWithoutEvent)
 {
     CInstRubyEdit* ruby = AddRuby("@runs = (@runs || 0) + 1\n@ins[0].to_s * 2");

@@ -13,6 +13,7 @@
 #include "platform/VlcLibrary.h"
 #include "tests/asm/GnuBinutils.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cmath>
@@ -112,6 +113,56 @@ TEST_F(VlcAudioTest, SineFromSoxArrivesWithItsPitchAndLevel)
     vlc->L2R_TriggerId(Id(), 2); // pause while stopped: nothing
     EXPECT_EQ(vlc->R2L_GetInt(Id(), 2), 0);
     (void)position;
+}
+
+TEST_F(VlcAudioTest, MonoShortClipAndShortRing)
+{
+    // A quarter second of mono: both outputs carry it; then it ends.
+    const std::string wav = folders.Path("mono.wav");
+    RunTool("sox -n -r 44100 -c 1 -b 16 " + wav + " synth 0.25 sine 300 vol 0.5");
+    CInstVlcAudioStreamIn* vlc = Player(wav);
+    CSource* seconds = Source(ctFloat);
+    seconds->f = 0.1f; // raised to a quarter second
+    Link(seconds, 0, vlc, 4);
+    vlc->L2R_TriggerId(Id(), 1);
+    EXPECT_EQ(vlc->GetRingLength(), 11025);
+    std::vector<float> right;
+    const std::vector<float> left = Record(vlc, 2048, right);
+    ASSERT_GE(left.size(), 2048u) << "libvlc delivered no audio";
+    EXPECT_EQ(left, right);
+    // The clip stops by itself: what follows is silence, and stop reports 0.
+    bool silent = false;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!silent && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        DrainSyncEvents();
+        vlc->OnBlockStart(512);
+        const float* block = vlc->GetBlockBuffer();
+        silent = std::all_of(block, block + 512, [](float x) { return x == 0.0f; });
+    }
+    EXPECT_TRUE(silent);
+    vlc->L2R_TriggerId(Id(), 3);
+    EXPECT_EQ(vlc->R2L_GetInt(Id(), 2), 0);
+}
+
+TEST_F(VlcAudioTest, LocationsThatDoNotResolvePlayNothing)
+{
+    for (const char* location : {"http://nothing.invalid/stream.mp3", "", "/no/such/file.wav"}) {
+        SCOPED_TRACE(location);
+        CInstVlcAudioStreamIn* vlc = Player(location);
+        vlc->L2R_TriggerId(Id(), 1);
+        std::vector<float> right;
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            DrainSyncEvents();
+            vlc->OnBlockStart(512);
+            const float* block = vlc->GetBlockBuffer();
+            ASSERT_TRUE(std::all_of(block, block + 512, [](float x) { return x == 0.0f; }));
+        }
+        vlc->L2R_TriggerId(Id(), 3);
+        DrainSyncEvents();
+        EXPECT_EQ(vlc->R2L_GetInt(Id(), 2), 0);
+    }
 }
 
 std::string Hex(const void* address, int plus = 0)

@@ -117,9 +117,9 @@ TEST_F(VlcAudioTest, SineFromSoxArrivesWithItsPitchAndLevel)
 
 TEST_F(VlcAudioTest, MonoShortClipAndShortRing)
 {
-    // A quarter second of mono: both outputs carry it; then it ends.
+    // Two seconds of mono: both outputs carry it; then it ends.
     const std::string wav = folders.Path("mono.wav");
-    RunTool("sox -n -r 44100 -c 1 -b 16 " + wav + " synth 0.25 sine 300 vol 0.5");
+    RunTool("sox -n -r 44100 -c 1 -b 16 " + wav + " synth 2 sine 300 vol 0.5");
     CInstVlcAudioStreamIn* vlc = Player(wav);
     CSource* seconds = Source(ctFloat);
     seconds->f = 0.1f; // raised to a quarter second

@@ -4,6 +4,7 @@
 // and a location that does not resolve.
 
 #include "../data/adaptive/AdaptiveFixture.h"
+#include "../../support/CommandOutput.h"
 #include "../../support/PythonScript.h"
 #include "../../support/ScopedXdgFolders.h"
 #include "MediaTestFiles.h"
@@ -18,6 +19,8 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -163,6 +166,36 @@ TEST_F(VlcAudioTest, LocationsThatDoNotResolvePlayNothing)
         DrainSyncEvents();
         EXPECT_EQ(vlc->R2L_GetInt(Id(), 2), 0);
     }
+}
+
+bool ThisProcessMapsLibvlc()
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("libvlc.so") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// libvlc is loaded by the first play, never with the library (a fixture
+// of its own: the other tests load libvlc to see whether it is there).
+class VlcLoadTest : public AdaptiveFixture {};
+
+TEST_F(VlcLoadTest, LibvlcIsMappedOnTheFirstPlayOnly)
+{
+    const std::string plugin = std::string(QM_BINARY_DIR) + "/quillmere.so";
+    const std::string ldd = CommandOutput("ldd " + plugin + " 2>&1");
+    ASSERT_NE(ldd.find("libc.so"), std::string::npos) << ldd;
+    EXPECT_EQ(ldd.find("vlc"), std::string::npos) << ldd;
+    if (ThisProcessMapsLibvlc())
+        GTEST_SKIP() << "libvlc was mapped before this test: an earlier test of this process loaded it";
+    auto* vlc = Add<CInstVlcAudioStreamIn>(kVlcAudio);
+    EXPECT_FALSE(ThisProcessMapsLibvlc());
+    vlc->L2R_TriggerId(Id(), 1);
+    if (!GetVlc())
+        GTEST_SKIP() << "libvlc 3 is not installed";
+    EXPECT_TRUE(ThisProcessMapsLibvlc());
 }
 
 std::string Hex(const void* address, int plus = 0)

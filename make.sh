@@ -55,6 +55,7 @@ I386_PACKAGES=(
   zlib1g-dev libminizip-dev
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev librsvg2-dev libfontconfig-dev
   libmpg123-dev libopencv-dev libvlc-dev
+  vlc-plugin-base
   portaudio19-dev libjack-jackd2-dev libasound2-dev
   libcurl4-openssl-dev libhidapi-dev libftdi1-dev libevdev-dev
   libx11-dev libxtst-dev libxres-dev libsndfile1-dev

@@ -751,7 +751,20 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     }
 
     BadgedPinBoxes(t, g, kDetectionSymbols);
-    BadgedTitledBox(t, g, 603, "VLC Audio In", kToolbox);
+    {
+        CPrimitiveSymbol& s = BadgedBox(t, 603, "VLC Audio In");
+        AddPinRows(s,
+                   {{ctString, "Location", "File path or URL"},
+                    {ctTrigger, "Play", "Play from the beginning"},
+                    {ctTrigger, "Pause", "Pause or resume"},
+                    {ctTrigger, "Stop", "Stop playing"},
+                    {ctFloat, "Buffer", "Buffer length in seconds"}},
+                   {{ctMono, "L", "Left channel"},
+                    {ctMono, "R", "Right channel"},
+                    {ctInt, "State", "0 stopped, 1 playing, 2 paused"},
+                    {ctFloat, "Position", "Position in percent"}});
+        Finish(s, g, kToolbox);
+    }
     {
         CPrimitiveSymbol& s = Box(t, 604, "Emacsys");
         s.AddInputPin(1, ctTrigger, "Open", "Open the board");
@@ -871,7 +884,24 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     TitledBox(t, g, 655, "", kSuperseded);
     TitledBox(t, g, 656, "", kSuperseded);
     TitledBox(t, g, 658, "", kToolbox);
-    BadgedTitledBox(t, g, 661, "VLC Video In", kToolbox);
+    {
+        CPrimitiveSymbol& s = BadgedBox(t, 661, "VLC Video In");
+        AddPinRows(s,
+                   {{ctString, "Path", "Path of the video file"},
+                    {ctInt, "Int1", "Not used"},
+                    {ctInt, "Int2", "Not used"},
+                    {ctTrigger, "Open", "Open and play"},
+                    {ctTrigger, "Next", "Next frame"},
+                    {ctTrigger, "Pause", "Pause or resume"},
+                    {ctTrigger, "Stop", "Stop playing"},
+                    {ctBoolean, "Step", "Step mode"},
+                    {ctTrigger, "Request", "Request one picture in step mode"},
+                    {ctBoolean, "Mute", "Mute the sound"}},
+                   {{ctBitmap, "Picture", "The current picture"},
+                    {ctInt, "State", "0 stopped, 1 playing, 2 paused"},
+                    {ctFloat, "Position", "Position in percent"}});
+        Finish(s, g, kToolbox);
+    }
 
     // The math evaluator draws its own body.
     {

@@ -295,7 +295,23 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kHidden);
     }
 
-    TitledBox(t, g, 1070, "External DLL", kToolbox);
+    {
+        CPrimitiveSymbol& s = Box(t, 1070, "External DLL");
+        AddPinRows(s,
+                   {{ctString, "DLL", "Path of the library"},
+                    {ctString, "Function", "Name of the function"},
+                    {ctBoolean, "Memory", "Keep the library in the schematic"},
+                    {ctTrigger, "Unload", "Free the library"},
+                    {ctTrigger, "Call", "Call the function"},
+                    {ctValue, "Value Call", "Call the function for the Value parameters"}},
+                   {{ctBoolean, "Found", "The library is there"},
+                    {ctBoolean, "Function", "The function was found"},
+                    {ctBoolean, "Memory", "Memory mode is on"},
+                    {ctInvisible, ""},
+                    {ctInvisible, ""},
+                    {ctInvisible, ""}});
+        Finish(s, g, kToolbox);
+    }
     InputTag(t, 1071, ctTrigger, "Goal", kToolbox);
     PinBox(t, g, 1072, "Goal Progress", {{ctTrigger, "Reset", "Start every goal over"}},
            {{ctInt, "Goals", "Number of teaching goals"},

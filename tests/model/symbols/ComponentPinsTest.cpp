@@ -571,6 +571,11 @@ const ComponentPins kPins[] = {
     {{329}, {{B, B}, Rows(2)}, {{}, {}}},
     {{253}, {{Txt, T}, Rows(2)}, {{B}, Rows(1)}},
     {{17}, {{}, {}}, {{T}, {3}}},
+    // The external-library components: the fixed pins, before any parameter pair.
+    {{1070}, {{Txt, Txt, B, T, T, ctValue}, Rows(6)}, {{B, B, B, ctInvisible, ctInvisible, ctInvisible}, Rows(6)}},
+    {{1069}, {{ctValue, Txt, Txt, ctFloatArray}, Rows(4)}, {{ctValue}, Rows(1)}},
+    {{603}, {{Txt, T, T, T, F}, Rows(5)}, {{ctMono, ctMono, I, F}, Rows(4)}},
+    {{661}, {{Txt, I, I, T, T, T, T, B, T, B}, Rows(10)}, {{ctBitmap, I, F}, Rows(3)}},
 };
 
 PinRow InputsOf(const CInst& component)

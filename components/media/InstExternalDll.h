@@ -1,0 +1,119 @@
+#pragma once
+
+// Type 1070: calls one exported function of a library the user writes, as
+// function(pair count, input cells, output cells) with the C calling
+// convention. Besides six fixed inputs and outputs the component has any
+// number of parameter pairs, an input and an output of one connector type
+// and name; each pair has one 32-bit cell on either side, whose contents
+// docs/external-libraries.md describes (an external interface: user
+// libraries are built against it). The library is found by its path
+// through the engine's library cache or, in memory mode, held in the
+// component's saved data and loaded from memory, so that an exported
+// plug-in carries it.
+//
+// Inputs: 0 path, 1 function name, 2 memory mode, 3 unload, 4 call, 5 call
+// for Value parameters, 6 and up the parameters. Outputs: 0 the library is
+// there, 1 the function was found, 2 memory mode, 3 to 5 unused, 6 and up
+// the parameters' results.
+//
+// The user's function runs with m_mutex held, inside the crash guard: a
+// fault in it switches the component off (it calls nothing again until it
+// is created anew) and reports the fault in the debug output.
+//
+// Threads: triggers usually come from the GUI thread; m_mutex guards the
+// cell arrays and every call.
+
+#include "components/media/TypedValueSlot.h"
+#include "engine/PluginExport.h"
+#include "model/Inst.h"
+#include "platform/MemoryModule.h"
+#include "platform/Sync.h"
+
+#include <cstdint>
+#include <vector>
+
+class CDllCache;
+
+class CInstExternalDll : public CInst, public IExportedLibrary {
+public:
+    static constexpr short kTypeId = 1070;
+    static constexpr int kFixedPins = 6;
+    // The connector types a parameter may take, in the order offered.
+    static const std::vector<int>& ParameterTypes();
+
+    CInstExternalDll(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
+    ~CInstExternalDll() override;
+
+    CString GetName() override { return "External DLL"; }
+    CString GetDescription() override { return "Calls a function of a library of your own with its parameters"; }
+    void LoadData(CArchive& ar, WORD version) override;
+    void SaveData(CArchive& ar) override;
+    void Initialise() override;
+    RectF GetRect(float zoom) override;
+    bool IsScripted() override { return true; }
+    bool HasError() override { return m_switchedOff; }
+    void SetInputType(short index, int type) override;
+    bool CanChangeInputType(short index) override { return index >= kFixedPins; }
+    std::vector<int> GetAllowedInputTypes(short index) override;
+    void OnInputRemoved(short index) override;
+    void OnInputInserted(short index) override;
+
+    bool R2L_GetBoolean(int id, short index) override;
+    int R2L_GetInt(int id, short index) override;
+    float R2L_GetFloat(int id, short index) override;
+    CString R2L_GetString(int id, short index) override;
+    IntArray* R2L_GetIntArray(int id, short index) override;
+    FloatArray* R2L_GetFloatArray(int id, short index) override;
+    StringArray* R2L_GetStringArray(int id, short index) override;
+    void L2R_TriggerId(int id, short index) override;
+
+    // IExportedLibrary
+    CString GetDllPath() override { return m_path; }
+    bool HoldsEmbeddedImage() override { return m_memoryMode && !m_image.empty(); }
+    bool CheckLoadsFromMemory() override;
+
+    // Adds a parameter pair of the type and name after the last one.
+    void AddPair(int type, const CString& name);
+    int GetPairCount() const { return m_pairCount; }
+    // The library of path was freed from the cache: outside memory mode
+    // the output cells are emptied and outputs 0 and 1 fire.
+    void OnDllUnloaded();
+
+private:
+    using UserFunction = void (*)(int count, std::uint32_t* inputs, std::uint32_t* outputs);
+
+    void CreateCells();
+    void DestroyCells();
+    void FreeCell(int pair);
+    void InsertCell(short index);
+    void ResizeCells();
+    void CallDll(int id);
+    void SendOutputs();
+    void Unload();
+    void LoadFromMemory();
+    void CheckLoaded(int id);
+    void CheckFunction(int id);
+    bool IsAvailable() const;
+    void SetAvailable(bool available, int id);
+    void SetFound(bool found, int id);
+    void WriteInputCell(int pair, int id);
+    void FreeMemoryModule();
+    // The paired input's type when output index is a parameter of that type.
+    bool IsParameterOf(short index, int type) const;
+    std::uint32_t OutputCell(short index) const;
+    CDllCache& DllCache();
+
+    std::vector<std::uint32_t> m_inputCells;  // one per pair; the blocks they point to are ours
+    std::vector<std::uint32_t> m_outputCells; // one per pair; the blocks belong to the library
+    int m_pairCount = 0;
+    CString m_path;
+    CString m_function;
+    CMutex m_mutex;
+    std::vector<CTypedValueSlot> m_slots; // per output: the array last handed out
+    bool m_available = false;
+    bool m_found = false;
+    std::vector<BYTE> m_image; // memory mode: the library file's bytes
+    HMEMORYMODULE m_module = nullptr;
+    bool m_memoryMode = false;
+    bool m_switchedOff = false; // the function crashed once
+};

@@ -214,7 +214,9 @@ private:
         if (scan.at_end())
             return false;
         const char* at = scan.first;
-        if (static_cast<std::size_t>(scan.last - at) < text.size() || std::string_view(at, text.size()) != text)
+        // Most tries fail on the first character, which is looked at alone.
+        if (*at != text.front() || static_cast<std::size_t>(scan.last - at) < text.size()
+            || std::string_view(at, text.size()) != text)
             return false;
         scan.first = at + text.size();
         Actions::TokenSlot(at, scan.first);

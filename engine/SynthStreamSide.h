@@ -7,6 +7,7 @@
 // GetStreamEngine answers it for the engine unless a test registered a
 // stand-in.
 
+#include "platform/CrashGuard.h"
 #include "sound/StreamEngine.h"
 
 class CSynth;
@@ -46,4 +47,7 @@ public:
 
 private:
     CSynth& m_synth;
+    // The crash guard's handlers stay in the process while an engine can
+    // run generated code; the host's come back once the last has gone.
+    CCrashGuardUse m_crashGuardUse;
 };

@@ -102,9 +102,17 @@ thread_local ThreadGuard t_guard;
 // guard, whose first touch on a thread may allocate.
 std::atomic<int> g_openScopes{0};
 
+// The handlers: installed by a scope that finds them missing, and taken out
+// again when the last CCrashGuardUse goes with no scope open, or as the
+// library unloads. g_installed[sig] says whether this copy's handler is in
+// the process's chain for sig, where it stays when someone installed a
+// handler over it that this copy cannot take it out of.
+std::mutex g_handlerMutex;
+std::atomic<bool> g_handlersInPlace{false};
+int g_users = 0; // under g_handlerMutex
 struct sigaction g_previous[NSIG];
-std::once_flag g_installed;
-bool g_handlersInstalled = false; // set once, under g_installed
+bool g_installed[NSIG];
+std::once_flag g_threadSetUp;
 
 using SpliceRoutine = bool (*)(int sig, const void* replaced, const struct sigaction* replacement);
 
@@ -162,33 +170,44 @@ void ChainToPrevious(int sig, siginfo_t* info, void* context)
     previous.sa_handler(sig);
 }
 
+// Under g_handlerMutex.
 void InstallHandlers()
 {
     struct sigaction action {};
     action.sa_sigaction = QmFaultEntry;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (int sig : kGuardedSignals)
-        sigaction(sig, &action, &g_previous[sig]);
-    g_handlersInstalled = true;
+    for (int sig : kGuardedSignals) {
+        if (!g_installed[sig])
+            g_installed[sig] = sigaction(sig, &action, &g_previous[sig]) == 0;
+    }
 }
 
 // Takes this copy's handlers out of the process's chains as the library
-// unloads: the previous handlers come back where ours is the current one,
-// and a later copy whose handler chains to ours chains past it instead. A
-// handler that someone else installed over ours is left as it is.
+// unloads or its last user goes: the previous handlers come back where ours
+// is the current one, and a later copy whose handler chains to ours chains
+// past it instead. A handler that someone else installed over ours is left
+// as it is, and ours stays installed behind it: that handler may chain to
+// ours. Under g_handlerMutex, or with no other thread of this copy left.
 void RemoveHandlers()
 {
-    if (!g_handlersInstalled)
-        return;
     for (int sig : kGuardedSignals) {
+        if (!g_installed[sig])
+            continue;
         struct sigaction current {};
         sigaction(sig, nullptr, &current);
         if (HandlerOf(current) == reinterpret_cast<const void*>(QmFaultEntry))
-            sigaction(sig, &g_previous[sig], nullptr);
+            g_installed[sig] = sigaction(sig, &g_previous[sig], nullptr) != 0;
         else if (SpliceRoutine splice = SpliceOf(current))
-            splice(sig, reinterpret_cast<const void*>(QmFaultEntry), &g_previous[sig]);
+            g_installed[sig] = !splice(sig, reinterpret_cast<const void*>(QmFaultEntry), &g_previous[sig]);
     }
+}
+
+void InstallMissingHandlers()
+{
+    std::lock_guard lock(g_handlerMutex);
+    InstallHandlers();
+    g_handlersInPlace.store(true);
 }
 
 // Generated code that wrecks its stack pointer can only be caught on a
@@ -198,7 +217,7 @@ void RemoveHandlers()
 // guarded call had ended. A thread that outlives the library keeps its
 // stack: signals still arrive on it.
 pthread_key_t g_altStackKey;
-bool g_altStackKeyMade = false; // under g_installed
+bool g_altStackKeyMade = false; // under g_threadSetUp
 
 void FreeAltStack(void* memory)
 {
@@ -223,9 +242,8 @@ void MakeAltStack()
         FreeAltStack(memory);
 }
 
-void Install()
+void MakeAltStackKey()
 {
-    InstallHandlers();
     g_altStackKeyMade = pthread_key_create(&g_altStackKey, FreeAltStack) == 0;
 }
 
@@ -242,7 +260,7 @@ struct HandlerLifetime {
 
 void PrepareThread(ThreadGuard& guard)
 {
-    std::call_once(g_installed, Install);
+    std::call_once(g_threadSetUp, MakeAltStackKey);
     MakeAltStack();
     guard.prepared = true;
 }
@@ -256,7 +274,7 @@ void PrepareThread(ThreadGuard& guard)
 extern "C" __attribute__((visibility("hidden"))) bool QmSpliceFaultChain(int sig, const void* replaced,
                                                                          const struct sigaction* replacement)
 {
-    if (!g_handlersInstalled || sig <= 0 || sig >= NSIG)
+    if (sig <= 0 || sig >= NSIG || !g_installed[sig])
         return false;
     struct sigaction& previous = g_previous[sig];
     if (HandlerOf(previous) == replaced) {
@@ -294,10 +312,14 @@ extern "C" __attribute__((visibility("hidden"))) void QmOnProcessorException(int
 
 CCrashGuardScope::CCrashGuardScope()
 {
-    g_openScopes.fetch_add(1, std::memory_order_acq_rel);
+    g_openScopes.fetch_add(1);
     ThreadGuard& guard = t_guard;
     if (!guard.prepared)
         PrepareThread(guard);
+    // After the count: a last user that goes now sees this scope open and
+    // leaves the handlers in place (CCrashGuardUse).
+    if (!g_handlersInPlace.load()) [[unlikely]]
+        InstallMissingHandlers();
     m_resume = &guard.resumeEsp;
     asm volatile("fnstcw %0\n\tstmxcsr %1" : "=m"(m_x87Control), "=m"(m_mxcsr));
 }
@@ -305,6 +327,28 @@ CCrashGuardScope::CCrashGuardScope()
 CCrashGuardScope::~CCrashGuardScope()
 {
     g_openScopes.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+CCrashGuardUse::CCrashGuardUse()
+{
+    std::lock_guard lock(g_handlerMutex);
+    ++g_users;
+}
+
+CCrashGuardUse::~CCrashGuardUse()
+{
+    std::lock_guard lock(g_handlerMutex);
+    if (--g_users > 0)
+        return;
+    // A scope opening on another thread either counted itself before this
+    // look (and the handlers stay for it) or finds them missing afterwards
+    // and waits for the lock to put them back.
+    g_handlersInPlace.store(false);
+    if (g_openScopes.load() > 0) {
+        g_handlersInPlace.store(true);
+        return;
+    }
+    RemoveHandlers();
 }
 
 DWORD CCrashGuardScope::Recover()

@@ -4,11 +4,20 @@
 // (SIGSEGV, SIGBUS, SIGILL, SIGFPE) raised while the calling thread is
 // inside the guarded call abandons the call and returns to the caller,
 // with the faulting instruction's address. The signal handlers are
-// installed on the first guarded call and stay until the library unloads,
-// when the ones installed before come back; a signal that arrives while no
-// guarded call runs on that thread goes on to the handler that was
-// installed before ours, so the host's own handling is untouched. Each copy
-// of the library in a process keeps handlers of its own.
+// installed by a guarded call that finds them missing and stay while the
+// code that makes guarded calls is about (a CCrashGuardUse, such as each
+// engine, holds them); when the last use goes with no guarded call open, or
+// the library unloads, the ones installed before come back. A signal that
+// arrives while no guarded call runs on that thread goes on to the handler
+// that was installed before ours, so the host's own handling is untouched
+// in between. Each copy of the library in a process keeps handlers of its
+// own.
+//
+// The handlers are not installed and removed around each run of guarded
+// calls: a disposition belongs to the whole process, so a thread that puts
+// the previous handler back as its run ends would take the guard from
+// another thread's run, and the audio thread would make two system calls
+// per signal and block.
 //
 // A thread is prepared once, on its first guarded call (the handlers, a
 // signal stack of its own). A CCrashGuardScope sets up a run of guarded
@@ -57,6 +66,16 @@ private:
     DWORD* m_resume; // this thread's resume point
     WORD m_x87Control;
     DWORD m_mxcsr;
+};
+
+// Keeps the handlers in place while it lives (see above); made and
+// destroyed on any thread.
+class CCrashGuardUse {
+public:
+    CCrashGuardUse();
+    ~CCrashGuardUse();
+    CCrashGuardUse(const CCrashGuardUse&) = delete;
+    CCrashGuardUse& operator=(const CCrashGuardUse&) = delete;
 };
 
 // One guarded call in a scope of its own.

@@ -45,6 +45,7 @@ CInstRubyEdit::CInstRubyEdit(short typeId, IModelEngine* engine, CInstCustom* pa
     CRubyHost* host = CRubyHost::GetInstance();
     if (!host->IsRunning())
         host->Start();
+    m_childSignal.Hold();
     PostRunCode(true);
 }
 

@@ -29,6 +29,7 @@
 #include "platform/Sync.h"
 #include "ruby/OutputSnapshot.h"
 #include "ruby/RubyHandlers.h"
+#include "ruby/RubySignals.h"
 #include "ruby/RubyValue.h"
 #include "ruby/TypedValue.h"
 
@@ -322,6 +323,7 @@ private:
 
     std::vector<std::pair<int, int>>* m_synchronousOutputs = nullptr; // Ruby thread
     std::shared_ptr<CRubyEditAnchor> m_anchor;
+    CInterpreterChildSignal m_childSignal; // the interpreter's child-exit handler, while this lives
 
     // The GUI controls Ruby code opened (GUI thread). The edit box frees
     // itself when its edit ends; callbacks of open controls hold m_guiAlive

@@ -35,6 +35,7 @@ CInstStreamToRuby::CInstStreamToRuby(short typeId, IModelEngine* engine, CInstCu
     CRubyHost* host = CRubyHost::GetInstance();
     if (!host->IsRunning())
         host->Start();
+    m_childSignal.Hold();
     if (host->IsRunning())
         host->PostCreateGlobalValue(&m_frame, RubyGlobalKind::Frame);
     SetRegistered(true);

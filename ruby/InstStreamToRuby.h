@@ -14,6 +14,7 @@
 // it, so Ruby code that keeps the Frame finds it refilled at the next send.
 // Receivers outside Ruby read the copy.
 
+#include "ruby/RubySignals.h"
 #include "ruby/RubyValue.h"
 #include "sound/InstStreamEndPoint.h"
 
@@ -39,4 +40,5 @@ private:
     alignas(16) float m_ring[kRingSize] = {}; // written by generated code
     int m_position = 0;                       // the next ring slot; written by generated code
     RubyValue m_frame = kRubyNil;
+    CInterpreterChildSignal m_childSignal; // the interpreter's child-exit handler, while this lives
 };

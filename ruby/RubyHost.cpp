@@ -11,6 +11,7 @@
 #include "ruby/RubyApi.h"
 #include "ruby/RubyCopyScope.h"
 #include "ruby/RubyEditGlobals.h"
+#include "ruby/RubySignals.h"
 #include "ruby/RubyStartup.h"
 #include "ruby/RubyWorkItems.h"
 
@@ -181,6 +182,7 @@ void CRubyHost::RunTurn(void* context, const char* failure, Body body)
 void CRubyHost::StartupTurn(void* context)
 {
     RunTurn(context, "Ruby start-up failed\n", [](CRubyHost& host) {
+        CInterpreterChildSignal::FindShared();
         RunRubyStartup(host.m_classes); // the scope, the encoding, the paths and the classes
         host.m_ready = true;
     });

@@ -151,6 +151,8 @@ void RunInterpreter(const std::shared_ptr<CEvent>& ready)
             ruby_options(4, const_cast<char**>(options));
         }
         before.RestoreAfterInterpreterStart();
+        if (state == 0)
+            CInterpreterChildSignal::MakeShared(before);
         const int readEnd = state == 0 ? MakePipe() : -1;
         if (readEnd >= 0) {
             ruby_script("embedded");

@@ -391,10 +391,11 @@ void HostChildHandler(int)
 }
 void HostOtherHandler(int) {}
 
-// The fault signals are not among them: the crash guard of generated code
-// chains its handler before the host's for as long as the library stays
-// loaded, and a library that started the interpreter stays loaded.
-constexpr int kHostSignals[] = {SIGCHLD, SIGINT, SIGTERM};
+// The fault signal is last: while the plug-in is open the crash guard of
+// generated code chains its handler in front of the host's, and once the
+// plug-in has closed the host's is back, although a library that started the
+// interpreter stays loaded.
+constexpr int kHostSignals[] = {SIGCHLD, SIGINT, SIGTERM, SIGSEGV};
 
 // Linux's SA_RESTORER, which the C library sets on every disposition it
 // installs and does not declare.
@@ -405,6 +406,12 @@ struct Disposition {
     int flags;
     bool operator==(const Disposition&) const = default;
 };
+std::vector<Disposition> AllButTheFaultSignal(std::vector<Disposition> all)
+{
+    all.pop_back();
+    return all;
+}
+
 std::vector<Disposition> HostDispositions()
 {
     std::vector<Disposition> all;
@@ -427,10 +434,10 @@ pid_t SpawnTrue()
 } // namespace
 
 // A host with handlers of its own for the child-exit, fault, interrupt and
-// terminate signals runs a Ruby plug-in: afterwards its child-exit,
-// interrupt and terminate handlers are its own, and its handler still
-// reaps its children; a host with the default dispositions keeps them and
-// waits for its children itself.
+// terminate signals runs a Ruby plug-in: afterwards all four handlers are
+// its own, and its handler still reaps its children; a host with the
+// default dispositions has them all back once the plug-in has closed, twice
+// over, and waits for its children itself.
 TEST_F(QmhostRuby, TheHostsSignalHandlersAndItsChildrenStayItsOwn)
 {
     const std::string plugin = folder / "ruby.so";
@@ -457,7 +464,8 @@ TEST_F(QmhostRuby, DISABLED_HostWithHandlersRunsARubyPlugin)
         CRampedInstance instance(plugin, CHostCallback::Callback());
         instance.RunBlocks(kBlocks);
         ExpectRampTimes(instance.Played(), 2.0f);
-        EXPECT_EQ(HostDispositions(), before) << "while the plug-in is open";
+        EXPECT_EQ(AllButTheFaultSignal(HostDispositions()), AllButTheFaultSignal(before))
+            << "while the plug-in is open";
     }
     EXPECT_EQ(HostDispositions(), before) << "after the plug-in closed";
     const pid_t spawned = SpawnTrue();
@@ -473,20 +481,21 @@ TEST_F(QmhostRuby, DISABLED_HostWithDefaultsRunsARubyPlugin)
     const char* plugin = std::getenv("QM_RUBY_PLUGIN");
     ASSERT_NE(plugin, nullptr);
     const std::vector<Disposition> before = HostDispositions();
-    {
-        CHostCallback host(kRate, kBlock, CHostTransport{});
-        CRampedInstance instance(plugin, CHostCallback::Callback());
-        instance.RunBlocks(kBlocks);
-        ExpectRampTimes(instance.Played(), 2.0f);
-    }
-    // The interpreter keeps its child-exit handler where the host had the
-    // default (its own waits for the children Ruby code starts need it),
-    // restarting what it interrupts; interrupt and terminate are the host's.
-    const std::vector<Disposition> after = HostDispositions();
-    EXPECT_EQ(std::vector<Disposition>(after.begin() + 1, after.end()),
-              std::vector<Disposition>(before.begin() + 1, before.end()));
-    if (after[0].handler != before[0].handler) {
-        EXPECT_NE(after[0].flags & SA_RESTART, 0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        {
+            CHostCallback host(kRate, kBlock, CHostTransport{});
+            CRampedInstance instance(plugin, CHostCallback::Callback());
+            instance.RunBlocks(kBlocks);
+            ExpectRampTimes(instance.Played(), 2.0f);
+            // While a Ruby component is about, the interpreter has its
+            // child-exit handler (its own waits for the children Ruby code
+            // starts need it), restarting what it interrupts.
+            const Disposition child = HostDispositions()[0];
+            EXPECT_NE(child.handler, reinterpret_cast<void*>(SIG_DFL));
+            EXPECT_NE(child.flags & SA_RESTART, 0);
+        }
+        EXPECT_EQ(HostDispositions(), before) << "after the plug-in closed";
     }
     // A blocking wait for the host's own child gets the child's status.
     const pid_t spawned = SpawnTrue();

@@ -1,6 +1,7 @@
 #include "components/data/wireless/InstBusBase.h"
 
 #include "components/data/wireless/BusItems.h"
+#include "engine/DrawnPinChange.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/symbols/PrimitiveSymbol.h"
@@ -24,6 +25,11 @@ CInstBusBase::CInstBusBase(short typeId, IModelEngine* engine, CInstCustom* pare
 {
     PlaceOutputs();
     QueueForInit();
+}
+
+CInstBusBase::~CInstBusBase()
+{
+    ForgetDrawnPinChanges(*this);
 }
 
 float CInstBusBase::MinimumWidth() const

@@ -10,6 +10,8 @@
 class CInstBusBase : public CInst {
 public:
     CInstBusBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
+    // Drops a names change still waiting for the GUI thread (DrawnPinChange.h).
+    ~CInstBusBase() override;
 
     RectF GetLabelRect(const PointF& position) override;
     // Every output gets its index and sits on the new right edge.

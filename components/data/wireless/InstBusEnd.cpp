@@ -2,6 +2,7 @@
 
 #include "asm/DataBlockLayout.h"
 #include "components/data/wireless/BusItems.h"
+#include "engine/DrawnPinChange.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -13,7 +14,6 @@
 #include "model/RunTimeId.h"
 #include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
-#include "sound/EngineMutex.h"
 
 #include <algorithm>
 
@@ -113,6 +113,14 @@ void CInstBusEnd::TypeFromLinks(std::size_t item, bool label)
     output->SetType(linked);
     if (IsStreamType(linked) && Bus())
         Bus()->BusSetInOutType(m_names[item], NewTriggerId(), linked);
+}
+
+void CInstBusEnd::UpdatePins()
+{
+    Parse();
+    SyncPins();
+    TrimPins();
+    LabelPins();
 }
 
 void CInstBusEnd::LabelPins()
@@ -309,26 +317,23 @@ void CInstBusEnd::R2L_SetInOutType(int id, int type, short index)
 void CInstBusEnd::L2R_TriggerId(int id, short index)
 {
     if (index == 0) {
-        {
-            // The audio side walks the outputs under the engine lock, and
-            // the names may come on any thread.
-            CEngineLock lock;
-            Parse();
-            SyncPins();
-            TrimPins();
-            LabelPins();
-        }
-        for (std::size_t item = 0; item < m_names.size(); ++item)
-            if (CConnectorOut* output = GetOutput(static_cast<int>(item)))
-                output->Trigger(id);
-        // One rebuild covers every stream output.
-        bool streams = false;
-        for (int j = 0; j < GetOutputCount(); ++j) {
-            const int type = GetOutput(j)->GetType();
-            streams |= IsStreamType(type) || type == ctTemplate;
-        }
-        if (streams)
-            RebuildSoundAfterBusChange(*this);
+        // The names may come on any thread while the outputs are drawn and
+        // walked by the audio side.
+        ChangeDrawnPins(
+            *this, [this] { UpdatePins(); },
+            [this, id] {
+                for (std::size_t item = 0; item < m_names.size(); ++item)
+                    if (CConnectorOut* output = GetOutput(static_cast<int>(item)))
+                        output->Trigger(id);
+                // One rebuild covers every stream output.
+                bool streams = false;
+                for (int j = 0; j < GetOutputCount(); ++j) {
+                    const int type = GetOutput(j)->GetType();
+                    streams |= IsStreamType(type) || type == ctTemplate;
+                }
+                if (streams)
+                    RebuildSoundAfterBusChange(*this);
+            });
     } else if (index == 1) {
         EnsureParsed();
         for (std::size_t item = 0; item < m_names.size(); ++item)

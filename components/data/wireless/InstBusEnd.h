@@ -77,6 +77,8 @@ private:
     void SyncPins();
     void TrimPins();
     void LabelPins();
+    // The names read again and the pins made to follow them.
+    void UpdatePins();
     // Output i's type from what it feeds; an unlinked float stream output
     // asks the bus for a Stream item, a stream type asks for its own.
     void TypeFromLinks(std::size_t item, bool label);

@@ -1,6 +1,7 @@
 #include "components/data/wireless/InstBusGroup.h"
 
 #include "components/data/wireless/BusItems.h"
+#include "engine/DrawnPinChange.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -10,7 +11,6 @@
 #include "model/RunTimeId.h"
 #include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
-#include "sound/EngineMutex.h"
 
 #include <algorithm>
 
@@ -71,6 +71,14 @@ void CInstBusGroup::SyncPins()
 void CInstBusGroup::TrimPins()
 {
     CBusItemPins<CConnectorIn>(*this, m_inputs, m_reserve, 1, kItemColumn).Trim(m_names.size());
+}
+
+void CInstBusGroup::UpdatePins()
+{
+    Parse();
+    SyncPins();
+    TrimPins();
+    LabelPins();
 }
 
 void CInstBusGroup::LabelPins()
@@ -300,16 +308,10 @@ void CInstBusGroup::R2L_BusGetPolyStreamEndPoints(const CString& name, int id, P
 void CInstBusGroup::L2R_TriggerId(int id, short index)
 {
     if (index == 0) {
-        {
-            // The audio side walks the inputs under the engine lock, and
-            // the names may come on any thread.
-            CEngineLock lock;
-            Parse();
-            SyncPins();
-            TrimPins();
-            LabelPins();
-        }
-        RebuildSoundAfterBusChange(*this);
+        // The names may come on any thread while the inputs are drawn and
+        // walked by the audio side.
+        ChangeDrawnPins(
+            *this, [this] { UpdatePins(); }, [this] { RebuildSoundAfterBusChange(*this); });
         return;
     }
     CConnectorIn* input = GetInput(index);

@@ -68,6 +68,8 @@ private:
     void SyncPins();
     void TrimPins();
     void LabelPins();
+    // The names read again and the pins made to follow them.
+    void UpdatePins();
     // The item inputs (index 1 on) whose name equals name, in list order;
     // every item for an empty name when emptyMeansAll.
     std::vector<CConnectorIn*> ItemsNamed(const CString& name, bool emptyMeansAll);

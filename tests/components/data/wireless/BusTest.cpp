@@ -13,6 +13,7 @@
 #include "components/data/wireless/InstBusEnd.h"
 #include "components/data/wireless/InstBusGroup.h"
 #include "engine/Synth.h"
+#include "engine/TimedEventScheduler.h"
 #include "sound/EngineListeners.h"
 #include "model/InstAllOut.h"
 #include "platform/Gdiplus.h"
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -650,6 +652,57 @@ TEST_F(BusRebuildTest, ANamesChangeRebuildsTheSoundProcessesOnce)
     end->L2R_TriggerId(synth.NewRunTimeId(), 0);
     group->L2R_TriggerId(synth.NewRunTimeId(), 0);
     EXPECT_EQ(counter.count, 2) << "suspended rebuilds";
+}
+
+// The GUI draws the pins holding the view mutex. A names trigger on another
+// thread (here one that runs while this thread holds the view mutex, as the
+// GUI does while drawing) leaves the pins alone until the drawing is over:
+// the change waits for the GUI thread's next event pass, where it runs and
+// is followed by its triggers and one rebuild. With the view mutex free, the
+// same trigger changes the pins at once.
+TEST_F(BusRebuildTest, ANamesTriggerOnAnotherThreadLeavesThePinsAloneWhileTheyAreDrawn)
+{
+    auto* names = Add<CSource>(kSourceType);
+    names->GetOutput(0)->SetType(ctString);
+    names->s = "a, b";
+    auto* end = Add<CInstBusEnd>(CInstBusEnd::kTypeId);
+    Link(names, 0, end, 0);
+    auto* group = Add<CInstBusGroup>(CInstBusGroup::kTypeId);
+    Link(names, 0, group, 0);
+    auto* sink = Add<CSink>(kSinkType);
+    sink->GetInput(0)->SetType(ctString);
+    Link(end, 0, sink, 0);
+    // The group's input 0 takes the names; the end's outputs are the items.
+    const int groupPins = group->GetInputCount();
+    const int endPins = end->GetOutputCount();
+    ASSERT_EQ(endPins, 2);
+
+    names->s = "a, b, c";
+    CPreCompileCounter counter(&synth);
+    sink->triggers.clear();
+    const int id = synth.NewRunTimeId();
+    synth.GetViewMutex().Lock();
+    std::thread audio([&] {
+        end->L2R_TriggerId(id, 0);
+        group->L2R_TriggerId(id, 0);
+    });
+    audio.join();
+    EXPECT_EQ(end->GetOutputCount(), endPins) << "drawn: unchanged";
+    EXPECT_EQ(group->GetInputCount(), groupPins) << "drawn: unchanged";
+    EXPECT_TRUE(sink->triggers.empty());
+    EXPECT_EQ(counter.count, 0);
+    synth.GetViewMutex().Unlock();
+
+    synth.GetScheduler().RunGuiEvents();
+    EXPECT_EQ(end->GetOutputCount(), 3);
+    EXPECT_EQ(group->GetInputCount(), groupPins + 1);
+    EXPECT_EQ(sink->triggers, (std::vector<std::pair<int, short>>{{id, 0}}));
+    EXPECT_EQ(counter.count, 2) << "one rebuild each: the end's new output takes any type until linked";
+
+    names->s = "a";
+    std::thread free([&] { end->L2R_TriggerId(synth.NewRunTimeId(), 0); });
+    free.join();
+    EXPECT_EQ(end->GetOutputCount(), 1) << "not drawn: at once";
 }
 
 } // namespace

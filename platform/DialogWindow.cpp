@@ -1,10 +1,13 @@
 #include "platform/DialogWindow.h"
 
 #include "platform/Cursor.h"
+#include "platform/MessageLoop.h"
 #include "platform/Monitors.h"
 #include "platform/WindowInput.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -107,3 +110,44 @@ Gdiplus::SizeF CDialogWindow::MeasureText(const std::u16string& text, float maxW
                                nullptr, &box);
     return Gdiplus::SizeF(box.Width, box.Height);
 }
+
+namespace qm {
+
+bool RunModalDialog(const std::function<bool(std::function<void()> closed)>& open)
+{
+    CMessageLoop& loop = GetGuiLoop();
+    if (loop.IsHomeThread()) {
+        bool closed = false;
+        if (!open([&closed] { closed = true; }))
+            return false;
+        while (!closed) {
+            loop.Pump();
+            if (!closed)
+                loop.WaitForWork();
+        }
+        return true;
+    }
+    struct Waiting {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        bool opened = false;
+    };
+    auto waiting = std::make_shared<Waiting>();
+    // open is borrowed by the posted call: this thread waits until the dialog has ended.
+    loop.PostCall([&open, waiting] {
+        const auto end = [waiting](bool opened) {
+            std::lock_guard<std::mutex> guard(waiting->mutex);
+            waiting->done = true;
+            waiting->opened = opened;
+            waiting->ended.notify_all();
+        };
+        if (!open([end] { end(true); }))
+            end(false);
+    });
+    std::unique_lock<std::mutex> lock(waiting->mutex);
+    waiting->ended.wait(lock, [&] { return waiting->done; });
+    return waiting->opened;
+}
+
+} // namespace qm

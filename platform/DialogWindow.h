@@ -13,6 +13,7 @@
 #include "platform/Gdiplus.h"
 #include "platform/Wnd.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -60,3 +61,16 @@ private:
     std::unique_ptr<Gdiplus::Graphics> m_measuring;
     HWND m_previousFocus = nullptr; // borrowed; checked with IsWindow before use
 };
+
+namespace qm {
+
+// Runs a dialog modally for the calling thread. On the thread that stands
+// for the GUI thread (CMessageLoop::IsHomeThread) open is called at once
+// and the loop is pumped here until the dialog has closed; any other thread
+// posts open to the loop and waits until the dialog has closed there. open
+// makes the dialog, which calls closed once it has ended; it answers false
+// when no dialog could be made. True once the dialog has closed, false when
+// it never opened.
+bool RunModalDialog(const std::function<bool(std::function<void()> closed)>& open);
+
+} // namespace qm

@@ -1,16 +1,15 @@
 #include "platform/MessageBox.h"
 
 #include "platform/DebugOutput.h"
+#include "platform/DialogWindow.h"
 #include "platform/MessageBoxWindow.h"
 #include "platform/MessageLoop.h"
 #include "platform/NativeWindows.h"
 
-#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 namespace {
@@ -58,36 +57,14 @@ qm::MessageBoxHandler InstalledHandlerNow()
 // Shows the box as a window and waits for its answer (see the header).
 int ShowOnTheDisplay(const qm::MessageBoxRequest& request)
 {
-    CMessageLoop& loop = GetGuiLoop();
-    if (loop.IsHomeThread()) {
-        std::optional<int> answer;
-        if (!qm::ShowMessageBoxWindow(request, [&answer](int given) { answer = given; }))
-            return WriteToStderr(request);
-        while (!answer) {
-            loop.Pump();
-            if (!answer)
-                loop.WaitForWork();
-        }
-        return *answer;
-    }
-    struct Waiting {
-        std::mutex mutex;
-        std::condition_variable answered;
-        std::optional<int> answer;
-    };
-    auto waiting = std::make_shared<Waiting>();
-    loop.PostCall([request, waiting] {
-        const auto answer = [waiting](int given) {
-            std::lock_guard<std::mutex> guard(waiting->mutex);
-            waiting->answer = given;
-            waiting->answered.notify_all();
-        };
-        if (!qm::ShowMessageBoxWindow(request, answer))
-            answer(WriteToStderr(request));
+    int answer = 0;
+    const bool shown = qm::RunModalDialog([&request, &answer](std::function<void()> closed) {
+        return qm::ShowMessageBoxWindow(request, [&answer, closed](int given) {
+            answer = given;
+            closed();
+        });
     });
-    std::unique_lock<std::mutex> lock(waiting->mutex);
-    waiting->answered.wait(lock, [&] { return waiting->answer.has_value(); });
-    return *waiting->answer;
+    return shown ? answer : WriteToStderr(request);
 }
 
 int Show(qm::MessageBoxRequest request)

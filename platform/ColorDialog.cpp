@@ -1,11 +1,8 @@
 #include "platform/ColorDialog.h"
 
-#include "platform/Cursor.h"
-#include "platform/Gdiplus.h"
+#include "platform/DialogWindow.h"
 #include "platform/MessageLoop.h"
-#include "platform/Monitors.h"
 #include "platform/WindowInput.h"
-#include "platform/Wnd.h"
 
 #include <algorithm>
 #include <array>
@@ -23,9 +20,7 @@ constexpr int kCellLeft = 10, kCellTop = 10, kCellPitchX = 24, kCellPitchY = 20,
 constexpr int kSwatchLeft = 212, kSwatchTop = 10, kSwatchW = 58, kSwatchH = 60;
 constexpr int kSliderTop = 140, kSliderPitch = 20, kTrackLeft = 30, kTrackWidth = 200;
 constexpr int kButtonTop = 204, kButtonH = 22, kOkLeft = 120, kCancelLeft = 200, kButtonW = 70;
-constexpr float kFontPixels = 12.0f;
-constexpr Gdiplus::ARGB kBack = 0xFFF2F2F2, kText = 0xFF000000, kFrame = 0xFF646464, kFocus = 0xFF3272C8,
-                        kTrack = 0xFFB4B4B4, kButton = 0xFFE0E0E0;
+constexpr Gdiplus::ARGB kTrack = 0xFFB4B4B4;
 
 // The focus stops, in Tab order.
 enum Stop { stopPalette, stopRed, stopGreen, stopBlue, stopOk, stopCancel, stopCount };
@@ -49,37 +44,15 @@ COLORREF PaletteColour(int index)
     return RGB(channel(rgb[sector][0]), channel(rgb[sector][1]), channel(rgb[sector][2]));
 }
 
-class CColorDialogWnd : public CWnd {
+class CColorDialogWnd : public CDialogWindow {
 public:
     CColorDialogWnd(COLORREF initial, std::function<void(bool, COLORREF)> done)
         : m_initial(initial), m_done(std::move(done))
     {
         SetColour(initial);
-        m_font = std::make_unique<Gdiplus::Font>(u"Arial", kFontPixels, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
     }
 
-    bool Open(HWND owner)
-    {
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &info);
-        const RECT work = info.rcWork;
-        // Centred on the owner's window, else on the pointer, and kept on the screen.
-        POINT centre{(work.left + work.right) / 2, (work.top + work.bottom) / 2};
-        RECT area{};
-        if (owner && ::IsWindow(owner) && ::GetWindowRect(owner, &area))
-            centre = POINT{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
-        else
-            GetCursorPos(&centre);
-        const int x = std::max<int>(std::min<int>(centre.x - kWidth / 2, work.right - kWidth), work.left);
-        const int y = std::max<int>(std::min<int>(centre.y - kHeight / 2, work.bottom - kHeight), work.top);
-        m_previousFocus = ::GetFocus() ? ::GetFocus() : owner;
-        if (!CreateEx(WS_EX_TOPMOST, "QmColorDialog", "Color", WS_POPUP, x, y, kWidth, kHeight, nullptr, 0))
-            return false;
-        ShowWindow(SW_SHOW);
-        SetFocus();
-        return true;
-    }
+    bool Open(HWND owner) { return OpenCentred(owner, "QmColorDialog", "Color", kWidth, kHeight); }
 
     // Ends the chooser: the window goes at once from the screen, the
     // window and the callback once the message being handled is done.
@@ -152,10 +125,6 @@ private:
         const int x = stop == stopOk ? kOkLeft : kCancelLeft;
         return RECT{x, kButtonTop, x + kButtonW, kButtonTop + kButtonH};
     }
-    static bool Inside(const RECT& r, CPoint p)
-    {
-        return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-    }
     void SlideTo(int channel, int x)
     {
         SetChannel(channel, static_cast<int>(std::lround((x - kTrackLeft) * 255.0 / kTrackWidth)));
@@ -163,17 +132,7 @@ private:
 
     void Text(Gdiplus::Graphics& g, const std::u16string& text, float x, float y, float width)
     {
-        Gdiplus::SolidBrush ink{Gdiplus::Color(kText)};
-        Gdiplus::StringFormat centred;
-        centred.SetAlignment(Gdiplus::StringAlignmentCenter);
-        g.DrawString(reinterpret_cast<const WCHAR*>(text.c_str()), static_cast<Gdiplus::INT>(text.size()), m_font.get(),
-                     Gdiplus::RectF(x, y, width, 16.0f), &centred, &ink);
-    }
-    void FocusFrame(Gdiplus::Graphics& g, const RECT& r)
-    {
-        Gdiplus::Pen pen{Gdiplus::Color(kFocus), 2.0f};
-        g.DrawRectangle(&pen,
-                        Gdiplus::RectF(r.left - 2.0f, r.top - 2.0f, r.right - r.left + 4.0f, r.bottom - r.top + 4.0f));
+        PaintText(g, text, Gdiplus::RectF(x, y, width, 16.0f));
     }
 
     COLORREF m_initial;
@@ -182,8 +141,6 @@ private:
     int m_cell = -1; // the palette cell marked, -1 for none
     int m_focus = stopPalette;
     int m_dragging = -1; // the slider being dragged
-    HWND m_previousFocus = nullptr;
-    std::unique_ptr<Gdiplus::Font> m_font;
     bool m_finished = false;
     bool m_ok = false;
     unsigned m_serial = ++s_serials;
@@ -198,11 +155,7 @@ void CColorDialogWnd::Finish(bool ok)
         return;
     m_finished = true;
     m_ok = ok;
-    if (::GetCapture() == m_hWnd)
-        ::ReleaseCapture();
-    ShowWindow(SW_HIDE);
-    if (m_previousFocus && ::IsWindow(m_previousFocus))
-        ::SetFocus(m_previousFocus);
+    HideAndGiveBackFocus();
     const COLORREF result = Answer();
     GetGuiLoop().PostCall([serial = m_serial, ok, result] {
         if (!g_dialog || g_dialog->Serial() != serial)
@@ -221,10 +174,8 @@ void CColorDialogWnd::OnPaint()
     CPaintDC dc(this);
     Gdiplus::Graphics g(dc.GetSafeHdc());
     g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-    Gdiplus::SolidBrush back{Gdiplus::Color(kBack)};
-    g.FillRectangle(&back, 0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
+    PaintBack(g, kWidth, kHeight);
     Gdiplus::Pen frame{Gdiplus::Color(kFrame), 1.0f};
-    g.DrawRectangle(&frame, Gdiplus::RectF(0.5f, 0.5f, kWidth - 1.0f, kHeight - 1.0f));
 
     for (int i = 0; i < kColumns * kRows; ++i) {
         const RECT r = CellRect(i);
@@ -238,8 +189,8 @@ void CColorDialogWnd::OnPaint()
         }
     }
     if (m_focus == stopPalette)
-        FocusFrame(g, RECT{kCellLeft - 2, kCellTop - 2, kCellLeft + kColumns * kCellPitchX - 2,
-                           kCellTop + kRows * kCellPitchY - 2});
+        PaintFocusFrame(g, RECT{kCellLeft - 2, kCellTop - 2, kCellLeft + kColumns * kCellPitchX - 2,
+                                kCellTop + kRows * kCellPitchY - 2});
 
     Gdiplus::SolidBrush swatch{Gdiplus::Color(255, m_rgb[0], m_rgb[1], m_rgb[2])};
     const Gdiplus::RectF swatchBox(kSwatchLeft, kSwatchTop, kSwatchW, kSwatchH);
@@ -264,19 +215,10 @@ void CColorDialogWnd::OnPaint()
         Text(g, std::u16string(value.begin(), value.end()), kTrackLeft + kTrackWidth + 6.0f, static_cast<float>(r.top),
              36.0f);
         if (m_focus == stopRed + channel)
-            FocusFrame(g, r);
+            PaintFocusFrame(g, r);
     }
-    for (Stop stop : {stopOk, stopCancel}) {
-        const RECT r = ButtonRect(stop);
-        Gdiplus::SolidBrush face{Gdiplus::Color(kButton)};
-        const Gdiplus::RectF box(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(kButtonW),
-                                 static_cast<float>(kButtonH));
-        g.FillRectangle(&face, box);
-        g.DrawRectangle(&frame, box);
-        Text(g, stop == stopOk ? u"OK" : u"Cancel", box.X, box.Y + 4.0f, box.Width);
-        if (m_focus == stop)
-            FocusFrame(g, r);
-    }
+    for (Stop stop : {stopOk, stopCancel})
+        PaintButton(g, ButtonRect(stop), stop == stopOk ? u"OK" : u"Cancel", m_focus == stop);
 }
 
 void CColorDialogWnd::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
@@ -293,7 +235,7 @@ void CColorDialogWnd::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
             Finish(m_focus == stopOk);
         return;
     case VK_TAB:
-        m_focus = (m_focus + (GetKeyState(VK_SHIFT) < 0 ? stopCount - 1 : 1)) % stopCount;
+        m_focus = (m_focus + stopCount + TabDirection()) % stopCount;
         Invalidate(FALSE);
         return;
     default: break;

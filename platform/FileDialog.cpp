@@ -1,5 +1,9 @@
 #include "platform/FileDialog.h"
 
+#include "platform/DialogWindow.h"
+#include "platform/FileChooserWindow.h"
+#include "platform/NativeWindows.h"
+
 #include <mutex>
 
 namespace {
@@ -33,7 +37,22 @@ bool RunFileDialog(const FileDialogRequest& request, CString& chosen)
         std::lock_guard<std::mutex> guard(Installed().mutex);
         handler = Installed().handler;
     }
-    return handler && handler(request, chosen);
+    if (handler)
+        return handler(request, chosen);
+    if (!GetNativeWindows())
+        return false;
+    bool ok = false;
+    CString path;
+    RunModalDialog([&](std::function<void()> closed) {
+        return ShowFileChooserWindow(request, [&ok, &path, closed](bool given, const CString& chosenPath) {
+            ok = given;
+            path = chosenPath;
+            closed();
+        });
+    });
+    if (ok)
+        chosen = path;
+    return ok;
 }
 
 } // namespace qm

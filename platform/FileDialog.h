@@ -3,8 +3,11 @@
 // The file dialog: a modal choice of one file to open or save. The filter
 // is the list of description and pattern pairs, each followed by "|"
 // ("Text files|*.txt|All files (*.*)|*.*|"); a pattern may hold several
-// ";"-separated wildcards. The GUI layer or a test installs the handler that
-// answers; without one the dialog is cancelled at once.
+// ";"-separated wildcards. A test or a tool installs the handler that
+// answers; without one a process that shows windows on a display shows the
+// file chooser (platform/FileChooserWindow.h), modal for the thread that
+// asks as a message box is (platform/MessageBox.h), and any other process
+// has the dialog cancelled at once.
 
 #include "platform/CString.h"
 #include "platform/Handles.h"
@@ -12,9 +15,10 @@
 #include <functional>
 #include <string>
 
-// The flags the components use.
+// The flags the components use, and the one that makes an open insist on an existing file.
 constexpr unsigned OFN_OVERWRITEPROMPT = 0x00000002;
 constexpr unsigned OFN_HIDEREADONLY = 0x00000004;
+constexpr unsigned OFN_FILEMUSTEXIST = 0x00001000;
 constexpr unsigned OFN_ENABLESIZING = 0x00800000;
 
 namespace qm {

@@ -1,10 +1,14 @@
 #include "platform/MessageBox.h"
 
 #include "platform/DebugOutput.h"
+#include "platform/DialogWindow.h"
+#include "platform/MessageBoxWindow.h"
 #include "platform/MessageLoop.h"
+#include "platform/NativeWindows.h"
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -44,16 +48,32 @@ int WriteToStderr(const qm::MessageBoxRequest& request)
     return qm::DefaultMessageBoxAnswer(request.type);
 }
 
+qm::MessageBoxHandler InstalledHandlerNow()
+{
+    std::lock_guard<std::mutex> guard(Installed().mutex);
+    return Installed().handler;
+}
+
+// Shows the box as a window and waits for its answer (see the header).
+int ShowOnTheDisplay(const qm::MessageBoxRequest& request)
+{
+    int answer = 0;
+    const bool shown = qm::RunModalDialog([&request, &answer](std::function<void()> closed) {
+        return qm::ShowMessageBoxWindow(request, [&answer, closed](int given) {
+            answer = given;
+            closed();
+        });
+    });
+    return shown ? answer : WriteToStderr(request);
+}
+
 int Show(qm::MessageBoxRequest request)
 {
-    qm::MessageBoxHandler handler;
-    {
-        std::lock_guard<std::mutex> guard(Installed().mutex);
-        handler = Installed().handler;
-    }
     // The handler runs unlocked: a box may stay open while another thread
     // asks for one, or while the handler's own code asks again.
-    return handler ? handler(request) : WriteToStderr(request);
+    if (qm::MessageBoxHandler handler = InstalledHandlerNow())
+        return handler(request);
+    return qm::GetNativeWindows() ? ShowOnTheDisplay(request) : WriteToStderr(request);
 }
 
 } // namespace
@@ -72,6 +92,14 @@ namespace qm {
 
 void MessageBoxAsync(MessageBoxRequest request, std::function<void(int answer)> done)
 {
+    if (!InstalledHandlerNow() && GetNativeWindows()) {
+        // The box's window opens on the GUI thread, which answers there.
+        GetGuiLoop().PostCall([request = std::move(request), done = std::move(done)]() mutable {
+            if (!ShowMessageBoxWindow(request, done) && done)
+                done(WriteToStderr(request));
+        });
+        return;
+    }
     // Detached: the box lives as long as the user takes; nothing waits for
     // the thread, only for the posted answer.
     std::thread([request = std::move(request), done = std::move(done)]() mutable {
@@ -94,18 +122,19 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
     return handler;
 }
 
+std::vector<int> MessageBoxAnswers(UINT type)
+{
+    for (const auto& row : kButtonSets)
+        if (row.buttons == (type & MB_TYPEMASK))
+            return std::vector<int>(row.answers, row.answers + row.count);
+    return {IDOK};
+}
+
 int DefaultMessageBoxAnswer(UINT type)
 {
-    const auto& set = [type]() -> const auto&
-    {
-        for (const auto& row : kButtonSets)
-            if (row.buttons == (type & MB_TYPEMASK))
-                return row;
-        return kButtonSets[0];
-    }
-    ();
+    const std::vector<int> answers = MessageBoxAnswers(type);
     const unsigned index = (type & MB_DEFMASK) >> 8;
-    return set.answers[index < set.count ? index : 0];
+    return answers[index < answers.size() ? index : 0];
 }
 
 } // namespace qm

@@ -1,15 +1,23 @@
 #pragma once
 
-// Every message box of the system goes through one handler: the window
-// layer installs one that shows a modal box, tests install one that answers.
-// Without a handler the box is written to stderr and answered with its
-// default button, so that nothing ever waits for a user who is not there.
+// Every message box of the system goes through one handler, which tests
+// and tools install to answer. Without a handler a process that shows
+// windows on a display shows the box as a window of its own
+// (platform/MessageBoxWindow.h) and waits for the user; any other process
+// writes the box to stderr and answers with its default button, so that
+// nothing ever waits for a user who is not there.
+//
+// A box shown as a window is modal for the thread that asks: on the thread
+// that pumps the window layer's loop (CMessageLoop::IsHomeThread) the call
+// pumps the loop until the box is answered; any other thread waits while
+// the loop's own thread shows the box.
 
 #include "platform/Handles.h"
 #include "platform/WinTypes.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // Buttons (the low four bits of the type).
 constexpr UINT MB_OK = 0x0;
@@ -70,11 +78,16 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 // Asks for a box without waiting for it: callable from any thread (the GUI
 // thread, an interpreter's, a worker's). The installed handler answers on
-// a thread of its own, so the caller never blocks, and done is then called
+// a thread of its own (a box shown as a window opens on the GUI thread),
+// so the caller never blocks, and done is then called
 // with the answer (one of the ID* values of the box's buttons) on the GUI
 // thread, as a call posted to the process's loop (GetGuiLoop). done must
 // stay callable until then; it is dropped uncalled when the handler throws.
 void MessageBoxAsync(MessageBoxRequest request, std::function<void(int answer)> done);
+
+// The answers of the buttons of a box of this type, left to right; an
+// unknown button set counts as MB_OK.
+std::vector<int> MessageBoxAnswers(UINT type);
 
 // The answer of the default button of a box of this type. An unknown button
 // set counts as MB_OK; a default button beyond the last is the first.

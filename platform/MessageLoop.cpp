@@ -206,6 +206,7 @@ int CMessageLoop::Pump()
     {
         std::lock_guard lock(m_mutex);
         CheckPumpingThread();
+        m_lastPumper = std::this_thread::get_id();
         posted.swap(m_posted);
     }
     // What a dispatch posts waits for the next pump.
@@ -274,6 +275,13 @@ bool CMessageLoop::IsPumpingThread() const
     return m_runner == std::thread::id() || m_runner == std::this_thread::get_id();
 }
 
+bool CMessageLoop::IsHomeThread() const
+{
+    std::lock_guard lock(m_mutex);
+    const std::thread::id home = m_runner != std::thread::id() ? m_runner : m_lastPumper;
+    return home == std::thread::id() || home == std::this_thread::get_id();
+}
+
 bool CMessageLoop::PumpOne(UINT maxMessage)
 {
     std::optional<Posted> posted;
@@ -282,6 +290,7 @@ bool CMessageLoop::PumpOne(UINT maxMessage)
     {
         std::lock_guard lock(m_mutex);
         CheckPumpingThread();
+        m_lastPumper = std::this_thread::get_id();
         auto it = std::find_if(m_posted.begin(), m_posted.end(),
                                [maxMessage](const Posted& p) { return !p.call && p.message <= maxMessage; });
         if (it != m_posted.end()) {
@@ -320,6 +329,9 @@ void CMessageLoop::Run()
         {
             std::lock_guard lock(loop.m_mutex);
             loop.m_runner = previous;
+            // A thread that leaves Run (the GUI thread stopping) no longer stands for the GUI thread.
+            if (loop.m_lastPumper == std::this_thread::get_id())
+                loop.m_lastPumper = std::thread::id();
         }
     } reset{*this, previous};
     bool quitting = false;

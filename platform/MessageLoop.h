@@ -102,6 +102,10 @@ public:
     // True on the thread inside Run, and on any thread while none runs the
     // loop (tests pump it by hand).
     bool IsPumpingThread() const;
+    // The thread that stands for the GUI thread: the one inside Run, else
+    // the one that pumped last; every thread while the loop was never pumped.
+    // Modal windows pump the loop on it and make other threads wait.
+    bool IsHomeThread() const;
     // Dispatches the first of those: posted messages first, then the timer
     // due earliest. False when none waits.
     bool PumpOne(UINT maxMessage);
@@ -154,6 +158,7 @@ private:
     bool m_quit = false;
     bool m_woken = false;
     std::thread::id m_runner;             // the thread inside Run; none when no thread runs the loop
+    std::thread::id m_lastPumper;         // the thread that pumped last; none before the first pump
     std::vector<IEventSource*> m_sources; // borrowed; used on the pumping thread only
 };
 

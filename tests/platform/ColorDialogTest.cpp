@@ -5,41 +5,15 @@
 // window layer's loop, which the test pumps.
 
 #include "platform/ColorDialog.h"
-#include "platform/GdiplusImage.h"
-#include "platform/MessageLoop.h"
-#include "platform/NativeWindows.h"
-#include "platform/Window.h"
-#include "tests/support/ScopedXdgFolders.h"
-#include "tests/support/TestXServer.h"
+#include "tests/support/DialogOnDisplay.h"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 
 namespace {
 
-// One display for the whole program: the window layer keeps its connection.
-const TestXServer& Server()
-{
-    static const TestXServer server;
-    return server;
-}
-
-class ColorDialogOnDisplay : public ::testing::Test {
+class ColorDialogOnDisplay : public DialogOnDisplay {
 protected:
-    void SetUp() override
-    {
-        if (Server().Display().empty())
-            GTEST_SKIP() << "Xvfb did not start";
-        setenv("DISPLAY", Server().Display().c_str(), 1);
-        if (!qm::OpenNativeWindows())
-            GTEST_SKIP() << "the window layer has no display in this process";
-    }
     void TearDown() override
     {
         qm::EndColorDialog();
@@ -58,47 +32,16 @@ protected:
         // Mapped and drawn before xdotool types.
         PumpFor(300);
     }
-    void Xdotool(const std::string& arguments)
-    {
-        const std::string command = "DISPLAY=" + Server().Display() + " xdotool " + arguments;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        PumpFor(200);
-    }
-    void Keys(const std::string& keys)
-    {
-        Xdotool("key --delay 30 --window " + std::to_string(qm::GetColorDialogWindow()->nativeId) + " " + keys);
-    }
-    // Runs the loop for a while, or until the answer came: a bound on the wait, not a measurement.
-    void PumpFor(int ms)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end)
-            GetGuiLoop().Pump();
-    }
+    void Keys(const std::string& keys) { DialogOnDisplay::Keys(qm::GetColorDialogWindow(), keys); }
     bool PumpUntilAnswered()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!answer && std::chrono::steady_clock::now() < end)
-            GetGuiLoop().Pump();
-        return answer.has_value();
+        return PumpUntil([this] { return answer.has_value(); });
     }
-    // The swatch's middle as the screen shows it.
+    // The swatch's middle as the screen shows it; the swatch lies 212 to
+    // 270 across and 10 to 70 down in the chooser.
     Gdiplus::ARGB SwatchOnScreen()
     {
-        ScopedXdgFolders folders;
-        const std::string shot = folders.Path("screen.png");
-        const std::string command = "DISPLAY=" + Server().Display() + " import -window root " + shot;
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        const std::u16string wide(shot.begin(), shot.end());
-        Gdiplus::Bitmap screen(reinterpret_cast<const WCHAR*>(wide.c_str()));
-        Gdiplus::Color c;
-        // The swatch lies 212 to 270 across and 10 to 70 down in the chooser.
-        screen.GetPixel(origin.x + 241, origin.y + 40, &c);
-        // Kept for a look when a check of it fails.
-        std::error_code ignored;
-        std::filesystem::copy_file(shot, std::string(QM_BINARY_DIR) + "/color-dialog-screen.png",
-                                   std::filesystem::copy_options::overwrite_existing, ignored);
-        return c.GetValue();
+        return ScreenPixel(POINT{origin.x + 241, origin.y + 40}, "color-dialog-screen.png");
     }
 
     std::optional<std::pair<bool, COLORREF>> answer;

@@ -1,4 +1,5 @@
 #include "platform/MessageBox.h"
+#include "platform/NativeWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@ TEST(MessageBox, DefaultAnswerIsTheDefaultButton)
 
 TEST(MessageBox, WithoutAHandlerPrintsAndAnswersTheDefault)
 {
+    if (qm::GetNativeWindows())
+        GTEST_SKIP() << "this process shows boxes as windows on its display";
     testing::internal::CaptureStderr();
     EXPECT_EQ(MessageBoxA(nullptr, "Overwrite the file?", "Quillmere", MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(AfxMessageBox("Failed to create Ruby interpreter thread"), IDOK);
@@ -61,6 +64,8 @@ TEST(MessageBox, AnInstalledHandlerAnswersUntilItsScopeEnds)
     EXPECT_EQ(seen[2].owner, nullptr);
     EXPECT_EQ(seen[2].text, "alert");
 
+    if (qm::GetNativeWindows())
+        return; // after the scope the box would be a window on the display
     testing::internal::CaptureStderr();
     EXPECT_EQ(AfxMessageBox("after", MB_OKCANCEL), IDOK);
     testing::internal::GetCapturedStderr();

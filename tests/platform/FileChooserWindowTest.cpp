@@ -1,0 +1,254 @@
+// The file chooser on a real display: a folder tree made for each test,
+// xdotool typing into the chooser and clicking on it, and the chosen path
+// coming back through the window layer's loop, which the test pumps. The
+// questions the chooser asks go to an installed message box handler.
+
+#include "platform/FileChooserWindow.h"
+#include "platform/MessageBox.h"
+#include "tests/support/DialogOnDisplay.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class FileChooserOnDisplay : public DialogOnDisplay {
+protected:
+    void SetUp() override
+    {
+        DialogOnDisplay::SetUp();
+        for (const char* folder : {"tree", "tree/sub", "tree/sub2"})
+            mkdir(Path(folder).c_str(), 0755);
+        for (const char* file : {"tree/a.txt", "tree/b.wav", "tree/c.TXT", "tree/sub/inner.txt"})
+            Touch(file);
+    }
+    void TearDown() override
+    {
+        qm::EndFileChooser();
+        GetGuiLoop().Pump();
+    }
+    std::string Path(const std::string& relative) const { return folders.Path(relative); }
+    void Touch(const std::string& relative) const { std::ofstream(Path(relative)) << "x"; }
+
+    void Open(bool open, unsigned flags = 0, const std::string& folder = "tree", const std::string& name = "")
+    {
+        answer.reset();
+        qm::FileDialogRequest request;
+        request.open = open;
+        request.flags = flags;
+        request.title = open ? "Open" : "Save As";
+        request.filter = "Text files|*.txt|Sounds|*.wav;*.mp3|";
+        request.initialFolder = Path(folder);
+        request.initialFileName = name;
+        request.defaultExtension = "txt";
+        ASSERT_TRUE(qm::ShowFileChooserWindow(request, [this](bool ok, const CString& path) {
+            answer = ok ? std::optional<std::string>(path.GetString()) : std::optional<std::string>(std::string());
+        }));
+        ASSERT_NE(qm::GetFileChooserWindow(), nullptr);
+        PumpFor(300); // mapped before xdotool types
+    }
+    void Keys(const std::string& keys) { DialogOnDisplay::Keys(qm::GetFileChooserWindow(), keys); }
+    void Type(const std::string& text)
+    {
+        Xdotool("type --delay 30 --window " + std::to_string(qm::GetFileChooserWindow()->nativeId) + " '" + text + "'");
+    }
+    bool PumpUntilAnswered()
+    {
+        return PumpUntil([this] { return answer.has_value(); });
+    }
+
+    ScopedXdgFolders folders;
+    // The chosen path, or empty after a cancel; none while the chooser is open.
+    std::optional<std::string> answer;
+};
+
+TEST_F(FileChooserOnDisplay, KeysWalkTheFoldersAndPickAFileTheFilterTakes)
+{
+    Open(true);
+    EXPECT_EQ(qm::GetFileChooserFolder(), Path("tree"));
+    // The focus starts in the name field; two steps back is the folder list:
+    // "..", "sub", "sub2", with ".." selected. Down and Return open sub.
+    Keys("shift+Tab shift+Tab Down Return");
+    EXPECT_EQ(qm::GetFileChooserFolder(), Path("tree/sub"));
+    // Backspace goes up again; Home and Return on ".." go up once more.
+    Keys("BackSpace");
+    EXPECT_EQ(qm::GetFileChooserFolder(), Path("tree"));
+    // In the file list the text files are a.txt and c.TXT (the case of a
+    // pattern does not count): End picks c.TXT.
+    Keys("Tab End");
+    EXPECT_EQ(qm::GetFileChooserName(), "c.TXT");
+    // The filter's second pattern takes b.wav alone.
+    Keys("Tab Tab Down shift+Tab shift+Tab Home");
+    EXPECT_EQ(qm::GetFileChooserName(), "b.wav");
+    Keys("Return");
+    ASSERT_TRUE(PumpUntilAnswered());
+    EXPECT_EQ(*answer, Path("tree/b.wav"));
+    EXPECT_EQ(qm::GetFileChooserWindow(), nullptr);
+
+    Open(true, 0, "tree/sub");
+    Keys("shift+Tab shift+Tab Home Return");
+    EXPECT_EQ(qm::GetFileChooserFolder(), Path("tree"));
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntilAnswered());
+    EXPECT_EQ(*answer, "") << "a cancel gives no path";
+}
+
+TEST_F(FileChooserOnDisplay, ATypedNameIsCheckedAsTheFlagsAsk)
+{
+    std::vector<std::string> questions;
+    int reply = IDNO;
+    qm::ScopedMessageBoxHandler handler([&](const qm::MessageBoxRequest& request) {
+        questions.push_back(request.text);
+        return reply;
+    });
+    // Saving: the default extension goes on; an existing file is replaced only after a yes.
+    Open(false, OFN_OVERWRITEPROMPT);
+    Type("a");
+    Keys("Return");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], "a.txt already exists.\nDo you want to replace it?");
+    EXPECT_FALSE(answer) << "no: the chooser stays open";
+    reply = IDYES;
+    Keys("Return");
+    ASSERT_TRUE(PumpUntilAnswered());
+    EXPECT_EQ(*answer, Path("tree/a.txt"));
+
+    // A new name needs no question; Backspace mends a typing error; a
+    // typed folder name opens that folder.
+    Open(false, OFN_OVERWRITEPROMPT);
+    Type("sub");
+    Keys("Return");
+    EXPECT_EQ(qm::GetFileChooserFolder(), Path("tree/sub"));
+    Type("notez");
+    Keys("BackSpace Return");
+    ASSERT_TRUE(PumpUntilAnswered());
+    EXPECT_EQ(*answer, Path("tree/sub/note.txt"));
+    EXPECT_EQ(questions.size(), 2u);
+
+    // Opening with OFN_FILEMUSTEXIST refuses a name that is no file.
+    Open(true, OFN_FILEMUSTEXIST);
+    Type("missing.txt");
+    Keys("Return");
+    ASSERT_EQ(questions.size(), 3u);
+    EXPECT_NE(questions[2].find("File not found."), std::string::npos);
+    EXPECT_FALSE(answer);
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntilAnswered());
+    EXPECT_EQ(*answer, "");
+}
+
+TEST_F(FileChooserOnDisplay, ThePointerPicksAndThePressedButtonActs)
+{
+    // The file list starts at (200, 52) with rows of 18 pixels; the folder
+    // list at (12, 52). OK is at (396, 348) and Cancel at (474, 348), 75 x 22.
+    Open(true);
+    Click(qm::GetFileChooserWindow(), 260, 52 + 18 + 9); // the second text file: c.TXT
+    EXPECT_EQ(qm::GetFileChooserName(), "c.TXT");
+    Click(qm::GetFileChooserWindow(), 433, 359);
+    ASSERT_TRUE(PumpUntilAnswered());
+    EXPECT_EQ(*answer, Path("tree/c.TXT"));
+
+    Open(true);
+    Click(qm::GetFileChooserWindow(), 60, 52 + 18 + 9, 2); // a double click on "sub"
+    EXPECT_EQ(qm::GetFileChooserFolder(), Path("tree/sub"));
+    Click(qm::GetFileChooserWindow(), 260, 52 + 9, 2); // inner.txt
+    ASSERT_TRUE(PumpUntilAnswered());
+    EXPECT_EQ(*answer, Path("tree/sub/inner.txt"));
+
+    Open(true);
+    Click(qm::GetFileChooserWindow(), 510, 359);
+    ASSERT_TRUE(PumpUntilAnswered());
+    EXPECT_EQ(*answer, "");
+}
+
+TEST_F(FileChooserOnDisplay, AWorkerWaitsForTheChooserOnTheLoopsThread)
+{
+    std::atomic<bool> done{false};
+    bool chosen = false;
+    CString path;
+    std::thread worker([&] {
+        qm::FileDialogRequest request;
+        request.filter = "Text files|*.txt|";
+        request.initialFolder = Path("tree");
+        chosen = qm::RunFileDialog(request, path);
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([] { return qm::GetFileChooserWindow() != nullptr; }));
+    PumpFor(300);
+    Keys("shift+Tab Home Return");
+    ASSERT_TRUE(PumpUntil([&done] { return done.load(); }));
+    worker.join();
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(std::string(path.GetString()), Path("tree/a.txt"));
+}
+
+TEST_F(FileChooserOnDisplay, BadFoldersAndNamesAreShownAndHandled)
+{
+    // 10,000 files: sorted, the last one reached with End.
+    mkdir(Path("many").c_str(), 0755);
+    for (int i = 0; i < 10000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "many/f%05d.txt", i);
+        Touch(name);
+    }
+    Open(true, 0, "many");
+    Keys("shift+Tab End");
+    EXPECT_EQ(qm::GetFileChooserName(), "f09999.txt");
+    Keys("Prior");
+    EXPECT_EQ(qm::GetFileChooserName(), "f09985.txt") << "a page is the 14 rows the list shows";
+    Keys("Return");
+    ASSERT_TRUE(PumpUntilAnswered());
+    EXPECT_EQ(*answer, Path("many/f09985.txt"));
+
+    // A name with a line break is one row and comes back whole; a name that
+    // is not UTF-8 is listed but refused, since no CString path names it.
+    mkdir(Path("odd").c_str(), 0755);
+    Touch("odd/two\nlines.txt");
+    Touch("odd/\xff\xfe.txt");
+    std::vector<std::string> questions;
+    qm::ScopedMessageBoxHandler handler([&](const qm::MessageBoxRequest& request) {
+        questions.push_back(request.text);
+        return IDOK;
+    });
+    Open(true, 0, "odd");
+    Keys("shift+Tab Home");
+    EXPECT_EQ(qm::GetFileChooserName(), "two\nlines.txt");
+    Keys("End");
+    EXPECT_EQ(qm::GetFileChooserName(), "\xff\xfe.txt");
+    Keys("Return");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("cannot be used"), std::string::npos);
+    Keys("Home Return");
+    ASSERT_TRUE(PumpUntilAnswered());
+    EXPECT_EQ(*answer, Path("odd/two\nlines.txt"));
+}
+
+TEST_F(FileChooserOnDisplay, AFolderThatCannotBeReadIsShownEmpty)
+{
+    mkdir(Path("locked").c_str(), 0755);
+    Touch("locked/hidden.txt");
+    chmod(Path("locked").c_str(), 0);
+    if (DIR* readable = opendir(Path("locked").c_str())) {
+        closedir(readable);
+        chmod(Path("locked").c_str(), 0755);
+        GTEST_SKIP() << "this user reads folders without read permission";
+    }
+    Open(true, 0, "locked");
+    Keys("shift+Tab End");
+    EXPECT_EQ(qm::GetFileChooserName(), "") << "no file listed";
+    // The chooser still goes up.
+    Keys("BackSpace");
+    EXPECT_EQ(qm::GetFileChooserFolder(), folders.Root());
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntilAnswered());
+    chmod(Path("locked").c_str(), 0755);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// Message boxes on a real display: with no handler installed, a process
+// that shows windows answers boxes through a window of its own. xdotool
+// types into it and clicks on it; the answer comes back through the
+// asynchronous call, or to a caller that waits, on the test's thread (the
+// loop's) or on a worker.
+
+#include "platform/MessageBox.h"
+#include "platform/MessageBoxWindow.h"
+#include "tests/support/DialogOnDisplay.h"
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+class MessageBoxOnDisplay : public DialogOnDisplay {
+protected:
+    // Asks for a box and waits until its window is on the screen.
+    HWND Ask(UINT type, const std::string& text = "Replace the file?")
+    {
+        answer.reset();
+        const std::size_t before = qm::GetMessageBoxWindows().size();
+        qm::MessageBoxAsync({nullptr, text, "Saving", type}, [this](int given) { answer = given; });
+        EXPECT_TRUE(PumpUntil([before] { return qm::GetMessageBoxWindows().size() > before; }));
+        PumpFor(300);
+        const auto windows = qm::GetMessageBoxWindows();
+        return windows.empty() ? nullptr : windows.back();
+    }
+    bool PumpUntilAnswered()
+    {
+        return PumpUntil([this] { return answer.has_value(); });
+    }
+    // The window's place and size on the screen.
+    static RECT Place(HWND window)
+    {
+        RECT r{};
+        GetWindowRect(window, &r);
+        return r;
+    }
+
+    std::optional<int> answer;
+};
+
+TEST_F(MessageBoxOnDisplay, KeysMoveTheFocusRoundTheButtonsAndAnswer)
+{
+    const struct {
+        UINT type;
+        const char* keys;
+        int answer;
+    } cases[] = {
+        {MB_OK, "Return", IDOK},
+        {MB_OK, "Escape", IDOK},
+        {MB_OKCANCEL, "Escape", IDCANCEL},
+        {MB_OKCANCEL | MB_DEFBUTTON2, "Return", IDCANCEL},
+        {MB_YESNO | MB_ICONQUESTION, "Tab Return", IDNO},
+        // A box without Cancel ignores Escape; Right wraps round.
+        {MB_YESNO, "Escape Right Right space", IDYES},
+        {MB_YESNOCANCEL, "shift+Tab Return", IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, "Left Return", IDRETRY},
+        {MB_RETRYCANCEL, "Down space", IDCANCEL},
+        // A default button beyond the last is the first.
+        {MB_RETRYCANCEL | MB_DEFBUTTON4, "Return", IDRETRY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " in a box of type " + std::to_string(c.type));
+        HWND box = Ask(c.type);
+        ASSERT_NE(box, nullptr);
+        Keys(box, c.keys);
+        ASSERT_TRUE(PumpUntilAnswered());
+        EXPECT_EQ(*answer, c.answer);
+        EXPECT_TRUE(qm::GetMessageBoxWindows().empty());
+    }
+}
+
+TEST_F(MessageBoxOnDisplay, AButtonAnswersWhenPressedAndReleasedOnIt)
+{
+    HWND box = Ask(MB_YESNOCANCEL | MB_ICONWARNING);
+    ASSERT_NE(box, nullptr);
+    const RECT r = Place(box);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    // Buttons of 75 x 22, 8 apart, 12 from the right and bottom edges:
+    // Cancel's middle lies 49 from the right edge, No's 132, Yes's 215.
+    const int y = r.top + height - 12 - 11;
+    const auto at = [&](int fromRight) { return std::to_string(r.left + width - fromRight) + " " + std::to_string(y); };
+    // Pressed on Yes, released on No: nothing.
+    Xdotool("mousemove " + at(215) + " mousedown 1 mousemove " + at(132) + " mouseup 1");
+    PumpFor(300);
+    EXPECT_FALSE(answer);
+    Xdotool("mousemove " + at(132) + " click 1");
+    ASSERT_TRUE(PumpUntilAnswered());
+    EXPECT_EQ(*answer, IDNO);
+}
+
+TEST_F(MessageBoxOnDisplay, TheIconShowsTheStyleAndTheCaptionBarItsColour)
+{
+    const struct {
+        UINT icon;
+        Gdiplus::ARGB disc; // left of the mark, in the disc
+    } cases[] = {
+        {MB_ICONERROR, 0xFFC83232},
+        {MB_ICONQUESTION, 0xFF3272C8},
+        {MB_ICONWARNING, 0xFFE0A000},
+        {MB_ICONINFORMATION, 0xFF3272C8},
+        {0, 0xFFF2F2F2}, // no icon: the background
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.icon);
+        HWND box = Ask(MB_OK | c.icon, "Done.");
+        ASSERT_NE(box, nullptr);
+        const RECT r = Place(box);
+        // The icon is a disc of 32 pixels at (12, 34); 10 pixels left of its middle.
+        EXPECT_EQ(ScreenPixel(POINT{r.left + 18, r.top + 50}, "message-box-screen.png"), c.disc);
+        EXPECT_EQ(ScreenPixel(POINT{r.left + 4, r.top + 4}, "message-box-screen.png"), 0xFF3272C8u);
+        Keys(box, "Return");
+        ASSERT_TRUE(PumpUntilAnswered());
+    }
+}
+
+TEST_F(MessageBoxOnDisplay, ACallerWaitsForTheAnswerOnTheLoopsThreadOrOnAnother)
+{
+    // On the test's thread, which pumps the loop: the call pumps it until
+    // the box is answered, while another thread types into the box.
+    std::thread typist([this] {
+        while (qm::GetMessageBoxWindows().empty())
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // mapped before the keys come
+        const std::string command = XdotoolCommand(
+            "key --delay 30 --window " + std::to_string(qm::GetMessageBoxWindows().back()->nativeId) + " Tab Return");
+        // Its status is not checked: Return's release may find the box gone.
+        [[maybe_unused]] const int status = std::system(command.c_str());
+    });
+    EXPECT_EQ(MessageBoxA(nullptr, "Save the changes?", "Closing", MB_YESNO), IDNO);
+    typist.join();
+
+    // On a worker: it waits while the test's thread shows the box.
+    std::atomic<int> workerAnswer{0};
+    std::thread worker([&workerAnswer] { workerAnswer = AfxMessageBox("Stop the recording?", MB_OKCANCEL); });
+    ASSERT_TRUE(PumpUntil([] { return !qm::GetMessageBoxWindows().empty(); }));
+    PumpFor(300);
+    Keys(qm::GetMessageBoxWindows().back(), "Escape");
+    EXPECT_TRUE(PumpUntil([&workerAnswer] { return workerAnswer != 0; }));
+    worker.join();
+    EXPECT_EQ(workerAnswer, IDCANCEL);
+}
+
+TEST_F(MessageBoxOnDisplay, AnInstalledHandlerStillAnswersWithoutAWindow)
+{
+    qm::ScopedMessageBoxHandler handler([](const qm::MessageBoxRequest&) { return IDRETRY; });
+    EXPECT_EQ(MessageBoxA(nullptr, "Device lost", "", MB_RETRYCANCEL), IDRETRY);
+    EXPECT_TRUE(qm::GetMessageBoxWindows().empty());
+}
+
+} // namespace

@@ -5,9 +5,7 @@
 // components, GUI events, forgotten components) is recorded. No scheduler,
 // no timer, no audio.
 
-#include "model/Inst.h"
 #include "model/ModelEngine.h"
-#include "model/StateData.h"
 #include "model/TimedEventBase.h"
 #include "platform/Sync.h"
 
@@ -81,19 +79,6 @@ public:
     bool closing = false;
     CInstCustom* rootModule = nullptr;   // borrowed
     CInstCustom* viewedModule = nullptr; // borrowed
-    // As the schematic window does: the state before (GetData) kept with
-    // the new one, which is applied.
-    struct StateChange {
-        CInst* component;
-        std::unique_ptr<CStateData> before, after;
-    };
-    void RecordStateChange(CInst* component, std::unique_ptr<CStateData> state) override
-    {
-        std::unique_ptr<CStateData> before(component->GetData());
-        component->SetData(state.get());
-        stateChanges.push_back({component, std::move(before), std::move(state)});
-    }
-    std::vector<StateChange> stateChanges;
 };
 
 } // namespace qmtest

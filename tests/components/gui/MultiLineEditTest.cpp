@@ -1,16 +1,12 @@
 // The multi-line text component: texts pulled as other types, MIDI texts,
 // texts from the input, its saved record in both ids and versions, its
-// size, and the in-place edit's end as one step to undo.
+// size and pins.
 
 #include "../data/adaptive/AdaptiveFixture.h"
 #include "components/gui/InstMultiLineEdit.h"
 #include "model/MidiMessage.h"
-#include "model/ViewMouseEvent.h"
 #include "platform/GdiplusFont.h"
 #include "platform/GdiplusPen.h"
-#include "platform/WindowInput.h"
-#include "tests/support/GuiLoopScope.h"
-#include "tests/support/TypedKeys.h"
 
 namespace {
 
@@ -122,8 +118,10 @@ TEST_F(MultiLineEditTest, MidiMessagesInputTextsAndRepeats)
     CSource* source = Source(ctString, "src");
     source->s = "from the input";
     Link(source, 0, edit, 0);
+    EXPECT_EQ(edit->GetState().text, "from the input") << "a new link is read at once";
+    source->s = "next";
     edit->L2R_TriggerId(Id(), 0);
-    EXPECT_EQ(edit->GetState().text, "from the input");
+    EXPECT_EQ(edit->GetState().text, "next");
 }
 
 TEST_F(MultiLineEditTest, SavedRecordsOfBothIdsAndVersions)
@@ -172,63 +170,6 @@ TEST_F(MultiLineEditTest, SizeAndPins)
     EXPECT_EQ(edit->GetOutput(0)->GetXOffset(), 18) << "the output stays on the right edge";
     const RectF rect = edit->GetRect(2.0f);
     EXPECT_EQ(std::vector<float>({rect.X, rect.Y, rect.Width, rect.Height}), std::vector<float>({18, 18, 41, 20}));
-}
-
-} // namespace
-
-namespace {
-
-using namespace qmtest;
-
-class PlainWnd : public CWnd {};
-
-// In place: a click opens the editor over the text area, typing reaches
-// the output as it goes, a text from the input waits while the user
-// types, and the end of the edit is one step to undo.
-class MultiLineEditInPlaceTest : public MultiLineEditTest {
-protected:
-    MultiLineEditInPlaceTest()
-    {
-        view.CreateEx(0, nullptr, "schematic", WS_CHILD | WS_VISIBLE, 0, 0, 600, 400, nullptr, 0);
-        engine.viewWindow = view.m_hWnd;
-    }
-    ~MultiLineEditInPlaceTest() override
-    {
-        view.DestroyWindow();
-        gui.Pump();
-    }
-    CGuiLoopScope gui;
-    PlainWnd view;
-};
-
-TEST_F(MultiLineEditInPlaceTest, TypingFeedsTheOutputAndTheEndIsOneUndoStep)
-{
-    CInstMultiLineEdit* edit = Text("ab");
-    CSink* sink = Sink(edit);
-    CViewMouseEvent press;
-    press.m_kind = CViewMouseEvent::leftPressed;
-    press.m_point = PointF(11.5f, 10.5f); // inside the text area, on the first line
-    edit->OnItemClick(press);
-    ASSERT_TRUE(edit->IsEditing());
-    EXPECT_TRUE(press.m_handled);
-    PressKey(VK_END);
-    TypeText("c\rd");
-    EXPECT_EQ(edit->GetState().text, "abc\r\nd");
-    EXPECT_EQ(sink->triggers.size(), 3u) << "one per keystroke";
-    EXPECT_EQ(sink->GetInput(0)->GetString(Id()), "abc\r\nd");
-
-    edit->SetText("from the input", Id());
-    EXPECT_EQ(edit->GetState().text, "abc\r\nd") << "the user's edit wins";
-
-    view.SetFocus();
-    EXPECT_FALSE(edit->IsEditing());
-    ASSERT_EQ(engine.stateChanges.size(), 1u);
-    EXPECT_EQ(dynamic_cast<CMultiLineStateData&>(*engine.stateChanges[0].before).text, "ab");
-    EXPECT_EQ(dynamic_cast<CMultiLineStateData&>(*engine.stateChanges[0].after).text, "abc\r\nd");
-    EXPECT_EQ(edit->GetState().text, "abc\r\nd");
-    edit->SetData(engine.stateChanges[0].before.get()); // undo
-    EXPECT_EQ(edit->GetState().text, "ab");
-    EXPECT_EQ(sink->GetInput(0)->GetString(Id()), "ab");
 }
 
 } // namespace

@@ -2,13 +2,15 @@
 // the translator's reading of the same program (its baseline: the same
 // grammar with code generation), then a keystroke in an editor holding it:
 // the character typed and the colours renewed, as the DSP code component's
-// editor does after every change. The counter "lines" is the number of
+// editor does after every change, against the baseline of colouring the
+// whole text after each keystroke. The counter "lines" is the number of
 // lines the colouring gives, "recoloured" the lines a keystroke changed the
-// colours of (the grammar reads the whole text each time; only those lines
-// are drawn again).
+// colours of (only those lines are drawn again), "parsed" the pieces of the
+// program (declarations, top-level statements) the keystroke parsed.
 
 #include "codeedit/CodeParser.h"
 #include "codeedit/ColourSpanList.h"
+#include "codeedit/DspColouring.h"
 #include "codeedit/DspFormatter.h"
 #include "codeedit/MultiLineEditor.h"
 #include "dspcode/CDspTranslator.h"
@@ -68,18 +70,38 @@ void BM_TranslateDspCodeBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_TranslateDspCodeBaseline)->Unit(benchmark::kMillisecond);
 
+// The colouring as it was before it kept its pieces: the whole text parsed
+// after every change.
+class WholeTextParser : public CMultiLineEditorParser {
+public:
+    void ParseText(CMultiLineEditor& editor, ColourSpanLines& spans) override
+    {
+        CString text;
+        editor.GetText(text);
+        std::vector<ColourSpan> flat;
+        FormatDspCode(text, flat);
+        spans = BuildLineRuns(flat, std::string_view(text.GetString(), static_cast<std::size_t>(text.GetLength())));
+    }
+};
+
+template <class Parser>
 class BenchOwner : public IEmbeddedEditor {
 public:
     CMultiLineEditorParser* GetParser() override { return &parser; }
     float GetZoom() override { return 8.0f; }
     void OnEditorChange() override {}
     void OnEditorStateChange(const CMultiLineStateData&, const CMultiLineStateData&) override {}
-    CCodeParser parser{CCodeParser::kDspCode};
+    Parser parser;
 };
 
-void BM_KeystrokeRecolour(benchmark::State& state)
+struct DspCodeParser : CCodeParser {
+    DspCodeParser() : CCodeParser(kDspCode) {}
+};
+
+template <class Parser>
+void KeystrokeRecolour(benchmark::State& state)
 {
-    BenchOwner owner;
+    BenchOwner<Parser> owner;
     CMultiLineEditor editor(&owner);
     editor.SetText(TenThousandLines());
     editor.Reparse();
@@ -97,6 +119,38 @@ void BM_KeystrokeRecolour(benchmark::State& state)
     // Lines whose colours the last keystroke changed, and so are drawn again.
     state.counters["recoloured"] = recoloured;
 }
+
+void BM_KeystrokeRecolour(benchmark::State& state)
+{
+    KeystrokeRecolour<DspCodeParser>(state);
+}
 BENCHMARK(BM_KeystrokeRecolour)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeRecolourWholeTextBaseline(benchmark::State& state)
+{
+    KeystrokeRecolour<WholeTextParser>(state);
+}
+BENCHMARK(BM_KeystrokeRecolourWholeTextBaseline)->Unit(benchmark::kMillisecond);
+
+// The colouring alone, a keystroke typed and taken back: the pieces around
+// it parsed, against FormatDspCode over the whole text.
+void BM_KeystrokeDspColouring(benchmark::State& state)
+{
+    std::string text(TenThousandLines().GetString());
+    CDspColouring colouring;
+    colouring.Colour(text);
+    const std::size_t middle = text.size() / 2;
+    int parsed = 0;
+    for (auto _ : state) {
+        text.insert(middle, 1, ' ');
+        benchmark::DoNotOptimize(colouring.Colour(text));
+        text.erase(middle, 1);
+        benchmark::DoNotOptimize(colouring.Colour(text));
+        parsed = colouring.GetParsedPieces();
+    }
+    state.counters["parsed"] = parsed;
+    state.counters["pieces"] = colouring.GetPieceCount();
+}
+BENCHMARK(BM_KeystrokeDspColouring)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "codeedit/CodeParser.h"
 
 #include "codeedit/AsmFormatter.h"
-#include "codeedit/DspFormatter.h"
 #include "codeedit/MultiLineEditor.h"
 
 void CCodeParser::ParseText(CMultiLineEditor& editor, ColourSpanLines& spans)
@@ -9,7 +8,13 @@ void CCodeParser::ParseText(CMultiLineEditor& editor, ColourSpanLines& spans)
     CString text;
     editor.GetText(text);
     std::vector<ColourSpan> flat;
-    const int stop = m_language == kAssembly ? FormatAsmCode(text, flat) : FormatDspCode(text, flat);
+    int stop = -1;
+    if (m_language == kAssembly) {
+        stop = FormatAsmCode(text, flat);
+    } else {
+        stop = m_dspColouring.Colour(std::string_view(text.GetString(), static_cast<std::size_t>(text.GetLength())));
+        flat = m_dspColouring.GetSpans();
+    }
     spans = BuildLineRuns(flat, std::string_view(text.GetString(), static_cast<std::size_t>(text.GetLength())));
     if (stop < 0)
         editor.ClearMarks(-1);

@@ -3,8 +3,11 @@
 // CCodeParser: the parser of the DSP code component's editor. It colours
 // the editor's text as assembly or as DSP code, cuts the spans into the
 // lines' runs and marks the line where the code stops parsing (flag bit 0),
-// or clears the error marks when it all parses.
+// or clears the error marks when it all parses. DSP code keeps its
+// colouring between changes, so that a keystroke parses only the pieces of
+// the program around it.
 
+#include "codeedit/DspColouring.h"
 #include "codeedit/EmbeddedEditor.h"
 
 class CCodeParser : public CMultiLineEditorParser {
@@ -23,4 +26,5 @@ public:
 
 private:
     Language m_language;
+    CDspColouring m_dspColouring;
 };

@@ -131,6 +131,16 @@ public:
             s_scalarNames.Add(name);
     }
 
+    // A declaration names a new scalar or array (the name is [first, last)).
+    static void AddScalarName(const char* first, const char* last)
+    {
+        s_scalarNames.Add(std::string_view(first, static_cast<std::size_t>(last - first)));
+    }
+    static void AddArrayName(const char* first, const char* last)
+    {
+        s_arrayNames.Add(std::string_view(first, static_cast<std::size_t>(last - first)));
+    }
+
     // The wave names are reserved words unless in compatibility mode.
     static bool WaveNamesReserved()
     {

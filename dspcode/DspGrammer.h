@@ -282,18 +282,37 @@ constexpr std::string_view kArrayInputKeywords[] = {"memin", "floatarrayin"};
 
 } // namespace dspgrammar
 
+// Where a parse enters the grammar: the whole program, or one of the
+// pieces a program is a sequence of, so that a colouring can parse a text
+// piece by piece and keep what each piece gave: the compatibility
+// directives (with the predefined names after them), one declaration, one
+// top-level statement.
+enum class DspGrammarEntry { Program, Directives, Declaration, Statement };
+
 template <class Actions>
 class DspGrammer : public boost::spirit::classic::grammar<DspGrammer<Actions>> {
 public:
+    explicit DspGrammer(DspGrammarEntry entry = DspGrammarEntry::Program) : m_entry(entry) {}
+
     template <class ScannerT>
     struct definition {
         using Rule = boost::spirit::classic::rule<ScannerT>;
 
         explicit definition(const DspGrammer& self);
-        const Rule& start() const { return program; }
+        const Rule& start() const
+        {
+            switch (entry) {
+            case DspGrammarEntry::Directives: return directives;
+            case DspGrammarEntry::Declaration: return declaration;
+            case DspGrammarEntry::Statement: return top_statement;
+            case DspGrammarEntry::Program: break;
+            }
+            return program;
+        }
 
+        DspGrammarEntry entry;
         // The program and its declarations.
-        Rule program, compatibility_directive, declaration;
+        Rule program, directives, top_statement, compatibility_directive, declaration;
         Rule new_scalar_name, new_array_name, array_size_suffix;
         Rule float_literal, double_literal, int_literal, bool_literal;
         Rule float_initialiser, double_initialiser, int_initialiser, bool_initialiser;
@@ -310,11 +329,14 @@ public:
         std::array<Rule, dspgrammar::kBuiltinFunctionCount> functions;
         std::array<std::string_view, dspgrammar::kBuiltinFunctionCount> functionNames;
     };
+
+private:
+    DspGrammarEntry m_entry;
 };
 
 template <class Actions>
 template <class ScannerT>
-DspGrammer<Actions>::definition<ScannerT>::definition(const DspGrammer&)
+DspGrammer<Actions>::definition<ScannerT>::definition(const DspGrammer& self) : entry(self.m_entry)
 {
     namespace sp = boost::spirit::classic;
     using asmgrammar::MakeToken;
@@ -345,16 +367,10 @@ DspGrammer<Actions>::definition<ScannerT>::definition(const DspGrammer&)
         [](const char* first, const Scan& scan) { return Actions::ScalarNames().LongestAt(first, scan.last); });
     auto arrayEntry = MakeToken(
         [](const char* first, const Scan& scan) { return Actions::ArrayNames().LongestAt(first, scan.last); });
-    auto addScalar = [](const char* first, const char* last) {
-        Actions::ScalarNames().Add(std::string_view(first, static_cast<std::size_t>(last - first)));
-    };
-    auto addArray = [](const char* first, const char* last) {
-        Actions::ArrayNames().Add(std::string_view(first, static_cast<std::size_t>(last - first)));
-    };
     auto setCompatibility = [](const char*, const char*) { Actions::SetCompatibilityMode(Actions::Compatibility308); };
 
-    new_scalar_name = (identifier >> ~sp::eps_p('['))[addScalar][&Actions::DeclaredNameAction];
-    new_array_name = (identifier >> sp::eps_p('['))[addArray][&Actions::DeclaredNameAction];
+    new_scalar_name = (identifier >> ~sp::eps_p('['))[&Actions::AddScalarName][&Actions::DeclaredNameAction];
+    new_array_name = (identifier >> sp::eps_p('['))[&Actions::AddArrayName][&Actions::DeclaredNameAction];
     scalar_name = scalarEntry >> ~sp::eps_p(nameChar);
     array_name = arrayEntry >> ~sp::eps_p(nameChar) >> sp::eps_p('[');
 
@@ -363,6 +379,9 @@ DspGrammer<Actions>::definition<ScannerT>::definition(const DspGrammer&)
         (sp::ch_p('#') >> keyword("COMPATIBILITY_3_0_8"))[setCompatibility][&Actions::CompatibilityAction];
     program = *compatibility_directive >> sp::eps_p[&Actions::PredefinedNamesAction] >> *declaration
               >> *(stage_block | assignment | hop_block | loop_block);
+    // The program's pieces, each as the program's loops try it.
+    directives = *compatibility_directive >> sp::eps_p[&Actions::PredefinedNamesAction];
+    top_statement = stage_block | assignment | hop_block | loop_block;
 
     // Declarations.
     float_literal = lexeme(dsplex::FloatLiteral);
@@ -506,4 +525,30 @@ const char* ParseDspCode(const char* first, const char* last)
     // The program always matches; what stands after it must be blanks.
     const char* stop = grammar.parse(scan) ? cursor : first;
     return sp::parse(stop, last, *skipper).stop;
+}
+
+// Parses one piece of a program (DspGrammarEntry) at first, as the
+// program's loop would try it there, and returns the position just past
+// the piece, or null when no piece of that kind stands at first. Actions
+// that ran before a failure stay done, as in a whole parse.
+template <class Actions>
+const char* ParseDspCodePiece(DspGrammarEntry entry, const char* first, const char* last)
+{
+    namespace sp = boost::spirit::classic;
+    using Policies = sp::scanner_policies<asmgrammar::SkipPolicy>;
+    static const DspGrammer<Actions> grammars[] = {
+        DspGrammer<Actions>(DspGrammarEntry::Program), DspGrammer<Actions>(DspGrammarEntry::Directives),
+        DspGrammer<Actions>(DspGrammarEntry::Declaration), DspGrammer<Actions>(DspGrammarEntry::Statement)};
+    static const skip_grammar skipper;
+    const char* cursor = first;
+    sp::scanner<const char*, Policies> scan(cursor, last, Policies(asmgrammar::SkipPolicy(skipper)));
+    return grammars[static_cast<int>(entry)].parse(scan) ? cursor : nullptr;
+}
+
+// The position of the first character at or after first that is neither
+// blank nor inside a comment.
+inline const char* SkipDspBlanks(const char* first, const char* last)
+{
+    static const skip_grammar skipper;
+    return boost::spirit::classic::parse(first, last, *skipper).stop;
 }

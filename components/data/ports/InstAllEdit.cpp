@@ -169,7 +169,7 @@ void CInstAllEdit::SetStringValue(const CString& value)
     if (value == m_string)
         return;
     m_string = value;
-    m_floatsStale = m_intsStale = m_stringsStale = true;
+    m_pulls.MarkStale();
 }
 
 void CInstAllEdit::FormatValue()
@@ -181,7 +181,7 @@ void CInstAllEdit::FormatValue()
     default:
         if (m_string != m_text) {
             m_text = m_string;
-            m_floatsStale = m_intsStale = m_stringsStale = true;
+            m_pulls.MarkStale();
         }
         break;
     }
@@ -357,83 +357,42 @@ CString CInstAllEdit::R2L_GetString(int id, short /*index*/)
 
 RectF* CInstAllEdit::R2L_GetArea(int id, short index)
 {
-    m_area = ValueText::ParseArea(R2L_GetString(id, index));
-    return &m_area;
+    return m_pulls.Area(R2L_GetString(id, index));
 }
 
 Gdiplus::Color* CInstAllEdit::R2L_GetColor(int id, short index)
 {
-    m_colour = ValueText::ParseColour(R2L_GetString(id, index));
-    return &m_colour;
+    return m_pulls.Colour(R2L_GetString(id, index));
 }
 
 Gdiplus::Pen* CInstAllEdit::R2L_GetPen(int id, float scale, short index)
 {
-    const ValueText::PenForm form = ValueText::ParsePen(R2L_GetString(id, index), scale);
-    if (form.colour)
-        m_colour = *form.colour;
-    m_pen = std::make_unique<Gdiplus::Pen>(m_colour, form.width);
-    m_pen->SetDashStyle(static_cast<Gdiplus::DashStyle>(form.dashStyle));
-    return m_pen.get();
+    return m_pulls.Pen(R2L_GetString(id, index), scale);
 }
 
 Gdiplus::Font* CInstAllEdit::R2L_GetFont(int id, float scale, short index)
 {
-    const ValueText::FontForm form = ValueText::ParseFont(R2L_GetString(id, index));
-    const std::u16string family = Cp1252ToUtf16(form.family);
-    m_font = std::make_unique<Gdiplus::Font>(family.c_str(), form.size * scale, form.style, Gdiplus::UnitPixel);
-    return m_font.get();
+    return m_pulls.Font(R2L_GetString(id, index), scale);
 }
 
 Gdiplus::StringFormat* CInstAllEdit::R2L_GetStringFormat(int id, short index)
 {
-    const ValueText::StringFormatForm form = ValueText::ParseStringFormat(R2L_GetString(id, index));
-    m_stringFormat = std::make_unique<Gdiplus::StringFormat>(form.flags);
-    m_stringFormat->SetAlignment(static_cast<Gdiplus::StringAlignment>(form.alignment));
-    m_stringFormat->SetLineAlignment(static_cast<Gdiplus::StringAlignment>(form.lineAlignment));
-    return m_stringFormat.get();
+    return m_pulls.StringFormat(R2L_GetString(id, index));
 }
 
 FloatArray* CInstAllEdit::R2L_GetFloatArray(int id, short index)
 {
-    const CString text = R2L_GetString(id, index);
-    if (m_floatsStale) {
-        m_floatsStale = false;
-        m_floats.reset();
-        if (!text.IsEmpty()) {
-            m_floats.emplace();
-            for (const CString& item : ValueText::SplitList(text))
-                m_floats->push_back(ValueText::ReadReal(item));
-        }
-    }
-    return m_floats ? &*m_floats : nullptr;
+    return m_pulls.Floats(R2L_GetString(id, index));
 }
 
 IntArray* CInstAllEdit::R2L_GetIntArray(int id, short index)
 {
-    const CString text = R2L_GetString(id, index);
-    if (m_intsStale) {
-        m_intsStale = false;
-        m_ints.reset();
-        if (!text.IsEmpty()) {
-            m_ints.emplace();
-            for (const CString& item : ValueText::SplitList(text))
-                m_ints->push_back(ValueText::ReadInteger(item));
-        }
-    }
-    return m_ints ? &*m_ints : nullptr;
+    return m_pulls.Ints(R2L_GetString(id, index));
 }
 
 StringArray* CInstAllEdit::R2L_GetStringArray(int id, short index)
 {
-    const CString text = R2L_GetString(id, index);
-    if (m_stringsStale) {
-        m_stringsStale = false;
-        m_strings.reset();
-        if (!text.IsEmpty())
-            m_strings = ValueText::SplitList(text);
-    }
-    return m_strings ? &*m_strings : nullptr;
+    return m_pulls.Strings(R2L_GetString(id, index));
 }
 
 // ---- Drawing ----------------------------------------------------------------------------

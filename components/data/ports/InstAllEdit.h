@@ -8,6 +8,7 @@
 // forms of ValueTextForms.h.
 
 #include "components/data/ports/InstEditBase.h"
+#include "components/data/ports/TextValuePulls.h"
 #include "model/ConnectorTypeId.h"
 #include "model/HitRecord.h"
 #include "platform/GdiplusFont.h"
@@ -105,17 +106,7 @@ private:
     bool m_bool = false;
     int m_int = 0;
     CString m_string;
-    RectF m_area;
-    Gdiplus::Color m_colour{255, 0, 0, 0};
-    std::unique_ptr<Gdiplus::Pen> m_pen;
-    std::unique_ptr<Gdiplus::Font> m_font;
-    std::unique_ptr<Gdiplus::StringFormat> m_stringFormat;
-    std::optional<FloatArray> m_floats;
-    std::optional<IntArray> m_ints;
-    std::optional<StringArray> m_strings;
-    bool m_floatsStale = true;
-    bool m_intsStale = true;
-    bool m_stringsStale = true;
+    CTextValuePulls m_pulls;
     int m_lastPullId = -1;
     bool m_dragging = false;
     float m_dragStep = 0.0f;

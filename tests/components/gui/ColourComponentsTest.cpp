@@ -4,6 +4,7 @@
 // output alpha and its OK and Cancel triggers. The chooser is a headless
 // window of the window layer driven by its keys.
 
+#include "UndoRecorder.h"
 #include "ValueTestHelpers.h"
 
 #include "../../support/GuiLoopScope.h"
@@ -18,24 +19,6 @@
 
 namespace qmtest {
 namespace {
-
-// A schematic window that keeps an undo history of state changes: each
-// step the state before (GetData) and after, the new one applied.
-class CUndoRecorder : public CStubSchematicView {
-public:
-    struct Step {
-        CInst* component;
-        std::unique_ptr<CStateData> before, after;
-    };
-    void RecordStateChange(CInst* component, std::unique_ptr<CStateData> state) override
-    {
-        std::unique_ptr<CStateData> before(component->GetData());
-        component->SetData(state.get());
-        steps.push_back({component, std::move(before), std::move(state)});
-    }
-    void Undo() { steps.back().component->SetData(steps.back().before.get()); }
-    std::vector<Step> steps;
-};
 
 class ColourTest : public ValueTest {
 protected:

@@ -630,9 +630,9 @@ LRESULT CSchematicWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (message == WM_NOTIFY && wParam == kEditChangeNotification && lParam) {
-        // An edit component's new text becomes a step to undo.
+        // In the editor an edit component's new text becomes a step to undo.
         const auto& record = *reinterpret_cast<const CEditChangeRecord*>(lParam);
-        if (record.component && record.before != record.after)
+        if (m_editing && record.component && record.before != record.after)
             DoAction(std::make_unique<CActionChangeEdit>(&m_model, CModuleRef(record.component), record.before,
                                                          record.after));
         return 0;

@@ -103,6 +103,14 @@ public:
     using CInstEditBase::CInstEditBase;
 };
 
+// Counts the triggers the box sends on.
+class CTriggerSink : public CInst {
+public:
+    using CInst::CInst;
+    void L2R_TriggerId(int /*id*/, short) override { ++triggers; }
+    int triggers = 0;
+};
+
 TEST_F(SchematicWndActionsTest, AnEditBoxsNewTextIsAStepToUndo)
 {
     static const bool built = [] {
@@ -112,19 +120,26 @@ TEST_F(SchematicWndActionsTest, AnEditBoxsNewTextIsAStepToUndo)
     (void)built;
     auto* box =
         static_cast<CBox*>(root->GetContents().AddComponent(std::make_unique<CBox>(kBoxType, &synth, root, 4, 4)));
+    auto* sink = static_cast<CTriggerSink*>(
+        root->GetContents().AddComponent(std::make_unique<CTriggerSink>(kBoxType, &synth, root, 30, 4)));
+    ASSERT_NE(root->CreateLink(box, sink, 0, 0), nullptr);
     CEditBaseStateData typed("new");
     box->SetData(&typed); // what the in-place edit did
+    EXPECT_EQ(sink->triggers, 1);
     CEditChangeRecord record;
     record.component = box;
     record.before = "old";
     record.after = "new";
     SendEditChange(&synth, record);
     EXPECT_STREQ(box->GetText().GetString(), "new");
+    EXPECT_EQ(sink->triggers, 1) << "recording the change sends the text on no second time";
     EXPECT_TRUE(synth.IsModified());
     Key('Z', true);
     EXPECT_STREQ(box->GetText().GetString(), "old");
+    EXPECT_EQ(sink->triggers, 2) << "the old text is sent on";
     Key('Y', true);
     EXPECT_STREQ(box->GetText().GetString(), "new");
+    EXPECT_EQ(sink->triggers, 3);
     // An edit that changed nothing is no step.
     record.before = record.after;
     SendEditChange(&synth, record);

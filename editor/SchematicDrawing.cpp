@@ -37,10 +37,14 @@ constexpr ARGB kCommandIcon = 0xFF404040;
 
 void CSchematicModifier::DrawGrid(Graphics& g, const RectF& rect) const
 {
+    DrawGridAt(g, rect, GetViewOffset());
+}
+
+void CSchematicModifier::DrawGridAt(Graphics& g, const RectF& rect, const PointF& offset) const
+{
     const float e = GetZoom();
     if (e <= 0)
         return;
-    const PointF offset = GetViewOffset();
     const float left = rect.X - 2, top = rect.Y - 2;
     const float right = rect.X + rect.Width + 2, bottom = rect.Y + rect.Height + 2;
     Pen line(Color(kGridLine), 1.0f);
@@ -53,10 +57,9 @@ void CSchematicModifier::DrawGrid(Graphics& g, const RectF& rect) const
         g.DrawLine(darker(offset.Y + v) ? &fifth : &line, left, v, right, v);
 }
 
-void CSchematicModifier::FillArea(Graphics& g, const RectF& rect) const
+void CSchematicModifier::FillArea(Graphics& g, const RectF& rect, const PointF& offset) const
 {
     // The part of rect that lies inside the schematic area.
-    const PointF offset = GetViewOffset();
     const float limit = kGridLimit * GetZoom();
     const float left = std::clamp(rect.X + offset.X, 0.0f, limit) - offset.X;
     const float top = std::clamp(rect.Y + offset.Y, 0.0f, limit) - offset.Y;
@@ -68,7 +71,7 @@ void CSchematicModifier::FillArea(Graphics& g, const RectF& rect) const
     SolidBrush area{Color(kAreaBackground)};
     g.FillRectangle(&area, inside);
     CClipRectScope clip(&g, inside);
-    DrawGrid(g, inside);
+    DrawGridAt(g, inside, offset);
 }
 
 void CSchematicModifier::DrawFrame(Graphics& g, const PointF& offset) const
@@ -87,10 +90,15 @@ void CSchematicModifier::DrawFrame(Graphics& g, const PointF& offset) const
 
 void CSchematicModifier::DrawContents(Graphics& g, const InstList& include, const InstList& exclude, bool noLinks) const
 {
+    DrawContentsAt(g, include, exclude, noLinks, GetViewOffset());
+}
+
+void CSchematicModifier::DrawContentsAt(Graphics& g, const InstList& include, const InstList& exclude, bool noLinks,
+                                        const PointF& offset) const
+{
     CInstCustom* module = GetShownModule();
     if (!module)
         return;
-    const PointF offset = GetViewOffset();
     const float zoom = GetZoom();
     CGraphicsQualityScope quality(&g, false);
     if (GetRunMode() == 0) {
@@ -115,15 +123,25 @@ void CSchematicModifier::DrawStaticLayer(Graphics& g, const RectF& rect) const
     const CDrawingReachScope reach(g, rect);
     SolidBrush background{Color(kWindowBackground)};
     g.FillRectangle(&background, rect);
-    FillArea(g, rect);
+    FillArea(g, rect, GetViewOffset());
     DrawFrame(g, GetViewOffset());
     if (m_synth)
         DrawContents(g, {}, GetSelectedComponents(), false);
 }
 
+void CSchematicModifier::DrawModuleImage(Graphics& g, bool includeSelection) const
+{
+    const float side = kGridLimit * GetZoom();
+    const PointF origin(0, 0);
+    FillArea(g, RectF(0, 0, side, side), origin);
+    DrawFrame(g, origin);
+    if (m_synth)
+        DrawContentsAt(g, {}, includeSelection ? InstList() : GetSelectedComponents(), false, origin);
+}
+
 void CSchematicModifier::RedrawComponentArea(Graphics& g, const RectF& rect, CInst* component) const
 {
-    FillArea(g, rect);
+    FillArea(g, rect, GetViewOffset());
     if (!m_synth || !component || IsSelected(CModuleRef(component)))
         return;
     CClipRectScope clip(&g, rect);

@@ -30,6 +30,12 @@ CInstCustom* CSchematicModifier::GetShownModule() const
     return m_synth ? m_synth->GetViewedModule() : nullptr;
 }
 
+void CSchematicModifier::SetModified(bool modified)
+{
+    if (m_synth)
+        m_synth->SetModified(modified);
+}
+
 CModuleRef CSchematicModifier::GetCurrentModule() const
 {
     return CModuleRef(GetShownModule());

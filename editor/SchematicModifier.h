@@ -58,6 +58,8 @@ public:
     // ---- Attachment (SchematicModifier.cpp) -----------------------------------------
     void AttachSynth(CSynth* synth);
     CSynth* GetSynth() const { return m_synth; }
+    // Tells the engine whether the document differs from what was opened or saved.
+    void SetModified(bool modified);
     CInstCustom* GetShownModule() const;
     CModuleRef GetCurrentModule() const;
     CModuleRef GetRootModule() const;
@@ -127,6 +129,7 @@ public:
     // pixels truncated toward zero), the bend points of the links between
     // them with them.
     void OffsetComponents(const std::vector<CModuleRef>& components, float dx, float dy);
+    void OffsetComponentsByUnits(const std::vector<CModuleRef>& components, int gx, int gy);
     void OffsetSelection(float dx, float dy);
     // Resizes the first listed component by the delta (schematic pixels),
     // each side at least 2 grid units.
@@ -141,6 +144,10 @@ public:
     // Background, schematic area, grid and frame over rect (window pixels),
     // then the shown module's unselected components and their links.
     void DrawStaticLayer(Gdiplus::Graphics& g, const RectF& rect) const;
+    // The whole schematic area unscrolled (its origin at 0, 0): area, grid,
+    // the frame's inner part and every link and component, the selected
+    // ones only when asked; the picture shown while panning.
+    void DrawModuleImage(Gdiplus::Graphics& g, bool includeSelection) const;
     // The selected components over the static layer with their highlight,
     // the dashed frame around several and the command bar under them.
     void DrawOverlay(Gdiplus::Graphics& g, const RectF& rect, bool drawSelection) const;
@@ -150,9 +157,13 @@ public:
     void RedrawComponentArea(Gdiplus::Graphics& g, const RectF& rect, CInst* component) const;
 
 private:
-    void FillArea(Gdiplus::Graphics& g, const RectF& rect) const;
+    // These draw as if the view were scrolled to offset.
+    void DrawGridAt(Gdiplus::Graphics& g, const RectF& rect, const PointF& offset) const;
+    void FillArea(Gdiplus::Graphics& g, const RectF& rect, const PointF& offset) const;
     void DrawFrame(Gdiplus::Graphics& g, const PointF& offset) const;
     void DrawContents(Gdiplus::Graphics& g, const InstList& include, const InstList& exclude, bool noLinks) const;
+    void DrawContentsAt(Gdiplus::Graphics& g, const InstList& include, const InstList& exclude, bool noLinks,
+                        const PointF& offset) const;
     void DrawCommandBar(Gdiplus::Graphics& g, const RectF& bounds) const;
 
     CSchematicWnd* m_wnd;                // the owner; may be null

@@ -204,11 +204,16 @@ RectF CSchematicModifier::GetSelectionBounds(bool linksWithin, bool withLabels) 
 
 void CSchematicModifier::OffsetComponents(const std::vector<CModuleRef>& components, float dx, float dy)
 {
+    const float z = GetZoom();
+    // Less than a whole grid unit moves nothing on that axis.
+    OffsetComponentsByUnits(components, static_cast<int>(std::trunc(dx / z)), static_cast<int>(std::trunc(dy / z)));
+}
+
+void CSchematicModifier::OffsetComponentsByUnits(const std::vector<CModuleRef>& components, int gx, int gy)
+{
     if (components.empty())
         return;
     const float z = GetZoom();
-    // Less than a whole grid unit moves nothing on that axis.
-    const int gx = static_cast<int>(std::trunc(dx / z)), gy = static_cast<int>(std::trunc(dy / z));
     for (CModuleRef handle : components)
         handle.MoveBy(gx, gy, 0);
     if (CInstCustom* module = GetShownModule())

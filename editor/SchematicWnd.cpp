@@ -1,7 +1,10 @@
 #include "editor/SchematicWnd.h"
+#include "editor/actions/ActionChangeEdit.h"
+#include "editor/actions/ActionOffsetSelected.h"
 #include "sound/devices/AsioHost.h"
 #include "sound/devices/DirectSoundHost.h"
 
+#include "engine/EditChangeNotification.h"
 #include "engine/Synth.h"
 #include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
@@ -24,6 +27,8 @@ namespace {
 constexpr int kRenderAttempts = 3;
 // Where the pointer goes when it leaves the window (schematic pixels).
 constexpr float kPointerGone = -999.0f;
+// Around the pan picture.
+constexpr ARGB kPanBackground = 0xFFD8D8D8;
 
 std::unique_ptr<ISchematicView> MakeSchematicWnd()
 {
@@ -69,6 +74,7 @@ CSchematicWnd::~CSchematicWnd()
     if (CurrentSchematicWnd == this)
         CurrentSchematicWnd = nullptr;
     CWnd::DestroyWindow();
+    m_undoStack.Clear();
     CSynth* synth = m_model.GetSynth();
     if (synth && synth->GetSchematicView() == this)
         synth->SetSchematicView(nullptr);
@@ -83,9 +89,17 @@ bool CSchematicWnd::CreateWindowUnder(HWND parent, int width, int height)
 
 int CSchematicWnd::OnCreate()
 {
-    m_renderTimer = m_updateTimer = m_crashTimer = 0; // the old window's timers went with it
+    m_renderTimer = m_updateTimer = m_crashTimer = m_recoveryTimer = 0; // the old window's timers went with it
     StartTimers();
+    // The plug-in's panel shows no tooltips.
+    if (GetRunMode() == 0)
+        m_toolTip.Create(this);
     return 0;
+}
+
+void CSchematicWnd::OnDestroy()
+{
+    m_toolTip.DestroyWindow();
 }
 
 void CSchematicWnd::StartTimers()
@@ -145,6 +159,7 @@ void CSchematicWnd::OnTimer(UINT_PTR id)
     case kRenderTimer: synth->GetScheduler().RunGuiEvents(); break;
     case kUpdateTimer: synth->GetRunState().PollDeferredItems(); break;
     case kCrashTimer: synth->CheckGeneratedCodeCrash(); break;
+    case kRecoveryTimer: OnRecoveryTimer(); break;
     case kProposalDelayTimer:
     case kProposalBlinkTimer:
     case kProposalCommitTimer: OnProposalTimer(id); break;
@@ -156,12 +171,17 @@ void CSchematicWnd::OnTimer(UINT_PTR id)
 
 void CSchematicWnd::Render(Graphics* target, const Rect* area)
 {
+    ++m_renderCount;
     if (!m_renderTimer)
         StartRenderTimer();
     CViewLock lock(m_model.GetSynth());
     RECT client;
     GetClientRect(&client);
     const RectF clientF(0, 0, static_cast<REAL>(client.right), static_cast<REAL>(client.bottom));
+    if (m_panPicture) {
+        RenderPanView(target, clientF);
+        return;
+    }
     if (area) {
         m_staticBuffer.DrawAreaTo(target, area);
     } else {
@@ -176,6 +196,23 @@ void CSchematicWnd::Render(Graphics* target, const Rect* area)
                                 : clientF;
         m_model.DrawOverlay(*target, part, true);
     }
+}
+
+void CSchematicWnd::RenderPanView(Graphics* target, const RectF& client)
+{
+    SolidBrush background{Color(kPanBackground)};
+    target->FillRectangle(&background, client);
+    const PointF o = m_model.GetViewOffset();
+    const int width = static_cast<int>(m_panPicture->GetWidth()), height = static_cast<int>(m_panPicture->GetHeight());
+    const int left = std::max(static_cast<int>(o.X), 0), top = std::max(static_cast<int>(o.Y), 0);
+    const int right = std::min(static_cast<int>(o.X + client.Width), width);
+    const int bottom = std::min(static_cast<int>(o.Y + client.Height), height);
+    if (right <= left || bottom <= top)
+        return;
+    const std::unique_ptr<Bitmap> part(
+        m_panPicture->Clone(Rect(left, top, right - left, bottom - top), PixelFormat32bppARGB));
+    if (part)
+        target->DrawImage(part.get(), left - static_cast<int>(o.X), top - static_cast<int>(o.Y));
 }
 
 void CSchematicWnd::OnPaint()
@@ -199,6 +236,12 @@ void CSchematicWnd::RedrawSchematic()
     if (!m_model.GetSynth() || !m_hWnd)
         return;
     CViewLock lock(m_model.GetSynth());
+    if (m_panPicture) {
+        RECT client;
+        GetClientRect(&client);
+        RedrawRect(Rect(0, 0, client.right, client.bottom));
+        return;
+    }
     CClientDC dc(this);
     Graphics g(dc.GetSafeHdc());
     m_frameBuffer.Release();
@@ -236,6 +279,7 @@ void CSchematicWnd::DrawComponentPart(CInst* component, const Rect& area)
 {
     if (area.Width <= 0 || area.Height <= 0 || !m_hWnd)
         return;
+    ++m_renderCount;
     Bitmap part(area.Width, area.Height, PixelFormat32bppARGB);
     {
         Graphics g(&part);
@@ -332,6 +376,7 @@ bool CSchematicWnd::Send(const CModuleRef& target, int kind, CPoint point, float
 
 void CSchematicWnd::OnLButtonDown(UINT flags, CPoint point)
 {
+    m_toolTip.RelayEvent(WM_LBUTTONDOWN);
     SetFocus();
     SetCapture();
     m_leftDown = true;
@@ -377,10 +422,8 @@ void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
         m_dragging = false;
         const float dx = static_cast<float>(point.x - m_dragAnchor.x),
                     dy = static_cast<float>(point.y - m_dragAnchor.y);
-        if (dx != 0 || dy != 0) {
-            m_model.OffsetSelection(dx, dy);
-            RedrawSchematic();
-        }
+        if (dx != 0 || dy != 0)
+            DoAction(std::make_unique<CActionOffsetSelected>(&m_model, m_model.GetSelection(), dx, dy));
     } else {
         const PointF p = ToSchematic(point);
         CInst* c = m_model.HitTestComponent(p).GetComponent();
@@ -422,6 +465,7 @@ void CSchematicWnd::OnLButtonDblClk(UINT flags, CPoint point)
 
 void CSchematicWnd::OnRButtonDown(UINT /*flags*/, CPoint point)
 {
+    m_toolTip.RelayEvent(WM_RBUTTONDOWN);
     if (m_captured.GetComponent())
         return;
     CViewLock lock(m_model.GetSynth());
@@ -483,15 +527,42 @@ void CSchematicWnd::OnMouseMove(UINT /*flags*/, CPoint point)
             Send(m_hovered, CViewMouseEvent::mouseMoved, point);
         }
     }
-    if (m_captured.GetComponent())
+    if (m_captured.GetComponent()) {
+        m_toolTip.Hide();
         Send(m_captured, CViewMouseEvent::moved, point);
-    else if (under != told && TakesMouse(under, p))
+    } else if (under != told && TakesMouse(under, p)) {
         Send(CModuleRef(under), CViewMouseEvent::mouseMoved, point);
+    }
+    UpdateToolTip(m_captured.GetComponent() ? nullptr : under, p);
+    m_toolTip.RelayEvent(WM_MOUSEMOVE);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
+}
+
+void CSchematicWnd::UpdateToolTip(CInst* under, const PointF& schematic)
+{
+    const CModuleRef handle(under);
+    const CString text =
+        m_editing && !m_dragging && !TakesMouse(under, schematic) ? handle.GetTooltipText() : CString();
+    const RectF r = handle.GetViewRect(m_model.GetZoom());
+    const PointF o = m_model.GetViewOffset();
+    constexpr float kEpsilon = 1.1920929e-7f;
+    if (text.IsEmpty() || r.Width <= kEpsilon || r.Height <= kEpsilon) {
+        m_toolTip.Hide();
+        return;
+    }
+    // Left and top rounded, the sides from the rounded width and height.
+    const LONG left = std::lround(r.X - o.X), top = std::lround(r.Y - o.Y);
+    const RECT area{left, top, left + std::lround(r.Width), top + std::lround(r.Height)};
+    // A new rectangle or text starts the wait again; the same keeps it going.
+    const RECT& shown = m_toolTip.GetToolRect();
+    if (area.left != shown.left || area.top != shown.top || area.right != shown.right || area.bottom != shown.bottom)
+        m_toolTip.Hide();
+    m_toolTip.Show(text, area);
 }
 
 BOOL CSchematicWnd::OnMouseWheel(UINT flags, short delta, CPoint point)
 {
+    m_toolTip.RelayEvent(WM_MOUSEWHEEL);
     ScreenToClient(&point);
     const float steps = static_cast<float>(delta) / WHEEL_DELTA;
     {
@@ -507,6 +578,7 @@ BOOL CSchematicWnd::OnMouseWheel(UINT flags, short delta, CPoint point)
 
 void CSchematicWnd::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
+    m_toolTip.Hide();
     if (CSynth* synth = m_model.GetSynth())
         synth->GetMidiDevices().PcKeyDown(key, repeat, flags);
     EditorKeyDown(key);
@@ -555,6 +627,14 @@ LRESULT CSchematicWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_HSCROLL) {
         OnHScroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+        return 0;
+    }
+    if (message == WM_NOTIFY && wParam == kEditChangeNotification && lParam) {
+        // In the editor an edit component's new text becomes a step to undo.
+        const auto& record = *reinterpret_cast<const CEditChangeRecord*>(lParam);
+        if (m_editing && record.component && record.before != record.after)
+            DoAction(std::make_unique<CActionChangeEdit>(&m_model, CModuleRef(record.component), record.before,
+                                                         record.after));
         return 0;
     }
     if (message == WM_FILEDRAG && lParam)

@@ -21,6 +21,9 @@
 
 #include "drawing/BackBuffer.h"
 #include "editor/LinkProposal.h"
+#include "editor/RecoveryHost.h"
+#include "editor/actions/UndoStack.h"
+#include "editor/controls/ToolTip.h"
 #include "editor/SchematicModifier.h"
 #include "engine/SchematicView.h"
 #include "platform/FileDrops.h"
@@ -36,6 +39,7 @@ public:
     static constexpr UINT kRenderPeriodMs = 10;
     static constexpr UINT kUpdatePeriodMs = 20;
     static constexpr UINT kCrashPeriodMs = 100;
+    static constexpr UINT_PTR kRecoveryTimer = 102;
     static constexpr UINT_PTR kProposalDelayTimer = 1;
     static constexpr UINT_PTR kProposalBlinkTimer = 2;
     static constexpr UINT_PTR kProposalCommitTimer = 3;
@@ -86,15 +90,34 @@ public:
     void ZoomStep(int step);
     // The default zoom at the origin (Home, the middle button).
     void ResetView();
-    // Dragging with the left Alt key held pans the view: it follows the pointer.
+    // Dragging with the left Alt key held pans the view: it follows the
+    // pointer. At small zooms the whole module is drawn once into a picture
+    // when the drag starts, and the frames while it lasts are cut from it.
     void BeginPan(CPoint point);
     void PanTo(CPoint point);
     void EndPan();
     bool IsPanning() const { return m_panning; }
+    const Gdiplus::Bitmap* GetPanPicture() const { return m_panPicture.get(); }
     // Shows the parent module; false at the top.
     bool LeaveModule();
     // Shows the one selected module; false unless exactly one module is selected.
     bool EnterSelectedModule();
+
+    // ---- Actions (SchematicWndActions.cpp) -------------------------------------------
+    // Runs the change, keeps it on the undo stack, tells the engine the
+    // document's modified state and refreshes it; then the recovery timer
+    // runs. Dropped unrun while a recovery copy is being written.
+    void DoAction(std::unique_ptr<CAction> action);
+    // One step back or forward; false when there is none.
+    bool UndoStep();
+    bool RedoStep();
+    const CUndoStack& GetUndoStack() const { return m_undoStack; }
+    // The host writes recovery copies; borrowed, may be null (the plug-in).
+    void SetRecoveryHost(IRecoveryHost* host) { m_recoveryHost = host; }
+    // The handler of the recovery timer: writes a copy when edits are pending
+    // and "Enable Auto Recovery" is on; a failed copy switches it off.
+    void OnRecoveryTimer();
+    bool IsRecoveryTimerRunning() const { return m_recoveryTimer != 0; }
 
     // ---- Link proposals --------------------------------------------------------------
     // New proposals restart the wait before they blink and are linked.
@@ -103,9 +126,13 @@ public:
     int GetProposalBlinks() const { return m_proposalBlinks; }
     // How many times the proposals were redrawn for a blink.
     int GetProposalRedraws() const { return m_proposalRedraws; }
+    CToolTip& GetToolTip() { return m_toolTip; }
+    // How many times the window composed a picture or drew a part of one.
+    int GetRenderCount() const { return m_renderCount; }
 
 protected:
     int OnCreate() override;
+    void OnDestroy() override;
     void OnSize(UINT type, int width, int height) override;
     BOOL OnEraseBkgnd(CDC* /*dc*/) override { return FALSE; }
     void OnPaint() override;
@@ -161,9 +188,28 @@ private:
     bool SendDoubleClick(CPoint point, int press, int doubleClick);
     // Draws area (window pixels) of the component alone onto the window.
     void DrawComponentPart(CInst* component, const Gdiplus::Rect& area);
+    // The frame while panning with the pan picture: its part under the view.
+    void RenderPanView(Gdiplus::Graphics* target, const Gdiplus::RectF& client);
     void StartTimers();
+    void StartRecoveryTimer();
+    void StopRecoveryTimer();
+    // After a push, undo or redo: the modified state, the targets, the engine.
+    void AfterStep(const std::vector<CAction*>& step, bool afterDo, bool afterUndo);
+    // The editor's undo and redo keys; false for other keys.
+    bool UndoKey(UINT key);
+    // In the editor, resting on a component without an item under the
+    // pointer shows the component's tooltip text over its rectangle.
+    void UpdateToolTip(CInst* under, const Gdiplus::PointF& schematic);
 
     CSchematicModifier m_model{this};
+    CToolTip m_toolTip{this};
+    CUndoStack m_undoStack;
+    IRecoveryHost* m_recoveryHost = nullptr; // borrowed
+    UINT_PTR m_recoveryTimer = 0;
+    bool m_recoveryClean = false;  // the recovery copy is current: nothing to write
+    bool m_recoveryOff = false;    // a tick found recovery off: actions start no timer
+    bool m_recoveryBusy = false;   // a copy is being written
+    bool m_discardActions = false; // likewise: actions arriving now are dropped
     bool m_rebuildOnPaint = false;
     bool m_forcePaint = false;
     bool m_redrawHeld = false;
@@ -185,9 +231,11 @@ private:
     bool m_dragging = false;
     bool m_panning = false; // m_dragAnchor is then the pointer's last point
     CPoint m_dragAnchor;
+    std::unique_ptr<Gdiplus::Bitmap> m_panPicture; // the whole module while panning at zoom 4 or less
     std::vector<LinkProposal> m_linkProposals;
     std::vector<LinkProposal> m_acceptedProposals;
     UINT_PTR m_proposalTimer = 0; // whichever of timers 1, 2 and 3 runs, 0 for none
     int m_proposalBlinks = 0;
     int m_proposalRedraws = 0;
+    int m_renderCount = 0;
 };

@@ -8,6 +8,7 @@
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
 #include "model/RunMode.h"
+#include "platform/WindowInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,8 @@ namespace {
 constexpr UINT kFirstBlinkMs = 100;
 constexpr UINT kBlinkMs = 50;
 constexpr UINT kCommitMs = 50;
+// Up to this zoom a pan draws the whole module once (at zoom 4 a picture of 4104 pixels a side, 67 MB).
+constexpr float kPanPictureZoom = 4.0f;
 
 } // namespace
 
@@ -77,6 +80,21 @@ void CSchematicWnd::BeginPan(CPoint point)
 {
     m_panning = true;
     m_dragAnchor = point;
+    const float z = m_model.GetZoom();
+    if (m_panPicture || z > kPanPictureZoom)
+        return;
+    // The area and a margin of two units, where the frame's inner edge shows.
+    const int side = static_cast<int>(CSchematicModifier::kGridLimit * z + 2 * z);
+    auto picture = std::make_unique<Bitmap>(side, side, PixelFormat32bppARGB);
+    if (picture->GetLastStatus() != Ok)
+        return; // no memory for it: the frames are drawn as usual
+    {
+        Graphics g(picture.get());
+        g.SetSmoothingMode(SmoothingModeHighSpeed);
+        CViewLock lock(m_model.GetSynth());
+        m_model.DrawModuleImage(g, true);
+    }
+    m_panPicture = std::move(picture);
 }
 
 void CSchematicWnd::PanTo(CPoint point)
@@ -97,6 +115,7 @@ void CSchematicWnd::PanTo(CPoint point)
 
 void CSchematicWnd::EndPan()
 {
+    m_panPicture.reset();
     if (!m_panning)
         return;
     m_panning = false;
@@ -161,9 +180,23 @@ bool CSchematicWnd::EnterSelectedModule()
     return true;
 }
 
+bool CSchematicWnd::UndoKey(UINT key)
+{
+    if (!m_editing || GetKeyState(VK_CONTROL) >= 0)
+        return false;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    if (key == 'Z' && !shift)
+        UndoStep();
+    else if (key == 'Y' || (key == 'Z' && shift))
+        RedoStep();
+    else
+        return false;
+    return true;
+}
+
 void CSchematicWnd::EditorKeyDown(UINT key)
 {
-    if (!(m_editing || m_navigation))
+    if (UndoKey(key) || !(m_editing || m_navigation))
         return;
     const bool pageUpLeaves = CPreferences::Get().m_pgupOutOfModule == 0;
     switch (static_cast<int>(key)) {

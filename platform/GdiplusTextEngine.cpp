@@ -237,6 +237,7 @@ constexpr SubstituteRow kSubstitutes[] = {
     {"arial", "Liberation Sans"},
     {"times new roman", "Liberation Serif"},
     {"courier new", "Liberation Mono"},
+    {"tahoma", "DejaVu Sans"}, // near in width, not metric-compatible
 };
 
 std::string Lower(std::string text)

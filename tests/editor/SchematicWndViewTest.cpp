@@ -10,6 +10,7 @@
 #include "model/HitRecord.h"
 #include "model/Link.h"
 #include "model/ViewMouseEvent.h"
+#include "platform/Cursor.h"
 #include "platform/WindowInput.h"
 #include "platform/Gdiplus.h"
 
@@ -256,6 +257,111 @@ TEST_F(SchematicWndViewTest, AnAltDragPansTheViewWithThePointerWithinTheArea)
     EXPECT_EQ(Model().GetViewOffset().X, 0.0f) << "a plain move after the release pans no more";
     EXPECT_TRUE(Model().GetSelectedComponents().empty());
     EXPECT_EQ(module->GetX(), 40);
+}
+
+// The pixels of two pictures of the window that differ, counted within the
+// left columns and top rows given.
+int CountDifferent(const Bitmap& a, const Bitmap& b, int columns, int rows)
+{
+    int different = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            different += PixelAt(a, x, y) != PixelAt(b, x, y) ? 1 : 0;
+    return different;
+}
+
+TEST_F(SchematicWndViewTest, PanningAtSmallZoomsShowsTheModuleFromOnePictureAsTheViewWouldDrawIt)
+{
+    struct Case {
+        float zoom;
+        bool picture;
+    };
+    const HWND hwnd = window.GetSafeHwnd();
+    AddModule(300, 150);
+    AddModule(330, 170);
+    ASSERT_NE(root->CreateLink(AddPart(320, 160), AddPart(340, 165), 0, 0), nullptr);
+    for (const Case c : {Case{2, true}, Case{4, true}, Case{5, false}}) {
+        SCOPED_TRACE(c.zoom);
+        root->SetZoom(c.zoom);
+        Model().SetViewOffset(PointF(300 * c.zoom, 150 * c.zoom));
+        qm::NoteModifiers(false, false, true);
+        SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 200));
+        SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(430, 190));
+        const Bitmap* picture = window.GetPanPicture();
+        ASSERT_EQ(picture != nullptr, c.picture);
+        if (picture) {
+            // The area and two units more each way.
+            EXPECT_EQ(picture->GetWidth(), static_cast<UINT>(1026 * c.zoom));
+            EXPECT_EQ(picture->GetHeight(), static_cast<UINT>(1026 * c.zoom));
+        }
+        const auto panned = RenderWindow();
+        SendMessage(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(430, 190));
+        qm::NoteModifiers(false, false, false);
+        EXPECT_EQ(window.GetPanPicture(), nullptr) << "the picture goes with the release";
+        EXPECT_EQ(Model().GetViewOffset().X, 300 * c.zoom - 30);
+        EXPECT_EQ(Model().GetViewOffset().Y, 150 * c.zoom + 10);
+        // The same view drawn as usual: every pixel within the area alike.
+        const auto drawn = RenderWindow();
+        EXPECT_EQ(CountDifferent(*panned, *drawn, kWidth, kHeight), 0);
+    }
+}
+
+TEST_F(SchematicWndViewTest, APanPictureScrolledPastTheAreaLeavesTheBackgroundAroundIt)
+{
+    root->SetZoom(1);
+    AddModule(1000, 1000);
+    Model().SetViewOffset(PointF(1019, 1019));
+    const HWND hwnd = window.GetSafeHwnd();
+    qm::NoteModifiers(false, false, true);
+    SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 200));
+    ASSERT_NE(window.GetPanPicture(), nullptr);
+    const auto image = RenderWindow();
+    SendMessage(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(400, 200));
+    qm::NoteModifiers(false, false, false);
+    // The picture ends 1026 - 1019 = 7 pixels in each way; the window's grey
+    // after it. At zoom 1 the area is all grid lines.
+    const ARGB inside = PixelAt(*image, 2, 2);
+    EXPECT_TRUE(inside == kGrid || inside == kFifthGrid) << std::hex << inside;
+    EXPECT_EQ(PixelAt(*image, 20, 2), 0xFFD8D8D8u);
+    EXPECT_EQ(PixelAt(*image, 2, 20), 0xFFD8D8D8u);
+    EXPECT_EQ(PixelAt(*image, 300, 300), 0xFFD8D8D8u);
+}
+
+TEST_F(SchematicWndViewTest, RestingOnAComponentShowsItsTooltipAndAMoveOverNothingRepaintsNothing)
+{
+    root->SetZoom(8);
+    CInstCustom* mixer = AddModule(10, 10);
+    mixer->SetLabel("Mixer");
+    AddModule(5, 30, mixer); // a module with contents says so
+    const HWND hwnd = window.GetSafeHwnd();
+    const auto moveTo = [&](int x, int y) {
+        POINT screen{x, y};
+        ::ClientToScreen(hwnd, &screen);
+        SetCursorPos(screen.x, screen.y);
+        SendMessage(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    };
+    window.RedrawSchematic();
+    const int renders = window.GetRenderCount();
+    for (int x = 300; x < 700; x += 37)
+        moveTo(x, 300);
+    EXPECT_EQ(window.GetRenderCount(), renders) << "moves over empty space draw nothing";
+    EXPECT_FALSE(window.GetToolTip().IsActive());
+
+    const RectF r = CModuleRef(mixer).GetViewRect(8);
+    moveTo(static_cast<int>(r.X) + 4, static_cast<int>(r.Y) + 4);
+    loop.Step(1000);
+    CToolTip& tip = window.GetToolTip();
+    ASSERT_TRUE(tip.IsShowing());
+    ASSERT_EQ(tip.GetLines().size(), 2u);
+    EXPECT_STREQ(tip.GetLines()[0].GetString(), "Mixer");
+    EXPECT_TRUE(std::string(tip.GetLines()[1].GetString()).ends_with("Double-click to go inside"));
+    // The tool rectangle is the module's box in window pixels.
+    EXPECT_EQ(CRect(tip.GetToolRect()), CRect(static_cast<int>(r.X), static_cast<int>(r.Y),
+                                              static_cast<int>(r.X + r.Width), static_cast<int>(r.Y + r.Height)));
+    EXPECT_EQ(window.GetRenderCount(), renders) << "nor does resting";
+    moveTo(500, 300);
+    EXPECT_FALSE(tip.IsActive()) << "leaving the module hides the tip";
+    EXPECT_EQ(window.GetRenderCount(), renders);
 }
 
 // A primitive with a symbol (so that it has a place to be hit) that takes

@@ -22,7 +22,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +67,14 @@ Target FindTarget(const std::string& path)
     return t;
 }
 
+// A window point on the target module's box in the top module: across its
+// middle, one unit below its top.
+std::pair<int, int> PointOnModule(const Target& t)
+{
+    return {static_cast<int>((t.rect.X + t.rect.Width / 2) * t.topZoom - t.topOffset.X),
+            static_cast<int>((t.rect.Y + 1) * t.topZoom - t.topOffset.Y)};
+}
+
 class Qmedit : public ::testing::Test {
 protected:
     void SetUp() override
@@ -85,11 +96,16 @@ protected:
 
     void Start(const std::string& schematic)
     {
+        window = 0;
         editor = fork();
         if (editor == 0) {
             setenv("DISPLAY", x.Display().c_str(), 1);
+            // The user's folders, the recovery copies among them, are the test's.
+            setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
             const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
-            execl(QMEDIT, QMEDIT, schematic.c_str(), "--size", size.c_str(), static_cast<char*>(nullptr));
+            execl(QMEDIT, QMEDIT, schematic.c_str(), "--size", size.c_str(), "--recovery-seconds", "1",
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         // The window appears once the schematic is loaded.
@@ -100,6 +116,15 @@ protected:
             else
                 usleep(100 * 1000);
         }
+    }
+
+    // qmexample's wireless example, which holds a labelled module.
+    std::string MakeExample()
+    {
+        const std::string schematic = folder / "wireless.qms";
+        const ShellResult made = RunShell(std::string(QMEXAMPLE) + " --kind wireless " + schematic, folder);
+        EXPECT_EQ(made.status, 0) << made.err;
+        return schematic;
     }
 
     std::string Xdotool(const std::string& arguments) const
@@ -154,17 +179,14 @@ protected:
 
 TEST_F(Qmedit, ADoubleClickEntersAModuleAndCtrlWheelZoomsItAsQmdrawDrawsIt)
 {
-    const std::string schematic = folder / "wireless.qms";
-    const ShellResult made = RunShell(std::string(QMEXAMPLE) + " --kind wireless " + schematic, folder);
-    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string schematic = MakeExample();
     const Target target = FindTarget(schematic);
     ASSERT_FALSE(target.label.empty()) << "the example holds a labelled module";
     Start(schematic);
     ASSERT_NE(window, 0u) << "qmedit showed no window";
 
     // A double click in the middle of the module's box.
-    const int cx = static_cast<int>((target.rect.X + target.rect.Width / 2) * target.topZoom - target.topOffset.X);
-    const int cy = static_cast<int>((target.rect.Y + 1) * target.topZoom - target.topOffset.Y);
+    const auto [cx, cy] = PointOnModule(target);
     Do("mousemove --window " + std::to_string(window) + " " + std::to_string(cx) + " " + std::to_string(cy)
        + " click --repeat 2 --delay 60 1");
     // A Ctrl+wheel notch at the point p: the zoom becomes ceil(1.2 z) and the
@@ -203,6 +225,159 @@ TEST_F(Qmedit, ADoubleClickEntersAModuleAndCtrlWheelZoomsItAsQmdrawDrawsIt)
     editor = -1;
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "closing the window ends qmedit cleanly";
+}
+
+// The recovery copies below a folder, and any file left beside them.
+std::vector<std::filesystem::path> FilesBelow(const std::filesystem::path& top)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(top, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file())
+            files.push_back(it->path());
+    return files;
+}
+
+TEST_F(Qmedit, AfterACrashTheRecoveryCopyOfAnEditIsOfferedBackAndOpens)
+{
+    const std::string schematic = MakeExample();
+    const Target target = FindTarget(schematic);
+    ASSERT_FALSE(target.label.empty());
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    // Drag the module three grid units right: one change.
+    const auto [cx, cy] = PointOnModule(target);
+    const int dx = static_cast<int>(3 * target.topZoom);
+    Do("mousemove --window " + std::to_string(window) + " " + std::to_string(cx) + " " + std::to_string(cy)
+       + " mousedown 1 mousemove --window " + std::to_string(window) + " " + std::to_string(cx + dx) + " "
+       + std::to_string(cy) + " mouseup 1");
+    // The copy appears within the recovery period (1 s here).
+    std::vector<std::filesystem::path> files;
+    for (int attempt = 0; attempt < 100 && files.empty(); ++attempt) {
+        usleep(100 * 1000);
+        files = FilesBelow(folder.path / "data");
+    }
+    ASSERT_EQ(files.size(), 1u) << "one recovery copy and no temporary file";
+    usleep(300 * 1000);
+    kill(editor, SIGKILL);
+    waitpid(editor, nullptr, 0);
+    editor = -1;
+    files = FilesBelow(folder.path / "data");
+    ASSERT_EQ(files.size(), 1u);
+    const std::string copy = folder / "copy.qms";
+    std::filesystem::copy_file(files[0], copy);
+
+    // The copy holds the module where the drag left it.
+    const Target moved = FindTarget(copy);
+    EXPECT_EQ(moved.rect.X, target.rect.X + 3);
+    EXPECT_EQ(moved.rect.Y, target.rect.Y);
+
+    // Started again, qmedit offers the copy (no one answers: its default,
+    // yes) and shows what qmdraw draws of it.
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window the second time";
+    const std::string reference = folder / "reference.png";
+    char offsetText[64];
+    std::snprintf(offsetText, sizeof offsetText, "%g,%g", moved.topOffset.X, moved.topOffset.Y);
+    const ShellResult drawn =
+        RunShell(std::string(QMDRAW) + " " + copy + " " + reference + " --zoom "
+                     + std::to_string(static_cast<int>(moved.topZoom)) + " --window " + std::to_string(kWidth) + "x"
+                     + std::to_string(kHeight) + " --offset " + offsetText,
+                 folder);
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const std::string shot = folder / "recovered.png";
+    bool same = false;
+    for (int attempt = 0; attempt < 100 && !same; ++attempt) {
+        usleep(200 * 1000);
+        Screenshot(shot);
+        same = SamePixels(shot, reference);
+    }
+    EXPECT_TRUE(SamePixels(shot, reference));
+
+    // A clean close removes the copy.
+    Close();
+    int status = -1;
+    ASSERT_EQ(waitpid(editor, &status, 0), editor);
+    editor = -1;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(FilesBelow(folder.path / "data").empty());
+}
+
+// The mapped override-redirect windows on the display: pop-ups such as the tooltip.
+std::vector<Window> MappedPopups(Display* display)
+{
+    std::vector<Window> found;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return found;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.override_redirect)
+            found.push_back(children[i]);
+    }
+    XFree(children);
+    return found;
+}
+
+TEST_F(Qmedit, RestingOnAModuleShowsItsTooltipWindowBelowRightOfThePointer)
+{
+    const std::string schematic = MakeExample();
+    const Target target = FindTarget(schematic);
+    ASSERT_FALSE(target.label.empty());
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    ASSERT_TRUE(MappedPopups(display).empty());
+    const auto [cx, cy] = PointOnModule(target);
+    Do("mousemove --window " + std::to_string(window) + " " + std::to_string(cx) + " " + std::to_string(cy));
+    // After a second's rest the tip shows; allow for a slow machine.
+    std::vector<Window> popups;
+    for (int attempt = 0; attempt < 100 && popups.empty(); ++attempt) {
+        usleep(100 * 1000);
+        popups = MappedPopups(display);
+    }
+    ASSERT_EQ(popups.size(), 1u) << "one tooltip window";
+    Window child = 0;
+    int pointerX = 0, pointerY = 0, tipX = 0, tipY = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), cx, cy, &pointerX, &pointerY, &child);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(display, popups[0], &a));
+    XTranslateCoordinates(display, popups[0], DefaultRootWindow(display), 0, 0, &tipX, &tipY, &child);
+    EXPECT_EQ(tipX, pointerX + 8);
+    EXPECT_EQ(tipY, pointerY + 24);
+    // Its light face in a grey outline, with the module's label in dark text.
+    XImage* image = nullptr;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (image)
+            XDestroyImage(image);
+        usleep(100 * 1000);
+        image = XGetImage(display, popups[0], 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        if (image && (XGetPixel(image, 2, 2) & 0xFFFFFF) == 0xF0F0F0)
+            break;
+    }
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(XGetPixel(image, 2, 2) & 0xFFFFFF, 0xF0F0F0u);
+    // The smoothed one-pixel outline on the pixel edge covers half of the
+    // outermost pixels: half 0x76, half 0xF0.
+    const auto edge = [&](int x, int y) { return static_cast<int>(XGetPixel(image, x, y) & 0xFF); };
+    EXPECT_NEAR(edge(0, a.height / 2), (0x76 + 0xF0) / 2, 3);
+    EXPECT_NEAR(edge(a.width - 1, a.height / 2), (0x76 + 0xF0) / 2, 3);
+    EXPECT_NEAR(edge(a.width / 2, 0), (0x76 + 0xF0) / 2, 3);
+    int dark = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            dark += (XGetPixel(image, x, y) & 0xFF) < 0x60 ? 1 : 0;
+    EXPECT_GT(dark, 20) << "text is drawn on it";
+    XDestroyImage(image);
+    // A press takes it away.
+    Do("click 1");
+    bool gone = false;
+    for (int attempt = 0; attempt < 50 && !gone; ++attempt) {
+        usleep(100 * 1000);
+        gone = MappedPopups(display).empty();
+    }
+    EXPECT_TRUE(gone);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "tools/common/ToolCommandLine.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -48,6 +49,31 @@ bool IsModuleFile(const std::string& bytes)
     std::int32_t length = 0;
     std::memcpy(&length, bytes.data(), sizeof length);
     return length >= 0 && static_cast<std::size_t>(length) == bytes.size() - 6;
+}
+
+// The version that module files of this system carry.
+constexpr WORD kModuleFileVersion = 160;
+
+std::string ModuleFileBytes(CInstCustom& module)
+{
+    CMemFile record;
+    {
+        CArchive ar(&record, CArchive::store);
+        module.Save(ar); // its type id, then its record
+        ar.Close();
+    }
+    const auto length = static_cast<UINT>(record.GetLength());
+    const std::unique_ptr<BYTE, decltype(&std::free)> bytes(record.Detach(), &std::free);
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar << static_cast<int>(length) << kModuleFileVersion;
+        ar.Write(bytes.get(), length);
+        ar.Close();
+    }
+    const auto size = static_cast<std::size_t>(file.GetLength());
+    const std::unique_ptr<BYTE, decltype(&std::free)> all(file.Detach(), &std::free);
+    return std::string(reinterpret_cast<const char*>(all.get()), size);
 }
 
 CInstCustom* LoadToolModuleFile(CSynth& engine, const std::string& path)

@@ -22,6 +22,9 @@ bool IsModuleFile(const std::string& bytes);
 // module (LoadModuleFile) and owned by it.
 CInstCustom* LoadToolModuleFile(CSynth& engine, const std::string& path);
 
+// The bytes of a module file holding module (in the current file version).
+std::string ModuleFileBytes(CInstCustom& module);
+
 // The schematic module of a plug-in schematic stream (the bytes of the
 // file called name); its images go into bitmaps.
 std::unique_ptr<CInstCustom> LoadSchematicStream(CSynth& engine, CBitmapTable& bitmaps, const std::string& bytes,

@@ -25,6 +25,7 @@ public:
 
     // Pumps the window layer's loop until the frame is closed.
     void Run();
+    CSchematicWnd& GetSchematic() { return *m_schematic; }
 
 private:
     int GetFileDescriptor() override;

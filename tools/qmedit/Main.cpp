@@ -1,20 +1,28 @@
-// qmedit [FILE] [--size WIDTHxHEIGHT]: the schematic editor's window. It
+// qmedit [FILE] [--size WIDTHxHEIGHT] [--recovery-seconds N]: the schematic
+// editor's window. It
 // opens a module file (what qmexample writes), a plug-in schematic stream or
 // an exported plug-in's schematic and shows its top module with its
 // components, links and labels; the wheel scrolls (Shift: sideways) and
 // with Ctrl zooms, + and - zoom, Home resets the view, a double click on a
 // module or Page Down enters it, a double click on empty space or Page Up
-// leaves it. Without FILE it shows an empty schematic. Closing the window
-// ends the program.
+// leaves it. Ctrl+Z undoes a change, Ctrl+Y or Ctrl+Shift+Z redoes it. Without
+// FILE it shows an empty schematic. While changes are pending a recovery copy
+// is written every N seconds (the "Recovery Save Frequency" preference
+// unless given); a copy that a crash left behind is offered back at the next
+// start. Closing the window ends the program and removes the copy.
 
+#include "editor/SchematicWnd.h"
+#include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "model/BitmapTable.h"
 #include "model/InstCustom.h"
 #include "model/RunMode.h"
 #include "platform/GuiThread.h"
+#include "platform/MessageBox.h"
 #include "tools/common/SchematicFiles.h"
 #include "tools/common/ToolCommandLine.h"
 #include "tools/qmedit/EditorFrame.h"
+#include "tools/qmedit/RecoveryCopy.h"
 
 #include <cstdio>
 #include <memory>
@@ -23,13 +31,14 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: qmedit [FILE] [--size WIDTHxHEIGHT]\n";
+constexpr const char* kUsage = "usage: qmedit [FILE] [--size WIDTHxHEIGHT] [--recovery-seconds N]\n";
 constexpr int kLargestSide = 8192; // pixels
 
 struct Options {
     std::string file;
     int width = 800;
     int height = 600;
+    int recoverySeconds = 0; // 0: the preference's
 };
 
 Options Parse(const std::vector<std::string>& arguments)
@@ -45,6 +54,11 @@ Options Parse(const std::vector<std::string>& arguments)
                 throw CUsageError("--size takes WIDTHxHEIGHT in pixels, each 1 to 8192");
             options.width = w;
             options.height = h;
+        } else if (const auto seconds = args.Value("--recovery-seconds")) {
+            char end = 0;
+            if (std::sscanf(seconds->c_str(), "%d%c", &options.recoverySeconds, &end) != 1
+                || options.recoverySeconds < 1)
+                throw CUsageError("--recovery-seconds takes a whole number of seconds, at least 1");
         } else {
             args.OperandInto({&options.file});
         }
@@ -76,13 +90,31 @@ int Edit(const std::vector<std::string>& arguments)
     CSynth engine;
     CBitmapTable& bitmaps = *engine.GetBitmapTable(); // the schematic's images, where its components look
     std::unique_ptr<CInstCustom> schematic;
-    CInstCustom* shown = Open(engine, bitmaps, schematic, options.file);
+    CRecoveryCopy recovery(options.file);
+    // A copy left by a session that did not end is offered back.
+    const bool recover =
+        recovery.Exists()
+        && AfxMessageBox(("qmedit did not close cleanly last time. Open the recovery copy of "
+                          + (options.file.empty() ? std::string("the new schematic") : options.file) + "?")
+                             .c_str(),
+                         MB_YESNO | MB_ICONQUESTION)
+               == IDYES;
+    CInstCustom* shown =
+        recover ? LoadToolModuleFile(engine, recovery.GetPath()) : Open(engine, bitmaps, schematic, options.file);
     engine.FocusModule(shown);
+    recovery.SetModule(shown);
+    CPreferences& preferences = CPreferences::Get();
+    preferences.m_enableAutoRecovery = true;
+    if (options.recoverySeconds > 0)
+        preferences.m_recoverySaveFrequency = options.recoverySeconds;
     const std::string title = "qmedit" + (options.file.empty() ? std::string() : " - " + options.file);
     {
         CEditorFrame frame(engine, title, options.width, options.height);
+        frame.GetSchematic().SetRecoveryHost(&recovery);
         frame.Run();
+        frame.GetSchematic().SetRecoveryHost(nullptr);
     }
+    recovery.Remove();
     engine.SetClosing(true);
     return 0;
 }

@@ -73,6 +73,7 @@
 #include "platform/File.h"
 #include "sound/InstStreamCode.h"
 #include "tools/common/CodeDiagnostics.h"
+#include "tools/common/SchematicFiles.h"
 #include "tools/common/ToolCommandLine.h"
 #include "tools/qmexample/ExampleBuilding.h"
 #include "tools/qmexample/ControlsExample.h"
@@ -111,7 +112,6 @@ constexpr short kSelector = 137;
 constexpr short kModMatrix = 541;
 
 constexpr int kMaxCount = 10000;
-constexpr WORD kFileVersion = 160;
 
 const char* const kUsage =
     "usage: qmexample [--kind "
@@ -417,22 +417,10 @@ int WriteExample(const std::vector<std::string>& arguments)
         gui->SetArea(1, 1, static_cast<float>(panelWidth), static_cast<float>(panelHeight), true);
     }
 
-    {
-        CMemFile record;
-        {
-            CArchive ar(&record, CArchive::store);
-            module.Save(ar); // its type id, then its record
-            ar.Close();
-        }
-        const auto length = static_cast<UINT>(record.GetLength());
-        const std::unique_ptr<BYTE, decltype(&std::free)> bytes(record.Detach(), &std::free);
-        CFile file(options.path.c_str(), CFile::modeCreate | CFile::modeWrite);
-        CArchive ar(&file, CArchive::store);
-        ar << static_cast<int>(length) << kFileVersion;
-        ar.Write(bytes.get(), length);
-        ar.Close();
-        file.Close();
-    }
+    const std::string bytes = ModuleFileBytes(module);
+    CFile file(options.path.c_str(), CFile::modeCreate | CFile::modeWrite);
+    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    file.Close();
     return 0;
 }
 

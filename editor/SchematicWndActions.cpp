@@ -1,0 +1,109 @@
+// The schematic window's editing actions: each change runs through DoAction
+// onto the undo stack; undo and redo move steps back and forth; after
+// changes the recovery timer writes a recovery copy of the schematic
+// through the recovery host.
+
+#include "editor/SchematicWnd.h"
+
+#include "editor/actions/Action.h"
+#include "engine/Preferences.h"
+#include "engine/Synth.h"
+#include "model/RunMode.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+const char* const kRecoveryFailedText =
+    "The recovery copy of the schematic could not be written, so automatic recovery has been switched off.";
+
+} // namespace
+
+void CSchematicWnd::DoAction(std::unique_ptr<CAction> action)
+{
+    if (m_discardActions || !action)
+        return;             // a recovery copy is being written
+    m_recoveryClean = true; // no copy in the middle of an action
+    CAction* done = action.get();
+    m_undoStack.Push(std::move(action));
+    AfterStep({done}, true, false);
+}
+
+bool CSchematicWnd::UndoStep()
+{
+    const std::vector<CAction*> step = m_undoStack.Undo();
+    if (step.empty())
+        return false;
+    AfterStep(step, false, true);
+    return true;
+}
+
+bool CSchematicWnd::RedoStep()
+{
+    const std::vector<CAction*> step = m_undoStack.Redo();
+    if (step.empty())
+        return false;
+    AfterStep(step, false, false);
+    return true;
+}
+
+void CSchematicWnd::AfterStep(const std::vector<CAction*>& step, bool afterDo, bool afterUndo)
+{
+    const bool afterRedo = !afterDo && !afterUndo;
+    m_model.SetModified(m_undoStack.IsModified());
+    for (CAction* action : step)
+        action->UpdateTargets(afterDo, afterRedo, afterUndo);
+    for (CAction* action : step)
+        action->NotifyTargets(afterDo, afterRedo, afterUndo);
+    if (CSynth* synth = m_model.GetSynth())
+        synth->RefreshAll(step.front()->NeedsSoundRebuild(), false, true);
+    RedrawSchematic();
+    // A change the recovery copy does not hold yet.
+    m_recoveryClean = false;
+    if (!m_recoveryTimer && !m_recoveryOff)
+        StartRecoveryTimer();
+}
+
+void CSchematicWnd::StartRecoveryTimer()
+{
+    m_recoveryClean = false;
+    if (m_recoveryTimer || m_recoveryBusy || !m_hWnd)
+        return;
+    const int seconds = CPreferences::Get().m_recoverySaveFrequency;
+    m_recoveryTimer = SetTimer(kRecoveryTimer, static_cast<UINT>(std::max(seconds, 1)) * 1000u, nullptr);
+}
+
+void CSchematicWnd::StopRecoveryTimer()
+{
+    if (m_recoveryTimer)
+        KillTimer(kRecoveryTimer);
+    m_recoveryTimer = 0;
+}
+
+void CSchematicWnd::OnRecoveryTimer()
+{
+    if (GetRunMode() != 0)
+        return;
+    m_recoveryOff = true;
+    StopRecoveryTimer();
+    CPreferences& preferences = CPreferences::Get();
+    if (preferences.m_enableAutoRecovery && !m_recoveryClean) {
+        m_discardActions = true;
+        m_recoveryBusy = true;
+        const bool saved = m_recoveryHost && m_recoveryHost->SaveRecoveryCopy();
+        m_recoveryBusy = false;
+        preferences.m_enableAutoRecovery = saved;
+        m_discardActions = false;
+        if (!saved)
+            AfxMessageBox(kRecoveryFailedText, MB_OK);
+    }
+    if (preferences.m_enableAutoRecovery) {
+        m_recoveryOff = false;
+        if (::GetFocus() == m_hWnd) {
+            StartRecoveryTimer();
+            m_recoveryClean = true;
+        }
+        return;
+    }
+    if (m_recoveryHost)
+        m_recoveryHost->OnRecoveryOff();
+}

@@ -1,0 +1,232 @@
+// The editor window's actions: a drag's move and an edit box's new text
+// become steps that Ctrl+Z undoes and Ctrl+Y or Ctrl+Shift+Z redoes, with
+// the engine's modified mark following them; and the recovery timer, which
+// after changes writes one recovery copy through its host per period, and
+// switches recovery off with a message when the copy fails.
+
+#include "EditorFixture.h"
+
+#include "components/data/ports/InstEditBase.h"
+#include "editor/actions/ActionOffsetSelected.h"
+#include "engine/EditChangeNotification.h"
+#include "engine/Preferences.h"
+#include "model/symbols/PrimitiveSymbol.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowInput.h"
+
+namespace qmtest {
+namespace {
+
+class SchematicWndActionsTest : public EditorTest {
+protected:
+    SchematicWndActionsTest() { root->SetZoom(8); }
+    ~SchematicWndActionsTest() override
+    {
+        qm::NoteModifiers(false, false, false);
+        qm::SetMessageBoxHandler({});
+        CPreferences::Get().m_enableAutoRecovery = savedRecovery;
+        CPreferences::Get().m_recoverySaveFrequency = savedFrequency;
+    }
+
+    void Drag(CPoint from, CPoint to)
+    {
+        const HWND hwnd = window.GetSafeHwnd();
+        SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        SendMessage(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    }
+    void Key(UINT key, bool control, bool shift = false)
+    {
+        qm::NoteModifiers(shift, control, false);
+        SendMessage(window.GetSafeHwnd(), WM_KEYDOWN, key, 0);
+        qm::NoteModifiers(false, false, false);
+    }
+
+    const bool savedRecovery = CPreferences::Get().m_enableAutoRecovery;
+    const int savedFrequency = CPreferences::Get().m_recoverySaveFrequency;
+};
+
+TEST_F(SchematicWndActionsTest, UndoAndRedoKeysTakeADragsMoveBackAndForthWithTheModifiedMark)
+{
+    CInstCustom* module = AddModule(10, 10);
+    EXPECT_FALSE(synth.IsModified());
+    Drag(CPoint(84, 84), CPoint(104, 75));
+    ASSERT_EQ(module->GetX(), 12);
+    ASSERT_EQ(module->GetY(), 9);
+    EXPECT_TRUE(synth.IsModified());
+    EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 1u) << "one drag, one step";
+
+    struct Row {
+        UINT key;
+        bool shift;
+        int x, y;
+        bool modified;
+    };
+    const Row rows[] = {
+        {'Z', false, 10, 10, false},                                                        // back where it was opened
+        {'Z', false, 10, 10, false},                                                        // nothing more to undo
+        {'Y', false, 12, 9, true},   {'Z', false, 10, 10, false}, {'Z', true, 12, 9, true}, // Ctrl+Shift+Z redoes too
+    };
+    for (const Row& row : rows) {
+        Key(row.key, true, row.shift);
+        EXPECT_EQ(module->GetX(), row.x) << static_cast<char>(row.key) << row.shift;
+        EXPECT_EQ(module->GetY(), row.y);
+        EXPECT_EQ(synth.IsModified(), row.modified);
+    }
+    Key('Z', false);
+    EXPECT_EQ(module->GetX(), 12) << "Z without Ctrl undoes nothing";
+}
+
+TEST_F(SchematicWndActionsTest, UndoingAMoveRestoresThePlaceAfterAZoomChangeAndAtTheAreasEdge)
+{
+    CInstCustom* a = AddModule(10, 10);
+    CInstCustom* b = AddModule(1020, 5);
+    const std::vector<CModuleRef> both{CModuleRef(a), CModuleRef(b)};
+    // 40 pixels at zoom 8 are 5 units; b stops at the area's last place.
+    window.DoAction(std::make_unique<CActionOffsetSelected>(&Model(), both, 40.0f, 0.0f));
+    EXPECT_EQ(a->GetX(), 15);
+    const int stopped = b->GetX();
+    EXPECT_LT(stopped, 1025);
+    root->SetZoom(3);
+    EXPECT_TRUE(window.UndoStep());
+    EXPECT_EQ(a->GetX(), 10) << "five units back, whatever the zoom";
+    EXPECT_EQ(b->GetX(), 1020) << "the stopped one where it was";
+    EXPECT_TRUE(window.RedoStep());
+    EXPECT_EQ(a->GetX(), 15);
+    EXPECT_EQ(b->GetX(), stopped);
+}
+
+constexpr short kBoxType = 962;
+
+class CBox : public CInstEditBase {
+public:
+    using CInstEditBase::CInstEditBase;
+};
+
+// Counts the triggers the box sends on.
+class CTriggerSink : public CInst {
+public:
+    using CInst::CInst;
+    void L2R_TriggerId(int /*id*/, short) override { ++triggers; }
+    int triggers = 0;
+};
+
+TEST_F(SchematicWndActionsTest, AnEditBoxsNewTextIsAStepToUndo)
+{
+    static const bool built = [] {
+        CreatePrimitiveSymbol(kBoxType).InitEditBox(ctString, ctString, 0xFF006000, "Text", 14.0f);
+        return true;
+    }();
+    (void)built;
+    auto* box =
+        static_cast<CBox*>(root->GetContents().AddComponent(std::make_unique<CBox>(kBoxType, &synth, root, 4, 4)));
+    auto* sink = static_cast<CTriggerSink*>(
+        root->GetContents().AddComponent(std::make_unique<CTriggerSink>(kBoxType, &synth, root, 30, 4)));
+    ASSERT_NE(root->CreateLink(box, sink, 0, 0), nullptr);
+    CEditBaseStateData typed("new");
+    box->SetData(&typed); // what the in-place edit did
+    EXPECT_EQ(sink->triggers, 1);
+    CEditChangeRecord record;
+    record.component = box;
+    record.before = "old";
+    record.after = "new";
+    SendEditChange(&synth, record);
+    EXPECT_STREQ(box->GetText().GetString(), "new");
+    EXPECT_EQ(sink->triggers, 1) << "recording the change sends the text on no second time";
+    EXPECT_TRUE(synth.IsModified());
+    Key('Z', true);
+    EXPECT_STREQ(box->GetText().GetString(), "old");
+    EXPECT_EQ(sink->triggers, 2) << "the old text is sent on";
+    Key('Y', true);
+    EXPECT_STREQ(box->GetText().GetString(), "new");
+    EXPECT_EQ(sink->triggers, 3);
+    // An edit that changed nothing is no step.
+    record.before = record.after;
+    SendEditChange(&synth, record);
+    EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 1u);
+}
+
+class CFakeRecoveryHost : public IRecoveryHost {
+public:
+    bool SaveRecoveryCopy() override
+    {
+        ++saves;
+        return succeed;
+    }
+    void OnRecoveryOff() override { ++offs; }
+    bool succeed = true;
+    int saves = 0, offs = 0;
+};
+
+TEST_F(SchematicWndActionsTest, TheRecoveryTimerWritesOneCopyPerPendingChange)
+{
+    CPreferences::Get().m_enableAutoRecovery = true;
+    CPreferences::Get().m_recoverySaveFrequency = 30;
+    CFakeRecoveryHost host;
+    window.SetRecoveryHost(&host);
+    window.TakeFocus();
+    CInstCustom* module = AddModule(10, 10);
+    const std::vector<CModuleRef> one{CModuleRef(module)};
+    EXPECT_FALSE(window.IsRecoveryTimerRunning()) << "nothing changed yet";
+    window.DoAction(std::make_unique<CActionOffsetSelected>(&Model(), one, 8.0f, 0.0f));
+    EXPECT_TRUE(window.IsRecoveryTimerRunning());
+    loop.Step(29999);
+    EXPECT_EQ(host.saves, 0);
+    loop.Step(1);
+    EXPECT_EQ(host.saves, 1);
+    loop.Step(30000);
+    loop.Step(30000);
+    EXPECT_EQ(host.saves, 1) << "no change since";
+    window.DoAction(std::make_unique<CActionOffsetSelected>(&Model(), one, 8.0f, 0.0f));
+    window.DoAction(std::make_unique<CActionOffsetSelected>(&Model(), one, 8.0f, 0.0f));
+    loop.Step(30000);
+    EXPECT_EQ(host.saves, 2) << "two changes, one copy";
+    window.UndoStep();
+    loop.Step(30000);
+    EXPECT_EQ(host.saves, 3) << "an undo is a change";
+    EXPECT_EQ(host.offs, 0);
+}
+
+TEST_F(SchematicWndActionsTest, AFailedRecoveryCopySwitchesRecoveryOffWithAMessageOnce)
+{
+    struct Case {
+        bool withHost;
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        SCOPED_TRACE(c.withHost);
+        CPreferences::Get().m_enableAutoRecovery = true;
+        CPreferences::Get().m_recoverySaveFrequency = 1;
+        CFakeRecoveryHost host;
+        host.succeed = false;
+        CSchematicWnd other;
+        other.AttachSynth(&synth);
+        ASSERT_TRUE(other.CreateWindowUnder(nullptr, 200, 100));
+        other.SetRecoveryHost(c.withHost ? &host : nullptr);
+        other.TakeFocus();
+        std::vector<std::string> messages;
+        qm::SetMessageBoxHandler([&](const qm::MessageBoxRequest& request) {
+            messages.push_back(request.text);
+            return IDOK;
+        });
+        CInstCustom* module = AddModule(10, 10);
+        const std::vector<CModuleRef> one{CModuleRef(module)};
+        other.DoAction(std::make_unique<CActionOffsetSelected>(&other.GetModel(), one, 8.0f, 0.0f));
+        loop.Step(1000);
+        EXPECT_EQ(host.saves, c.withHost ? 1 : 0);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("recovery"), std::string::npos) << messages[0];
+        EXPECT_FALSE(CPreferences::Get().m_enableAutoRecovery);
+        EXPECT_EQ(host.offs, c.withHost ? 1 : 0);
+        EXPECT_FALSE(other.IsRecoveryTimerRunning());
+        other.DoAction(std::make_unique<CActionOffsetSelected>(&other.GetModel(), one, 8.0f, 0.0f));
+        EXPECT_FALSE(other.IsRecoveryTimerRunning()) << "later changes start no timer";
+        loop.Step(5000);
+        EXPECT_EQ(messages.size(), 1u);
+        qm::SetMessageBoxHandler({});
+        other.DestroyWindow();
+        synth.SetSchematicView(&window);
+    }
+}
+
+} // namespace
+} // namespace qmtest

@@ -1,0 +1,172 @@
+// The undo stack with actions that only count what is done to them and log
+// it: what Push, Undo and Redo run, in which order, which actions go
+// together in one step, how the saved marker decides the modified state,
+// and that the stack keeps a bounded number of actions.
+
+#include "editor/actions/UndoStack.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qmtest {
+namespace {
+
+class CLogAction : public CAction {
+public:
+    CLogAction(std::string name, std::string& log, int& alive, bool flag = false)
+        : CAction(nullptr, flag), m_name(std::move(name)), m_log(log), m_alive(alive)
+    {
+        ++m_alive;
+    }
+    ~CLogAction() override { --m_alive; }
+    void Do() override { m_log += "do " + m_name + ";"; }
+    void Undo() override { m_log += "undo " + m_name + ";"; }
+
+private:
+    std::string m_name;
+    std::string& m_log;
+    int& m_alive;
+};
+
+class UndoStackTest : public ::testing::Test {
+protected:
+    CAction* Push(const std::string& name, bool flag = false)
+    {
+        auto action = std::make_unique<CLogAction>(name, log, alive, flag);
+        CAction* pushed = action.get();
+        stack.Push(std::move(action));
+        return pushed;
+    }
+    std::string Take()
+    {
+        std::string taken;
+        taken.swap(log);
+        return taken;
+    }
+
+    std::string log;
+    int alive = 0;
+    CUndoStack stack;
+};
+
+TEST_F(UndoStackTest, PushRunsTheActionOnceMarksItDoneAndTheFirstPushedCarriesTheMarker)
+{
+    EXPECT_FALSE(stack.IsModified()) << "a new stack";
+    CAction* a = Push("a");
+    EXPECT_EQ(Take(), "do a;");
+    EXPECT_TRUE(a->IsDone());
+    EXPECT_EQ(stack.GetMarker(), a);
+    EXPECT_TRUE(stack.IsModified());
+    EXPECT_EQ(stack.GetUndoCount(), 1u);
+    EXPECT_EQ(stack.GetRedoCount(), 0u);
+    CAction* b = Push("b");
+    EXPECT_EQ(stack.GetMarker(), a) << "the second push leaves the marker";
+    Take();
+    stack.Undo();
+    EXPECT_EQ(Take(), "undo b;");
+    EXPECT_FALSE(b->IsDone());
+    // Redo of a kind that keeps the default runs Do again.
+    stack.Redo();
+    EXPECT_EQ(Take(), "do b;");
+    EXPECT_TRUE(b->IsDone());
+}
+
+TEST_F(UndoStackTest, TheModifiedStateFollowsUndoAndRedoAroundTheMarker)
+{
+    // Each row: an operation, then whether the document is modified.
+    struct Row {
+        char op; // p push, u undo, r redo
+        bool modified;
+    };
+    const Row rows[] = {
+        {'p', true},  {'p', true},  {'u', true},
+        {'u', false}, {'u', false}, // nothing left to undo
+        {'r', true},  {'r', true},  {'u', true},
+        {'u', false}, {'p', true}, // the marked action went with the redo list: the new one is marked
+        {'u', false}, {'r', true},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        if (row.op == 'p')
+            Push("x" + std::to_string(n));
+        else if (row.op == 'u')
+            stack.Undo();
+        else
+            stack.Redo();
+        EXPECT_EQ(stack.IsModified(), row.modified) << "row " << n;
+        ++n;
+    }
+}
+
+TEST_F(UndoStackTest, FlaggedActionsUndoAndRedoWithTheActionPushedBeforeThem)
+{
+    Push("a");
+    Push("b");
+    Push("b1", true);
+    Push("b2", true);
+    Take();
+    const std::vector<CAction*> undone = stack.Undo();
+    EXPECT_EQ(Take(), "undo b2;undo b1;undo b;");
+    EXPECT_EQ(undone.size(), 3u);
+    for (CAction* action : undone)
+        EXPECT_FALSE(action->IsDone());
+    stack.Redo();
+    EXPECT_EQ(Take(), "do b;do b1;do b2;");
+    stack.Undo();
+    stack.Undo();
+    EXPECT_EQ(Take(), "undo b2;undo b1;undo b;undo a;");
+    EXPECT_FALSE(stack.IsModified());
+    stack.Redo();
+    EXPECT_EQ(Take(), "do a;") << "a step ends before the next unflagged action";
+}
+
+TEST_F(UndoStackTest, APushDeletesWhatWasUndoneAndClearEmptiesEverything)
+{
+    Push("a");
+    Push("b");
+    Push("c");
+    stack.Undo();
+    stack.Undo();
+    EXPECT_EQ(alive, 3);
+    Push("d");
+    EXPECT_EQ(alive, 2) << "b and c are gone";
+    EXPECT_FALSE(stack.CanRedo());
+    stack.Clear();
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(stack.GetMarker(), nullptr);
+    EXPECT_FALSE(stack.IsModified());
+    EXPECT_FALSE(stack.CanUndo());
+    EXPECT_TRUE(stack.Undo().empty());
+    EXPECT_TRUE(stack.Redo().empty());
+}
+
+TEST_F(UndoStackTest, TheStackKeepsTheNewestStepsAndOnceTheMarkedOneIsGoneStaysModified)
+{
+    const std::size_t limit = CUndoStack::kMaxActions;
+    for (std::size_t i = 0; i < limit; ++i)
+        Push("a" + std::to_string(i));
+    EXPECT_EQ(stack.GetUndoCount(), limit);
+    Push("last");
+    EXPECT_EQ(stack.GetUndoCount(), limit);
+    EXPECT_EQ(alive, static_cast<int>(limit)) << "the oldest went";
+    EXPECT_EQ(stack.GetMarker(), nullptr);
+    while (stack.CanUndo())
+        stack.Undo();
+    EXPECT_TRUE(stack.IsModified()) << "the opened state cannot be reached any more";
+    Take();
+    stack.Redo();
+    EXPECT_EQ(Take(), "do a1;") << "the oldest kept";
+}
+
+TEST_F(UndoStackTest, AStepOfFlaggedActionsLeavesTheBoundAsAWhole)
+{
+    Push("g");
+    for (std::size_t i = 1; i < CUndoStack::kMaxActions; ++i)
+        Push("g" + std::to_string(i), true); // one step of kMaxActions actions
+    Push("next");
+    EXPECT_EQ(stack.GetUndoCount(), 1u) << "a step is never split";
+}
+
+} // namespace
+} // namespace qmtest

@@ -265,7 +265,13 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         s.SetFlags(kToolbox);
     }
 
-    TitledBox(t, g, 1064, "DMX", kToolbox);
+    PinBox(t, g, 1064, "DMX",
+           {{ctInt, "Device", "Number of the FTDI adapter"},
+            {ctTrigger, "Connect"},
+            {ctTrigger, "Disconnect"},
+            {ctString, "Levels", "Two hexadecimal digits per channel, channel 1 first"},
+            {ctTrigger, "Send", "Send the levels"}},
+           {{ctString, "Status"}}, kToolbox);
     PinBox(t, g, 1065, "HID",
            {{ctInt, "Index", "Place of the device in the lists"},
             {ctTrigger, "Open"},

@@ -9,7 +9,7 @@
 #include "platform/FtdiLibrary.h"
 #include "platform/MessageBox.h"
 
-#include <dlfcn.h>
+#include "FakeLibraryExports.h"
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,14 +29,14 @@ struct FakeFtdi {
         UseFtdiLibraryFile(file.c_str());
         library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         EXPECT_NE(library, nullptr) << dlerror();
-        Resolve("fakeftdi_reset", reset);
-        Resolve("fakeftdi_set_adapters", setAdapters);
-        Resolve("fakeftdi_set_in_use", setInUse);
-        Resolve("fakeftdi_fail", fail);
-        Resolve("fakeftdi_clear_log", clearLog);
-        Resolve("fakeftdi_line_count", lineCount);
-        Resolve("fakeftdi_line", line);
-        Resolve("fakeftdi_frame_writes", frameWrites);
+        ResolveExport(library, "fakeftdi_reset", reset);
+        ResolveExport(library, "fakeftdi_set_adapters", setAdapters);
+        ResolveExport(library, "fakeftdi_set_in_use", setInUse);
+        ResolveExport(library, "fakeftdi_fail", fail);
+        ResolveExport(library, "fakeftdi_clear_log", clearLog);
+        ResolveExport(library, "fakeftdi_line_count", lineCount);
+        ResolveExport(library, "fakeftdi_line", line);
+        ResolveExport(library, "fakeftdi_frame_writes", frameWrites);
         reset();
     }
     ~FakeFtdi()
@@ -63,14 +63,6 @@ struct FakeFtdi {
     int (*lineCount)() = nullptr;
     int (*line)(int, char*, int) = nullptr;
     int (*frameWrites)() = nullptr;
-
-private:
-    template <class F>
-    void Resolve(const char* name, F& function)
-    {
-        function = reinterpret_cast<F>(library ? dlsym(library, name) : nullptr);
-        ASSERT_NE(function, nullptr) << name;
-    }
 };
 
 enum DmxPin { dDevice, dConnect, dDisconnect, dLevels, dSend };

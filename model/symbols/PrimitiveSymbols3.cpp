@@ -116,7 +116,19 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     DataGlyph(t, 1021, ctInt, ctInt, ctInt, "Xor", kToolbox);
     DataGlyph(t, 1022, ctInt, ctInt, ctInt, "BitOr", kToolbox);
     Converter(t, 1023, ctInt, ctInt, "Not", kToolbox);
-    TitledBox(t, g, 1024, "Ximea Camera", kToolbox);
+    PinBox(t, g, 1024, "Ximea Camera",
+           {{ctInt, "Device", "Index of the camera"},
+            {ctTrigger, "Open"},
+            {ctTrigger, "Close"},
+            {ctTrigger, "Frame", "Take a frame"},
+            {ctInt, "Width"},
+            {ctInt, "Height"},
+            {ctInt, "Format", "0 8-bit grey, 1 16-bit grey, 2 24-bit RGB, 3 32-bit RGB"},
+            {ctInt, "Frame Rate"},
+            {ctInt, "Exposure", "Microseconds"},
+            {ctFloat, "Gain", "Decibels"},
+            {ctInt, "Downsampling", "1, 2 or 4"}},
+           {{ctBitmap, "Frame"}}, kToolbox);
 
     // Measurement Computing USB-1208FS.
     {
@@ -265,7 +277,13 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         s.SetFlags(kToolbox);
     }
 
-    TitledBox(t, g, 1064, "DMX", kToolbox);
+    PinBox(t, g, 1064, "DMX",
+           {{ctInt, "Device", "Number of the FTDI adapter"},
+            {ctTrigger, "Connect"},
+            {ctTrigger, "Disconnect"},
+            {ctString, "Levels", "Two hexadecimal digits per channel, channel 1 first"},
+            {ctTrigger, "Send", "Send the levels"}},
+           {{ctString, "Status"}}, kToolbox);
     PinBox(t, g, 1065, "HID",
            {{ctInt, "Index", "Place of the device in the lists"},
             {ctTrigger, "Open"},

@@ -6,6 +6,8 @@
 
 #include "platform/HidLibrary.h"
 
+#include "FakeLibraryExports.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -22,15 +24,15 @@ struct FakeHid {
         UseHidLibraryFile(file.c_str());
         library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         EXPECT_NE(library, nullptr) << dlerror();
-        Resolve("fakehid_reset", reset);
-        Resolve("fakehid_add", add);
-        Resolve("fakehid_push_input", pushInput);
-        Resolve("fakehid_set_responder", setResponder);
-        Resolve("fakehid_write_count", writeCount);
-        Resolve("fakehid_get_write", getWrite);
-        Resolve("fakehid_plug", plug);
-        Resolve("fakehid_open_count", openCount);
-        Resolve("fakehid_input_count", inputCount);
+        ResolveExport(library, "fakehid_reset", reset);
+        ResolveExport(library, "fakehid_add", add);
+        ResolveExport(library, "fakehid_push_input", pushInput);
+        ResolveExport(library, "fakehid_set_responder", setResponder);
+        ResolveExport(library, "fakehid_write_count", writeCount);
+        ResolveExport(library, "fakehid_get_write", getWrite);
+        ResolveExport(library, "fakehid_plug", plug);
+        ResolveExport(library, "fakehid_open_count", openCount);
+        ResolveExport(library, "fakehid_input_count", inputCount);
         EXPECT_NE(GetHidLibrary(), nullptr);
         reset();
     }
@@ -62,14 +64,6 @@ struct FakeHid {
     void (*plug)(int, int) = nullptr;
     int (*openCount)(int) = nullptr;
     int (*inputCount)(int) = nullptr;
-
-private:
-    template <class F>
-    void Resolve(const char* name, F& function)
-    {
-        function = reinterpret_cast<F>(library ? dlsym(library, name) : nullptr);
-        ASSERT_NE(function, nullptr) << name;
-    }
 };
 
 } // namespace qmtest

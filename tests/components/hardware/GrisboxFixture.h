@@ -62,6 +62,22 @@ protected:
             link->Stream();
         hub->OnTick();
     }
+    // One tick as the ticker paces them, 10 ms apart: in between, the
+    // device's thread reads the report the streaming board sent. Ticks in a
+    // tight loop can outrun that thread (under emulation by far), and the
+    // watchdog then takes a streaming board for a silent one. For boards
+    // that stream: the wait for a read is bounded, not skipped.
+    void PacedTick(CInstGrisbox* hub)
+    {
+        CHidDevice& device = hub->GetDevice();
+        const int reads = device.GetReadCount();
+        DrainSyncEvents();
+        for (auto& link : links)
+            link->Stream();
+        for (int i = 0; i < 2000 && device.IsOpen() && device.GetReadCount() == reads; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        hub->OnTick();
+    }
     // Ticks until done says so; the ticks it took, or -1.
     int TickUntil(CInstGrisbox* hub, const std::function<bool()>& done, int limit = 3000)
     {

@@ -122,7 +122,7 @@ protected:
     }
 };
 
-TEST_F(GrisboxCommandTest, DISABLED_InputsSendTheirMessages)
+TEST_F(GrisboxCommandTest, InputsSendTheirMessages)
 {
     FakeGrisboxFirmware board;
     AddBoard(board);
@@ -170,14 +170,18 @@ TEST_F(GrisboxCommandTest, DISABLED_InputsSendTheirMessages)
     EXPECT_EQ(board.MessagesStartingWith("2350").size(), 1u);
 
     // A linked level is clamped to 0 to 100: 250 is sent as 100 (0x64).
-    CSource* level = Number(hub, gLevel, 250); // the new link sends it
+    // The source holds its value before the link is made: the new link
+    // sends what it reads at once.
+    CSource* level = Source(ctInt);
+    level->i = 250;
+    Link(level, 0, hub, gLevel);
     EXPECT_TRUE(Sent(hub, board, "23500064"));
     level->i = -3;
     hub->L2R_TriggerId(Id(), gLevel);
     EXPECT_TRUE(Sent(hub, board, "23500000"));
 }
 
-TEST_F(GrisboxCommandTest, DISABLED_TheDigitalOutputsGoOutAgain350TicksAfterTheConnect)
+TEST_F(GrisboxCommandTest, TheDigitalOutputsGoOutAgain350TicksAfterTheConnect)
 {
     FakeGrisboxFirmware board;
     AddBoard(board);
@@ -188,11 +192,11 @@ TEST_F(GrisboxCommandTest, DISABLED_TheDigitalOutputsGoOutAgain350TicksAfterTheC
     ASSERT_LT(used, 340);
     ASSERT_TRUE(WaitFor([&] { return Has(board, "234C04"); }));
     for (int tick = used; tick < 350; ++tick)
-        Tick(hub);
+        PacedTick(hub);
     const std::size_t before = board.MessagesStartingWith("234C").size();
-    Tick(hub); // tick 351: the resend
+    PacedTick(hub); // tick 351: the resend
     ASSERT_TRUE(WaitFor([&] { return board.MessagesStartingWith("234C").size() == before + 1; }));
-    Tick(hub); // and once more on the next
+    PacedTick(hub); // and once more on the next
     ASSERT_TRUE(WaitFor([&] { return board.MessagesStartingWith("234C").size() == before + 2; }));
     TickUntil(
         hub, [] { return false; }, 20);
@@ -448,7 +452,7 @@ TEST_F(GrisboxTest, GarbageAndHalfMessagesAreSkipped)
     EXPECT_TRUE(hub->R2L_GetBoolean(0, gConnected));
 }
 
-TEST_F(GrisboxTest, DISABLED_AFloodOfReportsLeavesTheHubWorking)
+TEST_F(GrisboxTest, AFloodOfReportsLeavesTheHubWorking)
 {
     FakeGrisboxFirmware board;
     const int device = AddBoard(board);
@@ -462,7 +466,7 @@ TEST_F(GrisboxTest, DISABLED_AFloodOfReportsLeavesTheHubWorking)
         }
     });
     for (int tick = 0; tick < 200; ++tick)
-        Tick(hub);
+        PacedTick(hub);
     stop = true;
     flood.join();
     EXPECT_TRUE(hub->R2L_GetBoolean(0, gConnected));

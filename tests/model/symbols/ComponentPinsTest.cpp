@@ -273,6 +273,10 @@ const ComponentPins kPins[] = {
     {{1087}, {{I}, Rows(1)}, {{ctInvisible, Txt}, Rows(2)}},
     {{1088}, {{Txt, I, I, F, F, F, I, I, F, F, I, T, T, T}, Rows(14)}, {{ctInvisible, F}, Rows(2)}},
     {{1089}, {{I, I, I, I, I, I, T}, Rows(7)}, {{ctInvisible}, Rows(1)}},
+    // DMX512 output.
+    {{1064}, {{I, T, T, Txt, T}, Rows(5)}, {{Txt}, Rows(1)}},
+    // The Ximea camera.
+    {{1024}, {{I, T, T, T, I, I, I, I, I, F, I}, Rows(11)}, {{ctBitmap}, Rows(1)}},
     // The host's transport and MIDI values as streams.
     {{470, 467, 468, 180}, {{}, {}}, {{S}, Rows(1)}},
     {{1156, 1153, 1154, 1152}, {{}, {}}, {{SD}, Rows(1)}},

@@ -262,7 +262,7 @@ const ComponentPins kPins[] = {
     {{570}, {{T, Txt, F, F, F}, Rows(5)}, {{B, F, F, F}, Rows(4)}},
     {{569}, {{T, Txt, Txt, Txt, Txt, Txt, F, F, F, F}, Rows(10)}, {{B, F, F, F, F, F}, Rows(6)}},
     {{1030}, {{T, Txt, I, B, I, B, I, B, I, B, I}, Rows(11)}, {{B, F, F, F, F}, Rows(5)}},
-    {{1028}, {{T, Txt, B, I, I, T, B, I, I, T}, Rows(10)}, {{B, F, I, I, F, I, I}, {}}},
+    {{1028}, {{T, Txt, B, I, I, T, B, I, I, T}, Rows(10)}, {{B, F, I, I, F, I, I}, {3, 7, 9, 11, 15, 17, 19}}},
     {{578}, {{T, Txt, I, B, I}, Rows(5)}, {{B, I, I, I, I, I, I, B, B, B, B}, Rows(11)}},
     {{1027}, {{T, Txt}, Rows(2)}, {{B, B, F, F, F, F, F}, Rows(7)}},
     {{579}, {{T, Txt, I, T}, Rows(4)}, {{B, I, I, I, F, F, F, F, F, F, F, F, F, F, F, F}, Rows(16)}},

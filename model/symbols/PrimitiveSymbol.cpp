@@ -257,6 +257,7 @@ void BuildPrimitiveSymbolTable(PrimitiveSymbolTable& table)
     BuildViewSymbols(table, context.get());
     BuildDrawingValueSymbols(table, context.get());
     BuildPanelServiceSymbols(table, context.get());
+    BuildPhidgetsSymbols(table, context.get());
 }
 
 CPrimitiveSymbol& CreatePrimitiveSymbol(PrimitiveSymbolTable& table, int typeId)

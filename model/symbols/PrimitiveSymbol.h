@@ -166,3 +166,5 @@ void BuildViewSymbols(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);
 void BuildDrawingValueSymbols(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);
 // Drags, drops, dialogs and window-level components (PrimitiveSymbolsPanelServices.cpp).
 void BuildPanelServiceSymbols(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);
+// The Phidgets components (PrimitiveSymbolsPhidgets.cpp).
+void BuildPhidgetsSymbols(PrimitiveSymbolTable& table, Gdiplus::Graphics* context);

@@ -615,26 +615,11 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
             {ctInt, "Count"},
             {ctFloatArray, "Contents", "Next out first"}},
            kToolbox);
-    TitledBox(t, g, 564, "Phidgets 0/16/16", kToolbox);
-    TitledBox(t, g, 565, "Phidgets 0/0/8", kToolbox);
-    TitledBox(t, g, 566, "Phidgets 0/0/4", kToolbox);
-    TitledBox(t, g, 567, "Phidgets 8/8/8 LCD", kToolbox);
-    TitledBox(t, g, 568, "Phidgets Touch", kToolbox);
-    TitledBox(t, g, 569, "Phidgets Temp", kToolbox);
-    TitledBox(t, g, 570, "Phidgets Accel", kToolbox);
-    TitledBox(t, g, 571, "Phidgets IR", kToolbox);
     PinBox(t, g, 572, "String To String Array 2",
            {{ctString, "Text"}, {ctString, "Sep", "Separator"}, {ctInt, "Chunk", "Chunk length (0: none)"}},
            {{ctStringArray, "Array"}}, kToolbox);
     PinBox(t, g, 573, "String Array To String 2", {{ctStringArray, "Array"}, {ctString, "Sep", "Separator"}},
            {{ctString, "Text", "The non-empty elements, separated"}}, kToolbox);
-    TitledBox(t, g, 574, "Phidgets Adv Servo", kToolbox);
-    TitledBox(t, g, 575, "Phidgets Stepper", kToolbox);
-    TitledBox(t, g, 576, "Phidgets LED", kToolbox);
-    TitledBox(t, g, 577, "Phidgets Motor Control", kToolbox);
-    TitledBox(t, g, 578, "Phidgets Encoder", kToolbox);
-    TitledBox(t, g, 579, "Phidgets Spatial", kToolbox);
-    TitledBox(t, g, 580, "Phidgets RFID", kToolbox);
     TitledBox(t, g, 583, "Wiimote", kToolbox);
 
     {
@@ -875,7 +860,6 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
     DataGlyph(t, 624, ctTemplate, ctTemplate, ctTrigger, "<=", kToolbox);
     DataGlyph(t, 625, ctTemplate, ctTemplate, ctTrigger, ">", kToolbox);
     DataGlyph(t, 626, ctTemplate, ctTemplate, ctTrigger, ">=", kToolbox);
-    TitledBox(t, g, 645, "Phidgets 8/8/8", kToolbox);
     BadgedPinBoxes(t, g, kCameraSymbols);
     TitledBox(t, g, 651, "", kSuperseded);
     TitledBox(t, g, 652, "", kSuperseded);

@@ -147,8 +147,6 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    TitledBox(t, g, 1026, "Phidgets 2/2/2", kToolbox);
-    TitledBox(t, g, 1027, "Phidgets GPS", kToolbox);
 
     // Phidgets frequency counter, two channels.
     {
@@ -175,8 +173,6 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    TitledBox(t, g, 1029, "Phidgets Analog", kToolbox);
-    TitledBox(t, g, 1030, "Phidgets Bridge", kToolbox);
 
     // Measurement Computing USB-1608FS.
     {

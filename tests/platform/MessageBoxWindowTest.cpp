@@ -133,6 +133,10 @@ TEST_F(MessageBoxOnDisplay, ACallerWaitsForTheAnswerOnTheLoopsThreadOrOnAnother)
     });
     EXPECT_EQ(MessageBoxA(nullptr, "Save the changes?", "Closing", MB_YESNO), IDNO);
     typist.join();
+    // xdotool ends at the error of a release that finds the box gone, so
+    // the server may still hold Return down; later presses of it would
+    // then reach nobody.
+    Xdotool("keyup Return");
 
     // On a worker: it waits while the test's thread shows the box.
     std::atomic<int> workerAnswer{0};

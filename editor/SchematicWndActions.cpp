@@ -11,6 +11,8 @@
 #include "model/RunMode.h"
 #include "platform/MessageBox.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* const kRecoveryFailedText =
@@ -68,8 +70,9 @@ void CSchematicWnd::StartRecoveryTimer()
     m_recoveryClean = false;
     if (m_recoveryTimer || m_recoveryBusy || !m_hWnd)
         return;
-    const int seconds = CPreferences::Get().m_recoverySaveFrequency;
-    m_recoveryTimer = SetTimer(kRecoveryTimer, static_cast<UINT>(std::max(seconds, 1)) * 1000u, nullptr);
+    // At most a day: more seconds than that would wrap the milliseconds.
+    const int seconds = std::clamp(CPreferences::Get().m_recoverySaveFrequency, 1, 86400);
+    m_recoveryTimer = SetTimer(kRecoveryTimer, static_cast<UINT>(seconds) * 1000u, nullptr);
 }
 
 void CSchematicWnd::StopRecoveryTimer()

@@ -176,6 +176,11 @@ void CVst2Synth::FlushMidiToHost()
         return;
     {
         std::lock_guard<std::mutex> lock(m_hostMidiOutMutex);
+        // Messages sent from other threads during the block carry offset 0
+        // and arrive after the audio thread's: a host wants the block's
+        // events in time order, and those of one time in the order sent.
+        std::stable_sort(m_hostMidiOutQueue.begin(), m_hostMidiOutQueue.end(),
+                         [](const VstMidiEvent& a, const VstMidiEvent& b) { return a.deltaFrames < b.deltaFrames; });
         m_lastEventBlock.Clear();
         for (const VstMidiEvent& event : m_hostMidiOutQueue)
             m_lastEventBlock.Add(event);

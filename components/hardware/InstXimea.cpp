@@ -167,7 +167,10 @@ void CInstXimea::CaptureFrame()
     if (!library || !m_device)
         return;
     XimeaImage image;
-    if (library->getImage(m_device, kFrameTimeoutMs, &image) != 0 || !image.buffer)
+    // Only the four formats asked for have a known pixel size: any other
+    // would make the bitmap read past the library's buffer.
+    if (library->getImage(m_device, kFrameTimeoutMs, &image) != 0 || !image.buffer || image.format < 0
+        || image.format > 3)
         return;
     const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
     m_bitmap.reset();

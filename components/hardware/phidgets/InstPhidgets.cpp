@@ -81,6 +81,15 @@ const PhidgetLibrary* CInstPhidgets::Device(bool attached)
     return Library();
 }
 
+const PhidgetLibrary* CInstPhidgets::OwnInputDevice(int id, short index, short first, short last, bool attached)
+{
+    if (index < first || index > last) {
+        CInstPhidgets::L2R_TriggerId(id, index);
+        return nullptr;
+    }
+    return GetEngine() ? Device(attached) : nullptr;
+}
+
 void CInstPhidgets::OnRemoved()
 {
     const PhidgetLibrary* library = Device(true);

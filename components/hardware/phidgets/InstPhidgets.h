@@ -80,6 +80,10 @@ protected:
     // The library when a device handle exists and, with attached, the
     // device is attached; null otherwise.
     const PhidgetLibrary* Device(bool attached);
+    // For a trigger on one of a family's own inputs first..last: the
+    // library as Device gives it while the component is in an engine.
+    // Any other input goes to the base's handling and gives null.
+    const PhidgetLibrary* OwnInputDevice(int id, short index, short first, short last, bool attached);
 
     // The stored output values that the pulls answer.
     struct OutputValue {

@@ -96,11 +96,7 @@ void CInstPhidgetsAdvServo::RegisterHandlers(const PhidgetLibrary& library)
 
 void CInstPhidgetsAdvServo::L2R_TriggerId(int id, short index)
 {
-    if (index < kMotorInput || index > 10) {
-        CInstPhidgets::L2R_TriggerId(id, index);
-        return;
-    }
-    const PhidgetLibrary* library = GetEngine() ? Device(false) : nullptr;
+    const PhidgetLibrary* library = OwnInputDevice(id, index, kMotorInput, 10, false);
     if (!library)
         return;
     PhidgetHandle device = GetDeviceHandle();
@@ -156,11 +152,7 @@ void CInstPhidgetsMotorControl::RegisterHandlers(const PhidgetLibrary& library)
 
 void CInstPhidgetsMotorControl::L2R_TriggerId(int id, short index)
 {
-    if (index < kMotorInput || index > 7) {
-        CInstPhidgets::L2R_TriggerId(id, index);
-        return;
-    }
-    const PhidgetLibrary* library = GetEngine() ? Device(true) : nullptr;
+    const PhidgetLibrary* library = OwnInputDevice(id, index, kMotorInput, 7, true);
     if (!library)
         return;
     PhidgetHandle device = GetDeviceHandle();
@@ -210,11 +202,7 @@ void CInstPhidgetsStepper::RegisterHandlers(const PhidgetLibrary& library)
 
 void CInstPhidgetsStepper::L2R_TriggerId(int id, short index)
 {
-    if (index < kMotorInput || index > 8) {
-        CInstPhidgets::L2R_TriggerId(id, index);
-        return;
-    }
-    const PhidgetLibrary* library = GetEngine() ? Device(true) : nullptr;
+    const PhidgetLibrary* library = OwnInputDevice(id, index, kMotorInput, 8, true);
     if (!library)
         return;
     PhidgetHandle device = GetDeviceHandle();

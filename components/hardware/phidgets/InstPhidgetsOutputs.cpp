@@ -73,11 +73,7 @@ void CInstPhidgetsRFID::RegisterHandlers(const PhidgetLibrary& library)
 
 void CInstPhidgetsRFID::L2R_TriggerId(int id, short index)
 {
-    if (index < kFirstInput || index > 5) {
-        CInstPhidgets::L2R_TriggerId(id, index);
-        return;
-    }
-    const PhidgetLibrary* library = GetEngine() ? Device(false) : nullptr;
+    const PhidgetLibrary* library = OwnInputDevice(id, index, kFirstInput, 5, false);
     if (!library)
         return;
     const bool on = PullBoolean(*this, index, id);
@@ -158,11 +154,7 @@ int CInstPhidgetsLED::R2L_GetInt(int id, short index)
 
 void CInstPhidgetsLED::L2R_TriggerId(int id, short index)
 {
-    if (index < kFirstInput || index > 5) {
-        CInstPhidgets::L2R_TriggerId(id, index);
-        return;
-    }
-    const PhidgetLibrary* library = GetEngine() ? Device(true) : nullptr;
+    const PhidgetLibrary* library = OwnInputDevice(id, index, kFirstInput, 5, true);
     if (!library)
         return;
     PhidgetHandle device = GetDeviceHandle();
@@ -200,11 +192,7 @@ CInstPhidgetsAnalog::CInstPhidgetsAnalog(short typeId, IModelEngine* engine, CIn
 
 void CInstPhidgetsAnalog::L2R_TriggerId(int id, short index)
 {
-    if (index < kFirstInput || index > 9) {
-        CInstPhidgets::L2R_TriggerId(id, index);
-        return;
-    }
-    const PhidgetLibrary* library = GetEngine() ? Device(true) : nullptr;
+    const PhidgetLibrary* library = OwnInputDevice(id, index, kFirstInput, 9, true);
     if (!library)
         return;
     if (index % 2 == 0)

@@ -148,11 +148,7 @@ float CInstPhidgetsTemp::R2L_GetFloat(int id, short index)
 
 void CInstPhidgetsTemp::L2R_TriggerId(int id, short index)
 {
-    if (index < kFirstInput || index > 9) {
-        CInstPhidgets::L2R_TriggerId(id, index);
-        return;
-    }
-    const PhidgetLibrary* library = GetEngine() ? Device(true) : nullptr;
+    const PhidgetLibrary* library = OwnInputDevice(id, index, kFirstInput, 9, true);
     if (!library)
         return;
     double value = 0.0;
@@ -198,11 +194,7 @@ void CInstPhidgetsBridge::RegisterHandlers(const PhidgetLibrary& library)
 
 void CInstPhidgetsBridge::L2R_TriggerId(int id, short index)
 {
-    if (index < kFirstInput || index > 10) {
-        CInstPhidgets::L2R_TriggerId(id, index);
-        return;
-    }
-    const PhidgetLibrary* library = GetEngine() ? Device(true) : nullptr;
+    const PhidgetLibrary* library = OwnInputDevice(id, index, kFirstInput, 10, true);
     if (!library)
         return;
     PhidgetHandle device = GetDeviceHandle();
@@ -237,11 +229,7 @@ float CInstPhidgetsFreqCtr::R2L_GetFloat(int id, short index)
 
 void CInstPhidgetsFreqCtr::L2R_TriggerId(int id, short index)
 {
-    if (index < kFirstInput || index > 9) {
-        CInstPhidgets::L2R_TriggerId(id, index);
-        return;
-    }
-    const PhidgetLibrary* library = GetEngine() ? Device(true) : nullptr;
+    const PhidgetLibrary* library = OwnInputDevice(id, index, kFirstInput, 9, true);
     if (!library)
         return;
     PhidgetHandle device = GetDeviceHandle();
@@ -272,11 +260,7 @@ void CInstPhidgetsEncoder::RegisterHandlers(const PhidgetLibrary& library)
 
 void CInstPhidgetsEncoder::L2R_TriggerId(int id, short index)
 {
-    if (index < kFirstInput || index > 4) {
-        CInstPhidgets::L2R_TriggerId(id, index);
-        return;
-    }
-    const PhidgetLibrary* library = GetEngine() ? Device(true) : nullptr;
+    const PhidgetLibrary* library = OwnInputDevice(id, index, kFirstInput, 4, true);
     if (!library)
         return;
     Value(2).i = PullInt(*this, kFirstInput, id);

@@ -155,6 +155,18 @@ public:
     // window and the callback once the message being handled is done.
     void Finish(bool chosen, const CString& path);
     bool IsFinished() const { return m_finished; }
+    // Whether a question of the chooser's own (a refused name, "replace?")
+    // is open: its loop runs inside this chooser's handler, so the chooser
+    // must outlive it and takes no input meanwhile.
+    bool IsAsking() const { return m_asking > 0; }
+    bool TakesInput() const { return !m_finished && !IsAsking(); }
+    // Ends a chooser that was ended or replaced while it asked: it leaves
+    // the screen now and is freed once its question returns.
+    void Retire()
+    {
+        m_finished = m_retired = true;
+        HideAndGiveBackFocus();
+    }
     std::function<void(bool, const CString&)> TakeDone() { return std::move(m_done); }
     unsigned Serial() const { return m_serial; }
     std::string Folder() const { return m_folder.string(); }
@@ -221,10 +233,7 @@ private:
     // OK: the typed name, checked as the flags ask.
     void Choose();
     static bool IsCodedAsCString(const std::string& utf8) { return Cp1252ToUtf8(Utf8ToCp1252(utf8)) == utf8; }
-    int Ask(const std::string& utf8Text, UINT type)
-    {
-        return MessageBoxA(m_hWnd, Utf8ToCp1252(utf8Text).GetString(), m_request.title.c_str(), type);
-    }
+    int Ask(const std::string& utf8Text, UINT type);
     void PaintList(Gdiplus::Graphics& g, const RECT& box, const ListState& list, bool focused, bool folders);
     static int RowAt(const RECT& box, const ListState& list, CPoint point)
     {
@@ -247,11 +256,47 @@ private:
     int m_focus = stopName;
     int m_pressed = -1; // the button the left button went down on
     bool m_finished = false;
+    int m_asking = 0;       // questions open (see IsAsking)
+    bool m_retired = false; // held by g_retiring until its question returns
     unsigned m_serial = ++s_serials;
     static inline unsigned s_serials = 0;
 };
 
 std::unique_ptr<CFileChooserWnd> g_chooser; // the open chooser; one at a time
+// Choosers ended while a question of theirs was open (see Dispose).
+std::vector<std::unique_ptr<CFileChooserWnd>> g_retiring;
+
+// Frees a chooser taken out of g_chooser. One whose question is still open
+// is running that question's loop further down the stack, so it is only
+// retired: it frees itself once the question returns.
+void Dispose(std::unique_ptr<CFileChooserWnd> chooser)
+{
+    if (chooser->IsAsking()) {
+        chooser->Retire();
+        g_retiring.push_back(std::move(chooser));
+        return;
+    }
+    chooser->DestroyWindow();
+}
+
+int CFileChooserWnd::Ask(const std::string& utf8Text, UINT type)
+{
+    ++m_asking;
+    const int answer = MessageBoxA(m_hWnd, Utf8ToCp1252(utf8Text).GetString(), m_request.title.c_str(), type);
+    if (--m_asking == 0 && m_retired) {
+        // Freed once the handler this question was asked from has returned.
+        GetGuiLoop().PostCall([this] {
+            const auto it = std::find_if(g_retiring.begin(), g_retiring.end(),
+                                         [this](const auto& retired) { return retired.get() == this; });
+            if (it == g_retiring.end())
+                return;
+            std::unique_ptr<CFileChooserWnd> ending = std::move(*it);
+            g_retiring.erase(it);
+            ending->DestroyWindow();
+        });
+    }
+    return answer;
+}
 
 void CFileChooserWnd::Finish(bool chosen, const CString& path)
 {
@@ -262,10 +307,8 @@ void CFileChooserWnd::Finish(bool chosen, const CString& path)
     GetGuiLoop().PostCall([serial = m_serial, chosen, path] {
         if (!g_chooser || g_chooser->Serial() != serial)
             return;
-        std::unique_ptr<CFileChooserWnd> ending = std::move(g_chooser);
-        std::function<void(bool, const CString&)> done = ending->TakeDone();
-        ending->DestroyWindow();
-        ending.reset();
+        std::function<void(bool, const CString&)> done = g_chooser->TakeDone();
+        Dispose(std::move(g_chooser));
         if (done)
             done(chosen, path);
     });
@@ -304,7 +347,7 @@ void CFileChooserWnd::Choose()
                MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
                != IDYES)
         return;
-    if (!m_finished) // the question's own loop may have closed the chooser meanwhile
+    if (!m_finished) // the question's own loop may have ended the chooser meanwhile
         Finish(true, Utf8ToCp1252(full));
 }
 
@@ -384,7 +427,7 @@ void CFileChooserWnd::OnPaint()
 
 void CFileChooserWnd::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
 {
-    if (m_finished)
+    if (!TakesInput())
         return;
     ListState* list = m_focus == stopFolders ? &m_folders : m_focus == stopFiles ? &m_files : nullptr;
     switch (key) {
@@ -450,7 +493,7 @@ void CFileChooserWnd::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
 
 void CFileChooserWnd::OnChar(UINT character, UINT /*repeat*/, UINT /*flags*/)
 {
-    if (m_finished || m_focus != stopName || character < 0x20 || character == 0x7F || character > 0xFF)
+    if (!TakesInput() || m_focus != stopName || character < 0x20 || character == 0x7F || character > 0xFF)
         return;
     m_name += Cp1252ToUtf8(CString(static_cast<char>(character)));
     Invalidate(FALSE);
@@ -458,7 +501,7 @@ void CFileChooserWnd::OnChar(UINT character, UINT /*repeat*/, UINT /*flags*/)
 
 void CFileChooserWnd::OnLButtonDown(UINT /*flags*/, CPoint point)
 {
-    if (m_finished)
+    if (!TakesInput())
         return;
     m_pressed = -1;
     if (Inside(kFolderList, point)) {
@@ -482,7 +525,7 @@ void CFileChooserWnd::OnLButtonDown(UINT /*flags*/, CPoint point)
 
 void CFileChooserWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
 {
-    if (m_finished)
+    if (!TakesInput())
         return;
     const int pressed = std::exchange(m_pressed, -1);
     if (::GetCapture() == m_hWnd)
@@ -495,7 +538,7 @@ void CFileChooserWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
 
 void CFileChooserWnd::OnLButtonDblClk(UINT /*flags*/, CPoint point)
 {
-    if (m_finished)
+    if (!TakesInput())
         return;
     if (const int row = RowAt(kFolderList, m_folders, point); row >= 0) {
         m_folders.Select(row);
@@ -508,6 +551,8 @@ void CFileChooserWnd::OnLButtonDblClk(UINT /*flags*/, CPoint point)
 
 BOOL CFileChooserWnd::OnMouseWheel(UINT /*flags*/, short delta, CPoint point)
 {
+    if (!TakesInput())
+        return TRUE;
     POINT client = point;
     ScreenToClient(&client);
     ListState& list = Inside(kFolderList, client) ? m_folders : m_files;
@@ -524,10 +569,8 @@ bool ShowFileChooserWindow(const FileDialogRequest& request, std::function<void(
 {
     if (g_chooser) {
         // The open (or closing) chooser's callback runs first, as a cancel.
-        auto closing = std::move(g_chooser);
-        auto previous = closing->TakeDone();
-        closing->DestroyWindow();
-        closing.reset();
+        auto previous = g_chooser->TakeDone();
+        Dispose(std::move(g_chooser));
         if (previous)
             previous(false, CString());
     }

@@ -57,6 +57,14 @@ qm::MessageBoxHandler InstalledHandlerNow()
 // Shows the box as a window and waits for its answer (see the header).
 int ShowOnTheDisplay(const qm::MessageBoxRequest& request)
 {
+    const std::vector<int> answers = qm::MessageBoxAnswers(request.type);
+    if (answers.size() == 1 && !GetGuiLoop().IsHomeThread()) {
+        // One button, one answer: the caller need not wait for it, and a
+        // worker that waited while holding a lock the GUI thread takes
+        // (the engine's, while it compiles or plays) would stall both.
+        qm::MessageBoxAsync(request, nullptr);
+        return answers.front();
+    }
     int answer = 0;
     const bool shown = qm::RunModalDialog([&request, &answer](std::function<void()> closed) {
         return qm::ShowMessageBoxWindow(request, [&answer, closed](int given) {

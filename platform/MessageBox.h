@@ -10,7 +10,8 @@
 // A box shown as a window is modal for the thread that asks: on the thread
 // that pumps the window layer's loop (CMessageLoop::IsHomeThread) the call
 // pumps the loop until the box is answered; any other thread waits while
-// the loop's own thread shows the box.
+// the loop's own thread shows the box, unless the box has only one button:
+// then it opens on the loop's thread and the call answers at once.
 
 #include "platform/Handles.h"
 #include "platform/WinTypes.h"

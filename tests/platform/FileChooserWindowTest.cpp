@@ -49,6 +49,7 @@ protected:
         request.initialFileName = name;
         request.defaultExtension = "txt";
         ASSERT_TRUE(qm::ShowFileChooserWindow(request, [this](bool ok, const CString& path) {
+            ++answered;
             answer = ok ? std::optional<std::string>(path.GetString()) : std::optional<std::string>(std::string());
         }));
         ASSERT_NE(qm::GetFileChooserWindow(), nullptr);
@@ -67,6 +68,7 @@ protected:
     ScopedXdgFolders folders;
     // The chosen path, or empty after a cancel; none while the chooser is open.
     std::optional<std::string> answer;
+    int answered = 0; // the callbacks of all the choosers Open opened
 };
 
 TEST_F(FileChooserOnDisplay, KeysWalkTheFoldersAndPickAFileTheFilterTakes)
@@ -142,6 +144,72 @@ TEST_F(FileChooserOnDisplay, ATypedNameIsCheckedAsTheFlagsAsk)
     Keys("Escape");
     ASSERT_TRUE(PumpUntilAnswered());
     EXPECT_EQ(*answer, "");
+}
+
+// The "replace?" question runs its own loop inside the chooser's handler.
+// Meanwhile the chooser takes no input, and what ends it then (a cancel from
+// outside, another chooser opened) leaves it alive until the question has
+// returned: its callback comes once, as a cancel, and a yes given after it
+// has ended chooses nothing.
+TEST_F(FileChooserOnDisplay, TheChooserOutlivesItsOwnQuestion)
+{
+    HWND chooser = nullptr;
+    std::function<int()> whileAsking;
+    qm::ScopedMessageBoxHandler handler([&](const qm::MessageBoxRequest&) { return whileAsking(); });
+
+    // Input while asking: an Escape to the chooser is ignored.
+    Open(false, OFN_OVERWRITEPROMPT, "tree", "a.txt");
+    chooser = qm::GetFileChooserWindow();
+    whileAsking = [&] {
+        DialogOnDisplay::Keys(chooser, "Escape");
+        EXPECT_FALSE(answer) << "the chooser took a key while it asked";
+        return IDNO;
+    };
+    Keys("Return");
+    EXPECT_FALSE(answer);
+    ASSERT_NE(qm::GetFileChooserWindow(), nullptr);
+    whileAsking = [] { return IDNO; };
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntilAnswered());
+    EXPECT_EQ(*answer, "");
+
+    // Cancelled from outside while asking, with the loop run as a question's loop runs it.
+    answered = 0;
+    Open(false, OFN_OVERWRITEPROMPT, "tree", "a.txt");
+    whileAsking = [&] {
+        qm::EndFileChooser();
+        PumpFor(200);
+        EXPECT_EQ(answer, std::optional<std::string>("")) << "the cancel reaches the callback at once";
+        return IDYES;
+    };
+    Keys("Return");
+    PumpFor(200);
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(answer, std::optional<std::string>(""));
+    EXPECT_EQ(qm::GetFileChooserWindow(), nullptr);
+
+    // Another chooser opened while asking takes its place.
+    answered = 0;
+    Open(false, OFN_OVERWRITEPROMPT, "tree", "a.txt");
+    std::optional<bool> secondChose;
+    whileAsking = [&] {
+        qm::FileDialogRequest request;
+        request.filter = "Text files|*.txt|";
+        request.initialFolder = Path("tree/sub");
+        EXPECT_TRUE(qm::ShowFileChooserWindow(request, [&](bool ok, const CString&) { secondChose = ok; }));
+        PumpFor(200);
+        return IDYES;
+    };
+    Keys("Return");
+    PumpFor(200);
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(answer, std::optional<std::string>(""));
+    ASSERT_NE(qm::GetFileChooserWindow(), nullptr);
+    EXPECT_EQ(qm::GetFileChooserFolder(), Path("tree/sub"));
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return secondChose.has_value(); }));
+    EXPECT_FALSE(*secondChose);
+    EXPECT_EQ(answered, 1);
 }
 
 TEST_F(FileChooserOnDisplay, ThePointerPicksAndThePressedButtonActs)

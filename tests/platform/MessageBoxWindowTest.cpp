@@ -11,6 +11,7 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -147,6 +148,31 @@ TEST_F(MessageBoxOnDisplay, ACallerWaitsForTheAnswerOnTheLoopsThreadOrOnAnother)
     EXPECT_TRUE(PumpUntil([&workerAnswer] { return workerAnswer != 0; }));
     worker.join();
     EXPECT_EQ(workerAnswer, IDCANCEL);
+}
+
+TEST_F(MessageBoxOnDisplay, AWorkerDoesNotWaitForABoxWithOneButton)
+{
+    // The worker holds a lock the GUI thread would take, as a compile holds
+    // the engine's: it has its answer while nobody pumps the loop.
+    std::mutex engine;
+    std::atomic<int> workerAnswer{0};
+    std::thread worker([&] {
+        std::lock_guard<std::mutex> held(engine);
+        workerAnswer = AfxMessageBox("The array is too large.", MB_OK | MB_ICONWARNING);
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (workerAnswer == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    EXPECT_EQ(workerAnswer, IDOK);
+    // The box still opens on the loop's thread and is answered there (which
+    // also lets a worker that did wait go on, so that the test ends).
+    EXPECT_TRUE(PumpUntil([] { return !qm::GetMessageBoxWindows().empty(); }));
+    PumpFor(300);
+    if (!qm::GetMessageBoxWindows().empty())
+        Keys(qm::GetMessageBoxWindows().back(), "Return");
+    EXPECT_TRUE(PumpUntil([] { return qm::GetMessageBoxWindows().empty(); }));
+    Xdotool("keyup Return");
+    worker.join();
 }
 
 TEST_F(MessageBoxOnDisplay, AnInstalledHandlerStillAnswersWithoutAWindow)

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <utility>
 #include <pthread.h>
 
 namespace {
@@ -38,6 +40,39 @@ bool SameHandler(const struct sigaction& one, const struct sigaction& other)
 bool IsDefault(const struct sigaction& action)
 {
     return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_DFL;
+}
+
+// This copy's: the shared count's arrival, and the holds taken before it
+// arrived (a component made while the copy's start-up turn had not yet run
+// on the Ruby thread), which it takes over then. Always taken before the
+// shared count's own mutex.
+std::mutex g_arrival;
+int g_waitingHolds = 0; // under g_arrival
+
+// Adds holds to the shared count; its mutex is held. The interpreter's
+// handler comes back where the last holder had taken it away.
+void AddHolds(CSharedChildSignal& shared, int holds)
+{
+    if (holds <= 0)
+        return;
+    if (shared.holders == 0 && shared.removed) {
+        // Only over the default: a handler the host has put in since stays.
+        struct sigaction now {};
+        if (sigaction(SIGCHLD, nullptr, &now) == 0 && IsDefault(now))
+            sigaction(SIGCHLD, &shared.interpreter, nullptr);
+        shared.removed = false;
+    }
+    shared.holders += holds;
+}
+
+// Publishes the shared count to this copy and hands it the holds taken so far.
+void Arrive(CSharedChildSignal* shared)
+{
+    std::lock_guard<std::mutex> arrival(g_arrival);
+    g_shared = shared;
+    pthread_mutex_lock(&shared->mutex);
+    AddHolds(*shared, std::exchange(g_waitingHolds, 0));
+    pthread_mutex_unlock(&shared->mutex);
 }
 
 } // namespace
@@ -85,7 +120,7 @@ void CInterpreterChildSignal::MakeShared(const CSignalDispositions& before)
     if (before.WasDefault(SIGCHLD) && sigaction(SIGCHLD, nullptr, &shared->interpreter) == 0)
         shared->managed = !IsDefault(shared->interpreter);
     rb_ivar_set(rb_mProcess, SharedId(), ULONG2NUM(reinterpret_cast<std::uintptr_t>(shared)));
-    g_shared = shared;
+    Arrive(shared);
 }
 
 void CInterpreterChildSignal::FindShared()
@@ -94,31 +129,35 @@ void CInterpreterChildSignal::FindShared()
         return;
     const VALUE address = rb_ivar_get(rb_mProcess, SharedId());
     if (RB_INTEGER_TYPE_P(address))
-        g_shared = reinterpret_cast<CSharedChildSignal*>(static_cast<std::uintptr_t>(NUM2ULONG(address)));
+        Arrive(reinterpret_cast<CSharedChildSignal*>(static_cast<std::uintptr_t>(NUM2ULONG(address))));
 }
 
 void CInterpreterChildSignal::Hold()
 {
-    CSharedChildSignal* shared = g_shared.load();
-    if (m_held || !shared)
+    std::lock_guard<std::mutex> arrival(g_arrival);
+    if (m_held)
         return;
     m_held = true;
-    pthread_mutex_lock(&shared->mutex);
-    if (shared->holders++ == 0 && shared->removed) {
-        // Only over the default: a handler the host has put in since stays.
-        struct sigaction now {};
-        if (sigaction(SIGCHLD, nullptr, &now) == 0 && IsDefault(now))
-            sigaction(SIGCHLD, &shared->interpreter, nullptr);
-        shared->removed = false;
+    CSharedChildSignal* shared = g_shared.load();
+    if (!shared) {
+        ++g_waitingHolds; // counted once the start-up turn has found the count
+        return;
     }
+    pthread_mutex_lock(&shared->mutex);
+    AddHolds(*shared, 1);
     pthread_mutex_unlock(&shared->mutex);
 }
 
 CInterpreterChildSignal::~CInterpreterChildSignal()
 {
-    CSharedChildSignal* shared = g_shared.load();
-    if (!m_held || !shared)
+    std::lock_guard<std::mutex> arrival(g_arrival);
+    if (!m_held)
         return;
+    CSharedChildSignal* shared = g_shared.load();
+    if (!shared) {
+        --g_waitingHolds;
+        return;
+    }
     pthread_mutex_lock(&shared->mutex);
     if (--shared->holders == 0 && shared->managed) {
         struct sigaction now {};

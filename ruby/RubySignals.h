@@ -44,7 +44,8 @@ public:
     CInterpreterChildSignal(const CInterpreterChildSignal&) = delete;
     CInterpreterChildSignal& operator=(const CInterpreterChildSignal&) = delete;
 
-    // Once the interpreter serves this copy; a second call does nothing.
+    // A second call does nothing. Taken before the copy's start-up turn has
+    // found the shared count, the hold is kept by the copy and counted then.
     void Hold();
 
     // Ruby thread: the copy that started the interpreter, right after the

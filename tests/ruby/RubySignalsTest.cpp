@@ -6,6 +6,7 @@
 #include "RubyFixture.h"
 
 #include "platform/ExecutableMemory.h"
+#include "ruby/RubySignals.h"
 #include "sound/GeneratedCode.h"
 
 #include "../support/Valgrind.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -107,6 +109,35 @@ TEST(RubySignals, DISABLED_GuardAfterTheInterpreter)
         << "the interpreter keeps what it needs to wait for its children";
 }
 
+bool ChildSignalIsDefault()
+{
+    struct sigaction now {};
+    sigaction(SIGCHLD, nullptr, &now);
+    return !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_DFL;
+}
+
+// Run only as a child, whose child-exit signal is at its default: a hold
+// taken before the interpreter has started counts as one taken after it,
+// so the interpreter's handler stays until the last holder has gone.
+TEST(RubySignals, DISABLED_AHoldTakenBeforeTheStartCounts)
+{
+    ASSERT_TRUE(ChildSignalIsDefault());
+    auto early = std::make_unique<CInterpreterChildSignal>();
+    early->Hold();
+    StartInterpreter();
+    {
+        CInterpreterChildSignal late;
+        late.Hold();
+        EXPECT_FALSE(ChildSignalIsDefault());
+    }
+    EXPECT_FALSE(ChildSignalIsDefault()) << "the early holder still runs Ruby code";
+    early.reset();
+    EXPECT_TRUE(ChildSignalIsDefault()) << "no holder is left";
+    CInterpreterChildSignal again;
+    again.Hold();
+    EXPECT_FALSE(ChildSignalIsDefault()) << "the next holder puts the interpreter's handler back";
+}
+
 // Runs one disabled test of this program in a child process; 0 when it passed.
 // The child also writes its result to a file: a running interpreter may reap
 // children itself, and then waitpid has no status to give.
@@ -154,6 +185,13 @@ TEST(RubySignals, TheInterpreterLeavesTheHostsAndTheCrashGuardsHandlersInPlace)
         GTEST_SKIP() << "the child processes would run outside valgrind";
     EXPECT_EQ(RunChild("DISABLED_GuardAndHostHandlerBeforeTheInterpreter"), 0);
     EXPECT_EQ(RunChild("DISABLED_GuardAfterTheInterpreter"), 0);
+}
+
+TEST(RubySignals, TheInterpretersChildExitHandlerStaysWhileAComponentHoldsIt)
+{
+    if (RunningOnValgrind())
+        GTEST_SKIP() << "the child processes would run outside valgrind";
+    EXPECT_EQ(RunChild("DISABLED_AHoldTakenBeforeTheStartCounts"), 0);
 }
 
 } // namespace

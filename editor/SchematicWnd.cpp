@@ -376,7 +376,7 @@ bool CSchematicWnd::Send(const CModuleRef& target, int kind, CPoint point, float
 
 void CSchematicWnd::OnLButtonDown(UINT flags, CPoint point)
 {
-    m_toolTip.RelayEvent(WM_LBUTTONDOWN);
+    RelayToToolTip(WM_LBUTTONDOWN);
     SetFocus();
     SetCapture();
     m_leftDown = true;
@@ -465,7 +465,7 @@ void CSchematicWnd::OnLButtonDblClk(UINT flags, CPoint point)
 
 void CSchematicWnd::OnRButtonDown(UINT /*flags*/, CPoint point)
 {
-    m_toolTip.RelayEvent(WM_RBUTTONDOWN);
+    RelayToToolTip(WM_RBUTTONDOWN);
     if (m_captured.GetComponent())
         return;
     CViewLock lock(m_model.GetSynth());
@@ -534,12 +534,22 @@ void CSchematicWnd::OnMouseMove(UINT /*flags*/, CPoint point)
         Send(CModuleRef(under), CViewMouseEvent::mouseMoved, point);
     }
     UpdateToolTip(m_captured.GetComponent() ? nullptr : under, p);
-    m_toolTip.RelayEvent(WM_MOUSEMOVE);
+    RelayToToolTip(WM_MOUSEMOVE);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
+}
+
+void CSchematicWnd::RelayToToolTip(UINT message)
+{
+    // The tip makes its window on the first message it hears: only the
+    // editor's window, which made it when it was created, passes them on.
+    if (m_toolTip.GetSafeHwnd())
+        m_toolTip.RelayEvent(message);
 }
 
 void CSchematicWnd::UpdateToolTip(CInst* under, const PointF& schematic)
 {
+    if (!m_toolTip.GetSafeHwnd())
+        return;
     const CModuleRef handle(under);
     const CString text =
         m_editing && !m_dragging && !TakesMouse(under, schematic) ? handle.GetTooltipText() : CString();
@@ -562,7 +572,7 @@ void CSchematicWnd::UpdateToolTip(CInst* under, const PointF& schematic)
 
 BOOL CSchematicWnd::OnMouseWheel(UINT flags, short delta, CPoint point)
 {
-    m_toolTip.RelayEvent(WM_MOUSEWHEEL);
+    RelayToToolTip(WM_MOUSEWHEEL);
     ScreenToClient(&point);
     const float steps = static_cast<float>(delta) / WHEEL_DELTA;
     {

@@ -200,6 +200,8 @@ private:
     // In the editor, resting on a component without an item under the
     // pointer shows the component's tooltip text over its rectangle.
     void UpdateToolTip(CInst* under, const Gdiplus::PointF& schematic);
+    // A mouse message for the tooltip, where the window has one.
+    void RelayToToolTip(UINT message);
 
     CSchematicModifier m_model{this};
     CToolTip m_toolTip{this};

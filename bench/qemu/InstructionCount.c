@@ -3,30 +3,13 @@
 // first thread (the one that runs main), then "thread K: N" for each other
 // one that ran. Other threads (timers, waits) run for as long as the
 // program does, so only the first thread's count repeats from run to run.
-// It declares the few entry points of QEMU's plug-in interface (version 1)
-// it uses, so it builds without QEMU's headers; build it for the host:
+// It declares the entry points of QEMU's plug-in interface it uses
+// (QemuPlugin.h), so it builds without QEMU's headers; build it for the host:
 //   gcc -shared -fPIC -O2 -o libinstructioncount.so InstructionCount.c
 
-#include <stddef.h>
-#include <stdint.h>
+#include "QemuPlugin.h"
+
 #include <stdio.h>
-
-typedef uint64_t qemu_plugin_id_t;
-struct qemu_plugin_tb;
-struct qemu_info_t;
-enum qemu_plugin_cb_flags { QEMU_PLUGIN_CB_NO_REGS, QEMU_PLUGIN_CB_R_REGS, QEMU_PLUGIN_CB_RW_REGS };
-typedef void (*qemu_plugin_vcpu_tb_trans_cb_t)(qemu_plugin_id_t id, struct qemu_plugin_tb* tb);
-typedef void (*qemu_plugin_vcpu_udata_cb_t)(unsigned int vcpu_index, void* userdata);
-typedef void (*qemu_plugin_udata_cb_t)(qemu_plugin_id_t id, void* userdata);
-
-void qemu_plugin_register_vcpu_tb_trans_cb(qemu_plugin_id_t id, qemu_plugin_vcpu_tb_trans_cb_t cb);
-size_t qemu_plugin_tb_n_insns(const struct qemu_plugin_tb* tb);
-void qemu_plugin_register_vcpu_tb_exec_cb(struct qemu_plugin_tb* tb, qemu_plugin_vcpu_udata_cb_t cb,
-                                          enum qemu_plugin_cb_flags flags, void* userdata);
-void qemu_plugin_register_atexit_cb(qemu_plugin_id_t id, qemu_plugin_udata_cb_t cb, void* userdata);
-void qemu_plugin_outs(const char* string);
-
-__attribute__((visibility("default"))) int qemu_plugin_version = 1;
 
 // Each thread is a virtual CPU of its own; later threads beyond the table share its last row.
 #define THREADS 256
@@ -59,13 +42,4 @@ static void OnExit(qemu_plugin_id_t id, void* userdata)
     }
 }
 
-__attribute__((visibility("default"))) int qemu_plugin_install(qemu_plugin_id_t id, const struct qemu_info_t* info,
-                                                               int argc, char** argv)
-{
-    (void)info;
-    (void)argc;
-    (void)argv;
-    qemu_plugin_register_vcpu_tb_trans_cb(id, OnTranslate);
-    qemu_plugin_register_atexit_cb(id, OnExit, NULL);
-    return 0;
-}
+QEMU_PLUGIN_ENTRY(OnTranslate, OnExit)

@@ -364,6 +364,34 @@ TEST_F(SchematicWndViewTest, RestingOnAComponentShowsItsTooltipAndAMoveOverNothi
     EXPECT_EQ(window.GetRenderCount(), renders);
 }
 
+TEST_F(SchematicWndViewTest, ThePlugInsPanelMakesNoTooltipWindowWhateverThePointerDoes)
+{
+    EXPECT_NE(window.GetToolTip().GetSafeHwnd(), nullptr) << "the editor's window makes its tip with itself";
+    ScopedRunMode plugin{2};
+    CSynth panelSynth{nullptr, loop.clock};
+    CInstCustom* panelRoot = panelSynth.GetRootModule();
+    panelRoot->SetZoom(8);
+    CInst* module =
+        panelRoot->GetContents().AddComponent(panelRoot->CreateComponent(CInstCustom::kTypeId, &panelSynth, 2, 2));
+    panelSynth.FocusModule(panelRoot);
+    CSchematicWnd panel;
+    panel.AttachSynth(&panelSynth);
+    ASSERT_TRUE(panel.CreateWindowUnder(nullptr, 240, 320));
+    const HWND hwnd = panel.GetSafeHwnd();
+    const RectF r = CModuleRef(module).GetViewRect(8);
+    // Over the module and over nothing, moving, pressing and turning the wheel.
+    for (const LPARAM at : {MAKELPARAM(static_cast<int>(r.X) + 4, static_cast<int>(r.Y) + 4), MAKELPARAM(200, 300)}) {
+        SendMessage(hwnd, WM_MOUSEMOVE, 0, at);
+        SendMessage(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, at);
+        SendMessage(hwnd, WM_RBUTTONUP, 0, at);
+        SendMessage(hwnd, WM_MOUSEWHEEL, static_cast<WPARAM>(MAKELPARAM(0, -WHEEL_DELTA)), at);
+        loop.Step(1000);
+    }
+    EXPECT_EQ(panel.GetToolTip().GetSafeHwnd(), nullptr);
+    panel.DestroyWindow();
+    panelSynth.SetClosing(true);
+}
+
 // A primitive with a symbol (so that it has a place to be hit) that takes
 // the mouse everywhere on it and notes each event it is handed.
 class CMousePart : public CInst {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 #include <boost/spirit/include/classic.hpp>
@@ -141,7 +142,7 @@ inline const std::unordered_map<std::string_view, std::span<const AsmEncoding>>&
 
 inline constexpr std::size_t kFormCount = kAsmFormCount;
 
-// Skipping with skip_grammar, remembering the last position where nothing
+// Skipping what skip_grammar skips (SkipBlanksAndComments), remembering the last position where nothing
 // is left to skip: every token, keyword and action skips before it starts,
 // so the alternatives of one statement would otherwise scan the same
 // blanks again and again.
@@ -158,7 +159,10 @@ struct SkipPolicy : sp::skip_parser_iteration_policy<skip_grammar> {
     {
         if (scan.first == m_clean)
             return;
-        base_t::skip(scan);
+        if constexpr (std::is_same_v<typename ScannerT::iterator_t, const char*>)
+            scan.first = SkipBlanksAndComments(scan.first, scan.last);
+        else
+            base_t::skip(scan);
         m_clean = scan.first;
     }
 

@@ -7,6 +7,8 @@
 // first following "*/". Block comments do not nest; a "/*" without a
 // closing "*/" is not a comment, so the token after it fails.
 
+#include <cstring>
+
 #include <boost/spirit/include/classic.hpp>
 
 struct skip_grammar : boost::spirit::classic::grammar<skip_grammar> {
@@ -26,3 +28,44 @@ struct skip_grammar : boost::spirit::classic::grammar<skip_grammar> {
         boost::spirit::classic::rule<ScannerT> blank;
     };
 };
+
+// What skip_grammar skips from first on, written out as one loop: the
+// scanners of both code grammars skip before every token, and a grammar
+// parse per skip costs more than the token it goes before. Returns the
+// first position that is neither blank nor inside a comment.
+inline const char* SkipBlanksAndComments(const char* first, const char* last)
+{
+    const char* p = first;
+    while (p != last) {
+        const char c = *p;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+            ++p;
+            continue;
+        }
+        if (c != '/' || last - p < 2)
+            return p;
+        if (p[1] == '/') {
+            // Up to and including the line end (CR LF, CR or LF), or the end.
+            p += 2;
+            while (p != last && *p != '\r' && *p != '\n')
+                ++p;
+            if (p != last && *p++ == '\r' && p != last && *p == '\n')
+                ++p;
+            continue;
+        }
+        if (p[1] != '*')
+            return p;
+        // Up to the first "*/" after the "/*"; without one it is no comment.
+        const char* close = p + 2;
+        for (;;) {
+            close = static_cast<const char*>(std::memchr(close, '*', static_cast<std::size_t>(last - close)));
+            if (!close || last - close < 2)
+                return p;
+            if (close[1] == '/')
+                break;
+            ++close;
+        }
+        p = close + 2;
+    }
+    return p;
+}

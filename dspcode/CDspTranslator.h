@@ -82,7 +82,8 @@ public:
     // The operand stack; depth 0 is the top. A binary operator finds its
     // left operand at depth 1 and its right operand at depth 0.
     static void PushItem(const CDspStackItem& item);
-    static CDspStackItem PeekItem(int depth);
+    // Valid until the stack next changes.
+    static const CDspStackItem& PeekItem(int depth);
     // Frees the item's registers, then takes it out; the items below it
     // move up one place.
     static void RemoveItem(int depth);

@@ -8,13 +8,14 @@
 #include "platform/TextException.h"
 
 #include <bit>
+#include <string_view>
 
 namespace {
 
 // A read of one of these names, without suffix and outside compatibility
 // mode, is the constant and not the variable.
 struct BuiltinConstant {
-    const char* name;
+    std::string_view name;
     ULONGLONG bits;
 };
 
@@ -23,7 +24,7 @@ constexpr BuiltinConstant kBuiltinConstants[] = {
     {"DE", 0x4005BF0A8B145769ULL}, {"SQRT2", 0x3FF6A09E667F3BCDULL}, {"DSQRT2", 0x3FF6A09E667F3BCDULL},
 };
 
-const BuiltinConstant* FindBuiltinConstant(const CString& name)
+const BuiltinConstant* FindBuiltinConstant(std::string_view name)
 {
     for (const BuiltinConstant& constant : kBuiltinConstants) {
         if (name == constant.name)
@@ -76,7 +77,7 @@ void CDspTranslator::ScalarReadAction(const char*, const char*)
     const DspChannelSelection selection = s.operand;
 
     if (!selection.HasSuffix()) {
-        const BuiltinConstant* constant = FindBuiltinConstant(name);
+        const BuiltinConstant* constant = FindBuiltinConstant(name.Str());
         if (GetCompatibilityMode() != Compatibility308 && constant)
             PushItem(CDspStackItem(std::bit_cast<double>(constant->bits)));
         else
@@ -211,8 +212,9 @@ void CDspTranslator::AddCast(int depth, DspValueType type, bool bitwise)
 
 void CDspTranslator::PrepareOperands(int first, int second, bool bitwise)
 {
-    const CDspStackItem a = PeekItem(first);
-    const CDspStackItem b = PeekItem(second);
+    // Read only before the stack changes.
+    const CDspStackItem& a = PeekItem(first);
+    const CDspStackItem& b = PeekItem(second);
     // A constant takes its partner's type; a bool partner becomes float first.
     auto constantMeets = [bitwise](int constant, int partner) {
         if (PeekItem(partner).GetType() == VT_BOOL)

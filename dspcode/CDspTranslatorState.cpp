@@ -98,7 +98,7 @@ void CDspTranslator::PushItem(const CDspStackItem& item)
     State().stack.push_back(item);
 }
 
-CDspStackItem CDspTranslator::PeekItem(int depth)
+const CDspStackItem& CDspTranslator::PeekItem(int depth)
 {
     return State().stack[StackIndex(depth)];
 }

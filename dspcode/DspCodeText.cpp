@@ -1,23 +1,34 @@
 #include "dspcode/DspCodeText.h"
 
 #include <algorithm>
-#include <utility>
 
 void DspCodeText::AppendToNewPiece(std::string_view text)
 {
-    // The first piece grows as short texts need; the others are made as
-    // large as a piece at once, or as the text when it is longer.
-    if (m_pieces.empty() || !m_pieces.back().empty())
-        m_pieces.emplace_back();
-    if (m_pieces.size() > 1)
-        m_pieces.back().reserve(std::max(kPieceBytes, text.size()));
-    m_pieces.back() += text;
+    if (!m_pieces.empty())
+        m_pieces.back().size = static_cast<std::size_t>(m_end - m_pieces.back().bytes.get());
+    const std::size_t next = m_pieces.empty() ? kFirstPieceBytes : std::min(2 * m_pieces.back().capacity, kPieceBytes);
+    Piece& piece = m_pieces.emplace_back();
+    piece.capacity = std::max(next, text.size());
+    piece.bytes = std::make_unique_for_overwrite<char[]>(piece.capacity);
+    std::memcpy(piece.bytes.get(), text.data(), text.size());
+    m_end = piece.bytes.get() + text.size();
+    m_limit = piece.bytes.get() + piece.capacity;
     m_length += text.size();
+}
+
+std::string_view DspCodeText::Used(std::size_t i) const
+{
+    const Piece& piece = m_pieces[i];
+    const std::size_t size =
+        i + 1 == m_pieces.size() ? static_cast<std::size_t>(m_end - piece.bytes.get()) : piece.size;
+    return std::string_view(piece.bytes.get(), size);
 }
 
 void DspCodeText::Clear()
 {
     m_pieces.clear();
+    m_end = nullptr;
+    m_limit = nullptr;
     m_length = 0;
 }
 
@@ -26,8 +37,10 @@ std::string DspCodeText::TakeAfter(std::string_view head)
     std::string text;
     text.reserve(head.size() + m_length);
     text += head;
-    for (std::string& piece : m_pieces)
-        text += std::exchange(piece, std::string());
+    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+        text += Used(i);
+        m_pieces[i].bytes.reset();
+    }
     Clear();
     return text;
 }
@@ -36,7 +49,7 @@ std::string DspCodeText::Text() const
 {
     std::string text;
     text.reserve(m_length);
-    for (const std::string& piece : m_pieces)
-        text += piece;
+    for (std::size_t i = 0; i < m_pieces.size(); ++i)
+        text += Used(i);
     return text;
 }

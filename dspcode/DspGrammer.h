@@ -15,8 +15,11 @@
 // left operand below its right one.
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 
 #include <boost/spirit/include/classic.hpp>
@@ -45,7 +48,12 @@ struct RuleOfWord : sp::parser<RuleOfWord<RuleT>> {
 
     RuleOfWord(std::span<const std::string_view> wordList, std::span<const RuleT> ruleList)
         : words(wordList), rules(ruleList)
-    {}
+    {
+        if (words.size() > 32)
+            throw std::length_error("RuleOfWord takes at most 32 words");
+        for (std::size_t i = 0; i < words.size(); ++i)
+            wordsByFirst[static_cast<unsigned char>(words[i].front())] |= 1u << i;
+    }
 
     template <class ScannerT>
     typename sp::parser_result<self_t, ScannerT>::type parse(const ScannerT& scan) const
@@ -53,7 +61,12 @@ struct RuleOfWord : sp::parser<RuleOfWord<RuleT>> {
         if (scan.at_end())
             return scan.no_match();
         const std::string_view word(scan.first, asmlex::Name(scan.first, scan.last));
-        for (std::size_t i = 0; i < words.size(); ++i) {
+        if (word.empty())
+            return scan.no_match();
+        // Only the words with the name's first character, in list order.
+        for (std::uint32_t candidates = wordsByFirst[static_cast<unsigned char>(word.front())]; candidates;
+             candidates &= candidates - 1) {
+            const auto i = static_cast<std::size_t>(std::countr_zero(candidates));
             if (words[i] == word)
                 return rules[i].parse(scan);
         }
@@ -62,6 +75,50 @@ struct RuleOfWord : sp::parser<RuleOfWord<RuleT>> {
 
     std::span<const std::string_view> words;
     std::span<const RuleT> rules;
+    // Bit i: words[i] begins with the character.
+    std::array<std::uint32_t, 256> wordsByFirst{};
+};
+
+// The punctuation text at the scanner (after blanks), taken with its
+// colouring slot; the scanner stays where it was when it is not there.
+template <class Actions, class ScannerT>
+bool TakePunctuation(const ScannerT& scan, std::string_view text)
+{
+    if (scan.at_end())
+        return false;
+    const char* at = scan.first;
+    // Most tries fail on the first character, which is looked at alone.
+    if (*at != text.front() || static_cast<std::size_t>(scan.last - at) < text.size()
+        || std::string_view(at, text.size()) != text)
+        return false;
+    scan.first = at + text.size();
+    Actions::TokenSlot(at, scan.first);
+    return true;
+}
+
+// A punctuation token: the text, contiguous after the blanks, with the
+// colouring's slot. What str_p(text)[TokenSlot] matches, without the
+// generic parser's character loop: every operand tries the four prefix
+// operators before it.
+template <class Actions>
+struct Punctuation : sp::parser<Punctuation<Actions>> {
+    using self_t = Punctuation<Actions>;
+    template <class ScannerT>
+    struct result {
+        using type = typename sp::match_result<ScannerT, sp::nil_t>::type;
+    };
+
+    explicit Punctuation(std::string_view punctuation) : text(punctuation) {}
+
+    template <class ScannerT>
+    typename sp::parser_result<self_t, ScannerT>::type parse(const ScannerT& scan) const
+    {
+        if (!TakePunctuation<Actions>(scan, text))
+            return scan.no_match();
+        return scan.create_match(text.size(), sp::nil_t(), scan.first - text.size(), scan.first);
+    }
+
+    std::string_view text;
 };
 
 // How deep a text may nest. Every level of nesting is a recursion of the
@@ -206,49 +263,57 @@ struct OperatorExpression : sp::parser<OperatorExpression<Actions, RuleT>> {
     }
 
 private:
-    // The punctuation text at the scanner (after blanks), taken with its
-    // colouring slot; the scanner stays where it was when it is not there.
-    template <class ScannerT>
-    static bool Token(const ScannerT& scan, std::string_view text)
-    {
-        if (scan.at_end())
-            return false;
-        const char* at = scan.first;
-        // Most tries fail on the first character, which is looked at alone.
-        if (*at != text.front() || static_cast<std::size_t>(scan.last - at) < text.size()
-            || std::string_view(at, text.size()) != text)
-            return false;
-        scan.first = at + text.size();
-        Actions::TokenSlot(at, scan.first);
-        return true;
-    }
-
     // Operands joined by the operators of levels lowest to the tightest;
     // false, with the scanner where it started, when no operand matches.
+    // Only the operators that begin with the character after an operand
+    // can match there: their levels are looked up, and the others are
+    // never tried.
     template <class ScannerT>
     bool Binary(const ScannerT& scan, int lowest) const
     {
         if (!operand.parse(scan))
             return false;
-        int level = kLevelCount - 1;
-        while (level >= lowest) {
+        // Levels above the one last taken are not tried again.
+        unsigned levelsLeft = (1u << kLevelCount) - (1u << lowest);
+        for (;;) {
+            if (scan.at_end())
+                return true;
+            const char* start = scan.first;
+            unsigned levels = LevelsByFirst()[static_cast<unsigned char>(*start)] & levelsLeft;
             bool taken = false;
-            for (const BinaryOperator<Actions>& op : kBinaryLevels<Actions>[level]) {
-                scan.at_end();
-                const char* start = scan.first;
-                if (!Token(scan, op.text))
-                    continue;
-                if (Binary(scan, level + 1)) {
-                    op.action(start, scan.first);
-                    taken = true;
-                    break;
+            while (levels && !taken) {
+                const int level = std::bit_width(levels) - 1;
+                for (const BinaryOperator<Actions>& op : kBinaryLevels<Actions>[level]) {
+                    if (op.text.front() != *start || !TakePunctuation<Actions>(scan, op.text))
+                        continue;
+                    if (Binary(scan, level + 1)) {
+                        op.action(start, scan.first);
+                        taken = true;
+                        break;
+                    }
+                    scan.first = start;
                 }
-                scan.first = start;
+                if (!taken)
+                    levels &= ~(1u << level);
+                levelsLeft = (2u << level) - (1u << lowest);
             }
             if (!taken)
-                --level;
+                return true;
         }
-        return true;
+    }
+
+    // Bit L: level L has an operator that begins with the character.
+    static const std::array<unsigned, 256>& LevelsByFirst()
+    {
+        static constexpr std::array<unsigned, 256> levels = [] {
+            std::array<unsigned, 256> table{};
+            for (int level = 0; level < kLevelCount; ++level) {
+                for (const BinaryOperator<Actions>& op : kBinaryLevels<Actions>[level])
+                    table[static_cast<unsigned char>(op.text.front())] |= 1u << level;
+            }
+            return table;
+        }();
+        return levels;
     }
 
     // The binary operators of every level, then any "? b : c" after them,
@@ -261,7 +326,8 @@ private:
         for (;;) {
             scan.at_end();
             const char* start = scan.first;
-            if (!(Token(scan, "?") && Binary(scan, 0) && Token(scan, ":") && Binary(scan, 0))) {
+            if (!(TakePunctuation<Actions>(scan, "?") && Binary(scan, 0) && TakePunctuation<Actions>(scan, ":")
+                  && Binary(scan, 0))) {
                 scan.first = start;
                 return true;
             }
@@ -345,7 +411,7 @@ DspGrammer<Actions>::definition<ScannerT>::definition(const DspGrammer& self) : 
     static_assert(std::size(dspgrammar::kBuiltinFunctions<Actions>) == dspgrammar::kBuiltinFunctionCount);
 
     // Punctuation, each with the colouring's slot.
-    auto token = [](const char* text) { return sp::str_p(text)[static_cast<Action>(&Actions::TokenSlot)]; };
+    auto token = [](const char* text) { return dspgrammar::Punctuation<Actions>(text); };
     auto keyword = [](std::string_view word) { return asmgrammar::KeywordToken<Scan>(word); };
     auto anyKeyword = [](std::span<const std::string_view> words) { return asmgrammar::AnyKeywordToken<Scan>(words); };
     auto lexeme = [](std::size_t (*match)(const char*, const char*)) { return asmgrammar::LexemeToken<Scan>(match); };
@@ -488,12 +554,14 @@ DspGrammer<Actions>::definition<ScannerT>::definition(const DspGrammer& self) : 
 
     channel_set = token("{") >> (lexeme(dsplex::ChannelDigit)[&Actions::ChannelSetAction] % token(",")) >> token("}");
     channel_single = token("(") >> lexeme(dsplex::ChannelDigit)[&Actions::ChannelAction] >> token(")");
-    primary = function_call | (float_literal >> ~sp::eps_p(digit))[&Actions::FloatLiteralAction]
-              | double_literal[&Actions::DoubleLiteralAction]
+    // Names begin with a letter or "_", literals with a digit, "." or a
+    // sign: the names, which most operands are, are tried first.
+    primary = function_call
               | (scalar_name[&Actions::ScalarNameAction] >> !channel_set >> !channel_single)[&Actions::ScalarReadAction]
               | (array_name[&Actions::ArrayNameAction] >> token("[") >> nested_expression >> token("]") >> !channel_set
                  >> !channel_single)[&Actions::ArrayReadAction]
-              | (token("(") >> nested_expression >> token(")"));
+              | (float_literal >> ~sp::eps_p(digit))[&Actions::FloatLiteralAction]
+              | double_literal[&Actions::DoubleLiteralAction] | (token("(") >> nested_expression >> token(")"));
 
     // Function names are not reserved: "name(" tries the call first.
     one_argument = token("(") >> nested_expression >> token(")");

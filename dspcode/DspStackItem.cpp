@@ -3,6 +3,7 @@
 #include "platform/TextException.h"
 
 #include <bit>
+#include <iterator>
 #include <string>
 
 CDspStackItem::CDspStackItem(DspItemKind kind, DspValueType type, const CString& name, ULONGLONG slot)
@@ -36,8 +37,12 @@ CDspStackItem CDspStackItem::ConstantBits(DspValueType type, ULONGLONG bits)
 CString CDspStackItem::GetName(int index) const
 {
     switch (m_kind) {
-    // Written without formatting: every operand of every instruction is named.
-    case SI_XMM: return CString("xmm" + std::to_string(GetXmm(index)));
+    // From a table: every operand of every instruction is named.
+    case SI_XMM: {
+        static const CString kNames[] = {"xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7"};
+        const WORD reg = GetXmm(index);
+        return static_cast<std::size_t>(reg) < std::size(kNames) ? kNames[reg] : CString("xmm" + std::to_string(reg));
+    }
     case SI_VAR: {
         if (index < 0)
             throw CTextException("GetName called with negative index for SI_VAR");

@@ -35,8 +35,37 @@ TEST(SkipGrammar, RemovesBlanksAndCommentsUpToTheNextToken)
         {"x // after", ""},
         {std::string("\0x", 2), ""},
     };
-    for (const auto& [text, skipped] : cases)
+    for (const auto& [text, skipped] : cases) {
         EXPECT_EQ(Skipped(text), skipped) << text;
+        const char* first = text.data();
+        EXPECT_EQ(std::string(first, SkipBlanksAndComments(first, first + text.size())), skipped) << text;
+    }
+}
+
+// The loop that the scanners skip with stops where the grammar stops, on
+// every text of up to six characters made of the characters that start,
+// end or break a blank or a comment.
+TEST(SkipGrammar, TheSkipLoopAgreesWithTheGrammarOnEveryShortText)
+{
+    const std::string alphabet = std::string(" \t\r\n/*x") + '\0';
+    std::string text;
+    std::size_t compared = 0;
+    for (std::size_t length = 0; length <= 6; ++length) {
+        std::size_t count = 1;
+        for (std::size_t i = 0; i < length; ++i)
+            count *= alphabet.size();
+        text.assign(length, ' ');
+        for (std::size_t n = 0; n < count; ++n) {
+            std::size_t digits = n;
+            for (std::size_t i = 0; i < length; ++i, digits /= alphabet.size())
+                text[i] = alphabet[digits % alphabet.size()];
+            const char* first = text.data();
+            const std::size_t loop = static_cast<std::size_t>(SkipBlanksAndComments(first, first + length) - first);
+            ASSERT_EQ(loop, Skipped(text).size()) << '"' << text << '"';
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 299593u); // 8^0 + 8^1 + ... + 8^6
 }
 
 } // namespace

@@ -104,3 +104,32 @@ void FillArrow(Graphics* graphics, const Brush* brush, const RectF& rect, int di
     AddArrowPath(&path, rect, direction, headLength, shaftWidth);
     graphics->FillPath(brush, &path);
 }
+
+void DrawScrollMarks(Graphics* graphics, const RectF& view, float zoom, bool linesAbove, bool linesBelow)
+{
+    if (!graphics)
+        return;
+    const float side = 0.625f * zoom;
+    const float margin = 0.5f * zoom;
+    const float left = view.X + view.Width - margin - side;
+    SolidBrush grey(Color(255, 128, 128, 128));
+    Pen outline(Color(255, 128, 128, 128), 0.2f * zoom);
+    outline.SetStartCap(LineCapRound);
+    outline.SetEndCap(LineCapRound);
+    auto triangle = [&](PointF a, PointF b, PointF tip) {
+        const PointF points[] = {a, b, tip};
+        GraphicsPath path;
+        path.AddLines(points, 3);
+        path.CloseFigure();
+        graphics->FillPath(&grey, &path);
+        graphics->DrawPath(&outline, &path);
+    };
+    if (linesBelow) {
+        const float top = view.Y + view.Height - side - margin;
+        triangle(PointF(left, top), PointF(left + side, top), PointF(left + side / 2.0f, top + side));
+    }
+    if (linesAbove) {
+        const float top = view.Y + margin;
+        triangle(PointF(left, top + side), PointF(left + side, top + side), PointF(left + side / 2.0f, top));
+    }
+}

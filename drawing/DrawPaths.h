@@ -22,3 +22,7 @@ void FillRoundRectSquareCorner(Gdiplus::Graphics* graphics, const Gdiplus::Brush
 void AddArrowPath(Gdiplus::GraphicsPath* path, const RectF& rect, int direction, float headLength, float shaftWidth);
 void FillArrow(Gdiplus::Graphics* graphics, const Gdiplus::Brush* brush, const RectF& rect, int direction,
                float headLength, float shaftWidth);
+
+// The grey triangles in the top-right and bottom-right corners of a code
+// view (pixels) that show that its text goes on above or below.
+void DrawScrollMarks(Gdiplus::Graphics* graphics, const RectF& view, float zoom, bool linesAbove, bool linesBelow);

@@ -65,6 +65,13 @@ public:
     // with the new one as a step; every window applies the new state
     // (SetData). This one only applies it.
     virtual void RecordStateChange(CInst* component, std::unique_ptr<CStateData> state);
+    // A component's connector command ("*Add" or "*Delete" on a connector,
+    // inputs counted first): true when the window carried it out as a step
+    // to undo; false leaves it to the component.
+    virtual bool OnConnectorCommand(const CModuleRef& /*component*/, int /*connector*/, const CString& /*command*/)
+    {
+        return false;
+    }
 };
 
 // The maker of the schematic window; the editor layer registers it at

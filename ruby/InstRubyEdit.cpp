@@ -264,6 +264,7 @@ void CInstRubyEdit::SetData(CStateData* data)
         m_editorState.markers = state->markers;
         m_editorState.topLine = state->topLine;
     }
+    m_displayRefreshed = false;
     RedrawStatusPane();
 }
 

@@ -20,8 +20,11 @@
 // destroyed on the Ruby thread (operator delete below).
 
 #include "codeedit/ColourSpanList.h"
+#include "codeedit/EmbeddedEditor.h"
+#include "codeedit/MultiLineEditor.h"
 #include "engine/Synth.h"
 #include "engine/TimedEventGuiActions.h"
+#include "model/HitRecord.h"
 #include "model/Inst.h"
 #include "model/StateData.h"
 #include "platform/GdiplusFont.h"
@@ -53,7 +56,7 @@ struct CRubyEditAnchor {
     CInstRubyEdit* component = nullptr;
 };
 
-class CInstRubyEdit : public CInst, public IRubyGuiActions {
+class CInstRubyEdit : public CInst, public IRubyGuiActions, private IEmbeddedEditor {
 public:
     static constexpr short kTypeId = 1110;
     // The default time limit: the preference "Ruby timeout" applies.
@@ -94,6 +97,36 @@ public:
     void Resize(float width, float height) override;
     bool CanResize() override { return true; }
     bool OnEventFlood() override;
+
+    // ---- In the schematic (InstRubyEditSchematic.cpp) ----------------------------
+    // The body, in grid units relative to the component: a border of 1
+    // round the code area (W x H) on the left and right, the status pane at
+    // the bottom of the code area, the two connector boxes below the last
+    // pins, the ON/OFF tab at the bottom right and the snippets button on
+    // the top edge.
+    RectF GetRect(float zoom) override;
+    RectF GetLabelRect(const PointF& position) override;
+    void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
+    CHitRecord* HitTestItem(const PointF& point) override;
+    void OnItemClick(CViewMouseEvent& event) override;
+    // Each rectangle of the body moved by position, scaled by factor
+    // (position included) and moved back by offset.
+    RectF GetCodeViewRect(const PointF& position, float factor, const PointF& offset);
+    RectF GetDividerRect(const PointF& position, float factor, const PointF& offset);
+    RectF GetStatusTextRect(const PointF& position, float factor, const PointF& offset);
+    RectF GetSnippetsButtonRect(const PointF& position, float factor, const PointF& offset);
+    RectF GetInputBoxRect(const PointF& position, float factor, const PointF& offset);
+    RectF GetOutputBoxRect(const PointF& position, float factor, const PointF& offset);
+    RectF GetTabHitRect(const PointF& position, float factor, const PointF& offset);
+    // The text height of the status pane as last drawn, plus 2 (0 while it
+    // shows only the centred message), and how far it is scrolled.
+    float GetContentHeight() const { return m_contentHeight; }
+    float GetScrollPosition() const { return m_scrollPosition; }
+    // Carries out "*Add" (a connector after connector, inputs counted
+    // first; -1 and -2 stand for before the first input and output) and
+    // "*Delete" through the schematic window, or here when no window
+    // takes it.
+    void SendConnectorCommand(int connector, const CString& command);
 
     // Views: the calls travel on to the View inputs (the first for answers).
     void R2L_SetCapture(int id, CLink* link, short index) override;
@@ -184,7 +217,11 @@ public:
     int GetEffectiveTimeLimit() const;
     float GetCodeWidth() const { return m_codeWidth; }
     float GetCodeHeight() const { return m_codeHeight; }
-    float GetStatusPaneHeight() const { return m_statusPaneHeight; }
+    // The stored status pane height, cut so that the pins keep 2 grid
+    // units per connector row beside the code view (0 when none is left).
+    float GetStatusPaneHeight() const;
+    // The height as saved, before that cut.
+    float GetStoredStatusPaneHeight() const { return m_statusPaneHeight; }
     float GetAltStatusPaneHeight() const { return m_altStatusPaneHeight; }
     bool InSystemModule();
 
@@ -296,7 +333,31 @@ private:
     std::atomic<int> m_timeLimit{kPreferenceTimeLimit};
     float m_statusPaneHeight = 6.0f;
     float m_altStatusPaneHeight = 0.5f;
-    bool m_drawing = false;
+
+    // The schematic drawing and its gestures (GUI thread).
+    CMultiLineEditorParser* GetParser() override { return nullptr; }
+    float GetZoom() override;
+    void OnEditorChange() override {}
+    void OnEditorStateChange(const CMultiLineStateData&, const CMultiLineStateData&) override {}
+    void DrawStatusPane(Gdiplus::Graphics& g, const PointF& position, float zoom, float paneHeight);
+    void DrawTab(Gdiplus::Graphics& g, const PointF& position, float zoom, const Gdiplus::Color& body);
+    void DrawSnippetsButton(Gdiplus::Graphics& g, const RectF& button, float zoom, const Gdiplus::Color& body);
+    void DrawConnectorBox(Gdiplus::Graphics& g, const RectF& box, float zoom, const Gdiplus::Color& body, bool dragged);
+    void StartDrag(bool& flag, bool moduleRedraw);
+    void DragConnectorBox(float pointerY, bool inputs);
+    void ApplyConnectorCommand(int connector, const CString& command);
+    CMultiLineEditor m_display{this}; // draws the code without a window
+    bool m_draggingDivider = false;
+    bool m_draggingInputs = false;
+    bool m_draggingOutputs = false;
+    bool m_draggingThumb = false;
+    bool m_showTab = true;
+    float m_dragResidue = 0.0f;
+    float m_grabOffset = 0.0f;
+    float m_scrollPosition = 0.0f;
+    float m_contentHeight = 0.0f;
+    CHitRecord m_hit;
+    bool m_displayRefreshed = false; // the display editor took the code since the last load
 
     mutable std::recursive_mutex m_textMutex;
     CString m_errorText;

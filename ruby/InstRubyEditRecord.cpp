@@ -166,7 +166,7 @@ void CInstRubyEdit::LoadData(CArchive& ar, WORD version)
                 m_editorState.markers[k] = value;
         }
     }
-    m_drawing = false;
+    m_displayRefreshed = false;
     ++m_codeRevision;
 
     const bool systemModule = m_parent && m_parent->GetLabel() == kSystemModuleName;

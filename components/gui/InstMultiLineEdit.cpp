@@ -1,6 +1,7 @@
 #include "components/gui/InstMultiLineEdit.h"
 
 #include "components/data/ports/ValueTextForms.h"
+#include "drawing/DrawPaths.h"
 #include "drawing/DrawingSwitches.h"
 #include "engine/Synth.h"
 #include "model/ComponentFactory.h"
@@ -154,31 +155,8 @@ void CInstMultiLineEdit::DrawAt(Gdiplus::Graphics& g, const PointF& position, fl
     const RECT area{Round(text.X + dx), Round(text.Y + dy), Round(text.X + text.Width + dx),
                     Round(text.Y + text.Height + dy)};
     m_display.DrawWindowless(&g, area, zoom);
-    if (GetEngine()) {
-        const float side = 0.625f * zoom;
-        const float margin = 0.5f * zoom;
-        const float right = text.X + text.Width - margin;
-        Gdiplus::SolidBrush grey(Color(255, 128, 128, 128));
-        Gdiplus::Pen outline(Color(255, 128, 128, 128), 0.2f * zoom);
-        outline.SetStartCap(Gdiplus::LineCapRound);
-        outline.SetEndCap(Gdiplus::LineCapRound);
-        auto triangle = [&](PointF a, PointF b, PointF tip) {
-            const PointF points[] = {a, b, tip};
-            Gdiplus::GraphicsPath path;
-            path.AddLines(points, 3);
-            path.CloseFigure();
-            g.FillPath(&grey, &path);
-            g.DrawPath(&outline, &path);
-        };
-        if (m_display.HasLinesBelow()) {
-            const float top = text.Y + text.Height - side - margin;
-            triangle(PointF(right - side, top), PointF(right, top), PointF(right - side / 2.0f, top + side));
-        }
-        if (m_state.topLine > 0) {
-            const float base = text.Y + margin + side;
-            triangle(PointF(right - side, base), PointF(right, base), PointF(right - side / 2.0f, text.Y + margin));
-        }
-    }
+    if (GetEngine())
+        DrawScrollMarks(&g, text, zoom, m_state.topLine > 0, m_display.HasLinesBelow());
     DrawLabel(g, position, zoom);
 }
 

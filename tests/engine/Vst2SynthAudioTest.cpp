@@ -7,6 +7,7 @@
 #include "engine/Vst2Synth.h"
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -187,6 +188,62 @@ TEST_F(Vst2SynthAudio, MidiToTheHostGoesAsOneListAtTheEndOfTheBlock)
     // Nothing queued, nothing sent.
     synth->processReplacing(nullptr, nullptr, 64);
     EXPECT_EQ(FakeHost::Get().eventCalls.size(), 1u);
+}
+
+// Each host note comes back to the host from the audio thread, at its
+// offset in the block, and a controller from another thread, which carries
+// offset 0 and so lands in the queue after later events. data1 counts the
+// messages in the order sent.
+class EchoingSynth : public CVst2Synth {
+public:
+    using CVst2Synth::CVst2Synth;
+
+    void ReceiveMidi(const CMidiMessage& message) override
+    {
+        SendMidi(CMidiMessage(0x90, 1, sent++, message.m_data1));
+        std::thread other([this] { SendMidi(CMidiMessage(0xB0, 1, sent++, 0)); });
+        other.join();
+    }
+    unsigned char sent = 0;
+};
+
+TEST_F(Vst2SynthAudio, MidiToTheHostIsInTimeOrderAndInSentOrderAtEqualOffsets)
+{
+    TakeEmbeddedSchematicStream();
+    LoadEmbeddedFiles();
+    EchoingSynth echo(&FakeHost::Callback, 0, 0);
+    echo.processReplacing(nullptr, nullptr, 0);
+    FakeHost::Get().eventCalls.clear();
+    echo.sent = 0;
+    // 24 host notes in three groups of eight at offsets 1, 6 and 11: 48
+    // messages, more than an unstable sort keeps in order.
+    VstEventBlock block;
+    for (int n = 0; n < 24; ++n)
+        block.Add(Midi(1 + 5 * (n / 8), 0x90, static_cast<unsigned char>(n), 100));
+    echo.processEvents(block.Events());
+    echo.processReplacing(nullptr, nullptr, 64);
+    ASSERT_EQ(FakeHost::Get().eventCalls.size(), 1u);
+    const std::vector<VstMidiEvent>& sent = FakeHost::Get().eventCalls[0];
+    ASSERT_EQ(sent.size(), 48u);
+    int controllers = 0;
+    for (std::size_t k = 0; k < sent.size(); ++k) {
+        const auto status = static_cast<unsigned char>(sent[k].midiData[0]);
+        if (status == 0xB0) {
+            EXPECT_EQ(sent[k].deltaFrames, 0) << k;
+            ++controllers;
+        }
+        if (k == 0)
+            continue;
+        EXPECT_LE(sent[k - 1].deltaFrames, sent[k].deltaFrames) << k;
+        if (sent[k - 1].deltaFrames == sent[k].deltaFrames) {
+            EXPECT_LT(sent[k - 1].midiData[1], sent[k].midiData[1]) << "sent order at " << k;
+        }
+    }
+    EXPECT_EQ(controllers, 24);
+    // The notes of later host events went out at a later offset than the
+    // controllers sent after them: the sort had to move them.
+    EXPECT_GT(sent.back().deltaFrames, 0);
+    EXPECT_EQ(static_cast<unsigned char>(sent.back().midiData[0]), 0x90);
 }
 
 TEST_F(Vst2SynthAudio, HostThatReceivesNoMidiGetsNone)

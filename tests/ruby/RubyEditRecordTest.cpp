@@ -100,7 +100,7 @@ TEST_F(RubyEditRecordTest, ReadsTheRecordsOfOlderVersions)
              .Connector(ctBoolean, "")
              .Value(0),
          118);
-    EXPECT_EQ(v118->GetStatusPaneHeight(), 6.0f);
+    EXPECT_EQ(v118->GetStoredStatusPaneHeight(), 6.0f);
     EXPECT_EQ(v118->GetAltStatusPaneHeight(), 0.5f);
     EXPECT_FALSE(v118->IsOff());
     ASSERT_EQ(v118->GetInputCount(), 3);
@@ -140,7 +140,7 @@ TEST_F(RubyEditRecordTest, ReadsTheRecordsOfOlderVersions)
     const CRecord panes = CRecord().Text("x").Value(10.0f).Value(8.0f).Value(2.0f).Value(1.0f);
     CInstRubyEdit* v119 = AddRuby();
     Load(v119, CRecord(panes).Value(0).Value(0).Value(0), 119);
-    EXPECT_EQ(v119->GetStatusPaneHeight(), 2.0f);
+    EXPECT_EQ(v119->GetStoredStatusPaneHeight(), 2.0f);
     EXPECT_EQ(v119->GetAltStatusPaneHeight(), 1.0f);
     EXPECT_FALSE(v119->IsOff());
     const CRecord off = CRecord(panes).Value(BYTE{1}).Value(0).Value(0).Value(0);

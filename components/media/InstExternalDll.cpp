@@ -160,7 +160,9 @@ CDllCache& CInstExternalDll::DllCache()
 void CInstExternalDll::LoadData(CArchive& ar, WORD version)
 {
     int pairs = 0;
-    ar >> m_path >> m_function >> pairs;
+    CString path;
+    ar >> path >> m_function >> pairs;
+    SetPath(path);
     if (pairs < 0)
         throw CArchiveException(CArchiveException::badIndex);
     for (int k = 0; k < pairs; ++k) {
@@ -248,10 +250,14 @@ void CInstExternalDll::SetInputType(short index, int type)
 {
     if (index < kFixedPins || index >= GetInputCount() || GetInput(index)->GetType() == type)
         return;
-    FreeCell(index - kFixedPins);
-    CInst::SetInputType(index, type);
-    if (CConnectorOut* output = GetOutput(index))
-        output->SetType(type);
+    {
+        // One step for a write that pulled its value by the old type.
+        CSingleLock lock(&m_mutex, TRUE);
+        FreeCell(index - kFixedPins);
+        CInst::SetInputType(index, type);
+        if (CConnectorOut* output = GetOutput(index))
+            output->SetType(type);
+    }
     if (type == ctTemplate)
         OnInputLinksChanged(index);
 }
@@ -350,8 +356,9 @@ void CInstExternalDll::WriteInputCell(int pair, int id)
     default: break;
     }
     CSingleLock lock(&m_mutex, TRUE);
-    if (pair >= m_pairCount) {
-        // The pair went while the value was pulled: nothing holds the block.
+    if (pair >= m_pairCount || GetInput(kFixedPins + pair)->GetType() != type) {
+        // The pair went or took another type while the value was pulled:
+        // the block is of the old type and nothing holds it.
         FreeBlock(type, value);
         return;
     }
@@ -363,8 +370,9 @@ void CInstExternalDll::WriteInputCell(int pair, int id)
 
 // ---- Inputs ----------------------------------------------------------------------------------
 
-bool CInstExternalDll::IsAvailable() const
+bool CInstExternalDll::IsAvailable()
 {
+    CSingleLock lock(&m_mutex, TRUE);
     return m_memoryMode ? m_module != nullptr : DllFileExists(m_path);
 }
 
@@ -387,25 +395,44 @@ void CInstExternalDll::SetFound(bool found, int id)
 void CInstExternalDll::L2R_TriggerId(int id, short index)
 {
     switch (index) {
-    case kPath:
-        m_path = PullString(*this, kPath, id);
-        if (m_memoryMode)
-            LoadFromMemory();
+    case kPath: {
+        const CString path = PullString(*this, kPath, id);
+        bool loaded = true;
+        {
+            SetPath(path);
+            CSingleLock lock(&m_mutex, TRUE);
+            if (m_memoryMode)
+                loaded = LoadFromMemory();
+        }
+        if (!loaded)
+            Fire(*this, 2, NewTriggerId());
         SetAvailable(IsAvailable(), id);
         CheckFunction(id);
         break;
-    case kFunction:
-        m_function = PullString(*this, kFunction, id);
+    }
+    case kFunction: {
+        const CString function = PullString(*this, kFunction, id);
+        {
+            CSingleLock lock(&m_mutex, TRUE);
+            m_function = function;
+        }
         CheckFunction(id);
         break;
-    case kMemoryMode:
-        m_memoryMode = PullBoolean(*this, kMemoryMode, id);
+    }
+    case kMemoryMode: {
+        const bool memoryMode = PullBoolean(*this, kMemoryMode, id);
+        {
+            CSingleLock lock(&m_mutex, TRUE);
+            m_memoryMode = memoryMode;
+        }
         Unload();
-        LoadFromMemory();
+        if (!LoadFromMemory())
+            Fire(*this, 2, NewTriggerId());
         CheckLoaded(id);
         CheckFunction(id);
         Fire(*this, 2, id);
         break;
+    }
     case kUnload:
         Unload();
         m_available = false;
@@ -430,35 +457,43 @@ void CInstExternalDll::CheckLoaded(int id)
 void CInstExternalDll::CheckFunction(int id)
 {
     bool found = false;
-    if (IsAvailable())
-        found = m_memoryMode ? MemoryGetProcAddress(m_module, m_function.GetString()) != nullptr
-                             : CanLoadDll(m_path, m_function);
+    {
+        CSingleLock lock(&m_mutex, TRUE);
+        if (IsAvailable())
+            found = m_memoryMode ? MemoryGetProcAddress(m_module, m_function.GetString()) != nullptr
+                                 : CanLoadDll(m_path, m_function);
+    }
     SetFound(found, id);
 }
 
 void CInstExternalDll::FreeMemoryModule()
 {
+    CSingleLock lock(&m_mutex, TRUE);
+    // What the module's function returned may point into the module.
+    if (m_module)
+        std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
     MemoryFreeLibrary(m_module);
     m_module = nullptr;
     m_image.clear();
 }
 
-void CInstExternalDll::LoadFromMemory()
+bool CInstExternalDll::LoadFromMemory()
 {
+    CSingleLock lock(&m_mutex, TRUE);
     FreeMemoryModule();
     if (!m_memoryMode)
-        return;
+        return true;
     CFile file;
     if (file.Open(m_path.GetString(), CFile::modeRead | CFile::shareDenyWrite)) {
         m_image.resize(static_cast<std::size_t>(file.GetLength()));
         if (file.Read(m_image.data(), static_cast<UINT>(m_image.size())) == m_image.size())
             m_module = MemoryLoadLibrary(m_image.data(), m_image.size());
     }
-    if (!m_module) {
-        m_image.clear();
-        m_memoryMode = false;
-        Fire(*this, 2, NewTriggerId());
-    }
+    if (m_module)
+        return true;
+    m_image.clear();
+    m_memoryMode = false;
+    return false;
 }
 
 bool CInstExternalDll::CheckLoadsFromMemory()
@@ -476,43 +511,68 @@ bool CInstExternalDll::CheckLoadsFromMemory()
 
 void CInstExternalDll::Unload()
 {
+    bool fromCache = false;
+    CString path;
     {
         CSingleLock lock(&m_mutex, TRUE);
+        m_library.reset();
+        m_libraryUnloaded = false;
         if (m_memoryMode) {
-            MemoryFreeLibrary(m_module);
-            m_module = nullptr;
-            m_image.clear();
+            FreeMemoryModule();
         } else {
-            CSynth* synth = SynthOf(GetEngine());
-            DllCache().Unload(m_path, synth);
-            // Every component that calls the freed library forgets what it returned.
-            std::vector<CInstExternalDll*> users;
-            {
-                std::lock_guard<std::mutex> registry(g_registryMutex);
-                for (CInstExternalDll* other : g_registry) {
-                    if (other != this && other->GetEngine() == GetEngine() && other->m_path == m_path)
-                        users.push_back(other);
-                }
-            }
-            for (CInstExternalDll* other : users)
-                other->OnDllUnloaded();
+            DllCache().Unload(m_path, SynthOf(GetEngine()));
+            fromCache = true;
+            path = m_path;
         }
         std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
     }
+    if (fromCache) {
+        // Every other component that calls the library lets go of it. Only
+        // flags change here: one of them may be inside the library now,
+        // holding its own lock, and another may be unloading it too.
+        std::vector<CInstExternalDll*> users;
+        {
+            std::lock_guard<std::mutex> registry(g_registryMutex);
+            for (CInstExternalDll* other : g_registry) {
+                if (other != this && other->GetEngine() == GetEngine() && other->PathIs(path))
+                    users.push_back(other);
+            }
+        }
+        for (CInstExternalDll* other : users)
+            other->OnDllUnloaded();
+    }
     SendOutputs();
+}
+
+bool CInstExternalDll::PathIs(const CString& path)
+{
+    std::lock_guard<std::mutex> lock(m_pathLock);
+    return m_path == path;
+}
+
+void CInstExternalDll::SetPath(const CString& path)
+{
+    CSingleLock lock(&m_mutex, TRUE);
+    std::lock_guard<std::mutex> pathLock(m_pathLock);
+    m_path = path;
 }
 
 void CInstExternalDll::OnDllUnloaded()
 {
     if (m_memoryMode)
         return;
-    {
-        CSingleLock lock(&m_mutex, TRUE);
-        std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
-    }
+    m_libraryUnloaded = true;
     const int id = NewTriggerId();
     Fire(*this, 0, id);
     Fire(*this, 1, id);
+}
+
+void CInstExternalDll::ForgetUnloadedLibrary()
+{
+    if (!m_libraryUnloaded.exchange(false) || m_memoryMode)
+        return;
+    m_library.reset();
+    std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
 }
 
 // ---- The call --------------------------------------------------------------------------------
@@ -525,12 +585,19 @@ void CInstExternalDll::CallDll(int /*id*/)
     bool found = false;
     {
         CSingleLock lock(&m_mutex, TRUE);
+        ForgetUnloadedLibrary();
         void* address = nullptr;
         if (m_memoryMode) {
             available = m_module != nullptr;
             address = available ? MemoryGetProcAddress(m_module, m_function.GetString()) : nullptr;
         } else {
-            address = DllCache().GetProc(m_path, m_function, available);
+            std::shared_ptr<void> library;
+            address = DllCache().GetProc(m_path, m_function, available, &library);
+            if (library != m_library) {
+                // Cells of another library, or of none.
+                std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
+                m_library = std::move(library);
+            }
         }
         found = address != nullptr;
         if (found) {
@@ -547,6 +614,8 @@ void CInstExternalDll::CallDll(int /*id*/)
                               m_function.GetString(), m_path.GetString(), static_cast<unsigned long>(fault));
                 OutputDebugStringA(message);
             }
+            // Unloaded meanwhile: what the function returned goes with the library.
+            ForgetUnloadedLibrary();
         }
     }
     SetAvailable(available, NewTriggerId());
@@ -573,8 +642,9 @@ bool CInstExternalDll::IsParameterOf(short index, int type) const
     return input && input->GetType() == type;
 }
 
-std::uint32_t CInstExternalDll::OutputCell(short index) const
+std::uint32_t CInstExternalDll::OutputCell(short index)
 {
+    ForgetUnloadedLibrary();
     return m_outputCells[static_cast<std::size_t>(index - kFixedPins)];
 }
 

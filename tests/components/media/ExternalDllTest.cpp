@@ -12,12 +12,14 @@
 #include "platform/DebugOutput.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -323,6 +325,92 @@ TEST_F(ExternalDllTest, ACrashingFunctionSwitchesTheComponentOff)
     CInstExternalDll* other = Dll(Fixture("external_probe"), "record");
     Call(other);
     EXPECT_EQ(record->calls, 1);
+}
+
+// A pipe a test closes when it ends.
+struct Pipe {
+    Pipe() { EXPECT_EQ(pipe(fds), 0); }
+    ~Pipe()
+    {
+        close(fds[0]);
+        close(fds[1]);
+    }
+    int fds[2] = {-1, -1};
+};
+
+bool IsMapped(const std::string& path)
+{
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+TEST_F(ExternalDllTest, AnUnloadLeavesTheLibraryToAComponentStillInsideIt)
+{
+    // The test never opens this library itself: only the components hold it.
+    const std::string path = Fixture("external_block");
+    Pipe release, entered;
+    CInstExternalDll* inside = Dll(path, "wait_in_call");
+    Pair(inside, ctInt)->i = release.fds[0];
+    Pair(inside, ctInt)->i = entered.fds[1];
+    Pair(inside, ctString);
+    Deliver(inside);
+    CInstExternalDll* other = Dll(path, "wait_in_call");
+    ASSERT_TRUE(other->R2L_GetBoolean(Id(), 1));
+
+    std::thread call([&] { Call(inside); });
+    char byte = 0;
+    ASSERT_EQ(read(entered.fds[0], &byte, 1), 1); // the call is in the library and holds its lock
+
+    // The other component unloads without waiting for that lock.
+    other->L2R_TriggerId(Id(), 3);
+    EXPECT_FALSE(other->R2L_GetBoolean(Id(), 0));
+    EXPECT_TRUE(IsMapped(path));
+
+    byte = 'r';
+    ASSERT_EQ(write(release.fds[1], &byte, 1), 1);
+    call.join();
+    EXPECT_FALSE(inside->HasError());
+    // What the call returned went with the library, which is gone now.
+    const short p = CInstExternalDll::kFixedPins;
+    EXPECT_EQ(inside->R2L_GetInt(Id(), p), 0);
+    EXPECT_EQ(inside->R2L_GetString(Id(), p + 2), "");
+    EXPECT_FALSE(IsMapped(path));
+
+    // The next call loads it again.
+    ASSERT_EQ(write(release.fds[1], &byte, 1), 1);
+    Call(inside);
+    EXPECT_EQ(inside->R2L_GetInt(Id(), p), 'r');
+    EXPECT_EQ(inside->R2L_GetString(Id(), p + 2), "inside");
+    EXPECT_TRUE(IsMapped(path));
+    inside->L2R_TriggerId(Id(), 3);
+    EXPECT_FALSE(IsMapped(path));
+}
+
+TEST_F(ExternalDllTest, ATypeChangeDuringThePullDropsTheValuePulledByTheOldType)
+{
+    struct Case {
+        int from, to;
+    };
+    for (const Case c : {Case{ctInt, ctString}, Case{ctString, ctInt}, Case{ctIntArray, ctFloat}}) {
+        SCOPED_TRACE(c.from);
+        CInstExternalDll* dll = Dll(Fixture("external_probe"), "record");
+        CSource* source = Pair(dll, c.from);
+        source->i = 7;
+        source->s = "text";
+        source->ints = IntArray{1, 2};
+        bool changed = false;
+        source->onPull = [&] {
+            if (!std::exchange(changed, true))
+                dll->SetInputType(CInstExternalDll::kFixedPins, c.to);
+        };
+        Deliver(dll);
+        ASSERT_TRUE(changed);
+        Call(dll);
+        EXPECT_EQ(record->inputs[0], 0u);
+        source->onPull = nullptr;
+    }
 }
 
 } // namespace

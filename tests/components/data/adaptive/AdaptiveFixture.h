@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -51,7 +52,11 @@ public:
         ++pulls;
         if (log)
             log->push_back(name);
+        if (onPull)
+            onPull();
     }
+
+    std::function<void()> onPull; // runs inside each pull, before the value goes back
 
     std::string name;
     std::vector<std::string>* log = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/CrashGuard.h"
 #include "platform/DebugOutput.h"
 #include "platform/File.h"
+#include "platform/GdiplusScanBitmap.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -82,6 +83,87 @@ void FreeBlock(int type, std::uint32_t cell)
     }
     if (type == ctString || type == ctFloatArray || type == ctIntArray || type == ctStringArray || type == ctBitmap)
         std::free(BlockOf<void>(cell));
+}
+
+// Bitmaps larger than this on either side are not passed in either direction.
+constexpr std::uint32_t kMaxBitmapSide = 32767;
+
+// A block of width, height, bytes per pixel and the rows, top row first;
+// null for no bitmap. 24-bit bitmaps are passed with 3 bytes per pixel,
+// every other format as 32-bit ARGB (premultiplied pixels straightened):
+// this system's bitmaps keep 32-bit pixels.
+std::uint32_t* BitmapBlock(Gdiplus::Bitmap* bitmap)
+{
+    if (!bitmap)
+        return nullptr;
+    const UINT width = bitmap->GetWidth(), height = bitmap->GetHeight();
+    if (width < 1 || height < 1 || width > kMaxBitmapSide || height > kMaxBitmapSide)
+        return nullptr;
+    const Gdiplus::PixelFormat format = bitmap->GetPixelFormat();
+    const std::size_t pixelBytes = format == Gdiplus::PixelFormat24bppRGB ? 3 : 4;
+    const Gdiplus::PixelFormat lockFormat =
+        format == Gdiplus::PixelFormat32bppRGB ? format : Gdiplus::PixelFormat32bppARGB;
+    const Gdiplus::Rect all(0, 0, static_cast<int>(width), static_cast<int>(height));
+    Gdiplus::BitmapData data;
+    if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, lockFormat, &data) != Gdiplus::Ok)
+        return nullptr;
+    const std::size_t rowBytes = width * pixelBytes;
+    auto* block = static_cast<std::uint32_t*>(std::malloc(12 + rowBytes * height));
+    block[0] = width;
+    block[1] = height;
+    block[2] = static_cast<std::uint32_t>(pixelBytes);
+    auto* to = reinterpret_cast<BYTE*>(block + 3);
+    for (UINT y = 0; y < height; ++y) {
+        const BYTE* from = static_cast<const BYTE*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride;
+        if (pixelBytes == 4) {
+            std::memcpy(to, from, rowBytes);
+        } else {
+            for (UINT x = 0; x < width; ++x)
+                std::memcpy(to + 3 * x, from + 4 * x, 3); // blue, green, red
+        }
+        to += rowBytes;
+    }
+    bitmap->UnlockBits(&data);
+    return block;
+}
+
+// A bitmap of its own (the library's pixels may go before it does) from a
+// block of the layout above. Bytes per pixel: 1 8-bit grey, 2 16-bit RGB
+// 565, 3 24-bit RGB, any other 32-bit ARGB; rows of width x bytes per pixel.
+std::unique_ptr<Gdiplus::Bitmap> BitmapOfBlock(const std::uint32_t* block)
+{
+    const std::uint32_t width = block[0], height = block[1], pixelBytes = block[2];
+    if (width < 1 || height < 1 || width > kMaxBitmapSide || height > kMaxBitmapSide || pixelBytes < 1
+        || pixelBytes > 16)
+        return nullptr;
+    const auto* pixels = reinterpret_cast<const BYTE*>(block + 3);
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    const Gdiplus::Rect all(0, 0, w, h);
+    if (pixelBytes == 2) {
+        auto bitmap = std::make_unique<Gdiplus::Bitmap>(w, h, Gdiplus::PixelFormat32bppARGB);
+        Gdiplus::BitmapData data;
+        if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+            return nullptr;
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(data.Scan0) + y * data.Stride);
+            for (int x = 0; x < w; ++x) {
+                const BYTE* at = pixels + 2 * (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x));
+                const unsigned p = at[0] | (at[1] << 8);
+                const unsigned r = ((p >> 11) & 31) * 255 / 31, g = ((p >> 5) & 63) * 255 / 63, b = (p & 31) * 255 / 31;
+                row[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+            }
+        }
+        bitmap->UnlockBits(&data);
+        return bitmap;
+    }
+    const Gdiplus::PixelFormat format = pixelBytes == 1   ? Gdiplus::PixelFormat8bppIndexed
+                                        : pixelBytes == 3 ? Gdiplus::PixelFormat24bppRGB
+                                                          : Gdiplus::PixelFormat32bppARGB;
+    Gdiplus::ScanBitmap view(w, h, static_cast<int>(width * pixelBytes), format, const_cast<BYTE*>(pixels));
+    if (view.GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> copy(view.Clone(all, Gdiplus::PixelFormat32bppARGB));
+    return copy->GetLastStatus() == Gdiplus::Ok ? std::move(copy) : nullptr;
 }
 
 template <class T>
@@ -344,6 +426,7 @@ void CInstExternalDll::WriteInputCell(int pair, int id)
     case ctString: value = CellOf(CopyText(input->GetString(id))); break;
     case ctFloatArray: value = CellOf(CountedBlock(input->GetFloatArray(id))); break;
     case ctIntArray: value = CellOf(CountedBlock(input->GetIntArray(id))); break;
+    case ctBitmap: value = CellOf(BitmapBlock(input->GetBitmap(id))); break;
     case ctStringArray:
         if (const StringArray* texts = input->GetStringArray(id); texts && !texts->empty()) {
             auto* block = static_cast<std::uint32_t*>(std::malloc(4 * (texts->size() + 1)));
@@ -724,6 +807,21 @@ StringArray* CInstExternalDll::R2L_GetStringArray(int /*id*/, short index)
     if (m_slots.size() <= static_cast<std::size_t>(index))
         m_slots.resize(static_cast<std::size_t>(index) + 1);
     return m_slots[static_cast<std::size_t>(index)].Hold(std::move(texts));
+}
+
+Gdiplus::Bitmap* CInstExternalDll::R2L_GetBitmap(int /*id*/, short index)
+{
+    CSingleLock lock(&m_mutex, TRUE);
+    if (!IsParameterOf(index, ctBitmap) || !OutputCell(index))
+        return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> bitmap = BitmapOfBlock(BlockOf<const std::uint32_t>(OutputCell(index)));
+    if (m_slots.size() <= static_cast<std::size_t>(index))
+        m_slots.resize(static_cast<std::size_t>(index) + 1);
+    if (!bitmap) {
+        m_slots[static_cast<std::size_t>(index)].Clear();
+        return nullptr;
+    }
+    return m_slots[static_cast<std::size_t>(index)].Hold(std::move(bitmap));
 }
 
 REGISTER_COMPONENT_CLASS(CInstExternalDll, CreateComponentOf<CInstExternalDll>);

@@ -74,6 +74,7 @@ public:
     IntArray* R2L_GetIntArray(int id, short index) override;
     FloatArray* R2L_GetFloatArray(int id, short index) override;
     StringArray* R2L_GetStringArray(int id, short index) override;
+    Gdiplus::Bitmap* R2L_GetBitmap(int id, short index) override;
     void L2R_TriggerId(int id, short index) override;
 
     // IExportedLibrary

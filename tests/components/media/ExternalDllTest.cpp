@@ -346,6 +346,85 @@ bool IsMapped(const std::string& path)
     return handle != nullptr;
 }
 
+TEST_F(ExternalDllTest, BitmapCellsHoldSizePixelSizeAndRows)
+{
+    // In: a 32-bit bitmap arrives as blue, green, red, alpha bytes, a 24-bit
+    // one as blue, green, red; echoed back, the output shows the same pixels.
+    Gdiplus::Bitmap argb(2, 2, Gdiplus::PixelFormat32bppARGB);
+    argb.SetPixel(0, 0, Gdiplus::Color(255, 0x30, 0x20, 0x10));
+    argb.SetPixel(1, 0, Gdiplus::Color(255, 255, 0, 0));
+    argb.SetPixel(0, 1, Gdiplus::Color(255, 0, 255, 0));
+    argb.SetPixel(1, 1, Gdiplus::Color(255, 0, 0, 255));
+    Gdiplus::Bitmap rgb(2, 1, Gdiplus::PixelFormat24bppRGB);
+    ASSERT_EQ(rgb.GetPixelFormat(), Gdiplus::PixelFormat24bppRGB);
+    rgb.SetPixel(0, 0, Gdiplus::Color(255, 0x30, 0x20, 0x10));
+    rgb.SetPixel(1, 0, Gdiplus::Color(255, 0, 0, 255));
+    CInstExternalDll* dll = Dll(Fixture("external_probe"), "echo");
+    Pair(dll, ctBitmap)->bitmap = &argb;
+    Pair(dll, ctBitmap)->bitmap = &rgb;
+    Pair(dll, ctBitmap); // no bitmap
+    Deliver(dll);
+    Call(dll);
+    const short p = CInstExternalDll::kFixedPins;
+    EXPECT_EQ(dll->R2L_GetBitmap(Id(), p + 2), nullptr);
+    Gdiplus::Bitmap* back = dll->R2L_GetBitmap(Id(), p);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetWidth(), 2u);
+    ASSERT_EQ(back->GetHeight(), 2u);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x) {
+            Gdiplus::Color got, sent;
+            back->GetPixel(x, y, &got);
+            argb.GetPixel(x, y, &sent);
+            EXPECT_EQ(got.GetValue(), sent.GetValue()) << x << "," << y;
+        }
+    }
+
+    CInstExternalDll* probe = Dll(Fixture("external_probe"), "record");
+    Pair(probe, ctBitmap)->bitmap = &argb;
+    Pair(probe, ctBitmap)->bitmap = &rgb;
+    Pair(probe, ctBitmap);
+    Deliver(probe);
+    Call(probe);
+    EXPECT_EQ(BytesAt(record->inputs[0], 28),
+              (std::vector<BYTE>{2,    0,   0, 0, 2,   0,   0, 0,   4, 0,   0,   0, 0x10, 0x20,
+                                 0x30, 255, 0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0,    255}));
+    EXPECT_EQ(BytesAt(record->inputs[1], 18),
+              (std::vector<BYTE>{2, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0x10, 0x20, 0x30, 255, 0, 0}));
+    EXPECT_EQ(record->inputs[2], 0u);
+
+    // Out: the library's bitmaps of 1, 2, 3 and 4 bytes per pixel.
+    CInstExternalDll* made = Dll(Fixture("external_probe"), "bitmaps");
+    for (int k = 0; k < 4; ++k)
+        made->AddPair(ctBitmap, "b");
+    Call(made);
+    const Gdiplus::ARGB expected[4][2] = {
+        {0xFF000000, 0xFFFFFFFF}, // grey 0 and 255
+        {0xFFFF0000, 0xFF00FF00}, // 565: 0xF800 red, 0x07E0 green
+        {0xFF302010, 0xFF0000FF},
+        {0xFF302010, 0xFFFF0000},
+    };
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k + 1);
+        Gdiplus::Bitmap* bitmap = made->R2L_GetBitmap(Id(), static_cast<short>(p + k));
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->GetWidth(), 2u);
+        EXPECT_EQ(bitmap->GetHeight(), 1u);
+        for (int x = 0; x < 2; ++x) {
+            Gdiplus::Color got;
+            bitmap->GetPixel(x, 0, &got);
+            EXPECT_EQ(got.GetValue(), expected[k][x]) << x;
+        }
+    }
+    // The bitmaps are copies: they outlive the library's unload.
+    Gdiplus::Bitmap* kept = made->R2L_GetBitmap(Id(), p + 3);
+    made->L2R_TriggerId(Id(), 3);
+    Gdiplus::Color got;
+    kept->GetPixel(1, 0, &got);
+    EXPECT_EQ(got.GetValue(), 0xFFFF0000u);
+    EXPECT_EQ(made->R2L_GetBitmap(Id(), p + 3), nullptr);
+}
+
 TEST_F(ExternalDllTest, AnUnloadLeavesTheLibraryToAComponentStillInsideIt)
 {
     // The test never opens this library itself: only the components hold it.

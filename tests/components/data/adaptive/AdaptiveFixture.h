@@ -18,6 +18,7 @@
 #include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
+#include "platform/GdiplusImage.h"
 #include "platform/GdiplusTypes.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ public:
     FloatArray* R2L_GetFloatArray(int, short) override { return Note(), floats ? &*floats : nullptr; }
     IntArray* R2L_GetIntArray(int, short) override { return Note(), ints ? &*ints : nullptr; }
     StringArray* R2L_GetStringArray(int, short) override { return Note(), strings ? &*strings : nullptr; }
+    Gdiplus::Bitmap* R2L_GetBitmap(int, short) override { return Note(), bitmap; }
 
     void Note()
     {
@@ -70,6 +72,7 @@ public:
     std::optional<FloatArray> floats;
     std::optional<IntArray> ints;
     std::optional<StringArray> strings;
+    Gdiplus::Bitmap* bitmap = nullptr; // the test's
 };
 
 class CSink : public CInst {

@@ -5,8 +5,18 @@
 #include "model/RunMode.h"
 #include "platform/DynamicLibrary.h"
 
-void* CDllCache::GetProc(const CString& dllName, const CString& functionName, bool& loaded)
+namespace {
+
+std::shared_ptr<void> Held(HMODULE library)
 {
+    return std::shared_ptr<void>(library, [](void* module) { FreeLibrary(static_cast<HMODULE>(module)); });
+}
+
+} // namespace
+
+void* CDllCache::GetProc(const CString& dllName, const CString& functionName, bool& loaded, std::shared_ptr<void>* hold)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto found = m_entries.find(dllName);
     if (found == m_entries.end()) {
         HMODULE library = LoadLibraryA(dllName.GetString());
@@ -15,19 +25,22 @@ void* CDllCache::GetProc(const CString& dllName, const CString& functionName, bo
         if (!library && IsPluginOrExportRunMode())
             library = LoadLibraryA((GetPluginFolder() + "/" + GetPathFileName(dllName)).GetString());
         if (library)
-            found = m_entries.emplace(dllName, Entry{library, nullptr}).first;
+            found = m_entries.emplace(dllName, Entry{Held(library), nullptr}).first;
     }
     loaded = found != m_entries.end();
     if (!loaded)
         return nullptr;
     const Entry& entry = found->second;
-    if (void* address = GetProcAddress(entry.library, functionName.GetString()))
+    if (hold)
+        *hold = entry.library;
+    if (void* address = GetProcAddress(static_cast<HMODULE>(entry.library.get()), functionName.GetString()))
         return address;
     return entry.memory ? MemoryGetProcAddress(entry.memory, functionName.GetString()) : nullptr;
 }
 
 void CDllCache::AddMemoryModule(const CString& dllName, HMEMORYMODULE module)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (module)
         m_entries[dllName].memory = module;
 }
@@ -36,11 +49,19 @@ void CDllCache::Unload(const CString& dllName, CSynth* /*synth*/)
 {
     if (IsPluginOrExportRunMode())
         return;
+    std::shared_ptr<void> library; // freed, when it is the last hold, after the lock
+    std::lock_guard<std::mutex> lock(m_mutex);
     const auto found = m_entries.find(dllName);
     if (found == m_entries.end())
         return;
-    FreeLibrary(found->second.library);
+    library = std::move(found->second.library);
     m_entries.erase(found);
+}
+
+bool CDllCache::Contains(const CString& dllName) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_entries.count(dllName) != 0;
 }
 
 bool DllFileExists(const CString& path)

@@ -3,12 +3,20 @@
 // The user DLLs that external-DLL components call, loaded once per engine
 // and kept by name. DLLs that came with a plug-in are loaded from memory by
 // the plug-in object and added before the schematic loads.
+//
+// A loaded library is shared: the cache holds it, and so does every caller
+// that asked for a hold. Unload only drops the cache's hold; the library
+// is freed when the last hold goes, so that a component still running
+// inside it, or still holding cells that point into it, keeps it mapped.
+// Callers on several threads may use one cache.
 
 #include "platform/CString.h"
 #include "platform/Handles.h"
 #include "platform/MemoryModule.h"
 
 #include <map>
+#include <memory>
+#include <mutex>
 
 class CSynth;
 
@@ -18,18 +26,22 @@ public:
     // library on first use; loaded tells whether the library is there.
     // Outside the editor a failed load is tried again from the plug-in's
     // folder with the file-name part of dllName.
-    void* GetProc(const CString& dllName, const CString& functionName, bool& loaded);
+    // With hold, *hold keeps the library loaded until it is reset.
+    void* GetProc(const CString& dllName, const CString& functionName, bool& loaded,
+                  std::shared_ptr<void>* hold = nullptr);
     // A library loaded from memory, cached under dllName; the caller keeps it.
     void AddMemoryModule(const CString& dllName, HMEMORYMODULE module);
-    // Editor only: frees a cached library and forgets it.
+    // Editor only: forgets a cached library, which is freed once no hold
+    // is left.
     void Unload(const CString& dllName, CSynth* synth);
-    bool Contains(const CString& dllName) const { return m_entries.count(dllName) != 0; }
+    bool Contains(const CString& dllName) const;
 
 private:
     struct Entry {
-        HMODULE library = nullptr;      // owned: freed by Unload
+        std::shared_ptr<void> library;  // freed with the last hold
         HMEMORYMODULE memory = nullptr; // borrowed from the plug-in object
     };
+    mutable std::mutex m_mutex;
     std::map<CString, Entry> m_entries; // by exact bytes of the name
 };
 

@@ -48,12 +48,16 @@ CInstFrameDll::CInstFrameDll(short typeId, IModelEngine* engine, CInstCustom* pa
 CInstFrameDll::~CInstFrameDll()
 {
     CRubyHost::GetInstance()->PostFreeGlobalValue(&m_frame);
+    if (m_library)
+        FreeLibrary(m_library);
 }
 
 void CInstFrameDll::LoadData(CArchive& ar, WORD /*version*/)
 {
     int count = 0;
-    ar >> m_path >> m_function >> count;
+    CString path;
+    CString function;
+    ar >> path >> function >> count;
     if (count < 0)
         throw CArchiveException(CArchiveException::badIndex);
     std::vector<float> parameters;
@@ -63,6 +67,8 @@ void CInstFrameDll::LoadData(CArchive& ar, WORD /*version*/)
         parameters.push_back(value);
     }
     CSingleLock lock(&m_mutex, TRUE);
+    m_path = path;
+    m_function = function;
     m_parameters = std::move(parameters);
 }
 
@@ -80,8 +86,18 @@ void CInstFrameDll::L2R_TriggerId(int id, short index)
     if (!input)
         return;
     switch (index) {
-    case 1: m_path = input->GetString(id); break;
-    case 2: m_function = input->GetString(id); break;
+    case 1: {
+        const CString path = input->GetString(id);
+        CSingleLock lock(&m_mutex, TRUE);
+        m_path = path;
+        break;
+    }
+    case 2: {
+        const CString function = input->GetString(id);
+        CSingleLock lock(&m_mutex, TRUE);
+        m_function = function;
+        break;
+    }
     case 3: {
         const FloatArray* values = input->GetFloatArray(id);
         CSingleLock lock(&m_mutex, TRUE);
@@ -95,6 +111,8 @@ void CInstFrameDll::L2R_TriggerId(int id, short index)
 CInstFrameDll::FrameFunction CInstFrameDll::FindFunction()
 {
     if (m_path != m_loadedPath || !m_library) {
+        if (m_library)
+            FreeLibrary(m_library);
         m_library = LoadLibraryA(m_path.GetString());
         m_loadedPath = m_path;
     }
@@ -125,10 +143,10 @@ void CInstFrameDll::Process()
 {
     if (m_switchedOff)
         return;
+    CSingleLock lock(&m_mutex, TRUE);
     FrameFunction function = FindFunction();
     if (!function)
         return;
-    CSingleLock lock(&m_mutex, TRUE);
     CFrameCall call{function, static_cast<int>(m_samples.size()), m_samples.data(),
                     static_cast<int>(m_parameters.size()), m_parameters.empty() ? nullptr : m_parameters.data()};
     DWORD fault = 0;

@@ -14,8 +14,9 @@
 // parameters (a FloatArray). Output 0: the processed Frame.
 //
 // Threads: frames arrive as timed events on the thread that runs the
-// engine's event heap; parameters change on trigger threads. m_mutex keeps
-// a call and a parameter change apart.
+// engine's event heap; the path, the name and the parameters change on
+// trigger threads. m_mutex guards them and the library, and is held through
+// each call, so that a library is freed only when no call runs in it.
 
 #include "model/Inst.h"
 #include "platform/Handles.h"
@@ -42,8 +43,8 @@ public:
 private:
     using FrameFunction = void (*)(int count, float* samples, int parameterCount, float* parameters);
 
-    // The function of the path and name, loading the library on first use;
-    // libraries stay loaded for the rest of the process.
+    // With m_mutex held: the function of the path and name, loading the
+    // library on first use; a library of an earlier path is freed.
     FrameFunction FindFunction();
     void Process();
 
@@ -53,7 +54,7 @@ private:
     CString m_path;
     CString m_function;
     CMutex m_mutex;
-    CString m_loadedPath; // the library m_library was loaded from
-    HMODULE m_library = nullptr;
+    CString m_loadedPath;        // the library m_library was loaded from
+    HMODULE m_library = nullptr; // ours: freed when the path changes and with the component
     bool m_switchedOff = false;
 };

@@ -13,6 +13,7 @@
 #include "platform/CrashGuard.h"
 #include "platform/DebugOutput.h"
 #include "platform/File.h"
+#include "platform/GdiplusScanBitmap.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -82,6 +83,87 @@ void FreeBlock(int type, std::uint32_t cell)
     }
     if (type == ctString || type == ctFloatArray || type == ctIntArray || type == ctStringArray || type == ctBitmap)
         std::free(BlockOf<void>(cell));
+}
+
+// Bitmaps larger than this on either side are not passed in either direction.
+constexpr std::uint32_t kMaxBitmapSide = 32767;
+
+// A block of width, height, bytes per pixel and the rows, top row first;
+// null for no bitmap. 24-bit bitmaps are passed with 3 bytes per pixel,
+// every other format as 32-bit ARGB (premultiplied pixels straightened):
+// this system's bitmaps keep 32-bit pixels.
+std::uint32_t* BitmapBlock(Gdiplus::Bitmap* bitmap)
+{
+    if (!bitmap)
+        return nullptr;
+    const UINT width = bitmap->GetWidth(), height = bitmap->GetHeight();
+    if (width < 1 || height < 1 || width > kMaxBitmapSide || height > kMaxBitmapSide)
+        return nullptr;
+    const Gdiplus::PixelFormat format = bitmap->GetPixelFormat();
+    const std::size_t pixelBytes = format == Gdiplus::PixelFormat24bppRGB ? 3 : 4;
+    const Gdiplus::PixelFormat lockFormat =
+        format == Gdiplus::PixelFormat32bppRGB ? format : Gdiplus::PixelFormat32bppARGB;
+    const Gdiplus::Rect all(0, 0, static_cast<int>(width), static_cast<int>(height));
+    Gdiplus::BitmapData data;
+    if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, lockFormat, &data) != Gdiplus::Ok)
+        return nullptr;
+    const std::size_t rowBytes = width * pixelBytes;
+    auto* block = static_cast<std::uint32_t*>(std::malloc(12 + rowBytes * height));
+    block[0] = width;
+    block[1] = height;
+    block[2] = static_cast<std::uint32_t>(pixelBytes);
+    auto* to = reinterpret_cast<BYTE*>(block + 3);
+    for (UINT y = 0; y < height; ++y) {
+        const BYTE* from = static_cast<const BYTE*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride;
+        if (pixelBytes == 4) {
+            std::memcpy(to, from, rowBytes);
+        } else {
+            for (UINT x = 0; x < width; ++x)
+                std::memcpy(to + 3 * x, from + 4 * x, 3); // blue, green, red
+        }
+        to += rowBytes;
+    }
+    bitmap->UnlockBits(&data);
+    return block;
+}
+
+// A bitmap of its own (the library's pixels may go before it does) from a
+// block of the layout above. Bytes per pixel: 1 8-bit grey, 2 16-bit RGB
+// 565, 3 24-bit RGB, any other 32-bit ARGB; rows of width x bytes per pixel.
+std::unique_ptr<Gdiplus::Bitmap> BitmapOfBlock(const std::uint32_t* block)
+{
+    const std::uint32_t width = block[0], height = block[1], pixelBytes = block[2];
+    if (width < 1 || height < 1 || width > kMaxBitmapSide || height > kMaxBitmapSide || pixelBytes < 1
+        || pixelBytes > 16)
+        return nullptr;
+    const auto* pixels = reinterpret_cast<const BYTE*>(block + 3);
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    const Gdiplus::Rect all(0, 0, w, h);
+    if (pixelBytes == 2) {
+        auto bitmap = std::make_unique<Gdiplus::Bitmap>(w, h, Gdiplus::PixelFormat32bppARGB);
+        Gdiplus::BitmapData data;
+        if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+            return nullptr;
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(data.Scan0) + y * data.Stride);
+            for (int x = 0; x < w; ++x) {
+                const BYTE* at = pixels + 2 * (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x));
+                const unsigned p = at[0] | (at[1] << 8);
+                const unsigned r = ((p >> 11) & 31) * 255 / 31, g = ((p >> 5) & 63) * 255 / 63, b = (p & 31) * 255 / 31;
+                row[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+            }
+        }
+        bitmap->UnlockBits(&data);
+        return bitmap;
+    }
+    const Gdiplus::PixelFormat format = pixelBytes == 1   ? Gdiplus::PixelFormat8bppIndexed
+                                        : pixelBytes == 3 ? Gdiplus::PixelFormat24bppRGB
+                                                          : Gdiplus::PixelFormat32bppARGB;
+    Gdiplus::ScanBitmap view(w, h, static_cast<int>(width * pixelBytes), format, const_cast<BYTE*>(pixels));
+    if (view.GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> copy(view.Clone(all, Gdiplus::PixelFormat32bppARGB));
+    return copy->GetLastStatus() == Gdiplus::Ok ? std::move(copy) : nullptr;
 }
 
 template <class T>
@@ -160,7 +242,9 @@ CDllCache& CInstExternalDll::DllCache()
 void CInstExternalDll::LoadData(CArchive& ar, WORD version)
 {
     int pairs = 0;
-    ar >> m_path >> m_function >> pairs;
+    CString path;
+    ar >> path >> m_function >> pairs;
+    SetPath(path);
     if (pairs < 0)
         throw CArchiveException(CArchiveException::badIndex);
     for (int k = 0; k < pairs; ++k) {
@@ -248,10 +332,14 @@ void CInstExternalDll::SetInputType(short index, int type)
 {
     if (index < kFixedPins || index >= GetInputCount() || GetInput(index)->GetType() == type)
         return;
-    FreeCell(index - kFixedPins);
-    CInst::SetInputType(index, type);
-    if (CConnectorOut* output = GetOutput(index))
-        output->SetType(type);
+    {
+        // One step for a write that pulled its value by the old type.
+        CSingleLock lock(&m_mutex, TRUE);
+        FreeCell(index - kFixedPins);
+        CInst::SetInputType(index, type);
+        if (CConnectorOut* output = GetOutput(index))
+            output->SetType(type);
+    }
     if (type == ctTemplate)
         OnInputLinksChanged(index);
 }
@@ -338,6 +426,7 @@ void CInstExternalDll::WriteInputCell(int pair, int id)
     case ctString: value = CellOf(CopyText(input->GetString(id))); break;
     case ctFloatArray: value = CellOf(CountedBlock(input->GetFloatArray(id))); break;
     case ctIntArray: value = CellOf(CountedBlock(input->GetIntArray(id))); break;
+    case ctBitmap: value = CellOf(BitmapBlock(input->GetBitmap(id))); break;
     case ctStringArray:
         if (const StringArray* texts = input->GetStringArray(id); texts && !texts->empty()) {
             auto* block = static_cast<std::uint32_t*>(std::malloc(4 * (texts->size() + 1)));
@@ -350,8 +439,9 @@ void CInstExternalDll::WriteInputCell(int pair, int id)
     default: break;
     }
     CSingleLock lock(&m_mutex, TRUE);
-    if (pair >= m_pairCount) {
-        // The pair went while the value was pulled: nothing holds the block.
+    if (pair >= m_pairCount || GetInput(kFixedPins + pair)->GetType() != type) {
+        // The pair went or took another type while the value was pulled:
+        // the block is of the old type and nothing holds it.
         FreeBlock(type, value);
         return;
     }
@@ -363,8 +453,9 @@ void CInstExternalDll::WriteInputCell(int pair, int id)
 
 // ---- Inputs ----------------------------------------------------------------------------------
 
-bool CInstExternalDll::IsAvailable() const
+bool CInstExternalDll::IsAvailable()
 {
+    CSingleLock lock(&m_mutex, TRUE);
     return m_memoryMode ? m_module != nullptr : DllFileExists(m_path);
 }
 
@@ -387,25 +478,44 @@ void CInstExternalDll::SetFound(bool found, int id)
 void CInstExternalDll::L2R_TriggerId(int id, short index)
 {
     switch (index) {
-    case kPath:
-        m_path = PullString(*this, kPath, id);
-        if (m_memoryMode)
-            LoadFromMemory();
+    case kPath: {
+        const CString path = PullString(*this, kPath, id);
+        bool loaded = true;
+        {
+            SetPath(path);
+            CSingleLock lock(&m_mutex, TRUE);
+            if (m_memoryMode)
+                loaded = LoadFromMemory();
+        }
+        if (!loaded)
+            Fire(*this, 2, NewTriggerId());
         SetAvailable(IsAvailable(), id);
         CheckFunction(id);
         break;
-    case kFunction:
-        m_function = PullString(*this, kFunction, id);
+    }
+    case kFunction: {
+        const CString function = PullString(*this, kFunction, id);
+        {
+            CSingleLock lock(&m_mutex, TRUE);
+            m_function = function;
+        }
         CheckFunction(id);
         break;
-    case kMemoryMode:
-        m_memoryMode = PullBoolean(*this, kMemoryMode, id);
+    }
+    case kMemoryMode: {
+        const bool memoryMode = PullBoolean(*this, kMemoryMode, id);
+        {
+            CSingleLock lock(&m_mutex, TRUE);
+            m_memoryMode = memoryMode;
+        }
         Unload();
-        LoadFromMemory();
+        if (!LoadFromMemory())
+            Fire(*this, 2, NewTriggerId());
         CheckLoaded(id);
         CheckFunction(id);
         Fire(*this, 2, id);
         break;
+    }
     case kUnload:
         Unload();
         m_available = false;
@@ -430,35 +540,43 @@ void CInstExternalDll::CheckLoaded(int id)
 void CInstExternalDll::CheckFunction(int id)
 {
     bool found = false;
-    if (IsAvailable())
-        found = m_memoryMode ? MemoryGetProcAddress(m_module, m_function.GetString()) != nullptr
-                             : CanLoadDll(m_path, m_function);
+    {
+        CSingleLock lock(&m_mutex, TRUE);
+        if (IsAvailable())
+            found = m_memoryMode ? MemoryGetProcAddress(m_module, m_function.GetString()) != nullptr
+                                 : CanLoadDll(m_path, m_function);
+    }
     SetFound(found, id);
 }
 
 void CInstExternalDll::FreeMemoryModule()
 {
+    CSingleLock lock(&m_mutex, TRUE);
+    // What the module's function returned may point into the module.
+    if (m_module)
+        std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
     MemoryFreeLibrary(m_module);
     m_module = nullptr;
     m_image.clear();
 }
 
-void CInstExternalDll::LoadFromMemory()
+bool CInstExternalDll::LoadFromMemory()
 {
+    CSingleLock lock(&m_mutex, TRUE);
     FreeMemoryModule();
     if (!m_memoryMode)
-        return;
+        return true;
     CFile file;
     if (file.Open(m_path.GetString(), CFile::modeRead | CFile::shareDenyWrite)) {
         m_image.resize(static_cast<std::size_t>(file.GetLength()));
         if (file.Read(m_image.data(), static_cast<UINT>(m_image.size())) == m_image.size())
             m_module = MemoryLoadLibrary(m_image.data(), m_image.size());
     }
-    if (!m_module) {
-        m_image.clear();
-        m_memoryMode = false;
-        Fire(*this, 2, NewTriggerId());
-    }
+    if (m_module)
+        return true;
+    m_image.clear();
+    m_memoryMode = false;
+    return false;
 }
 
 bool CInstExternalDll::CheckLoadsFromMemory()
@@ -476,43 +594,68 @@ bool CInstExternalDll::CheckLoadsFromMemory()
 
 void CInstExternalDll::Unload()
 {
+    bool fromCache = false;
+    CString path;
     {
         CSingleLock lock(&m_mutex, TRUE);
+        m_library.reset();
+        m_libraryUnloaded = false;
         if (m_memoryMode) {
-            MemoryFreeLibrary(m_module);
-            m_module = nullptr;
-            m_image.clear();
+            FreeMemoryModule();
         } else {
-            CSynth* synth = SynthOf(GetEngine());
-            DllCache().Unload(m_path, synth);
-            // Every component that calls the freed library forgets what it returned.
-            std::vector<CInstExternalDll*> users;
-            {
-                std::lock_guard<std::mutex> registry(g_registryMutex);
-                for (CInstExternalDll* other : g_registry) {
-                    if (other != this && other->GetEngine() == GetEngine() && other->m_path == m_path)
-                        users.push_back(other);
-                }
-            }
-            for (CInstExternalDll* other : users)
-                other->OnDllUnloaded();
+            DllCache().Unload(m_path, SynthOf(GetEngine()));
+            fromCache = true;
+            path = m_path;
         }
         std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
     }
+    if (fromCache) {
+        // Every other component that calls the library lets go of it. Only
+        // flags change here: one of them may be inside the library now,
+        // holding its own lock, and another may be unloading it too.
+        std::vector<CInstExternalDll*> users;
+        {
+            std::lock_guard<std::mutex> registry(g_registryMutex);
+            for (CInstExternalDll* other : g_registry) {
+                if (other != this && other->GetEngine() == GetEngine() && other->PathIs(path))
+                    users.push_back(other);
+            }
+        }
+        for (CInstExternalDll* other : users)
+            other->OnDllUnloaded();
+    }
     SendOutputs();
+}
+
+bool CInstExternalDll::PathIs(const CString& path)
+{
+    std::lock_guard<std::mutex> lock(m_pathLock);
+    return m_path == path;
+}
+
+void CInstExternalDll::SetPath(const CString& path)
+{
+    CSingleLock lock(&m_mutex, TRUE);
+    std::lock_guard<std::mutex> pathLock(m_pathLock);
+    m_path = path;
 }
 
 void CInstExternalDll::OnDllUnloaded()
 {
     if (m_memoryMode)
         return;
-    {
-        CSingleLock lock(&m_mutex, TRUE);
-        std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
-    }
+    m_libraryUnloaded = true;
     const int id = NewTriggerId();
     Fire(*this, 0, id);
     Fire(*this, 1, id);
+}
+
+void CInstExternalDll::ForgetUnloadedLibrary()
+{
+    if (!m_libraryUnloaded.exchange(false) || m_memoryMode)
+        return;
+    m_library.reset();
+    std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
 }
 
 // ---- The call --------------------------------------------------------------------------------
@@ -525,12 +668,19 @@ void CInstExternalDll::CallDll(int /*id*/)
     bool found = false;
     {
         CSingleLock lock(&m_mutex, TRUE);
+        ForgetUnloadedLibrary();
         void* address = nullptr;
         if (m_memoryMode) {
             available = m_module != nullptr;
             address = available ? MemoryGetProcAddress(m_module, m_function.GetString()) : nullptr;
         } else {
-            address = DllCache().GetProc(m_path, m_function, available);
+            std::shared_ptr<void> library;
+            address = DllCache().GetProc(m_path, m_function, available, &library);
+            if (library != m_library) {
+                // Cells of another library, or of none.
+                std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
+                m_library = std::move(library);
+            }
         }
         found = address != nullptr;
         if (found) {
@@ -547,6 +697,8 @@ void CInstExternalDll::CallDll(int /*id*/)
                               m_function.GetString(), m_path.GetString(), static_cast<unsigned long>(fault));
                 OutputDebugStringA(message);
             }
+            // Unloaded meanwhile: what the function returned goes with the library.
+            ForgetUnloadedLibrary();
         }
     }
     SetAvailable(available, NewTriggerId());
@@ -573,8 +725,9 @@ bool CInstExternalDll::IsParameterOf(short index, int type) const
     return input && input->GetType() == type;
 }
 
-std::uint32_t CInstExternalDll::OutputCell(short index) const
+std::uint32_t CInstExternalDll::OutputCell(short index)
 {
+    ForgetUnloadedLibrary();
     return m_outputCells[static_cast<std::size_t>(index - kFixedPins)];
 }
 
@@ -654,6 +807,21 @@ StringArray* CInstExternalDll::R2L_GetStringArray(int /*id*/, short index)
     if (m_slots.size() <= static_cast<std::size_t>(index))
         m_slots.resize(static_cast<std::size_t>(index) + 1);
     return m_slots[static_cast<std::size_t>(index)].Hold(std::move(texts));
+}
+
+Gdiplus::Bitmap* CInstExternalDll::R2L_GetBitmap(int /*id*/, short index)
+{
+    CSingleLock lock(&m_mutex, TRUE);
+    if (!IsParameterOf(index, ctBitmap) || !OutputCell(index))
+        return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> bitmap = BitmapOfBlock(BlockOf<const std::uint32_t>(OutputCell(index)));
+    if (m_slots.size() <= static_cast<std::size_t>(index))
+        m_slots.resize(static_cast<std::size_t>(index) + 1);
+    if (!bitmap) {
+        m_slots[static_cast<std::size_t>(index)].Clear();
+        return nullptr;
+    }
+    return m_slots[static_cast<std::size_t>(index)].Hold(std::move(bitmap));
 }
 
 REGISTER_COMPONENT_CLASS(CInstExternalDll, CreateComponentOf<CInstExternalDll>);

@@ -20,8 +20,14 @@
 // fault in it switches the component off (it calls nothing again until it
 // is created anew) and reports the fault in the debug output.
 //
+// Outside memory mode the component holds the cached library from its
+// first call for as long as its output cells may point into it; an unload
+// by any component with the same path makes every one of them let go at
+// its next call or read (the library is freed when the last one has).
+//
 // Threads: triggers usually come from the GUI thread; m_mutex guards the
-// cell arrays and every call.
+// path, the function name, the module, the cell arrays and every call. A
+// component never takes another one's m_mutex.
 
 #include "components/media/TypedValueSlot.h"
 #include "engine/PluginExport.h"
@@ -29,7 +35,10 @@
 #include "platform/MemoryModule.h"
 #include "platform/Sync.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 class CDllCache;
@@ -65,18 +74,24 @@ public:
     IntArray* R2L_GetIntArray(int id, short index) override;
     FloatArray* R2L_GetFloatArray(int id, short index) override;
     StringArray* R2L_GetStringArray(int id, short index) override;
+    Gdiplus::Bitmap* R2L_GetBitmap(int id, short index) override;
     void L2R_TriggerId(int id, short index) override;
 
     // IExportedLibrary
-    CString GetDllPath() override { return m_path; }
+    CString GetDllPath() override
+    {
+        std::lock_guard<std::mutex> lock(m_pathLock);
+        return m_path;
+    }
     bool HoldsEmbeddedImage() override { return m_memoryMode && !m_image.empty(); }
     bool CheckLoadsFromMemory() override;
 
     // Adds a parameter pair of the type and name after the last one.
     void AddPair(int type, const CString& name);
     int GetPairCount() const { return m_pairCount; }
-    // The library of path was freed from the cache: outside memory mode
-    // the output cells are emptied and outputs 0 and 1 fire.
+    // The library of path was dropped from the cache: outside memory mode
+    // the component lets go of it (at once, or when a call running now
+    // ends), its output cells are emptied, and outputs 0 and 1 fire.
     void OnDllUnloaded();
 
 private:
@@ -90,17 +105,24 @@ private:
     void CallDll(int id);
     void SendOutputs();
     void Unload();
-    void LoadFromMemory();
+    // false when the file did not load, which switches memory mode off.
+    bool LoadFromMemory();
     void CheckLoaded(int id);
     void CheckFunction(int id);
-    bool IsAvailable() const;
+    // With m_mutex held: an unload seen since the last look drops the held
+    // library and the output cells.
+    void ForgetUnloadedLibrary();
+    // m_path is also read by other components' unloads, under m_pathLock.
+    void SetPath(const CString& path);
+    bool PathIs(const CString& path);
+    bool IsAvailable();
     void SetAvailable(bool available, int id);
     void SetFound(bool found, int id);
     void WriteInputCell(int pair, int id);
     void FreeMemoryModule();
     // The paired input's type when output index is a parameter of that type.
     bool IsParameterOf(short index, int type) const;
-    std::uint32_t OutputCell(short index) const;
+    std::uint32_t OutputCell(short index);
     CDllCache& DllCache();
 
     std::vector<std::uint32_t> m_inputCells;  // one per pair; the blocks they point to are ours
@@ -109,11 +131,14 @@ private:
     CString m_path;
     CString m_function;
     CMutex m_mutex;
+    std::mutex m_pathLock;
     std::vector<CTypedValueSlot> m_slots; // per output: the array last handed out
     bool m_available = false;
     bool m_found = false;
     std::vector<BYTE> m_image; // memory mode: the library file's bytes
     HMEMORYMODULE m_module = nullptr;
-    bool m_memoryMode = false;
-    bool m_switchedOff = false; // the function crashed once
+    std::atomic<bool> m_memoryMode{false};
+    bool m_switchedOff = false;                 // the function crashed once
+    std::shared_ptr<void> m_library;            // the cached library the output cells may point into
+    std::atomic<bool> m_libraryUnloaded{false}; // set by another component's unload
 };

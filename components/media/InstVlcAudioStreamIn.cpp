@@ -302,6 +302,7 @@ void CInstVlcAudioStreamIn::Postrender(void* component, std::uint8_t* pcm, unsig
 
 void CInstVlcAudioStreamIn::WriteFrames(const std::int16_t* pcm, unsigned channels, unsigned samples)
 {
+    CSingleLock lock(&m_ringLock, TRUE);
     const int length = m_ringLength;
     if (m_ring.empty() || length < 1)
         return;

@@ -15,10 +15,11 @@
 // 0.25). Outputs: 0 left, 1 right, 2 state (0 stopped or ended, 1 playing,
 // 2 paused), 3 position in percent.
 //
-// Threads: libvlc's decoding thread writes the ring and m_writePos; the
-// audio thread reads it and moves m_readPos under m_ringLock; each side
-// moves only its own position. Open (GUI thread) reallocates the ring
-// under m_ringLock after the player has stopped. The outputs 2 and 3
+// Threads: libvlc's decoding thread writes the ring and m_writePos, the
+// audio thread reads it and moves m_readPos, both under m_ringLock: either
+// side may move the other's position too, when the two came too close or
+// too far apart. Open (GUI thread) reallocates the ring under m_ringLock
+// after the player has stopped. The outputs 2 and 3
 // change only on the GUI thread. The block buffer and counter are reached
 // by addresses compiled into the code: the object must not move.
 
@@ -87,9 +88,9 @@ private:
     float m_position = 0.0f;
     bool m_open = false;
     int m_ringLength = 0;
-    std::vector<float> m_ring; // left part, then right part
-    std::atomic<int> m_writePos{0};
-    std::atomic<int> m_readPos{0};
+    std::vector<float> m_ring;           // left part, then right part
+    int m_writePos = 0;                  // guarded by m_ringLock
+    int m_readPos = 0;                   // guarded by m_ringLock
     std::vector<std::uint8_t> m_scratch; // libvlc decodes into it
     std::atomic<bool> m_firstBuffer{true};
     std::atomic<bool> m_fireState{false}; // the first buffer arrived: output 2 fires at the next sync event

@@ -108,14 +108,21 @@ void CInstVlcVideoStreamIn::Open(const CString& location)
     if (m_playing)
         Stop();
     m_player.reset();
-    if (location != m_location && !ProbeVlcVideoSize(location, m_width, m_height))
-        return;
+    {
+        // Every open probes, also of the clip opened last: after a failed
+        // probe libvlc shows no pictures of a clip opened without one. A
+        // failed probe leaves the size of the clip last opened.
+        int width = 0, height = 0;
+        if (!ProbeVlcVideoSize(location, width, height))
+            return;
+        m_width = width;
+        m_height = height;
+    }
     m_player = std::make_unique<CVlcPlayer>();
     if (m_player->SetMediaPath(location)) {
         SetupVideoBuffers();
         m_player->Play();
         m_playing = true;
-        m_location = location;
     } else {
         DropBuffers();
     }

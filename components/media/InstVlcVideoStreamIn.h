@@ -85,7 +85,6 @@ private:
     std::atomic<bool> m_frameRequested{false};
     int m_width = 0;
     int m_height = 0;
-    CString m_location;
     int m_state = 0;
     float m_position = 0.0f;
 };

@@ -1,9 +1,10 @@
 #pragma once
 
-// CTypedValueSlot: keeps alive the array value a component last handed out
-// on one output, until the next one replaces it or the slot is cleared.
+// CTypedValueSlot: keeps alive the array or bitmap a component last handed
+// out on one output, until the next one replaces it or the slot is cleared.
 
 #include "model/InstTypes.h"
+#include "platform/GdiplusImage.h"
 
 #include <memory>
 #include <variant>
@@ -19,9 +20,16 @@ public:
         m_value = std::move(held);
         return address;
     }
+    Gdiplus::Bitmap* Hold(std::unique_ptr<Gdiplus::Bitmap> bitmap)
+    {
+        Gdiplus::Bitmap* address = bitmap.get();
+        m_value = std::move(bitmap);
+        return address;
+    }
     void Clear() { m_value = std::monostate{}; }
 
 private:
-    std::variant<std::monostate, std::unique_ptr<FloatArray>, std::unique_ptr<IntArray>, std::unique_ptr<StringArray>>
+    std::variant<std::monostate, std::unique_ptr<FloatArray>, std::unique_ptr<IntArray>, std::unique_ptr<StringArray>,
+                 std::unique_ptr<Gdiplus::Bitmap>>
         m_value;
 };

@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace qmtest {
@@ -29,6 +30,14 @@ struct ProbeRecord {
 std::string Probe()
 {
     return std::string(QM_BINARY_DIR) + "/fixtures/libexternal_probe.so";
+}
+
+bool IsMapped(const std::string& path)
+{
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
 }
 
 // A saved record: path, function, the parameters.
@@ -129,6 +138,29 @@ TEST_F(FrameDllTest, FramesPassUnchangedWhenTheFunctionIsMissingOrCrashes)
         const bool reported = !lines.empty() && lines.back().find("crashed at address") != std::string::npos;
         EXPECT_EQ(reported, c.switchedOff);
     }
+}
+
+TEST_F(FrameDllTest, ANewPathFreesTheLibraryOfTheOldOne)
+{
+    // Copies of their own, which nothing else in the process opens.
+    const std::string first = testing::TempDir() + "framedll_first.so";
+    const std::string second = testing::TempDir() + "framedll_second.so";
+    for (const std::string& copy : {first, second})
+        std::filesystem::copy_file(Probe(), copy, std::filesystem::copy_options::overwrite_existing);
+    CInstFrameDll* dll = Chain(Record(first, "doubles", {}));
+    Send("Frame.new([1.0])");
+    EXPECT_TRUE(IsMapped(first));
+
+    const std::vector<BYTE> next = Record(second, "doubles", {});
+    CMemFile file(const_cast<BYTE*>(next.data()), static_cast<UINT>(next.size()));
+    CArchive ar(&file, CArchive::load);
+    dll->LoadData(ar, 135);
+    Send("Frame.new([3.0])");
+    EXPECT_EQ(EvalIn(receiver, "@got"), "[[2.0], [6.0]]");
+    EXPECT_FALSE(IsMapped(first));
+    EXPECT_TRUE(IsMapped(second));
+    for (const std::string& copy : {first, second})
+        std::filesystem::remove(copy);
 }
 
 } // namespace

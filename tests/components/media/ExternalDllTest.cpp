@@ -12,12 +12,14 @@
 #include "platform/DebugOutput.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -323,6 +325,171 @@ TEST_F(ExternalDllTest, ACrashingFunctionSwitchesTheComponentOff)
     CInstExternalDll* other = Dll(Fixture("external_probe"), "record");
     Call(other);
     EXPECT_EQ(record->calls, 1);
+}
+
+// A pipe a test closes when it ends.
+struct Pipe {
+    Pipe() { EXPECT_EQ(pipe(fds), 0); }
+    ~Pipe()
+    {
+        close(fds[0]);
+        close(fds[1]);
+    }
+    int fds[2] = {-1, -1};
+};
+
+bool IsMapped(const std::string& path)
+{
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+TEST_F(ExternalDllTest, BitmapCellsHoldSizePixelSizeAndRows)
+{
+    // In: a 32-bit bitmap arrives as blue, green, red, alpha bytes, a 24-bit
+    // one as blue, green, red; echoed back, the output shows the same pixels.
+    Gdiplus::Bitmap argb(2, 2, Gdiplus::PixelFormat32bppARGB);
+    argb.SetPixel(0, 0, Gdiplus::Color(255, 0x30, 0x20, 0x10));
+    argb.SetPixel(1, 0, Gdiplus::Color(255, 255, 0, 0));
+    argb.SetPixel(0, 1, Gdiplus::Color(255, 0, 255, 0));
+    argb.SetPixel(1, 1, Gdiplus::Color(255, 0, 0, 255));
+    Gdiplus::Bitmap rgb(2, 1, Gdiplus::PixelFormat24bppRGB);
+    ASSERT_EQ(rgb.GetPixelFormat(), Gdiplus::PixelFormat24bppRGB);
+    rgb.SetPixel(0, 0, Gdiplus::Color(255, 0x30, 0x20, 0x10));
+    rgb.SetPixel(1, 0, Gdiplus::Color(255, 0, 0, 255));
+    CInstExternalDll* dll = Dll(Fixture("external_probe"), "echo");
+    Pair(dll, ctBitmap)->bitmap = &argb;
+    Pair(dll, ctBitmap)->bitmap = &rgb;
+    Pair(dll, ctBitmap); // no bitmap
+    Deliver(dll);
+    Call(dll);
+    const short p = CInstExternalDll::kFixedPins;
+    EXPECT_EQ(dll->R2L_GetBitmap(Id(), p + 2), nullptr);
+    Gdiplus::Bitmap* back = dll->R2L_GetBitmap(Id(), p);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetWidth(), 2u);
+    ASSERT_EQ(back->GetHeight(), 2u);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x) {
+            Gdiplus::Color got, sent;
+            back->GetPixel(x, y, &got);
+            argb.GetPixel(x, y, &sent);
+            EXPECT_EQ(got.GetValue(), sent.GetValue()) << x << "," << y;
+        }
+    }
+
+    CInstExternalDll* probe = Dll(Fixture("external_probe"), "record");
+    Pair(probe, ctBitmap)->bitmap = &argb;
+    Pair(probe, ctBitmap)->bitmap = &rgb;
+    Pair(probe, ctBitmap);
+    Deliver(probe);
+    Call(probe);
+    EXPECT_EQ(BytesAt(record->inputs[0], 28),
+              (std::vector<BYTE>{2,    0,   0, 0, 2,   0,   0, 0,   4, 0,   0,   0, 0x10, 0x20,
+                                 0x30, 255, 0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0,    255}));
+    EXPECT_EQ(BytesAt(record->inputs[1], 18),
+              (std::vector<BYTE>{2, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0x10, 0x20, 0x30, 255, 0, 0}));
+    EXPECT_EQ(record->inputs[2], 0u);
+
+    // Out: the library's bitmaps of 1, 2, 3 and 4 bytes per pixel.
+    CInstExternalDll* made = Dll(Fixture("external_probe"), "bitmaps");
+    for (int k = 0; k < 4; ++k)
+        made->AddPair(ctBitmap, "b");
+    Call(made);
+    const Gdiplus::ARGB expected[4][2] = {
+        {0xFF000000, 0xFFFFFFFF}, // grey 0 and 255
+        {0xFFFF0000, 0xFF00FF00}, // 565: 0xF800 red, 0x07E0 green
+        {0xFF302010, 0xFF0000FF},
+        {0xFF302010, 0xFFFF0000},
+    };
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k + 1);
+        Gdiplus::Bitmap* bitmap = made->R2L_GetBitmap(Id(), static_cast<short>(p + k));
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->GetWidth(), 2u);
+        EXPECT_EQ(bitmap->GetHeight(), 1u);
+        for (int x = 0; x < 2; ++x) {
+            Gdiplus::Color got;
+            bitmap->GetPixel(x, 0, &got);
+            EXPECT_EQ(got.GetValue(), expected[k][x]) << x;
+        }
+    }
+    // The bitmaps are copies: they outlive the library's unload.
+    Gdiplus::Bitmap* kept = made->R2L_GetBitmap(Id(), p + 3);
+    made->L2R_TriggerId(Id(), 3);
+    Gdiplus::Color got;
+    kept->GetPixel(1, 0, &got);
+    EXPECT_EQ(got.GetValue(), 0xFFFF0000u);
+    EXPECT_EQ(made->R2L_GetBitmap(Id(), p + 3), nullptr);
+}
+
+TEST_F(ExternalDllTest, AnUnloadLeavesTheLibraryToAComponentStillInsideIt)
+{
+    // The test never opens this library itself: only the components hold it.
+    const std::string path = Fixture("external_block");
+    Pipe release, entered;
+    CInstExternalDll* inside = Dll(path, "wait_in_call");
+    Pair(inside, ctInt)->i = release.fds[0];
+    Pair(inside, ctInt)->i = entered.fds[1];
+    Pair(inside, ctString);
+    Deliver(inside);
+    CInstExternalDll* other = Dll(path, "wait_in_call");
+    ASSERT_TRUE(other->R2L_GetBoolean(Id(), 1));
+
+    std::thread call([&] { Call(inside); });
+    char byte = 0;
+    ASSERT_EQ(read(entered.fds[0], &byte, 1), 1); // the call is in the library and holds its lock
+
+    // The other component unloads without waiting for that lock.
+    other->L2R_TriggerId(Id(), 3);
+    EXPECT_FALSE(other->R2L_GetBoolean(Id(), 0));
+    EXPECT_TRUE(IsMapped(path));
+
+    byte = 'r';
+    ASSERT_EQ(write(release.fds[1], &byte, 1), 1);
+    call.join();
+    EXPECT_FALSE(inside->HasError());
+    // What the call returned went with the library, which is gone now.
+    const short p = CInstExternalDll::kFixedPins;
+    EXPECT_EQ(inside->R2L_GetInt(Id(), p), 0);
+    EXPECT_EQ(inside->R2L_GetString(Id(), p + 2), "");
+    EXPECT_FALSE(IsMapped(path));
+
+    // The next call loads it again.
+    ASSERT_EQ(write(release.fds[1], &byte, 1), 1);
+    Call(inside);
+    EXPECT_EQ(inside->R2L_GetInt(Id(), p), 'r');
+    EXPECT_EQ(inside->R2L_GetString(Id(), p + 2), "inside");
+    EXPECT_TRUE(IsMapped(path));
+    inside->L2R_TriggerId(Id(), 3);
+    EXPECT_FALSE(IsMapped(path));
+}
+
+TEST_F(ExternalDllTest, ATypeChangeDuringThePullDropsTheValuePulledByTheOldType)
+{
+    struct Case {
+        int from, to;
+    };
+    for (const Case c : {Case{ctInt, ctString}, Case{ctString, ctInt}, Case{ctIntArray, ctFloat}}) {
+        SCOPED_TRACE(c.from);
+        CInstExternalDll* dll = Dll(Fixture("external_probe"), "record");
+        CSource* source = Pair(dll, c.from);
+        source->i = 7;
+        source->s = "text";
+        source->ints = IntArray{1, 2};
+        bool changed = false;
+        source->onPull = [&] {
+            if (!std::exchange(changed, true))
+                dll->SetInputType(CInstExternalDll::kFixedPins, c.to);
+        };
+        Deliver(dll);
+        ASSERT_TRUE(changed);
+        Call(dll);
+        EXPECT_EQ(record->inputs[0], 0u);
+        source->onPull = nullptr;
+    }
 }
 
 } // namespace

@@ -38,9 +38,9 @@ protected:
     CInstVlcVideoStreamIn* Player(const std::string& path, bool step)
     {
         auto* vlc = Add<CInstVlcVideoStreamIn>(kVlcVideo);
-        CSource* text = Source(ctString);
-        text->s = path.c_str();
-        Link(text, 0, vlc, 0);
+        location = Source(ctString);
+        location->s = path.c_str();
+        Link(location, 0, vlc, 0);
         stepMode = Source(ctBoolean);
         stepMode->b = step;
         Link(stepMode, 0, vlc, 7);
@@ -58,6 +58,7 @@ protected:
 
     ScopedXdgFolders folders;
     std::string clip = folders.Path("clip.avi");
+    CSource* location = nullptr;
     CSource* stepMode = nullptr;
 };
 
@@ -113,6 +114,28 @@ TEST_F(VlcVideoTest, StepModeLetsOnePicturePerRequestThrough)
         PumpUntil([&] { return pictures->triggers.size() > request || vlc->GetPosition() > asked + 0.15f; });
         EXPECT_EQ(pictures->triggers.size(), request);
     }
+}
+
+TEST_F(VlcVideoTest, TheClipOpensAgainAfterAPathThatFailed)
+{
+    CInstVlcVideoStreamIn* vlc = Player(clip, false);
+    CSink* pictures = Sink(vlc, 0);
+    vlc->L2R_TriggerId(Id(), 3);
+    vlc->L2R_TriggerId(Id(), 6);
+    location->s = folders.Path("missing.avi").c_str();
+    vlc->L2R_TriggerId(Id(), 3);
+    DrainSyncEvents();
+    pictures->triggers.clear();
+
+    location->s = clip.c_str();
+    vlc->L2R_TriggerId(Id(), 3);
+    EXPECT_EQ(vlc->GetWidth(), 64);
+    EXPECT_EQ(vlc->GetHeight(), 48);
+    PumpUntil([&] { return !pictures->triggers.empty(); });
+    EXPECT_FALSE(pictures->triggers.empty()) << "libvlc showed no pictures";
+    ASSERT_NE(vlc->GetVideoFrame(Id(), 0), nullptr);
+    EXPECT_EQ(vlc->GetVideoFrame(Id(), 0)->Cols(), 64);
+    vlc->L2R_TriggerId(Id(), 6);
 }
 
 TEST_F(VlcVideoTest, PathThatDoesNotExistCreatesNoPlayer)

@@ -18,10 +18,12 @@
 #include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
+#include "platform/GdiplusImage.h"
 #include "platform/GdiplusTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,13 +47,18 @@ public:
     FloatArray* R2L_GetFloatArray(int, short) override { return Note(), floats ? &*floats : nullptr; }
     IntArray* R2L_GetIntArray(int, short) override { return Note(), ints ? &*ints : nullptr; }
     StringArray* R2L_GetStringArray(int, short) override { return Note(), strings ? &*strings : nullptr; }
+    Gdiplus::Bitmap* R2L_GetBitmap(int, short) override { return Note(), bitmap; }
 
     void Note()
     {
         ++pulls;
         if (log)
             log->push_back(name);
+        if (onPull)
+            onPull();
     }
+
+    std::function<void()> onPull; // runs inside each pull, before the value goes back
 
     std::string name;
     std::vector<std::string>* log = nullptr;
@@ -65,6 +72,7 @@ public:
     std::optional<FloatArray> floats;
     std::optional<IntArray> ints;
     std::optional<StringArray> strings;
+    Gdiplus::Bitmap* bitmap = nullptr; // the test's
 };
 
 class CSink : public CInst {

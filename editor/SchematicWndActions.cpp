@@ -25,13 +25,35 @@ void CSchematicWnd::DoAction(std::unique_ptr<CAction> action)
     if (m_discardActions || !action)
         return;             // a recovery copy is being written
     m_recoveryClean = true; // no copy in the middle of an action
+    TakeOutsideChanges();
     CAction* done = action.get();
     m_undoStack.Push(std::move(action));
     AfterStep({done}, true, false);
 }
 
+void CSchematicWnd::TakeOutsideChanges()
+{
+    // The engine marked a change that no action holds: no step leads back
+    // to the saved state any more.
+    if (m_model.IsModified() && !m_undoStack.IsModified())
+        m_undoStack.MarkUnrecordedChange();
+}
+
+void CSchematicWnd::NoteUnrecordedChange()
+{
+    m_undoStack.MarkUnrecordedChange();
+    m_model.SetModified(true);
+}
+
+void CSchematicWnd::MarkSaved()
+{
+    m_undoStack.MarkSaved();
+    m_model.SetModified(false);
+}
+
 bool CSchematicWnd::UndoStep()
 {
+    TakeOutsideChanges();
     const std::vector<CAction*> step = m_undoStack.Undo();
     if (step.empty())
         return false;
@@ -41,6 +63,7 @@ bool CSchematicWnd::UndoStep()
 
 bool CSchematicWnd::RedoStep()
 {
+    TakeOutsideChanges();
     const std::vector<CAction*> step = m_undoStack.Redo();
     if (step.empty())
         return false;

@@ -77,6 +77,41 @@ TEST_F(SchematicWndActionsTest, UndoAndRedoKeysTakeADragsMoveBackAndForthWithThe
     EXPECT_EQ(module->GetX(), 12) << "Z without Ctrl undoes nothing";
 }
 
+TEST_F(SchematicWndActionsTest, AChangeBesideTheUndoStackKeepsTheDocumentModifiedThroughUndo)
+{
+    // The change beside the stack comes before the drag (the engine marked
+    // while the stack stood at the opened state) or after it (the window told).
+    struct Case {
+        const char* name;
+        bool before;
+    };
+    int row = 0;
+    for (const Case c : {Case{"engine marked first", true}, Case{"window told after the drag", false}}) {
+        SCOPED_TRACE(c.name);
+        CInstCustom* module = AddModule(10, 10 + 20 * row);
+        const LONG y = 84 + 160 * row++;
+        window.MarkSaved();
+        ASSERT_FALSE(synth.IsModified());
+        if (c.before)
+            synth.SetModified(true);
+        Drag(CPoint(84, y), CPoint(104, y));
+        ASSERT_EQ(module->GetX(), 12);
+        if (!c.before)
+            window.NoteUnrecordedChange();
+        Key('Z', true);
+        EXPECT_EQ(module->GetX(), 10);
+        EXPECT_TRUE(synth.IsModified()) << "undone to the saved place, but the other change stays";
+        Key('Y', true);
+        EXPECT_TRUE(synth.IsModified());
+        window.MarkSaved();
+        EXPECT_FALSE(synth.IsModified());
+        Key('Z', true);
+        EXPECT_TRUE(synth.IsModified());
+        Key('Y', true);
+        EXPECT_FALSE(synth.IsModified()) << "back at the saved state";
+    }
+}
+
 TEST_F(SchematicWndActionsTest, UndoingAMoveRestoresThePlaceAfterAZoomChangeAndAtTheAreasEdge)
 {
     CInstCustom* a = AddModule(10, 10);
@@ -185,6 +220,34 @@ TEST_F(SchematicWndActionsTest, TheRecoveryTimerWritesOneCopyPerPendingChange)
     loop.Step(30000);
     EXPECT_EQ(host.saves, 3) << "an undo is a change";
     EXPECT_EQ(host.offs, 0);
+}
+
+TEST_F(SchematicWndActionsTest, ARecoveryPeriodLongerThanADayWaitsADay)
+{
+    // Seconds whose milliseconds pass 2^32 would wrap to a short period
+    // (4,294,968 s to 704 ms): the period is at most 86,400 s.
+    constexpr ULONGLONG kDay = 86'400'000;
+    for (const int seconds : {86'401, 4'294'968, 5'000'000, 2'147'483'647}) {
+        SCOPED_TRACE(seconds);
+        CPreferences::Get().m_enableAutoRecovery = true;
+        CPreferences::Get().m_recoverySaveFrequency = seconds;
+        CFakeRecoveryHost host;
+        CSchematicWnd other;
+        other.AttachSynth(&synth);
+        ASSERT_TRUE(other.CreateWindowUnder(nullptr, 200, 100));
+        other.SetRecoveryHost(&host);
+        other.TakeFocus();
+        CInstCustom* module = AddModule(10, 10);
+        other.DoAction(
+            std::make_unique<CActionOffsetSelected>(&other.GetModel(), std::vector{CModuleRef(module)}, 8.0f, 0.0f));
+        loop.Step(kDay - 1);
+        EXPECT_EQ(host.saves, 0);
+        loop.Step(1);
+        EXPECT_EQ(host.saves, 1);
+        other.SetRecoveryHost(nullptr);
+        other.DestroyWindow();
+        synth.SetSchematicView(&window);
+    }
 }
 
 TEST_F(SchematicWndActionsTest, AFailedRecoveryCopySwitchesRecoveryOffWithAMessageOnce)

@@ -202,6 +202,9 @@ private:
     // Before a step: a modified mark the stack does not explain is a change
     // made beside it.
     void TakeOutsideChanges();
+    // The action's clones for the synchronised copies of the module it edits,
+    // each flagged to undo and redo with it.
+    std::vector<std::unique_ptr<CAction>> BuildSyncedClones(const CAction& action) const;
     void AfterStep(const std::vector<CAction*>& step, bool afterDo, bool afterUndo);
     // The editor's undo and redo keys; false for other keys.
     bool UndoKey(UINT key);

@@ -131,6 +131,49 @@ TEST_F(SchematicWndActionsTest, UndoingAMoveRestoresThePlaceAfterAZoomChangeAndA
     EXPECT_EQ(b->GetX(), stopped);
 }
 
+TEST_F(SchematicWndActionsTest, AMoveInsideASynchronisedModuleIsMadeInEachCopyAndUndoneWithIt)
+{
+    // Three copies of one module (sync id 5), each holding a part at
+    // (4, 4); one copy's part also in a second module of its own id.
+    CInstCustom* copies[3];
+    CInst* parts[3];
+    for (int i = 0; i < 3; ++i) {
+        copies[i] = AddModule(10 + 10 * i, 10);
+        copies[i]->SetSyncId(5);
+        parts[i] = copies[i]->GetContents().AddComponent(std::make_unique<CEditorTestPart>(copies[i], 4, 4));
+    }
+    CInstCustom* unrelated = AddModule(50, 10);
+    unrelated->SetSyncId(6);
+    CInst* unrelatedPart = unrelated->GetContents().AddComponent(std::make_unique<CEditorTestPart>(unrelated, 4, 4));
+    ASSERT_TRUE(Model().EnterModule(CModuleRef(copies[1])));
+    ASSERT_EQ(Model().GetCurrentModule().GetComponent(), copies[1]);
+    ASSERT_TRUE(CModuleRef(copies[1]).HasSyncedCopies());
+    window.DoAction(std::make_unique<CActionOffsetSelected>(&Model(), std::vector{CModuleRef(parts[1])}, 16.0f, 8.0f));
+    const std::vector<CAction*> entries = window.GetUndoStack().GetUndoActions();
+    ASSERT_EQ(entries.size(), 3u) << "the action and a clone for each other copy";
+    EXPECT_FALSE(entries[0]->GetFlag());
+    EXPECT_TRUE(entries[1]->GetFlag());
+    EXPECT_TRUE(entries[2]->GetFlag());
+    for (CInst* part : parts) {
+        EXPECT_EQ(part->GetX(), 6);
+        EXPECT_EQ(part->GetY(), 5);
+    }
+    EXPECT_EQ(unrelatedPart->GetX(), 4) << "another id is no copy";
+    EXPECT_TRUE(window.UndoStep());
+    EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 0u) << "one step";
+    for (CInst* part : parts)
+        EXPECT_EQ(part->GetX(), 4);
+    EXPECT_FALSE(synth.IsModified());
+    EXPECT_TRUE(window.RedoStep());
+    for (CInst* part : parts)
+        EXPECT_EQ(part->GetY(), 5);
+    // Shown outside any synchronised module, the move has no clones.
+    ASSERT_TRUE(Model().GoToParent());
+    ASSERT_EQ(Model().GetCurrentModule().GetComponent(), root);
+    window.DoAction(std::make_unique<CActionOffsetSelected>(&Model(), std::vector{CModuleRef(copies[0])}, 8.0f, 0.0f));
+    EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 4u);
+}
+
 constexpr short kBoxType = 962;
 
 class CBox : public CInstEditBase {

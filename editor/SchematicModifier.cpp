@@ -36,6 +36,11 @@ void CSchematicModifier::SetModified(bool modified)
         m_synth->SetModified(modified);
 }
 
+bool CSchematicModifier::IsModified() const
+{
+    return m_synth && m_synth->IsModified();
+}
+
 CModuleRef CSchematicModifier::GetCurrentModule() const
 {
     return CModuleRef(GetShownModule());

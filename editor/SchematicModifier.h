@@ -60,6 +60,8 @@ public:
     CSynth* GetSynth() const { return m_synth; }
     // Tells the engine whether the document differs from what was opened or saved.
     void SetModified(bool modified);
+    // The engine's modified mark; false without an engine.
+    bool IsModified() const;
     CInstCustom* GetShownModule() const;
     CModuleRef GetCurrentModule() const;
     CModuleRef GetRootModule() const;

@@ -112,6 +112,11 @@ public:
     bool UndoStep();
     bool RedoStep();
     const CUndoStack& GetUndoStack() const { return m_undoStack; }
+    // A change made beside the undo stack: the document is modified, and
+    // stays so whatever is undone, until it is saved.
+    void NoteUnrecordedChange();
+    // The document was saved: its present state is the unmodified one.
+    void MarkSaved();
     // The host writes recovery copies; borrowed, may be null (the plug-in).
     void SetRecoveryHost(IRecoveryHost* host) { m_recoveryHost = host; }
     // The handler of the recovery timer: writes a copy when edits are pending
@@ -194,6 +199,12 @@ private:
     void StartRecoveryTimer();
     void StopRecoveryTimer();
     // After a push, undo or redo: the modified state, the targets, the engine.
+    // Before a step: a modified mark the stack does not explain is a change
+    // made beside it.
+    void TakeOutsideChanges();
+    // The action's clones for the synchronised copies of the module it edits,
+    // each flagged to undo and redo with it.
+    std::vector<std::unique_ptr<CAction>> BuildSyncedClones(const CAction& action) const;
     void AfterStep(const std::vector<CAction*>& step, bool afterDo, bool afterUndo);
     // The editor's undo and redo keys; false for other keys.
     bool UndoKey(UINT key);

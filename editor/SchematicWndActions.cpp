@@ -8,12 +8,27 @@
 #include "editor/actions/Action.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
+#include "model/InstCustom.h"
+#include "model/ModuleContents.h"
 #include "model/RunMode.h"
 #include "platform/MessageBox.h"
 
 #include <algorithm>
 
 namespace {
+
+// The modules below top (top included) other than module that share its sync id.
+void CollectCopies(CInst* top, const CInstCustom* module, int id, std::vector<CModuleRef>& copies)
+{
+    CInstCustom* m = CModuleRef(top).GetModule();
+    if (!m)
+        return;
+    if (m != module && m->GetSyncId() == id)
+        copies.emplace_back(m);
+    CModuleContents& contents = m->GetContents();
+    for (int i = 0; i < contents.GetComponentCount(); ++i)
+        CollectCopies(contents.GetComponent(i), module, id, copies);
+}
 
 const char* const kRecoveryFailedText =
     "The recovery copy of the schematic could not be written, so automatic recovery has been switched off.";
@@ -25,13 +40,66 @@ void CSchematicWnd::DoAction(std::unique_ptr<CAction> action)
     if (m_discardActions || !action)
         return;             // a recovery copy is being written
     m_recoveryClean = true; // no copy in the middle of an action
-    CAction* done = action.get();
+    TakeOutsideChanges();
+    std::vector<std::unique_ptr<CAction>> clones = BuildSyncedClones(*action);
+    std::vector<CAction*> step{action.get()};
     m_undoStack.Push(std::move(action));
-    AfterStep({done}, true, false);
+    for (std::unique_ptr<CAction>& clone : clones) {
+        step.push_back(clone.get());
+        m_undoStack.Push(std::move(clone));
+    }
+    AfterStep(step, true, false);
+}
+
+std::vector<std::unique_ptr<CAction>> CSchematicWnd::BuildSyncedClones(const CAction& action) const
+{
+    std::vector<std::unique_ptr<CAction>> clones;
+    if (!action.IsSynchronised())
+        return clones;
+    // The module whose copies get clones: the one selected component for an
+    // action on it, else the shown module's nearest synchronised one.
+    const std::vector<CModuleRef>& selection = m_model.GetSelection();
+    CModuleRef target;
+    if (action.UsesSelectedModule() && selection.size() == 1)
+        target = selection.front();
+    else
+        target = m_model.GetCurrentModule().FindSyncedAncestor();
+    const int id = target.GetSyncId();
+    if (id <= 0)
+        return clones;
+    std::vector<CModuleRef> copies;
+    CollectCopies(m_model.GetRootModule().GetComponent(), target.GetModule(), id, copies);
+    for (const CModuleRef& copy : copies)
+        if (std::unique_ptr<CAction> clone = action.CloneFor(target, copy)) {
+            clone->SetFlag(true);
+            clones.push_back(std::move(clone));
+        }
+    return clones;
+}
+
+void CSchematicWnd::TakeOutsideChanges()
+{
+    // The engine marked a change that no action holds: no step leads back
+    // to the saved state any more.
+    if (m_model.IsModified() && !m_undoStack.IsModified())
+        m_undoStack.MarkUnrecordedChange();
+}
+
+void CSchematicWnd::NoteUnrecordedChange()
+{
+    m_undoStack.MarkUnrecordedChange();
+    m_model.SetModified(true);
+}
+
+void CSchematicWnd::MarkSaved()
+{
+    m_undoStack.MarkSaved();
+    m_model.SetModified(false);
 }
 
 bool CSchematicWnd::UndoStep()
 {
+    TakeOutsideChanges();
     const std::vector<CAction*> step = m_undoStack.Undo();
     if (step.empty())
         return false;
@@ -41,6 +109,7 @@ bool CSchematicWnd::UndoStep()
 
 bool CSchematicWnd::RedoStep()
 {
+    TakeOutsideChanges();
     const std::vector<CAction*> step = m_undoStack.Redo();
     if (step.empty())
         return false;

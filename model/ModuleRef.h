@@ -30,6 +30,7 @@
 #include "platform/CString.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CInst;
@@ -56,6 +57,36 @@ public:
     // through a component that is not a module. create asks for missing
     // property modules to be made on the way; paths here never pass one.
     bool ResolvePath(const CModuleRef& start, const std::vector<int>& path, bool create);
+
+    // ---- Paths between modules and synchronised copies (ModuleRefSync.cpp) ------------
+    // The index path from the component up to the module target, in the
+    // form ResolvePath follows; true with an empty path for target itself,
+    // false when the component does not lie below target.
+    bool GetPathTo(const CModuleRef& target, std::vector<int>& path) const;
+    // The component of copy that stands where this one stands below
+    // ancestor (copy itself for ancestor itself); empty when there is none.
+    CModuleRef FindCounterpart(const CModuleRef& ancestor, const CModuleRef& copy) const;
+    // The labels from the root down, separated by backslashes; "[noname]"
+    // for an ancestor without a label (the component's own is used as it is).
+    CString GetPathName() const;
+    // The component, or its nearest ancestor, that is a module with
+    // synchronised copies; empty when there is none.
+    CModuleRef FindSyncedAncestor() const;
+    // Whether two modules have the same structure, so that an edit of one
+    // can be replayed on the other: the same components (place, label,
+    // connector counts, type; modules compared the same way) and the same
+    // links between the same positions.
+    bool CanSyncWith(const CModuleRef& other) const;
+    // A module's sync id when above 0, else 0.
+    int GetSyncId() const;
+    void SetSyncId(int id) const;
+    bool IsSyncedWith(const CModuleRef& other) const;
+    bool HasSyncedCopies() const;
+    // Components dropped or pasted together, in drop order: a module whose
+    // sync id has no partner among them loses it; the others take new ids
+    // from nextId, one per old id, so dropped copies stay synchronised with
+    // each other and never with the modules they were copied from.
+    static void RenumberDroppedSyncIds(const std::vector<CModuleRef>& set, const std::function<int()>& nextId);
 
     // ---- Identity --------------------------------------------------------------------
     CInst* GetComponent() const { return m_component; }

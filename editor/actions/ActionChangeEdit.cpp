@@ -17,3 +17,11 @@ void CActionChangeEdit::Apply(const CString& text)
     CEditBaseStateData state(text);
     component->SetData(&state);
 }
+
+std::unique_ptr<CAction> CActionChangeEdit::CloneFor(const CModuleRef& source, const CModuleRef& copy) const
+{
+    const CModuleRef counterpart = m_component.FindCounterpart(source, copy);
+    if (counterpart.IsEmpty() || counterpart.GetTypeId() != m_component.GetTypeId())
+        return nullptr;
+    return std::make_unique<CActionChangeEdit>(m_modifier, counterpart, m_before, m_after);
+}

@@ -18,6 +18,8 @@ public:
 
     void Do() override { Apply(m_after); }
     void Undo() override { Apply(m_before); }
+    // The same text for the counterpart in copy; none when it has none.
+    std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override;
 
 private:
     void Apply(const CString& text);

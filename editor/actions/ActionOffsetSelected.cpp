@@ -20,6 +20,20 @@ CActionOffsetSelected::CActionOffsetSelected(CSchematicModifier* modifier, std::
       m_gy(WholeUnits(dy, modifier ? modifier->GetZoom() : 0))
 {}
 
+CActionOffsetSelected::CActionOffsetSelected(CSchematicModifier* modifier, std::vector<CModuleRef> components, int gx,
+                                             int gy)
+    : CAction(modifier), m_components(std::move(components)), m_gx(gx), m_gy(gy)
+{}
+
+std::unique_ptr<CAction> CActionOffsetSelected::CloneFor(const CModuleRef& source, const CModuleRef& copy) const
+{
+    std::vector<CModuleRef> counterparts;
+    for (const CModuleRef& handle : m_components)
+        if (CModuleRef found = handle.FindCounterpart(source, copy); !found.IsEmpty())
+            counterparts.push_back(found);
+    return std::unique_ptr<CAction>(new CActionOffsetSelected(m_modifier, std::move(counterparts), m_gx, m_gy));
+}
+
 void CActionOffsetSelected::Do()
 {
     if (!m_modifier)

@@ -20,11 +20,15 @@ public:
 
     void Do() override;
     void Undo() override;
+    // The same move of the counterparts in copy (those that exist).
+    std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override;
 
     int GetUnitsX() const { return m_gx; }
     int GetUnitsY() const { return m_gy; }
 
 private:
+    CActionOffsetSelected(CSchematicModifier* modifier, std::vector<CModuleRef> components, int gx, int gy);
+
     std::vector<CModuleRef> m_components;
     int m_gx = 0, m_gy = 0;
     std::vector<POINT> m_before; // each component's place (grid units) before the move

@@ -11,12 +11,10 @@ void CUndoStack::Push(std::unique_ptr<CAction> action)
     if (!action)
         return;
     CAction* pushed = action.get();
-    m_undo.push_back(std::move(action));
+    m_undo.push_back(Entry{std::move(action), m_nextSerial++});
     pushed->Do();
     pushed->m_done = true;
     ClearRedo();
-    if (!m_marker && !m_markerDropped)
-        m_marker = pushed;
     Trim();
 }
 
@@ -24,13 +22,19 @@ void CUndoStack::Trim()
 {
     while (m_undo.size() > kMaxActions) {
         // A whole step: the oldest action and the flagged ones after it.
+        bool savedInStep = m_saved == kEmpty;
+        std::uint64_t last = kEmpty;
         do {
-            if (m_undo.front().get() == m_marker) {
-                m_marker = nullptr;
-                m_markerDropped = true;
-            }
+            last = m_undo.front().serial;
+            savedInStep = savedInStep || last == m_saved;
             m_undo.pop_front();
-        } while (!m_undo.empty() && m_undo.front()->GetFlag());
+        } while (!m_undo.empty() && m_undo.front().action->GetFlag());
+        // The empty undo list now stands for the state after the dropped
+        // step; the states before it cannot be reached any more.
+        if (m_saved == last)
+            m_saved = kEmpty;
+        else if (savedInStep)
+            m_saved = kUnreachable;
     }
 }
 
@@ -39,7 +43,7 @@ std::vector<CAction*> CUndoStack::Undo()
     std::vector<CAction*> step;
     // The flagged actions undo with the one before them, newest first.
     while (!m_undo.empty()) {
-        CAction* action = m_undo.back().get();
+        CAction* action = m_undo.back().action.get();
         m_redo.push_back(std::move(m_undo.back()));
         m_undo.pop_back();
         action->Undo();
@@ -55,8 +59,8 @@ std::vector<CAction*> CUndoStack::Redo()
 {
     std::vector<CAction*> step;
     // The last undone is the step's first action; its flagged ones follow.
-    while (!m_redo.empty() && (step.empty() || m_redo.back()->GetFlag())) {
-        CAction* action = m_redo.back().get();
+    while (!m_redo.empty() && (step.empty() || m_redo.back().action->GetFlag())) {
+        CAction* action = m_redo.back().action.get();
         m_undo.push_back(std::move(m_redo.back()));
         m_redo.pop_back();
         action->Redo();
@@ -68,44 +72,62 @@ std::vector<CAction*> CUndoStack::Redo()
 
 bool CUndoStack::IsModified() const
 {
-    if (m_markerDropped)
-        return true;
-    if (!m_marker)
-        return !m_redo.empty();
-    return !(!m_redo.empty() && m_redo.back().get() == m_marker);
+    return Position() != m_saved;
+}
+
+void CUndoStack::MarkSaved()
+{
+    m_saved = Position();
+}
+
+void CUndoStack::MarkUnrecordedChange()
+{
+    m_saved = kUnreachable;
 }
 
 void CUndoStack::ClearList(ActionList& list)
 {
-    for (std::unique_ptr<CAction>& action : list) {
-        if (action.get() == m_marker)
-            m_marker = nullptr;
-        action.reset();
-    }
+    for (Entry& entry : list)
+        entry.action.reset();
     list.clear();
+}
+
+bool CUndoStack::InRedoList(std::uint64_t serial) const
+{
+    for (const Entry& entry : m_redo)
+        if (entry.serial == serial)
+            return true;
+    return false;
 }
 
 void CUndoStack::ClearUndo()
 {
+    // The present state keeps its modified state; a saved one below it is gone.
+    const bool saved = !IsModified();
     ClearList(m_undo);
+    if (saved)
+        m_saved = kEmpty;
+    else if (!InRedoList(m_saved))
+        m_saved = kUnreachable;
 }
 
 void CUndoStack::ClearRedo()
 {
+    // A saved position among them stays unreachable: serials never recur.
     ClearList(m_redo);
 }
 
 void CUndoStack::Clear()
 {
-    ClearUndo();
-    ClearRedo();
-    m_markerDropped = false;
+    ClearList(m_undo);
+    ClearList(m_redo);
+    m_saved = kEmpty;
 }
 
 std::vector<CAction*> CUndoStack::GetUndoActions() const
 {
     std::vector<CAction*> actions;
-    for (const std::unique_ptr<CAction>& action : m_undo)
-        actions.push_back(action.get());
+    for (const Entry& entry : m_undo)
+        actions.push_back(entry.action.get());
     return actions;
 }

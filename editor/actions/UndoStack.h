@@ -5,18 +5,23 @@
 // and forgets what was undone. Undo and Redo move one step (an action with
 // the flagged actions pushed right after it) between the two lists.
 //
-// The saved marker names the first action pushed since the stack was made
-// or cleared: the document is unmodified while nothing was done, or while
-// exactly the actions from the marked one on are undone.
+// The saved position is the state the document was opened or last saved
+// in: the newest action of the undo list then (none when it was empty). The
+// document is unmodified exactly while the undo list ends there again, so
+// undoing or redoing back to it clears the modified state. A change that is
+// not on the stack (MarkUnrecordedChange) leaves no state of the stack equal
+// to the saved one: the document stays modified until it is saved again or
+// the stack is cleared. So does deleting the action the position names: the
+// redo list that a push drops, or the oldest steps going over the bound.
 //
 // The undo list keeps at most kMaxActions actions: the oldest steps go
-// first. Once the marked action has gone that way, the unmodified state can
-// no longer be reached and IsModified stays true until the stack is cleared.
+// first.
 //
 // Threads: the GUI thread only; no lock.
 
 #include "editor/actions/Action.h"
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <vector>
@@ -37,24 +42,38 @@ public:
     bool CanUndo() const { return !m_undo.empty(); }
     bool CanRedo() const { return !m_redo.empty(); }
     bool IsModified() const;
+    // The present state is the saved one (the document was just saved).
+    void MarkSaved();
+    // Something changed the document beside the stack.
+    void MarkUnrecordedChange();
     void ClearUndo();
     void ClearRedo();
+    // Starts afresh: both lists empty, the present state counts as saved.
     void Clear();
 
     std::size_t GetUndoCount() const { return m_undo.size(); }
     std::size_t GetRedoCount() const { return m_redo.size(); }
     // The undo list's actions, oldest first (borrowed).
     std::vector<CAction*> GetUndoActions() const;
-    const CAction* GetMarker() const { return m_marker; }
 
 private:
-    using ActionList = std::list<std::unique_ptr<CAction>>;
+    // An action on the stack with the number the stack gave it: numbers are
+    // never reused, so a position names one state for good.
+    struct Entry {
+        std::unique_ptr<CAction> action;
+        std::uint64_t serial;
+    };
+    using ActionList = std::list<Entry>;
+    static constexpr std::uint64_t kEmpty = 0;                // the position of an empty undo list
+    static constexpr std::uint64_t kUnreachable = UINT64_MAX; // no state of the stack is the saved one
+    std::uint64_t Position() const { return m_undo.empty() ? kEmpty : m_undo.back().serial; }
     void ClearList(ActionList& list);
+    bool InRedoList(std::uint64_t serial) const;
     // Drops the oldest steps while the undo list is too long.
     void Trim();
 
     ActionList m_undo;
     ActionList m_redo;
-    CAction* m_marker = nullptr; // in one of the lists, or null
-    bool m_markerDropped = false;
+    std::uint64_t m_nextSerial = 1;
+    std::uint64_t m_saved = kEmpty;
 };

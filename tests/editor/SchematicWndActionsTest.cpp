@@ -77,6 +77,41 @@ TEST_F(SchematicWndActionsTest, UndoAndRedoKeysTakeADragsMoveBackAndForthWithThe
     EXPECT_EQ(module->GetX(), 12) << "Z without Ctrl undoes nothing";
 }
 
+TEST_F(SchematicWndActionsTest, AChangeBesideTheUndoStackKeepsTheDocumentModifiedThroughUndo)
+{
+    // The change beside the stack comes before the drag (the engine marked
+    // while the stack stood at the opened state) or after it (the window told).
+    struct Case {
+        const char* name;
+        bool before;
+    };
+    int row = 0;
+    for (const Case c : {Case{"engine marked first", true}, Case{"window told after the drag", false}}) {
+        SCOPED_TRACE(c.name);
+        CInstCustom* module = AddModule(10, 10 + 20 * row);
+        const LONG y = 84 + 160 * row++;
+        window.MarkSaved();
+        ASSERT_FALSE(synth.IsModified());
+        if (c.before)
+            synth.SetModified(true);
+        Drag(CPoint(84, y), CPoint(104, y));
+        ASSERT_EQ(module->GetX(), 12);
+        if (!c.before)
+            window.NoteUnrecordedChange();
+        Key('Z', true);
+        EXPECT_EQ(module->GetX(), 10);
+        EXPECT_TRUE(synth.IsModified()) << "undone to the saved place, but the other change stays";
+        Key('Y', true);
+        EXPECT_TRUE(synth.IsModified());
+        window.MarkSaved();
+        EXPECT_FALSE(synth.IsModified());
+        Key('Z', true);
+        EXPECT_TRUE(synth.IsModified());
+        Key('Y', true);
+        EXPECT_FALSE(synth.IsModified()) << "back at the saved state";
+    }
+}
+
 TEST_F(SchematicWndActionsTest, UndoingAMoveRestoresThePlaceAfterAZoomChangeAndAtTheAreasEdge)
 {
     CInstCustom* a = AddModule(10, 10);
@@ -94,6 +129,49 @@ TEST_F(SchematicWndActionsTest, UndoingAMoveRestoresThePlaceAfterAZoomChangeAndA
     EXPECT_TRUE(window.RedoStep());
     EXPECT_EQ(a->GetX(), 15);
     EXPECT_EQ(b->GetX(), stopped);
+}
+
+TEST_F(SchematicWndActionsTest, AMoveInsideASynchronisedModuleIsMadeInEachCopyAndUndoneWithIt)
+{
+    // Three copies of one module (sync id 5), each holding a part at
+    // (4, 4); one copy's part also in a second module of its own id.
+    CInstCustom* copies[3];
+    CInst* parts[3];
+    for (int i = 0; i < 3; ++i) {
+        copies[i] = AddModule(10 + 10 * i, 10);
+        copies[i]->SetSyncId(5);
+        parts[i] = copies[i]->GetContents().AddComponent(std::make_unique<CEditorTestPart>(copies[i], 4, 4));
+    }
+    CInstCustom* unrelated = AddModule(50, 10);
+    unrelated->SetSyncId(6);
+    CInst* unrelatedPart = unrelated->GetContents().AddComponent(std::make_unique<CEditorTestPart>(unrelated, 4, 4));
+    ASSERT_TRUE(Model().EnterModule(CModuleRef(copies[1])));
+    ASSERT_EQ(Model().GetCurrentModule().GetComponent(), copies[1]);
+    ASSERT_TRUE(CModuleRef(copies[1]).HasSyncedCopies());
+    window.DoAction(std::make_unique<CActionOffsetSelected>(&Model(), std::vector{CModuleRef(parts[1])}, 16.0f, 8.0f));
+    const std::vector<CAction*> entries = window.GetUndoStack().GetUndoActions();
+    ASSERT_EQ(entries.size(), 3u) << "the action and a clone for each other copy";
+    EXPECT_FALSE(entries[0]->GetFlag());
+    EXPECT_TRUE(entries[1]->GetFlag());
+    EXPECT_TRUE(entries[2]->GetFlag());
+    for (CInst* part : parts) {
+        EXPECT_EQ(part->GetX(), 6);
+        EXPECT_EQ(part->GetY(), 5);
+    }
+    EXPECT_EQ(unrelatedPart->GetX(), 4) << "another id is no copy";
+    EXPECT_TRUE(window.UndoStep());
+    EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 0u) << "one step";
+    for (CInst* part : parts)
+        EXPECT_EQ(part->GetX(), 4);
+    EXPECT_FALSE(synth.IsModified());
+    EXPECT_TRUE(window.RedoStep());
+    for (CInst* part : parts)
+        EXPECT_EQ(part->GetY(), 5);
+    // Shown outside any synchronised module, the move has no clones.
+    ASSERT_TRUE(Model().GoToParent());
+    ASSERT_EQ(Model().GetCurrentModule().GetComponent(), root);
+    window.DoAction(std::make_unique<CActionOffsetSelected>(&Model(), std::vector{CModuleRef(copies[0])}, 8.0f, 0.0f));
+    EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 4u);
 }
 
 constexpr short kBoxType = 962;
@@ -185,6 +263,34 @@ TEST_F(SchematicWndActionsTest, TheRecoveryTimerWritesOneCopyPerPendingChange)
     loop.Step(30000);
     EXPECT_EQ(host.saves, 3) << "an undo is a change";
     EXPECT_EQ(host.offs, 0);
+}
+
+TEST_F(SchematicWndActionsTest, ARecoveryPeriodLongerThanADayWaitsADay)
+{
+    // Seconds whose milliseconds pass 2^32 would wrap to a short period
+    // (4,294,968 s to 704 ms): the period is at most 86,400 s.
+    constexpr ULONGLONG kDay = 86'400'000;
+    for (const int seconds : {86'401, 4'294'968, 5'000'000, 2'147'483'647}) {
+        SCOPED_TRACE(seconds);
+        CPreferences::Get().m_enableAutoRecovery = true;
+        CPreferences::Get().m_recoverySaveFrequency = seconds;
+        CFakeRecoveryHost host;
+        CSchematicWnd other;
+        other.AttachSynth(&synth);
+        ASSERT_TRUE(other.CreateWindowUnder(nullptr, 200, 100));
+        other.SetRecoveryHost(&host);
+        other.TakeFocus();
+        CInstCustom* module = AddModule(10, 10);
+        other.DoAction(
+            std::make_unique<CActionOffsetSelected>(&other.GetModel(), std::vector{CModuleRef(module)}, 8.0f, 0.0f));
+        loop.Step(kDay - 1);
+        EXPECT_EQ(host.saves, 0);
+        loop.Step(1);
+        EXPECT_EQ(host.saves, 1);
+        other.SetRecoveryHost(nullptr);
+        other.DestroyWindow();
+        synth.SetSchematicView(&window);
+    }
 }
 
 TEST_F(SchematicWndActionsTest, AFailedRecoveryCopySwitchesRecoveryOffWithAMessageOnce)

@@ -1,7 +1,8 @@
 // The undo stack with actions that only count what is done to them and log
 // it: what Push, Undo and Redo run, in which order, which actions go
-// together in one step, how the saved marker decides the modified state,
-// and that the stack keeps a bounded number of actions.
+// together in one step, how the saved position decides the modified state
+// (saves, changes beside the stack, dropped actions), and that the stack
+// keeps a bounded number of actions.
 
 #include "editor/actions/UndoStack.h"
 
@@ -50,18 +51,16 @@ protected:
     CUndoStack stack;
 };
 
-TEST_F(UndoStackTest, PushRunsTheActionOnceMarksItDoneAndTheFirstPushedCarriesTheMarker)
+TEST_F(UndoStackTest, PushRunsTheActionOnceAndMarksItDone)
 {
     EXPECT_FALSE(stack.IsModified()) << "a new stack";
     CAction* a = Push("a");
     EXPECT_EQ(Take(), "do a;");
     EXPECT_TRUE(a->IsDone());
-    EXPECT_EQ(stack.GetMarker(), a);
     EXPECT_TRUE(stack.IsModified());
     EXPECT_EQ(stack.GetUndoCount(), 1u);
     EXPECT_EQ(stack.GetRedoCount(), 0u);
     CAction* b = Push("b");
-    EXPECT_EQ(stack.GetMarker(), a) << "the second push leaves the marker";
     Take();
     stack.Undo();
     EXPECT_EQ(Take(), "undo b;");
@@ -72,30 +71,65 @@ TEST_F(UndoStackTest, PushRunsTheActionOnceMarksItDoneAndTheFirstPushedCarriesTh
     EXPECT_TRUE(b->IsDone());
 }
 
-TEST_F(UndoStackTest, TheModifiedStateFollowsUndoAndRedoAroundTheMarker)
+TEST_F(UndoStackTest, TheModifiedStateFollowsUndoAndRedoAroundTheSavedPosition)
 {
-    // Each row: an operation, then whether the document is modified.
+    // Each sequence: operations, each followed by whether the document is
+    // modified. p push, u undo, r redo, s save, c a change beside the stack.
     struct Row {
-        char op; // p push, u undo, r redo
+        char op;
         bool modified;
     };
-    const Row rows[] = {
-        {'p', true},  {'p', true},  {'u', true},
-        {'u', false}, {'u', false}, // nothing left to undo
-        {'r', true},  {'r', true},  {'u', true},
-        {'u', false}, {'p', true}, // the marked action went with the redo list: the new one is marked
-        {'u', false}, {'r', true},
+    const std::vector<std::vector<Row>> sequences = {
+        // Saved when opened.
+        {{'p', true},
+         {'p', true},
+         {'u', true},
+         {'u', false},
+         {'u', false}, // nothing left to undo
+         {'r', true},
+         {'r', true},
+         {'u', true},
+         {'u', false},
+         {'p', true},
+         {'u', false},
+         {'r', true}},
+        // Saved after two actions: undo and redo both lead back to it.
+        {{'p', true},
+         {'p', true},
+         {'s', false},
+         {'u', true},
+         {'u', true},
+         {'r', true},
+         {'r', false},
+         {'p', true},
+         {'u', false}},
+        // Saved with an undone action: a push drops the saved state's
+        // successor, not the saved state.
+        {{'p', true}, {'p', true}, {'u', true}, {'s', false}, {'r', true}, {'u', false}, {'p', true}, {'u', false}},
+        // Saved after an action that a push then drops with the redo list.
+        {{'p', true}, {'p', true}, {'s', false}, {'u', true}, {'p', true}, {'u', true}, {'u', true}, {'r', true}},
+        // A change beside the stack: no undo or redo reaches the saved state
+        // until the next save.
+        {{'p', true}, {'u', false}, {'c', true}, {'r', true}, {'u', true}, {'s', false}, {'r', true}, {'u', false}},
     };
-    int n = 0;
-    for (const Row& row : rows) {
-        if (row.op == 'p')
-            Push("x" + std::to_string(n));
-        else if (row.op == 'u')
-            stack.Undo();
-        else
-            stack.Redo();
-        EXPECT_EQ(stack.IsModified(), row.modified) << "row " << n;
-        ++n;
+    for (std::size_t i = 0; i < sequences.size(); ++i) {
+        stack.Clear();
+        EXPECT_FALSE(stack.IsModified());
+        int n = 0;
+        for (const Row& row : sequences[i]) {
+            if (row.op == 'p')
+                Push("x" + std::to_string(n));
+            else if (row.op == 'u')
+                stack.Undo();
+            else if (row.op == 'r')
+                stack.Redo();
+            else if (row.op == 's')
+                stack.MarkSaved();
+            else
+                stack.MarkUnrecordedChange();
+            EXPECT_EQ(stack.IsModified(), row.modified) << "sequence " << i << ", row " << n << " (" << row.op << ")";
+            ++n;
+        }
     }
 }
 
@@ -134,14 +168,13 @@ TEST_F(UndoStackTest, APushDeletesWhatWasUndoneAndClearEmptiesEverything)
     EXPECT_FALSE(stack.CanRedo());
     stack.Clear();
     EXPECT_EQ(alive, 0);
-    EXPECT_EQ(stack.GetMarker(), nullptr);
-    EXPECT_FALSE(stack.IsModified());
+    EXPECT_FALSE(stack.IsModified()) << "a cleared stack starts afresh";
     EXPECT_FALSE(stack.CanUndo());
     EXPECT_TRUE(stack.Undo().empty());
     EXPECT_TRUE(stack.Redo().empty());
 }
 
-TEST_F(UndoStackTest, TheStackKeepsTheNewestStepsAndOnceTheMarkedOneIsGoneStaysModified)
+TEST_F(UndoStackTest, TheStackKeepsTheNewestStepsAndOnceTheSavedStateIsGoneStaysModified)
 {
     const std::size_t limit = CUndoStack::kMaxActions;
     for (std::size_t i = 0; i < limit; ++i)
@@ -150,13 +183,28 @@ TEST_F(UndoStackTest, TheStackKeepsTheNewestStepsAndOnceTheMarkedOneIsGoneStaysM
     Push("last");
     EXPECT_EQ(stack.GetUndoCount(), limit);
     EXPECT_EQ(alive, static_cast<int>(limit)) << "the oldest went";
-    EXPECT_EQ(stack.GetMarker(), nullptr);
     while (stack.CanUndo())
         stack.Undo();
     EXPECT_TRUE(stack.IsModified()) << "the opened state cannot be reached any more";
     Take();
     stack.Redo();
     EXPECT_EQ(Take(), "do a1;") << "the oldest kept";
+}
+
+TEST_F(UndoStackTest, AStateSavedAfterTheOldestStepIsReachedOnceThatStepHasGone)
+{
+    Push("first");
+    stack.MarkSaved();
+    for (std::size_t i = 0; i < CUndoStack::kMaxActions; ++i)
+        Push("a" + std::to_string(i));
+    ASSERT_EQ(stack.GetUndoCount(), CUndoStack::kMaxActions) << "first went";
+    while (stack.CanUndo()) {
+        EXPECT_TRUE(stack.IsModified());
+        stack.Undo();
+    }
+    EXPECT_FALSE(stack.IsModified()) << "all kept steps undone: the state saved after first";
+    stack.Redo();
+    EXPECT_TRUE(stack.IsModified());
 }
 
 TEST_F(UndoStackTest, AStepOfFlaggedActionsLeavesTheBoundAsAWhole)

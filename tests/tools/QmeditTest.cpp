@@ -295,13 +295,16 @@ TEST_F(Qmedit, AfterACrashTheRecoveryCopyOfAnEditIsOfferedBackAndOpens)
     }
     EXPECT_TRUE(SamePixels(shot, reference));
 
-    // A clean close removes the copy.
+    // The recovered schematic is in the copy alone (it was not saved): a
+    // clean close keeps the copy, which still holds the moved module.
     Close();
     int status = -1;
     ASSERT_EQ(waitpid(editor, &status, 0), editor);
     editor = -1;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(FilesBelow(folder.path / "data").empty());
+    files = FilesBelow(folder.path / "data");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(FindTarget(files[0].string()).rect.X, target.rect.X + 3);
 }
 
 // The mapped override-redirect windows on the display: pop-ups such as the tooltip.

@@ -9,7 +9,8 @@
 // FILE it shows an empty schematic. While changes are pending a recovery copy
 // is written every N seconds (the "Recovery Save Frequency" preference
 // unless given); a copy that a crash left behind is offered back at the next
-// start. Closing the window ends the program and removes the copy.
+// start. Closing the window ends the program and removes the copy, unless
+// the window showed a recovered schematic: nothing else holds that yet.
 
 #include "editor/SchematicWnd.h"
 #include "engine/Preferences.h"
@@ -91,14 +92,21 @@ int Edit(const std::vector<std::string>& arguments)
     CBitmapTable& bitmaps = *engine.GetBitmapTable(); // the schematic's images, where its components look
     std::unique_ptr<CInstCustom> schematic;
     CRecoveryCopy recovery(options.file);
-    // A copy left by a session that did not end is offered back.
-    const bool recover =
-        recovery.Exists()
-        && AfxMessageBox(("qmedit did not close cleanly last time. Open the recovery copy of "
-                          + (options.file.empty() ? std::string("the new schematic") : options.file) + "?")
-                             .c_str(),
-                         MB_YESNO | MB_ICONQUESTION)
-               == IDYES;
+    // A copy left behind (by a crash, or by a recovered session never saved)
+    // is offered back; declined, it is discarded.
+    bool recover = false;
+    if (recovery.Exists()) {
+        recover = AfxMessageBox(("A recovery copy of "
+                                 + (options.file.empty() ? std::string("the new schematic") : options.file)
+                                 + " was left by an earlier session. Open it?")
+                                    .c_str(),
+                                MB_YESNO | MB_ICONQUESTION)
+                  == IDYES;
+        if (recover)
+            recovery.SetRecovered();
+        else
+            recovery.Discard();
+    }
     CInstCustom* shown =
         recover ? LoadToolModuleFile(engine, recovery.GetPath()) : Open(engine, bitmaps, schematic, options.file);
     engine.FocusModule(shown);
@@ -114,7 +122,7 @@ int Edit(const std::vector<std::string>& arguments)
         frame.Run();
         frame.GetSchematic().SetRecoveryHost(nullptr);
     }
-    recovery.Remove();
+    recovery.OnCleanExit();
     engine.SetClosing(true);
     return 0;
 }

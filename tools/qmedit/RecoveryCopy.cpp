@@ -6,6 +6,7 @@
 #include "platform/KnownFolders.h"
 #include "tools/common/SchematicFiles.h"
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -15,13 +16,37 @@ std::string RecoveryFolder()
     return std::string(GetProductAppDataFolder().GetString()) + "/Recovery";
 }
 
+std::uint32_t Fnv1a(const std::string& bytes)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
 } // namespace
 
-CRecoveryCopy::CRecoveryCopy(const std::string& file)
+std::string CRecoveryCopy::CopyName(const std::string& file)
 {
-    const std::string name = file.empty() ? std::string("untitled") : std::filesystem::path(file).stem().string();
-    m_path = RecoveryFolder() + "/" + name + ".recovery.qms";
+    std::string name = "untitled";
+    std::string full;
+    if (!file.empty()) {
+        std::error_code error;
+        std::filesystem::path absolute = std::filesystem::absolute(file, error);
+        if (error)
+            absolute = file;
+        absolute = absolute.lexically_normal();
+        full = absolute.string();
+        name = absolute.stem().string();
+    }
+    char hash[16];
+    std::snprintf(hash, sizeof hash, "%08x", static_cast<unsigned>(Fnv1a(full)));
+    return name + "-" + hash + ".recovery.qms";
 }
+
+CRecoveryCopy::CRecoveryCopy(const std::string& file) : m_path(RecoveryFolder() + "/" + CopyName(file)) {}
 
 bool CRecoveryCopy::Exists() const
 {
@@ -29,10 +54,17 @@ bool CRecoveryCopy::Exists() const
     return std::filesystem::is_regular_file(m_path, error);
 }
 
-void CRecoveryCopy::Remove() const
+void CRecoveryCopy::Discard()
 {
     std::error_code error;
     std::filesystem::remove(m_path, error);
+    m_recovered = false;
+}
+
+void CRecoveryCopy::OnCleanExit()
+{
+    if (!m_recovered)
+        Discard();
 }
 
 bool CRecoveryCopy::SaveRecoveryCopy()

@@ -1,0 +1,212 @@
+// CModuleRef's paths between modules and the synchronised copies: the index
+// path up to a module and the counterpart down in a copy, the text path,
+// the structural comparison that decides whether two modules can stay in
+// step, and the sync ids of dropped components.
+
+#include "model/ModuleRef.h"
+
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
+#include "model/Inst.h"
+#include "model/InstCustom.h"
+#include "model/Link.h"
+#include "model/ModuleContents.h"
+#include "model/WirelessCommon.h"
+#include "model/symbols/PrimitiveSymbol.h"
+#include "platform/DebugOutput.h"
+
+#include <map>
+
+namespace {
+
+// The position of connector's owner among module's components; the
+// component count when it is not among them (a hidden port).
+int OwnerPosition(CInstCustom& module, CInst* owner, bool& missing)
+{
+    CModuleContents& contents = module.GetContents();
+    for (int i = 0; i < contents.GetComponentCount(); ++i)
+        if (contents.GetComponent(i) == owner)
+            return i;
+    missing = true;
+    return contents.GetComponentCount();
+}
+
+bool SameComponents(CInstCustom& a, CInstCustom& b);
+
+bool SameComponent(CInst& a, CInst& b)
+{
+    if (a.GetX() != b.GetX() || a.GetY() != b.GetY() || a.GetLabel() != b.GetLabel()
+        || a.GetInputCount() != b.GetInputCount() || a.GetOutputCount() != b.GetOutputCount())
+        return false;
+    if (a.IsCustom() || b.IsCustom()) {
+        auto* ma = dynamic_cast<CInstCustom*>(&a);
+        auto* mb = dynamic_cast<CInstCustom*>(&b);
+        return ma && mb && SameComponents(*ma, *mb);
+    }
+    return a.GetSymbol() && b.GetSymbol() && a.GetSymbol()->GetTypeId() == b.GetSymbol()->GetTypeId();
+}
+
+bool SameLinks(CInstCustom& a, CInstCustom& b)
+{
+    const std::vector<CLink*>& la = a.GetContents().GetLinks();
+    const std::vector<CLink*>& lb = b.GetContents().GetLinks();
+    bool sourceMissing = false, targetMissing = false;
+    bool same = true;
+    std::size_t ia = 0, ib = 0;
+    // The link lists may hold empty slots; compare the links in order.
+    while (same) {
+        while (ia < la.size() && !la[ia])
+            ++ia;
+        while (ib < lb.size() && !lb[ib])
+            ++ib;
+        if (ia == la.size() || ib == lb.size())
+            break;
+        CLink& x = *la[ia++];
+        CLink& y = *lb[ib++];
+        CInst* xs = x.GetSource() ? x.GetSource()->GetOwner() : nullptr;
+        CInst* ys = y.GetSource() ? y.GetSource()->GetOwner() : nullptr;
+        CInst* xt = x.GetTarget() ? x.GetTarget()->GetOwner() : nullptr;
+        CInst* yt = y.GetTarget() ? y.GetTarget()->GetOwner() : nullptr;
+        same = x.GetInputIndex() == y.GetInputIndex() && x.GetOutputPinNumber() == y.GetOutputPinNumber()
+               && (x.GetSourceOrder() & 0xFF) == (y.GetSourceOrder() & 0xFF)
+               && (x.GetTargetOrder() & 0xFF) == (y.GetTargetOrder() & 0xFF)
+               && OwnerPosition(a, xs, sourceMissing) == OwnerPosition(b, ys, sourceMissing)
+               && OwnerPosition(a, xt, targetMissing) == OwnerPosition(b, yt, targetMissing);
+    }
+    if (sourceMissing)
+        OutputDebugStringA("=============== CanSyncWith failed when comparing links\r\n");
+    if (targetMissing)
+        OutputDebugStringA("=============== CanSyncWith failed when comparing links\r\n");
+    return same;
+}
+
+bool SameComponents(CInstCustom& a, CInstCustom& b)
+{
+    CModuleContents& ca = a.GetContents();
+    CModuleContents& cb = b.GetContents();
+    if (ca.GetLinkCount() != cb.GetLinkCount() || ca.GetComponentCount() != cb.GetComponentCount())
+        return false;
+    for (int i = 0; i < ca.GetComponentCount(); ++i) {
+        CInst* x = ca.GetComponent(i);
+        CInst* y = cb.GetComponent(i);
+        if (!x || !y || !SameComponent(*x, *y))
+            return false;
+    }
+    return SameLinks(a, b);
+}
+
+// Visits component and, below a module, each of its components in order.
+template <typename Visit>
+void VisitModules(CInst* component, const Visit& visit)
+{
+    auto* module = dynamic_cast<CInstCustom*>(component);
+    if (!module || !component->IsModule())
+        return;
+    visit(*module);
+    CModuleContents& contents = module->GetContents();
+    for (int i = 0; i < contents.GetComponentCount(); ++i)
+        VisitModules(contents.GetComponent(i), visit);
+}
+
+} // namespace
+
+bool CModuleRef::GetPathTo(const CModuleRef& target, std::vector<int>& path) const
+{
+    path.clear();
+    if (!m_component || !target.m_component)
+        return false;
+    if (m_component == target.m_component)
+        return true;
+    auto* top = dynamic_cast<CInstCustom*>(target.m_component);
+    if (!top || !wireless::PathFromModule(m_component, top, path)) {
+        path.clear();
+        return false;
+    }
+    return true;
+}
+
+CModuleRef CModuleRef::FindCounterpart(const CModuleRef& ancestor, const CModuleRef& copy) const
+{
+    std::vector<int> path;
+    if (!GetPathTo(ancestor, path))
+        return CModuleRef();
+    CModuleRef found;
+    return found.ResolvePath(copy, path, true) ? found : CModuleRef();
+}
+
+CString CModuleRef::GetPathName() const
+{
+    if (!m_component)
+        return CString();
+    std::string name = m_component->GetLabel().GetString();
+    for (CInst* up = m_component->GetParent(); up; up = up->GetParent()) {
+        const CString& label = up->GetLabel();
+        name = std::string(label.IsEmpty() ? "[noname]" : label.GetString()) + "\\" + name;
+    }
+    return CString(name.c_str());
+}
+
+CModuleRef CModuleRef::FindSyncedAncestor() const
+{
+    for (CInst* c = m_component; c; c = c->GetParent())
+        if (CModuleRef(c).HasSyncedCopies())
+            return CModuleRef(c);
+    return CModuleRef();
+}
+
+bool CModuleRef::CanSyncWith(const CModuleRef& other) const
+{
+    CInstCustom* a = GetModule();
+    CInstCustom* b = other.GetModule();
+    return a && b && SameComponents(*a, *b);
+}
+
+int CModuleRef::GetSyncId() const
+{
+    CInstCustom* module = GetModule();
+    return module && module->GetSyncId() > 0 ? module->GetSyncId() : 0;
+}
+
+void CModuleRef::SetSyncId(int id) const
+{
+    if (CInstCustom* module = GetModule())
+        module->SetSyncId(static_cast<short>(id));
+}
+
+bool CModuleRef::IsSyncedWith(const CModuleRef& other) const
+{
+    return GetSyncId() > 0 && GetSyncId() == other.GetSyncId();
+}
+
+bool CModuleRef::HasSyncedCopies() const
+{
+    CInstCustom* module = GetModule();
+    return module && module->HasSyncedCopies();
+}
+
+void CModuleRef::RenumberDroppedSyncIds(const std::vector<CModuleRef>& set, const std::function<int()>& nextId)
+{
+    // Ids without a partner among the dropped modules go.
+    for (const CModuleRef& handle : set)
+        VisitModules(handle.m_component, [&set](CInstCustom& module) {
+            if (module.GetSyncId() <= 0)
+                return;
+            bool partner = false;
+            for (const CModuleRef& other : set)
+                if (CInstCustom* tree = other.GetModule(); tree && module.IsSyncedWith(tree))
+                    partner = true;
+            if (!partner)
+                module.SetSyncId(0);
+        });
+    // The others take fresh ids, one per old id.
+    std::map<int, int> renumbered;
+    for (const CModuleRef& handle : set)
+        VisitModules(handle.m_component, [&](CInstCustom& module) {
+            if (module.GetSyncId() <= 0)
+                return;
+            auto [it, added] = renumbered.try_emplace(module.GetSyncId(), 0);
+            if (added)
+                it->second = nextId();
+            module.SetSyncId(static_cast<short>(it->second));
+        });
+}

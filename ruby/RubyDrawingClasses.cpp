@@ -94,11 +94,6 @@ const Gdiplus::GraphicsPath* PathOf(VALUE value)
     return IsDrawingObject(value, DrawingClass::GraphicsPath) ? DrawingObjectOf<Gdiplus::GraphicsPath>(value) : nullptr;
 }
 
-Gdiplus::Bitmap* BitmapOf(VALUE value)
-{
-    return IsDrawingObject(value, DrawingClass::Bitmap) ? DrawingObjectOf<Gdiplus::Bitmap>(value) : nullptr;
-}
-
 const Gdiplus::Brush* BrushOf(VALUE value)
 {
     using enum DrawingClass;

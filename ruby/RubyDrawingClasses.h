@@ -27,6 +27,8 @@ void DefinePenClass(CRubyClassHandles& classes);
 void DefineBrushClass(CRubyClassHandles& classes);
 void DefineStringFormatClass(CRubyClassHandles& classes);
 void DefineCustomLineCapClass(CRubyClassHandles& classes);
+void DefineBitmapClasses(CRubyClassHandles& classes);
+void DefineGraphicsPathClass(CRubyClassHandles& classes);
 
 // The classes, by the names Ruby code knows them by.
 enum class DrawingClass {

@@ -85,6 +85,8 @@ constexpr struct {
     {"Brush", DefineBrushClass},
     {"StringFormat", DefineStringFormatClass},
     {"CustomLineCap", DefineCustomLineCapClass},
+    {"Bitmap", DefineBitmapClasses},
+    {"GraphicsPath", DefineGraphicsPathClass},
     {"global functions", DefineGlobalFunctions},
 };
 

@@ -36,6 +36,20 @@ public:
     // the neighbouring points (the end points are their own neighbours);
     // tension 0 gives straight lines.
     Status AddCurve(const PointF* points, INT count, REAL tension = 0.5f);
+    // The curve over points[offset] .. points[offset + segments], with the
+    // points around that run as its neighbours.
+    Status AddCurve(const PointF* points, INT count, INT offset, INT segments, REAL tension);
+    // A closed cardinal spline through the points, a figure of its own.
+    Status AddClosedCurve(const PointF* points, INT count, REAL tension = 0.5f);
+    // Cubic curves: the first point, then three points per curve.
+    Status AddBeziers(const PointF* points, INT count);
+    // A closed figure of its own through the points.
+    Status AddPolygon(const PointF* points, INT count);
+    // The centre of the ellipse, the arc, and back: a closed figure.
+    Status AddPie(const RectF& rect, REAL startAngle, REAL sweepAngle);
+    // The other path's figures; with connect, its first figure continues the
+    // current open figure.
+    Status AddPath(const GraphicsPath* path, BOOL connect);
     Status StartFigure();
     Status CloseFigure();
     Status Reset();
@@ -48,6 +62,16 @@ public:
     // farther than flatness from it.
     Status Flatten(const Matrix* matrix = nullptr, REAL flatness = 0.25f);
     GraphicsPath* Clone() const;
+
+    // Whether the point lies inside the filled figures (by the fill mode),
+    // and whether it lies on the outline as the pen would draw it (at least
+    // one unit wide). Curves are flattened first.
+    BOOL IsVisible(const PointF& point) const;
+    BOOL IsOutlineVisible(const PointF& point, const Pen* pen) const;
+    // Replaces the path by the area that the pen's strokes of it cover: a
+    // band of the pen's width along every flattened line, filled by the
+    // winding rule.
+    Status Widen(const Pen* pen, const Matrix* matrix = nullptr, REAL flatness = 0.25f);
 
     FillMode GetFillMode() const { return m_fillMode; }
     Status SetFillMode(FillMode fillMode);

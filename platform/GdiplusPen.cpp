@@ -259,8 +259,67 @@ Pen::Pen(const Brush* brush, REAL width) : m_width(width)
 Pen::Pen(const Pen& other)
     : StatusRecord(other), m_color(other.m_color), m_width(other.m_width), m_dashStyle(other.m_dashStyle),
       m_startCap(other.m_startCap), m_endCap(other.m_endCap), m_lineJoin(other.m_lineJoin),
-      m_dashPattern(other.m_dashPattern), m_brush(other.m_brush ? other.m_brush->Clone() : nullptr)
+      m_dashPattern(other.m_dashPattern), m_brush(other.m_brush ? other.m_brush->Clone() : nullptr),
+      m_alignment(other.m_alignment), m_dashCap(other.m_dashCap), m_miterLimit(other.m_miterLimit),
+      m_customStartCap(other.m_customStartCap ? other.m_customStartCap->Clone() : nullptr),
+      m_customEndCap(other.m_customEndCap ? other.m_customEndCap->Clone() : nullptr), m_transform(other.m_transform)
 {}
+
+Status Pen::SetBrush(const Brush* brush)
+{
+    if (!brush)
+        return Record(InvalidParameter);
+    delete m_brush;
+    m_brush = brush->Clone();
+    if (brush->GetType() == BrushTypeSolidColor)
+        static_cast<const SolidBrush*>(brush)->GetColor(&m_color);
+    return Ok;
+}
+
+Status Pen::SetAlignment(PenAlignment alignment)
+{
+    if (alignment != PenAlignmentCenter && alignment != PenAlignmentInset)
+        return Record(InvalidParameter);
+    m_alignment = alignment;
+    return Ok;
+}
+
+Status Pen::SetDashCap(DashCap dashCap)
+{
+    if (dashCap != DashCapFlat && dashCap != DashCapRound && dashCap != DashCapTriangle)
+        return Record(InvalidParameter);
+    m_dashCap = dashCap;
+    return Ok;
+}
+
+Status Pen::SetMiterLimit(REAL miterLimit)
+{
+    m_miterLimit = miterLimit;
+    return Ok;
+}
+
+Status Pen::SetCustomStartCap(const CustomLineCap* cap)
+{
+    m_customStartCap.reset(cap ? cap->Clone() : nullptr);
+    return Ok;
+}
+
+Status Pen::SetCustomEndCap(const CustomLineCap* cap)
+{
+    m_customEndCap.reset(cap ? cap->Clone() : nullptr);
+    return Ok;
+}
+
+Status Pen::ScaleTransform(REAL sx, REAL sy, MatrixOrder order)
+{
+    return Record(m_transform.Scale(sx, sy, order));
+}
+
+Status Pen::ResetTransform()
+{
+    m_transform = Matrix();
+    return Ok;
+}
 
 Pen::~Pen()
 {
@@ -289,7 +348,9 @@ Status Pen::SetDashStyle(DashStyle dashStyle)
 
 Status Pen::SetCap(LineCap& field, LineCap cap)
 {
-    if ((cap < LineCapFlat || cap > LineCapRound) && cap != LineCapArrowAnchor)
+    const bool known = (cap >= LineCapFlat && cap <= LineCapTriangle)
+                       || (cap >= LineCapNoAnchor && cap <= LineCapArrowAnchor) || cap == LineCapCustom;
+    if (!known)
         return Record(InvalidParameter);
     field = cap;
     return Ok;

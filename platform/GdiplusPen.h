@@ -3,9 +3,11 @@
 // Brushes fill, pens outline. Both are plain descriptions; the graphics
 // turns them into the drawing library's sources when it draws.
 
+#include "platform/GdiplusLineCap.h"
 #include "platform/GdiplusPath.h"
 #include "platform/GdiplusTypes.h"
 
+#include <memory>
 #include <vector>
 
 struct _cairo_surface;
@@ -250,7 +252,28 @@ public:
     const std::vector<REAL>& GetDashPattern() const { return m_dashPattern; }
     // The brush of a pen made from one, else null.
     const Brush* GetBrush() const { return m_brush; }
+    // Fills the strokes with a copy of the brush (a solid brush's colour
+    // becomes the pen's colour).
+    Status SetBrush(const Brush* brush);
     Pen* Clone() const { return new Pen(*this); }
+
+    // Kept for callers that read them back; strokes are drawn centred,
+    // with flat dash ends and the default miter limit.
+    Status SetAlignment(PenAlignment alignment);
+    PenAlignment GetAlignment() const { return m_alignment; }
+    Status SetDashCap(DashCap dashCap);
+    DashCap GetDashCap() const { return m_dashCap; }
+    Status SetMiterLimit(REAL miterLimit);
+    REAL GetMiterLimit() const { return m_miterLimit; }
+    // Copies of the caps; null clears one.
+    Status SetCustomStartCap(const CustomLineCap* cap);
+    Status SetCustomEndCap(const CustomLineCap* cap);
+    const CustomLineCap* GetCustomStartCap() const { return m_customStartCap.get(); }
+    const CustomLineCap* GetCustomEndCap() const { return m_customEndCap.get(); }
+    // The pen's own transform, applied to its width.
+    Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend);
+    Status ResetTransform();
+    const Matrix& GetTransform() const { return m_transform; }
 
 private:
     Status SetCap(LineCap& field, LineCap cap);
@@ -263,6 +286,12 @@ private:
     LineJoin m_lineJoin = LineJoinMiter;
     std::vector<REAL> m_dashPattern;
     Brush* m_brush = nullptr; // owned copy
+    PenAlignment m_alignment = PenAlignmentCenter;
+    DashCap m_dashCap = DashCapFlat;
+    REAL m_miterLimit = 10.0f;
+    std::unique_ptr<CustomLineCap> m_customStartCap;
+    std::unique_ptr<CustomLineCap> m_customEndCap;
+    Matrix m_transform;
 };
 
 } // namespace Gdiplus

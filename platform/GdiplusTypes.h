@@ -107,7 +107,12 @@ enum StringAlignment {
 enum StringFormatFlags {
     StringFormatFlagsDirectionRightToLeft = 0x1,
     StringFormatFlagsDirectionVertical = 0x2,
+    StringFormatFlagsNoFitBlackBox = 0x4,
+    StringFormatFlagsDisplayFormatControl = 0x20,
+    StringFormatFlagsNoFontFallback = 0x400,
+    StringFormatFlagsMeasureTrailingSpaces = 0x800,
     StringFormatFlagsNoWrap = 0x1000,
+    StringFormatFlagsLineLimit = 0x2000,
     StringFormatFlagsNoClip = 0x4000,
 };
 
@@ -135,13 +140,33 @@ enum LineCap {
     LineCapFlat = 0,
     LineCapSquare = 1,
     LineCapRound = 2,
+    LineCapTriangle = 3,
+    LineCapNoAnchor = 16,
+    LineCapSquareAnchor = 17,
+    LineCapRoundAnchor = 18,
+    LineCapDiamondAnchor = 19,
     LineCapArrowAnchor = 20, // a filled arrow head beyond the end, twice the pen wide
+    LineCapCustom = 255,     // the pen's custom cap
+};
+
+// The ends of the dashes of a dashed line.
+enum DashCap {
+    DashCapFlat = 0,
+    DashCapRound = 2,
+    DashCapTriangle = 3,
+};
+
+// Where a pen's width lies: centred on the outline, or inside the shape.
+enum PenAlignment {
+    PenAlignmentCenter = 0,
+    PenAlignmentInset = 1,
 };
 
 enum LineJoin {
     LineJoinMiter = 0,
     LineJoinBevel = 1,
     LineJoinRound = 2,
+    LineJoinMiterClipped = 3,
 };
 
 // How a texture repeats outside the image: tiled, every other tile

@@ -5,6 +5,7 @@
 #include "model/RunMode.h"
 #include "platform/DebugOutput.h"
 #include "ruby/RubyClasses.h"
+#include "ruby/RubyDrawingClasses.h"
 #include "ruby/RubyConvert.h"
 #include "ruby/RubyCopyScope.h"
 #include "ruby/RubyHost.h"
@@ -80,6 +81,12 @@ constexpr struct {
     {"Frame", DefineFrameClass},
     {"Registry", DefineRegistryClass},
     {"DropListItems", DefineDropListItemsClass},
+    {"Pen", DefinePenClass},
+    {"Brush", DefineBrushClass},
+    {"StringFormat", DefineStringFormatClass},
+    {"CustomLineCap", DefineCustomLineCapClass},
+    {"Bitmap", DefineBitmapClasses},
+    {"GraphicsPath", DefineGraphicsPathClass},
     {"global functions", DefineGlobalFunctions},
 };
 

@@ -35,17 +35,24 @@ bool OnRubyThread(std::function<void()> body)
 
 std::string EvalRuby(const std::string& code, RubyValue self)
 {
+    return EvalRubyFor(nullptr, code, self);
+}
+
+std::string EvalRubyFor(ITimedEventTarget* target, const std::string& code, RubyValue self)
+{
     CEvaluation evaluation{code, self, std::string()};
-    OnRubyThread([&] {
-        int state = 0;
-        qmruby::Protect(Evaluate, &evaluation, state);
-        if (state != 0) {
-            CString message;
-            qmruby::ProtectedToS(rb_errinfo(), message);
-            qmruby::ClearPendingError();
-            evaluation.result = "raised: " + message.Str();
-        }
-    });
+    CRubyHost::GetInstance()->Post(std::make_unique<CRubyTestItem>(
+        [&] {
+            int state = 0;
+            qmruby::Protect(Evaluate, &evaluation, state);
+            if (state != 0) {
+                CString message;
+                qmruby::ProtectedToS(rb_errinfo(), message);
+                qmruby::ClearPendingError();
+                evaluation.result = "raised: " + message.Str();
+            }
+        },
+        target));
     return evaluation.result;
 }
 

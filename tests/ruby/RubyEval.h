@@ -30,5 +30,7 @@ bool OnRubyThread(std::function<void()> body);
 // The inspect text of what the code evaluates to (with self as the
 // receiver when given), or "raised: " and the exception's message.
 std::string EvalRuby(const std::string& code, RubyValue self = kRubyNil);
+// EvalRuby in a work item for the target (the host's current target).
+std::string EvalRubyFor(ITimedEventTarget* target, const std::string& code, RubyValue self = kRubyNil);
 
 } // namespace qmtest

@@ -331,6 +331,16 @@ const ComponentPins kPins[] = {
      {Cat({{T, Txt, Txt, T, I, Txt, I, T, I, F, F}, std::vector<int>(20, GB)}),
       Cat({RowRange(1, 9), RowRange(11, 12), RowRange(13, 32)})},
      {Cat({{B, F}, std::vector<int>(20, B)}), Cat({RowRange(1, 2), RowRange(13, 32)})}},
+    // The Measurement Computing boards: bit input pins grey until a port or bit is an output.
+    {{1025},
+     {Cat({{I, Txt, T, I, I}, std::vector<int>(16, GB), {T}}), Cat({RowRange(1, 3), RowRange(5, 6), RowRange(13, 29)})},
+     {Cat({{Txt}, std::vector<int>(8, F), std::vector<int>(16, B), {I}}), Cat({{3}, RowRange(5, 29)})}},
+    {{1031},
+     {Cat({{I, Txt, T}, std::vector<int>(8, GB), {T}}), Cat({RowRange(1, 3), RowRange(11, 19)})},
+     {Cat({{Txt}, std::vector<int>(8, F), std::vector<int>(8, B), {I}}), Cat({{3}, RowRange(3, 19)})}},
+    {{1073},
+     {Cat({{I, Txt, T}, std::vector<int>(8, GB)}), Cat({RowRange(1, 3), RowRange(11, 18)})},
+     {Cat({{Txt}, std::vector<int>(8, F), std::vector<int>(8, B)}), Cat({{3}, RowRange(3, 18)})}},
     // The host's transport and MIDI values as streams.
     {{470, 467, 468, 180}, {{}, {}}, {{S}, Rows(1)}},
     {{1156, 1153, 1154, 1152}, {{}, {}}, {{SD}, Rows(1)}},

@@ -5,6 +5,7 @@
 
 #include "../HardwareFixture.h"
 #include "components/hardware/labjack/InstLabJack.h"
+#include "components/hardware/mcc/InstMcDaq.h"
 #include "engine/OptionalDlls.h"
 #include "platform/MessageBox.h"
 
@@ -39,6 +40,23 @@ TEST_F(DaqMissingTest, TheMissingLabJackDriverIsReportedOnceAndNothingOpens)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], GetOptionalDllGroupRow(OptionalDllGroup::LabJack).message);
     ResetOptionalDllWarnings();
+}
+
+// The Universal Library has no open step: the boards poll from their first
+// tick, and without the library every poll and configuration makes no
+// call and leaves an error that the status shows.
+TEST_F(DaqMissingTest, WithoutTheUniversalLibraryTheStatusShowsAnError)
+{
+    for (short typeId : {CInstMCDAQ1208FS::kTypeId, CInstMCDAQ1608FS::kTypeId, CInstMCDAQUSBTEMP::kTypeId}) {
+        auto* board = Add<CInstMCDAQ>(typeId);
+        Text(board, 1, "DO1,AO,D");
+        board->L2R_TriggerId(Id(), 2);
+        board->L2R_TriggerId(Id(), 3);
+        board->L2R_TriggerId(Id(), 4);
+        board->OnTick();
+        board->OnTick();
+        EXPECT_EQ(board->R2L_GetString(Id(), 0), "ERROR (-1)") << typeId;
+    }
 }
 
 } // namespace

@@ -341,6 +341,8 @@ const ComponentPins kPins[] = {
     {{1073},
      {Cat({{I, Txt, T}, std::vector<int>(8, GB)}), Cat({RowRange(1, 3), RowRange(11, 18)})},
      {Cat({{Txt}, std::vector<int>(8, F), std::vector<int>(8, B)}), Cat({{3}, RowRange(3, 18)})}},
+    // The OWL bridge.
+    {{1032}, {{T, T, I}, Cat({RowRange(1, 2), RowRange(5, 5)})}, {{B, Txt, ctIntArray, ctFloatArray, F}, Rows(5)}},
     // The host's transport and MIDI values as streams.
     {{470, 467, 468, 180}, {{}, {}}, {{S}, Rows(1)}},
     {{1156, 1153, 1154, 1152}, {{}, {}}, {{SD}, Rows(1)}},

@@ -17,9 +17,9 @@ using enum OptionalDllGroup;
 constexpr std::array<OptionalDllGroupRow, 10> kGroups = {{
     {Ftdi, {"libftdi1.so.2"}, 19210, "DMX devices need the FTDI library (libftdi1.so.2), which is not installed."},
     {LabJack,
-     {"liblabjackusb.so"},
+     {"liblabjackud.so"},
      19211,
-     "LabJack devices need the LabJack driver (liblabjackusb.so), which is not installed."},
+     "LabJack devices need the LabJack UD driver (liblabjackud.so), which is not installed."},
     {ZigBee,
      {"libZBDevice.so"},
      19212,

@@ -189,7 +189,19 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    TitledBox(t, g, 1032, "OWL", kToolbox);
+    // The OWL bridge: the selected id sits apart from the two triggers.
+    {
+        CPrimitiveSymbol& s = Box(t, 1032, "OWL");
+        s.AddInputPin(1, ctTrigger, "Start", "Start the bridge");
+        s.AddInputPin(2, ctTrigger, "Read", "Read the device's values");
+        s.AddInputPin(5, ctInt, "Id", "The id whose value is selected; 0: the first");
+        s.AddOutputPin(1, ctBoolean, "Started");
+        s.AddOutputPin(2, ctString, "Status");
+        s.AddOutputPin(3, ctIntArray, "Ids");
+        s.AddOutputPin(4, ctFloatArray, "Values");
+        s.AddOutputPin(5, ctFloat, "Value", "The selected id's value");
+        Finish(s, g, kToolbox);
+    }
     SmallOperator(t, 1033, ctValue, ctMono, "ToMono", kToolbox);
     SmallOperator(t, 1034, ctMono, ctValue, "ToFrame", kToolbox);
     // Ruby to mono that asks for each block's samples, and mono to Ruby

@@ -34,23 +34,9 @@ struct FakeCamera {
         ResolveExport(library, "fakexi_line", line);
         reset();
     }
-    std::vector<std::string> Log()
-    {
-        std::vector<std::string> lines;
-        char text[128];
-        for (int i = 0; line(i, text, sizeof text) >= 0; ++i)
-            lines.emplace_back(text);
-        return lines;
-    }
-    // The log's lines that begin with prefix.
-    std::vector<std::string> Lines(const std::string& prefix)
-    {
-        std::vector<std::string> found;
-        for (const std::string& l : Log())
-            if (l.rfind(prefix, 0) == 0)
-                found.push_back(l);
-        return found;
-    }
+    std::vector<std::string> Log() { return ReadFakeLog(line); }
+    // The lines of the log that begin with prefix.
+    std::vector<std::string> Lines(const std::string& prefix) { return LinesBeginning(Log(), prefix); }
 
     void (*reset)() = nullptr;
     void (*clearLog)() = nullptr;

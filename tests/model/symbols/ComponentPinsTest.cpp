@@ -43,6 +43,25 @@ std::vector<int> Rows(int n)
     return rows;
 }
 
+// The device boxes' pins, on the layout rows first to last.
+std::vector<int> RowRange(int first, int last)
+{
+    std::vector<int> rows;
+    for (int row = first; row <= last; ++row)
+        rows.push_back(2 * row + 1);
+    return rows;
+}
+
+std::vector<int> Cat(std::initializer_list<std::vector<int>> parts)
+{
+    std::vector<int> all;
+    for (const std::vector<int>& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+constexpr int GB = ctPlainBoolean;
+
 const ComponentPins kPins[] = {
     // Audio devices: the multichannel driver's channels follow the driver
     // (none without one); the stereo stream's are left and right.
@@ -303,6 +322,27 @@ const ComponentPins kPins[] = {
     {{1064}, {{I, T, T, Txt, T}, Rows(5)}, {{Txt}, Rows(1)}},
     // The Ximea camera.
     {{1024}, {{I, T, T, T, I, I, I, I, I, F, I}, Rows(11)}, {{ctBitmap}, Rows(1)}},
+    // The LabJack U3s: line input pins grey until a line is an output.
+    {{1013},
+     {Cat({{T, Txt, Txt, T, I, Txt, I, T, I, F, F}, std::vector<int>(16, GB)}),
+      Cat({RowRange(1, 9), RowRange(11, 12), RowRange(13, 28)})},
+     {Cat({{B, F, F, F, F, F}, std::vector<int>(16, B)}), Cat({RowRange(1, 2), RowRange(9, 28)})}},
+    {{1014},
+     {Cat({{T, Txt, Txt, T, I, Txt, I, T, I, F, F}, std::vector<int>(20, GB)}),
+      Cat({RowRange(1, 9), RowRange(11, 12), RowRange(13, 32)})},
+     {Cat({{B, F}, std::vector<int>(20, B)}), Cat({RowRange(1, 2), RowRange(13, 32)})}},
+    // The Measurement Computing boards: bit input pins grey until a port or bit is an output.
+    {{1025},
+     {Cat({{I, Txt, T, I, I}, std::vector<int>(16, GB), {T}}), Cat({RowRange(1, 3), RowRange(5, 6), RowRange(13, 29)})},
+     {Cat({{Txt}, std::vector<int>(8, F), std::vector<int>(16, B), {I}}), Cat({{3}, RowRange(5, 29)})}},
+    {{1031},
+     {Cat({{I, Txt, T}, std::vector<int>(8, GB), {T}}), Cat({RowRange(1, 3), RowRange(11, 19)})},
+     {Cat({{Txt}, std::vector<int>(8, F), std::vector<int>(8, B), {I}}), Cat({{3}, RowRange(3, 19)})}},
+    {{1073},
+     {Cat({{I, Txt, T}, std::vector<int>(8, GB)}), Cat({RowRange(1, 3), RowRange(11, 18)})},
+     {Cat({{Txt}, std::vector<int>(8, F), std::vector<int>(8, B)}), Cat({{3}, RowRange(3, 18)})}},
+    // The OWL bridge.
+    {{1032}, {{T, T, I}, Cat({RowRange(1, 2), RowRange(5, 5)})}, {{B, Txt, ctIntArray, ctFloatArray, F}, Rows(5)}},
     // The host's transport and MIDI values as streams.
     {{470, 467, 468, 180}, {{}, {}}, {{S}, Rows(1)}},
     {{1156, 1153, 1154, 1152}, {{}, {}}, {{SD}, Rows(1)}},

@@ -303,6 +303,10 @@ const ComponentPins kPins[] = {
     {{1064}, {{I, T, T, Txt, T}, Rows(5)}, {{Txt}, Rows(1)}},
     // The Ximea camera.
     {{1024}, {{I, T, T, T, I, I, I, I, I, F, I}, Rows(11)}, {{ctBitmap}, Rows(1)}},
+    // Game controllers: the joystick, the list of them and the pad.
+    {{1091}, {{Txt, B}, Rows(2)}, {{B, ctIntArray, F, F, F, F, F, F, F, F, F, F, F, F}, Rows(14)}},
+    {{1092}, {{T}, Rows(1)}, {{ctStringArray, ctStringArray}, Rows(2)}},
+    {{1093}, {{I, B, F, F}, Rows(4)}, {{B, B, B, B, B, B, B, B, B, B, B, B, B, B, B, F, F, F, F, F, F}, Rows(21)}},
     // The host's transport and MIDI values as streams.
     {{470, 467, 468, 180}, {{}, {}}, {{S}, Rows(1)}},
     {{1156, 1153, 1154, 1152}, {{}, {}}, {{SD}, Rows(1)}},

@@ -620,12 +620,37 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
            {{ctStringArray, "Array"}}, kToolbox);
     PinBox(t, g, 573, "String Array To String 2", {{ctStringArray, "Array"}, {ctString, "Sep", "Separator"}},
            {{ctString, "Text", "The non-empty elements, separated"}}, kToolbox);
-    TitledBox(t, g, 583, "Wiimote", kToolbox);
+    PinBox(t, g, 583, "Wiimote",
+           {{ctTrigger, "Connect", "Connect the first available remote"},
+            {ctBoolean, "LED 1"},
+            {ctBoolean, "LED 2"},
+            {ctBoolean, "LED 3"},
+            {ctBoolean, "LED 4"},
+            {ctBoolean, "Rumble"}},
+           {{ctBoolean, "Connected"},
+            {ctBoolean, "A"},
+            {ctBoolean, "B"},
+            {ctBoolean, "Up"},
+            {ctBoolean, "Down"},
+            {ctBoolean, "Left"},
+            {ctBoolean, "Right"},
+            {ctBoolean, "Minus"},
+            {ctBoolean, "Plus"},
+            {ctBoolean, "Home"},
+            {ctBoolean, "One"},
+            {ctBoolean, "Two"},
+            {ctFloat, "Pitch", "Degrees"},
+            {ctFloat, "Roll", "Degrees"},
+            {ctFloat, "Accel X", "g"},
+            {ctFloat, "Accel Y", "g"},
+            {ctFloat, "Accel Z", "g"},
+            {ctInt, "Remote", "Number of the remote, 0 while not connected"}},
+           kToolbox);
 
     {
         CPrimitiveSymbol& s = Box(t, 584, "Wiimote IR");
         s.AddInputPin(1, ctInt, "Remote", "Number of the remote");
-        s.AddOutputPin(1, ctBoolean, "On", "The camera sees at least one dot");
+        s.AddOutputPin(1, ctBoolean, "On", "A remote is selected");
         s.AddOutputGroupLabel(2, 3, "Dot1");
         s.AddOutputPin(2, ctBoolean, "Seen", "The camera sees the dot");
         s.AddOutputPin(3, ctFloat, "X", "Dot x, 0 to 1");
@@ -645,7 +670,18 @@ void BuildPrimitiveSymbols2(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-    TitledBox(t, g, 585, "Wii Nunchuck", kToolbox);
+    PinBox(t, g, 585, "Wii Nunchuck", {{ctInt, "Remote", "Number of the remote"}},
+           {{ctBoolean, "On", "A remote is selected"},
+            {ctBoolean, "C"},
+            {ctBoolean, "Z"},
+            {ctFloat, "Joy X"},
+            {ctFloat, "Joy Y"},
+            {ctFloat, "Pitch", "Degrees"},
+            {ctFloat, "Roll", "Degrees"},
+            {ctFloat, "Accel X", "g"},
+            {ctFloat, "Accel Y", "g"},
+            {ctFloat, "Accel Z", "g"}},
+           kToolbox);
     PinBox(t, g, 586, "Com Port String",
            {{ctInt, "Port", "n of COMn"},
             {ctInt, "Baud", "9600 when unlinked"},

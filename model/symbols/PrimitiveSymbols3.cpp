@@ -462,9 +462,53 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
            {attached}, kToolbox);
     PinBox(t, g, 1090, "Racing Telemetry", {{ctBoolean, "On", "Read the telemetry while true"}},
            {{ctBoolean, "Active", "Data is arriving"}, {ctString, "Data", "The last data set"}}, kToolbox);
-    TitledBox(t, g, 1091, "Joystick", kToolbox);
-    TitledBox(t, g, 1092, "Joystick List", kToolbox);
-    TitledBox(t, g, 1093, "XBox 360", kToolbox);
+    PinBox(t, g, 1091, "Joystick",
+           {{ctString, "Device", "Instance GUID text; empty for the first game controller"},
+            {ctBoolean, "Open", "Open while true"}},
+           {{ctBoolean, "Open", "The device is open"},
+            {ctIntArray, "Buttons", "The 32 button states, 0 or 1"},
+            {ctFloat, "X", "-1 to 1"},
+            {ctFloat, "Y", "-1 to 1"},
+            {ctFloat, "Z", "-1 to 1"},
+            {ctFloat, "X Rot", "-1 to 1"},
+            {ctFloat, "Y Rot", "-1 to 1"},
+            {ctFloat, "Z Rot", "-1 to 1"},
+            {ctFloat, "Slider 1", "-1 to 1"},
+            {ctFloat, "Slider 2", "-1 to 1"},
+            {ctFloat, "POV 1", "Degrees, -1 centred"},
+            {ctFloat, "POV 2", "Degrees, -1 centred"},
+            {ctFloat, "POV 3", "Degrees, -1 centred"},
+            {ctFloat, "POV 4", "Degrees, -1 centred"}},
+           kToolbox);
+    PinBox(t, g, 1092, "Joystick List", {{ctTrigger, "Refresh"}},
+           {{ctStringArray, "Names", "Product names"}, {ctStringArray, "Devices", "Instance GUID texts"}}, kToolbox);
+    PinBox(t, g, 1093, "XBox 360",
+           {{ctInt, "Pad", "Pad number, 0 to 3"},
+            {ctBoolean, "Connect", "Connected while true"},
+            {ctFloat, "Left Motor", "0 to 1"},
+            {ctFloat, "Right Motor", "0 to 1"}},
+           {{ctBoolean, "Connected"},
+            {ctBoolean, "A"},
+            {ctBoolean, "B"},
+            {ctBoolean, "X"},
+            {ctBoolean, "Y"},
+            {ctBoolean, "Up"},
+            {ctBoolean, "Down"},
+            {ctBoolean, "Left"},
+            {ctBoolean, "Right"},
+            {ctBoolean, "Left Shoulder"},
+            {ctBoolean, "Right Shoulder"},
+            {ctBoolean, "Start"},
+            {ctBoolean, "Back"},
+            {ctBoolean, "Left Thumb"},
+            {ctBoolean, "Right Thumb"},
+            {ctFloat, "Left X", "-1 to 1"},
+            {ctFloat, "Left Y", "-1 to 1, up positive"},
+            {ctFloat, "Right X", "-1 to 1"},
+            {ctFloat, "Right Y", "-1 to 1, up positive"},
+            {ctFloat, "Left Trigger", "0 to 1"},
+            {ctFloat, "Right Trigger", "0 to 1"}},
+           kToolbox);
 
     {
         CPrimitiveSymbol& s = CreatePrimitiveSymbol(t, 1110);

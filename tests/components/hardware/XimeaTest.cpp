@@ -32,6 +32,7 @@ struct FakeCamera {
         ResolveExport(library, "fakexi_set_cameras", setCameras);
         ResolveExport(library, "fakexi_fail_frames", failFrames);
         ResolveExport(library, "fakexi_line", line);
+        ResolveExport(library, "fakexi_force_format", forceFormat);
         reset();
     }
     std::vector<std::string> Log() { return ReadFakeLog(line); }
@@ -43,6 +44,7 @@ struct FakeCamera {
     void (*setCameras)(int) = nullptr;
     void (*failFrames)(int) = nullptr;
     int (*line)(int, char*, int) = nullptr;
+    void (*forceFormat)(int, int) = nullptr;
 };
 
 enum CameraPin { xDevice, xOpen, xClose, xFrame, xWidth, xHeight, xFormat, xRate, xExposure, xGain, xDownsampling };
@@ -223,6 +225,31 @@ TEST_F(XimeaTest, AFailedFrameKeepsTheLastAndAMissingCameraTakesNone)
     Trigger(xWidth);
     EXPECT_TRUE(fake.Log().empty());
     EXPECT_TRUE(frames->triggers.empty());
+}
+
+TEST_F(XimeaTest, AFrameOfAFormatWithNoKnownPixelSizeIsDroppedAndTheLastKept)
+{
+    LinkSettings();
+    Trigger(xOpen);
+    Trigger(xFrame);
+    Gdiplus::Bitmap* first = camera->R2L_GetBitmap(0, 0);
+    ASSERT_NE(first, nullptr);
+    // Formats past 32-bit RGB (the camera's raw and planar ones) and
+    // negative ones: a bitmap of them would read past the frame buffer.
+    for (int reported : {4, 5, 9, 100, -1, -7}) {
+        fake.forceFormat(1, reported);
+        Trigger(xFrame);
+        EXPECT_EQ(camera->R2L_GetBitmap(0, 0), first) << reported;
+    }
+    fake.forceFormat(1, 3);
+    fake.clearLog();
+    format->i = 3;
+    Trigger(xFormat);
+    Trigger(xFrame);
+    Gdiplus::Bitmap* rgb = camera->R2L_GetBitmap(0, 0);
+    ASSERT_NE(rgb, nullptr);
+    EXPECT_EQ(rgb->GetPixelFormat(), Gdiplus::PixelFormat32bppRGB);
+    fake.forceFormat(0, 0);
 }
 
 // Without the library (in a fresh process, where the fake is not loaded):

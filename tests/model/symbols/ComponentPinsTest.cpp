@@ -343,6 +343,14 @@ const ComponentPins kPins[] = {
      {Cat({{Txt}, std::vector<int>(8, F), std::vector<int>(8, B)}), Cat({{3}, RowRange(3, 18)})}},
     // The OWL bridge.
     {{1032}, {{T, T, I}, Cat({RowRange(1, 2), RowRange(5, 5)})}, {{B, Txt, ctIntArray, ctFloatArray, F}, Rows(5)}},
+    // Game controllers: the joystick, the list of them and the pad.
+    {{1091}, {{Txt, B}, Rows(2)}, {{B, ctIntArray, F, F, F, F, F, F, F, F, F, F, F, F}, Rows(14)}},
+    {{1092}, {{T}, Rows(1)}, {{ctStringArray, ctStringArray}, Rows(2)}},
+    // Wii remotes: the remote, its IR dots in threes and its nunchuk.
+    {{583}, {{T, B, B, B, B, B}, Rows(6)}, {{B, B, B, B, B, B, B, B, B, B, B, B, F, F, F, F, F, I}, Rows(18)}},
+    {{584}, {{I}, Rows(1)}, {{B, B, F, F, B, F, F, B, F, F, B, F, F}, Rows(13)}},
+    {{585}, {{I}, Rows(1)}, {{B, B, B, F, F, F, F, F, F, F}, Rows(10)}},
+    {{1093}, {{I, B, F, F}, Rows(4)}, {{B, B, B, B, B, B, B, B, B, B, B, B, B, B, B, F, F, F, F, F, F}, Rows(21)}},
     // The host's transport and MIDI values as streams.
     {{470, 467, 468, 180}, {{}, {}}, {{S}, Rows(1)}},
     {{1156, 1153, 1154, 1152}, {{}, {}}, {{SD}, Rows(1)}},

@@ -69,11 +69,15 @@ std::vector<std::unique_ptr<CAction>> CSchematicWnd::BuildSyncedClones(const CAc
         return clones;
     std::vector<CModuleRef> copies;
     CollectCopies(m_model.GetRootModule().GetComponent(), target.GetModule(), id, copies);
-    for (const CModuleRef& copy : copies)
+    for (const CModuleRef& copy : copies) {
+        // A copy changed by an action that had no clone for it is no copy any more.
+        if (!target.CanSyncWith(copy))
+            continue;
         if (std::unique_ptr<CAction> clone = action.CloneFor(target, copy)) {
             clone->SetFlag(true);
             clones.push_back(std::move(clone));
         }
+    }
     return clones;
 }
 

@@ -12,9 +12,9 @@
 #include "model/Link.h"
 #include "model/ModuleContents.h"
 #include "model/WirelessCommon.h"
-#include "model/symbols/PrimitiveSymbol.h"
 #include "platform/DebugOutput.h"
 
+#include <climits>
 #include <map>
 
 namespace {
@@ -43,7 +43,7 @@ bool SameComponent(CInst& a, CInst& b)
         auto* mb = dynamic_cast<CInstCustom*>(&b);
         return ma && mb && SameComponents(*ma, *mb);
     }
-    return a.GetSymbol() && b.GetSymbol() && a.GetSymbol()->GetTypeId() == b.GetSymbol()->GetTypeId();
+    return a.GetTypeId() == b.GetTypeId();
 }
 
 bool SameLinks(CInstCustom& a, CInstCustom& b)
@@ -169,8 +169,9 @@ int CModuleRef::GetSyncId() const
 
 void CModuleRef::SetSyncId(int id) const
 {
+    // Ids are stored in 16 bits: one that does not fit makes no copy.
     if (CInstCustom* module = GetModule())
-        module->SetSyncId(static_cast<short>(id));
+        module->SetSyncId(id > 0 && id <= SHRT_MAX ? static_cast<short>(id) : 0);
 }
 
 bool CModuleRef::IsSyncedWith(const CModuleRef& other) const
@@ -207,6 +208,6 @@ void CModuleRef::RenumberDroppedSyncIds(const std::vector<CModuleRef>& set, cons
             auto [it, added] = renumbered.try_emplace(module.GetSyncId(), 0);
             if (added)
                 it->second = nextId();
-            module.SetSyncId(static_cast<short>(it->second));
+            module.SetSyncId(it->second > 0 && it->second <= SHRT_MAX ? static_cast<short>(it->second) : 0);
         });
 }

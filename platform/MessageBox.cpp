@@ -6,6 +6,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/NativeWindows.h"
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -27,6 +28,10 @@ constexpr struct {
     {MB_YESNO, {IDYES, IDNO}, 2},
     {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, 2},
 };
+
+// One-button boxes from threads other than the GUI thread that may be on
+// the screen at once (see ShowOnTheDisplay).
+constexpr int kMaxUnansweredWorkerBoxes = 8;
 
 struct InstalledHandler {
     std::mutex mutex;
@@ -61,8 +66,15 @@ int ShowOnTheDisplay(const qm::MessageBoxRequest& request)
     if (answers.size() == 1 && !GetGuiLoop().IsHomeThread()) {
         // One button, one answer: the caller need not wait for it, and a
         // worker that waited while holding a lock the GUI thread takes
-        // (the engine's, while it compiles or plays) would stall both.
-        qm::MessageBoxAsync(request, nullptr);
+        // (the engine's, while it compiles or plays) would stall both. A
+        // worker that reports in a loop gets a few boxes on the screen at
+        // a time; the rest go to stderr.
+        static std::atomic<int> unanswered{0};
+        if (unanswered.fetch_add(1) >= kMaxUnansweredWorkerBoxes) {
+            --unanswered;
+            return WriteToStderr(request);
+        }
+        qm::MessageBoxAsync(request, [](int) { --unanswered; });
         return answers.front();
     }
     int answer = 0;

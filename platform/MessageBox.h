@@ -11,7 +11,8 @@
 // that pumps the window layer's loop (CMessageLoop::IsHomeThread) the call
 // pumps the loop until the box is answered; any other thread waits while
 // the loop's own thread shows the box, unless the box has only one button:
-// then it opens on the loop's thread and the call answers at once.
+// then it opens on the loop's thread and the call answers at once (with
+// eight such boxes unanswered, further ones go to stderr).
 
 #include "platform/Handles.h"
 #include "platform/WinTypes.h"

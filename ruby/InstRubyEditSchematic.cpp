@@ -573,6 +573,8 @@ void CInstRubyEdit::ApplyConnectorCommand(int connector, const CString& command)
         // The new connector takes the type of the one it follows.
         const bool input = connector == -1 || (connector >= 0 && connector < inputCount);
         const int after = connector < 0 ? -1 : (input ? connector : connector - inputCount);
+        if (!input && after >= GetOutputCount())
+            return; // no such connector (a command from before a change)
         CConnectorBase* model = after < 0 ? nullptr
                                 : input   ? static_cast<CConnectorBase*>(GetInput(after))
                                           : GetOutput(after);

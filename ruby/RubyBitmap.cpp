@@ -122,9 +122,16 @@ VALUE LockBitmap(VALUE self)
     auto lock = std::make_shared<CBitmapLock>();
     if (bitmap.image) {
         const Gdiplus::Rect whole(0, 0, static_cast<int>(ImageWidth(bitmap)), static_cast<int>(ImageHeight(bitmap)));
-        lock->live =
-            bitmap.image->LockBits(&whole, Gdiplus::ImageLockModeRead, bitmap.image->GetPixelFormat(), &lock->data)
-            == Gdiplus::Ok;
+        // Pixels are handed over 32 bits each, as the image keeps them or
+        // with an opaque alpha for one without; what fromArray writes goes
+        // back into the image at unlock.
+        const Gdiplus::PixelFormat own = bitmap.image->GetPixelFormat();
+        const Gdiplus::PixelFormat format = own == Gdiplus::PixelFormat32bppRGB || own == Gdiplus::PixelFormat32bppPARGB
+                                                ? own
+                                                : Gdiplus::PixelFormat32bppARGB;
+        lock->live = bitmap.image->LockBits(&whole, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite, format,
+                                            &lock->data)
+                     == Gdiplus::Ok;
     }
     // A refused lock gives a BitmapData over no pixels.
     if (lock->live)

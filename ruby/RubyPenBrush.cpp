@@ -114,8 +114,17 @@ VALUE InitializePen(int argc, VALUE* argv, VALUE self)
     return self;
 }
 
+// dup and clone call these with a source of the same class; a direct call
+// could hand any object, whose native data is no pen or brush.
+void CheckCopySource(VALUE source, DrawingClass which, const char* name)
+{
+    if (!RTEST(rb_obj_is_kind_of(source, DrawingClassHandle(which))))
+        rb_raise(rb_eTypeError, "wrong argument type (expected %s)", name);
+}
+
 VALUE CopyPen(VALUE self, VALUE source)
 {
+    CheckCopySource(source, DrawingClass::Pen, "Pen");
     const Gdiplus::Pen& from = PenOfSelf(source);
     Gdiplus::Pen& pen = PenOfSelf(self);
     pen.SetColor(Color(PenColour(from)));
@@ -269,6 +278,7 @@ DWORD BrushColour(const Gdiplus::SolidBrush& brush)
 
 VALUE CopyBrush(VALUE self, VALUE source)
 {
+    CheckCopySource(source, DrawingClass::Brush, "Brush");
     BrushOfSelf(self).SetColor(Color(BrushColour(BrushOfSelf(source))));
     return self;
 }

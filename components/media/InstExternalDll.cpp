@@ -87,6 +87,9 @@ void FreeBlock(int type, std::uint32_t cell)
 
 // Bitmaps larger than this on either side are not passed in either direction.
 constexpr std::uint32_t kMaxBitmapSide = 32767;
+// Bytes of pixels a bitmap may take either way: a 32-bit process would not
+// find more in one piece, and row offsets stay within an int.
+constexpr std::size_t kMaxBitmapBytes = std::size_t{256} << 20;
 
 // A block of width, height, bytes per pixel and the rows, top row first;
 // null for no bitmap. 24-bit bitmaps are passed with 3 bytes per pixel,
@@ -108,7 +111,13 @@ std::uint32_t* BitmapBlock(Gdiplus::Bitmap* bitmap)
     if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, lockFormat, &data) != Gdiplus::Ok)
         return nullptr;
     const std::size_t rowBytes = width * pixelBytes;
-    auto* block = static_cast<std::uint32_t*>(std::malloc(12 + rowBytes * height));
+    auto* block = rowBytes * height <= kMaxBitmapBytes
+                      ? static_cast<std::uint32_t*>(std::malloc(12 + rowBytes * height))
+                      : nullptr;
+    if (!block) {
+        bitmap->UnlockBits(&data);
+        return nullptr;
+    }
     block[0] = width;
     block[1] = height;
     block[2] = static_cast<std::uint32_t>(pixelBytes);
@@ -134,7 +143,7 @@ std::unique_ptr<Gdiplus::Bitmap> BitmapOfBlock(const std::uint32_t* block)
 {
     const std::uint32_t width = block[0], height = block[1], pixelBytes = block[2];
     if (width < 1 || height < 1 || width > kMaxBitmapSide || height > kMaxBitmapSide || pixelBytes < 1
-        || pixelBytes > 16)
+        || pixelBytes > 16 || static_cast<unsigned long long>(width) * height * pixelBytes > kMaxBitmapBytes)
         return nullptr;
     const auto* pixels = reinterpret_cast<const BYTE*>(block + 3);
     const int w = static_cast<int>(width), h = static_cast<int>(height);
@@ -780,25 +789,25 @@ static T* HoldElements(std::vector<CTypedValueSlot>& slots, short index, std::ui
 IntArray* CInstExternalDll::R2L_GetIntArray(int /*id*/, short index)
 {
     CSingleLock lock(&m_mutex, TRUE);
-    if (!IsParameterOf(index, ctIntArray) || !OutputCell(index))
-        return nullptr;
-    return HoldElements<IntArray>(m_slots, index, OutputCell(index));
+    const std::uint32_t cell = IsParameterOf(index, ctIntArray) ? OutputCell(index) : 0;
+    return cell ? HoldElements<IntArray>(m_slots, index, cell) : nullptr;
 }
 
 FloatArray* CInstExternalDll::R2L_GetFloatArray(int /*id*/, short index)
 {
     CSingleLock lock(&m_mutex, TRUE);
-    if (!IsParameterOf(index, ctFloatArray) || !OutputCell(index))
-        return nullptr;
-    return HoldElements<FloatArray>(m_slots, index, OutputCell(index));
+    const std::uint32_t cell = IsParameterOf(index, ctFloatArray) ? OutputCell(index) : 0;
+    return cell ? HoldElements<FloatArray>(m_slots, index, cell) : nullptr;
 }
 
 StringArray* CInstExternalDll::R2L_GetStringArray(int /*id*/, short index)
 {
     CSingleLock lock(&m_mutex, TRUE);
-    if (!IsParameterOf(index, ctStringArray) || !OutputCell(index))
+    // Read once: a reading may find the library unloaded and empty the cells.
+    const std::uint32_t cell = IsParameterOf(index, ctStringArray) ? OutputCell(index) : 0;
+    if (!cell)
         return nullptr;
-    const auto* block = BlockOf<const std::uint32_t>(OutputCell(index));
+    const auto* block = BlockOf<const std::uint32_t>(cell);
     StringArray texts;
     for (std::uint32_t i = 0; i < block[0]; ++i) {
         const char* text = BlockOf<const char>(block[1 + i]);
@@ -812,9 +821,10 @@ StringArray* CInstExternalDll::R2L_GetStringArray(int /*id*/, short index)
 Gdiplus::Bitmap* CInstExternalDll::R2L_GetBitmap(int /*id*/, short index)
 {
     CSingleLock lock(&m_mutex, TRUE);
-    if (!IsParameterOf(index, ctBitmap) || !OutputCell(index))
+    const std::uint32_t cell = IsParameterOf(index, ctBitmap) ? OutputCell(index) : 0;
+    if (!cell)
         return nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> bitmap = BitmapOfBlock(BlockOf<const std::uint32_t>(OutputCell(index)));
+    std::unique_ptr<Gdiplus::Bitmap> bitmap = BitmapOfBlock(BlockOf<const std::uint32_t>(cell));
     if (m_slots.size() <= static_cast<std::size_t>(index))
         m_slots.resize(static_cast<std::size_t>(index) + 1);
     if (!bitmap) {

@@ -27,10 +27,15 @@ CActionOffsetSelected::CActionOffsetSelected(CSchematicModifier* modifier, std::
 
 std::unique_ptr<CAction> CActionOffsetSelected::CloneFor(const CModuleRef& source, const CModuleRef& copy) const
 {
+    // Every component must have its own kind of counterpart: a copy whose
+    // contents went their own way gets no clone.
     std::vector<CModuleRef> counterparts;
-    for (const CModuleRef& handle : m_components)
-        if (CModuleRef found = handle.FindCounterpart(source, copy); !found.IsEmpty())
-            counterparts.push_back(found);
+    for (const CModuleRef& handle : m_components) {
+        CModuleRef found = handle.FindCounterpart(source, copy);
+        if (found.IsEmpty() || found.GetTypeId() != handle.GetTypeId())
+            return nullptr;
+        counterparts.push_back(found);
+    }
     return std::unique_ptr<CAction>(new CActionOffsetSelected(m_modifier, std::move(counterparts), m_gx, m_gy));
 }
 

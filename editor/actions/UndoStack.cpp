@@ -2,6 +2,8 @@
 
 #include "editor/SchematicModifier.h"
 
+#include <iterator>
+
 CAction::CAction(CSchematicModifier* modifier, bool flag)
     : m_modifier(modifier), m_flag(flag), m_module(modifier ? modifier->GetCurrentModule() : CModuleRef())
 {}
@@ -22,13 +24,20 @@ void CUndoStack::Trim()
 {
     while (m_undo.size() > kMaxActions) {
         // A whole step: the oldest action and the flagged ones after it.
+        // The newest step stays, however many actions it holds: the caller
+        // may still be pushing it and holds its actions.
+        std::size_t stepSize = 1;
+        for (auto next = std::next(m_undo.begin()); next != m_undo.end() && next->action->GetFlag(); ++next)
+            ++stepSize;
+        if (stepSize == m_undo.size())
+            break;
         bool savedInStep = m_saved == kEmpty;
         std::uint64_t last = kEmpty;
-        do {
+        for (; stepSize > 0; --stepSize) {
             last = m_undo.front().serial;
             savedInStep = savedInStep || last == m_saved;
             m_undo.pop_front();
-        } while (!m_undo.empty() && m_undo.front().action->GetFlag());
+        }
         // The empty undo list now stands for the state after the dropped
         // step; the states before it cannot be reached any more.
         if (m_saved == last)

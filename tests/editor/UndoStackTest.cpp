@@ -216,5 +216,19 @@ TEST_F(UndoStackTest, AStepOfFlaggedActionsLeavesTheBoundAsAWhole)
     EXPECT_EQ(stack.GetUndoCount(), 1u) << "a step is never split";
 }
 
+TEST_F(UndoStackTest, TheNewestStepStaysWholeBeyondTheBound)
+{
+    // A step longer than the bound (an action and its clones for many
+    // synchronised copies) pushes out everything before it but itself.
+    Push("old");
+    std::vector<CAction*> step{Push("new")};
+    for (std::size_t i = 0; i < CUndoStack::kMaxActions + 5; ++i)
+        step.push_back(Push("clone" + std::to_string(i), true));
+    for (CAction* action : step)
+        EXPECT_TRUE(action->IsDone()); // each still alive and done
+    EXPECT_EQ(stack.Undo().size(), step.size());
+    EXPECT_FALSE(stack.CanUndo()) << "the older step went";
+}
+
 } // namespace
 } // namespace qmtest

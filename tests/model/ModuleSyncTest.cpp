@@ -152,6 +152,17 @@ TEST_F(ModuleSyncTest, DroppedCopiesStaySynchronisedWithEachOtherUnderANewIdOnly
     EXPECT_FALSE(CModuleRef(a).IsSyncedWith(CModuleRef(original)));
     EXPECT_EQ(CModuleRef(CModuleRef(d).FindSyncedAncestor()).GetComponent(), a) << "d's nearest synchronised module";
     EXPECT_TRUE(CModuleRef(c).FindSyncedAncestor().IsEmpty());
+
+    // An id past what the schematic stores (16 bits) makes no copies,
+    // rather than wrapping round to another module's id.
+    a->SetSyncId(5);
+    b->SetSyncId(5);
+    next = 32768;
+    CModuleRef::RenumberDroppedSyncIds({CModuleRef(a), CModuleRef(b)}, [&next] { return next++; });
+    EXPECT_EQ(a->GetSyncId(), 0);
+    EXPECT_FALSE(CModuleRef(a).IsSyncedWith(CModuleRef(b)));
+    CModuleRef(a).SetSyncId(70000);
+    EXPECT_EQ(CModuleRef(a).GetSyncId(), 0);
 }
 
 } // namespace

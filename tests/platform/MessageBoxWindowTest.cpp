@@ -158,7 +158,11 @@ TEST_F(MessageBoxOnDisplay, AWorkerDoesNotWaitForABoxWithOneButton)
     std::atomic<int> workerAnswer{0};
     std::thread worker([&] {
         std::lock_guard<std::mutex> held(engine);
-        workerAnswer = AfxMessageBox("The array is too large.", MB_OK | MB_ICONWARNING);
+        // A worker that reports in a loop: eight boxes reach the screen.
+        int answers = 0;
+        for (int i = 0; i < 12; ++i)
+            answers += AfxMessageBox("The array is too large.", MB_OK | MB_ICONWARNING) == IDOK;
+        workerAnswer = answers == 12 ? IDOK : IDCANCEL;
     });
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (workerAnswer == 0 && std::chrono::steady_clock::now() < end)
@@ -166,9 +170,10 @@ TEST_F(MessageBoxOnDisplay, AWorkerDoesNotWaitForABoxWithOneButton)
     EXPECT_EQ(workerAnswer, IDOK);
     // The box still opens on the loop's thread and is answered there (which
     // also lets a worker that did wait go on, so that the test ends).
-    EXPECT_TRUE(PumpUntil([] { return !qm::GetMessageBoxWindows().empty(); }));
+    EXPECT_TRUE(PumpUntil([] { return qm::GetMessageBoxWindows().size() >= 8; }));
     PumpFor(300);
-    if (!qm::GetMessageBoxWindows().empty())
+    EXPECT_EQ(qm::GetMessageBoxWindows().size(), 8u);
+    for (int left = 8; left > 0 && !qm::GetMessageBoxWindows().empty(); --left)
         Keys(qm::GetMessageBoxWindows().back(), "Return");
     EXPECT_TRUE(PumpUntil([] { return qm::GetMessageBoxWindows().empty(); }));
     Xdotool("keyup Return");

@@ -29,6 +29,11 @@ const char kWide[] = "89504e470d0a1a0a0000000d4948445200000040000000100806000000
                      "000c04a1eb5ffa17033181a76acff180c6031a0f683ca0f180c6031a0f683ca0f180c6031a0f683ca0f180c6031a0f"
                      "5007d5c5fc2ed561f0970000000049454e44ae426082";
 
+// A 1 x 1 RGB PNG without alpha (colour type 2), the pixel 0a 14 1e, written the same way.
+const char kOneRgb[] =
+    "89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c49444154789c63e01291030000"
+    "68003d5408a3f70000000049454e44ae426082";
+
 class RubyBitmapPathTest : public RubyTest {
 protected:
     template <std::size_t N>
@@ -58,6 +63,11 @@ TEST_F(RubyBitmapPathTest, BitmapSizesAndLockedPixelsInBlueGreenRedAlphaOrder)
          "[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16]"},
         {"b = " + two + "; d = b.lock; d.fromArray([1, nil])", "raised: no implicit conversion of nil into Integer"},
         {"b = " + two + "; d = b.lock; d.fromArray(7); d.toArray[0, 4]", "[48, 32, 16, 255]"},
+        // What fromArray wrote is in the bitmap after unlock.
+        {"b = " + two + "; d = b.lock; d.fromArray([1, 2, 3, 255]); b.unlock(d); b.lock.toArray[0, 8]",
+         "[1, 2, 3, 255, 96, 80, 64, 255]"},
+        // A bitmap without alpha is handed over 32 bits a pixel, opaque.
+        {"d = " + Load(kOneRgb) + ".lock; [d.bpp, d.toArray]", "[4, [30, 20, 10, 255]]"},
         // After unlock the buffer is gone: nothing to read or write.
         {"b = " + two + "; d = b.lock; b.unlock(d); [d.width, d.pixels, d.toArray, d.fromArray([1])]",
          "[2, 0, [], nil]"},

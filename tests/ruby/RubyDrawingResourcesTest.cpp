@@ -47,6 +47,9 @@ TEST_F(RubyDrawingResourcesTest, PensAndBrushesStoreTheirColourFieldsAndWidth)
         {"Pen.new.setWidth(nil)", "raised: no implicit conversion to float from nil"},
         {"p = Pen.new; p.setColor(Color.new(9, 8, 7)); p.setColor(5); p._dump(0)", "\"255:9:8:7:1.000000\""},
         {"p = Pen.new(Color.new(0, 0, 255), 2); q = p.dup; q._dump(0)", "\"255:0:0:255:2.000000\""},
+        // A copy only from its own kind: another object's data is no pen or brush.
+        {"Pen.new.send(:initialize_copy, Brush.new)", "raised: wrong argument type (expected Pen)"},
+        {"Brush.new.send(:initialize_copy, Pen.new)", "raised: wrong argument type (expected Brush)"},
         {"p = Pen.new(Color.new(0, 0, 255)); [Color.new(1, 1, 1), Pen.new, nil].each { |v| p.setBrush(v) }; "
          "p._dump(0)",
          "\"255:0:0:255:1.000000\""},

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +63,23 @@ TEST(RecoveryCopy, ARecoveredCopyOutlivesACleanExitUntilDiscarded)
         EXPECT_FALSE(copy.Exists());
     }
     engine.SetClosing(true);
+}
+
+TEST(RecoveryCopy, ACopyNamedByBaseNameAloneIsStillOffered)
+{
+    // As earlier versions named it: the first a.qms that opens takes it over.
+    ScopedXdgFolders folders;
+    std::filesystem::create_directories(folders.Path("data/Quillmere/Recovery"));
+    const std::string legacy = folders.Path("data/Quillmere/Recovery/a.recovery.qms");
+    {
+        std::ofstream out(legacy);
+        out << "left by a crash";
+    }
+    CRecoveryCopy copy("/music/a.qms");
+    EXPECT_TRUE(copy.Exists());
+    EXPECT_FALSE(std::filesystem::exists(legacy));
+    CRecoveryCopy other("/songs/a.qms");
+    EXPECT_FALSE(other.Exists()) << "taken over once only";
 }
 
 } // namespace

@@ -46,7 +46,18 @@ std::string CRecoveryCopy::CopyName(const std::string& file)
     return name + "-" + hash + ".recovery.qms";
 }
 
-CRecoveryCopy::CRecoveryCopy(const std::string& file) : m_path(RecoveryFolder() + "/" + CopyName(file)) {}
+CRecoveryCopy::CRecoveryCopy(const std::string& file) : m_path(RecoveryFolder() + "/" + CopyName(file))
+{
+    // Earlier versions named a copy after the file's base name alone. Such
+    // a copy left by a crash is taken over by the first file of that name
+    // that opens, so that it is still offered once.
+    const std::filesystem::path named(CopyName(file));
+    const std::string stem = named.string().substr(0, named.string().rfind('-'));
+    const std::string legacy = RecoveryFolder() + "/" + stem + ".recovery.qms";
+    std::error_code error;
+    if (!std::filesystem::exists(m_path, error) && std::filesystem::is_regular_file(legacy, error))
+        std::filesystem::rename(legacy, m_path, error);
+}
 
 bool CRecoveryCopy::Exists() const
 {

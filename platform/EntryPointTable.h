@@ -1,6 +1,6 @@
 #pragma once
 
-// A vendor library's table of entry points, loaded by file name once per
+// An optional library's table of entry points, loaded by file name once per
 // process: Resolve (module, table) fills the table and says whether every
 // entry point was found. Null when the library cannot be loaded whole (it
 // is then unloaded again). One table per Table type.

@@ -1,8 +1,7 @@
 #include "platform/EvdevLibrary.h"
 
-#include "platform/DynamicLibrary.h"
+#include "platform/EntryPointTable.h"
 
-#include <mutex>
 #include <string>
 
 namespace {
@@ -38,30 +37,18 @@ const char* GetEvdevInputFolder()
 
 const EvdevLibrary* GetEvdevLibrary()
 {
-    static EvdevLibrary library;
-    static bool loaded = false;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        HMODULE module = LoadLibraryA(LibraryFile().c_str());
-        if (!module)
-            return;
-        EvdevLibrary t;
-        loaded = ResolveProc(module, "libevdev_new_from_fd", t.newFromFd)
-                 && ResolveProc(module, "libevdev_free", t.free) && ResolveProc(module, "libevdev_get_name", t.getName)
-                 && ResolveProc(module, "libevdev_get_phys", t.getPhys)
-                 && ResolveProc(module, "libevdev_get_uniq", t.getUniq)
-                 && ResolveProc(module, "libevdev_get_id_bustype", t.getIdBustype)
-                 && ResolveProc(module, "libevdev_get_id_vendor", t.getIdVendor)
-                 && ResolveProc(module, "libevdev_get_id_product", t.getIdProduct)
-                 && ResolveProc(module, "libevdev_get_id_version", t.getIdVersion)
-                 && ResolveProc(module, "libevdev_has_event_code", t.hasEventCode)
-                 && ResolveProc(module, "libevdev_get_abs_info", t.getAbsInfo)
-                 && ResolveProc(module, "libevdev_get_event_value", t.getEventValue)
-                 && ResolveProc(module, "libevdev_next_event", t.nextEvent) && ResolveProc(module, "ioctl", t.ioctl);
-        if (loaded)
-            library = t;
-        else
-            FreeLibrary(module);
+    return LoadEntryPointTable<EvdevLibrary>(LibraryFile().c_str(), [](HMODULE module, EvdevLibrary& t) {
+        return ResolveProc(module, "libevdev_new_from_fd", t.newFromFd) && ResolveProc(module, "libevdev_free", t.free)
+               && ResolveProc(module, "libevdev_get_name", t.getName)
+               && ResolveProc(module, "libevdev_get_phys", t.getPhys)
+               && ResolveProc(module, "libevdev_get_uniq", t.getUniq)
+               && ResolveProc(module, "libevdev_get_id_bustype", t.getIdBustype)
+               && ResolveProc(module, "libevdev_get_id_vendor", t.getIdVendor)
+               && ResolveProc(module, "libevdev_get_id_product", t.getIdProduct)
+               && ResolveProc(module, "libevdev_get_id_version", t.getIdVersion)
+               && ResolveProc(module, "libevdev_has_event_code", t.hasEventCode)
+               && ResolveProc(module, "libevdev_get_abs_info", t.getAbsInfo)
+               && ResolveProc(module, "libevdev_get_event_value", t.getEventValue)
+               && ResolveProc(module, "libevdev_next_event", t.nextEvent) && ResolveProc(module, "ioctl", t.ioctl);
     });
-    return loaded ? &library : nullptr;
 }

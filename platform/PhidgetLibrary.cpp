@@ -1,8 +1,7 @@
 #include "platform/PhidgetLibrary.h"
 
-#include "platform/DynamicLibrary.h"
+#include "platform/EntryPointTable.h"
 
-#include <mutex>
 #include <string>
 
 namespace {
@@ -22,14 +21,7 @@ void UsePhidgetLibraryFile(const char* fileName)
 
 const PhidgetLibrary* GetPhidgetLibrary()
 {
-    static PhidgetLibrary library;
-    static bool loaded = false;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        HMODULE module = LoadLibraryA(LibraryFile().c_str());
-        if (!module)
-            return;
-        PhidgetLibrary table;
+    return LoadEntryPointTable<PhidgetLibrary>(LibraryFile().c_str(), [](HMODULE module, PhidgetLibrary& table) {
         bool all = true;
 #define QM_PHIDGET_RESOLVE(member, name, ...) all = ResolveProc(module, #name, table.member) && all;
         QM_PHIDGET_CALLS(QM_PHIDGET_RESOLVE)
@@ -37,12 +29,6 @@ const PhidgetLibrary* GetPhidgetLibrary()
 #define QM_PHIDGET_RESOLVE_CREATE(member, name) all = ResolveProc(module, #name, table.member) && all;
         QM_PHIDGET_CREATES(QM_PHIDGET_RESOLVE_CREATE)
 #undef QM_PHIDGET_RESOLVE_CREATE
-        if (all) {
-            library = table;
-            loaded = true;
-        } else {
-            FreeLibrary(module);
-        }
+        return all;
     });
-    return loaded ? &library : nullptr;
 }

@@ -5,34 +5,18 @@
 
 namespace {
 
-constexpr int inNumber = 0;
-constexpr int outSelected = 0, outC = 1, outZ = 2, outFirstValue = 3, outLast = 9;
+constexpr int outC = 1, outZ = 2, outFirstValue = 3, outLast = 9;
 
 } // namespace
 
 CInstWiiNunchuck::CInstWiiNunchuck(short /*typeId*/, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInst(kTypeId, engine, parent, x, y)
-{
-    QueueForInit();
-}
-
-void CInstWiiNunchuck::Initialise()
-{
-    for (int output = outSelected; output <= outLast; ++output)
-        Fire(*this, output, NewTriggerId());
-}
-
-void CInstWiiNunchuck::OnInputLinksChanged(short /*index*/)
-{
-    const int id = NewTriggerId();
-    m_remote = FindWiimote(PullInt(*this, inNumber, id));
-    Fire(*this, outSelected, id);
-}
+    : CInstWiimoteReader(kTypeId, engine, parent, x, y, outLast)
+{}
 
 bool CInstWiiNunchuck::R2L_GetBoolean(int /*id*/, short index)
 {
     switch (index) {
-    case outSelected: return m_remote != nullptr;
+    case outSelected: return IsSelected();
     case outC: return m_c;
     case outZ: return m_z;
     default: return false;
@@ -45,25 +29,19 @@ float CInstWiiNunchuck::R2L_GetFloat(int /*id*/, short index)
                                                       : 0.0f;
 }
 
-void CInstWiiNunchuck::L2R_TriggerId(int id, short index)
-{
-    if (index == inNumber)
-        Refresh(id);
-}
-
 void CInstWiiNunchuck::Refresh(int id)
 {
-    m_remote = FindWiimote(PullInt(*this, inNumber, id));
+    CWiimote* remote = SelectRemote(id);
     const int out = NewTriggerId();
     Fire(*this, outSelected, out);
-    if (!m_remote) {
+    if (!remote) {
         m_c = m_z = false;
         m_values.fill(0.0f);
         for (int output = outC; output <= outLast; ++output)
             Fire(*this, output, out);
         return;
     }
-    const WiimoteNunchuk& n = m_remote->GetState().nunchuk;
+    const WiimoteNunchuk& n = remote->GetState().nunchuk;
     if (n.c != m_c) {
         m_c = n.c;
         Fire(*this, outC, out);

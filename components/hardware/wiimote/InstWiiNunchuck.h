@@ -8,13 +8,13 @@
 // Y, 5 and 6 pitch and roll, 7 to 9 acceleration X, Y and Z (fired on every
 // refresh). Without a remote every value is cleared and fired.
 //
-// Threads: the GUI thread. The remote is borrowed from WiimoteList until
-// the next trigger.
+// Threads: the GUI thread.
 
-#include "components/hardware/wiimote/Wiimote.h"
-#include "model/Inst.h"
+#include "components/hardware/wiimote/InstWiimoteReader.h"
 
-class CInstWiiNunchuck : public CInst {
+#include <array>
+
+class CInstWiiNunchuck : public CInstWiimoteReader {
 public:
     static constexpr short kTypeId = 585;
 
@@ -22,16 +22,12 @@ public:
 
     CString GetName() override { return "Wii Nunchuck"; }
     CString GetDescription() override { return "The nunchuk plugged into a Wii remote"; }
-    void Initialise() override;
-    void OnInputLinksChanged(short index) override;
     bool R2L_GetBoolean(int id, short index) override;
     float R2L_GetFloat(int id, short index) override;
-    void L2R_TriggerId(int id, short index) override;
 
 private:
-    void Refresh(int id);
+    void Refresh(int id) override;
 
-    CWiimote* m_remote = nullptr; // borrowed from WiimoteList until the next trigger
     bool m_c = false, m_z = false;
     std::array<float, 7> m_values{}; // joystick X, Y, pitch, roll, acceleration X, Y, Z
 };

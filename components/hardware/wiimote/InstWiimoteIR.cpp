@@ -5,34 +5,18 @@
 
 namespace {
 
-constexpr int inNumber = 0;
-constexpr int outSelected = 0, outFirstDot = 1, kPinsPerDot = 3, outLast = 12;
+constexpr int outFirstDot = 1, kPinsPerDot = 3, outLast = 12;
 
 } // namespace
 
 CInstWiimoteIR::CInstWiimoteIR(short /*typeId*/, IModelEngine* engine, CInstCustom* parent, int x, int y)
-    : CInst(kTypeId, engine, parent, x, y)
-{
-    QueueForInit();
-}
-
-void CInstWiimoteIR::Initialise()
-{
-    for (int output = outSelected; output <= outLast; ++output)
-        Fire(*this, output, NewTriggerId());
-}
-
-void CInstWiimoteIR::OnInputLinksChanged(short /*index*/)
-{
-    const int id = NewTriggerId();
-    m_remote = FindWiimote(PullInt(*this, inNumber, id));
-    Fire(*this, outSelected, id);
-}
+    : CInstWiimoteReader(kTypeId, engine, parent, x, y, outLast)
+{}
 
 bool CInstWiimoteIR::R2L_GetBoolean(int /*id*/, short index)
 {
     if (index == outSelected)
-        return m_remote != nullptr;
+        return IsSelected();
     const int dot = (index - outFirstDot) / kPinsPerDot;
     return index >= outFirstDot && index <= outLast && (index - outFirstDot) % kPinsPerDot == 0
            && m_dots[static_cast<std::size_t>(dot)].visible;
@@ -50,19 +34,13 @@ float CInstWiimoteIR::R2L_GetFloat(int /*id*/, short index)
     }
 }
 
-void CInstWiimoteIR::L2R_TriggerId(int id, short index)
-{
-    if (index == inNumber)
-        Refresh(id);
-}
-
 void CInstWiimoteIR::Refresh(int id)
 {
-    m_remote = FindWiimote(PullInt(*this, inNumber, id));
+    CWiimote* remote = SelectRemote(id);
     for (std::size_t i = 0; i < m_dots.size(); ++i) {
         Dot& dot = m_dots[i];
         dot.wasVisible = dot.visible;
-        const WiimoteIrDot seen = m_remote ? m_remote->GetState().dots[i] : WiimoteIrDot{};
+        const WiimoteIrDot seen = remote ? remote->GetState().dots[i] : WiimoteIrDot{};
         dot.visible = seen.visible;
         dot.x = seen.x;
         dot.y = seen.y;

@@ -139,11 +139,16 @@ TEST_F(ShellExecuteTest, TheWorkingFolderIsTheCommandsFolder)
     EXPECT_EQ(ReadWholeFile(folders.Path("pwd")), folders.Path("tools") + "\n");
 }
 
-TEST_F(ShellExecuteTest, AThousandChildrenLeaveNoZombies)
+// Two hundred children, every other one not waited for, keep the reaper's
+// list growing while it shrinks. Each start forks the whole test process,
+// which under qemu user emulation costs some 20 ms of system time, so the
+// count stays where a loaded machine runs it in well under a minute.
+TEST_F(ShellExecuteTest, ManyChildrenLeaveNoZombies)
 {
-    for (int i = 0; i < 1000; ++i)
+    constexpr int kChildren = 200;
+    for (int i = 0; i < kChildren; ++i)
         Run("/bin/true", "", i % 2 == 0);
-    EXPECT_EQ(done->triggers.size(), 1000u);
+    EXPECT_EQ(done->triggers.size(), static_cast<std::size_t>(kChildren));
     EXPECT_TRUE(WaitUntil([] { return CountChildrenToReap() == 0; }));
     EXPECT_EQ(CountZombieChildren(), 0);
 }

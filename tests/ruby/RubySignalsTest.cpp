@@ -12,15 +12,19 @@
 #include "../support/Valgrind.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -138,9 +142,26 @@ TEST(RubySignals, DISABLED_AHoldTakenBeforeTheStartCounts)
     EXPECT_FALSE(ChildSignalIsDefault()) << "the next holder puts the interpreter's handler back";
 }
 
+// 0 when the child's report names one test and no failure or error, 1 when
+// it names a failure, -1 when there is no whole report.
+int ReportedResult(const std::string& report)
+{
+    std::ifstream in(report);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find("</testsuites>") == std::string::npos)
+        return -1;
+    const bool passed = text.find("<testsuites tests=\"1\" failures=\"0\"") != std::string::npos
+                        && text.find("errors=\"0\"") != std::string::npos;
+    return passed ? 0 : 1;
+}
+
 // Runs one disabled test of this program in a child process; 0 when it passed.
 // The child also writes its result to a file: a running interpreter may reap
-// children itself, and then waitpid has no status to give.
+// children itself, and then waitpid has no status to give. Under qemu user
+// emulation a process whose interpreter thread still runs can hang in its
+// exit after the test has ended: a child that has written its whole report
+// gets 30 s to exit and is then killed, its report standing for it. One
+// that writes none within 5 minutes is killed and fails.
 int RunChild(const std::string& test)
 {
     char self[4096] = {};
@@ -159,19 +180,37 @@ int RunChild(const std::string& test)
     pid_t child = 0;
     int result = -1;
     if (posix_spawn(&child, self, nullptr, nullptr, arguments.data(), environ) == 0) {
-        int status = 0;
-        pid_t waited = -1;
-        while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
-        }
-        if (waited == child) {
-            result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        } else if (errno == ECHILD) {
-            // Reaped elsewhere: the report tells whether the one test passed.
-            std::ifstream in(report);
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            const bool passed = text.find("<testsuites tests=\"1\" failures=\"0\"") != std::string::npos
-                                && text.find("errors=\"0\"") != std::string::npos;
-            result = passed ? 0 : 1;
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point started = Clock::now();
+        std::optional<Clock::time_point> reported;
+        for (;;) {
+            int status = 0;
+            const pid_t waited = waitpid(child, &status, WNOHANG);
+            if (waited == child) {
+                result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (waited < 0 && errno == EINTR)
+                continue;
+            if (waited < 0) {
+                // Reaped elsewhere: the report tells whether the one test passed.
+                result = ReportedResult(report);
+                break;
+            }
+            const Clock::time_point now = Clock::now();
+            if (!reported && ReportedResult(report) >= 0)
+                reported = now;
+            const bool hungInExit = reported && now - *reported > std::chrono::seconds(30);
+            if (hungInExit || now - started > std::chrono::minutes(5)) {
+                kill(child, SIGKILL);
+                while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+                }
+                result = hungInExit ? ReportedResult(report) : -1;
+                if (hungInExit)
+                    std::fprintf(stderr, "RunChild: %s ended but its process did not exit: killed\n", test.c_str());
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
     std::error_code ignored;

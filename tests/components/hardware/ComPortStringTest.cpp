@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -281,9 +282,13 @@ TEST_F(ComPortTest, ADeviceThatGoesAwayClosesThePortWhichOpensAgainWhenItIsBack)
     const std::size_t opened = open->triggers.size();
 
     device->Unplug();
+    // The port's reader thread sees the hang-up in real time, not on the
+    // loop's clock: each step also waits a little, up to 30 s in all.
     int steps = 0;
-    for (; steps < 2000 && port->IsOpen(); ++steps)
+    for (; steps < 3000 && port->IsOpen(); ++steps) {
         loop.Step(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_FALSE(port->IsOpen());
     EXPECT_GT(open->triggers.size(), opened);
     EXPECT_TRUE(Has(Log(port), "COM7:Closed"));

@@ -48,12 +48,13 @@ TEST(Qmrun, PlaysThroughJackUntilInterrupted)
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
 
-    // Our client's port appears once the driver has started.
+    // Our client's port appears once the driver has started: within 30 s,
+    // as qmrun starts under emulation on a loaded machine.
     jack_status_t status{};
     jack_client_t* probe = jack_client_open("qmrun-probe", JackNoStartServer, &status);
     ASSERT_NE(probe, nullptr);
     bool seen = false;
-    for (int i = 0; i < 100 && !seen; ++i) {
+    for (int i = 0; i < 600 && !seen; ++i) {
         seen = jack_port_by_name(probe, "quillmere:out_1") != nullptr;
         if (!seen)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

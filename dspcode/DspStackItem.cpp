@@ -47,7 +47,7 @@ CString CDspStackItem::GetName(int index) const
     case SI_XMM: {
         const WORD reg = GetXmm(index);
         return static_cast<std::size_t>(reg) < std::size(kRegisterNames) ? kRegisterNames[reg]
-                                                                          : CString("xmm" + std::to_string(reg));
+                                                                         : CString("xmm" + std::to_string(reg));
     }
     case SI_VAR: {
         if (index < 0)

@@ -4,7 +4,7 @@ into DOC (docs/performance.md by default), between its two table marks.
 
 The benchmark figures come from BENCH.json, the Google Benchmark output of
 build's qm_bench (./make.sh bench writes it); the instruction counts from
-bench/qemu/count-render.sh, when a qemu-i386 that takes -plugin is there
+bench/qemu/count-render.sh and count-translate.sh, when a qemu-i386 that takes -plugin is there
 (QM_QEMU, or qemu-i386 on the PATH). A figure that was not measured reads
 "not measured". The "before" column is what the same figures were at the
 branch point of this work (commit 12ae56c), measured the same way.
@@ -46,6 +46,7 @@ ROWS = [
      ("bench", "BM_PolySynthVoiceScalarCppFor16Voices", "cycles/voice-sample")),
     ("`BM_DspCodeBiquad/DirectForm1`, cycles per sample", ("bench", "BM_DspCodeBiquad/DirectForm1", "cycles/sample"),
      "not measured", ("bench", "BM_FaustBiquad", "cycles/sample")),
+    ("DSP code translator (`qmdsp`), instructions per operand of `y = x+x+...+x;`", ("translate",), "5289", ""),
 ]
 
 
@@ -91,6 +92,15 @@ def count_render(build, args):
     return float(out.split()[0])
 
 
+def count_translate(build):
+    qemu = os.environ.get("QM_QEMU") or shutil.which("qemu-i386")
+    if not qemu:
+        return None
+    out = subprocess.run([os.path.join(HERE, "qemu", "count-translate.sh"), build], check=True, capture_output=True,
+                         text=True, env=dict(os.environ, QM_QEMU=qemu)).stdout
+    return float(out.split()[0])
+
+
 def text(value):
     if value is None:
         return "not measured"
@@ -102,6 +112,8 @@ def table(build, benchmarks):
     for label, source, before, baseline in ROWS:
         if source[0] == "count":
             now = count_render(build, source[1])
+        elif source[0] == "translate":
+            now = count_translate(build)
         else:
             now = bench_value(benchmarks, source[1], source[2])
         if isinstance(baseline, tuple):

@@ -99,6 +99,8 @@ public:
     // "mnemonic destination,source[,extra];" from operand texts.
     static void AddLine(const char* mnemonic, const CString& destination, const CString& source,
                         const CString& extra = CString());
+    static void AppendLine(std::string_view mnemonic, std::string_view destination, std::string_view source,
+                           std::string_view extra);
     // "name[lane]", the lane written also when it is 0.
     static CString LaneText(const CString& name, int lane);
     // "mnemonic D,S[,extra];" for the lane indexes given, and the same line

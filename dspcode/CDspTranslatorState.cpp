@@ -160,16 +160,22 @@ bool CDspTranslator::FoldTop(double (*function)(double))
 void CDspTranslator::AddLine(const char* mnemonic, const CString& destination, const CString& source,
                              const CString& extra)
 {
+    AppendLine(mnemonic, destination.Str(), source.Str(), extra.Str());
+}
+
+void CDspTranslator::AppendLine(std::string_view mnemonic, std::string_view destination, std::string_view source,
+                                std::string_view extra)
+{
     // Appended part by part: most of the code text is written here.
     DspCodeText& code = State().code;
     code.Append(mnemonic);
     code.Append(" ");
-    code.Append(destination.Str());
+    code.Append(destination);
     code.Append(",");
-    code.Append(source.Str());
-    if (!extra.IsEmpty()) {
+    code.Append(source);
+    if (!extra.empty()) {
         code.Append(",");
-        code.Append(extra.Str());
+        code.Append(extra);
     }
     code.Append(";\r\n");
 }
@@ -182,7 +188,12 @@ CString CDspTranslator::LaneText(const CString& name, int lane)
 void CDspTranslator::AddInstruction(const char* mnemonic, const CDspStackItem& destination, const CDspStackItem& source,
                                     const CString& extra, int destinationIndex, int sourceIndex)
 {
-    AddLine(mnemonic, destination.GetName(destinationIndex), source.GetName(sourceIndex), extra);
+    // The names are read where the items hold them; both are taken before
+    // anything is appended, so a name that throws leaves the text as it was.
+    std::string destinationScratch, sourceScratch;
+    const std::string_view destinationName = destination.NameView(destinationIndex, destinationScratch);
+    const std::string_view sourceName = source.NameView(sourceIndex, sourceScratch);
+    AppendLine(mnemonic, destinationName, sourceName, extra.Str());
     if (destination.GetType() == VT_DOUBLE && source.GetType() == VT_DOUBLE)
         AddLine(mnemonic, destination.GetName(destinationIndex + 2), source.GetName(sourceIndex + 2), extra);
 }

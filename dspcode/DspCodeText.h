@@ -27,8 +27,12 @@ public:
             return;
         }
         if (n <= kShortText) {
+            // Through a local pointer: a store of a char may alias m_end,
+            // which would be read and written again for every byte.
+            char* end = m_end;
             for (char c : text)
-                *m_end++ = c;
+                *end++ = c;
+            m_end = end;
         } else {
             std::memcpy(m_end, text.data(), n);
             m_end += n;

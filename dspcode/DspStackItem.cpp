@@ -6,6 +6,12 @@
 #include <iterator>
 #include <string>
 
+namespace {
+
+const CString kRegisterNames[] = {"xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7"};
+
+} // namespace
+
 CDspStackItem::CDspStackItem(DspItemKind kind, DspValueType type, const CString& name, ULONGLONG slot)
     : m_kind(kind), m_type(type), m_name(name), m_slot(slot)
 {}
@@ -39,9 +45,9 @@ CString CDspStackItem::GetName(int index) const
     switch (m_kind) {
     // From a table: every operand of every instruction is named.
     case SI_XMM: {
-        static const CString kNames[] = {"xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7"};
         const WORD reg = GetXmm(index);
-        return static_cast<std::size_t>(reg) < std::size(kNames) ? kNames[reg] : CString("xmm" + std::to_string(reg));
+        return static_cast<std::size_t>(reg) < std::size(kRegisterNames) ? kRegisterNames[reg]
+                                                                         : CString("xmm" + std::to_string(reg));
     }
     case SI_VAR: {
         if (index < 0)
@@ -53,6 +59,19 @@ CString CDspStackItem::GetName(int index) const
     case SI_CONST: break;
     }
     throw CTextException("GetName called for SI_CONST");
+}
+
+std::string_view CDspStackItem::NameView(int index, std::string& scratch) const
+{
+    if (m_kind == SI_XMM) {
+        const WORD reg = GetXmm(index);
+        if (static_cast<std::size_t>(reg) < std::size(kRegisterNames))
+            return kRegisterNames[reg].Str();
+    } else if (m_kind == SI_VAR && index == 0) {
+        return m_name.Str();
+    }
+    scratch = GetName(index).Str();
+    return scratch;
 }
 
 WORD CDspStackItem::GetXmm(int index) const

@@ -7,6 +7,9 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+#include <string>
+#include <string_view>
+
 // A double value takes two SSE registers: lanes 0 and 1 in the first,
 // lanes 2 and 3 in the second.
 enum DspValueType {
@@ -48,6 +51,10 @@ public:
     // double is its second register or half. Throws CTextException for a
     // constant and for a negative variable index.
     CString GetName(int index) const;
+    // The same name without a copy where the item holds it (a register
+    // below xmm8, index 0 of a variable); any other is made in scratch.
+    // Throws as GetName does.
+    std::string_view NameView(int index, std::string& scratch) const;
     // Index 0: the first register; 2 on a double: the second. Throws
     // CTextException otherwise and on items that are not registers.
     WORD GetXmm(int index) const;

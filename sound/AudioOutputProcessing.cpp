@@ -264,16 +264,89 @@ struct SampleRun {
     volatile int done;
 };
 
+// The samples of a block with the routine and planned copies, from
+// run.done on: everything the loop needs is read into locals first, since
+// the routine may write any memory, and the choices that hold for the
+// block (replace or add, playing or not, one copy or a list) are made once.
+template <bool Replace, bool Playing, bool OneCopy>
+void RunPlannedSamples(SampleRun& run, const IAudioOutputProcessing::OutputCopy* copies,
+                       const IAudioOutputProcessing::OutputCopy* copiesEnd)
+{
+    const GeneratedRoutine routine = run.routine;
+    BYTE* const block = run.block;
+    const float* const lane = OneCopy ? copies->lane : nullptr;
+    float* const buffer = OneCopy ? copies->buffer : nullptr;
+    const double quarterNotes = run.quarterNotesPerSample;
+    const int count = run.count;
+    const int firstIndex = run.firstIndex;
+    float* const framePosition = reinterpret_cast<float*>(block + DataBlock::FramePosition);
+    int n = run.done;
+    int position = run.firstPosition + n;
+    const int frameAfter = run.firstFrame + 1;
+    if (Playing)
+        MarkPpqPositionMoved(quarterNotes);
+    for (; n < count; ++n, ++position) {
+        run.done = n;
+        CallRoutine(routine, firstIndex + n, block);
+        if (OneCopy) {
+            if (Replace)
+                buffer[position] = *lane;
+            else
+                buffer[position] += *lane;
+        } else {
+            for (const IAudioOutputProcessing::OutputCopy* copy = copies; copy != copiesEnd; ++copy) {
+                if (Replace)
+                    copy->buffer[position] = *copy->lane;
+                else
+                    copy->buffer[position] += *copy->lane;
+            }
+        }
+        if (Playing) {
+            StepPpqPosition(quarterNotes);
+            *framePosition = static_cast<float>(frameAfter + n);
+        }
+    }
+}
+
+template <bool Replace, bool Playing>
+void RunPlannedSamples(SampleRun& run)
+{
+    const IAudioOutputProcessing::OutputCopy* const copies = run.copies->data();
+    const IAudioOutputProcessing::OutputCopy* copiesEnd = copies + run.copies->size();
+    // The copies are in channel order: those of the block's channels lead.
+    for (const IAudioOutputProcessing::OutputCopy* copy = copies; copy != copiesEnd; ++copy) {
+        if (copy->channel >= run.channels) {
+            copiesEnd = copy;
+            break;
+        }
+    }
+    if (run.done >= run.count)
+        return;
+    if (copiesEnd - copies == 1)
+        RunPlannedSamples<Replace, Playing, true>(run, copies, copiesEnd);
+    else
+        RunPlannedSamples<Replace, Playing, false>(run, copies, copiesEnd);
+}
+
 // Entered from the guarded call with the stack of a routine: realigned
-// for the C++ calls, and the routine called as the guard would call it.
+// for the C++ calls. Without the routine (after a fault) or with an
+// output that copies its own samples, a sample at a time through the
+// general path.
 __attribute__((fastcall, force_align_arg_pointer)) void RunSamples(int /*unused*/, void* context)
 {
     SampleRun& run = *static_cast<SampleRun*>(context);
+    if (run.routine && run.copies) {
+        if (run.replace)
+            run.playing ? RunPlannedSamples<true, true>(run) : RunPlannedSamples<true, false>(run);
+        else
+            run.playing ? RunPlannedSamples<false, true>(run) : RunPlannedSamples<false, false>(run);
+        return;
+    }
     for (int n = run.done; n < run.count; ++n) {
         run.done = n;
         const int position = run.firstPosition + n;
         if (run.routine)
-            QmCallRoutine(run.routine, run.firstIndex + n, run.block);
+            CallRoutine(run.routine, run.firstIndex + n, run.block);
         if (run.copies)
             IAudioOutputProcessing::CopyLanes(*run.copies, run.replace, position, run.channels);
         else

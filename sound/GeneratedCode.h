@@ -16,8 +16,22 @@ using GeneratedRoutine = void(__attribute__((fastcall)) *)(int sampleIndex, BYTE
 // Calls a routine from C++ code that runs under the crash guard, with the
 // stack as the guarded call leaves it for a routine (8 bytes short of the
 // ABI's 16-byte boundary at the call), which the routines' own calls of
-// C++ code expect.
-extern "C" void QmCallRoutine(GeneratedRoutine routine, int sampleIndex, BYTE* dataBlock);
+// C++ code expect. The call is made in place: the stack pointer is pushed
+// on the realigned stack and popped back from there, since the routine
+// keeps esp.
+inline void CallRoutine(GeneratedRoutine routine, int sampleIndex, BYTE* dataBlock)
+{
+    asm volatile("movl %%esp, %%eax\n\t"
+                 "andl $-16, %%esp\n\t"
+                 "subl $4, %%esp\n\t"
+                 "pushl %%eax\n\t"
+                 "call *%[routine]\n\t"
+                 "popl %%esp"
+                 : "+c"(sampleIndex), "+d"(dataBlock)
+                 : [routine] "r"(routine)
+                 : "eax", "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "st", "st(1)",
+                   "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
 
 // The one rule for every call of a routine from the system's own code:
 // while a crash of generated code is recorded, the call is skipped;
@@ -57,7 +71,7 @@ public:
     // that needs a destructor and keeps where it is in context with
     // volatile stores, for the caller to go on from there. body realigns
     // its stack (force_align_arg_pointer) and calls the routine through
-    // QmCallRoutine. True when body
+    // CallRoutine. True when body
     // ran to its end; false when a crash was recorded before (body is not
     // run) or a fault was caught (and reported).
     bool RunBlock(GuardedFastcall body, void* context)

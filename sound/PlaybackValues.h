@@ -68,14 +68,24 @@ void SetTransportPlaying(bool playing);
 
 // Adds quarterNotes (the engine's quarter notes per sample, while the host
 // plays) to the song position; raises its flag when the amount is not 0.
-// The audio output calls it every sample, so it is inline.
-inline void AdvancePpqPosition(double quarterNotes)
+// The audio output calls it every sample, so it is inline; a loop over a
+// block's samples may raise the flag once (MarkPpqPositionMoved) and step
+// the position (StepPpqPosition) each sample.
+inline void MarkPpqPositionMoved(double quarterNotes)
+{
+    if (quarterNotes != 0.0)
+        PlaybackValues.changed[kPlaybackPpqPosition] = 1;
+}
+inline void StepPpqPosition(double quarterNotes)
 {
     const double position = PlaybackValues.doubles[kPlaybackPpqPosition] + quarterNotes;
     PlaybackValues.doubles[kPlaybackPpqPosition] = position;
     PlaybackValues.floats[kPlaybackPpqPosition] = static_cast<float>(position);
-    if (quarterNotes != 0.0)
-        PlaybackValues.changed[kPlaybackPpqPosition] = 1;
+}
+inline void AdvancePpqPosition(double quarterNotes)
+{
+    StepPpqPosition(quarterNotes);
+    MarkPpqPositionMoved(quarterNotes);
 }
 
 // For every raised flag, in slot order: lowers it and tells each listener of

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <xmmintrin.h>
 
@@ -214,6 +215,151 @@ TEST_F(AudioOutputProcessingTest, AFaultLaterInTheBlockKeepsTheSamplesBeforeIt)
     EXPECT_EQ(engine.framePosition, 25);
     ClearGeneratedCodeCrashRecord();
     SetTransportPpqPosition(0.0);
+}
+
+// An output that plans its copies: lane 0 of input i into buffers[i], as
+// the plug-in output does, so that Process copies without CopyOutputs.
+class CPlannedOutput : public CTestOutput {
+public:
+    CPlannedOutput(CInstCustom* parent, int inputs) : CTestOutput(parent, inputs) {}
+    void Plan(std::vector<std::vector<float>>& buffers, bool replaceSamples)
+    {
+        replace = replaceSamples;
+        copies.clear();
+        const BYTE* block = GetSoundProcess()->GetData().GetBuffer();
+        for (int i = 0; i < GetInputCount(); ++i)
+            copies.push_back({i, reinterpret_cast<const float*>(block + GetInput(i)->GetOffset(generation)),
+                              buffers[static_cast<std::size_t>(i)].data()});
+    }
+    const std::vector<OutputCopy>* GetOutputCopies(bool& replaceSamples) override
+    {
+        replaceSamples = replace;
+        return &copies;
+    }
+    std::vector<OutputCopy> copies;
+    bool replace = true;
+};
+
+// Input i of the output gets (sample index + 1) * (i + 1) each sample; a
+// planned copy replaces or adds it to what its buffer held (i + 0.5), for
+// the channels of the block only, at the block's positions.
+TEST_F(AudioOutputProcessingTest, PlannedCopiesReplaceOrAddEachSampleForTheBlocksChannels)
+{
+    struct Case {
+        int inputs;
+        int channels;
+        bool replace;
+    };
+    for (const Case c : {Case{1, 1, true}, Case{1, 1, false}, Case{2, 2, true}, Case{2, 1, false}, Case{3, 3, false},
+                         Case{2, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << c.inputs << " inputs, " << c.channels << " channels, "
+                                        << (c.replace ? "replace" : "add"));
+        CPlannedOutput* output = Add<CPlannedOutput>(c.inputs);
+        output->generation = engine.generation;
+        for (int i = 0; i < c.inputs; ++i) {
+            const std::string text = "float k=" + std::to_string(i + 1)
+                                     + ".0;mov eax,ecx;inc eax;cvtsi2ss xmm0,eax;"
+                                       "shufps xmm0,xmm0,0;mulps xmm0,k;movaps out0,xmm0;";
+            const std::string key = "planned" + std::to_string(i);
+            Connect(AddText(key.c_str(), text.c_str(), {}, {ctStream}), 0, output, i);
+        }
+        output->Compile();
+        ASSERT_TRUE(output->IsCompiled());
+        constexpr int kStart = 3, kCount = 4, kLength = 9;
+        std::vector<std::vector<float>> buffers;
+        for (int i = 0; i < c.inputs; ++i)
+            buffers.emplace_back(kLength, static_cast<float>(i) + 0.5f);
+        output->Plan(buffers, c.replace);
+        output->SetSampleIndex(10);
+        output->Process(kStart, kCount, c.channels);
+        for (int i = 0; i < c.inputs; ++i) {
+            std::vector<float> expected(kLength, static_cast<float>(i) + 0.5f);
+            if (i < c.channels)
+                for (int n = 0; n < kCount; ++n)
+                    expected[kStart + n] = (c.replace ? 0.0f : expected[kStart + n]) + (11.0f + n) * (i + 1);
+            EXPECT_EQ(buffers[static_cast<std::size_t>(i)], expected) << "channel " << i;
+        }
+        EXPECT_TRUE(output->positions.empty()) << "CopyOutputs was called";
+        root->GetContents().Clear();
+        ++engine.generation;
+    }
+}
+
+// While the host plays, each sample of a planned block sees its own frame
+// (the routine copies lane 0 of the frame position out) and the song
+// position moves on by the quarter notes of each sample; stopped, neither
+// moves. A fault at the third sample keeps the first two and the rest of
+// the block goes on without the routine, its frames still counted.
+TEST_F(AudioOutputProcessingTest, PlannedBlocksCarryThePositionsAndGoOnAfterAFault)
+{
+    ClearGeneratedCodeCrashRecord();
+    CTextStream* s = AddText("frames",
+                             "cmp ecx,2;jne store;mov eax,0;mov eax,[eax];store:movaps xmm0,[rbp+4160];"
+                             "movaps out0,xmm0;",
+                             {}, {ctStream});
+    CPlannedOutput* output = Add<CPlannedOutput>(1);
+    output->generation = engine.generation;
+    Connect(s, 0, output, 0);
+    output->Compile();
+    ASSERT_TRUE(output->IsCompiled());
+    std::vector<std::vector<float>> buffers{std::vector<float>(4, -1.0f)};
+    output->Plan(buffers, true);
+    SetTransportPpqPosition(2.0);
+    engine.quarterNotesPerSample = 0.5;
+    engine.framePosition = 40;
+    output->Process(0, 2, 1);
+    EXPECT_EQ(buffers[0], (std::vector<float>{40.0f, 40.0f, -1.0f, -1.0f}));
+    EXPECT_EQ(GetPlaybackValue(kPlaybackPpqPosition), 2.0);
+    EXPECT_EQ(engine.framePosition, 40);
+
+    engine.playing = true;
+    NotifyPlaybackListeners();
+    output->SetSampleIndex(0);
+    {
+        ScopedDeliberateFaults faults;
+        output->Process(0, 4, 1);
+    }
+    EXPECT_TRUE(IsGeneratedCodeCrashRecorded());
+    EXPECT_EQ(buffers[0], (std::vector<float>{40.0f, 41.0f, 41.0f, 41.0f}));
+    EXPECT_EQ(GetPlaybackValue(kPlaybackPpqPosition), 4.0);
+    EXPECT_EQ(*GetPlaybackFloatAddress(kPlaybackPpqPosition), 4.0f);
+    EXPECT_TRUE(IsPlaybackValueChanged(kPlaybackPpqPosition));
+    EXPECT_EQ(engine.framePosition, 44);
+    ClearGeneratedCodeCrashRecord();
+    SetTransportPpqPosition(0.0);
+    NotifyPlaybackListeners();
+}
+
+// Routines start 4 bytes past a 16-byte boundary (the guarded call's
+// stack), so after the prologue's push the stage code runs on an aligned
+// stack, whichever path calls it: one guarded call, a block of samples
+// copied by the output, a block of planned copies.
+TEST_F(AudioOutputProcessingTest, StageCodeRunsOnAnAlignedStackOnEveryPath)
+{
+    const char* const kStackLowBits = "mov eax,esp;and eax,15;inc eax;cvtsi2ss xmm0,eax;shufps xmm0,xmm0,0;"
+                                      "movaps out0,xmm0;";
+    CTestOutput* copied = AddOutput();
+    Connect(AddText("stackbits", kStackLowBits, {}, {ctStream}), 0, copied, 0);
+    copied->Compile();
+    ASSERT_TRUE(copied->IsCompiled());
+    copied->Process(0, 2, 1);
+    EXPECT_EQ(copied->values, (std::vector<float>{1.0f, 1.0f}));
+
+    CPlannedOutput* planned = Add<CPlannedOutput>(1);
+    planned->generation = engine.generation;
+    Connect(AddText("stackbits2", kStackLowBits, {}, {ctStream}), 0, planned, 0);
+    planned->Compile();
+    ASSERT_TRUE(planned->IsCompiled());
+    std::vector<std::vector<float>> buffers{std::vector<float>(2, 0.0f)};
+    planned->Plan(buffers, true);
+    planned->Process(0, 2, 1);
+    EXPECT_EQ(buffers[0], (std::vector<float>{1.0f, 1.0f}));
+
+    BYTE* block = planned->GetSoundProcess()->GetData().GetBuffer();
+    const int offset = planned->GetInput(0)->GetOffset(engine.generation);
+    std::memset(block + offset, 0, 16);
+    EXPECT_TRUE(RunGeneratedCodeGuarded(planned->GetRoutine(), planned->GetRoutineSize(), 0, block));
+    EXPECT_EQ(*reinterpret_cast<const float*>(block + offset), 1.0f);
 }
 
 TEST_F(AudioOutputProcessingTest, RelinkKeepsTheDataAndRunsTheInitCodeAgain)

@@ -10,10 +10,12 @@
 //
 //   qmdsp [--assemble] [--target 1|2] [file]
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -26,18 +28,33 @@ namespace {
 
 constexpr const char* kUsage = "usage: qmdsp [--assemble] [--target 1|2] [file]\n";
 
-// The text up to its first zero byte, without its carriage returns, in
-// runs rather than byte by byte: the text of a long program is hundreds
-// of megabytes.
+// The text up to its first zero byte, without its carriage returns,
+// through a buffer of its own: the text of a long program is hundreds of
+// megabytes, so it is neither copied whole nor written a line at a time.
+// The runs between carriage returns are found and copied by the library.
 void PrintWithoutCarriageReturns(const char* text)
 {
-    while (*text) {
-        const std::size_t run = std::strcspn(text, "\r");
-        std::fwrite(text, 1, run, stdout);
-        text += run;
-        if (*text == '\r')
+    static constexpr std::size_t kBufferBytes = 1 << 16;
+    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
+    std::size_t used = 0;
+    const char* const end = text + std::strlen(text);
+    while (text < end) {
+        const void* found = std::memchr(text, '\r', static_cast<std::size_t>(end - text));
+        const char* const runEnd = found ? static_cast<const char*>(found) : end;
+        while (text < runEnd) {
+            const std::size_t n = std::min(static_cast<std::size_t>(runEnd - text), kBufferBytes - used);
+            std::memcpy(buffer.get() + used, text, n);
+            used += n;
+            text += n;
+            if (used == kBufferBytes) {
+                std::fwrite(buffer.get(), 1, used, stdout);
+                used = 0;
+            }
+        }
+        if (found)
             ++text;
     }
+    std::fwrite(buffer.get(), 1, used, stdout);
 }
 
 int Translate(const std::vector<std::string>& arguments)

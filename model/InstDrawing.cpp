@@ -98,8 +98,16 @@ void CInst::DrawConnectors(Gdiplus::Graphics& g, float zoom)
 
 void CInst::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int /*value*/)
 {
-    if (!m_symbol || zoom == 0.0f || !ReachesDrawableArea(*this, g, position, zoom))
+    if (!DrawBodyAt(g, position, zoom))
         return;
+    DrawConnectorsAt(g, position, zoom, false);
+    DrawLabel(g, position, zoom);
+}
+
+bool CInst::DrawBodyAt(Gdiplus::Graphics& g, const PointF& position, float zoom)
+{
+    if (!m_symbol || zoom == 0.0f || !ReachesDrawableArea(*this, g, position, zoom))
+        return false;
     if (GetDrawShadowsFlag()) {
         DrawSymbolPicture(g, *m_symbol, zoom, position.X, position.Y, true);
         DrawConnectorsAt(g, position, zoom, true);
@@ -111,8 +119,7 @@ void CInst::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int
                           m_symbol->GetHeight() * zoom);
         DrawHatchedRoundRect(&g, superseded ? kSupersededHatch : kErrorHatch, frame, zoom, 2.0f * zoom);
     }
-    DrawConnectorsAt(g, position, zoom, false);
-    DrawLabel(g, position, zoom);
+    return true;
 }
 
 void CInst::DrawConnectorsAt(Gdiplus::Graphics& g, const PointF& position, float zoom, bool shadowPass)

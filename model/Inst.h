@@ -225,12 +225,6 @@ protected:
     // Type id, position, label and the subclass's data.
     void SaveRecord(CArchive& ar, bool bytePositions);
 
-    // What DrawAt draws before the connectors and the label: the shadow
-    // pass, the symbol and the hatched frame. False, having drawn nothing,
-    // without a symbol, at zoom 0 or where nothing of it would show; a
-    // component that draws over its body goes on only when it is true.
-    bool DrawBodyAt(Gdiplus::Graphics& g, const PointF& position, float zoom);
-
     // Input j's and output j's declared pin types, or -1 without such a pin.
     int DeclaredInputPinType(int j) const;
     int DeclaredOutputPinType(int j) const;

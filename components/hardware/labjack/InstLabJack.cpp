@@ -6,6 +6,7 @@
 #include "engine/OptionalDlls.h"
 #include "engine/TextUtils.h"
 #include "model/ComponentFactory.h"
+#include "model/InstBodyDrawing.h"
 #include "model/symbols/PrimitiveSymbol.h"
 #include "platform/LabJackLibrary.h"
 
@@ -129,7 +130,7 @@ bool CInstLabJack::IsInputActive(int index)
 
 void CInstLabJack::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int /*value*/)
 {
-    if (!DrawBodyAt(g, position, zoom))
+    if (!DrawInstBody(*this, g, position, zoom))
         return;
     DrawLineMarks(g, position, zoom);
     DrawConnectorsAt(g, position, zoom, false);

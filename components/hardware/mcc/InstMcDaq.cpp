@@ -5,6 +5,7 @@
 #include "components/hardware/DeviceLinePins.h"
 #include "engine/TextUtils.h"
 #include "model/ComponentFactory.h"
+#include "model/InstBodyDrawing.h"
 #include "model/symbols/PrimitiveSymbol.h"
 
 #include <cmath>
@@ -211,7 +212,7 @@ void CInstMCDAQ::RetypeAuxBits(const CMCDAQBoard::Directions& inputs)
 
 void CInstMCDAQ::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int /*value*/)
 {
-    if (!DrawBodyAt(g, position, zoom))
+    if (!DrawInstBody(*this, g, position, zoom))
         return;
     DrawLineMarks(g, position, zoom);
     DrawConnectorsAt(g, position, zoom, false);

@@ -89,8 +89,13 @@ CString CInstNetvox::R2L_GetString(int /*id*/, short index)
     return index == outStatus ? m_status : CString();
 }
 
-void CInstNetvox::L2R_TriggerId(int /*id*/, short index)
+void CInstNetvox::L2R_TriggerId(int id, short index)
 {
+    if (index >= inFirstSetting && HasCommands()) {
+        if (const ZigBeeLibrary* zb = BoundLibrary())
+            RunCommand(*zb, id, index);
+        return;
+    }
     PostSyncEvent(std::make_unique<SyncEventInt>(0, index));
 }
 

@@ -47,6 +47,11 @@ public:
 protected:
     CInstNetvox(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
 
+    // Whether inputs 3 and above are commands, run at once in the
+    // trigger's call chain while bound (and dropped while not) instead of
+    // going through the sync-event queue.
+    virtual bool HasCommands() const { return false; }
+    virtual void RunCommand(const ZigBeeLibrary& /*zb*/, int /*id*/, short /*index*/) {}
     virtual void ClearReadings() { m_powerLevel = 0; }
     // Reads the power level (or clears the readings when not bound) and
     // fires outputs 0 and 1.

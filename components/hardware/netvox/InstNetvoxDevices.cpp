@@ -5,9 +5,10 @@
 
 namespace {
 
-constexpr int inFirstDevice = 3;
 constexpr int outFirstReading = 2;
 
+// The sensors' report settings.
+constexpr int inMinInterval = 3, inMaxInterval = 4, inReportableChange = 5;
 // Outlet pins.
 constexpr int inOn = 3, inToggle = 4;
 constexpr int outOn = 2, outCurrent = 3, outVoltage = 4, outPower = 5, outEnergy = 6;
@@ -61,19 +62,12 @@ float CInstNetvoxPowerOutlet::R2L_GetFloat(int /*id*/, short index)
     return index == outEnergy ? m_energy : 0.0f;
 }
 
-void CInstNetvoxPowerOutlet::L2R_TriggerId(int id, short index)
+void CInstNetvoxPowerOutlet::RunCommand(const ZigBeeLibrary& zb, int id, short index)
 {
-    if (index < inFirstDevice) {
-        CInstNetvox::L2R_TriggerId(id, index);
-        return;
-    }
-    const ZigBeeLibrary* zb = BoundLibrary();
-    if (!zb)
-        return;
     if (index == inOn)
-        (PullBoolean(*this, inOn, id) ? zb->outletTurnOn : zb->outletTurnOff)(EndPoint());
+        (PullBoolean(*this, inOn, id) ? zb.outletTurnOn : zb.outletTurnOff)(EndPoint());
     else if (index == inToggle)
-        zb->outletToggle(EndPoint());
+        zb.outletToggle(EndPoint());
 }
 
 void CInstNetvoxPowerOutlet::ClearReadings()
@@ -101,21 +95,14 @@ void CInstNetvoxPowerOutlet::ReadDevice()
 
 // ---- Temperature and light sensors -------------------------------------------------------------
 
-void CInstNetvoxReportingSensor::L2R_TriggerId(int id, short index)
+void CInstNetvoxReportingSensor::RunCommand(const ZigBeeLibrary& zb, int id, short /*index*/)
 {
-    if (index < inFirstDevice) {
-        CInstNetvox::L2R_TriggerId(id, index);
-        return;
-    }
-    const ZigBeeLibrary* zb = BoundLibrary();
-    if (!zb)
-        return;
     ZigBeeReportConfig record{};
     record.dataType = static_cast<std::uint8_t>(m_dataType);
-    record.minInterval = static_cast<std::uint16_t>(PullInt(*this, inFirstDevice, id));
-    record.maxInterval = static_cast<std::uint16_t>(PullInt(*this, inFirstDevice + 1, id));
-    record.reportableChange = static_cast<std::uint32_t>(PullInt(*this, inFirstDevice + 2, id));
-    zb->endPointConfigureReport(EndPoint(), m_cluster, 1, &record);
+    record.minInterval = static_cast<std::uint16_t>(PullInt(*this, inMinInterval, id));
+    record.maxInterval = static_cast<std::uint16_t>(PullInt(*this, inMaxInterval, id));
+    record.reportableChange = static_cast<std::uint32_t>(PullInt(*this, inReportableChange, id));
+    zb.endPointConfigureReport(EndPoint(), m_cluster, 1, &record);
 }
 
 CInstNetvoxTempSensor::CInstNetvoxTempSensor(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)

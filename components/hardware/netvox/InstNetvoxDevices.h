@@ -33,9 +33,10 @@ public:
     bool R2L_GetBoolean(int id, short index) override;
     int R2L_GetInt(int id, short index) override;
     float R2L_GetFloat(int id, short index) override;
-    void L2R_TriggerId(int id, short index) override;
 
 protected:
+    bool HasCommands() const override { return true; }
+    void RunCommand(const ZigBeeLibrary& zb, int id, short index) override;
     void ClearReadings() override;
     void ReadDevice() override;
 
@@ -47,14 +48,14 @@ private:
 
 // The temperature and light sensors: report configuration on inputs 3 to 5.
 class CInstNetvoxReportingSensor : public CInstNetvox {
-public:
-    void L2R_TriggerId(int id, short index) override;
-
 protected:
     CInstNetvoxReportingSensor(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y, int cluster,
                                int dataType)
         : CInstNetvox(typeId, engine, parent, x, y), m_cluster(cluster), m_dataType(dataType)
     {}
+    bool HasCommands() const override { return true; }
+    // Any of inputs 3 to 5 configures the report with all three.
+    void RunCommand(const ZigBeeLibrary& zb, int id, short index) override;
 
 private:
     const int m_cluster;  // the measurement cluster of the ZigBee Cluster Library

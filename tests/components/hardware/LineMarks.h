@@ -18,6 +18,16 @@ namespace qmtest {
 inline constexpr float kMarksZoom = 16.0f;
 inline const PointF kMarksAt(1.0f, 1.0f);
 
+// The component's marks alone, drawn at (1, 1) at kMarksZoom on white into
+// an image of the reference's size, against the reference.
+template <class Component>
+::testing::AssertionResult MarksMatchReference(Component& component, const char* reference, int width, int height)
+{
+    TestCanvas canvas(width, height);
+    component.DrawLineMarks(canvas.graphics, kMarksAt, kMarksZoom);
+    return MatchesReference(canvas.bitmap, reference, 12, 4);
+}
+
 // An idle pin's box, ARGB A0606060, over a colour.
 inline Gdiplus::ARGB OverIdleBox(Gdiplus::ARGB below)
 {

@@ -19,8 +19,9 @@ position (1, 1), zoom 16, on white. The SVG is rendered by rsvg-convert
 Run from this folder:  /usr/bin/python3 make_line_mark_references.py
 """
 
-import struct
 import subprocess
+
+from font_metrics import font_metrics
 
 FONT_FAMILY = "Liberation Sans"
 ZOOM = 16.0
@@ -28,21 +29,7 @@ X, Y = 1.0, 1.0
 TEXT_SIZE = 1.1
 
 
-def font_metrics():
-    path = subprocess.run(["fc-match", FONT_FAMILY, "-f", "%{file}"], check=True,
-                          capture_output=True, text=True).stdout
-    data = open(path, "rb").read()
-    count = struct.unpack(">H", data[4:6])[0]
-    tables = {}
-    for i in range(count):
-        tag, _, offset, _ = struct.unpack(">4sIII", data[12 + 16 * i:28 + 16 * i])
-        tables[tag] = offset
-    units = struct.unpack(">H", data[tables[b"head"] + 18:tables[b"head"] + 20])[0]
-    ascender, descender = struct.unpack(">hh", data[tables[b"hhea"] + 4:tables[b"hhea"] + 8])
-    return ascender / units, -descender / units
-
-
-ASCENT, DESCENT = font_metrics()
+ASCENT, DESCENT = font_metrics(FONT_FAMILY)
 
 
 class Scene:

@@ -387,9 +387,7 @@ TEST_F(LabJackTest, TheLineMarksMatchTheirReferences)
         ApplyTimers(u3, c.timers, c.counters, c.offset);
         EXPECT_EQ(u3->GetSymbol()->GetWidth(), c.width) << c.reference;
         EXPECT_EQ(u3->GetInput(11)->GetYOffset(), c.firstPin) << c.reference;
-        TestCanvas canvas(c.w, c.h);
-        u3->DrawLineMarks(canvas.graphics, kMarksAt, kMarksZoom);
-        EXPECT_TRUE(MatchesReference(canvas.bitmap, c.reference, 12, 4));
+        EXPECT_TRUE(MarksMatchReference(*u3, c.reference, c.w, c.h));
     }
 }
 

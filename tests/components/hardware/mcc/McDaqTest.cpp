@@ -286,9 +286,7 @@ TEST_F(McDaqTest, TheTerminalMarksMatchTheirReferences)
         board->L2R_TriggerId(Id(), inApply);
         EXPECT_EQ(board->GetSymbol()->GetWidth(), c.width) << c.reference;
         EXPECT_EQ(board->GetOutput(1)->GetYOffset(), c.firstPin) << c.reference;
-        TestCanvas canvas(c.w, c.h);
-        board->DrawLineMarks(canvas.graphics, kMarksAt, kMarksZoom);
-        EXPECT_TRUE(MatchesReference(canvas.bitmap, c.reference, 12, 4));
+        EXPECT_TRUE(MarksMatchReference(*board, c.reference, c.w, c.h));
     }
 }
 

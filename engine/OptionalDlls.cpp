@@ -13,8 +13,8 @@ using enum OptionalDllGroup;
 // The Linux libraries that stand in for the vendors' Windows DLLs, by the
 // names the dynamic loader finds them under. The VLC plug-ins are not
 // listed: libvlc finds and loads them itself from its own folder.
-// Messages: string resources 19210 to 19219.
-constexpr std::array<OptionalDllGroupRow, 10> kGroups = {{
+// Messages: string resources 19210 to 19220.
+constexpr std::array<OptionalDllGroupRow, 11> kGroups = {{
     {Ftdi, {"libftdi1.so.2"}, 19210, "DMX devices need the FTDI library (libftdi1.so.2), which is not installed."},
     {LabJack,
      {"liblabjackud.so"},
@@ -47,6 +47,7 @@ constexpr std::array<OptionalDllGroupRow, 10> kGroups = {{
      {"libm3api.so.2"},
      19219,
      "Ximea cameras need the Ximea camera library (libm3api.so.2), which is not installed."},
+    {Wiimote, {"libxwiimote.so.2"}, 19220, "Wii remotes need libxwiimote (libxwiimote.so.2), which is not installed."},
 }};
 
 // Set once a group's message has been shown; never cleared in a process.
@@ -82,7 +83,7 @@ std::size_t IndexOf(OptionalDllGroup group)
 
 } // namespace
 
-const std::array<OptionalDllGroupRow, 10>& GetOptionalDllGroups()
+const std::array<OptionalDllGroupRow, 11>& GetOptionalDllGroups()
 {
     return kGroups;
 }

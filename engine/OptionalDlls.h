@@ -2,10 +2,10 @@
 
 // The vendors' libraries that some component families need and the system
 // does not carry (FTDI, LabJack, Netvox ZigBee, the OWL bridge, OpenCV,
-// Phidgets, VLC, the joystick layer, Ximea). A group check loads its
-// group's libraries by name before a component opens a device; a group
-// that is missing is reported once per process, and the component then
-// works without it. Exports warn, per group, about the libraries that the
+// Phidgets, VLC, the joystick layer, Ximea, the Wii remote layer). A
+// group check loads its group's libraries by name before a component
+// opens a device; a group that is missing is reported once per process,
+// and the component then works without it. Exports warn, per group, about the libraries that the
 // exported schematic will need on the user's machine.
 //
 // GUI thread only (component set-up, exports): the warned flags and the
@@ -21,7 +21,19 @@
 class CInstCustom;
 class CPreferences;
 
-enum class OptionalDllGroup { Ftdi, LabJack, ZigBee, OpenCv, Owl, Phidgets, VlcAudio, VlcVideo, XInput, Ximea };
+enum class OptionalDllGroup {
+    Ftdi,
+    LabJack,
+    ZigBee,
+    OpenCv,
+    Owl,
+    Phidgets,
+    VlcAudio,
+    VlcVideo,
+    XInput,
+    Ximea,
+    Wiimote
+};
 
 struct OptionalDllGroupRow {
     OptionalDllGroup group;
@@ -31,7 +43,7 @@ struct OptionalDllGroupRow {
 };
 
 // The groups in the order above.
-const std::array<OptionalDllGroupRow, 10>& GetOptionalDllGroups();
+const std::array<OptionalDllGroupRow, 11>& GetOptionalDllGroups();
 const OptionalDllGroupRow& GetOptionalDllGroupRow(OptionalDllGroup group);
 
 // True when every library of the group loads (loaded libraries stay

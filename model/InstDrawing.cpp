@@ -11,6 +11,7 @@
 #include "model/ConnectorOut.h"
 #include "model/ConnectorType.h"
 #include "model/Inst.h"
+#include "model/InstBodyDrawing.h"
 #include "model/symbols/PrimitiveSymbol.h"
 #include "model/symbols/SymbolPictures.h"
 
@@ -98,21 +99,29 @@ void CInst::DrawConnectors(Gdiplus::Graphics& g, float zoom)
 
 void CInst::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int /*value*/)
 {
-    if (!m_symbol || zoom == 0.0f || !ReachesDrawableArea(*this, g, position, zoom))
+    if (!DrawInstBody(*this, g, position, zoom))
         return;
-    if (GetDrawShadowsFlag()) {
-        DrawSymbolPicture(g, *m_symbol, zoom, position.X, position.Y, true);
-        DrawConnectorsAt(g, position, zoom, true);
-    }
-    DrawSymbolPicture(g, *m_symbol, zoom, position.X, position.Y, false);
-    const bool superseded = IsSuperseded();
-    if (superseded || HasError()) {
-        const RectF frame(position.X * zoom, position.Y * zoom, (m_symbol->GetWidth() - 2.0f) * zoom,
-                          m_symbol->GetHeight() * zoom);
-        DrawHatchedRoundRect(&g, superseded ? kSupersededHatch : kErrorHatch, frame, zoom, 2.0f * zoom);
-    }
     DrawConnectorsAt(g, position, zoom, false);
     DrawLabel(g, position, zoom);
+}
+
+bool DrawInstBody(CInst& component, Gdiplus::Graphics& g, const PointF& position, float zoom)
+{
+    CPrimitiveSymbol* symbol = component.GetSymbol();
+    if (!symbol || zoom == 0.0f || !ReachesDrawableArea(component, g, position, zoom))
+        return false;
+    if (GetDrawShadowsFlag()) {
+        DrawSymbolPicture(g, *symbol, zoom, position.X, position.Y, true);
+        component.DrawConnectorsAt(g, position, zoom, true);
+    }
+    DrawSymbolPicture(g, *symbol, zoom, position.X, position.Y, false);
+    const bool superseded = component.IsSuperseded();
+    if (superseded || component.HasError()) {
+        const RectF frame(position.X * zoom, position.Y * zoom, (symbol->GetWidth() - 2.0f) * zoom,
+                          symbol->GetHeight() * zoom);
+        DrawHatchedRoundRect(&g, superseded ? kSupersededHatch : kErrorHatch, frame, zoom, 2.0f * zoom);
+    }
+    return true;
 }
 
 void CInst::DrawConnectorsAt(Gdiplus::Graphics& g, const PointF& position, float zoom, bool shadowPass)

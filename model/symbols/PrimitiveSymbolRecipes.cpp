@@ -46,11 +46,6 @@ void PinBox(PrimitiveSymbolTable& table, Gdiplus::Graphics* context, int id, con
     Finish(symbol, context, flags);
 }
 
-void BadgedTitledBox(PrimitiveSymbolTable& table, Gdiplus::Graphics* context, int id, const CString& title, DWORD flags)
-{
-    Finish(BadgedBox(table, id, title), context, flags);
-}
-
 void AddInputRows(CPrimitiveSymbol& symbol, int first, int count, int type, const char* labelFormat, int firstNumber,
                   const CString& hint, float extraWidth)
 {

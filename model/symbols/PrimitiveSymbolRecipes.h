@@ -47,8 +47,6 @@ void TitledBox(PrimitiveSymbolTable& table, Gdiplus::Graphics* context, int id, 
 // A titled box with its pins on rows 1, 2, ... in connector order.
 void PinBox(PrimitiveSymbolTable& table, Gdiplus::Graphics* context, int id, const CString& title,
             const std::vector<SymbolPinRow>& inputs, const std::vector<SymbolPinRow>& outputs, DWORD flags);
-void BadgedTitledBox(PrimitiveSymbolTable& table, Gdiplus::Graphics* context, int id, const CString& title,
-                     DWORD flags);
 
 // count labelled pins on rows first, first + 1, ... of one type; the labels
 // are labelFormat with the pin's number, from firstNumber on, and every pin

@@ -147,7 +147,6 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         Finish(s, g, kToolbox);
     }
 
-
     // Phidgets frequency counter, two channels.
     {
         CPrimitiveSymbol& s = Box(t, 1028, "Phidgets Frequency");
@@ -172,7 +171,6 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
         s.AddOutputPin(9, ctInt, "Count", "Channel 1 total count");
         Finish(s, g, kToolbox);
     }
-
 
     // Measurement Computing USB-1608FS.
     {
@@ -210,11 +208,48 @@ void BuildPrimitiveSymbols3(PrimitiveSymbolTable& t, Gdiplus::Graphics* g)
            kToolbox);
     PinBox(t, g, 1036, "To Ruby", {{ctMono, ""}, {ctValue, "Request", "Number of samples to send"}},
            {{ctValue, "Frame", "The newest samples"}}, kToolbox);
-    BadgedTitledBox(t, g, 1037, "Netvox USB", kToolbox);
-    BadgedTitledBox(t, g, 1038, "Netvox Power Outlet", kToolbox);
-    BadgedTitledBox(t, g, 1039, "Netvox Temp Sensor", kToolbox);
-    BadgedTitledBox(t, g, 1040, "Netvox Alarm Security", kToolbox);
-    BadgedTitledBox(t, g, 1041, "Netvox Light Sensor", kToolbox);
+
+    // The ZigBee coordinator and devices: a device's address, find and
+    // check, its status and power level, then its own pins.
+    {
+        const auto netvox = [&](int id, const char* title, std::vector<SymbolPinRow> inputs,
+                                std::vector<SymbolPinRow> outputs) {
+            CPrimitiveSymbol& s = BadgedBox(t, id, title);
+            AddPinRows(s, inputs, outputs);
+            Finish(s, g, kToolbox);
+        };
+        netvox(1037, "Netvox USB",
+               {{ctTrigger, "Open", "Open the ZigBee network"},
+                {ctInt, "Setting 1", "Word 1 of the coordinator's settings"},
+                {ctInt, "Setting 2", "Word 2 of the coordinator's settings; at least 1"}},
+               {{ctBoolean, "Up", "The network is open"}, {ctString, "Status"}});
+        const std::vector<SymbolPinRow> device = {{ctString, "IEEE", "The device's IEEE address"},
+                                                  {ctTrigger, "Find", "Find the device on the network"},
+                                                  {ctTrigger, "Check", "Find the device and check that it answers"}};
+        const std::vector<SymbolPinRow> state = {{ctString, "Status"},
+                                                 {ctInt, "Power Level", "The device's power source level"}};
+        const auto with = [](std::vector<SymbolPinRow> rows, std::initializer_list<SymbolPinRow> more) {
+            rows.insert(rows.end(), more);
+            return rows;
+        };
+        const std::initializer_list<SymbolPinRow> reportSettings = {{ctInt, "Min", "Shortest report interval, seconds"},
+                                                                    {ctInt, "Max", "Longest report interval, seconds"},
+                                                                    {ctInt, "Change", "Change that is reported"}};
+        netvox(
+            1038, "Netvox Power Outlet",
+            with(device, {{ctBoolean, "On", "Switch the outlet on or off"}, {ctTrigger, "Toggle"}}),
+            with(state,
+                 {{ctBoolean, "On"}, {ctInt, "Current"}, {ctInt, "Voltage"}, {ctInt, "Power"}, {ctFloat, "Energy"}}));
+        netvox(1039, "Netvox Temp Sensor", with(device, reportSettings),
+               with(state, {{ctFloat, "Temp"}, {ctFloat, "Humidity"}, {ctInt, "UV", "Ultraviolet"}}));
+        netvox(1040, "Netvox Alarm Security", with(device, {{ctInt, "Heartbeat", "Heartbeat period to write"}}),
+               with(state, {{ctString, "Zone Type"},
+                            {ctInt, "Heartbeat", "Heartbeat period"},
+                            {ctBoolean, "Alarm 1"},
+                            {ctBoolean, "Alarm 2"},
+                            {ctBoolean, "Alarm 3"}}));
+        netvox(1041, "Netvox Light Sensor", with(device, reportSettings), with(state, {{ctInt, "Brightness"}}));
+    }
     DataGlyph(t, 1042, ctTemplate, ctTemplate, ctTemplate, "Add", kToolbox);
     DataGlyph(t, 1043, ctTemplate, ctTemplate, ctTemplate, "Sub", kToolbox);
     DataGlyph(t, 1044, ctTemplate, ctTemplate, ctTemplate, "Mult", kToolbox);

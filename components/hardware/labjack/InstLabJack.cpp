@@ -1,10 +1,13 @@
 #include "components/hardware/labjack/InstLabJack.h"
 
 #include "components/data/floats/FloatPulls.h"
+#include "components/hardware/DeviceLineMarks.h"
 #include "components/hardware/DeviceLinePins.h"
 #include "engine/OptionalDlls.h"
 #include "engine/TextUtils.h"
 #include "model/ComponentFactory.h"
+#include "model/InstBodyDrawing.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "platform/LabJackLibrary.h"
 
 #include <algorithm>
@@ -123,6 +126,37 @@ bool CInstLabJack::IsInputActive(int index)
 {
     const CConnectorIn* input = GetInput(index);
     return index != inOpen && input && input->HasLinks();
+}
+
+void CInstLabJack::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int /*value*/)
+{
+    if (!DrawInstBody(*this, g, position, zoom))
+        return;
+    DrawLineMarks(g, position, zoom);
+    DrawConnectorsAt(g, position, zoom, false);
+    DrawLabel(g, position, zoom);
+}
+
+void CInstLabJack::DrawLineMarks(Gdiplus::Graphics& g, const PointF& position, float zoom)
+{
+    const CConnectorIn* firstLine = GetInput(kFirstLineInput);
+    if (!m_symbol || zoom == 0.0f || !firstLine)
+        return;
+    CDeviceLineMarks marks(g, position, zoom, m_symbol->GetWidth(), firstLine->GetYOffset());
+    for (int line = FirstLineWithPins(); line < CLabJackDevice::kLineCount; ++line) {
+        const int row = line - FirstLineWithPins();
+        if (!m_device.InBlock(line)) {
+            marks.IdlePin(row, (m_device.GetInputMask() & (1u << line)) != 0);
+            continue;
+        }
+        marks.IdlePin(row, true);
+        const int slot = m_device.SlotOfLine(line);
+        CString name;
+        name.Format(slot < 2 ? "TIM%d" : "CTR%d", slot < 2 ? slot : slot - 2);
+        marks.Tab(row, name);
+    }
+    for (int line = 0; line < CLabJackDevice::kLineCount; ++line)
+        marks.Number(line - FirstLineWithPins(), line);
 }
 
 bool CInstLabJack::R2L_GetBoolean(int /*id*/, short index)

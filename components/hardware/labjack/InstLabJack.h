@@ -11,7 +11,8 @@
 // selector, 9 and 10 DAC volts, 11 on: the value of each line with pins
 // while the line is a digital output.
 // Outputs: 0 connected, 1 temperature (degrees Celsius), 2 + n: line n.
-// The pin that a line's role leaves idle turns grey (DeviceLinePins.h).
+// The pin that a line's role leaves idle turns grey (DeviceLinePins.h)
+// and is covered in the drawing.
 //
 // Threads: ticks and Initialise on the GUI thread; triggers and pulls on
 // the thread that delivers them. Saves nothing beyond its record.
@@ -31,6 +32,7 @@ public:
     void Initialise() override;
     DWORD GetRequiredDlls() override { return rdLabJack; }
     bool IsInputActive(int index) override;
+    void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
     bool R2L_GetBoolean(int id, short index) override;
     int R2L_GetInt(int id, short index) override;
     float R2L_GetFloat(int id, short index) override;
@@ -41,6 +43,12 @@ public:
     void ApplyLineConfig(const CString& text);
     void ApplyTimerConfig(const CString& text, int counters, int pinOffset);
     CLabJackDevice& GetDevice() { return m_device; }
+    // What DrawAt draws over the body (DeviceLineMarks.h): in each line's
+    // row a box over the pin its role leaves idle, or for a timer or
+    // counter line a box over its input pin and a tab naming it at its
+    // output; and the line numbers, lines 0 to 3 of the U3 with analog-only
+    // lines in the rows of their outputs.
+    void DrawLineMarks(Gdiplus::Graphics& g, const PointF& position, float zoom);
 
 protected:
     // fixedAnalog: lines 0 to 3 have output pins only (AIN0 to AIN3).

@@ -1,9 +1,12 @@
 #include "components/hardware/mcc/InstMcDaq.h"
 
 #include "components/data/floats/FloatPulls.h"
+#include "components/hardware/DeviceLineMarks.h"
 #include "components/hardware/DeviceLinePins.h"
 #include "engine/TextUtils.h"
 #include "model/ComponentFactory.h"
+#include "model/InstBodyDrawing.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -207,6 +210,27 @@ void CInstMCDAQ::RetypeAuxBits(const CMCDAQBoard::Directions& inputs)
     RedrawIfOnView(*this, nullptr);
 }
 
+void CInstMCDAQ::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int /*value*/)
+{
+    if (!DrawInstBody(*this, g, position, zoom))
+        return;
+    DrawLineMarks(g, position, zoom);
+    DrawConnectorsAt(g, position, zoom, false);
+    DrawLabel(g, position, zoom);
+}
+
+void CInstMCDAQ::DrawLineMarks(Gdiplus::Graphics& g, const PointF& position, float zoom)
+{
+    const CConnectorOut* firstAnalog = GetOutput(outFirstAnalog);
+    if (!m_symbol || zoom == 0.0f || !firstAnalog)
+        return;
+    CDeviceLineMarks marks(g, position, zoom, m_symbol->GetWidth(), firstAnalog->GetYOffset());
+    DrawIdlePins(marks);
+    const Terminals terminals = GetTerminals();
+    for (std::size_t i = 0; i < terminals.numbers.size(); ++i)
+        marks.Number(terminals.firstRow + static_cast<int>(i), terminals.numbers[i]);
+}
+
 CInstMCDAQ1208FS::CInstMCDAQ1208FS(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstMCDAQ(typeId, engine, parent, x, y, {16, 5, 25, 21, 3})
 {}
@@ -248,6 +272,26 @@ void CInstMCDAQ1208FS::ApplyConfig(const CString& text)
     RedrawIfOnView(*this, nullptr);
 }
 
+// Channels 0 to 7, bits 0 to 7 (port A), 8 to 15 (port B), the counter.
+namespace {
+constexpr int k1208Terminals[] = {1,  2,  4,  5,  7,  8,  10, 11, 21, 22, 23, 24, 25,
+                                  26, 27, 28, 32, 33, 34, 35, 36, 37, 38, 39, 20};
+} // namespace
+
+CInstMCDAQ::Terminals CInstMCDAQ1208FS::GetTerminals() const
+{
+    return {k1208Terminals, 0};
+}
+
+// Mark rows 0 to 7 are the channels, 8 to 23 the bits.
+void CInstMCDAQ1208FS::DrawIdlePins(CDeviceLineMarks& marks)
+{
+    for (int channel = 1; channel < 8 && !m_board.IsSingleEnded(); channel += 2)
+        marks.IdlePin(channel, false);
+    for (int bit = 0; bit < 16; ++bit)
+        marks.IdlePin(8 + bit, bit < 8 ? m_board.portAInput : m_board.portBInput);
+}
+
 CInstMCDAQ1608FS::CInstMCDAQ1608FS(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstMCDAQ(typeId, engine, parent, x, y, {8, 3, 17, 11, -1})
 {}
@@ -272,6 +316,16 @@ void CInstMCDAQ1608FS::ApplyConfig(const CString& text)
     m_board.ConfigureBits(inputs, ranges);
     if (changed)
         RetypeAuxBits(inputs);
+}
+
+// Channels 0 to 7, bits 0 to 7, the counter.
+namespace {
+constexpr int k1608Terminals[] = {1, 3, 5, 7, 9, 11, 13, 15, 21, 23, 25, 27, 29, 31, 33, 35, 38};
+} // namespace
+
+CInstMCDAQ::Terminals CInstMCDAQ1608FS::GetTerminals() const
+{
+    return {k1608Terminals, 0};
 }
 
 CInstMCDAQUSBTEMP::CInstMCDAQUSBTEMP(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
@@ -316,6 +370,16 @@ void CInstMCDAQUSBTEMP::ApplyConfig(const CString& text)
     m_board.Configure(inputs, scales, ranges, voltageMode);
     if (changed)
         RetypeAuxBits(inputs);
+}
+
+// Bits 0 to 7, in the bits' rows.
+namespace {
+constexpr int kUsbTempTerminals[] = {23, 24, 25, 26, 52, 51, 50, 49};
+} // namespace
+
+CInstMCDAQ::Terminals CInstMCDAQUSBTEMP::GetTerminals() const
+{
+    return {kUsbTempTerminals, 8};
 }
 
 REGISTER_COMPONENT_CLASS(CInstMCDAQ1208FS, CreateComponentOf<CInstMCDAQ1208FS>);

@@ -18,10 +18,15 @@
 #include "components/hardware/InstIOComponentBases.h"
 #include "components/hardware/mcc/McDaqBoard.h"
 
+#include <span>
+
+class CDeviceLineMarks;
+
 class CInstMCDAQ : public CInstIOComponentTickerBase {
 public:
     void Initialise() override;
     bool IsInputActive(int index) override;
+    void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
     bool R2L_GetBoolean(int id, short index) override;
     int R2L_GetInt(int id, short index) override;
     float R2L_GetFloat(int id, short index) override;
@@ -34,6 +39,13 @@ public:
 
     static CString StatusText(int code);
 
+    // What DrawAt draws over the body (DeviceLineMarks.h), in rows from the
+    // row of output 1 on: on the USB-1208FS a box over each idle pin (the
+    // odd channels' outputs in differential mode; for each bit, the pin its
+    // port's direction leaves idle), and on every board its terminal
+    // numbers.
+    void DrawLineMarks(Gdiplus::Graphics& g, const PointF& position, float zoom);
+
 protected:
     // The pins that differ between the boards; -1: none.
     struct Layout {
@@ -45,6 +57,14 @@ protected:
     };
 
     CInstMCDAQ(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y, const Layout& layout);
+
+    // The board's terminal numbers and the mark row of the first.
+    struct Terminals {
+        std::span<const int> numbers;
+        int firstRow;
+    };
+    virtual Terminals GetTerminals() const = 0;
+    virtual void DrawIdlePins(CDeviceLineMarks& /*marks*/) {}
 
     // Whether a poll compares the bit's state: the boards with a direction
     // per bit compare only their input bits.
@@ -77,6 +97,9 @@ public:
     CMCDAQBoard1208FS& GetBoard() { return m_board; }
 
 private:
+    Terminals GetTerminals() const override;
+    void DrawIdlePins(CDeviceLineMarks& marks) override;
+
     CMCDAQBoard1208FS m_board;
 };
 
@@ -94,6 +117,7 @@ public:
 
 private:
     bool ComparesBit(int bit) const override { return m_board.GetDirections()[static_cast<std::size_t>(bit)]; }
+    Terminals GetTerminals() const override;
 
     CMCDAQBoard1608FS m_board;
 };
@@ -112,6 +136,7 @@ public:
 
 private:
     bool ComparesBit(int bit) const override { return m_board.GetDirections()[static_cast<std::size_t>(bit)]; }
+    Terminals GetTerminals() const override;
 
     CMCDAQBoardUSBTEMP m_board;
 };

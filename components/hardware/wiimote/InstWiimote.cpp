@@ -109,8 +109,13 @@ void CInstWiimote::Connect(int id)
     m_connected = true;
     if (m_remote.ExtensionConnected())
         m_remote.InitialiseExtension();
-    WiimoteList().push_back(&m_remote);
-    m_number = static_cast<int>(WiimoteList().size());
+    // A remote connected again after a lost connection keeps its place
+    // and its number: listed twice, it would take a second number and
+    // shift the numbers of the remotes after it once it leaves.
+    std::vector<CWiimote*>& list = WiimoteList();
+    if (std::find(list.begin(), list.end(), &m_remote) == list.end())
+        list.push_back(&m_remote);
+    m_number = static_cast<int>(std::find(list.begin(), list.end(), &m_remote) - list.begin()) + 1;
     if (Linked(*this, inFirstLed))
         ApplyLeds(id);
     if (Linked(*this, inRumble))

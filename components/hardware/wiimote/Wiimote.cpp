@@ -1,10 +1,12 @@
 #include "components/hardware/wiimote/Wiimote.h"
 
+#include "components/hardware/wiimote/XwiimoteDevice.h"
+
 namespace {
 
 WiimoteDeviceFactory& Factory()
 {
-    static WiimoteDeviceFactory factory;
+    static WiimoteDeviceFactory factory = MakeXwiimoteDevice;
     return factory;
 }
 

@@ -64,8 +64,8 @@ public:
     virtual void SetChangeCallback(WiimoteChangeCallback callback, DWORD mask) = 0;
 };
 
-// Makes the device of each new CWiimote. Without one (no back end on this
-// machine), a remote never connects.
+// Makes the device of each new CWiimote: by default the libxwiimote back
+// end (XwiimoteDevice.h). With none, a remote never connects.
 using WiimoteDeviceFactory = std::function<std::unique_ptr<IWiimoteDevice>()>;
 void UseWiimoteDevices(WiimoteDeviceFactory factory);
 

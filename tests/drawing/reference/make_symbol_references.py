@@ -12,8 +12,9 @@ layout rectangle. The SVG is rendered by rsvg-convert (librsvg2-bin).
 Run from this folder:  /usr/bin/python3 make_symbol_references.py
 """
 
-import struct
 import subprocess
+
+from font_metrics import font_metrics
 
 FONT_FAMILY = "Liberation Sans"
 OFFSET = 1.0
@@ -21,21 +22,7 @@ SHADOW = 0.4
 TEXT_SIZE = 1.1
 
 
-def font_metrics():
-    path = subprocess.run(["fc-match", FONT_FAMILY, "-f", "%{file}"], check=True,
-                          capture_output=True, text=True).stdout
-    data = open(path, "rb").read()
-    count = struct.unpack(">H", data[4:6])[0]
-    tables = {}
-    for i in range(count):
-        tag, _, offset, _ = struct.unpack(">4sIII", data[12 + 16 * i:28 + 16 * i])
-        tables[tag] = offset
-    units = struct.unpack(">H", data[tables[b"head"] + 18:tables[b"head"] + 20])[0]
-    ascender, descender = struct.unpack(">hh", data[tables[b"hhea"] + 4:tables[b"hhea"] + 8])
-    return ascender / units, -descender / units
-
-
-ASCENT, DESCENT = font_metrics()
+ASCENT, DESCENT = font_metrics(FONT_FAMILY)
 
 
 def colour(argb):

@@ -343,6 +343,12 @@ const ComponentPins kPins[] = {
      {Cat({{Txt}, std::vector<int>(8, F), std::vector<int>(8, B)}), Cat({{3}, RowRange(3, 18)})}},
     // The OWL bridge.
     {{1032}, {{T, T, I}, Cat({RowRange(1, 2), RowRange(5, 5)})}, {{B, Txt, ctIntArray, ctFloatArray, F}, Rows(5)}},
+    // The ZigBee coordinator and its devices.
+    {{1037}, {{T, I, I}, Rows(3)}, {{B, Txt}, Rows(2)}},
+    {{1038}, {{Txt, T, T, B, T}, Rows(5)}, {{Txt, I, B, I, I, I, F}, Rows(7)}},
+    {{1039}, {{Txt, T, T, I, I, I}, Rows(6)}, {{Txt, I, F, F, I}, Rows(5)}},
+    {{1040}, {{Txt, T, T, I}, Rows(4)}, {{Txt, I, Txt, I, B, B, B}, Rows(7)}},
+    {{1041}, {{Txt, T, T, I, I, I}, Rows(6)}, {{Txt, I, I}, Rows(3)}},
     // Game controllers: the joystick, the list of them and the pad.
     {{1091}, {{Txt, B}, Rows(2)}, {{B, ctIntArray, F, F, F, F, F, F, F, F, F, F, F, F}, Rows(14)}},
     {{1092}, {{T}, Rows(1)}, {{ctStringArray, ctStringArray}, Rows(2)}},

@@ -6,6 +6,7 @@
 
 #include "../FakeLibraryExports.h"
 #include "../HardwareFixture.h"
+#include "../LineMarks.h"
 #include "components/hardware/labjack/InstLabJack.h"
 
 #include <gtest/gtest.h>
@@ -358,6 +359,43 @@ TEST_F(LabJackTest, RemovalClosesWithoutTellingAndTicksStopPolling)
     EXPECT_TRUE(fake.Log().empty());
     EXPECT_TRUE(connected->triggers.empty());
     EXPECT_FALSE(u3->R2L_GetBoolean(Id(), 0));
+}
+
+// The marks over the body: a box over each line's idle pin, the timer and
+// counter tabs, the line numbers; against references drawn from the
+// drawing rules (tests/drawing/reference/make_line_mark_references.py, an
+// SVG rendered by rsvg-convert).
+TEST_F(LabJackTest, TheLineMarksMatchTheirReferences)
+{
+    // Type, configuration, the symbol's width and first line input's y
+    // offset that the reference was drawn for, the image and its size.
+    const struct {
+        short typeId;
+        const char *lines, *timers;
+        int counters, offset;
+        float width, firstPin;
+        const char* reference;
+        int w, h;
+    } cases[] = {
+        {CInstLabJack::kTypeId, "DO4,DO5", "2,48/10,PWM16,32768,FREQOUT,5", 1, 6, 17.0f, 27.0f, "labjack-u3-marks.png",
+         304, 976},
+        {CInstLabJackLV::kTypeId, "DO19", "1,4,PWM8,7", 2, 4, 16.0f, 27.0f, "labjack-lv-marks.png", 288, 1104},
+    };
+    for (const auto& c : cases) {
+        CInstLabJack* u3 = Opened(c.typeId);
+        ApplyLines(u3, c.lines);
+        ApplyTimers(u3, c.timers, c.counters, c.offset);
+        EXPECT_EQ(u3->GetSymbol()->GetWidth(), c.width) << c.reference;
+        EXPECT_EQ(u3->GetInput(11)->GetYOffset(), c.firstPin) << c.reference;
+        EXPECT_TRUE(MarksMatchReference(*u3, c.reference, c.w, c.h));
+    }
+}
+
+TEST_F(LabJackTest, TheMarksLieOverTheBody)
+{
+    CInstLabJack* u3 = Opened(CInstLabJack::kTypeId);
+    ApplyLines(u3, "DO4");
+    ExpectIdleBoxOverTheBody(*u3, 6); // line 4
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "../FakeLibraryExports.h"
 #include "../HardwareFixture.h"
+#include "../LineMarks.h"
 #include "components/hardware/mcc/InstMcDaq.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +258,43 @@ TEST_F(McDaqTest, TheTemperatureBoardReadsScalesAndVolts)
     board->OnTick();
     EXPECT_EQ(fake.Calls("cbTIn 0 5"), CallLines{"cbTIn 0 5 2 0"});
     EXPECT_TRUE(fake.Calls("cbVIn").empty());
+}
+
+// The marks over the body: on the USB-1208FS a box over each idle pin, on
+// every board its terminal numbers; against references drawn from the
+// drawing rules (tests/drawing/reference/make_line_mark_references.py, an
+// SVG rendered by rsvg-convert).
+TEST_F(McDaqTest, TheTerminalMarksMatchTheirReferences)
+{
+    // Type, configuration, the symbol's width and output 1's y offset that
+    // the reference was drawn for, the image and its size.
+    const struct {
+        short typeId;
+        const char* config;
+        float width, firstPin;
+        const char* reference;
+        int w, h;
+    } cases[] = {
+        {CInstMCDAQ1208FS::kTypeId, "AO,BI,D", 17.0f, 11.0f, "mcc-1208fs-marks.png", 304, 1008},
+        {CInstMCDAQ1608FS::kTypeId, "", 17.0f, 7.0f, "mcc-1608fs-marks.png", 304, 688},
+        {CInstMCDAQUSBTEMP::kTypeId, "", 15.0f, 7.0f, "mcc-usbtemp-marks.png", 272, 656},
+    };
+    for (const auto& c : cases) {
+        auto* board = dynamic_cast<CInstMCDAQ*>(Add(c.typeId));
+        ASSERT_NE(board, nullptr);
+        config = Text(board, inConfig, c.config);
+        board->L2R_TriggerId(Id(), inApply);
+        EXPECT_EQ(board->GetSymbol()->GetWidth(), c.width) << c.reference;
+        EXPECT_EQ(board->GetOutput(1)->GetYOffset(), c.firstPin) << c.reference;
+        EXPECT_TRUE(MarksMatchReference(*board, c.reference, c.w, c.h));
+    }
+}
+
+TEST_F(McDaqTest, TheMarksLieOverTheBody)
+{
+    auto* board = Board<CInstMCDAQ1208FS>();
+    Apply(board, "D");
+    ExpectIdleBoxOverTheBody(*board, 2); // channel 1, idle in differential mode
 }
 
 } // namespace

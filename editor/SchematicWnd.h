@@ -24,6 +24,7 @@
 #include "editor/RecoveryHost.h"
 #include "editor/actions/UndoStack.h"
 #include "editor/controls/ToolTip.h"
+#include "editor/panel/GuiEditState.h"
 #include "editor/SchematicModifier.h"
 #include "engine/SchematicView.h"
 #include "platform/FileDrops.h"
@@ -77,6 +78,8 @@ public:
     void Render(Gdiplus::Graphics* target, const Gdiplus::Rect* area);
     void RedrawRect(const Gdiplus::Rect& area);
     CSchematicModifier& GetModel() { return m_model; }
+    // The front panel being edited in place on a module's body.
+    CGuiEditState& GetGuiEditState() { return m_guiEditState; }
     // The schematic window that had the focus last; null when it closed.
     static CSchematicWnd* GetCurrent();
     const CModuleRef& GetCaptured() const { return m_captured; }
@@ -216,6 +219,7 @@ private:
 
     CSchematicModifier m_model{this};
     CToolTip m_toolTip{this};
+    CGuiEditState m_guiEditState;
     CUndoStack m_undoStack;
     IRecoveryHost* m_recoveryHost = nullptr; // borrowed
     UINT_PTR m_recoveryTimer = 0;

@@ -20,6 +20,7 @@
 // engine's view mutex.
 
 #include "drawing/BackBuffer.h"
+#include "editor/DocumentHost.h"
 #include "editor/LinkProposal.h"
 #include "editor/RecoveryHost.h"
 #include "editor/actions/UndoStack.h"
@@ -122,6 +123,10 @@ public:
     void MarkSaved();
     // The host writes recovery copies; borrowed, may be null (the plug-in).
     void SetRecoveryHost(IRecoveryHost* host) { m_recoveryHost = host; }
+    // The host saves the document (Ctrl+S, Ctrl+Shift+S); borrowed, may be null.
+    void SetDocumentHost(IDocumentHost* host) { m_documentHost = host; }
+    // Has the host save the document, then marks it saved; false when it was not.
+    bool SaveDocument(bool askForName);
     // The handler of the recovery timer: writes a copy when edits are pending
     // and "Enable Auto Recovery" is on; a failed copy switches it off.
     void OnRecoveryTimer();
@@ -209,7 +214,7 @@ private:
     // each flagged to undo and redo with it.
     std::vector<std::unique_ptr<CAction>> BuildSyncedClones(const CAction& action) const;
     void AfterStep(const std::vector<CAction*>& step, bool afterDo, bool afterUndo);
-    // The editor's undo and redo keys; false for other keys.
+    // The editor's undo, redo and save keys; false for other keys.
     bool UndoKey(UINT key);
     // In the editor, resting on a component without an item under the
     // pointer shows the component's tooltip text over its rectangle.
@@ -222,6 +227,7 @@ private:
     CGuiEditState m_guiEditState;
     CUndoStack m_undoStack;
     IRecoveryHost* m_recoveryHost = nullptr; // borrowed
+    IDocumentHost* m_documentHost = nullptr; // borrowed
     UINT_PTR m_recoveryTimer = 0;
     bool m_recoveryClean = false;  // the recovery copy is current: nothing to write
     bool m_recoveryOff = false;    // a tick found recovery off: actions start no timer

@@ -190,8 +190,18 @@ bool CSchematicWnd::UndoKey(UINT key)
         UndoStep();
     else if (key == 'Y' || (key == 'Z' && shift))
         RedoStep();
+    else if (key == 'S')
+        SaveDocument(shift);
     else
         return false;
+    return true;
+}
+
+bool CSchematicWnd::SaveDocument(bool askForName)
+{
+    if (!m_documentHost || !m_documentHost->SaveDocument(askForName))
+        return false;
+    MarkSaved();
     return true;
 }
 

@@ -307,6 +307,39 @@ TEST_F(Qmedit, AfterACrashTheRecoveryCopyOfAnEditIsOfferedBackAndOpens)
     EXPECT_EQ(FindTarget(files[0].string()).rect.X, target.rect.X + 3);
 }
 
+// Ctrl+S writes the edit into the file that was opened; the copy of the
+// change goes, and the next start opens the saved file without offering one.
+TEST_F(Qmedit, CtrlSSavesTheEditIntoTheOpenedFile)
+{
+    const std::string schematic = MakeExample();
+    const Target target = FindTarget(schematic);
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    const auto [cx, cy] = PointOnModule(target);
+    const int dx = static_cast<int>(2 * target.topZoom);
+    Do("mousemove --window " + std::to_string(window) + " " + std::to_string(cx) + " " + std::to_string(cy)
+       + " mousedown 1 mousemove --window " + std::to_string(window) + " " + std::to_string(cx + dx) + " "
+       + std::to_string(cy) + " mouseup 1");
+    Do("key ctrl+s");
+    bool saved = false;
+    for (int attempt = 0; attempt < 100 && !saved; ++attempt) {
+        usleep(100 * 1000);
+        saved = FindTarget(schematic).rect.X == target.rect.X + 2;
+    }
+    EXPECT_TRUE(saved) << "the file holds the move";
+    Close();
+    int status = -1;
+    ASSERT_EQ(waitpid(editor, &status, 0), editor);
+    editor = -1;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(FilesBelow(folder.path / "data").empty()) << "no recovery copy after a save";
+    // Nothing is left beside the file either: the save renamed its temporary file into place.
+    int besides = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder.path))
+        besides += item.path().filename().string().rfind("wireless.qms.tmp", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(besides, 0);
+}
+
 // The mapped override-redirect windows on the display: pop-ups such as the tooltip.
 std::vector<Window> MappedPopups(Display* display)
 {

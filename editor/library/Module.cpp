@@ -1,5 +1,6 @@
 #include "editor/library/Module.h"
 
+#include "engine/InlineBitmapsScope.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
@@ -67,6 +68,7 @@ CModule::CModule(const CString& name, CInst* source) : m_name(name)
     // without an engine its bitmaps travel inside it.
     CMemFile file;
     {
+        const CInlineBitmapsScope inlineBitmaps(source->GetEngine());
         CArchive store(&file, CArchive::store);
         source->Save(store);
         store.Close();
@@ -74,9 +76,17 @@ CModule::CModule(const CString& name, CInst* source) : m_name(name)
     file.SeekToBegin();
     CArchive load(&file, CArchive::load);
     short typeId = 0;
-    load >> typeId;
     m_module = std::make_unique<CInstCustom>(CInstCustom::kTypeId, nullptr, nullptr, 0, 0);
-    m_module->Load(load, CInstCustom::kCurrentFileVersion);
+    try {
+        load >> typeId;
+        m_module->Load(load, CInstCustom::kCurrentFileVersion);
+    } catch (const CArchiveException&) {
+        m_module.reset(); // a component that cannot be read back: no copy
+        return;
+    } catch (const CTextException&) {
+        m_module.reset();
+        return;
+    }
     m_module->SetLabel(source->GetLabel());
     m_module->RefreshWirelessOuts();
     m_module->Initialise();
@@ -195,6 +205,8 @@ bool CModule::ReadFile(const std::string& bytes, bool raw, bool headerOnly, WORD
 
 std::string CModule::FileBytes()
 {
+    if (!m_module)
+        return std::string();
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);

@@ -5,6 +5,7 @@
 #include "EditorFixture.h"
 
 #include "../support/ArchiveBytes.h"
+#include "components/gui/InstBitmapFile.h"
 #include "editor/library/Module.h"
 #include "model/InstAllIn.h"
 #include "model/InstAllOut.h"
@@ -268,6 +269,64 @@ TEST_F(ModuleFileTest, ShortAndMalformedFilesAreCorruptedAndLoadNothing)
         EXPECT_FALSE(entry2.LoadFromFile(path.c_str(), false, version)) << count.offset << " " << count.value;
         EXPECT_EQ(entry2.GetLoadError(), CModule::Corrupted);
     }
+}
+
+// A component whose String output answers a fixed text.
+class CTextSource : public CInst {
+public:
+    CTextSource(CInstCustom* parent, const std::string& text) : CInst(959, nullptr, parent, 0, 0), m_text(text.c_str())
+    {
+        AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0))->SetType(ctString);
+    }
+    CString R2L_GetString(int, short) override { return m_text; }
+
+private:
+    CString m_text;
+};
+
+// A module file goes without the engine's bitmap table: its pictures are
+// written inside it, and another engine shows them.
+TEST_F(ModuleFileTest, APictureInAModuleGoesInsideItsFile)
+{
+    const std::filesystem::path png = folder.path / "red.png";
+    // A 4 x 2 red picture, made by Python's zlib and struct.
+    const std::string make =
+        "/usr/bin/python3 -c \"import struct,zlib,sys\n"
+        "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d))\n"
+        "raw=b''.join(b'\\x00'+b'\\xff\\x00\\x00'*4 for _ in range(2))\n"
+        "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',4,2,8,2,0,0,0))"
+        "+chunk(b'IDAT',zlib.compress(raw))+chunk(b'IEND',b''))\" '"
+        + png.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    CInstCustom* module = AddModule(4, 4);
+    CInst* source = module->GetContents().AddComponent(std::make_unique<CTextSource>(module, png.string()));
+    auto* picture = static_cast<CInstBitmapFile*>(
+        module->GetContents().AddComponent(module->CreateComponent(CInstBitmapFile::kTypeId, &synth, 6, 2)));
+    ASSERT_NE(module->CreateLink(source, picture, 0, 0), nullptr);
+    picture->L2R_TriggerId(synth.NewRunTimeId(), 1);
+    ASSERT_NE(picture->R2L_GetBitmap(synth.NewRunTimeId(), 0), nullptr) << "the picture loaded";
+    // The path's source is the test's own kind of component: it goes.
+    module->GetContents().RemoveComponent(source);
+    ASSERT_TRUE(synth.AreBitmapTableRefsEnabled());
+
+    CModule entry("Picture", module);
+    EXPECT_TRUE(synth.AreBitmapTableRefsEnabled()) << "the engine's setting is back";
+    const std::string path = (folder.path / "picture.hom").string();
+    ASSERT_TRUE(entry.SaveToFile(path.c_str()));
+    std::filesystem::remove(png);
+
+    CSynth elsewhere;
+    CModule back;
+    WORD version = 0;
+    ASSERT_TRUE(back.LoadFromFile(path.c_str(), false, version));
+    auto* copy = static_cast<CInstCustom*>(back.CreateInstance(elsewhere.GetRootModule(), 0, 0, 8));
+    ASSERT_NE(copy, nullptr);
+    auto* shown = dynamic_cast<CInstBitmapFile*>(copy->GetContents().GetComponent(0));
+    ASSERT_NE(shown, nullptr);
+    Gdiplus::Bitmap* bitmap = shown->R2L_GetBitmap(elsewhere.NewRunTimeId(), 0);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->GetWidth(), 4u);
+    elsewhere.SetClosing(true);
 }
 
 // A write that the system stops half way (the file size limit here, as a

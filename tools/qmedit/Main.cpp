@@ -91,8 +91,11 @@ CInstCustom* Open(CSynth& engine, CBitmapTable& bitmaps, std::unique_ptr<CInstCu
                 + (entry.GetLoadError() == CModule::WrongVersion
                        ? "a module file of version " + std::to_string(version) + ", which this editor cannot read"
                        : std::string("File corrupted!")));
+        auto* module = static_cast<CInstCustom*>(entry.CreateInstance(engine.GetRootModule(), 0, 0, 1));
+        if (!module)
+            throw CToolError(path + ": File corrupted!");
         moduleFile = true;
-        return static_cast<CInstCustom*>(entry.CreateInstance(engine.GetRootModule(), 0, 0, 1));
+        return module;
     }
     if (IsModuleFile(bytes)) {
         moduleFile = true;

@@ -33,6 +33,13 @@ PointF ConnectorPos(CConnectorBase* connector)
     return PointF(static_cast<float>(p.x), static_cast<float>(p.y));
 }
 
+std::vector<PointF> Scaled(std::vector<PointF> points, float zoom)
+{
+    for (PointF& p : points)
+        p = PointF(p.X * zoom, p.Y * zoom);
+    return points;
+}
+
 Gdiplus::Pen HitPen(float zoom)
 {
     return Gdiplus::Pen(Gdiplus::Color(0xFF000000), 0.3f * zoom + 4.0f);
@@ -153,9 +160,7 @@ std::vector<PointF> CLinkRef::GetBendPoints(float zoom) const
 {
     std::vector<PointF> points;
     AppendBendPoints(points);
-    for (PointF& p : points)
-        p = PointF(p.X * zoom, p.Y * zoom);
-    return points;
+    return Scaled(std::move(points), zoom);
 }
 
 void CLinkRef::SetBendPoints(const std::vector<PointF>& points, float zoom) const
@@ -234,9 +239,7 @@ std::vector<PointF> CLinkRef::ScaledPathPoints(float zoom) const
 {
     std::vector<PointF> points;
     GetPathPoints(points);
-    for (PointF& p : points)
-        p = PointF(p.X * zoom, p.Y * zoom);
-    return points;
+    return Scaled(std::move(points), zoom);
 }
 
 bool CLinkRef::HitTest(const PointF& point, float zoom) const

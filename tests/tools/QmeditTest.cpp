@@ -138,6 +138,16 @@ protected:
         ASSERT_EQ(run.status, 0) << arguments << ": " << run.err;
     }
 
+    // Drags the target module the given number of grid units to the right.
+    void DragRight(const Target& target, int units)
+    {
+        const auto [cx, cy] = PointOnModule(target);
+        const int dx = static_cast<int>(units * target.topZoom);
+        const std::string at = "mousemove --window " + std::to_string(window) + " ";
+        Do(at + std::to_string(cx) + " " + std::to_string(cy) + " mousedown 1 " + at + std::to_string(cx + dx) + " "
+           + std::to_string(cy) + " mouseup 1");
+    }
+
     // The window as the display shows it, as a PNG.
     void Screenshot(const std::string& path)
     {
@@ -247,11 +257,7 @@ TEST_F(Qmedit, AfterACrashTheRecoveryCopyOfAnEditIsOfferedBackAndOpens)
     Start(schematic);
     ASSERT_NE(window, 0u) << "qmedit showed no window";
     // Drag the module three grid units right: one change.
-    const auto [cx, cy] = PointOnModule(target);
-    const int dx = static_cast<int>(3 * target.topZoom);
-    Do("mousemove --window " + std::to_string(window) + " " + std::to_string(cx) + " " + std::to_string(cy)
-       + " mousedown 1 mousemove --window " + std::to_string(window) + " " + std::to_string(cx + dx) + " "
-       + std::to_string(cy) + " mouseup 1");
+    DragRight(target, 3);
     // The copy appears within the recovery period (1 s here).
     std::vector<std::filesystem::path> files;
     for (int attempt = 0; attempt < 100 && files.empty(); ++attempt) {
@@ -307,19 +313,15 @@ TEST_F(Qmedit, AfterACrashTheRecoveryCopyOfAnEditIsOfferedBackAndOpens)
     EXPECT_EQ(FindTarget(files[0].string()).rect.X, target.rect.X + 3);
 }
 
-// Ctrl+S writes the edit into the file that was opened; the copy of the
-// change goes, and the next start opens the saved file without offering one.
+// Ctrl+S writes the edit into the file that was opened and drops the
+// recovery copy of the change, so a later start has nothing to offer.
 TEST_F(Qmedit, CtrlSSavesTheEditIntoTheOpenedFile)
 {
     const std::string schematic = MakeExample();
     const Target target = FindTarget(schematic);
     Start(schematic);
     ASSERT_NE(window, 0u) << "qmedit showed no window";
-    const auto [cx, cy] = PointOnModule(target);
-    const int dx = static_cast<int>(2 * target.topZoom);
-    Do("mousemove --window " + std::to_string(window) + " " + std::to_string(cx) + " " + std::to_string(cy)
-       + " mousedown 1 mousemove --window " + std::to_string(window) + " " + std::to_string(cx + dx) + " "
-       + std::to_string(cy) + " mouseup 1");
+    DragRight(target, 2);
     Do("key ctrl+s");
     bool saved = false;
     for (int attempt = 0; attempt < 100 && !saved; ++attempt) {

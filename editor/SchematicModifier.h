@@ -17,6 +17,7 @@
 #include "model/ModuleRef.h"
 #include "platform/Gdiplus.h"
 
+#include <memory>
 #include <vector>
 
 class CSynth;
@@ -136,6 +137,16 @@ public:
     // Resizes the first listed component by the delta (schematic pixels),
     // each side at least 2 grid units.
     void ResizeComponents(const std::vector<CModuleRef>& components, float dw, float dh);
+    // ---- Removing and putting back (SchematicRemoval.cpp) -------------------------------
+    // Takes the components out of their modules, in the order given, each
+    // with its links detached and kept by it; the selection is cleared. The
+    // caller holds what was taken, in the same order.
+    std::vector<std::unique_ptr<CInst>> RemoveComponents(const std::vector<CModuleRef>& components);
+    // Puts components taken out back at their places, the last taken
+    // first, under the engine lock, with their links; the first one's
+    // module sorts its ports again.
+    void ReinsertComponents(std::vector<std::unique_ptr<CInst>>& components);
+
     // The commands the bar under the selection offers, in order.
     std::vector<int> GetCommands() const;
     // Where the next component inserted by keyboard goes (grid units).

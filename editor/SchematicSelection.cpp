@@ -216,7 +216,9 @@ void CSchematicModifier::OffsetComponentsByUnits(const std::vector<CModuleRef>& 
     const float z = GetZoom();
     for (CModuleRef handle : components)
         handle.MoveBy(gx, gy, 0);
-    if (CInstCustom* module = GetShownModule())
+    // The links of the components' own module: a synchronised copy's move
+    // is made in a module that is not shown.
+    if (CInstCustom* module = components.front().GetParent().GetModule())
         for (CLink* link : module->GetContents().GetLinks())
             if (link && link->GetPoints() && Listed(components, OwnerAt(link->GetSource()))
                 && Listed(components, OwnerAt(link->GetTarget())))

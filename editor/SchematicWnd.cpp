@@ -123,6 +123,8 @@ void CSchematicWnd::Resize(int width, int height)
 
 void CSchematicWnd::AttachSynth(CSynth* synth)
 {
+    // The panel edited on the last engine's schematic is not in this one.
+    m_guiEditState.Reset();
     m_model.AttachSynth(synth);
     if (synth)
         synth->SetSchematicView(this);

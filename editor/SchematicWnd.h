@@ -20,10 +20,12 @@
 // engine's view mutex.
 
 #include "drawing/BackBuffer.h"
+#include "editor/DocumentHost.h"
 #include "editor/LinkProposal.h"
 #include "editor/RecoveryHost.h"
 #include "editor/actions/UndoStack.h"
 #include "editor/controls/ToolTip.h"
+#include "editor/panel/GuiEditState.h"
 #include "editor/SchematicModifier.h"
 #include "engine/SchematicView.h"
 #include "platform/FileDrops.h"
@@ -77,6 +79,8 @@ public:
     void Render(Gdiplus::Graphics* target, const Gdiplus::Rect* area);
     void RedrawRect(const Gdiplus::Rect& area);
     CSchematicModifier& GetModel() { return m_model; }
+    // The front panel being edited in place on a module's body.
+    CGuiEditState& GetGuiEditState() { return m_guiEditState; }
     // The schematic window that had the focus last; null when it closed.
     static CSchematicWnd* GetCurrent();
     const CModuleRef& GetCaptured() const { return m_captured; }
@@ -119,6 +123,10 @@ public:
     void MarkSaved();
     // The host writes recovery copies; borrowed, may be null (the plug-in).
     void SetRecoveryHost(IRecoveryHost* host) { m_recoveryHost = host; }
+    // The host saves the document (Ctrl+S, Ctrl+Shift+S); borrowed, may be null.
+    void SetDocumentHost(IDocumentHost* host) { m_documentHost = host; }
+    // Has the host save the document, then marks it saved; false when it was not.
+    bool SaveDocument(bool askForName);
     // The handler of the recovery timer: writes a copy when edits are pending
     // and "Enable Auto Recovery" is on; a failed copy switches it off.
     void OnRecoveryTimer();
@@ -206,7 +214,7 @@ private:
     // each flagged to undo and redo with it.
     std::vector<std::unique_ptr<CAction>> BuildSyncedClones(const CAction& action) const;
     void AfterStep(const std::vector<CAction*>& step, bool afterDo, bool afterUndo);
-    // The editor's undo and redo keys; false for other keys.
+    // The editor's undo, redo and save keys; false for other keys.
     bool UndoKey(UINT key);
     // In the editor, resting on a component without an item under the
     // pointer shows the component's tooltip text over its rectangle.
@@ -216,8 +224,10 @@ private:
 
     CSchematicModifier m_model{this};
     CToolTip m_toolTip{this};
+    CGuiEditState m_guiEditState;
     CUndoStack m_undoStack;
     IRecoveryHost* m_recoveryHost = nullptr; // borrowed
+    IDocumentHost* m_documentHost = nullptr; // borrowed
     UINT_PTR m_recoveryTimer = 0;
     bool m_recoveryClean = false;  // the recovery copy is current: nothing to write
     bool m_recoveryOff = false;    // a tick found recovery off: actions start no timer

@@ -56,11 +56,15 @@ std::vector<std::unique_ptr<CAction>> CSchematicWnd::BuildSyncedClones(const CAc
     std::vector<std::unique_ptr<CAction>> clones;
     if (!action.IsSynchronised())
         return clones;
-    // The module whose copies get clones: the one selected component for an
-    // action on it, else the shown module's nearest synchronised one.
+    // The module whose copies get clones: for a change of front-panel items
+    // the edited panel's nearest synchronised module, the one selected
+    // component for an action on it, else the shown module's nearest
+    // synchronised one.
     const std::vector<CModuleRef>& selection = m_model.GetSelection();
     CModuleRef target;
-    if (action.UsesSelectedModule() && selection.size() == 1)
+    if (action.TargetsGuiSelection())
+        target = m_guiEditState.GetEditedModule().FindSyncedAncestor();
+    else if (action.UsesSelectedModule() && selection.size() == 1)
         target = selection.front();
     else
         target = m_model.GetCurrentModule().FindSyncedAncestor();

@@ -4,6 +4,7 @@
 
 #include "editor/SchematicWnd.h"
 
+#include "editor/actions/ActionDeleteSelected.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
@@ -189,8 +190,18 @@ bool CSchematicWnd::UndoKey(UINT key)
         UndoStep();
     else if (key == 'Y' || (key == 'Z' && shift))
         RedoStep();
+    else if (key == 'S')
+        SaveDocument(shift);
     else
         return false;
+    return true;
+}
+
+bool CSchematicWnd::SaveDocument(bool askForName)
+{
+    if (!m_documentHost || !m_documentHost->SaveDocument(askForName))
+        return false;
+    MarkSaved();
     return true;
 }
 
@@ -210,6 +221,10 @@ void CSchematicWnd::EditorKeyDown(UINT key)
     case VK_ESCAPE:
         m_model.ClearSelection();
         RedrawSchematic();
+        break;
+    case VK_DELETE:
+        if (m_editing && !m_model.GetSelection().empty())
+            DoAction(std::make_unique<CActionDeleteSelected>(&m_model, m_model.GetSelection()));
         break;
     default: break;
     }

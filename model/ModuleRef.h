@@ -61,7 +61,9 @@ public:
     // ---- Paths between modules and synchronised copies (ModuleRefSync.cpp) ------------
     // The index path from the component up to the module target, in the
     // form ResolvePath follows; true with an empty path for target itself,
-    // false when the component does not lie below target.
+    // false when the component does not lie below target. While target's
+    // engine has the export filter raised, the modules it excludes are not
+    // counted, and no path leads through one.
     bool GetPathTo(const CModuleRef& target, std::vector<int>& path) const;
     // The component of copy that stands where this one stands below
     // ancestor (copy itself for ancestor itself); empty when there is none.
@@ -74,8 +76,8 @@ public:
     CModuleRef FindSyncedAncestor() const;
     // Whether two modules have the same structure, so that an edit of one
     // can be replayed on the other: the same components (place, label,
-    // connector counts, type; modules compared the same way) and the same
-    // links between the same positions.
+    // connector counts, type, a code component's code; modules compared the
+    // same way) and the same links between the same positions.
     bool CanSyncWith(const CModuleRef& other) const;
     // A module's sync id when above 0, else 0.
     int GetSyncId() const;

@@ -5,13 +5,14 @@
 
 #include "model/ModuleRef.h"
 
+#include "model/CodeTextSource.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/Inst.h"
 #include "model/InstCustom.h"
 #include "model/Link.h"
 #include "model/ModuleContents.h"
-#include "model/WirelessCommon.h"
+#include "model/ModelEngine.h"
 #include "platform/DebugOutput.h"
 
 #include <climits>
@@ -43,7 +44,12 @@ bool SameComponent(CInst& a, CInst& b)
         auto* mb = dynamic_cast<CInstCustom*>(&b);
         return ma && mb && SameComponents(*ma, *mb);
     }
-    return a.GetTypeId() == b.GetTypeId();
+    if (a.GetTypeId() != b.GetTypeId())
+        return false;
+    // Code components are the same only with the same code.
+    auto* codeA = dynamic_cast<ICodeTextSource*>(&a);
+    auto* codeB = dynamic_cast<ICodeTextSource*>(&b);
+    return !codeA || !codeB || codeA->GetCodeText() == codeB->GetCodeText();
 }
 
 bool SameLinks(CInstCustom& a, CInstCustom& b)
@@ -95,6 +101,54 @@ bool SameComponents(CInstCustom& a, CInstCustom& b)
     return SameLinks(a, b);
 }
 
+// The index path from component up to target (a module), as
+// CModuleRef::GetPathTo gives it; with omit, excluded modules are not
+// counted and a path through one fails.
+bool PathUpTo(CInst* component, CInst* target, bool omit, std::vector<int>& path)
+{
+    path.clear();
+    if (!component || !target)
+        return false;
+    if (component == target)
+        return true;
+    auto* top = dynamic_cast<CInstCustom*>(target);
+    if (!top)
+        return false;
+    const auto omitted = [omit](CInst* c) {
+        return omit && c && c->IsCustom() && static_cast<CInstCustom*>(c)->m_exportExcluded;
+    };
+    for (CInst* step = component; step; step = step->GetParent()) {
+        CInstCustom* module = step->GetParent();
+        if (!module)
+            break;
+        CModuleContents& contents = module->GetContents();
+        int before = 0, entry = -1;
+        for (int i = 0; i < contents.GetComponentCount() && entry < 0; ++i) {
+            CInst* c = contents.GetComponent(i);
+            if (c == step)
+                entry = i - before;
+            else if (omitted(c))
+                ++before;
+        }
+        if (entry >= 0 && omitted(step))
+            break;
+        if (entry < 0) {
+            // A hidden port: after the components that are counted.
+            entry = module->GetPortSetEntry(step);
+            if (entry >= 0)
+                for (int i = 0; i < contents.GetComponentCount(); ++i)
+                    entry -= omitted(contents.GetComponent(i)) ? 1 : 0;
+        }
+        if (entry < 0)
+            break;
+        path.push_back(entry);
+        if (module == top)
+            return true;
+    }
+    path.clear();
+    return false;
+}
+
 // Visits component and, below a module, each of its components in order.
 template <typename Visit>
 void VisitModules(CInst* component, const Visit& visit)
@@ -112,23 +166,18 @@ void VisitModules(CInst* component, const Visit& visit)
 
 bool CModuleRef::GetPathTo(const CModuleRef& target, std::vector<int>& path) const
 {
-    path.clear();
-    if (!m_component || !target.m_component)
-        return false;
-    if (m_component == target.m_component)
-        return true;
-    auto* top = dynamic_cast<CInstCustom*>(target.m_component);
-    if (!top || !wireless::PathFromModule(m_component, top, path)) {
-        path.clear();
-        return false;
-    }
-    return true;
+    // Under the export filter the contents writer leaves the excluded
+    // modules out, so positions do not count them and no path leads
+    // through one.
+    CInstCustom* top = target.GetModule();
+    IModelEngine* engine = top ? top->GetEngine() : nullptr;
+    return PathUpTo(m_component, target.m_component, engine && engine->IsExportFilterRaised(), path);
 }
 
 CModuleRef CModuleRef::FindCounterpart(const CModuleRef& ancestor, const CModuleRef& copy) const
 {
     std::vector<int> path;
-    if (!GetPathTo(ancestor, path))
+    if (!PathUpTo(m_component, ancestor.m_component, false, path))
         return CModuleRef();
     CModuleRef found;
     return found.ResolvePath(copy, path, true) ? found : CModuleRef();

@@ -24,6 +24,7 @@
 #include "codeedit/MultiLineEditor.h"
 #include "engine/Synth.h"
 #include "engine/TimedEventGuiActions.h"
+#include "model/CodeTextSource.h"
 #include "model/HitRecord.h"
 #include "model/Inst.h"
 #include "model/StateData.h"
@@ -56,7 +57,7 @@ struct CRubyEditAnchor {
     CInstRubyEdit* component = nullptr;
 };
 
-class CInstRubyEdit : public CInst, public IRubyGuiActions, private IEmbeddedEditor {
+class CInstRubyEdit : public CInst, public IRubyGuiActions, public ICodeTextSource, private IEmbeddedEditor {
 public:
     static constexpr short kTypeId = 1110;
     // The default time limit: the preference "Ruby timeout" applies.
@@ -207,6 +208,7 @@ public:
     std::map<CString, CString> GetWatches() const;
     // The code text and its editor state.
     const CString& GetCode() const { return m_editorState.text; }
+    CString GetCodeText() const override { return m_editorState.text; }
     const CMultiLineStateData& GetEditorState() const { return m_editorState; }
     // The editor changed the code (also switching on): a new revision, a restart.
     void OnCodeChanged();

@@ -22,6 +22,7 @@
 // and replacing the code object hold EngineMutex, as the audio thread may
 // run a routine linked from the old object while a rebuild reads it.
 
+#include "model/CodeTextSource.h"
 #include "model/HitRecord.h"
 #include "model/StateData.h"
 #include "sound/ConnectorVarSource.h"
@@ -31,7 +32,7 @@
 #include <memory>
 #include <vector>
 
-class CInstStreamCode : public CInstStreamBase, private IStreamCodeEditorOwner {
+class CInstStreamCode : public CInstStreamBase, public ICodeTextSource, private IStreamCodeEditorOwner {
 public:
     static constexpr short kAssemblerTypeId = 22;
     static constexpr short kDspCodeTypeId = 154;
@@ -108,6 +109,8 @@ public:
 
     Mode GetMode() const { return m_mode; }
     const CString& GetAssemblyText() const { return m_assemblyText; }
+    // The code as the user wrote it.
+    CString GetCodeText() const override { return m_state.text; }
     const CMultiLineStateData& GetState() const { return m_state; }
     // Set while the code object is the one the record held.
     bool HasStoredCode() const { return m_storedCode; }

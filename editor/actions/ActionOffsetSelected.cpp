@@ -1,6 +1,7 @@
 #include "editor/actions/ActionOffsetSelected.h"
 
 #include "editor/SchematicModifier.h"
+#include "editor/actions/LinkOrder.h"
 #include "model/Inst.h"
 
 #include <cmath>
@@ -30,12 +31,8 @@ std::unique_ptr<CAction> CActionOffsetSelected::CloneFor(const CModuleRef& sourc
     // Every component must have its own kind of counterpart: a copy whose
     // contents went their own way gets no clone.
     std::vector<CModuleRef> counterparts;
-    for (const CModuleRef& handle : m_components) {
-        CModuleRef found = handle.FindCounterpart(source, copy);
-        if (found.IsEmpty() || found.GetTypeId() != handle.GetTypeId())
-            return nullptr;
-        counterparts.push_back(found);
-    }
+    if (!FindCounterparts(m_components, source, copy, counterparts))
+        return nullptr;
     return std::unique_ptr<CAction>(new CActionOffsetSelected(m_modifier, std::move(counterparts), m_gx, m_gy));
 }
 

@@ -8,6 +8,8 @@
 
 #include "components/data/ports/InstEditBase.h"
 #include "editor/actions/ActionOffsetSelected.h"
+#include "model/Link.h"
+#include "model/LinkPoints.h"
 #include "engine/EditChangeNotification.h"
 #include "engine/Preferences.h"
 #include "model/symbols/PrimitiveSymbol.h"
@@ -188,6 +190,55 @@ public:
     void L2R_TriggerId(int /*id*/, short) override { ++triggers; }
     int triggers = 0;
 };
+
+TEST_F(SchematicWndActionsTest, TheDeleteKeyDeletesTheSelectionAsAStepToUndo)
+{
+    CInst* first = AddPart(4, 4);
+    CInst* second = AddPart(12, 4);
+    ASSERT_NE(root->CreateLink(first, second, 0, 0), nullptr);
+    Model().SetSelected(CModuleRef(second), true);
+    Key(VK_DELETE, false);
+    ASSERT_EQ(root->GetContents().GetComponentCount(), 1);
+    EXPECT_EQ(root->GetContents().GetLinkCount(), 0);
+    EXPECT_TRUE(Model().GetSelection().empty());
+    EXPECT_TRUE(synth.IsModified());
+    Key('Z', true);
+    ASSERT_EQ(root->GetContents().GetComponentCount(), 2);
+    EXPECT_EQ(root->GetContents().GetComponent(1), second);
+    EXPECT_EQ(root->GetContents().GetLinkCount(), 1);
+    EXPECT_EQ(first->GetOutput(0)->GetLinks().size(), 1u);
+    EXPECT_FALSE(synth.IsModified());
+    Key(VK_DELETE, false);
+    EXPECT_EQ(root->GetContents().GetComponentCount(), 2) << "nothing selected";
+}
+
+// A moved pair's link keeps its bend points between them, in the copy too.
+TEST_F(SchematicWndActionsTest, ACopysMoveTakesTheBendPointsBetweenTheMovedComponentsWithIt)
+{
+    CInstCustom* copies[2];
+    CLink* links[2];
+    std::vector<CModuleRef> pairs[2];
+    for (int i = 0; i < 2; ++i) {
+        copies[i] = AddModule(10 + 10 * i, 10);
+        copies[i]->SetSyncId(5);
+        CInst* a = copies[i]->GetContents().AddComponent(std::make_unique<CEditorTestPart>(copies[i], 4, 4));
+        CInst* b = copies[i]->GetContents().AddComponent(std::make_unique<CEditorTestPart>(copies[i], 20, 4));
+        links[i] = copies[i]->CreateLink(a, b, 0, 0);
+        ASSERT_NE(links[i], nullptr);
+        links[i]->EnsurePoints().AddPoint(12, 8);
+        pairs[i] = {CModuleRef(a), CModuleRef(b)};
+    }
+    ASSERT_TRUE(Model().EnterModule(CModuleRef(copies[0])));
+    window.DoAction(std::make_unique<CActionOffsetSelected>(&Model(), pairs[0], 16.0f, 8.0f));
+    for (CLink* link : links) {
+        ASSERT_EQ(link->GetPoints()->GetCount(), 1);
+        EXPECT_EQ(link->GetPoints()->GetX(0), 14);
+        EXPECT_EQ(link->GetPoints()->GetY(0), 9);
+    }
+    EXPECT_TRUE(window.UndoStep());
+    for (CLink* link : links)
+        EXPECT_EQ(link->GetPoints()->GetX(0), 12);
+}
 
 TEST_F(SchematicWndActionsTest, AnEditBoxsNewTextIsAStepToUndo)
 {

@@ -6,12 +6,23 @@
 
 #include "ModelFixture.h"
 
+#include "model/CodeTextSource.h"
 #include "model/ModuleRef.h"
 #include "model/ModuleContents.h"
 
 namespace {
 
 using namespace qmtest;
+
+// A code component (the DSP code type) with its code text.
+class CCodePart : public CInst, public ICodeTextSource {
+public:
+    CCodePart(CInstCustom* parent, const char* code) : CInst(154, nullptr, parent, 3, 3), m_code(code) {}
+    CString GetCodeText() const override { return m_code; }
+
+private:
+    CString m_code;
+};
 
 class ModuleSyncTest : public ModelTest {
 protected:
@@ -78,6 +89,57 @@ TEST_F(ModuleSyncTest, APathUpToAModuleLeadsBackDownToTheComponentAndToItsCounte
             EXPECT_EQ(CModuleRef(row.component).FindCounterpart(CModuleRef(source), CModuleRef(copy)).GetComponent(),
                       row.counterpart);
         }
+    }
+}
+
+// Under the export filter, the modules the writer leaves out are not counted.
+TEST_F(ModuleSyncTest, ThePathsOfAnExportLeaveOutTheExcludedModules)
+{
+    CInstCustom* top = Module(root.get(), 0, 0);
+    CInstCustom* excluded = Module(top, 2, 2);
+    AddProbe(4, 4, top);
+    CProbe* after = AddProbe(6, 4, top);
+    CProbe* inside = AddProbe(1, 1, excluded);
+    excluded->m_exportExcluded = true;
+    const struct {
+        bool filter;
+        CInst* component;
+        bool found;
+        std::vector<int> path;
+    } rows[] = {
+        {false, after, true, {2}},     {true, after, true, {1}},  // one excluded module before it
+        {false, inside, true, {0, 0}}, {true, inside, false, {}}, // through an excluded module
+        {true, excluded, false, {}},                              // the excluded module itself
+    };
+    for (const auto& row : rows) {
+        engine.exportFilter = row.filter;
+        std::vector<int> path{99};
+        EXPECT_EQ(CModuleRef(row.component).GetPathTo(CModuleRef(top), path), row.found) << row.filter;
+        EXPECT_EQ(path, row.path);
+    }
+    // A copy's counterpart is found by every component's place.
+    engine.exportFilter = true;
+    EXPECT_EQ(CModuleRef(inside).FindCounterpart(CModuleRef(top), CModuleRef(top)).GetComponent(), inside);
+    engine.exportFilter = false;
+}
+
+TEST_F(ModuleSyncTest, CodeComponentsAreTheSameOnlyWithTheSameCode)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        bool canSync;
+    } rows[] = {
+        {"streamin a; out = a;", "streamin a; out = a;", true},
+        {"streamin a; out = a;", "streamin a; out = a*2;", false},
+        {"", "", true},
+    };
+    for (const auto& row : rows) {
+        CInstCustom* first = Module(root.get(), 0, 0);
+        CInstCustom* second = Module(root.get(), 0, 10);
+        first->GetContents().AddComponent(std::make_unique<CCodePart>(first, row.a));
+        second->GetContents().AddComponent(std::make_unique<CCodePart>(second, row.b));
+        EXPECT_EQ(CModuleRef(first).CanSyncWith(CModuleRef(second)), row.canSync) << row.b;
     }
 }
 

@@ -138,6 +138,16 @@ protected:
         ASSERT_EQ(run.status, 0) << arguments << ": " << run.err;
     }
 
+    // Drags the target module the given number of grid units to the right.
+    void DragRight(const Target& target, int units)
+    {
+        const auto [cx, cy] = PointOnModule(target);
+        const int dx = static_cast<int>(units * target.topZoom);
+        const std::string at = "mousemove --window " + std::to_string(window) + " ";
+        Do(at + std::to_string(cx) + " " + std::to_string(cy) + " mousedown 1 " + at + std::to_string(cx + dx) + " "
+           + std::to_string(cy) + " mouseup 1");
+    }
+
     // The window as the display shows it, as a PNG.
     void Screenshot(const std::string& path)
     {
@@ -247,11 +257,7 @@ TEST_F(Qmedit, AfterACrashTheRecoveryCopyOfAnEditIsOfferedBackAndOpens)
     Start(schematic);
     ASSERT_NE(window, 0u) << "qmedit showed no window";
     // Drag the module three grid units right: one change.
-    const auto [cx, cy] = PointOnModule(target);
-    const int dx = static_cast<int>(3 * target.topZoom);
-    Do("mousemove --window " + std::to_string(window) + " " + std::to_string(cx) + " " + std::to_string(cy)
-       + " mousedown 1 mousemove --window " + std::to_string(window) + " " + std::to_string(cx + dx) + " "
-       + std::to_string(cy) + " mouseup 1");
+    DragRight(target, 3);
     // The copy appears within the recovery period (1 s here).
     std::vector<std::filesystem::path> files;
     for (int attempt = 0; attempt < 100 && files.empty(); ++attempt) {
@@ -305,6 +311,35 @@ TEST_F(Qmedit, AfterACrashTheRecoveryCopyOfAnEditIsOfferedBackAndOpens)
     files = FilesBelow(folder.path / "data");
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(FindTarget(files[0].string()).rect.X, target.rect.X + 3);
+}
+
+// Ctrl+S writes the edit into the file that was opened and drops the
+// recovery copy of the change, so a later start has nothing to offer.
+TEST_F(Qmedit, CtrlSSavesTheEditIntoTheOpenedFile)
+{
+    const std::string schematic = MakeExample();
+    const Target target = FindTarget(schematic);
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    DragRight(target, 2);
+    Do("key ctrl+s");
+    bool saved = false;
+    for (int attempt = 0; attempt < 100 && !saved; ++attempt) {
+        usleep(100 * 1000);
+        saved = FindTarget(schematic).rect.X == target.rect.X + 2;
+    }
+    EXPECT_TRUE(saved) << "the file holds the move";
+    Close();
+    int status = -1;
+    ASSERT_EQ(waitpid(editor, &status, 0), editor);
+    editor = -1;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(FilesBelow(folder.path / "data").empty()) << "no recovery copy after a save";
+    // Nothing is left beside the file either: the save renamed its temporary file into place.
+    int besides = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder.path))
+        besides += item.path().filename().string().rfind("wireless.qms.tmp", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(besides, 0);
 }
 
 // The mapped override-redirect windows on the display: pop-ups such as the tooltip.

@@ -1,5 +1,6 @@
 #include "tools/common/SchematicFiles.h"
 
+#include "engine/InlineBitmapsScope.h"
 #include "engine/AppendedFileTable.h"
 #include "engine/EmbeddedFileTable.h"
 #include "engine/ModuleFileReader.h"
@@ -58,6 +59,8 @@ std::string ModuleFileBytes(CInstCustom& module)
 {
     CMemFile record;
     {
+        // The file goes without the engine's bitmap table.
+        const CInlineBitmapsScope inlineBitmaps(module.GetEngine());
         CArchive ar(&record, CArchive::store);
         module.Save(ar); // its type id, then its record
         ar.Close();

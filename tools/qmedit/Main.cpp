@@ -5,7 +5,9 @@
 // components, links and labels; the wheel scrolls (Shift: sideways) and
 // with Ctrl zooms, + and - zoom, Home resets the view, a double click on a
 // module or Page Down enters it, a double click on empty space or Page Up
-// leaves it. Ctrl+Z undoes a change, Ctrl+Y or Ctrl+Shift+Z redoes it. Without
+// leaves it. Ctrl+Z undoes a change, Ctrl+Y or Ctrl+Shift+Z redoes it; Delete
+// deletes the selection. Ctrl+S saves the schematic to its module file
+// (".hom" files with their header), Ctrl+Shift+S under a new name. Without
 // FILE it shows an empty schematic. While changes are pending a recovery copy
 // is written every N seconds (the "Recovery Save Frequency" preference
 // unless given); a copy that a crash left behind is offered back at the next
@@ -13,6 +15,7 @@
 // the window showed a recovered schematic: nothing else holds that yet.
 
 #include "editor/SchematicWnd.h"
+#include "editor/library/Module.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "model/BitmapTable.h"
@@ -22,10 +25,12 @@
 #include "platform/MessageBox.h"
 #include "tools/common/SchematicFiles.h"
 #include "tools/common/ToolCommandLine.h"
+#include "tools/qmedit/DocumentFile.h"
 #include "tools/qmedit/EditorFrame.h"
 #include "tools/qmedit/RecoveryCopy.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,15 +73,34 @@ Options Parse(const std::vector<std::string>& arguments)
 }
 
 // The module the editor opens: a module file's module inside the engine's
-// root, or a schematic stream's top module (owned by schematic).
+// root, or a schematic stream's top module (owned by schematic). moduleFile
+// tells whether the file is a module file, which a save may replace.
 CInstCustom* Open(CSynth& engine, CBitmapTable& bitmaps, std::unique_ptr<CInstCustom>& schematic,
-                  const std::string& path)
+                  const std::string& path, bool& moduleFile)
 {
+    moduleFile = false;
     if (path.empty())
         return engine.GetRootModule();
     const std::string bytes = ReadInputFile(path);
-    if (IsModuleFile(bytes))
+    if (std::filesystem::path(path).extension() == ".hom") {
+        CModule entry;
+        WORD version = 0;
+        if (!entry.LoadFromFile(path.c_str(), false, version))
+            throw CToolError(
+                path + ": "
+                + (entry.GetLoadError() == CModule::WrongVersion
+                       ? "a module file of version " + std::to_string(version) + ", which this editor cannot read"
+                       : std::string("File corrupted!")));
+        auto* module = static_cast<CInstCustom*>(entry.CreateInstance(engine.GetRootModule(), 0, 0, 1));
+        if (!module)
+            throw CToolError(path + ": File corrupted!");
+        moduleFile = true;
+        return module;
+    }
+    if (IsModuleFile(bytes)) {
+        moduleFile = true;
         return LoadToolModuleFile(engine, path);
+    }
     const std::string appended = AppendedSchematic(path);
     schematic = LoadSchematicStream(engine, bitmaps, appended.empty() ? bytes : appended, path);
     return schematic.get();
@@ -107,8 +131,19 @@ int Edit(const std::vector<std::string>& arguments)
         else
             recovery.Discard();
     }
-    CInstCustom* shown =
-        recover ? LoadToolModuleFile(engine, recovery.GetPath()) : Open(engine, bitmaps, schematic, options.file);
+    bool moduleFile = false;
+    CInstCustom* shown = recover ? LoadToolModuleFile(engine, recovery.GetPath())
+                                 : Open(engine, bitmaps, schematic, options.file, moduleFile);
+    // A recovered schematic replaces the file only when that is a module file.
+    if (recover && !options.file.empty()) {
+        try {
+            moduleFile =
+                std::filesystem::path(options.file).extension() == ".hom" || IsModuleFile(ReadInputFile(options.file));
+        } catch (const std::exception&) {
+            moduleFile = false; // gone since: saving asks for a name
+        }
+    }
+    CDocumentFile document(*shown, recovery, options.file, moduleFile);
     engine.FocusModule(shown);
     recovery.SetModule(shown);
     CPreferences& preferences = CPreferences::Get();
@@ -119,7 +154,9 @@ int Edit(const std::vector<std::string>& arguments)
     {
         CEditorFrame frame(engine, title, options.width, options.height);
         frame.GetSchematic().SetRecoveryHost(&recovery);
+        frame.GetSchematic().SetDocumentHost(&document);
         frame.Run();
+        frame.GetSchematic().SetDocumentHost(nullptr);
         frame.GetSchematic().SetRecoveryHost(nullptr);
     }
     recovery.OnCleanExit();

@@ -72,6 +72,12 @@ void CRecoveryCopy::Discard()
     m_recovered = false;
 }
 
+void CRecoveryCopy::Retarget(const std::string& file)
+{
+    m_path = RecoveryFolder() + "/" + CopyName(file);
+    m_recovered = false;
+}
+
 void CRecoveryCopy::OnCleanExit()
 {
     if (!m_recovered)

@@ -44,6 +44,8 @@ public:
     void Discard();
     // At a clean exit: removes the copy unless it holds a recovered schematic.
     void OnCleanExit();
+    // The schematic was saved as file: later copies are that file's.
+    void Retarget(const std::string& file);
 
     bool SaveRecoveryCopy() override;
     void OnRecoveryOff() override {}

@@ -1,0 +1,18 @@
+#pragma once
+
+// IDocumentHost: what the frame that embeds the editor's schematic window
+// does with the document the window edits. The window's save keys (Ctrl+S,
+// Ctrl+Shift+S for a new name) ask it to save; when it has, the window
+// takes the present state as the saved one.
+//
+// Threads: the window's (GUI) thread.
+
+class IDocumentHost {
+public:
+    // Writes the document, under a name the user chooses first when
+    // askForName is set or the document has none; true when it was saved.
+    virtual bool SaveDocument(bool askForName) = 0;
+
+protected:
+    ~IDocumentHost() = default;
+};

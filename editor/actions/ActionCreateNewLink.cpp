@@ -1,0 +1,104 @@
+#include "editor/actions/ActionCreateNewLink.h"
+
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
+#include "model/ConnectorType.h"
+#include "model/ConnectorTypeId.h"
+#include "model/Inst.h"
+#include "model/InstCustom.h"
+#include "model/Link.h"
+#include "model/StateData.h"
+
+namespace {
+
+// The edit components, whose shown value a link overwrites.
+bool IsEditType(short typeId)
+{
+    return typeId == 11 || typeId == 29 || typeId == 88 || typeId == 406 || typeId == 236;
+}
+
+bool IsStreamOrBus(int type)
+{
+    return IsConnectorTypeOfClass(type, ctcAnyStream) || type == ctBus;
+}
+
+} // namespace
+
+CActionCreateNewLink::CActionCreateNewLink(CSchematicModifier* modifier, const CModuleRef& source, int sourceIndex,
+                                           bool relative, const CModuleRef& destination, int input, bool flag)
+    : CAction(modifier, flag), m_source(source), m_sourceIndex(sourceIndex), m_relative(relative),
+      m_destination(destination), m_input(input)
+{
+    CInst* target = m_destination.GetComponent();
+    if (target && !m_source.IsEmpty() && IsEditType(target->GetTypeId()))
+        m_savedState.reset(target->GetData());
+}
+
+CActionCreateNewLink::~CActionCreateNewLink()
+{
+    if (m_link && !IsDone())
+        m_link->Delete();
+}
+
+int CActionCreateNewLink::SourceOutput() const
+{
+    CInst* source = m_source.GetComponent();
+    if (!source)
+        return -1;
+    const int combined = m_relative ? m_sourceIndex + source->GetInputCount() : m_sourceIndex;
+    const int output = combined - source->GetInputCount();
+    return output >= 0 && output < source->GetOutputCount() ? output : -1;
+}
+
+void CActionCreateNewLink::Do()
+{
+    CInst* source = m_source.GetComponent();
+    CInst* target = m_destination.GetComponent();
+    CInstCustom* module = source ? source->GetParent() : nullptr;
+    const int output = SourceOutput();
+    if (!module || !target || target->GetParent() != module || output < 0 || m_input < 0
+        || m_input >= target->GetInputCount())
+        return;
+    m_link = module->CreateLink(source, target, output, m_input);
+    if (!m_link)
+        return;
+    m_link->GetTarget()->OnLinksChanged();
+    m_link->GetSource()->OnLinksChanged();
+}
+
+void CActionCreateNewLink::Undo()
+{
+    // The link this action made, not whichever is on top of the input now:
+    // the two are the same unless something else changed the input since.
+    if (m_link)
+        m_link->Detach(true);
+    if (m_savedState)
+        if (CInst* target = m_destination.GetComponent())
+            target->SetData(m_savedState.get());
+}
+
+void CActionCreateNewLink::Redo()
+{
+    if (m_link)
+        m_link->Reattach();
+}
+
+bool CActionCreateNewLink::NeedsSoundRebuild() const
+{
+    CInst* source = m_source.GetComponent();
+    CInst* target = m_destination.GetComponent();
+    const int output = SourceOutput();
+    if (!source || !target || output < 0 || m_input < 0 || m_input >= target->GetInputCount())
+        return true;
+    return IsStreamOrBus(source->GetOutput(output)->GetType()) || IsStreamOrBus(target->GetInput(m_input)->GetType());
+}
+
+std::unique_ptr<CAction> CActionCreateNewLink::CloneFor(const CModuleRef& source, const CModuleRef& copy) const
+{
+    const CModuleRef from = m_source.FindCounterpart(source, copy);
+    const CModuleRef to = m_destination.FindCounterpart(source, copy);
+    if (from.IsEmpty() || to.IsEmpty() || from.GetTypeId() != m_source.GetTypeId()
+        || to.GetTypeId() != m_destination.GetTypeId())
+        return nullptr;
+    return std::make_unique<CActionCreateNewLink>(m_modifier, from, m_sourceIndex, m_relative, to, m_input, GetFlag());
+}

@@ -1,0 +1,175 @@
+// Undo and redo over random editing: sequences of creating, deleting,
+// moving, linking and renaming components inside a module that has a
+// synchronised copy. Undoing a whole sequence gives back the schematic's
+// record byte for byte, redoing it the record it ended with, and the copy
+// follows every step.
+
+#include "EditorFixture.h"
+
+#include "../support/ArchiveBytes.h"
+#include "editor/actions/ActionCreateNewLink.h"
+#include "editor/actions/ActionDeleteSelected.h"
+#include "editor/actions/ActionDropItems.h"
+#include "editor/actions/ActionOffsetSelected.h"
+#include "editor/actions/ActionRenameComponent.h"
+
+#include <algorithm>
+#include <random>
+
+namespace qmtest {
+namespace {
+
+constexpr int kSequences = 1000;
+constexpr int kMostActions = 10;
+constexpr int kMostComponents = 10;
+constexpr int kSyncId = 7;
+// Float maths components (one Float input, one Float output) and plain modules.
+constexpr short kTypes[] = {410, 411, 412, CInstCustom::kTypeId};
+const char* const kLabels[] = {"", "a", "Gain", "long label"};
+
+class UndoSequenceTest : public EditorTest {
+protected:
+    UndoSequenceTest()
+    {
+        root->SetZoom(8);
+        edited = AddModule(10, 10);
+        copy = AddModule(40, 10);
+        // Both start with four components and links among them, so that the
+        // links a step takes out have links before and after them that the
+        // sequence did not make.
+        for (CInstCustom* module : {edited, copy}) {
+            module->SetSyncId(kSyncId);
+            module->SetZoom(8);
+            CInst* parts[] = {module->CreateComponentAt(16, 16, 410, 8), module->CreateComponentAt(80, 24, 411, 8),
+                              module->CreateComponentAt(144, 16, 412, 8), module->CreateComponentAt(208, 40, 410, 8)};
+            const int links[][2] = {{0, 1}, {1, 2}, {2, 3}, {0, 3}, {1, 3}};
+            for (const auto& link : links)
+                module->CreateLink(parts[link[0]], parts[link[1]], 0, 0);
+        }
+        EXPECT_TRUE(Model().EnterModule(CModuleRef(edited)));
+        // Without a window on screen no step redraws: the steps are what is
+        // tested here, and a thousand sequences of them stay quick.
+        window.DestroyWindow();
+    }
+
+    std::vector<BYTE> Record()
+    {
+        return SavedBytes([this](CArchive& ar) { root->Save(ar); });
+    }
+
+    std::vector<CModuleRef> Components() const
+    {
+        std::vector<CModuleRef> handles;
+        CModuleContents& contents = edited->GetContents();
+        for (int i = 0; i < contents.GetComponentCount(); ++i)
+            handles.emplace_back(contents.GetComponent(i));
+        return handles;
+    }
+
+    // One random action in the edited module; false when none applies.
+    bool RandomAction(std::mt19937& random)
+    {
+        const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+        const std::vector<CModuleRef> all = Components();
+        const int count = static_cast<int>(all.size());
+        const int kind = count == 0 ? 0 : pick(count >= kMostComponents ? 4 : 5) + (count >= kMostComponents ? 1 : 0);
+        CSchematicModifier* model = &Model();
+        ++kinds[kind];
+        const auto someComponents = [&]() {
+            std::vector<CModuleRef> chosen{all[pick(count)]};
+            if (count > 1 && pick(2) == 0) {
+                const CModuleRef other = all[pick(count)];
+                if (!(other == chosen.front()))
+                    chosen.push_back(other);
+            }
+            return chosen;
+        };
+        switch (kind) {
+        case 0: { // create, as a placing gesture puts a component in and records it
+            const float x = static_cast<float>(8 * pick(60)), y = static_cast<float>(8 * pick(40));
+            CInst* made = edited->CreateComponentAt(x, y, kTypes[pick(4)], 8);
+            if (!made)
+                return false;
+            const float dx = static_cast<float>(8 * pick(3)), dy = static_cast<float>(8 * pick(3));
+            window.DoAction(
+                std::make_unique<CActionDropItems>(model, std::vector<CModuleRef>{CModuleRef(made)}, dx, dy));
+            return true;
+        }
+        case 1: window.DoAction(std::make_unique<CActionDeleteSelected>(model, someComponents())); return true;
+        case 2: {
+            const float dx = static_cast<float>(8 * (pick(9) - 4)), dy = static_cast<float>(8 * (pick(9) - 4));
+            window.DoAction(std::make_unique<CActionOffsetSelected>(model, someComponents(), dx, dy));
+            return true;
+        }
+        case 3: {
+            // Links go from a component to one after it in the contents, so
+            // that no feedback loop forms (each change would run round it to
+            // the feedback limit).
+            const int a = pick(count), b = pick(count);
+            const CModuleRef from = all[std::min(a, b)], to = all[std::max(a, b)];
+            if (a == b || from.GetComponent()->GetOutputCount() == 0 || to.GetComponent()->GetInputCount() == 0)
+                return false;
+            window.DoAction(std::make_unique<CActionCreateNewLink>(model, from, 0, true, to, 0));
+            return true;
+        }
+        default:
+            window.DoAction(std::make_unique<CActionRenameComponent>(model, all[pick(count)], kLabels[pick(4)]));
+            return true;
+        }
+    }
+
+    CInstCustom* edited = nullptr;
+    CInstCustom* copy = nullptr;
+    int kinds[5] = {}; // the actions tried, by kind
+};
+
+// Deleting a component takes its links out of the module's list; undoing
+// puts them back in their old places, ahead of the links made after them.
+TEST_F(UndoSequenceTest, UndoingADeleteKeepsTheOrderOfTheModulesLinks)
+{
+    const std::vector<CModuleRef> parts = Components();
+    const std::vector<BYTE> start = Record();
+    window.DoAction(std::make_unique<CActionDeleteSelected>(&Model(), std::vector<CModuleRef>{parts[0]}));
+    EXPECT_EQ(edited->GetContents().GetLinkCount(), 3);
+    EXPECT_EQ(copy->GetContents().GetLinkCount(), 3) << "the copy's first component went too";
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_EQ(edited->GetContents().GetLinkCount(), 5);
+    EXPECT_EQ(Record(), start);
+}
+
+TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
+{
+    const std::vector<BYTE> start = Record();
+    ASSERT_TRUE(CModuleRef(edited).CanSyncWith(CModuleRef(copy)));
+    for (int sequence = 0; sequence < kSequences; ++sequence) {
+        std::mt19937 random(static_cast<unsigned>(sequence) + 1);
+        const int length = std::uniform_int_distribution<int>(1, kMostActions)(random);
+        int steps = 0;
+        for (int tries = 0; steps < length && tries < 4 * length; ++tries)
+            steps += RandomAction(random) ? 1 : 0;
+        ASSERT_TRUE(CModuleRef(edited).CanSyncWith(CModuleRef(copy))) << "the copy followed, sequence " << sequence;
+        if (steps == 0)
+            continue;
+        ASSERT_EQ(window.GetUndoStack().GetUndoCount(), 2u * static_cast<unsigned>(steps)) << "each with its clone";
+        const std::vector<BYTE> end = Record();
+
+        for (int s = 0; s < steps; ++s)
+            ASSERT_TRUE(window.UndoStep()) << "sequence " << sequence << " step " << s;
+        ASSERT_EQ(Record(), start) << "undo, sequence " << sequence;
+        EXPECT_FALSE(synth.IsModified()) << sequence;
+        for (int s = 0; s < steps; ++s)
+            ASSERT_TRUE(window.RedoStep()) << "sequence " << sequence << " step " << s;
+        ASSERT_EQ(Record(), end) << "redo, sequence " << sequence;
+        EXPECT_TRUE(synth.IsModified()) << sequence;
+        // Back to the start: the next sequence's first step drops these.
+        for (int s = 0; s < steps; ++s)
+            ASSERT_TRUE(window.UndoStep());
+        ASSERT_FALSE(window.UndoStep());
+    }
+    EXPECT_EQ(Record(), start);
+    for (int kind : kinds)
+        EXPECT_GT(kind, kSequences / 2) << "every kind of action ran often";
+}
+
+} // namespace
+} // namespace qmtest

@@ -1,0 +1,113 @@
+// A front panel drawn entirely by Ruby, under a real X pointer: qmexample
+// writes the Ruby slider example, qmexport makes the plug-in, qmhost edit
+// opens its panel under an X server of the test's own while xdotool presses
+// on the slider's knob (grid x 20, pixel 160 at zoom 8), drags 72 pixels to
+// the right and lets go. The slider's value goes from 0.5 to
+// (29 - 2) / 36 = 0.75, so the render after the drag is 1.5 times as loud as
+// one of the untouched plug-in (RMS by sox), and the screenshot matches the
+// reference that tests/tools/reference/make_ruby_slider_reference.py draws
+// with numpy (the gradient within 2 in each channel).
+
+#include "tests/tools/TestXServer.h"
+#include "tests/tools/ToolTestFiles.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int kZoom = 8;
+constexpr int kKnobX = 20 * kZoom, kKnobY = 6 * kZoom, kDrag = 72;
+
+// The largest difference of a colour channel between the two images, or -1
+// when they cannot be read or differ in size.
+int LargestDifference(const std::string& actualPath, const std::string& referencePath, int& differing)
+{
+    cairo_surface_t* actual = cairo_image_surface_create_from_png(actualPath.c_str());
+    cairo_surface_t* reference = cairo_image_surface_create_from_png(referencePath.c_str());
+    int largest = -1;
+    differing = 0;
+    if (!cairo_surface_status(actual) && !cairo_surface_status(reference)
+        && cairo_image_surface_get_width(actual) == cairo_image_surface_get_width(reference)
+        && cairo_image_surface_get_height(actual) == cairo_image_surface_get_height(reference)) {
+        largest = 0;
+        for (int y = 0; y < cairo_image_surface_get_height(actual); ++y) {
+            const auto* a = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(actual)
+                                                                   + y * cairo_image_surface_get_stride(actual));
+            const auto* r = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(reference)
+                                                                   + y * cairo_image_surface_get_stride(reference));
+            for (int x = 0; x < cairo_image_surface_get_width(actual); ++x) {
+                int pixel = 0;
+                for (int shift = 0; shift < 24; shift += 8)
+                    pixel = std::max(pixel, std::abs(static_cast<int>(a[x] >> shift & 0xFF)
+                                                     - static_cast<int>(r[x] >> shift & 0xFF)));
+                largest = std::max(largest, pixel);
+                differing += pixel > 2;
+            }
+        }
+    }
+    cairo_surface_destroy(actual);
+    cairo_surface_destroy(reference);
+    return largest;
+}
+
+class RubySliderPanel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (x.Display().empty())
+            GTEST_SKIP() << "Xvfb did not start";
+        ASSERT_EQ(RunShell(std::string(QMEXAMPLE) + " --kind rubyslider " + (folder / "slider.qms"), folder).status, 0);
+        const ShellResult exported = RunShell(std::string(QMEXPORT) + " --zoom " + std::to_string(kZoom) + " "
+                                                  + (folder / "slider.qms") + " " + plugin,
+                                              folder);
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        ASSERT_EQ(
+            RunShell("sox -n -r 44100 -c 1 -b 32 -e floating-point " + input + " synth 0.5 sine 440 vol 0.5", folder)
+                .status,
+            0);
+    }
+
+    TestXServer x;
+    TempFolder folder;
+    const std::string plugin = folder / "slider.so", input = folder / "in.wav";
+};
+
+TEST_F(RubySliderPanel, DraggingTheKnobMovesTheGradientAndRaisesTheGain)
+{
+    const std::string before = folder / "before.wav", after = folder / "after.wav", shot = folder / "slider.png";
+    ASSERT_EQ(
+        RunShell(std::string(QMHOST) + " render " + plugin + " --in " + input + " --out " + before, folder).status, 0);
+    // The pointer goes once the host's window shows; the drag in steps of
+    // 8 pixels, as a hand moves.
+    std::string pointer = "DISPLAY=" + x.Display() + " xdotool search --sync --onlyvisible --name qmhost "
+                          + "sleep 1.5 mousemove " + std::to_string(kKnobX) + " " + std::to_string(kKnobY)
+                          + " sleep 0.3 mousedown 1 sleep 0.3";
+    for (int dx = 8; dx <= kDrag; dx += 8)
+        pointer += " mousemove " + std::to_string(kKnobX + dx) + " " + std::to_string(kKnobY) + " sleep 0.2";
+    pointer += " mouseup 1";
+    const ShellResult run = RunShell(
+        "(" + pointer + ") & "
+            + Qmhost(x, plugin + " --seconds 8 --screenshot " + shot + " --in " + input + " --out " + after) + "; wait",
+        folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    int differing = 0;
+    const int largest = LargestDifference(
+        shot, std::string(QM_SOURCE_DIR) + "/tests/tools/reference/ruby-slider-after-drag.png", differing);
+    EXPECT_GE(largest, 0) << "the screenshot is missing or not the panel's size";
+    EXPECT_LE(largest, 2) << differing << " pixels differ by more than 2";
+    KeepPictureOnFailure(shot, "ruby-slider-after-drag.png");
+
+    const double quiet = SoxRms(before, folder), loud = SoxRms(after, folder);
+    ASSERT_GT(quiet, 0.0);
+    EXPECT_NEAR(quiet, 0.5 * 0.5 / std::sqrt(2.0), 0.002); // gain 0.5 on a sine of amplitude 0.5
+    EXPECT_NEAR(loud / quiet, 1.5, 0.03);
+}
+
+} // namespace

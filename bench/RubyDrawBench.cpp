@@ -1,10 +1,11 @@
 // A front panel drawn by Ruby code: a Ruby component whose draw method
 // paints 500 shapes (filled rectangles and ellipses, outlined rectangles
-// and lines, with a brush and a pen made once per draw) on a grid, redrawn at zoom 8
-// into an off-screen buffer of 640 x 480 pixels. Each redraw is a work item
-// on the Ruby thread that the drawing thread waits for. Baseline: the same
-// shapes drawn with cairo directly.
+// and lines, with a brush and a pen made once per draw) on a grid, redrawn
+// at zoom 8 into an off-screen buffer of 640 x 480 pixels. Each redraw is
+// a work item on the Ruby thread that the drawing thread waits for.
+// Baseline: the same shapes drawn with cairo directly.
 
+#include "bench/CairoShapes.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
@@ -17,7 +18,6 @@
 #include "ruby/RubyHost.h"
 
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
 namespace {
 
@@ -86,33 +86,8 @@ void BM_Baseline_CairoOf500ShapesAtZoom8(benchmark::State& state)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 480);
     cairo_t* cr = cairo_create(surface);
-    for (auto _ : state) {
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        for (int i = 0; i < kShapes; ++i) {
-            const double x = (i % 25) * 3.2 * kZoom, y = (i / 25) * 3 * kZoom, w = 2.4 * kZoom, h = 2 * kZoom;
-            switch (i % 4) {
-            case 0:
-            case 2: cairo_rectangle(cr, x, y, w, h); break;
-            case 1:
-                cairo_save(cr);
-                cairo_translate(cr, x + w / 2, y + h / 2);
-                cairo_scale(cr, w / 2, h / 2);
-                cairo_arc(cr, 0, 0, 1, 0, 6.283185307);
-                cairo_restore(cr);
-                break;
-            default: cairo_move_to(cr, x, y); cairo_line_to(cr, x + w, y + h);
-            }
-            if (i % 4 < 2) {
-                cairo_set_source_rgb(cr, 200 / 255.0, 40 / 255.0, 40 / 255.0);
-                cairo_fill(cr);
-            } else {
-                cairo_set_source_rgb(cr, 20 / 255.0, 20 / 255.0, 200 / 255.0);
-                cairo_set_line_width(cr, 2);
-                cairo_stroke(cr);
-            }
-        }
-    }
+    for (auto _ : state)
+        DrawCairoShapes(cr, kShapes, 25, 3.2 * kZoom, 3 * kZoom, 2.4 * kZoom, 2 * kZoom);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }

@@ -210,7 +210,7 @@ Status BrushTransform::GetTransform(Matrix* matrix) const
 
 LinearGradientBrush::LinearGradientBrush(const RectF& rect, const Color& color1, const Color& color2, REAL angle,
                                          BOOL isAngleScalable)
-    : Brush(BrushTypeLinearGradient), m_rect(rect), m_colors{color1, color2}, m_angleScalable(isAngleScalable)
+    : GradientBrush(BrushTypeLinearGradient), m_rect(rect), m_colors{color1, color2}, m_angleScalable(isAngleScalable)
 {
     const double radians = angle * std::numbers::pi / 180;
     const double dx = std::cos(radians), dy = std::sin(radians);
@@ -286,7 +286,7 @@ void PathGradientBrush::TakeOutline(const GraphicsPath& path)
     }
 }
 
-PathGradientBrush::PathGradientBrush(const GraphicsPath* path) : Brush(BrushTypePathGradient)
+PathGradientBrush::PathGradientBrush(const GraphicsPath* path) : GradientBrush(BrushTypePathGradient)
 {
     if (!path || path->GetBounds(&m_bounds) != Ok || path->GetPointCount() == 0) {
         Record(InvalidParameter);
@@ -297,7 +297,7 @@ PathGradientBrush::PathGradientBrush(const GraphicsPath* path) : Brush(BrushType
 }
 
 PathGradientBrush::PathGradientBrush(const PointF* points, INT count, WrapMode wrapMode)
-    : Brush(BrushTypePathGradient), m_wrapMode(wrapMode)
+    : GradientBrush(BrushTypePathGradient), m_wrapMode(wrapMode)
 {
     GraphicsPath path;
     if (!points || count < 1 || wrapMode < WrapModeTile || wrapMode > WrapModeClamp) {

@@ -105,21 +105,10 @@ private:
     Matrix m_transform;
 };
 
-// Colours blended along a direction at an angle (degrees, clockwise from the
-// x axis) across a rectangle: the first colour where the lines at right
-// angles to the direction touch the rectangle's first corner, the second at
-// the opposite corner; outside that span the blend repeats (tile), or runs
-// back and forth (tile flip x and flip xy). The angle-scalable flag is kept
-// for callers that read it back; the angle is used as given.
-class LinearGradientBrush : public Brush, public BrushTransform {
+// What the two gradient brushes share: their stops, set through the
+// brush so that a refused setting is recorded, and their transform.
+class GradientBrush : public Brush, public BrushTransform {
 public:
-    LinearGradientBrush(const RectF& rect, const Color& color1, const Color& color2, REAL angle,
-                        BOOL isAngleScalable = FALSE);
-    Brush* Clone() const override { return new LinearGradientBrush(*this); }
-    Status GetLinearColors(Color* colors) const;
-    Status GetRectangle(RectF* rect) const;
-    BOOL IsAngleScalable() const { return m_angleScalable; }
-
     Status SetBlend(const REAL* factors, const REAL* positions, INT count)
     {
         return Record(m_stops.SetBlend(factors, positions, count));
@@ -134,6 +123,29 @@ public:
         return Record(m_stops.SetColors(colors, positions, count));
     }
     const GradientStops& GetStops() const { return m_stops; }
+
+protected:
+    explicit GradientBrush(BrushType type) : Brush(type) {}
+
+private:
+    GradientStops m_stops;
+};
+
+// Colours blended along a direction at an angle (degrees, clockwise from the
+// x axis) across a rectangle: the first colour where the lines at right
+// angles to the direction touch the rectangle's first corner, the second at
+// the opposite corner; outside that span the blend repeats (tile), or runs
+// back and forth (tile flip x and flip xy). The angle-scalable flag is kept
+// for callers that read it back; the angle is used as given.
+class LinearGradientBrush : public GradientBrush {
+public:
+    LinearGradientBrush(const RectF& rect, const Color& color1, const Color& color2, REAL angle,
+                        BOOL isAngleScalable = FALSE);
+    Brush* Clone() const override { return new LinearGradientBrush(*this); }
+    Status GetLinearColors(Color* colors) const;
+    Status GetRectangle(RectF* rect) const;
+    BOOL IsAngleScalable() const { return m_angleScalable; }
+
     // InvalidParameter for clamp and values outside the enumeration.
     Status SetWrapMode(WrapMode wrapMode);
     WrapMode GetWrapMode() const { return m_wrapMode; }
@@ -149,7 +161,6 @@ private:
     PointF m_end;
     BOOL m_angleScalable = FALSE;
     WrapMode m_wrapMode = WrapModeTile;
-    GradientStops m_stops;
 };
 
 // Colours blended from a centre point out to the edge of a path: the
@@ -159,7 +170,7 @@ private:
 // scales the centre colour fills the outline shrunk by them about the
 // centre point, and the blend runs from there out. Transparent outside the
 // path; the wrap mode is kept for callers that read it back.
-class PathGradientBrush : public Brush, public BrushTransform {
+class PathGradientBrush : public GradientBrush {
 public:
     explicit PathGradientBrush(const GraphicsPath* path);
     // The polygon through the points.
@@ -178,20 +189,6 @@ public:
     Status SetCenterPoint(const PointF& point);
     Status GetCenterPoint(PointF* point) const;
     Status SetFocusScales(REAL xScale, REAL yScale);
-    Status SetBlend(const REAL* factors, const REAL* positions, INT count)
-    {
-        return Record(m_stops.SetBlend(factors, positions, count));
-    }
-    Status SetBlendBellShape(REAL focus, REAL scale = 1.0f) { return Record(m_stops.SetBellShape(focus, scale)); }
-    Status SetBlendTriangularShape(REAL focus, REAL scale = 1.0f)
-    {
-        return Record(m_stops.SetTriangularShape(focus, scale));
-    }
-    Status SetInterpolationColors(const Color* colors, const REAL* positions, INT count)
-    {
-        return Record(m_stops.SetColors(colors, positions, count));
-    }
-    const GradientStops& GetStops() const { return m_stops; }
     // InvalidParameter for values outside the enumeration.
     Status SetWrapMode(WrapMode wrapMode);
     WrapMode GetWrapMode() const { return m_wrapMode; }
@@ -221,7 +218,6 @@ private:
     std::vector<Color> m_surround{Color(0xFFFFFFFF)};
     REAL m_focus[2] = {0, 0};
     WrapMode m_wrapMode = WrapModeClamp;
-    GradientStops m_stops;
 };
 
 // An image repeated over the plane as the wrap mode says, its pixels

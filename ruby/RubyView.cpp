@@ -159,7 +159,10 @@ VALUE Height(VALUE self)
 
 // ---- Shapes ---------------------------------------------------------------------------------
 
-VALUE DrawRectangle(VALUE self, VALUE with, VALUE rectangle)
+// drawRectangle and drawEllipse: a brush fills the shape, a pen outlines it.
+template <Gdiplus::Status (Gdiplus::Graphics::*Fill)(const Gdiplus::Brush*, const RectF&),
+          Gdiplus::Status (Gdiplus::Graphics::*Outline)(const Gdiplus::Pen*, const RectF&)>
+VALUE DrawRectShape(VALUE self, VALUE with, VALUE rectangle)
 {
     const CViewRecord& view = ViewOf(self);
     RectF rect;
@@ -168,9 +171,9 @@ VALUE DrawRectangle(VALUE self, VALUE with, VALUE rectangle)
     const CRubyBrushPen converted(with, view.gridStep);
     if (CDrawing g(view); g) {
         if (converted.Brush())
-            g->FillRectangle(converted.Brush(), rect);
-        else if (StrokeOf(converted))
-            g->DrawRectangle(StrokeOf(converted), rect);
+            ((*g).*Fill)(converted.Brush(), rect);
+        else if (const Gdiplus::Pen* pen = StrokeOf(converted))
+            ((*g).*Outline)(pen, rect);
     }
     return Qnil;
 }
@@ -184,22 +187,6 @@ VALUE DrawLine(VALUE self, VALUE with, VALUE from, VALUE to)
     const CRubyBrushPen converted(with, view.gridStep);
     if (CDrawing g(view); g && StrokeOf(converted))
         g->DrawLine(StrokeOf(converted), a, b);
-    return Qnil;
-}
-
-VALUE DrawEllipse(VALUE self, VALUE with, VALUE rectangle)
-{
-    const CViewRecord& view = ViewOf(self);
-    RectF rect;
-    if (!RectAt(rect, rectangle, view.gridStep))
-        return Qnil;
-    const CRubyBrushPen converted(with, view.gridStep);
-    if (CDrawing g(view); g) {
-        if (converted.Brush())
-            g->FillEllipse(converted.Brush(), rect);
-        else if (StrokeOf(converted))
-            g->DrawEllipse(StrokeOf(converted), rect);
-    }
     return Qnil;
 }
 
@@ -781,9 +768,10 @@ namespace qmruby {
 
 void DefineViewClass(CRubyClassHandles& classes)
 {
+    using Gdiplus::Graphics;
     using Gdiplus::GraphicsPath;
-    // No allocator of its own: View.new makes an object without a surface,
-    // whose methods raise TypeError.
+    // No allocator of its own: a View with a surface comes only from a draw
+    // request, and the methods raise TypeError for any other receiver.
     g_viewClass = DefineCopyClass("View", rb_cObject);
     classes.view = g_viewClass;
     const VALUE v = g_viewClass;
@@ -791,9 +779,9 @@ void DefineViewClass(CRubyClassHandles& classes)
     rb_define_method(v, "defaultGridStep", DefaultGridStep, 0);
     rb_define_method(v, "width", Width, 0);
     rb_define_method(v, "height", Height, 0);
-    rb_define_method(v, "drawRectangle", DrawRectangle, 2);
+    rb_define_method(v, "drawRectangle", (DrawRectShape<&Graphics::FillRectangle, &Graphics::DrawRectangle>), 2);
     rb_define_method(v, "drawLine", DrawLine, 3);
-    rb_define_method(v, "drawEllipse", DrawEllipse, 2);
+    rb_define_method(v, "drawEllipse", (DrawRectShape<&Graphics::FillEllipse, &Graphics::DrawEllipse>), 2);
     rb_define_method(v, "drawArc", DrawArc, 4);
     rb_define_method(v, "drawPie", DrawPie, 4);
     rb_define_method(v, "drawCurve", DrawCurve, -1);

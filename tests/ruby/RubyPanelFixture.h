@@ -9,14 +9,11 @@
 
 #include "RubyFixture.h"
 
-#include "drawing/DrawImages.h"
+#include "../support/KeptBitmap.h"
 #include "model/InstModuleGui.h"
 #include "model/ViewMouseEvent.h"
 #include "platform/GdiplusGraphics.h"
-#include "platform/Utf16.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -68,15 +65,7 @@ protected:
     // Keeps the picture of a failed probe for a look.
     static void KeepOnFailure(Gdiplus::Bitmap& bitmap, const std::string& name)
     {
-        CLSID png;
-        if (!::testing::Test::HasFailure() || GetEncoderClsid("image/png", png) < 0)
-            return;
-        const std::string folder = std::string(QM_BINARY_DIR) + "/tests/output/ruby";
-        std::filesystem::create_directories(folder);
-        const std::string path = folder + "/" + name + ".png";
-        const std::u16string file = Cp1252ToUtf16(CString(path.c_str()));
-        bitmap.Save(reinterpret_cast<const WCHAR*>(file.c_str()), &png);
-        std::printf("kept the picture as %s\n", path.c_str());
+        KeepBitmapOnFailure(bitmap, "ruby", name);
     }
 
     // A mouse event at a panel point (grid units), through the port.

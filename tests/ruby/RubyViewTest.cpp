@@ -74,6 +74,7 @@ TEST_F(RubyViewTest, ShapesLieOnTheGridAtTheGridStep)
             " q = GraphicsPath.new; q.addRectangle([17, 13, 2, 2]); v.drawPath(q, blue)\n"
             " v.drawRoundRect(red, [20, 13, 4, 2], 1)\n"
             " v.drawLines(red, [[0, 0], [1, 1]])\n"
+            " v.drawArc(Pen.new(Color.new(0, 0, 255), 0.25), [28, 13, 4, 4], 180, 90)\n"
             "end\n");
     std::unique_ptr<Gdiplus::Bitmap> picture = Render(16);
     EXPECT_EQ(EvalIn(ruby, "@seen"), "[16.0, 8.0, 40.0, 30.0]");
@@ -117,6 +118,9 @@ TEST_F(RubyViewTest, ShapesLieOnTheGridAtTheGridStep)
         {322, 216, kRed, "the round rectangle's left side"},
         {352, 224, kRed, "the round rectangle's middle"},
         {8, 8, kPanelWhite, "lines with a brush draw nothing"},
+        // The arc about (480, 240) of radius 32 from 180 to 270 degrees.
+        {457, 217, kBlue, "the arc at 225 degrees"},
+        {502, 262, kPanelWhite, "no arc at 45 degrees"},
     };
     ExpectPixels(*picture, probes, "view-shapes");
 }
@@ -158,6 +162,43 @@ TEST_F(RubyViewTest, BitmapsAtTheirNaturalSizeHalfTransparentTurnedAndInSections
     EXPECT_NEAR(half.GetR(), 127, 1);
     EXPECT_EQ(half.GetR(), half.GetG());
     EXPECT_EQ(half.GetG(), half.GetB());
+}
+
+// Gradients and textures are laid out in grid units and drawn at the
+// view's scale: a black-to-white gradient over grid x 0 to 10 at 200 % runs
+// over 160 pixels, pixel x at (x + 0.5) / 160 of the way; moved by 10 grid
+// units it starts at pixel 160. A texture shows its pixels at 8 to the grid
+// unit: the 2 x 2 bitmap repeats every 4 pixels at 200 %.
+TEST_F(RubyViewTest, BrushesLaidOutInGridUnitsAreScaledWithTheView)
+{
+    const std::string code = Hex("TWO", kTwoByTwo)
+                             + "def draw(v)\n"
+                               " black = Color.new(0, 0, 0); white = Color.new(255, 255, 255)\n"
+                               " g = LinearGradientBrush.new([0, 0, 10, 1], black, white, 0, false)\n"
+                               " v.drawRectangle(g, [0, 0, 10, 1])\n"
+                               " h = LinearGradientBrush.new([0, 0, 10, 1], black, white, 0, false)\n"
+                               " h.translateTransform(10, 0)\n"
+                               " v.drawRectangle(h, [10, 2, 10, 1])\n"
+                               " pen = Pen.new(black, 1); pen.setBrush(g)\n"
+                               " v.drawLine(pen, [0, 5], [10, 5])\n"
+                               " v.drawRectangle(TextureBrush.new(Bitmap._load(TWO)), [0, 8, 4, 2])\n"
+                               "end\n";
+    SetCode(ruby, code.c_str());
+    std::unique_ptr<Gdiplus::Bitmap> picture = Render(16);
+    for (int x : {0, 40, 80, 120, 159}) {
+        const double grey = 255 * (x + 0.5) / 160;
+        EXPECT_NEAR(Gdiplus::Color(Pixel(*picture, x, 8)).GetR(), grey, 2) << "gradient at " << x;
+        EXPECT_NEAR(Gdiplus::Color(Pixel(*picture, 160 + x, 40)).GetR(), grey, 2) << "moved gradient at " << x;
+        EXPECT_NEAR(Gdiplus::Color(Pixel(*picture, x, 80)).GetR(), grey, 2) << "pen's gradient at " << x;
+    }
+    // Row 0 of the bitmap: 10 20 30, then 40 50 60; row 1: 70 80 90, a0 b0 c0.
+    const Probe probes[] = {
+        {0, 128, 0xFF102030, "texture pixel (0, 0)"},      {1, 129, 0xFF102030, "texture pixel (0, 0), doubled"},
+        {2, 128, 0xFF405060, "texture pixel (1, 0)"},      {0, 130, 0xFF708090, "texture pixel (0, 1)"},
+        {3, 131, 0xFFA0B0C0, "texture pixel (1, 1)"},      {4, 128, 0xFF102030, "the texture again"},
+        {63, 159, 0xFFA0B0C0, "the texture's last pixel"}, {64, 140, kPanelWhite, "beside the rectangle"},
+    };
+    ExpectPixels(*picture, probes, "view-brushes");
 }
 
 TEST_F(RubyViewTest, TextInAColourOrBlackAndItsMeasures)
@@ -347,7 +388,7 @@ TEST_F(RubyViewTest, APathOfAMillionPointsIsDrawn)
 {
     SetCode(ruby,
             "def draw(v)\n"
-            " @path ||= GraphicsPath.new.tap { |p| p.addLines(Array.new(1_000_000) { |i| [i % 2 == 0 ? 2 : 4, 2] }) }\n"
+            " @path ||= GraphicsPath.new.tap { |p| p.addLines([[2, 2], [4, 2]] * 500_000) }\n"
             " v.drawPath(@path, Pen.new(Color.new(0, 0, 255), 0.25))\n"
             "end\n");
     std::unique_ptr<Gdiplus::Bitmap> picture = Render(8);

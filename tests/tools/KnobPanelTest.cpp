@@ -41,15 +41,7 @@ protected:
     {
         if (x.Display().empty())
             GTEST_SKIP() << "Xvfb did not start";
-        ASSERT_EQ(RunShell(std::string(QMEXAMPLE) + " --kind knob " + (folder / "knob.qms"), folder).status, 0);
-        const ShellResult exported = RunShell(std::string(QMEXPORT) + " --zoom " + std::to_string(kZoom) + " "
-                                                  + (folder / "knob.qms") + " " + plugin,
-                                              folder);
-        ASSERT_EQ(exported.status, 0) << exported.err;
-        ASSERT_EQ(
-            RunShell("sox -n -r 44100 -c 1 -b 32 -e floating-point " + input + " synth 0.5 sine 440 vol 0.5", folder)
-                .status,
-            0);
+        ExportPanelExample("knob", kZoom, folder, plugin, input);
     }
 
     TestXServer x;
@@ -64,14 +56,7 @@ TEST_F(KnobPanel, DraggingTheKnobUpTurnsItsArcAndRaisesTheGain)
         RunShell(std::string(QMHOST) + " render " + plugin + " --in " + input + " --out " + before, folder).status, 0);
     // The pointer goes once the host's window shows; the drag in steps of
     // 10 pixels, as a hand moves.
-    const std::string drag = "DISPLAY=" + x.Display() + " xdotool search --sync --onlyvisible --name qmhost "
-                             + "sleep 1.5 mousemove " + std::to_string(static_cast<int>(kCentreX)) + " "
-                             + std::to_string(static_cast<int>(kCentreY)) + " sleep 0.3 mousedown 1 sleep 0.3";
-    std::string steps;
-    for (int dy = 10; dy <= 50; dy += 10)
-        steps += " mousemove " + std::to_string(static_cast<int>(kCentreX)) + " "
-                 + std::to_string(static_cast<int>(kCentreY) - dy) + " sleep 0.2";
-    const std::string pointer = drag + steps + " mouseup 1";
+    const std::string pointer = PointerDrag(x, static_cast<int>(kCentreX), static_cast<int>(kCentreY), 0, -10, 5);
     const ShellResult run = RunShell(
         "(" + pointer + ") & "
             + Qmhost(x, plugin + " --seconds 8 --screenshot " + shot + " --in " + input + " --out " + after) + "; wait",

@@ -62,20 +62,12 @@ protected:
     {
         if (x.Display().empty())
             GTEST_SKIP() << "Xvfb did not start";
-        ASSERT_EQ(RunShell(std::string(QMEXAMPLE) + " --kind rubyslider " + (folder / "slider.qms"), folder).status, 0);
-        const ShellResult exported = RunShell(std::string(QMEXPORT) + " --zoom " + std::to_string(kZoom) + " "
-                                                  + (folder / "slider.qms") + " " + plugin,
-                                              folder);
-        ASSERT_EQ(exported.status, 0) << exported.err;
-        ASSERT_EQ(
-            RunShell("sox -n -r 44100 -c 1 -b 32 -e floating-point " + input + " synth 0.5 sine 440 vol 0.5", folder)
-                .status,
-            0);
+        ExportPanelExample("rubyslider", kZoom, folder, plugin, input);
     }
 
     TestXServer x;
     TempFolder folder;
-    const std::string plugin = folder / "slider.so", input = folder / "in.wav";
+    const std::string plugin = folder / "rubyslider.so", input = folder / "in.wav";
 };
 
 TEST_F(RubySliderPanel, DraggingTheKnobMovesTheGradientAndRaisesTheGain)
@@ -85,12 +77,7 @@ TEST_F(RubySliderPanel, DraggingTheKnobMovesTheGradientAndRaisesTheGain)
         RunShell(std::string(QMHOST) + " render " + plugin + " --in " + input + " --out " + before, folder).status, 0);
     // The pointer goes once the host's window shows; the drag in steps of
     // 8 pixels, as a hand moves.
-    std::string pointer = "DISPLAY=" + x.Display() + " xdotool search --sync --onlyvisible --name qmhost "
-                          + "sleep 1.5 mousemove " + std::to_string(kKnobX) + " " + std::to_string(kKnobY)
-                          + " sleep 0.3 mousedown 1 sleep 0.3";
-    for (int dx = 8; dx <= kDrag; dx += 8)
-        pointer += " mousemove " + std::to_string(kKnobX + dx) + " " + std::to_string(kKnobY) + " sleep 0.2";
-    pointer += " mouseup 1";
+    const std::string pointer = PointerDrag(x, kKnobX, kKnobY, 8, 0, kDrag / 8);
     const ShellResult run = RunShell(
         "(" + pointer + ") & "
             + Qmhost(x, plugin + " --seconds 8 --screenshot " + shot + " --in " + input + " --out " + after) + "; wait",

@@ -82,3 +82,33 @@ inline void KeepPictureOnFailure(const std::string& path, const std::string& nam
     std::filesystem::create_directories(kept);
     std::filesystem::copy_file(path, kept + "/" + name, std::filesystem::copy_options::overwrite_existing);
 }
+
+// The panel examples' set-up: qmexample's example of the kind exported as
+// the plug-in at the zoom, and half a second of a 440 Hz sine of amplitude
+// 0.5 as the input to render.
+inline void ExportPanelExample(const std::string& kind, int zoom, const TempFolder& folder, const std::string& plugin,
+                               const std::string& input)
+{
+    const std::string schematic = folder / (kind + ".qms");
+    ASSERT_EQ(RunShell(std::string(QMEXAMPLE) + " --kind " + kind + " " + schematic, folder).status, 0);
+    const ShellResult exported =
+        RunShell(std::string(QMEXPORT) + " --zoom " + std::to_string(zoom) + " " + schematic + " " + plugin, folder);
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    ASSERT_EQ(RunShell("sox -n -r 44100 -c 1 -b 32 -e floating-point " + input + " synth 0.5 sine 440 vol 0.5", folder)
+                  .status,
+              0);
+}
+
+// The xdotool command of a drag by hand in qmhost's window, once it shows:
+// the press at (x, y), moves in steps of (dx, dy) pixels, 0.2 s apart, the
+// release after the last.
+inline std::string PointerDrag(const TestXServer& x, int fromX, int fromY, int dx, int dy, int steps)
+{
+    std::string pointer = "DISPLAY=" + x.Display() + " xdotool search --sync --onlyvisible --name qmhost "
+                          + "sleep 1.5 mousemove " + std::to_string(fromX) + " " + std::to_string(fromY)
+                          + " sleep 0.3 mousedown 1 sleep 0.3";
+    for (int step = 1; step <= steps; ++step)
+        pointer +=
+            " mousemove " + std::to_string(fromX + step * dx) + " " + std::to_string(fromY + step * dy) + " sleep 0.2";
+    return pointer + " mouseup 1";
+}

@@ -355,8 +355,7 @@ Color PathGradientBrush::SurroundColorAt(REAL index) const
     const double t = index - below;
     if (t == 0)
         return at(i);
-    // A curve's last piece runs to the figure's first point when it closes
-    // the figure; the colour then blends towards the point after the curve.
+    // Between two points of a curve: blended along the curve.
     return Blend(at(i), at(i + 1), t);
 }
 

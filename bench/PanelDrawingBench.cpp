@@ -4,7 +4,7 @@
 // 640 x 480 pixels, and a mouse move over it. Baseline: the same shapes
 // drawn with cairo directly. The move reports the repaints it asked for.
 
-#include "bench/CairoShapes.h"
+#include "bench/PanelBenchmarks.h"
 #include "components/data/ports/InstAllEdit.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
@@ -63,12 +63,7 @@ struct Panel {
 void BM_PanelOf200PrimitivesAtZoom8(benchmark::State& state)
 {
     Panel panel;
-    Gdiplus::Bitmap buffer(640, 480, Gdiplus::PixelFormat32bppARGB);
-    Gdiplus::Graphics g(&buffer);
-    for (auto _ : state) {
-        g.Clear(Gdiplus::Color(0xFFFFFFFF));
-        panel.port->DrawPanel(0, 0, g, kZoom, nullptr, false);
-    }
+    RedrawPanel(state, *panel.port, kZoom);
 }
 BENCHMARK(BM_PanelOf200PrimitivesAtZoom8)->Unit(benchmark::kMillisecond);
 

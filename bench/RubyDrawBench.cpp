@@ -5,7 +5,7 @@
 // a work item on the Ruby thread that the drawing thread waits for.
 // Baseline: the same shapes drawn with cairo directly.
 
-#include "bench/CairoShapes.h"
+#include "bench/PanelBenchmarks.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
@@ -71,12 +71,7 @@ struct RubyPanel {
 void BM_RubyDrawOf500ShapesAtZoom8(benchmark::State& state)
 {
     RubyPanel panel;
-    Gdiplus::Bitmap buffer(640, 480, Gdiplus::PixelFormat32bppARGB);
-    Gdiplus::Graphics g(&buffer);
-    for (auto _ : state) {
-        g.Clear(Gdiplus::Color(0xFFFFFFFF));
-        panel.port->DrawPanel(0, 0, g, kZoom, nullptr, false);
-    }
+    RedrawPanel(state, *panel.port, kZoom);
     if (!panel.ruby->GetErrorText().IsEmpty())
         state.SkipWithError(panel.ruby->GetErrorText().GetString());
 }

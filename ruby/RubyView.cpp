@@ -190,12 +190,20 @@ VALUE DrawLine(VALUE self, VALUE with, VALUE from, VALUE to)
     return Qnil;
 }
 
+// The rectangle and angles of drawArc and drawPie, when they can be drawn.
+bool ArcAt(RectF& rect, float& from, float& angle, VALUE rectangle, VALUE start, VALUE sweep, float gridStep)
+{
+    from = RubyToFloatScaled(start, 1);
+    angle = RubyToFloatScaled(sweep, 1);
+    return RectAt(rect, rectangle, gridStep) && IsFiniteAngle(from) && IsFiniteAngle(angle);
+}
+
 VALUE DrawArc(VALUE self, VALUE with, VALUE rectangle, VALUE start, VALUE sweep)
 {
     const CViewRecord& view = ViewOf(self);
     RectF rect;
-    const float from = RubyToFloatScaled(start, 1), angle = RubyToFloatScaled(sweep, 1);
-    if (!RectAt(rect, rectangle, view.gridStep) || !IsFiniteAngle(from) || !IsFiniteAngle(angle))
+    float from = 0, angle = 0;
+    if (!ArcAt(rect, from, angle, rectangle, start, sweep, view.gridStep))
         return Qnil;
     const CRubyBrushPen converted(with, view.gridStep);
     if (CDrawing g(view); g && StrokeOf(converted))
@@ -207,8 +215,8 @@ VALUE DrawPie(VALUE self, VALUE with, VALUE rectangle, VALUE start, VALUE sweep)
 {
     const CViewRecord& view = ViewOf(self);
     RectF rect;
-    const float from = RubyToFloatScaled(start, 1), angle = RubyToFloatScaled(sweep, 1);
-    if (!RectAt(rect, rectangle, view.gridStep) || !IsFiniteAngle(from) || !IsFiniteAngle(angle))
+    float from = 0, angle = 0;
+    if (!ArcAt(rect, from, angle, rectangle, start, sweep, view.gridStep))
         return Qnil;
     const CRubyBrushPen converted(with, view.gridStep);
     Gdiplus::GraphicsPath pie;

@@ -1,13 +1,30 @@
 #pragma once
 
-// The baseline of the panel benchmarks: their shapes drawn with cairo
+// What the panel benchmarks share: redrawing a module's panel into an
+// off-screen buffer, and their baseline, the shapes drawn with cairo
 // directly on a white surface. Shape i lies in column i % columns and row
 // i / columns of a grid of cells dx by dy pixels, w by h pixels large; by
 // i % 4 it is a filled rectangle, a filled ellipse, an outlined rectangle
 // or a line, filled in (200, 40, 40) and outlined 2 pixels wide in
 // (20, 20, 200).
 
+#include "model/InstModuleGui.h"
+#include "platform/GdiplusGraphics.h"
+
+#include <benchmark/benchmark.h>
 #include <cairo.h>
+
+// The panel of the port drawn at the zoom into a white buffer of 640 x 480
+// pixels, once per iteration.
+inline void RedrawPanel(benchmark::State& state, CInstModuleGui& port, float zoom)
+{
+    Gdiplus::Bitmap buffer(640, 480, Gdiplus::PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&buffer);
+    for (auto _ : state) {
+        g.Clear(Gdiplus::Color(0xFFFFFFFF));
+        port.DrawPanel(0, 0, g, zoom, nullptr, false);
+    }
+}
 
 inline void DrawCairoShapes(cairo_t* cr, int count, int columns, double dx, double dy, double w, double h)
 {

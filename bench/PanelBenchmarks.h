@@ -2,7 +2,7 @@
 
 // What the panel benchmarks share: redrawing a module's panel into an
 // off-screen buffer, and their baseline, the shapes drawn with cairo
-// directly on a white surface. Shape i lies in column i % columns and row
+// directly on a white surface of the same size. Shape i lies in column i % columns and row
 // i / columns of a grid of cells dx by dy pixels, w by h pixels large; by
 // i % 4 it is a filled rectangle, a filled ellipse, an outlined rectangle
 // or a line, filled in (200, 40, 40) and outlined 2 pixels wide in
@@ -53,4 +53,17 @@ inline void DrawCairoShapes(cairo_t* cr, int count, int columns, double dx, doub
             cairo_stroke(cr);
         }
     }
+}
+
+// The baseline's shapes drawn with cairo into a surface of 640 x 480
+// pixels, once per iteration.
+inline void RedrawCairoShapes(benchmark::State& state, int count, int columns, double dx, double dy, double w,
+                              double h)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 480);
+    cairo_t* cr = cairo_create(surface);
+    for (auto _ : state)
+        DrawCairoShapes(cr, count, columns, dx, dy, w, h);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
 }

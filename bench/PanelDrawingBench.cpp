@@ -69,12 +69,7 @@ BENCHMARK(BM_PanelOf200PrimitivesAtZoom8)->Unit(benchmark::kMillisecond);
 
 void BM_Baseline_CairoShapesAtZoom8(benchmark::State& state)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 480);
-    cairo_t* cr = cairo_create(surface);
-    for (auto _ : state)
-        DrawCairoShapes(cr, kPrimitives, 20, 4 * kZoom, 6 * kZoom, 3 * kZoom, 2 * kZoom);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+    RedrawCairoShapes(state, kPrimitives, 20, 4 * kZoom, 6 * kZoom, 3 * kZoom, 2 * kZoom);
 }
 BENCHMARK(BM_Baseline_CairoShapesAtZoom8)->Unit(benchmark::kMillisecond);
 

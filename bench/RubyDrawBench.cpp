@@ -79,12 +79,7 @@ BENCHMARK(BM_RubyDrawOf500ShapesAtZoom8)->Unit(benchmark::kMillisecond);
 
 void BM_Baseline_CairoOf500ShapesAtZoom8(benchmark::State& state)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 480);
-    cairo_t* cr = cairo_create(surface);
-    for (auto _ : state)
-        DrawCairoShapes(cr, kShapes, 25, 3.2 * kZoom, 3 * kZoom, 2.4 * kZoom, 2 * kZoom);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+    RedrawCairoShapes(state, kShapes, 25, 3.2 * kZoom, 3 * kZoom, 2.4 * kZoom, 2 * kZoom);
 }
 BENCHMARK(BM_Baseline_CairoOf500ShapesAtZoom8)->Unit(benchmark::kMillisecond);
 

@@ -239,9 +239,10 @@ std::vector<PointF> PointListOf(int argc, VALUE* argv, float gridStep)
     return points;
 }
 
-// The filled closed curve of drawCurve and drawClosedCurve with a brush:
-// (brush, points [, tension [, fill mode]]).
-Gdiplus::GraphicsPath FilledCurve(int argc, VALUE* argv, const std::vector<PointF>& points)
+// The closed curve of drawClosedCurve, and of drawCurve with a brush:
+// (brush or pen, points [, tension [, fill mode]]); the fill mode matters
+// to a brush only.
+Gdiplus::GraphicsPath ClosedCurve(int argc, VALUE* argv, const std::vector<PointF>& points)
 {
     bool winding = false;
     if (argc >= 4) {
@@ -273,7 +274,7 @@ VALUE DrawCurve(int argc, VALUE* argv, VALUE self)
         else
             return Qnil;
     } else if (converted.Brush()) {
-        path = FilledCurve(argc, argv, points);
+        path = ClosedCurve(argc, argv, points);
     }
     if (CDrawing g(view); g)
         FillOrStroke(*g, converted, path);
@@ -288,11 +289,8 @@ VALUE DrawClosedCurve(int argc, VALUE* argv, VALUE self)
         return Qnil;
     const CRubyBrushPen converted(argv[0], view.gridStep);
     Gdiplus::GraphicsPath path;
-    if (StrokeOf(converted))
-        path.AddClosedCurve(points.data(), static_cast<INT>(points.size()),
-                            argc >= 3 ? RubyToFloatScaled(argv[2], 1) : 0.5f);
-    else if (converted.Brush())
-        path = FilledCurve(argc, argv, points);
+    if (StrokeOf(converted) || converted.Brush())
+        path = ClosedCurve(argc, argv, points);
     if (CDrawing g(view); g)
         FillOrStroke(*g, converted, path);
     return Qnil;

@@ -57,8 +57,7 @@ inline void DrawCairoShapes(cairo_t* cr, int count, int columns, double dx, doub
 
 // The baseline's shapes drawn with cairo into a surface of 640 x 480
 // pixels, once per iteration.
-inline void RedrawCairoShapes(benchmark::State& state, int count, int columns, double dx, double dy, double w,
-                              double h)
+inline void RedrawCairoShapes(benchmark::State& state, int count, int columns, double dx, double dy, double w, double h)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 480);
     cairo_t* cr = cairo_create(surface);

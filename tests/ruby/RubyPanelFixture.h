@@ -10,6 +10,7 @@
 #include "RubyFixture.h"
 
 #include "../support/KeptBitmap.h"
+#include "../support/PanelRender.h"
 #include "model/InstModuleGui.h"
 #include "model/ViewMouseEvent.h"
 #include "platform/GdiplusGraphics.h"
@@ -46,22 +47,8 @@ protected:
     }
 
     // The panel drawn at the zoom into a white bitmap of the panel's size.
-    std::unique_ptr<Gdiplus::Bitmap> Render(float zoom)
-    {
-        const RectF area = port->GetArea();
-        auto bitmap = std::make_unique<Gdiplus::Bitmap>(
-            static_cast<int>(area.Width * zoom), static_cast<int>(area.Height * zoom), Gdiplus::PixelFormat32bppARGB);
-        Gdiplus::Graphics g(bitmap.get());
-        g.Clear(Gdiplus::Color(kPanelWhite));
-        port->DrawPanel(0, 0, g, zoom, nullptr, false);
-        return bitmap;
-    }
-    static Gdiplus::ARGB Pixel(const Gdiplus::Bitmap& bitmap, int x, int y)
-    {
-        Gdiplus::Color c;
-        bitmap.GetPixel(x, y, &c);
-        return c.GetValue();
-    }
+    std::unique_ptr<Gdiplus::Bitmap> Render(float zoom) { return RenderPanel(*port, zoom, kPanelWhite); }
+    static Gdiplus::ARGB Pixel(const Gdiplus::Bitmap& bitmap, int x, int y) { return PixelOf(bitmap, x, y); }
     // Keeps the picture of a failed probe for a look.
     static void KeepOnFailure(Gdiplus::Bitmap& bitmap, const std::string& name)
     {

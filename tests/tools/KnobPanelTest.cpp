@@ -35,33 +35,16 @@ std::uint32_t OnTheArc(cairo_surface_t* image, double degrees)
     return row[x] & 0xFFFFFF;
 }
 
-class KnobPanel : public ::testing::Test {
+class KnobPanel : public ExportedPanelTest {
 protected:
-    void SetUp() override
-    {
-        if (x.Display().empty())
-            GTEST_SKIP() << "Xvfb did not start";
-        ExportPanelExample("knob", kZoom, folder, plugin, input);
-    }
-
-    TestXServer x;
-    TempFolder folder;
-    const std::string plugin = folder / "knob.so", input = folder / "in.wav";
+    KnobPanel() : ExportedPanelTest("knob", kZoom) {}
 };
 
 TEST_F(KnobPanel, DraggingTheKnobUpTurnsItsArcAndRaisesTheGain)
 {
-    const std::string before = folder / "before.wav", after = folder / "after.wav", shot = folder / "knob.png";
-    ASSERT_EQ(
-        RunShell(std::string(QMHOST) + " render " + plugin + " --in " + input + " --out " + before, folder).status, 0);
-    // The pointer goes once the host's window shows; the drag in steps of
-    // 10 pixels, as a hand moves.
-    const std::string pointer = PointerDrag(x, static_cast<int>(kCentreX), static_cast<int>(kCentreY), 0, -10, 5);
-    const ShellResult run = RunShell(
-        "(" + pointer + ") & "
-            + Qmhost(x, plugin + " --seconds 8 --screenshot " + shot + " --in " + input + " --out " + after) + "; wait",
-        folder);
-    ASSERT_EQ(run.status, 0) << run.err;
+    // The drag in steps of 10 pixels, as a hand moves.
+    ASSERT_NO_FATAL_FAILURE(
+        RenderBeforeAndAfterDrag(PointerDrag(x, static_cast<int>(kCentreX), static_cast<int>(kCentreY), 0, -10, 5)));
 
     cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
     ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
@@ -75,10 +58,7 @@ TEST_F(KnobPanel, DraggingTheKnobUpTurnsItsArcAndRaisesTheGain)
     cairo_surface_destroy(image);
     KeepPictureOnFailure(shot, "knob-after-drag.png");
 
-    const double quiet = SoxRms(before, folder), loud = SoxRms(after, folder);
-    ASSERT_GT(quiet, 0.0);
-    EXPECT_NEAR(quiet, 0.5 * 0.5 / std::sqrt(2.0), 0.002); // gain 0.5 on a sine of amplitude 0.5
-    EXPECT_NEAR(loud / quiet, 1.5, 0.03);
+    ExpectGainRaisedBy(1.5);
 }
 
 } // namespace

@@ -56,33 +56,15 @@ int LargestDifference(const std::string& actualPath, const std::string& referenc
     return largest;
 }
 
-class RubySliderPanel : public ::testing::Test {
+class RubySliderPanel : public ExportedPanelTest {
 protected:
-    void SetUp() override
-    {
-        if (x.Display().empty())
-            GTEST_SKIP() << "Xvfb did not start";
-        ExportPanelExample("rubyslider", kZoom, folder, plugin, input);
-    }
-
-    TestXServer x;
-    TempFolder folder;
-    const std::string plugin = folder / "rubyslider.so", input = folder / "in.wav";
+    RubySliderPanel() : ExportedPanelTest("rubyslider", kZoom) {}
 };
 
 TEST_F(RubySliderPanel, DraggingTheKnobMovesTheGradientAndRaisesTheGain)
 {
-    const std::string before = folder / "before.wav", after = folder / "after.wav", shot = folder / "slider.png";
-    ASSERT_EQ(
-        RunShell(std::string(QMHOST) + " render " + plugin + " --in " + input + " --out " + before, folder).status, 0);
-    // The pointer goes once the host's window shows; the drag in steps of
-    // 8 pixels, as a hand moves.
-    const std::string pointer = PointerDrag(x, kKnobX, kKnobY, 8, 0, kDrag / 8);
-    const ShellResult run = RunShell(
-        "(" + pointer + ") & "
-            + Qmhost(x, plugin + " --seconds 8 --screenshot " + shot + " --in " + input + " --out " + after) + "; wait",
-        folder);
-    ASSERT_EQ(run.status, 0) << run.err;
+    // The drag in steps of 8 pixels, as a hand moves.
+    ASSERT_NO_FATAL_FAILURE(RenderBeforeAndAfterDrag(PointerDrag(x, kKnobX, kKnobY, 8, 0, kDrag / 8)));
 
     int differing = 0;
     const int largest = LargestDifference(
@@ -91,10 +73,7 @@ TEST_F(RubySliderPanel, DraggingTheKnobMovesTheGradientAndRaisesTheGain)
     EXPECT_LE(largest, 2) << differing << " pixels differ by more than 2";
     KeepPictureOnFailure(shot, "ruby-slider-after-drag.png");
 
-    const double quiet = SoxRms(before, folder), loud = SoxRms(after, folder);
-    ASSERT_GT(quiet, 0.0);
-    EXPECT_NEAR(quiet, 0.5 * 0.5 / std::sqrt(2.0), 0.002); // gain 0.5 on a sine of amplitude 0.5
-    EXPECT_NEAR(loud / quiet, 1.5, 0.03);
+    ExpectGainRaisedBy(1.5);
 }
 
 } // namespace

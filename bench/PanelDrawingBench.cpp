@@ -4,6 +4,7 @@
 // 640 x 480 pixels, and a mouse move over it. Baseline: the same shapes
 // drawn with cairo directly. The move reports the repaints it asked for.
 
+#include "bench/PanelBenchmarks.h"
 #include "components/data/ports/InstAllEdit.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
@@ -13,7 +14,6 @@
 #include "tests/support/FakeModelEngine.h"
 
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
 #include <cstdio>
 #include <memory>
@@ -63,48 +63,13 @@ struct Panel {
 void BM_PanelOf200PrimitivesAtZoom8(benchmark::State& state)
 {
     Panel panel;
-    Gdiplus::Bitmap buffer(640, 480, Gdiplus::PixelFormat32bppARGB);
-    Gdiplus::Graphics g(&buffer);
-    for (auto _ : state) {
-        g.Clear(Gdiplus::Color(0xFFFFFFFF));
-        panel.port->DrawPanel(0, 0, g, kZoom, nullptr, false);
-    }
+    RedrawPanel(state, *panel.port, kZoom);
 }
 BENCHMARK(BM_PanelOf200PrimitivesAtZoom8)->Unit(benchmark::kMillisecond);
 
 void BM_Baseline_CairoShapesAtZoom8(benchmark::State& state)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 480);
-    cairo_t* cr = cairo_create(surface);
-    for (auto _ : state) {
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        for (int i = 0; i < kPrimitives; ++i) {
-            const double x = (i % 20) * 4 * kZoom, y = (i / 20) * 6 * kZoom, w = 3 * kZoom, h = 2 * kZoom;
-            switch (i % 4) {
-            case 0: cairo_rectangle(cr, x, y, w, h); break;
-            case 1:
-                cairo_save(cr);
-                cairo_translate(cr, x + w / 2, y + h / 2);
-                cairo_scale(cr, w / 2, h / 2);
-                cairo_arc(cr, 0, 0, 1, 0, 6.283185307);
-                cairo_restore(cr);
-                break;
-            case 2: cairo_rectangle(cr, x, y, w, h); break;
-            default: cairo_move_to(cr, x, y); cairo_line_to(cr, x + w, y + h);
-            }
-            if (i % 4 < 2) {
-                cairo_set_source_rgb(cr, 200 / 255.0, 40 / 255.0, 40 / 255.0);
-                cairo_fill(cr);
-            } else {
-                cairo_set_source_rgb(cr, 20 / 255.0, 20 / 255.0, 200 / 255.0);
-                cairo_set_line_width(cr, 2);
-                cairo_stroke(cr);
-            }
-        }
-    }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+    RedrawCairoShapes(state, kPrimitives, 20, 4 * kZoom, 6 * kZoom, 3 * kZoom, 2 * kZoom);
 }
 BENCHMARK(BM_Baseline_CairoShapesAtZoom8)->Unit(benchmark::kMillisecond);
 

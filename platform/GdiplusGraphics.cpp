@@ -1,5 +1,6 @@
 #include "platform/GdiplusGraphics.h"
 
+#include "platform/CairoGradients.h"
 #include "platform/CairoRegions.h"
 #include "platform/GdiplusPixels.h"
 #include "platform/GdiplusTextEngine.h"
@@ -8,8 +9,10 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -40,70 +43,26 @@ bool AntialiasedText(TextRenderingHint hint)
     return hint != TextRenderingHintSingleBitPerPixel && hint != TextRenderingHintSingleBitPerPixelGridFit;
 }
 
+cairo_filter_t ImageFilter(InterpolationMode mode)
+{
+    switch (mode) {
+    case InterpolationModeNearestNeighbor: return CAIRO_FILTER_NEAREST;
+    case InterpolationModeLowQuality:
+    case InterpolationModeBilinear:
+    case InterpolationModeHighQualityBilinear: return CAIRO_FILTER_BILINEAR;
+    case InterpolationModeHighQuality:
+    case InterpolationModeBicubic:
+    case InterpolationModeHighQualityBicubic: return CAIRO_FILTER_BEST;
+    default: return CAIRO_FILTER_GOOD;
+    }
+}
+
 GraphicsPath EllipsePath(const RectF& rect)
 {
     GraphicsPath path;
     path.AddArc(rect, 0, 360);
     path.CloseFigure();
     return path;
-}
-
-void SetCornerColour(cairo_pattern_t* mesh, unsigned corner, const Color& c)
-{
-    cairo_mesh_pattern_set_corner_color_rgba(mesh, corner, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0,
-                                             c.GetA() / 255.0);
-}
-
-// A fan of patches from the centre point to each edge of the outline: the
-// inner part (the outline shrunk by the focus scales about the centre) in
-// the centre colour, and between it and the outline a blend that runs
-// straight along every ray from the centre. Transparent outside.
-cairo_pattern_t* PathGradientPattern(const PathGradientBrush& gradient)
-{
-    cairo_pattern_t* mesh = cairo_pattern_create_mesh();
-    PointF centre;
-    gradient.GetCenterPoint(&centre);
-    Color inner;
-    gradient.GetCenterColor(&inner);
-    const Color outer = gradient.SurroundColor();
-    const PointF focus = gradient.FocusScales();
-    const bool hasInner = focus.X != 0 && focus.Y != 0;
-    const auto shrunk = [&](const PointF& p) {
-        return PointF(centre.X + (p.X - centre.X) * focus.X, centre.Y + (p.Y - centre.Y) * focus.Y);
-    };
-    const std::vector<PointF>& points = gradient.Outline().Points();
-    const std::vector<BYTE>& types = gradient.Outline().Types();
-    for (std::size_t first = 0; first < points.size();) {
-        std::size_t end = first + 1;
-        while (end < points.size() && (types[end] & 0x07) != PathPointTypeStart)
-            ++end;
-        for (std::size_t i = first; i < end && end - first > 1; ++i) {
-            const PointF& a = points[i];
-            const PointF& b = points[i + 1 < end ? i + 1 : first];
-            const PointF fa = shrunk(a), fb = shrunk(b);
-            if (hasInner) {
-                cairo_mesh_pattern_begin_patch(mesh);
-                cairo_mesh_pattern_move_to(mesh, centre.X, centre.Y);
-                cairo_mesh_pattern_line_to(mesh, fa.X, fa.Y);
-                cairo_mesh_pattern_line_to(mesh, fb.X, fb.Y);
-                for (unsigned corner = 0; corner < 4; ++corner)
-                    SetCornerColour(mesh, corner, inner);
-                cairo_mesh_pattern_end_patch(mesh);
-            }
-            cairo_mesh_pattern_begin_patch(mesh);
-            cairo_mesh_pattern_move_to(mesh, fa.X, fa.Y);
-            cairo_mesh_pattern_line_to(mesh, a.X, a.Y);
-            cairo_mesh_pattern_line_to(mesh, b.X, b.Y);
-            cairo_mesh_pattern_line_to(mesh, fb.X, fb.Y);
-            SetCornerColour(mesh, 0, inner);
-            SetCornerColour(mesh, 1, outer);
-            SetCornerColour(mesh, 2, outer);
-            SetCornerColour(mesh, 3, inner);
-            cairo_mesh_pattern_end_patch(mesh);
-        }
-        first = end;
-    }
-    return mesh;
 }
 
 } // namespace
@@ -153,6 +112,14 @@ Status Graphics::SetTextRenderingHint(TextRenderingHint hint)
     if (hint < TextRenderingHintSystemDefault || hint > TextRenderingHintClearTypeGridFit)
         return Record(InvalidParameter);
     m_textHint = hint;
+    return Ok;
+}
+
+Status Graphics::SetInterpolationMode(InterpolationMode mode)
+{
+    if (mode < InterpolationModeDefault || mode > InterpolationModeHighQualityBicubic)
+        return Record(InvalidParameter);
+    m_interpolation = mode;
     return Ok;
 }
 
@@ -425,24 +392,9 @@ void Graphics::SetSource(const Brush& brush)
         cairo_pattern_destroy(pattern);
         return;
     }
-    if (brush.GetType() == BrushTypeLinearGradient) {
-        const auto& gradient = static_cast<const LinearGradientBrush&>(brush);
-        const PointF a = gradient.StartPoint(), b = gradient.EndPoint();
-        Color colors[2];
-        gradient.GetLinearColors(colors);
-        cairo_pattern_t* pattern = cairo_pattern_create_linear(a.X, a.Y, b.X, b.Y);
-        for (int i = 0; i < 2; ++i)
-            cairo_pattern_add_color_stop_rgba(pattern, i, colors[i].GetR() / 255.0, colors[i].GetG() / 255.0,
-                                              colors[i].GetB() / 255.0, colors[i].GetA() / 255.0);
-        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-        cairo_set_source(m_cr, pattern);
-        cairo_pattern_destroy(pattern);
-        return;
-    }
-    if (brush.GetType() == BrushTypePathGradient) {
-        cairo_pattern_t* pattern = PathGradientPattern(static_cast<const PathGradientBrush&>(brush));
-        cairo_set_source(m_cr, pattern);
-        cairo_pattern_destroy(pattern);
+    if (cairo_pattern_t* gradient = GradientPattern(brush)) {
+        cairo_set_source(m_cr, gradient);
+        cairo_pattern_destroy(gradient);
         return;
     }
     Color c;
@@ -696,7 +648,7 @@ Status Graphics::DrawImage(Image* image, const RectF& destination, REAL srcX, RE
                        && destination.X == static_cast<int>(destination.X)
                        && destination.Y == static_cast<int>(destination.Y) && sx == static_cast<int>(sx)
                        && sy == static_cast<int>(sy);
-    cairo_pattern_set_filter(cairo_get_source(m_cr), exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(cairo_get_source(m_cr), exact ? CAIRO_FILTER_NEAREST : ImageFilter(m_interpolation));
     cairo_paint(m_cr);
     cairo_restore(m_cr);
     if (adjusted)
@@ -795,6 +747,60 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
 Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
                                const StringFormat* format, RectF* boundingBox)
 {
+    return MeasureString(text, length, font, layoutRect, format, boundingBox, nullptr, nullptr);
+}
+
+namespace {
+
+// The UTF-16 units of the first bytes of a UTF-8 text.
+INT Utf16UnitsIn(const char* utf8, int bytes)
+{
+    INT units = 0;
+    for (int i = 0; i < bytes; ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if ((c & 0xC0) != 0x80)
+            units += c >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+// The lines of a laid-out text that fit a height (pango units; 0: all),
+// and the characters up to the end of the last of them.
+void CountFittingLines(PangoLayout* layout, int height, bool wholeLines, INT& characters, INT& lines)
+{
+    characters = 0;
+    lines = 0;
+    const char* utf8 = pango_layout_get_text(layout);
+    const int bytes = static_cast<int>(std::strlen(utf8));
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    int end = 0;
+    bool allFit = true;
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        if (height > 0 && (wholeLines ? logical.y + logical.height > height : logical.y >= height)) {
+            allFit = false;
+            break;
+        }
+        ++lines;
+        const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        end = line->start_index + line->length;
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    // The line break after the last fitting line belongs to it; the whole
+    // text when every line fits.
+    if (allFit)
+        end = bytes;
+    while (end < bytes && (utf8[end] == '\n' || utf8[end] == '\r'))
+        ++end;
+    characters = Utf16UnitsIn(utf8, std::min(end, bytes));
+}
+
+} // namespace
+
+Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
+                               const StringFormat* format, RectF* boundingBox, INT* codepointsFitted, INT* linesFilled)
+{
     if (!text || !font || !boundingBox || !font->IsAvailable())
         return Record(InvalidParameter);
     const std::u16string_view view(text, length < 0 ? Utf16Length(text) : static_cast<std::size_t>(length));
@@ -803,6 +809,19 @@ Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, 
     if (!PlaceText(view, *font, vertical ? VerticalLayoutRect(layoutRect) : layoutRect, format,
                    AntialiasedText(m_textHint), placement))
         return Record(GenericError);
+    if (codepointsFitted || linesFilled) {
+        INT characters = 0, lines = 0;
+        if (placement.text) {
+            const REAL fitHeight = vertical ? layoutRect.Width : layoutRect.Height;
+            const bool wholeLines = format && (format->GetFormatFlags() & StringFormatFlagsLineLimit);
+            CountFittingLines(placement.text->layout, static_cast<int>(fitHeight * PANGO_SCALE), wholeLines, characters,
+                              lines);
+        }
+        if (codepointsFitted)
+            *codepointsFitted = characters;
+        if (linesFilled)
+            *linesFilled = lines;
+    }
     const RectF& b = placement.box;
     // The turned layout's box turned back onto the page.
     *boundingBox =

@@ -35,6 +35,8 @@ public:
     Status SetSmoothingMode(SmoothingMode mode);
     TextRenderingHint GetTextRenderingHint() const { return m_textHint; }
     Status SetTextRenderingHint(TextRenderingHint hint);
+    InterpolationMode GetInterpolationMode() const { return m_interpolation; }
+    Status SetInterpolationMode(InterpolationMode mode);
 
     // The world transform, applied to every coordinate before drawing
     // (translation and scale of the drawing code's own).
@@ -91,6 +93,12 @@ public:
                       const StringFormat* format, const Brush* brush);
     Status MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
                          const StringFormat* format, RectF* boundingBox);
+    // Also the characters (UTF-16 units) of the lines that fit the layout
+    // rectangle's height and the number of those lines: a line fits when it
+    // starts inside the height, or with the line-limit flag when it ends
+    // inside it; a height of 0 takes every line.
+    Status MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
+                         const StringFormat* format, RectF* boundingBox, INT* codepointsFitted, INT* linesFilled);
 
     // The pixel layout of the surface (the drawing library's format number),
     // -1 without a surface. Drawing layer only.
@@ -111,6 +119,7 @@ private:
     _cairo* m_cr = nullptr;
     SmoothingMode m_smoothing = SmoothingModeNone;
     TextRenderingHint m_textHint = TextRenderingHintSystemDefault;
+    InterpolationMode m_interpolation = InterpolationModeDefault;
     Region m_clip;                         // in page coordinates: after the world transform, before the base
     Matrix m_world;                        // the world transform
     double m_base[6] = {1, 0, 0, 1, 0, 0}; // the surface's own offset (a device context's origins)

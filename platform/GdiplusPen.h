@@ -50,18 +50,107 @@ private:
     Color m_color;
 };
 
+// Where the colours of a gradient lie between its two ends (position 0 and
+// 1): either blend factors (0 the first colour, 1 the second) at
+// positions, or colours of their own at positions (interpolation colours,
+// which replace the blend while set). Both run from position 0 to 1, in
+// order; between two positions the colour is blended linearly. Setting one
+// clears the other.
+class GradientStops {
+public:
+    // InvalidParameter unless there are at least two, the first at 0, the
+    // last at 1, the positions in order and the values finite.
+    Status SetBlend(const REAL* factors, const REAL* positions, INT count);
+    Status SetColors(const Color* colors, const REAL* positions, INT count);
+    // A bell-shaped blend (a normal curve's rise to scale at the focus and
+    // its fall to 0 at the ends), and a triangular one (straight lines from
+    // 0 to scale at the focus and back). Focus and scale from 0 to 1.
+    Status SetBellShape(REAL focus, REAL scale);
+    Status SetTriangularShape(REAL focus, REAL scale);
+    INT GetBlendCount() const { return static_cast<INT>(m_factors.size()); }
+    Status GetBlend(REAL* factors, REAL* positions, INT count) const;
+    INT GetColorCount() const { return static_cast<INT>(m_colors.size()); }
+    Status GetColors(Color* colors, REAL* positions, INT count) const;
+
+    struct Stop {
+        REAL position;
+        Color colour;
+    };
+    // The colours along the gradient from first to second: the set colours,
+    // else the blend's factors between the two, else the two at 0 and 1.
+    std::vector<Stop> Stops(const Color& first, const Color& second) const;
+
+private:
+    std::vector<REAL> m_positions;
+    std::vector<REAL> m_factors; // with a blend
+    std::vector<Color> m_colors; // with interpolation colours
+};
+
+// The brush's own transform, from the brush's space to the world's: the
+// gradient and texture brushes draw through it.
+class BrushTransform {
+public:
+    Status RotateTransform(REAL angle, MatrixOrder order = MatrixOrderPrepend);
+    Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend);
+    Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend);
+    Status MultiplyTransform(const Matrix* matrix, MatrixOrder order = MatrixOrderPrepend);
+    Status ResetTransform();
+    // InvalidParameter for a matrix that cannot be inverted (nothing
+    // would be drawable).
+    Status SetTransform(const Matrix* matrix);
+    Status GetTransform(Matrix* matrix) const;
+    const Matrix& Transform() const { return m_transform; }
+
+private:
+    Matrix m_transform;
+};
+
+// What the two gradient brushes share: their stops, set through the
+// brush so that a refused setting is recorded, and their transform.
+class GradientBrush : public Brush, public BrushTransform {
+public:
+    Status SetBlend(const REAL* factors, const REAL* positions, INT count)
+    {
+        return Record(m_stops.SetBlend(factors, positions, count));
+    }
+    Status SetBlendBellShape(REAL focus, REAL scale = 1.0f) { return Record(m_stops.SetBellShape(focus, scale)); }
+    Status SetBlendTriangularShape(REAL focus, REAL scale = 1.0f)
+    {
+        return Record(m_stops.SetTriangularShape(focus, scale));
+    }
+    Status SetInterpolationColors(const Color* colors, const REAL* positions, INT count)
+    {
+        return Record(m_stops.SetColors(colors, positions, count));
+    }
+    const GradientStops& GetStops() const { return m_stops; }
+
+protected:
+    explicit GradientBrush(BrushType type) : Brush(type) {}
+
+private:
+    GradientStops m_stops;
+};
+
 // Colours blended along a direction at an angle (degrees, clockwise from the
 // x axis) across a rectangle: the first colour where the lines at right
 // angles to the direction touch the rectangle's first corner, the second at
-// the opposite corner; outside that span the blend repeats.
-class LinearGradientBrush : public Brush {
+// the opposite corner; outside that span the blend repeats (tile), or runs
+// back and forth (tile flip x and flip xy). The angle-scalable flag is kept
+// for callers that read it back; the angle is used as given.
+class LinearGradientBrush : public GradientBrush {
 public:
-    LinearGradientBrush(const RectF& rect, const Color& color1, const Color& color2, REAL angle);
+    LinearGradientBrush(const RectF& rect, const Color& color1, const Color& color2, REAL angle,
+                        BOOL isAngleScalable = FALSE);
     Brush* Clone() const override { return new LinearGradientBrush(*this); }
     Status GetLinearColors(Color* colors) const;
     Status GetRectangle(RectF* rect) const;
+    BOOL IsAngleScalable() const { return m_angleScalable; }
 
-    // Where the blend starts and ends.
+    // InvalidParameter for clamp and values outside the enumeration.
+    Status SetWrapMode(WrapMode wrapMode);
+    WrapMode GetWrapMode() const { return m_wrapMode; }
+
+    // Where the blend starts and ends, in the brush's space.
     PointF StartPoint() const { return m_start; }
     PointF EndPoint() const { return m_end; }
 
@@ -70,40 +159,65 @@ private:
     Color m_colors[2];
     PointF m_start;
     PointF m_end;
+    BOOL m_angleScalable = FALSE;
+    WrapMode m_wrapMode = WrapModeTile;
 };
 
 // Colours blended from a centre point out to the edge of a path: the
-// centre colour at the centre point, the surround colour on the ellipse
-// that fits the path's bounds. The focus scales are kept for callers that
-// read them back; the blend does not narrow towards them.
-class PathGradientBrush : public Brush {
+// centre colour at the centre point, each boundary point's surround colour
+// on the boundary, blended along the boundary between its points. The
+// blend runs from the boundary (position 0) to the centre (1); with focus
+// scales the centre colour fills the outline shrunk by them about the
+// centre point, and the blend runs from there out. Transparent outside the
+// path; the wrap mode is kept for callers that read it back.
+class PathGradientBrush : public GradientBrush {
 public:
     explicit PathGradientBrush(const GraphicsPath* path);
+    // The polygon through the points.
+    PathGradientBrush(const PointF* points, INT count, WrapMode wrapMode = WrapModeClamp);
     Brush* Clone() const override { return new PathGradientBrush(*this); }
     Status SetCenterColor(const Color& color);
     Status GetCenterColor(Color* color) const;
-    // Only the first of the colours is used: one surround colour.
+    // The colours of the boundary points from the first on; the last one
+    // given also colours the points after it. More colours than points:
+    // InvalidParameter, nothing set.
     Status SetSurroundColors(const Color* colors, INT* count);
+    Status GetSurroundColors(Color* colors, INT* count) const;
+    INT GetSurroundColorCount() const { return static_cast<INT>(m_surround.size()); }
+    // The points of the path the brush was made from.
+    INT GetPointCount() const { return m_pointCount; }
     Status SetCenterPoint(const PointF& point);
     Status GetCenterPoint(PointF* point) const;
-    // The centre colour fills the outline shrunk by these factors about the
-    // centre point; the blend runs from there out to the outline.
     Status SetFocusScales(REAL xScale, REAL yScale);
+    // InvalidParameter for values outside the enumeration.
+    Status SetWrapMode(WrapMode wrapMode);
+    WrapMode GetWrapMode() const { return m_wrapMode; }
 
     // Drawing layer only.
     const RectF& Bounds() const { return m_bounds; }
-    Color SurroundColor() const { return m_surround; }
-    // The outline in straight lines.
-    const GraphicsPath& Outline() const { return m_outline; }
+    // The surround colour at a place on the boundary given as a point index
+    // (between two indexes: blended).
+    Color SurroundColorAt(REAL index) const;
+    // The boundary in straight lines, figure by figure: each corner and the
+    // index of the path point it lies at (fractional on curves).
+    struct Corner {
+        PointF point;
+        REAL index;
+    };
+    const std::vector<std::vector<Corner>>& Outline() const { return m_outline; }
     PointF FocusScales() const { return PointF(m_focus[0], m_focus[1]); }
 
 private:
-    GraphicsPath m_outline;
+    void TakeOutline(const GraphicsPath& path);
+
+    std::vector<std::vector<Corner>> m_outline;
+    INT m_pointCount = 0;
     RectF m_bounds;
     PointF m_centre;
     Color m_centreColour{0xFFFFFFFF};
-    Color m_surround{0xFFFFFFFF};
+    std::vector<Color> m_surround{Color(0xFFFFFFFF)};
     REAL m_focus[2] = {0, 0};
+    WrapMode m_wrapMode = WrapModeClamp;
 };
 
 // An image repeated over the plane as the wrap mode says, its pixels

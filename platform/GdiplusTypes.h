@@ -70,6 +70,21 @@ enum TextRenderingHint {
     TextRenderingHintClearTypeGridFit = 5,
 };
 
+// How images are resampled when drawn at another size: nearest neighbour
+// keeps whole pixels, the low-quality and bilinear modes blend the nearest
+// four, the rest (default included) filter for quality.
+enum InterpolationMode {
+    InterpolationModeInvalid = -1,
+    InterpolationModeDefault = 0,
+    InterpolationModeLowQuality = 1,
+    InterpolationModeHighQuality = 2,
+    InterpolationModeBilinear = 3,
+    InterpolationModeBicubic = 4,
+    InterpolationModeNearestNeighbor = 5,
+    InterpolationModeHighQualityBilinear = 6,
+    InterpolationModeHighQualityBicubic = 7,
+};
+
 enum CombineMode {
     CombineModeReplace = 0,
     CombineModeIntersect = 1,

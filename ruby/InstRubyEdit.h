@@ -48,6 +48,7 @@
 
 class CInstRubyEdit;
 class CKvGuiEdit;
+struct CRubyDrawSurface;
 class CSynth;
 class CTimedEventBase;
 
@@ -137,6 +138,23 @@ public:
     CWndArea* R2L_GetWndArea(int id, const RectF& area, float scale, short index) override;
     RectF* R2L_GetViewArea(int id, short index) override;
     CInstModuleGui* R2L_GetModuleGui(int id, short index) override;
+
+    // ---- On panels (InstRubyEditPanel.cpp) ---------------------------------------------
+    // The views reaching the View inputs draw through the code's draw method
+    // and ask its mouse handlers; every call then goes on to the View
+    // outputs (mouse events and position queries first).
+    void L2R_Draw(int id, Gdiplus::Graphics& g, float x, float y, float zoom, short index,
+                  const RectF* update) override;
+    void L2R_MouseEvent(int id, CViewMouseEvent& event, short index) override;
+    CHitRecord* L2R_GetMousePositionInfo(int id, const PointF& point, short index) override;
+    void L2R_ViewAreaChanged(int id, short index) override;
+    void L2R_GetGuiItems(int id, CGuiItemList* items, short index) override;
+    void L2R_GetWirelessOuts(int id, InstList& transmitters, short index) override;
+    // mouseEnter and mouseLeave as the point enters or leaves input index's view.
+    void UpdateHover(int id, const PointF& point, short index);
+    // Ruby thread: draw with a View over the surface (the view input's
+    // index and name as its connector); the View draws nothing afterwards.
+    void CallDraw(int index, const CString& name, const std::shared_ptr<CRubyDrawSurface>& surface);
 
     // Typed pulls of output index, from its snapshot.
     bool R2L_GetBoolean(int id, short index) override;
@@ -359,6 +377,11 @@ private:
     float m_scrollPosition = 0.0f;
     float m_contentHeight = 0.0f;
     CHitRecord m_hit;
+    // On panels (GUI thread): the pointer inside the view, files dragged over
+    // it, and the cursor and tooltip the code chose.
+    bool m_hoverInside = false;
+    bool m_dragOver = false;
+    CHitRecord m_panelHit;
     bool m_displayRefreshed = false; // the display editor took the code since the last load
 
     mutable std::recursive_mutex m_textMutex;

@@ -20,11 +20,21 @@ bool IsAnyOf(VALUE value, std::initializer_list<DrawingClass> classes)
     return false;
 }
 
-// Prepends a scale to the transform of a brush that has one.
+// Appends a scale to the transform of a brush that has one: the brush laid
+// out in the caller's units, drawn at the surface's.
 void ScaleBrushTransform(Gdiplus::Brush& brush, float scale)
 {
-    if (brush.GetType() == Gdiplus::BrushTypeTextureFill)
-        static_cast<Gdiplus::TextureBrush&>(brush).ScaleTransform(scale, scale);
+    using namespace Gdiplus;
+    switch (brush.GetType()) {
+    case BrushTypeTextureFill: static_cast<TextureBrush&>(brush).ScaleTransform(scale, scale, MatrixOrderAppend); break;
+    case BrushTypeLinearGradient:
+        static_cast<LinearGradientBrush&>(brush).ScaleTransform(scale, scale, MatrixOrderAppend);
+        break;
+    case BrushTypePathGradient:
+        static_cast<PathGradientBrush&>(brush).ScaleTransform(scale, scale, MatrixOrderAppend);
+        break;
+    default: break;
+    }
 }
 
 } // namespace
@@ -108,6 +118,13 @@ CRubyBrushPen::CRubyBrushPen(VALUE value, float scale)
     if (const Gdiplus::Pen* pen = PenOf(value)) {
         m_pen.reset(pen->Clone());
         m_pen->SetWidth(pen->GetWidth() * scale);
+        // A gradient or texture fill is scaled by the factor alone.
+        if (const Gdiplus::Brush* fill = pen->GetBrush();
+            fill && fill->GetType() != Gdiplus::BrushTypeSolidColor && fill->GetType() != Gdiplus::BrushTypeHatchFill) {
+            std::unique_ptr<Gdiplus::Brush> scaled(fill->Clone());
+            ScaleBrushTransform(*scaled, scale);
+            m_pen->SetBrush(scaled.get());
+        }
         return;
     }
     if (IsAnyOf(value, {Brush, HatchBrush}))

@@ -29,6 +29,10 @@ void DefineStringFormatClass(CRubyClassHandles& classes);
 void DefineCustomLineCapClass(CRubyClassHandles& classes);
 void DefineBitmapClasses(CRubyClassHandles& classes);
 void DefineGraphicsPathClass(CRubyClassHandles& classes);
+void DefineLinearGradientBrushClass(CRubyClassHandles& classes);
+void DefinePathGradientBrushClass(CRubyClassHandles& classes);
+void DefineTextureBrushClass(CRubyClassHandles& classes);
+void DefineHatchBrushClass(CRubyClassHandles& classes);
 
 // The classes, by the names Ruby code knows them by.
 enum class DrawingClass {

@@ -9,6 +9,7 @@
 #include "ruby/RubyConvert.h"
 #include "ruby/RubyCopyScope.h"
 #include "ruby/RubyHost.h"
+#include "ruby/RubyView.h"
 
 using namespace qmruby;
 
@@ -85,8 +86,13 @@ constexpr struct {
     {"Brush", DefineBrushClass},
     {"StringFormat", DefineStringFormatClass},
     {"CustomLineCap", DefineCustomLineCapClass},
+    {"LinearGradientBrush", DefineLinearGradientBrushClass},
+    {"PathGradientBrush", DefinePathGradientBrushClass},
+    {"TextureBrush", DefineTextureBrushClass},
+    {"HatchBrush", DefineHatchBrushClass},
     {"Bitmap", DefineBitmapClasses},
     {"GraphicsPath", DefineGraphicsPathClass},
+    {"View", DefineViewClass},
     {"global functions", DefineGlobalFunctions},
 };
 

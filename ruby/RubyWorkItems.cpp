@@ -106,6 +106,11 @@ void CTimedEventRunRubyMethod::Run(CInstRubyEdit& component)
     component.CallMethod(&m_result, m_method, m_count, m_arguments);
 }
 
+void CTimedEventRunRubyDraw::Run(CInstRubyEdit& component)
+{
+    component.CallDraw(m_view, m_viewName, m_surface);
+}
+
 void CTimedEventRunRubyLoadSave::Run(CInstRubyEdit& component)
 {
     component.CallLoadSave(m_data, m_load);

@@ -18,10 +18,12 @@
 #include "ruby/RubyHost.h"
 #include "ruby/TypedValue.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 class CInstRubyEdit;
+struct CRubyDrawSurface;
 
 class CRubyWorkItem : public CTimedEventBase {
 public:
@@ -124,6 +126,24 @@ protected:
 
 private:
     CString m_name;
+};
+
+// Calls the code's draw method with a View over the surface that a draw
+// request on the View input of that index and name lends.
+class CTimedEventRunRubyDraw : public CRubyComponentItem {
+public:
+    CTimedEventRunRubyDraw(CInstRubyEdit* component, int view, const CString& viewName,
+                           std::shared_ptr<CRubyDrawSurface> surface)
+        : CRubyComponentItem(component), m_view(view), m_viewName(viewName), m_surface(std::move(surface))
+    {}
+    const char* GetName() const override { return "RunRubyDraw"; }
+
+    int m_view;
+    CString m_viewName;
+    std::shared_ptr<CRubyDrawSurface> m_surface;
+
+protected:
+    void Run(CInstRubyEdit& component) override;
 };
 
 // Save: the bytes doSave made; load: hands the bytes to doLoad.

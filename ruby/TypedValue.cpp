@@ -49,6 +49,14 @@ CTypedValue CTypedValue::Value(RubyValue value)
     return carrier;
 }
 
+CTypedValue CTypedValue::Strings(std::vector<CString> texts)
+{
+    CTypedValue carrier;
+    carrier.m_type = ctStringArray;
+    carrier.m_strings = std::make_shared<const std::vector<CString>>(std::move(texts));
+    return carrier;
+}
+
 CTypedValue CTypedValue::ConnectorReference(int index, const CString& label)
 {
     CTypedValue carrier;

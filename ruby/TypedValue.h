@@ -36,6 +36,7 @@ public:
     static CTypedValue String(const CString& text);
     static CTypedValue Value(RubyValue value);
     static CTypedValue ConnectorReference(int index, const CString& label);
+    static CTypedValue Strings(std::vector<CString> texts);
 
     // The input's value now, by its connector type, pulled with id; type 0
     // for a null input and for the types that are not pulled (MIDI, Value,

@@ -175,13 +175,12 @@ TEST_F(RubyBitmapPathTest, HugeAndBrokenInputIsRefusedWithinBounds)
          "[d[0][1], d[1][0], p.isVisible([0, 0]), p.isOutlineVisible([0, 0], Pen.new)]",
          "[100000000.0, -100000000.0, false, false]"},
         {"p = GraphicsPath.new; p.addRectangle([0, 0, 0, 0]); p.isVisible([0, 0])", "false"},
-        // A path of 200,000 points is built and hit-tested in one pass. (Most
-        // of the time goes to Ruby building the point arrays: under emulation
-        // on a loaded machine a million of them outlast the 10 s a post
-        // waits for the Ruby thread.)
-        {"p = GraphicsPath.new; p.addLines(Array.new(200_000) { |i| [i % 1000, i / 1000] }); "
-         "[p.getBounds, p.isOutlineVisible([500, 100.01], Pen.new), p.isOutlineVisible([500, 250], Pen.new)]",
-         "[[0.0, 0.0, 999.0, 199.0], true, false]"},
+        // A path of a million points is built and hit-tested in one pass
+        // (the points made by the interpreter's own product, since a block
+        // run a million times under emulation can outlast the post's wait).
+        {"p = GraphicsPath.new; p.addLines((0...1000).to_a.product((0...1000).to_a)); "
+         "[p.getBounds, p.isOutlineVisible([500, 500.01], Pen.new)]",
+         "[[0.0, 0.0, 999.0, 999.0], true]"},
     };
     ExpectAll(cases);
 }

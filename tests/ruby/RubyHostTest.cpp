@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -83,6 +85,19 @@ TEST_F(RubyHostTest, EditorTimeOutGivesUpAnItemSwitchesItsComponentOffAndRefuses
 {
     ScopedRunMode editor(0);
     ScopedPreference timeout(&CPreferences::m_rubyTimeout, -500);
+    // A post is refused while the Ruby thread is busy, however briefly: the
+    // test starts once what came before it has ended, and retries its last
+    // post until the given-up item is done, however long a loaded machine
+    // keeps the Ruby thread waiting (30 seconds at the most).
+    const auto postWhenIdle = [](std::function<void()> work) {
+        for (int attempt = 0; attempt < 3000; ++attempt) {
+            if (CRubyHost::GetInstance()->Post(std::make_unique<CRubyTestItem>(work)))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    ASSERT_TRUE(postWhenIdle([] {}));
     CInstRubyEdit* ruby = AddRuby();
     CEvent release(FALSE, TRUE);
     std::atomic<bool> finished{false};
@@ -104,8 +119,7 @@ TEST_F(RubyHostTest, EditorTimeOutGivesUpAnItemSwitchesItsComponentOffAndRefuses
     release.SetEvent();
     // Once the given-up item is done, posts run again.
     std::vector<int> ran;
-    for (int attempt = 0; attempt < 1000 && ran.empty(); ++attempt)
-        CRubyHost::GetInstance()->Post(std::make_unique<CRubyTestItem>([&] { ran.push_back(1); }));
+    EXPECT_TRUE(postWhenIdle([&] { ran.push_back(1); }));
     EXPECT_TRUE(finished.load());
     EXPECT_EQ(ran.size(), 1u);
 }

@@ -35,48 +35,16 @@ std::uint32_t OnTheArc(cairo_surface_t* image, double degrees)
     return row[x] & 0xFFFFFF;
 }
 
-class KnobPanel : public ::testing::Test {
+class KnobPanel : public ExportedPanelTest {
 protected:
-    void SetUp() override
-    {
-        if (x.Display().empty())
-            GTEST_SKIP() << "Xvfb did not start";
-        ASSERT_EQ(RunShell(std::string(QMEXAMPLE) + " --kind knob " + (folder / "knob.qms"), folder).status, 0);
-        const ShellResult exported = RunShell(std::string(QMEXPORT) + " --zoom " + std::to_string(kZoom) + " "
-                                                  + (folder / "knob.qms") + " " + plugin,
-                                              folder);
-        ASSERT_EQ(exported.status, 0) << exported.err;
-        ASSERT_EQ(
-            RunShell("sox -n -r 44100 -c 1 -b 32 -e floating-point " + input + " synth 0.5 sine 440 vol 0.5", folder)
-                .status,
-            0);
-    }
-
-    TestXServer x;
-    TempFolder folder;
-    const std::string plugin = folder / "knob.so", input = folder / "in.wav";
+    KnobPanel() : ExportedPanelTest("knob", kZoom) {}
 };
 
 TEST_F(KnobPanel, DraggingTheKnobUpTurnsItsArcAndRaisesTheGain)
 {
-    const std::string before = folder / "before.wav", after = folder / "after.wav", shot = folder / "knob.png";
-    ASSERT_EQ(
-        RunShell(std::string(QMHOST) + " render " + plugin + " --in " + input + " --out " + before, folder).status, 0);
-    // The pointer goes once the host's window shows; the drag in steps of
-    // 10 pixels, as a hand moves.
-    const std::string drag = "DISPLAY=" + x.Display() + " xdotool search --sync --onlyvisible --name qmhost "
-                             + "sleep 1.5 mousemove " + std::to_string(static_cast<int>(kCentreX)) + " "
-                             + std::to_string(static_cast<int>(kCentreY)) + " sleep 0.3 mousedown 1 sleep 0.3";
-    std::string steps;
-    for (int dy = 10; dy <= 50; dy += 10)
-        steps += " mousemove " + std::to_string(static_cast<int>(kCentreX)) + " "
-                 + std::to_string(static_cast<int>(kCentreY) - dy) + " sleep 0.2";
-    const std::string pointer = drag + steps + " mouseup 1";
-    const ShellResult run = RunShell(
-        "(" + pointer + ") & "
-            + Qmhost(x, plugin + " --seconds 8 --screenshot " + shot + " --in " + input + " --out " + after) + "; wait",
-        folder);
-    ASSERT_EQ(run.status, 0) << run.err;
+    // The drag in steps of 10 pixels, as a hand moves.
+    ASSERT_NO_FATAL_FAILURE(
+        RenderBeforeAndAfterDrag(PointerDrag(x, static_cast<int>(kCentreX), static_cast<int>(kCentreY), 0, -10, 5)));
 
     cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
     ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
@@ -90,10 +58,7 @@ TEST_F(KnobPanel, DraggingTheKnobUpTurnsItsArcAndRaisesTheGain)
     cairo_surface_destroy(image);
     KeepPictureOnFailure(shot, "knob-after-drag.png");
 
-    const double quiet = SoxRms(before, folder), loud = SoxRms(after, folder);
-    ASSERT_GT(quiet, 0.0);
-    EXPECT_NEAR(quiet, 0.5 * 0.5 / std::sqrt(2.0), 0.002); // gain 0.5 on a sine of amplitude 0.5
-    EXPECT_NEAR(loud / quiet, 1.5, 0.03);
+    ExpectGainRaisedBy(1.5);
 }
 
 } // namespace

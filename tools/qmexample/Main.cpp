@@ -43,6 +43,9 @@
 //            an edit box on the front panel (ControlsExample.h), 1 at first
 //   rubytranspose MIDI notes from the input, made a MIDI port, transposed
 //            by Ruby code and sent to the host (RubyTransposeExample.h)
+//   rubyslider the input times the value of a slider that Ruby code draws
+//            on the front panel and moves with the mouse
+//            (RubySliderExample.h), 0.5 until it is moved
 // With --dspcode the input port feeds the first input of a DSP code
 // component with the text of FILE, whose first stream output feeds the
 // output port; a text that does not compile is refused with the line and
@@ -78,6 +81,7 @@
 #include "tools/qmexample/ExampleBuilding.h"
 #include "tools/qmexample/ControlsExample.h"
 #include "tools/qmexample/KnobExample.h"
+#include "tools/qmexample/RubySliderExample.h"
 #include "tools/qmexample/RubyTransposeExample.h"
 #include "tools/qmexample/SamplerExample.h"
 #include "tools/qmexample/SynthExample.h"
@@ -116,7 +120,7 @@ constexpr int kMaxCount = 10000;
 const char* const kUsage =
     "usage: qmexample [--kind "
     "through|half|square|sum|chain|fanout|maths|logic|convert|afterload|wireless|bus|select|matrix|synth|knob|sampler|"
-    "controls|rubytranspose [--count N] [--sfz PATH] | --dspcode FILE] [--panel W,H] OUT.qms\n";
+    "controls|rubytranspose|rubyslider [--count N] [--sfz PATH] | --dspcode FILE] [--panel W,H] OUT.qms\n";
 
 // Grid places for the many components of chain and fanout, 100 to a row,
 // inside the coordinates that a schematic keeps (0 to 1020).
@@ -312,6 +316,8 @@ bool WireKind(const std::string& kind, int count, CInstCustom& module, CSynth& e
         WireKnobExample(module, engine, in, out);
     } else if (kind == "rubytranspose") {
         WireRubyTransposeExample(module, engine, in, out);
+    } else if (kind == "rubyslider") {
+        WireRubySliderExample(module, engine, in, out);
     } else if (kind == "controls") {
         WireControlsExample(module, engine, in, out);
     } else if (kind == "chain" || kind == "fanout") {

@@ -18,6 +18,7 @@
 #include "model/ViewMouseEvent.h"
 #include "model/symbols/PrimitiveSymbol.h"
 #include "platform/GdiplusGraphics.h"
+#include "tests/support/PanelRender.h"
 
 #include <gtest/gtest.h>
 
@@ -233,21 +234,9 @@ public:
     // The panel drawn at the zoom into a white bitmap of the panel's size.
     std::unique_ptr<Gdiplus::Bitmap> Render(float zoom, int width = 0, int height = 0)
     {
-        const RectF area = port->GetArea();
-        auto bitmap = std::make_unique<Gdiplus::Bitmap>(width ? width : static_cast<int>(area.Width * zoom),
-                                                        height ? height : static_cast<int>(area.Height * zoom),
-                                                        Gdiplus::PixelFormat32bppARGB);
-        Gdiplus::Graphics g(bitmap.get());
-        g.Clear(Gdiplus::Color(kWhite));
-        port->DrawPanel(0, 0, g, zoom, nullptr, false);
-        return bitmap;
+        return RenderPanel(*port, zoom, kWhite, width, height);
     }
-    static Gdiplus::ARGB Pixel(const Gdiplus::Bitmap& bitmap, int x, int y)
-    {
-        Gdiplus::Color c;
-        bitmap.GetPixel(x, y, &c);
-        return c.GetValue();
-    }
+    static Gdiplus::ARGB Pixel(const Gdiplus::Bitmap& bitmap, int x, int y) { return PixelOf(bitmap, x, y); }
     // Keeps the picture of a failed probe for a look.
     static void KeepOnFailure(Gdiplus::Bitmap& bitmap, const std::string& name);
 

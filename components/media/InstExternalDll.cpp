@@ -1,5 +1,6 @@
 #include "components/media/InstExternalDll.h"
 
+#include "components/media/FrameValueHost.h"
 #include "components/data/memory/MemPins.h"
 #include "engine/DllCache.h"
 #include "engine/Synth.h"
@@ -72,6 +73,25 @@ std::uint32_t* CountedBlock(const std::vector<T>* values)
     return block;
 }
 
+// A Value parameter's block: the holder, then the count and the samples,
+// at which both cells point. The holder keeps the Frame and the true count
+// (the library may write over the one in the block).
+struct CFrameHolder {
+    std::uintptr_t frame;
+    std::uint32_t count;
+};
+
+std::uint32_t* FrameBlockOf(std::uint32_t cell)
+{
+    return cell ? BlockOf<std::uint32_t>(cell) - 1 : nullptr;
+}
+
+CFrameHolder* HolderOf(std::uint32_t cell)
+{
+    const std::uint32_t* block = FrameBlockOf(cell);
+    return block ? BlockOf<CFrameHolder>(block[0]) : nullptr;
+}
+
 // Frees what an input cell of the type points to.
 void FreeBlock(int type, std::uint32_t cell)
 {
@@ -83,6 +103,13 @@ void FreeBlock(int type, std::uint32_t cell)
     }
     if (type == ctString || type == ctFloatArray || type == ctIntArray || type == ctStringArray || type == ctBitmap)
         std::free(BlockOf<void>(cell));
+    if (type == ctValue && cell) {
+        CFrameHolder* holder = HolderOf(cell);
+        if (IFrameValueHost* host = GetFrameValueHost())
+            host->FreeFrame(holder->frame);
+        delete holder;
+        std::free(FrameBlockOf(cell));
+    }
 }
 
 // Bitmaps larger than this on either side are not passed in either direction.
@@ -460,6 +487,58 @@ void CInstExternalDll::WriteInputCell(int pair, int id)
     m_outputCells[static_cast<std::size_t>(pair)] = keepOutput;
 }
 
+void CInstExternalDll::WriteFrameCell(int pair, const std::vector<float>& samples)
+{
+    IFrameValueHost* host = GetFrameValueHost();
+    auto isValuePair = [&] { return pair < m_pairCount && GetInput(kFixedPins + pair)->GetType() == ctValue; };
+    bool needsFrame = false;
+    {
+        CSingleLock lock(&m_mutex, TRUE);
+        if (!isValuePair())
+            return;
+        needsFrame = m_inputCells[static_cast<std::size_t>(pair)] == 0;
+    }
+    // Made before the lock is taken: making a Frame waits for the Ruby thread.
+    const std::uintptr_t fresh = needsFrame ? host->NewFrame() : 0;
+    if (needsFrame && fresh == 0)
+        return;
+    CSingleLock lock(&m_mutex, TRUE);
+    std::uint32_t& cell = m_inputCells[static_cast<std::size_t>(pair)];
+    if (!isValuePair() || (cell == 0 && fresh == 0)) {
+        host->FreeFrame(fresh);
+        return;
+    }
+    std::uint32_t* block = FrameBlockOf(cell);
+    CFrameHolder* holder = block ? HolderOf(cell) : new CFrameHolder{fresh, 0};
+    if (block)
+        host->FreeFrame(fresh); // another Frame came first
+    const auto count = static_cast<std::uint32_t>(samples.size());
+    if (!block || holder->count != count) {
+        std::free(block);
+        block = static_cast<std::uint32_t*>(std::malloc(4 * (2 + std::size_t{count})));
+        block[0] = CellOf(holder);
+        holder->count = count;
+        cell = CellOf(block + 1);
+    }
+    block[1] = count;
+    std::memcpy(block + 2, samples.data(), 4 * std::size_t{count});
+    m_outputCells[static_cast<std::size_t>(pair)] = cell;
+}
+
+void CInstExternalDll::T_Event(CTimedEventBase* event, short index)
+{
+    if (!event || index < kValueCall)
+        return;
+    if (index == kValueCall) {
+        CallDll(CallMode::Value);
+        return;
+    }
+    IFrameValueHost* host = GetFrameValueHost();
+    std::vector<float> samples;
+    if (host && host->FrameSamples(*event, samples))
+        WriteFrameCell(index - kFixedPins, samples);
+}
+
 // ---- Inputs ----------------------------------------------------------------------------------
 
 bool CInstExternalDll::IsAvailable()
@@ -532,7 +611,7 @@ void CInstExternalDll::L2R_TriggerId(int id, short index)
         Fire(*this, 0, id);
         Fire(*this, 1, id);
         break;
-    case kCall: CallDll(id); break;
+    case kCall: CallDll(CallMode::Trigger); break;
     case kValueCall: break;
     default:
         if (index - kFixedPins < m_pairCount)
@@ -563,7 +642,7 @@ void CInstExternalDll::FreeMemoryModule()
     CSingleLock lock(&m_mutex, TRUE);
     // What the module's function returned may point into the module.
     if (m_module)
-        std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
+        ForgetLibraryCells();
     MemoryFreeLibrary(m_module);
     m_module = nullptr;
     m_image.clear();
@@ -618,22 +697,9 @@ void CInstExternalDll::Unload()
         }
         std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
     }
-    if (fromCache) {
-        // Every other component that calls the library lets go of it. Only
-        // flags change here: one of them may be inside the library now,
-        // holding its own lock, and another may be unloading it too.
-        std::vector<CInstExternalDll*> users;
-        {
-            std::lock_guard<std::mutex> registry(g_registryMutex);
-            for (CInstExternalDll* other : g_registry) {
-                if (other != this && other->GetEngine() == GetEngine() && other->PathIs(path))
-                    users.push_back(other);
-            }
-        }
-        for (CInstExternalDll* other : users)
-            other->OnDllUnloaded();
-    }
-    SendOutputs();
+    if (fromCache)
+        NotifyUnloaded(path);
+    SendOutputs(CallMode::Trigger);
 }
 
 bool CInstExternalDll::PathIs(const CString& path)
@@ -649,27 +715,62 @@ void CInstExternalDll::SetPath(const CString& path)
     m_path = path;
 }
 
+void CInstExternalDll::NotifyUnloaded(const CString& path)
+{
+    // Under the registry lock no component can be destroyed halfway; only
+    // flags and queue entries change here, since another component may be
+    // inside the library now, holding its own lock.
+    std::lock_guard<std::mutex> registry(g_registryMutex);
+    for (CInstExternalDll* other : g_registry) {
+        if (other == this || other->GetEngine() != GetEngine() || !other->PathIs(path))
+            continue;
+        other->m_libraryUnloaded = true;
+        other->PostSyncEvent(std::make_unique<SyncEventBool>(true, 0));
+    }
+}
+
+void CInstExternalDll::HandleSyncEvent(SyncEvent* /*event*/)
+{
+    OnDllUnloaded();
+}
+
 void CInstExternalDll::OnDllUnloaded()
 {
     if (m_memoryMode)
         return;
-    m_libraryUnloaded = true;
+    {
+        CSingleLock lock(&m_mutex, TRUE);
+        ForgetUnloadedLibrary();
+    }
     const int id = NewTriggerId();
     Fire(*this, 0, id);
     Fire(*this, 1, id);
+}
+
+void CInstExternalDll::ForgetLibraryCells()
+{
+    for (int k = 0; k < m_pairCount; ++k) {
+        CConnectorIn* input = GetInput(kFixedPins + k);
+        const auto pair = static_cast<std::size_t>(k);
+        // A Value pair's cells point at the component's own Frame.
+        m_outputCells[pair] = input && input->GetType() == ctValue ? m_inputCells[pair] : 0;
+    }
 }
 
 void CInstExternalDll::ForgetUnloadedLibrary()
 {
     if (!m_libraryUnloaded.exchange(false) || m_memoryMode)
         return;
+    // Loaded anew since the unload: the cells are of the library the cache holds.
+    if (m_library && DllCache().Holds(m_path, m_library))
+        return;
     m_library.reset();
-    std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
+    ForgetLibraryCells();
 }
 
 // ---- The call --------------------------------------------------------------------------------
 
-void CInstExternalDll::CallDll(int /*id*/)
+void CInstExternalDll::CallDll(CallMode mode)
 {
     if (!GetEngine() || m_switchedOff)
         return;
@@ -687,7 +788,7 @@ void CInstExternalDll::CallDll(int /*id*/)
             address = DllCache().GetProc(m_path, m_function, available, &library);
             if (library != m_library) {
                 // Cells of another library, or of none.
-                std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
+                ForgetLibraryCells();
                 m_library = std::move(library);
             }
         }
@@ -699,7 +800,7 @@ void CInstExternalDll::CallDll(int /*id*/)
             if (!CallWithCrashGuard(RunUserCall, &call, fault)) {
                 m_switchedOff = true;
                 // What the function left behind cannot be trusted.
-                std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
+                ForgetLibraryCells();
                 char message[600];
                 std::snprintf(message, sizeof message,
                               "External DLL: %s in %s crashed at address 0x%08lx; the component is switched off",
@@ -712,15 +813,44 @@ void CInstExternalDll::CallDll(int /*id*/)
     }
     SetAvailable(available, NewTriggerId());
     SetFound(found, NewTriggerId());
-    SendOutputs();
+    SendOutputs(mode);
 }
 
-void CInstExternalDll::SendOutputs()
+void CInstExternalDll::SendOutputs(CallMode mode)
 {
-    const int id = NewTriggerId();
-    for (int k = 0; k < m_pairCount; ++k) {
-        if (GetOutput(kFixedPins + k)->GetType() != ctValue)
-            Fire(*this, kFixedPins + k, id);
+    if (mode == CallMode::Trigger) {
+        const int id = NewTriggerId();
+        for (int k = 0; k < m_pairCount; ++k) {
+            if (GetOutput(kFixedPins + k)->GetType() != ctValue)
+                Fire(*this, kFixedPins + k, id);
+        }
+        return;
+    }
+    IFrameValueHost* host = GetFrameValueHost();
+    CSynth* synth = SynthOf(GetEngine());
+    if (!host || !synth)
+        return;
+    struct CSend {
+        int output;
+        std::uintptr_t frame;
+        std::vector<float> samples;
+    };
+    std::vector<CSend> sends;
+    {
+        CSingleLock lock(&m_mutex, TRUE);
+        for (int k = 0; k < m_pairCount; ++k) {
+            const std::uint32_t cell = m_inputCells[static_cast<std::size_t>(k)];
+            if (!cell || GetInput(kFixedPins + k)->GetType() != ctValue)
+                continue;
+            const CFrameHolder* holder = HolderOf(cell);
+            const auto* samples = reinterpret_cast<const float*>(FrameBlockOf(cell) + 2);
+            sends.push_back({kFixedPins + k, holder->frame, std::vector<float>(samples, samples + holder->count)});
+        }
+    }
+    // Scheduled outside the lock: the heap's thread may be waiting for it.
+    for (CSend& send : sends) {
+        if (CConnectorOut* output = GetOutput(send.output))
+            synth->ScheduleEvent(host->FrameEvent(send.frame, std::move(send.samples), output, synth->GetEngineTime()));
     }
 }
 

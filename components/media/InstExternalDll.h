@@ -12,7 +12,10 @@
 // plug-in carries it.
 //
 // Inputs: 0 path, 1 function name, 2 memory mode, 3 unload, 4 call, 5 call
-// for Value parameters, 6 and up the parameters. Outputs: 0 the library is
+// for Value parameters, 6 and up the parameters. A Value parameter takes
+// Ruby Frames (through the Ruby host's IFrameValueHost): both its cells
+// point at the count and samples of a Frame of the component's own, which
+// its output sends on after a call for Value parameters. Outputs: 0 the library is
 // there, 1 the function was found, 2 memory mode, 3 to 5 unused, 6 and up
 // the parameters' results.
 //
@@ -23,7 +26,10 @@
 // Outside memory mode the component holds the cached library from its
 // first call for as long as its output cells may point into it; an unload
 // by any component with the same path makes every one of them let go at
-// its next call or read (the library is freed when the last one has).
+// its next call or read, unless it has loaded the library anew since (the
+// old library is freed when the last one has let go). Their outputs 0 and
+// 1 fire on the GUI thread, through the sync-event queue, so that a
+// component deleted meanwhile is never reached.
 //
 // Threads: triggers usually come from the GUI thread; m_mutex guards the
 // path, the function name, the module, the cell arrays and every call. A
@@ -31,6 +37,7 @@
 
 #include "components/media/TypedValueSlot.h"
 #include "engine/PluginExport.h"
+#include "engine/SyncTarget.h"
 #include "model/Inst.h"
 #include "platform/MemoryModule.h"
 #include "platform/Sync.h"
@@ -43,7 +50,7 @@
 
 class CDllCache;
 
-class CInstExternalDll : public CInst, public IExportedLibrary {
+class CInstExternalDll : public CInst, public CSyncTarget, public IExportedLibrary {
 public:
     static constexpr short kTypeId = 1070;
     static constexpr int kFixedPins = 6;
@@ -76,6 +83,9 @@ public:
     StringArray* R2L_GetStringArray(int id, short index) override;
     Gdiplus::Bitmap* R2L_GetBitmap(int id, short index) override;
     void L2R_TriggerId(int id, short index) override;
+    // A Frame on a Value parameter's input fills its cells; any event on
+    // input 5 calls the function for the Value parameters.
+    void T_Event(CTimedEventBase* event, short index) override;
 
     // IExportedLibrary
     CString GetDllPath() override
@@ -89,10 +99,12 @@ public:
     // Adds a parameter pair of the type and name after the last one.
     void AddPair(int type, const CString& name);
     int GetPairCount() const { return m_pairCount; }
-    // The library of path was dropped from the cache: outside memory mode
-    // the component lets go of it (at once, or when a call running now
-    // ends), its output cells are emptied, and outputs 0 and 1 fire.
+    // GUI thread: another component dropped the library of this one's path
+    // from the cache. Outside memory mode the component lets go of it
+    // (unless it loaded it anew since), its output cells are emptied, and
+    // outputs 0 and 1 fire.
     void OnDllUnloaded();
+    void HandleSyncEvent(SyncEvent* event) override;
 
 private:
     using UserFunction = void (*)(int count, std::uint32_t* inputs, std::uint32_t* outputs);
@@ -102,16 +114,28 @@ private:
     void FreeCell(int pair);
     void InsertCell(short index);
     void ResizeCells();
-    void CallDll(int id);
-    void SendOutputs();
+    enum class CallMode { Trigger, Value };
+    void CallDll(CallMode mode);
+    // Trigger mode fires every parameter output but the Value ones; Value
+    // mode sends each Value parameter's Frame on its output.
+    void SendOutputs(CallMode mode);
+    // The samples of a Frame into the Value parameter's cells.
+    void WriteFrameCell(int pair, const std::vector<float>& samples);
     void Unload();
     // false when the file did not load, which switches memory mode off.
     bool LoadFromMemory();
     void CheckLoaded(int id);
     void CheckFunction(int id);
-    // With m_mutex held: an unload seen since the last look drops the held
-    // library and the output cells.
+    // With m_mutex held: after an unload by another component, the held
+    // library and the output cells go, unless the library is still the
+    // cache's (loaded anew by this component since).
     void ForgetUnloadedLibrary();
+    // With m_mutex held: empties the output cells that may point into the
+    // library.
+    void ForgetLibraryCells();
+    // Tells the other components of this engine that use path that its
+    // library left the cache.
+    void NotifyUnloaded(const CString& path);
     // m_path is also read by other components' unloads, under m_pathLock.
     void SetPath(const CString& path);
     bool PathIs(const CString& path);
@@ -140,5 +164,5 @@ private:
     std::atomic<bool> m_memoryMode{false};
     bool m_switchedOff = false;                 // the function crashed once
     std::shared_ptr<void> m_library;            // the cached library the output cells may point into
-    std::atomic<bool> m_libraryUnloaded{false}; // set by another component's unload
+    std::atomic<bool> m_libraryUnloaded{false}; // set by another component's unload, under the registry lock
 };

@@ -9,6 +9,7 @@
 #include "../../support/ScopedXdgFolders.h"
 #include "MediaTestFiles.h"
 #include "components/media/InstExternalDll.h"
+#include "engine/SyncEventQueue.h"
 #include "platform/DebugOutput.h"
 
 #include <dlfcn.h>
@@ -465,6 +466,38 @@ TEST_F(ExternalDllTest, AnUnloadLeavesTheLibraryToAComponentStillInsideIt)
     EXPECT_TRUE(IsMapped(path));
     inside->L2R_TriggerId(Id(), 3);
     EXPECT_FALSE(IsMapped(path));
+}
+
+TEST_F(ExternalDllTest, AnUnloadReachesTheOtherUsersOnTheGuiThread)
+{
+    // What the other user of the library does between the unload and the
+    // drain of the sync events, and what it shows after the drain.
+    enum class Between { Nothing, CallsAgain, IsDeleted };
+    for (const Between between : {Between::Nothing, Between::CallsAgain, Between::IsDeleted}) {
+        SCOPED_TRACE(static_cast<int>(between));
+        DrainSyncEvents();
+        CInstExternalDll* unloader = Dll(Fixture("external_probe"), "echo");
+        CInstExternalDll* other = Dll(Fixture("external_probe"), "echo");
+        Pair(other, ctInt)->i = 41;
+        Deliver(other);
+        Call(other);
+        ASSERT_EQ(other->R2L_GetInt(Id(), 6), 41);
+        CSink* available = Sink(other, 0);
+
+        unloader->L2R_TriggerId(Id(), 3);
+        EXPECT_TRUE(available->triggers.empty()) << "fired on the unloading thread";
+        if (between == Between::CallsAgain)
+            Call(other); // loads the library anew: its outputs are fresh
+        if (between == Between::IsDeleted)
+            root->GetContents().RemoveComponent(other).reset();
+        DrainSyncEvents();
+        if (between == Between::IsDeleted)
+            continue;
+        EXPECT_EQ(available->triggers.size(), 1u);
+        EXPECT_EQ(other->R2L_GetInt(Id(), 6), between == Between::CallsAgain ? 41 : 0);
+        // A second look changes nothing.
+        EXPECT_EQ(other->R2L_GetInt(Id(), 6), between == Between::CallsAgain ? 41 : 0);
+    }
 }
 
 TEST_F(ExternalDllTest, ATypeChangeDuringThePullDropsTheValuePulledByTheOldType)

@@ -9,7 +9,14 @@
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
+#include "model/ModuleRef.h"
+#include "model/ViewMouseEvent.h"
 #include "model/symbols/PrimitiveSymbol.h"
+#include "drawing/DrawPaths.h"
+#include "drawing/DrawingSwitches.h"
+#include "engine/SchematicView.h"
+#include "model/Link.h"
+#include "platform/Window.h"
 #include "platform/Archive.h"
 #include "platform/CrashGuard.h"
 #include "platform/DebugOutput.h"
@@ -17,6 +24,7 @@
 #include "platform/GdiplusScanBitmap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -362,6 +370,173 @@ RectF CInstExternalDll::GetRect(float zoom)
     const float width = GetSymbol() ? GetSymbol()->GetWidth() : 8.0f;
     const float height = static_cast<float>((std::max(GetInputCount(), GetOutputCount()) + 1) * 2 + 2);
     return RectF((GetX() - 1.0f) * zoom, GetY() * zoom, width * zoom, height * zoom);
+}
+
+// ---- Drawing and the resize drag -------------------------------------------------------------
+
+RectF CInstExternalDll::HandleRect() const
+{
+    return RectF(-0.5f, 2.0f * static_cast<float>(GetInputCount()) + 2.25f, 1.125f, 1.0f);
+}
+
+void CInstExternalDll::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value)
+{
+    CInst::DrawAt(g, position, zoom, value);
+    CPrimitiveSymbol* symbol = GetSymbol();
+    if (!symbol || zoom <= 0.0f)
+        return;
+    const float z = zoom, x = position.X, y = position.Y;
+    const Gdiplus::Color bodyColour(0xFF606060);
+    const RectF body(x * z, y * z, (symbol->GetWidth() - 2.0f) * z,
+                     (2.0f * static_cast<float>(GetInputCount()) + 4.0f) * z);
+    if (GetDrawShadowsFlag()) {
+        Gdiplus::SolidBrush shadow(Gdiplus::Color(0x80808080));
+        FillRoundRect(&g, &shadow, RectF(body.X + 0.4f * z, body.Y + 0.4f * z, body.Width, body.Height), z);
+    }
+    Gdiplus::SolidBrush bodyBrush(bodyColour);
+    FillRoundRect(&g, &bodyBrush, body, z);
+    symbol->DrawElements(g, z, x, y, false);
+
+    // The name tabs: the part of each parameter's name before a "\n".
+    Gdiplus::SolidBrush tabBrush(Gdiplus::Color(0xFF808080));
+    Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
+    const Gdiplus::Font font(u"Arial", 1.1f * z, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentCenter);
+    format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+    for (int i = kFixedPins; i < GetInputCount(); ++i) {
+        const CString name = GetInput(i)->GetName();
+        if (CConnectorOut* output = GetOutput(i))
+            output->SetName(name);
+        const int end = name.Find("\\n");
+        const CString shown = end >= 0 ? name.Left(end) : name;
+        if (shown.IsEmpty())
+            continue;
+        const float width = 8.0f + 0.4f * std::floor(std::log10(static_cast<float>(i)));
+        const RectF tab(x * z, (y + 2.0f + 2.0f * static_cast<float>(i - kFixedPins) + 12.2f) * z, width * z, 1.6f * z);
+        Gdiplus::GraphicsPath path;
+        path.AddLine(tab.X, tab.Y, tab.X + tab.Width - tab.Height / 2.0f, tab.Y);
+        path.AddArc(RectF(tab.X + tab.Width - tab.Height, tab.Y, tab.Height, tab.Height), -90.0f, 180.0f);
+        path.AddLine(tab.X + tab.Width - tab.Height / 2.0f, tab.Y + tab.Height, tab.X, tab.Y + tab.Height);
+        path.CloseFigure();
+        g.FillPath(&tabBrush, &path);
+        const std::u16string text(shown.GetString(), shown.GetString() + shown.GetLength());
+        g.DrawString(text.c_str(), static_cast<Gdiplus::INT>(text.size()), &font,
+                     RectF(tab.X + z, tab.Y + 0.1f * z, tab.Width - 1.5f * z, tab.Height), &format, &white);
+    }
+
+    // The handle, with a grip of two rows of three squares.
+    const RectF h = HandleRect();
+    const RectF handle((x + h.X) * z, (y + h.Y) * z, h.Width * z, h.Height * z);
+    g.FillRectangle(&bodyBrush, handle);
+    Gdiplus::Pen outline(m_dragging ? bodyColour : Gdiplus::Color(0xFF969696), 0.125f * z);
+    g.DrawRectangle(&outline, handle);
+    const float d = 0.125f * z;
+    for (const float k : {1.5f, 3.5f, 5.5f})
+        for (const float j : {2.5f, 4.5f})
+            g.FillRectangle(&white, RectF(handle.X + k * d, handle.Y + j * d, d, d));
+
+    DrawConnectorsAt(g, position, zoom, false);
+}
+
+CHitRecord* CInstExternalDll::HitTestItem(const PointF& point)
+{
+    const RectF h = HandleRect();
+    if (point.X < h.X || point.X >= h.X + h.Width || point.Y < h.Y || point.Y >= h.Y + h.Height)
+        return nullptr;
+    m_hit.m_item = kResizeHandleItem;
+    return &m_hit;
+}
+
+void CInstExternalDll::OnItemClick(CViewMouseEvent& event)
+{
+    CSynth* synth = SynthOf(GetEngine());
+    if (!synth)
+        return;
+    const PointF at(static_cast<float>(GetX()), static_cast<float>(GetY()));
+    const float rows = 2.0f * static_cast<float>(GetInputCount());
+    switch (event.m_kind) {
+    case CViewMouseEvent::leftPressed:
+        if (!HitTestItem(PointF(event.m_point.X - at.X, event.m_point.Y - at.Y)))
+            return;
+        synth->CaptureMouse();
+        synth->AddMouseCapture(this);
+        m_dragging = true;
+        m_dragOffset = event.m_point.Y - at.Y - rows;
+        synth->InvalidateView(this);
+        return;
+    case CViewMouseEvent::moved: {
+        if (!m_dragging)
+            return;
+        const float wanted = std::max(event.m_point.Y - at.Y - m_dragOffset, 2.0f * kFixedPins);
+        float e = wanted - rows;
+        if (std::fabs(e) < 0.5f)
+            e = 0.0f;
+        else if (std::fabs(e) > 1.5f)
+            e = e > 0.0f ? 2.0f : -2.0f;
+        if (e >= 2.0f)
+            AddPairByDrag();
+        else if (e <= -2.0f && GetInputCount() > kFixedPins)
+            RemovePairByDrag();
+        else
+            return;
+        ResizeCells();
+        synth->InvalidateView();
+        return;
+    }
+    case CViewMouseEvent::pressEnded:
+        if (!m_dragging)
+            return;
+        ReleaseCapture();
+        synth->RemoveMouseCapture(this);
+        m_dragging = false;
+        synth->InvalidateView(this);
+        return;
+    default: return;
+    }
+}
+
+bool CInstExternalDll::SendConnectorCommand(int connector, const CString& command)
+{
+    CSynth* synth = SynthOf(GetEngine());
+    ISchematicView* view = synth ? synth->GetSchematicView() : nullptr;
+    return view && view->OnConnectorCommand(CModuleRef(this), connector, command);
+}
+
+void CInstExternalDll::AddPairByDrag()
+{
+    const int inputs = GetInputCount(), outputs = GetOutputCount();
+    // The new pair takes the last one's type; the first one is a Float.
+    const bool first = inputs == kFixedPins;
+    const int type = first ? ctFloat : GetInput(inputs - 1)->GetType();
+    if (SendConnectorCommand(inputs - 1, "*Add") && SendConnectorCommand(inputs + outputs, "*Add$")) {
+        if (first && GetInputCount() > kFixedPins)
+            SetInputType(kFixedPins, ctFloat);
+        return;
+    }
+    AddPair(type, CString());
+}
+
+void CInstExternalDll::RemovePairByDrag()
+{
+    const int inputs = GetInputCount(), outputs = GetOutputCount();
+    if (SendConnectorCommand(inputs + outputs - 1, "*Delete") && SendConnectorCommand(inputs - 1, "*Delete$"))
+        return;
+    for (CConnectorBase* gone :
+         {static_cast<CConnectorBase*>(GetOutput(outputs - 1)), static_cast<CConnectorBase*>(GetInput(inputs - 1))}) {
+        const std::vector<CLink*> links = gone->GetLinks();
+        for (CLink* link : links) {
+            link->Detach(true);
+            link->Delete();
+        }
+    }
+    // Freed by the type of its input, before the input goes.
+    FreeCell(inputs - 1 - kFixedPins);
+    m_outputs.pop_back();
+    m_inputs.pop_back();
+    if (m_slots.size() > static_cast<std::size_t>(outputs - 1))
+        m_slots.resize(static_cast<std::size_t>(outputs - 1));
 }
 
 void CInstExternalDll::SetInputType(short index, int type)

@@ -38,6 +38,7 @@
 #include "components/media/TypedValueSlot.h"
 #include "engine/PluginExport.h"
 #include "engine/SyncTarget.h"
+#include "model/HitRecord.h"
 #include "model/Inst.h"
 #include "platform/MemoryModule.h"
 #include "platform/Sync.h"
@@ -54,6 +55,7 @@ class CInstExternalDll : public CInst, public CSyncTarget, public IExportedLibra
 public:
     static constexpr short kTypeId = 1070;
     static constexpr int kFixedPins = 6;
+    static constexpr int kResizeHandleItem = 7;
     // The connector types a parameter may take, in the order offered.
     static const std::vector<int>& ParameterTypes();
 
@@ -73,6 +75,11 @@ public:
     std::vector<int> GetAllowedInputTypes(short index) override;
     void OnInputRemoved(short index) override;
     void OnInputInserted(short index) override;
+    // The body, the parameters' name tabs and the resize handle below the
+    // last row, which adds or removes one pair per two grid units dragged.
+    void DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value) override;
+    CHitRecord* HitTestItem(const PointF& point) override;
+    void OnItemClick(CViewMouseEvent& event) override;
 
     bool R2L_GetBoolean(int id, short index) override;
     int R2L_GetInt(int id, short index) override;
@@ -147,6 +154,13 @@ private:
     // The paired input's type when output index is a parameter of that type.
     bool IsParameterOf(short index, int type) const;
     std::uint32_t OutputCell(short index);
+    // The handle's rectangle, in grid units from the component's position.
+    RectF HandleRect() const;
+    // The drag's steps: through the schematic window as steps to undo
+    // where it takes the connector commands, else carried out here.
+    void AddPairByDrag();
+    void RemovePairByDrag();
+    bool SendConnectorCommand(int connector, const CString& command);
     CDllCache& DllCache();
 
     std::vector<std::uint32_t> m_inputCells;  // one per pair; the blocks they point to are ours
@@ -162,7 +176,10 @@ private:
     std::vector<BYTE> m_image; // memory mode: the library file's bytes
     HMEMORYMODULE m_module = nullptr;
     std::atomic<bool> m_memoryMode{false};
-    bool m_switchedOff = false;                 // the function crashed once
+    bool m_switchedOff = false; // the function crashed once
+    bool m_dragging = false;    // the resize handle is held
+    float m_dragOffset = 0.0f;  // grid units from the handle's row to the pointer
+    CHitRecord m_hit;
     std::shared_ptr<void> m_library;            // the cached library the output cells may point into
     std::atomic<bool> m_libraryUnloaded{false}; // set by another component's unload, under the registry lock
 };

@@ -1,27 +1,28 @@
 #include "components/media/InstExternalDll.h"
 
-#include "components/media/FrameValueHost.h"
 #include "components/data/memory/MemPins.h"
+#include "components/media/FrameValueHost.h"
+#include "drawing/DrawPaths.h"
+#include "drawing/DrawingSwitches.h"
 #include "engine/DllCache.h"
+#include "engine/SchematicView.h"
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
+#include "model/Link.h"
 #include "model/ModuleRef.h"
 #include "model/ViewMouseEvent.h"
 #include "model/symbols/PrimitiveSymbol.h"
-#include "drawing/DrawPaths.h"
-#include "drawing/DrawingSwitches.h"
-#include "engine/SchematicView.h"
-#include "model/Link.h"
-#include "platform/Window.h"
 #include "platform/Archive.h"
 #include "platform/CrashGuard.h"
 #include "platform/DebugOutput.h"
 #include "platform/File.h"
 #include "platform/GdiplusScanBitmap.h"
+#include "platform/Utf16.h"
+#include "platform/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -421,7 +422,7 @@ void CInstExternalDll::DrawAt(Gdiplus::Graphics& g, const PointF& position, floa
         path.AddLine(tab.X + tab.Width - tab.Height / 2.0f, tab.Y + tab.Height, tab.X, tab.Y + tab.Height);
         path.CloseFigure();
         g.FillPath(&tabBrush, &path);
-        const std::u16string text(shown.GetString(), shown.GetString() + shown.GetLength());
+        const std::u16string text = Cp1252ToUtf16(shown);
         g.DrawString(text.c_str(), static_cast<Gdiplus::INT>(text.size()), &font,
                      RectF(tab.X + z, tab.Y + 0.1f * z, tab.Width - 1.5f * z, tab.Height), &format, &white);
     }

@@ -274,6 +274,21 @@ TEST_F(ExternalDllTest, BadLibrariesAreReportedOnTheOutputs)
 {
     const std::string text = folders.Path("libtext.so");
     std::ofstream(text) << "not a library\n";
+    // ELF headers of shared objects that are not i386: a 64-bit x86-64 one
+    // and a 32-bit ARM one (e_ident, e_type 3, e_machine, e_version 1).
+    auto elf = [&](const char* name, BYTE elfClass, BYTE machine) {
+        std::vector<BYTE> header(elfClass == 2 ? 64 : 52, 0);
+        const BYTE start[] = {0x7F, 'E', 'L', 'F', elfClass, 1, 1, 0};
+        std::copy(std::begin(start), std::end(start), header.begin());
+        header[16] = 3;
+        header[18] = machine;
+        header[20] = 1;
+        const std::string path = folders.Path(name);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+        return path;
+    };
+    const std::string x86_64 = elf("libx86_64.so", 2, 0x3E), arm = elf("libarm.so", 1, 40);
     struct Case {
         std::string path;
         const char* function;
@@ -283,6 +298,8 @@ TEST_F(ExternalDllTest, BadLibrariesAreReportedOnTheOutputs)
     const Case cases[] = {
         {folders.Path("missing.so"), "record", false, false},
         {text, "record", true, false},
+        {x86_64, "record", true, false},
+        {arm, "record", true, false},
         {Fixture("external_probe"), "not_exported", true, true},
         {Fixture("no_exports"), "record", true, true},
     };
@@ -300,12 +317,15 @@ TEST_F(ExternalDllTest, BadLibrariesAreReportedOnTheOutputs)
     EXPECT_EQ(record->calls, 0);
 
     // A file that does not load from memory switches memory mode off.
-    CInstExternalDll* dll = Dll(text, "record");
-    Value(dll, 2, ctBoolean)->b = true;
-    CSink* mode = Sink(dll, 2);
-    dll->L2R_TriggerId(Id(), 2);
-    EXPECT_FALSE(dll->R2L_GetBoolean(Id(), 2));
-    EXPECT_FALSE(mode->triggers.empty());
+    for (const std::string& path : {text, x86_64, arm}) {
+        SCOPED_TRACE(path);
+        CInstExternalDll* dll = Dll(path, "record");
+        Value(dll, 2, ctBoolean)->b = true;
+        CSink* mode = Sink(dll, 2);
+        dll->L2R_TriggerId(Id(), 2);
+        EXPECT_FALSE(dll->R2L_GetBoolean(Id(), 2));
+        EXPECT_FALSE(mode->triggers.empty());
+    }
 }
 
 TEST_F(ExternalDllTest, ACrashingFunctionSwitchesTheComponentOff)

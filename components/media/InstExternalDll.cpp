@@ -522,6 +522,8 @@ void CInstExternalDll::AddPairByDrag()
 void CInstExternalDll::RemovePairByDrag()
 {
     const int inputs = GetInputCount(), outputs = GetOutputCount();
+    if (GetInput(inputs - 1)->GetType() == ctValue)
+        ForgetFrameEvents();
     if (SendConnectorCommand(inputs + outputs - 1, "*Delete") && SendConnectorCommand(inputs - 1, "*Delete$"))
         return;
     for (CConnectorBase* gone :
@@ -544,6 +546,8 @@ void CInstExternalDll::SetInputType(short index, int type)
 {
     if (index < kFixedPins || index >= GetInputCount() || GetInput(index)->GetType() == type)
         return;
+    if (GetInput(index)->GetType() == ctValue)
+        ForgetFrameEvents(); // they carry the Frame that goes now
     {
         // One step for a write that pulled its value by the old type.
         CSingleLock lock(&m_mutex, TRUE);
@@ -559,6 +563,18 @@ void CInstExternalDll::SetInputType(short index, int type)
 std::vector<int> CInstExternalDll::GetAllowedInputTypes(short /*index*/)
 {
     return ParameterTypes();
+}
+
+void CInstExternalDll::OnRemoved()
+{
+    CInst::OnRemoved();
+    ForgetFrameEvents();
+}
+
+void CInstExternalDll::ForgetFrameEvents()
+{
+    if (CSynth* synth = SynthOf(GetEngine()); synth && !IsEngineClosing())
+        synth->CancelEventsOf(this, true);
 }
 
 void CInstExternalDll::OnInputRemoved(short index)

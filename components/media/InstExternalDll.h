@@ -73,6 +73,7 @@ public:
     void SetInputType(short index, int type) override;
     bool CanChangeInputType(short index) override { return index >= kFixedPins; }
     std::vector<int> GetAllowedInputTypes(short index) override;
+    void OnRemoved() override;
     void OnInputRemoved(short index) override;
     void OnInputInserted(short index) override;
     // The body, the parameters' name tabs and the resize handle below the
@@ -128,6 +129,9 @@ private:
     void SendOutputs(CallMode mode);
     // The samples of a Frame into the Value parameter's cells.
     void WriteFrameCell(int pair, const std::vector<float>& samples);
+    // Drops the Frames this component sent that have not arrived yet,
+    // before the Frame they carry goes (not while the engine closes).
+    void ForgetFrameEvents();
     void Unload();
     // false when the file did not load, which switches memory mode off.
     bool LoadFromMemory();

@@ -6,6 +6,7 @@
 // function.
 
 #include "../data/adaptive/AdaptiveFixture.h"
+#include "../../support/ExternalProbe.h"
 #include "../../support/ScopedXdgFolders.h"
 #include "MediaTestFiles.h"
 #include "components/media/InstExternalDll.h"
@@ -28,19 +29,9 @@ using namespace qmtest;
 
 constexpr short kDll = CInstExternalDll::kTypeId;
 
-// The probe library's record of its last call (tests/fixtures/external_probe.c).
-struct ProbeRecord {
-    int calls;
-    int count;
-    int inputsNull;
-    int outputsNull;
-    std::uint32_t inputs[16];
-    char log[128];
-};
-
 std::string Fixture(const char* name)
 {
-    return std::string(QM_BINARY_DIR) + "/fixtures/lib" + name + ".so";
+    return ExternalFixture(name);
 }
 
 std::string ReadText(const std::string& path)
@@ -59,16 +50,6 @@ std::vector<BYTE> BytesAt(std::uint32_t cell, std::size_t count)
 
 class ExternalDllTest : public AdaptiveFixture {
 protected:
-    ExternalDllTest()
-    {
-        // The same handle the component's cache opens: the record is shared.
-        probe = dlopen(Fixture("external_probe").c_str(), RTLD_NOW);
-        EXPECT_NE(probe, nullptr);
-        record = reinterpret_cast<ProbeRecord* (*)()>(dlsym(probe, "probe_last"))();
-        std::memset(record, 0, sizeof *record);
-    }
-    ~ExternalDllTest() override { dlclose(probe); }
-
     CSource* Value(CInst* c, int input, int type)
     {
         CSource* source = Source(type);
@@ -113,8 +94,8 @@ protected:
     }
 
     ScopedXdgFolders folders;
-    void* probe = nullptr;
-    ProbeRecord* record = nullptr;
+    CExternalProbe probe;
+    ProbeRecord* record = probe.Record();
 };
 
 TEST_F(ExternalDllTest, WithoutPairsTheFunctionGetsNoCountAndNullArrays)
@@ -358,14 +339,6 @@ struct Pipe {
     }
     int fds[2] = {-1, -1};
 };
-
-bool IsMapped(const std::string& path)
-{
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle)
-        dlclose(handle);
-    return handle != nullptr;
-}
 
 TEST_F(ExternalDllTest, BitmapCellsHoldSizePixelSizeAndRows)
 {

@@ -67,6 +67,23 @@ protected:
         return left;
     }
 
+    // Whether blocks of silence on both channels come within half a minute.
+    bool BecomesSilent(CInstVlcAudioStreamIn* vlc)
+    {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            DrainSyncEvents();
+            vlc->OnBlockStart(512);
+            const float* left = vlc->GetBlockBuffer();
+            const float* right = left + CInstVlcAudioStreamIn::kBlockFrames;
+            if (std::all_of(left, left + 512, [](float x) { return x == 0.0f; })
+                && std::all_of(right, right + 512, [](float x) { return x == 0.0f; }))
+                return true;
+        }
+        return false;
+    }
+
     ScopedXdgFolders folders;
 };
 
@@ -137,16 +154,7 @@ TEST_F(VlcAudioTest, MonoShortClipAndShortRing)
     ASSERT_GE(left.size(), 2048u) << "libvlc delivered no audio";
     EXPECT_EQ(left, right);
     // The clip stops by itself: what follows is silence, and stop reports 0.
-    bool silent = false;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!silent && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        DrainSyncEvents();
-        vlc->OnBlockStart(512);
-        const float* block = vlc->GetBlockBuffer();
-        silent = std::all_of(block, block + 512, [](float x) { return x == 0.0f; });
-    }
-    EXPECT_TRUE(silent);
+    EXPECT_TRUE(BecomesSilent(vlc));
     vlc->L2R_TriggerId(Id(), 3);
     EXPECT_EQ(vlc->R2L_GetInt(Id(), 2), 0);
 }
@@ -167,18 +175,7 @@ TEST_F(VlcAudioTest, AFileCutInHalfPlaysWhatThereIsThenSilence)
     const std::vector<double> found = PitchAndLevel(std::vector<float>(left.begin() + 1024, left.begin() + 4096));
     ASSERT_EQ(found.size(), 2u);
     EXPECT_NEAR(found[0], 500.0, 15.0);
-    bool silent = false;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!silent && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        DrainSyncEvents();
-        vlc->OnBlockStart(512);
-        const float* block = vlc->GetBlockBuffer();
-        const float* right = block + CInstVlcAudioStreamIn::kBlockFrames;
-        silent = std::all_of(block, block + 512, [](float x) { return x == 0.0f; })
-                 && std::all_of(right, right + 512, [](float x) { return x == 0.0f; });
-    }
-    EXPECT_TRUE(silent) << "the missing half plays as silence";
+    EXPECT_TRUE(BecomesSilent(vlc)) << "the missing half plays as silence";
     CSink* position = Sink(vlc, 3);
     vlc->L2R_TriggerId(Id(), 3);
     DrainSyncEvents();

@@ -6,33 +6,17 @@
 #include "RubyFixture.h"
 
 #include "../support/ArchiveBytes.h"
+#include "../support/ExternalProbe.h"
 #include "components/media/InstExternalDll.h"
+#include "model/TimedEventBase.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 
-#include <dlfcn.h>
-
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace qmtest {
 namespace {
-
-// The probe library's record of its last call (tests/fixtures/external_probe.c).
-struct ProbeRecord {
-    int calls;
-    int count;
-    int inputsNull;
-    int outputsNull;
-    std::uint32_t inputs[16];
-    char log[128];
-};
-
-std::string Probe()
-{
-    return std::string(QM_BINARY_DIR) + "/fixtures/libexternal_probe.so";
-}
 
 constexpr short kPair = CInstExternalDll::kFixedPins;
 
@@ -40,14 +24,9 @@ class ExternalDllFramesTest : public RubyTest {
 protected:
     ExternalDllFramesTest()
     {
-        probe = dlopen(Probe().c_str(), RTLD_NOW);
-        EXPECT_NE(probe, nullptr);
-        record = reinterpret_cast<ProbeRecord* (*)()>(dlsym(probe, "probe_last"))();
-        std::memset(record, 0, sizeof *record);
-
         // Pairs: a Value that Frames reach, a Value without any, a Float.
         const std::vector<BYTE> saved = SavedBytes([](CArchive& ar) {
-            ar << CString(Probe().c_str()) << CString("double_frames") << 3;
+            ar << CString(ExternalFixture("external_probe").c_str()) << CString("double_frames") << 3;
             ar << static_cast<short>(ctValue) << CString("frame") << static_cast<short>(ctValue) << CString("none")
                << static_cast<short>(ctFloat) << CString("gain") << static_cast<BYTE>(0);
         });
@@ -66,18 +45,10 @@ protected:
         Connect(dll, kPair, receiver, 0);
         Connect(dll, kPair + 1, receiver, 0);
     }
-    ~ExternalDllFramesTest() override { dlclose(probe); }
+    void Send(const char* expression) { SendAndFire(sender, expression); }
 
-    void Send(const char* expression)
-    {
-        CTypedValue argument = CTypedValue::String(expression);
-        sender->CallMethodSync("send", 1, &argument);
-        for (int i = 0; i < 3; ++i)
-            FireDueEvents(clock, synth);
-    }
-
-    void* probe = nullptr;
-    ProbeRecord* record = nullptr;
+    CExternalProbe probe;
+    ProbeRecord* record = probe.Record();
     CInstExternalDll* dll = nullptr;
     CInstRubyEdit* sender = nullptr;
     CInstRubyEdit* receiver = nullptr;
@@ -110,6 +81,19 @@ TEST_F(ExternalDllFramesTest, TheLibraryChangesTheFrameThatTheOutputSendsOn)
         FireDueEvents(clock, synth);
     EXPECT_EQ(record->calls, 5);
     EXPECT_EQ(EvalIn(receiver, "@got.size"), "4");
+}
+
+TEST_F(ExternalDllFramesTest, AFrameOnItsWayIsDroppedWhenItsPairChangesType)
+{
+    Send("Frame.new([1.0])");
+    // A call from outside the engine's heap: its Frame waits for the next tick.
+    CTimedEventBase call(nullptr, 0.0);
+    dll->T_Event(&call, 5);
+    ASSERT_EQ(record->calls, 2);
+    dll->SetInputType(kPair, ctFloat);
+    for (int i = 0; i < 3; ++i)
+        FireDueEvents(clock, synth);
+    EXPECT_EQ(EvalIn(receiver, "@got"), "[[2.0]]");
 }
 
 TEST_F(ExternalDllFramesTest, AChangeOfTypeFreesTheFrameCell)

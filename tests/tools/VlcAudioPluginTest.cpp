@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,7 @@ TEST(VlcAudioPlugin, SineWavePlaysIntoBothOutputsWithItsPitchAndLevel)
                                    folder);
     ASSERT_EQ(r.status, 0) << r.err;
 
-    // The onset (seconds from the play request to the first sample above
+    // The onset (seconds from the render's start to the first sample above
     // 0.05), then per channel the strongest frequency (parabolic
     // interpolation) and the RMS level over the second after half a second
     // of sound.
@@ -88,12 +89,13 @@ TEST(VlcAudioPlugin, SineWavePlaysIntoBothOutputsWithItsPitchAndLevel)
     ASSERT_FALSE(found.empty());
     ASSERT_GT(found[0], 0.0) << "no sound reached the outputs";
     ASSERT_EQ(found.size(), 5u);
-    // Start-up and half a ring (0.5 s at the default ring of 1 s), with room
-    // for the slow start of libvlc under emulation; the window must fit.
-    EXPECT_GT(found[0], 0.4);
+    // The play request comes with the plug-in's load, before the render
+    // starts; the reader then keeps half a ring (0.5 s at the default ring
+    // of 1 s) behind what libvlc wrote. The bound leaves room for the slow
+    // start of libvlc under emulation, and the window after it must fit.
     EXPECT_LT(found[0], 5.5);
     RecordProperty("onset_seconds", std::to_string(found[0]));
-    std::printf("sound from %.3f s after the play request\n", found[0]);
+    std::printf("sound from %.3f s after the render's start\n", found[0]);
     EXPECT_NEAR(found[1], 440.0, 4.4);
     EXPECT_NEAR(found[2], 0.5 / std::sqrt(2.0), 0.02);
     EXPECT_NEAR(found[3], 1000.0, 10.0);

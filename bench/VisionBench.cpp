@@ -116,8 +116,7 @@ void BM_VisionCameraGrab640x480(benchmark::State& state)
     chain.Frame(); // loads the vision module before the timing starts
     for (auto _ : state) {
         chain.camera->L2R_TriggerId(chain.engine.NewRunTimeId(), 3);
-        benchmark::DoNotOptimize(
-            static_cast<CInstWebCam*>(chain.camera)->GetVideoFrame(chain.engine.NewRunTimeId(), 0));
+        benchmark::DoNotOptimize(static_cast<CInstWebCam*>(chain.camera)->R2L_GetMat(chain.engine.NewRunTimeId(), 0));
     }
     ReportFrames(state);
 }

@@ -64,6 +64,15 @@ bool CDllCache::Contains(const CString& dllName) const
     return m_entries.count(dllName) != 0;
 }
 
+bool CDllCache::Holds(const CString& dllName, const std::shared_ptr<void>& library) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_entries.find(dllName);
+    // By ownership: a library loaded again may come back at the same address.
+    return found != m_entries.end() && !found->second.library.owner_before(library)
+           && !library.owner_before(found->second.library);
+}
+
 bool DllFileExists(const CString& path)
 {
     if (FileExists(path))

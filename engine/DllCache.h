@@ -35,6 +35,8 @@ public:
     // is left.
     void Unload(const CString& dllName, CSynth* synth);
     bool Contains(const CString& dllName) const;
+    // Whether library (a hold from GetProc) is the one cached under dllName.
+    bool Holds(const CString& dllName, const std::shared_ptr<void>& library) const;
 
 private:
     struct Entry {

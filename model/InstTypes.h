@@ -48,9 +48,7 @@ class StringFormat;
 struct ColorMatrix;
 } // namespace Gdiplus
 
-namespace cv {
-class Mat;
-}
+class CVideoFrame; // a video frame on a Bitmap connector (VideoFrame.h)
 
 using IntArray = std::vector<int>;
 using FloatArray = std::vector<float>;

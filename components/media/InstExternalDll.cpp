@@ -1,21 +1,31 @@
 #include "components/media/InstExternalDll.h"
 
 #include "components/data/memory/MemPins.h"
+#include "components/media/FrameValueHost.h"
+#include "drawing/DrawPaths.h"
+#include "drawing/DrawingSwitches.h"
 #include "engine/DllCache.h"
+#include "engine/SchematicView.h"
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
+#include "model/Link.h"
+#include "model/ModuleRef.h"
+#include "model/ViewMouseEvent.h"
 #include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
 #include "platform/CrashGuard.h"
 #include "platform/DebugOutput.h"
 #include "platform/File.h"
 #include "platform/GdiplusScanBitmap.h"
+#include "platform/Utf16.h"
+#include "platform/Window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +82,25 @@ std::uint32_t* CountedBlock(const std::vector<T>* values)
     return block;
 }
 
+// A Value parameter's block: the holder, then the count and the samples,
+// at which both cells point. The holder keeps the Frame and the true count
+// (the library may write over the one in the block).
+struct CFrameHolder {
+    std::uintptr_t frame;
+    std::uint32_t count;
+};
+
+std::uint32_t* FrameBlockOf(std::uint32_t cell)
+{
+    return cell ? BlockOf<std::uint32_t>(cell) - 1 : nullptr;
+}
+
+CFrameHolder* HolderOf(std::uint32_t cell)
+{
+    const std::uint32_t* block = FrameBlockOf(cell);
+    return block ? BlockOf<CFrameHolder>(block[0]) : nullptr;
+}
+
 // Frees what an input cell of the type points to.
 void FreeBlock(int type, std::uint32_t cell)
 {
@@ -83,6 +112,13 @@ void FreeBlock(int type, std::uint32_t cell)
     }
     if (type == ctString || type == ctFloatArray || type == ctIntArray || type == ctStringArray || type == ctBitmap)
         std::free(BlockOf<void>(cell));
+    if (type == ctValue && cell) {
+        CFrameHolder* holder = HolderOf(cell);
+        if (IFrameValueHost* host = GetFrameValueHost())
+            host->FreeFrame(holder->frame);
+        delete holder;
+        std::free(FrameBlockOf(cell));
+    }
 }
 
 // Bitmaps larger than this on either side are not passed in either direction.
@@ -337,10 +373,181 @@ RectF CInstExternalDll::GetRect(float zoom)
     return RectF((GetX() - 1.0f) * zoom, GetY() * zoom, width * zoom, height * zoom);
 }
 
+// ---- Drawing and the resize drag -------------------------------------------------------------
+
+RectF CInstExternalDll::HandleRect() const
+{
+    return RectF(-0.5f, 2.0f * static_cast<float>(GetInputCount()) + 2.25f, 1.125f, 1.0f);
+}
+
+void CInstExternalDll::DrawAt(Gdiplus::Graphics& g, const PointF& position, float zoom, int value)
+{
+    CInst::DrawAt(g, position, zoom, value);
+    CPrimitiveSymbol* symbol = GetSymbol();
+    if (!symbol || zoom <= 0.0f)
+        return;
+    const float z = zoom, x = position.X, y = position.Y;
+    const Gdiplus::Color bodyColour(0xFF606060);
+    const RectF body(x * z, y * z, (symbol->GetWidth() - 2.0f) * z,
+                     (2.0f * static_cast<float>(GetInputCount()) + 4.0f) * z);
+    if (GetDrawShadowsFlag()) {
+        Gdiplus::SolidBrush shadow(Gdiplus::Color(0x80808080));
+        FillRoundRect(&g, &shadow, RectF(body.X + 0.4f * z, body.Y + 0.4f * z, body.Width, body.Height), z);
+    }
+    Gdiplus::SolidBrush bodyBrush(bodyColour);
+    FillRoundRect(&g, &bodyBrush, body, z);
+    symbol->DrawElements(g, z, x, y, false);
+
+    // The name tabs: the part of each parameter's name before a "\n".
+    Gdiplus::SolidBrush tabBrush(Gdiplus::Color(0xFF808080));
+    Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
+    const Gdiplus::Font font(u"Arial", 1.1f * z, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentCenter);
+    format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+    for (int i = kFixedPins; i < GetInputCount(); ++i) {
+        const CString name = GetInput(i)->GetName();
+        if (CConnectorOut* output = GetOutput(i))
+            output->SetName(name);
+        const int end = name.Find("\\n");
+        const CString shown = end >= 0 ? name.Left(end) : name;
+        if (shown.IsEmpty())
+            continue;
+        const float width = 8.0f + 0.4f * std::floor(std::log10(static_cast<float>(i)));
+        const RectF tab(x * z, (y + 2.0f + 2.0f * static_cast<float>(i - kFixedPins) + 12.2f) * z, width * z, 1.6f * z);
+        Gdiplus::GraphicsPath path;
+        path.AddLine(tab.X, tab.Y, tab.X + tab.Width - tab.Height / 2.0f, tab.Y);
+        path.AddArc(RectF(tab.X + tab.Width - tab.Height, tab.Y, tab.Height, tab.Height), -90.0f, 180.0f);
+        path.AddLine(tab.X + tab.Width - tab.Height / 2.0f, tab.Y + tab.Height, tab.X, tab.Y + tab.Height);
+        path.CloseFigure();
+        g.FillPath(&tabBrush, &path);
+        const std::u16string text = Cp1252ToUtf16(shown);
+        g.DrawString(text.c_str(), static_cast<Gdiplus::INT>(text.size()), &font,
+                     RectF(tab.X + z, tab.Y + 0.1f * z, tab.Width - 1.5f * z, tab.Height), &format, &white);
+    }
+
+    // The handle, with a grip of two rows of three squares.
+    const RectF h = HandleRect();
+    const RectF handle((x + h.X) * z, (y + h.Y) * z, h.Width * z, h.Height * z);
+    g.FillRectangle(&bodyBrush, handle);
+    Gdiplus::Pen outline(m_dragging ? bodyColour : Gdiplus::Color(0xFF969696), 0.125f * z);
+    g.DrawRectangle(&outline, handle);
+    const float d = 0.125f * z;
+    for (const float k : {1.5f, 3.5f, 5.5f})
+        for (const float j : {2.5f, 4.5f})
+            g.FillRectangle(&white, RectF(handle.X + k * d, handle.Y + j * d, d, d));
+
+    DrawConnectorsAt(g, position, zoom, false);
+}
+
+CHitRecord* CInstExternalDll::HitTestItem(const PointF& point)
+{
+    const RectF h = HandleRect();
+    if (point.X < h.X || point.X >= h.X + h.Width || point.Y < h.Y || point.Y >= h.Y + h.Height)
+        return nullptr;
+    m_hit.m_item = kResizeHandleItem;
+    return &m_hit;
+}
+
+void CInstExternalDll::OnItemClick(CViewMouseEvent& event)
+{
+    CSynth* synth = SynthOf(GetEngine());
+    if (!synth)
+        return;
+    const PointF at(static_cast<float>(GetX()), static_cast<float>(GetY()));
+    const float rows = 2.0f * static_cast<float>(GetInputCount());
+    switch (event.m_kind) {
+    case CViewMouseEvent::leftPressed:
+        if (!HitTestItem(PointF(event.m_point.X - at.X, event.m_point.Y - at.Y)))
+            return;
+        synth->CaptureMouse();
+        synth->AddMouseCapture(this);
+        m_dragging = true;
+        m_dragOffset = event.m_point.Y - at.Y - rows;
+        synth->InvalidateView(this);
+        return;
+    case CViewMouseEvent::moved: {
+        if (!m_dragging)
+            return;
+        const float wanted = std::max(event.m_point.Y - at.Y - m_dragOffset, 2.0f * kFixedPins);
+        float e = wanted - rows;
+        if (std::fabs(e) < 0.5f)
+            e = 0.0f;
+        else if (std::fabs(e) > 1.5f)
+            e = e > 0.0f ? 2.0f : -2.0f;
+        if (e >= 2.0f)
+            AddPairByDrag();
+        else if (e <= -2.0f && GetInputCount() > kFixedPins)
+            RemovePairByDrag();
+        else
+            return;
+        ResizeCells();
+        synth->InvalidateView();
+        return;
+    }
+    case CViewMouseEvent::pressEnded:
+        if (!m_dragging)
+            return;
+        ReleaseCapture();
+        synth->RemoveMouseCapture(this);
+        m_dragging = false;
+        synth->InvalidateView(this);
+        return;
+    default: return;
+    }
+}
+
+bool CInstExternalDll::SendConnectorCommand(int connector, const CString& command)
+{
+    CSynth* synth = SynthOf(GetEngine());
+    ISchematicView* view = synth ? synth->GetSchematicView() : nullptr;
+    return view && view->OnConnectorCommand(CModuleRef(this), connector, command);
+}
+
+void CInstExternalDll::AddPairByDrag()
+{
+    const int inputs = GetInputCount(), outputs = GetOutputCount();
+    // The new pair takes the last one's type; the first one is a Float.
+    const bool first = inputs == kFixedPins;
+    const int type = first ? ctFloat : GetInput(inputs - 1)->GetType();
+    if (SendConnectorCommand(inputs - 1, "*Add") && SendConnectorCommand(inputs + outputs, "*Add$")) {
+        if (first && GetInputCount() > kFixedPins)
+            SetInputType(kFixedPins, ctFloat);
+        return;
+    }
+    AddPair(type, CString());
+}
+
+void CInstExternalDll::RemovePairByDrag()
+{
+    const int inputs = GetInputCount(), outputs = GetOutputCount();
+    if (GetInput(inputs - 1)->GetType() == ctValue)
+        ForgetFrameEvents();
+    if (SendConnectorCommand(inputs + outputs - 1, "*Delete") && SendConnectorCommand(inputs - 1, "*Delete$"))
+        return;
+    for (CConnectorBase* gone :
+         {static_cast<CConnectorBase*>(GetOutput(outputs - 1)), static_cast<CConnectorBase*>(GetInput(inputs - 1))}) {
+        const std::vector<CLink*> links = gone->GetLinks();
+        for (CLink* link : links) {
+            link->Detach(true);
+            link->Delete();
+        }
+    }
+    // Freed by the type of its input, before the input goes.
+    FreeCell(inputs - 1 - kFixedPins);
+    m_outputs.pop_back();
+    m_inputs.pop_back();
+    if (m_slots.size() > static_cast<std::size_t>(outputs - 1))
+        m_slots.resize(static_cast<std::size_t>(outputs - 1));
+}
+
 void CInstExternalDll::SetInputType(short index, int type)
 {
     if (index < kFixedPins || index >= GetInputCount() || GetInput(index)->GetType() == type)
         return;
+    if (GetInput(index)->GetType() == ctValue)
+        ForgetFrameEvents(); // they carry the Frame that goes now
     {
         // One step for a write that pulled its value by the old type.
         CSingleLock lock(&m_mutex, TRUE);
@@ -356,6 +563,18 @@ void CInstExternalDll::SetInputType(short index, int type)
 std::vector<int> CInstExternalDll::GetAllowedInputTypes(short /*index*/)
 {
     return ParameterTypes();
+}
+
+void CInstExternalDll::OnRemoved()
+{
+    CInst::OnRemoved();
+    ForgetFrameEvents();
+}
+
+void CInstExternalDll::ForgetFrameEvents()
+{
+    if (CSynth* synth = SynthOf(GetEngine()); synth && !IsEngineClosing())
+        synth->CancelEventsOf(this, true);
 }
 
 void CInstExternalDll::OnInputRemoved(short index)
@@ -460,6 +679,58 @@ void CInstExternalDll::WriteInputCell(int pair, int id)
     m_outputCells[static_cast<std::size_t>(pair)] = keepOutput;
 }
 
+void CInstExternalDll::WriteFrameCell(int pair, const std::vector<float>& samples)
+{
+    IFrameValueHost* host = GetFrameValueHost();
+    auto isValuePair = [&] { return pair < m_pairCount && GetInput(kFixedPins + pair)->GetType() == ctValue; };
+    bool needsFrame = false;
+    {
+        CSingleLock lock(&m_mutex, TRUE);
+        if (!isValuePair())
+            return;
+        needsFrame = m_inputCells[static_cast<std::size_t>(pair)] == 0;
+    }
+    // Made before the lock is taken: making a Frame waits for the Ruby thread.
+    const std::uintptr_t fresh = needsFrame ? host->NewFrame() : 0;
+    if (needsFrame && fresh == 0)
+        return;
+    CSingleLock lock(&m_mutex, TRUE);
+    std::uint32_t& cell = m_inputCells[static_cast<std::size_t>(pair)];
+    if (!isValuePair() || (cell == 0 && fresh == 0)) {
+        host->FreeFrame(fresh);
+        return;
+    }
+    std::uint32_t* block = FrameBlockOf(cell);
+    CFrameHolder* holder = block ? HolderOf(cell) : new CFrameHolder{fresh, 0};
+    if (block)
+        host->FreeFrame(fresh); // another Frame came first
+    const auto count = static_cast<std::uint32_t>(samples.size());
+    if (!block || holder->count != count) {
+        std::free(block);
+        block = static_cast<std::uint32_t*>(std::malloc(4 * (2 + std::size_t{count})));
+        block[0] = CellOf(holder);
+        holder->count = count;
+        cell = CellOf(block + 1);
+    }
+    block[1] = count;
+    std::memcpy(block + 2, samples.data(), 4 * std::size_t{count});
+    m_outputCells[static_cast<std::size_t>(pair)] = cell;
+}
+
+void CInstExternalDll::T_Event(CTimedEventBase* event, short index)
+{
+    if (!event || index < kValueCall)
+        return;
+    if (index == kValueCall) {
+        CallDll(CallMode::Value);
+        return;
+    }
+    IFrameValueHost* host = GetFrameValueHost();
+    std::vector<float> samples;
+    if (host && host->FrameSamples(*event, samples))
+        WriteFrameCell(index - kFixedPins, samples);
+}
+
 // ---- Inputs ----------------------------------------------------------------------------------
 
 bool CInstExternalDll::IsAvailable()
@@ -532,7 +803,7 @@ void CInstExternalDll::L2R_TriggerId(int id, short index)
         Fire(*this, 0, id);
         Fire(*this, 1, id);
         break;
-    case kCall: CallDll(id); break;
+    case kCall: CallDll(CallMode::Trigger); break;
     case kValueCall: break;
     default:
         if (index - kFixedPins < m_pairCount)
@@ -563,7 +834,7 @@ void CInstExternalDll::FreeMemoryModule()
     CSingleLock lock(&m_mutex, TRUE);
     // What the module's function returned may point into the module.
     if (m_module)
-        std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
+        ForgetLibraryCells();
     MemoryFreeLibrary(m_module);
     m_module = nullptr;
     m_image.clear();
@@ -618,22 +889,9 @@ void CInstExternalDll::Unload()
         }
         std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
     }
-    if (fromCache) {
-        // Every other component that calls the library lets go of it. Only
-        // flags change here: one of them may be inside the library now,
-        // holding its own lock, and another may be unloading it too.
-        std::vector<CInstExternalDll*> users;
-        {
-            std::lock_guard<std::mutex> registry(g_registryMutex);
-            for (CInstExternalDll* other : g_registry) {
-                if (other != this && other->GetEngine() == GetEngine() && other->PathIs(path))
-                    users.push_back(other);
-            }
-        }
-        for (CInstExternalDll* other : users)
-            other->OnDllUnloaded();
-    }
-    SendOutputs();
+    if (fromCache)
+        NotifyUnloaded(path);
+    SendOutputs(CallMode::Trigger);
 }
 
 bool CInstExternalDll::PathIs(const CString& path)
@@ -649,27 +907,62 @@ void CInstExternalDll::SetPath(const CString& path)
     m_path = path;
 }
 
+void CInstExternalDll::NotifyUnloaded(const CString& path)
+{
+    // Under the registry lock no component can be destroyed halfway; only
+    // flags and queue entries change here, since another component may be
+    // inside the library now, holding its own lock.
+    std::lock_guard<std::mutex> registry(g_registryMutex);
+    for (CInstExternalDll* other : g_registry) {
+        if (other == this || other->GetEngine() != GetEngine() || !other->PathIs(path))
+            continue;
+        other->m_libraryUnloaded = true;
+        other->PostSyncEvent(std::make_unique<SyncEventBool>(true, 0));
+    }
+}
+
+void CInstExternalDll::HandleSyncEvent(SyncEvent* /*event*/)
+{
+    OnDllUnloaded();
+}
+
 void CInstExternalDll::OnDllUnloaded()
 {
     if (m_memoryMode)
         return;
-    m_libraryUnloaded = true;
+    {
+        CSingleLock lock(&m_mutex, TRUE);
+        ForgetUnloadedLibrary();
+    }
     const int id = NewTriggerId();
     Fire(*this, 0, id);
     Fire(*this, 1, id);
+}
+
+void CInstExternalDll::ForgetLibraryCells()
+{
+    for (int k = 0; k < m_pairCount; ++k) {
+        CConnectorIn* input = GetInput(kFixedPins + k);
+        const auto pair = static_cast<std::size_t>(k);
+        // A Value pair's cells point at the component's own Frame.
+        m_outputCells[pair] = input && input->GetType() == ctValue ? m_inputCells[pair] : 0;
+    }
 }
 
 void CInstExternalDll::ForgetUnloadedLibrary()
 {
     if (!m_libraryUnloaded.exchange(false) || m_memoryMode)
         return;
+    // Loaded anew since the unload: the cells are of the library the cache holds.
+    if (m_library && DllCache().Holds(m_path, m_library))
+        return;
     m_library.reset();
-    std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
+    ForgetLibraryCells();
 }
 
 // ---- The call --------------------------------------------------------------------------------
 
-void CInstExternalDll::CallDll(int /*id*/)
+void CInstExternalDll::CallDll(CallMode mode)
 {
     if (!GetEngine() || m_switchedOff)
         return;
@@ -687,7 +980,7 @@ void CInstExternalDll::CallDll(int /*id*/)
             address = DllCache().GetProc(m_path, m_function, available, &library);
             if (library != m_library) {
                 // Cells of another library, or of none.
-                std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
+                ForgetLibraryCells();
                 m_library = std::move(library);
             }
         }
@@ -699,7 +992,7 @@ void CInstExternalDll::CallDll(int /*id*/)
             if (!CallWithCrashGuard(RunUserCall, &call, fault)) {
                 m_switchedOff = true;
                 // What the function left behind cannot be trusted.
-                std::fill(m_outputCells.begin(), m_outputCells.end(), 0);
+                ForgetLibraryCells();
                 char message[600];
                 std::snprintf(message, sizeof message,
                               "External DLL: %s in %s crashed at address 0x%08lx; the component is switched off",
@@ -712,15 +1005,44 @@ void CInstExternalDll::CallDll(int /*id*/)
     }
     SetAvailable(available, NewTriggerId());
     SetFound(found, NewTriggerId());
-    SendOutputs();
+    SendOutputs(mode);
 }
 
-void CInstExternalDll::SendOutputs()
+void CInstExternalDll::SendOutputs(CallMode mode)
 {
-    const int id = NewTriggerId();
-    for (int k = 0; k < m_pairCount; ++k) {
-        if (GetOutput(kFixedPins + k)->GetType() != ctValue)
-            Fire(*this, kFixedPins + k, id);
+    if (mode == CallMode::Trigger) {
+        const int id = NewTriggerId();
+        for (int k = 0; k < m_pairCount; ++k) {
+            if (GetOutput(kFixedPins + k)->GetType() != ctValue)
+                Fire(*this, kFixedPins + k, id);
+        }
+        return;
+    }
+    IFrameValueHost* host = GetFrameValueHost();
+    CSynth* synth = SynthOf(GetEngine());
+    if (!host || !synth)
+        return;
+    struct CSend {
+        int output;
+        std::uintptr_t frame;
+        std::vector<float> samples;
+    };
+    std::vector<CSend> sends;
+    {
+        CSingleLock lock(&m_mutex, TRUE);
+        for (int k = 0; k < m_pairCount; ++k) {
+            const std::uint32_t cell = m_inputCells[static_cast<std::size_t>(k)];
+            if (!cell || GetInput(kFixedPins + k)->GetType() != ctValue)
+                continue;
+            const CFrameHolder* holder = HolderOf(cell);
+            const auto* samples = reinterpret_cast<const float*>(FrameBlockOf(cell) + 2);
+            sends.push_back({kFixedPins + k, holder->frame, std::vector<float>(samples, samples + holder->count)});
+        }
+    }
+    // Scheduled outside the lock: the heap's thread may be waiting for it.
+    for (CSend& send : sends) {
+        if (CConnectorOut* output = GetOutput(send.output))
+            synth->ScheduleEvent(host->FrameEvent(send.frame, std::move(send.samples), output, synth->GetEngineTime()));
     }
 }
 

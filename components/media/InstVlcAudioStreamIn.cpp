@@ -125,8 +125,10 @@ void CInstVlcAudioStreamIn::L2R_TriggerId(int /*id*/, short index)
         }
         break;
     case 3:
+        // No sync event follows a stop: the position goes to 0 here.
         Stop();
         UpdateState();
+        UpdatePosition();
         break;
     default: break;
     }
@@ -230,8 +232,10 @@ void CInstVlcAudioStreamIn::UpdateState()
         const int vlcState = GetVlc()->getState(m_player);
         state = vlcState == kPlaying ? 1 : vlcState == kPaused ? 2 : 0;
     }
-    if (state == 0)
-        m_position = 100.0f; // an ended medium: no trigger
+    // An ended medium: no trigger. Without a player (stopped) the position
+    // stays at the 0 the stop gave it, also for sync events still queued.
+    if (state == 0 && m_player)
+        m_position = 100.0f;
     SetState(state);
 }
 

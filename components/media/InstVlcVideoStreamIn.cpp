@@ -47,7 +47,7 @@ Gdiplus::Bitmap* CInstVlcVideoStreamIn::R2L_GetBitmap(int /*id*/, short /*index*
     return m_bitmap.get();
 }
 
-CVideoFrame* CInstVlcVideoStreamIn::GetVideoFrame(int /*id*/, short /*output*/)
+CVideoFrame* CInstVlcVideoStreamIn::R2L_GetMat(int /*id*/, short /*output*/)
 {
     return m_frame.get();
 }

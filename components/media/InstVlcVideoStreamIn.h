@@ -18,7 +18,6 @@
 // buffer and Stop to clear m_playing. The flags that thread reads are atomics.
 
 #include "components/media/VlcPlayer.h"
-#include "components/vision/VideoFrameSource.h"
 #include "engine/SyncTarget.h"
 #include "model/Inst.h"
 #include "model/VideoFrame.h"
@@ -33,7 +32,7 @@ namespace Gdiplus {
 class Bitmap;
 }
 
-class CInstVlcVideoStreamIn : public CInst, public CSyncTarget, public IVideoFrameSource {
+class CInstVlcVideoStreamIn : public CInst, public CSyncTarget {
 public:
     static constexpr short kTypeId = 661;
     static constexpr int kMaxWidth = 1600, kMaxHeight = 1200;
@@ -50,7 +49,7 @@ public:
     Gdiplus::Bitmap* R2L_GetBitmap(int id, short index) override;
     void L2R_TriggerId(int id, short index) override;
     void HandleSyncEvent(SyncEvent* event) override;
-    CVideoFrame* GetVideoFrame(int id, short output) override;
+    CVideoFrame* R2L_GetMat(int id, short output) override;
 
     // The player's position, 0 to 1 (0 without a player).
     float GetPosition() const { return m_player ? m_player->GetPosition() : 0.0f; }

@@ -4,13 +4,14 @@
 #include "components/vision/InstOpenCVBase.h"
 #include "components/vision/VisionModule.h"
 #include "model/ComponentFactory.h"
+#include "model/ConnectorIn.h"
 
 bool CInstImShow::IsInputActive(int)
 {
     return false;
 }
 
-CVideoFrame* CInstImShow::GetVideoFrame(int, short)
+CVideoFrame* CInstImShow::R2L_GetMat(int, short)
 {
     return m_shown ? m_frame.get() : nullptr;
 }
@@ -19,7 +20,7 @@ void CInstImShow::L2R_TriggerId(int id, short index)
 {
     if (index != 0)
         return;
-    CVideoFrame* frame = PullVideoFrame(GetInput(0), id);
+    CVideoFrame* frame = GetInput(0)->GetMat(id);
     const CString name = PullString(*this, 1, id);
     if (!m_frame && GetEngine() && CheckVisionModule())
         m_frame = std::make_unique<CVideoFrame>();

@@ -5,13 +5,12 @@
 // only (no bitmap). A plain bitmap source shows nothing. The window opens
 // at the first frame and stays; another name opens another window.
 
-#include "components/vision/VideoFrameSource.h"
 #include "model/Inst.h"
 #include "model/VideoFrame.h"
 
 #include <memory>
 
-class CInstImShow : public CInst, public IVideoFrameSource {
+class CInstImShow : public CInst {
 public:
     static constexpr short kTypeId = 649;
     using CInst::CInst;
@@ -19,7 +18,7 @@ public:
     CString GetDescription() override { return "Shows video frames in a window of their own"; }
     DWORD GetRequiredDlls() override { return rdOpenCv; }
     bool IsInputActive(int index) override;
-    CVideoFrame* GetVideoFrame(int id, short index) override;
+    CVideoFrame* R2L_GetMat(int id, short index) override;
     void L2R_TriggerId(int id, short index) override;
 
 private:

@@ -1,6 +1,5 @@
 #include "components/vision/InstOpenCVBase.h"
 
-#include "components/vision/VideoFrameSource.h"
 #include "model/ConnectorIn.h"
 #include "platform/DebugOutput.h"
 #include "platform/GdiplusImage.h"
@@ -13,7 +12,7 @@ CInputFrame CInstOpenCVBase::GetInputFrame(CInst& component, int id, int input)
     CConnectorIn* connector = component.GetInput(input);
     if (!connector)
         return result;
-    if (CVideoFrame* frame = PullVideoFrame(connector, id); frame && !frame->Empty()) {
+    if (CVideoFrame* frame = connector->GetMat(id); frame && !frame->Empty()) {
         result.frame = frame;
         return result;
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The base of the vision components. Frames travel on Bitmap connectors
-// beside bitmaps: a consumer first asks for the frame (IVideoFrameSource) and falls
+// beside bitmaps: a consumer first pulls the frame (R2L_GetMat, over the
+// input's first link; frames do not cross module boundaries) and falls
 // back to the bitmap, which it copies into a new 3-channel frame (blue,
 // green, red, as 24-bit bitmap pixels are laid out). A frame pulled from
 // another vision component is used in place for one step, without a copy.

@@ -13,7 +13,7 @@ Gdiplus::Bitmap* CInstOpenCVProcessor::R2L_GetBitmap(int id, short)
     return m_outputBitmap.get();
 }
 
-CVideoFrame* CInstOpenCVProcessor::GetVideoFrame(int id, short)
+CVideoFrame* CInstOpenCVProcessor::R2L_GetMat(int id, short)
 {
     if (!m_outputFrame && ProcessesOnPull())
         ProcessFrame(id);

@@ -9,16 +9,15 @@
 // output: consumers then pull null.
 
 #include "components/vision/InstOpenCVBase.h"
-#include "components/vision/VideoFrameSource.h"
 #include "platform/GdiplusImage.h"
 
-class CInstOpenCVProcessor : public CInstOpenCVBase, public IVideoFrameSource {
+class CInstOpenCVProcessor : public CInstOpenCVBase {
 public:
     using CInstOpenCVBase::CInstOpenCVBase;
     ~CInstOpenCVProcessor() override;
 
     Gdiplus::Bitmap* R2L_GetBitmap(int id, short index) override;
-    CVideoFrame* GetVideoFrame(int id, short index) override;
+    CVideoFrame* R2L_GetMat(int id, short index) override;
     void L2R_TriggerId(int id, short index) override;
 
     virtual void ProcessFrame(int id);

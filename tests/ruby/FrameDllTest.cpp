@@ -6,38 +6,21 @@
 #include "RubyFixture.h"
 
 #include "../support/ArchiveBytes.h"
+#include "../support/ExternalProbe.h"
 #include "platform/Archive.h"
 #include "platform/DebugOutput.h"
 #include "platform/File.h"
 #include "ruby/InstFrameDll.h"
 
-#include <dlfcn.h>
-
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
 namespace qmtest {
 namespace {
 
-// The probe library's record of its last call (tests/fixtures/external_probe.c).
-struct ProbeRecord {
-    int calls;
-    int count;
-    int inputsNull;
-};
-
 std::string Probe()
 {
-    return std::string(QM_BINARY_DIR) + "/fixtures/libexternal_probe.so";
-}
-
-bool IsMapped(const std::string& path)
-{
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle)
-        dlclose(handle);
-    return handle != nullptr;
+    return ExternalFixture("external_probe");
 }
 
 // A saved record: path, function, the parameters.
@@ -52,15 +35,6 @@ std::vector<BYTE> Record(const std::string& path, const char* function, const st
 
 class FrameDllTest : public RubyTest {
 protected:
-    FrameDllTest()
-    {
-        probe = dlopen(Probe().c_str(), RTLD_NOW);
-        EXPECT_NE(probe, nullptr);
-        record = reinterpret_cast<ProbeRecord* (*)()>(dlsym(probe, "probe_last"))();
-        std::memset(record, 0, sizeof *record);
-    }
-    ~FrameDllTest() override { dlclose(probe); }
-
     // sender -> frame library -> receiver; the receiver keeps the arrays it got.
     CInstFrameDll* Chain(const std::vector<BYTE>& saved)
     {
@@ -76,16 +50,10 @@ protected:
         Connect(dll, 0, receiver, 0);
         return dll;
     }
-    void Send(const char* expression)
-    {
-        CTypedValue argument = CTypedValue::String(expression);
-        sender->CallMethodSync("send", 1, &argument);
-        for (int i = 0; i < 3; ++i)
-            FireDueEvents(clock, synth);
-    }
+    void Send(const char* expression) { SendAndFire(sender, expression); }
 
-    void* probe = nullptr;
-    ProbeRecord* record = nullptr;
+    CExternalProbe probe;
+    ProbeRecord* record = probe.Record();
     CInstRubyEdit* sender = nullptr;
     CInstRubyEdit* receiver = nullptr;
 };

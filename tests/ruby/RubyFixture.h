@@ -84,6 +84,15 @@ protected:
     }
     // Sets the code as the editor does and runs it (init included).
     void SetCode(CInstRubyEdit* component, const char* code);
+    // Calls the component's method "send" with the text, then lets three
+    // ticks of due events fire.
+    void SendAndFire(CInstRubyEdit* component, const char* text)
+    {
+        CTypedValue argument = CTypedValue::String(text);
+        component->CallMethodSync("send", 1, &argument);
+        for (int i = 0; i < 3; ++i)
+            FireDueEvents(clock, synth);
+    }
     // Evaluates Ruby text in the component's object (self is its RubyEdit).
     std::string EvalIn(CInstRubyEdit* component, const std::string& code);
 

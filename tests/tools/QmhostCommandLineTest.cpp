@@ -12,8 +12,9 @@ using Args = std::vector<std::string>;
 TEST(QmhostCommandLine, RenderOptionsSetTheirValues)
 {
     const CHostOptions o =
-        CCommandLine::Parse({"render", "fx.so", "--in", "in.wav", "--midi", "song.mid", "--out", "out.wav", "--block",
-                             "64", "--rate", "48000", "--tempo", "97.5", "--transport", "stopped", "--seconds", "2.5"});
+        CCommandLine::Parse({"render",      "fx.so",   "--in",      "in.wav", "--midi", "song.mid", "--out",
+                             "out.wav",     "--block", "64",        "--rate", "48000",  "--tempo",  "97.5",
+                             "--transport", "stopped", "--seconds", "2.5",    "--pace", "realtime"});
     EXPECT_EQ(o.command, CHostOptions::Command::Render);
     EXPECT_EQ(o.plugin, "fx.so");
     EXPECT_EQ(o.inPath, "in.wav");
@@ -24,6 +25,7 @@ TEST(QmhostCommandLine, RenderOptionsSetTheirValues)
     EXPECT_EQ(o.tempo, 97.5);
     EXPECT_FALSE(o.playing);
     EXPECT_EQ(o.seconds, 2.5);
+    EXPECT_TRUE(o.realtime);
 }
 
 TEST(QmhostCommandLine, TransportOptionsGiveTheSignatureStartAndChangesInSampleOrder)
@@ -53,6 +55,7 @@ TEST(QmhostCommandLine, TransportOptionsGiveTheSignatureStartAndChangesInSampleO
     EXPECT_EQ(plain.timeSigDenominator, 4);
     EXPECT_EQ(plain.startPosition, 0);
     EXPECT_TRUE(plain.transportChanges.empty());
+    EXPECT_FALSE(plain.realtime); // offline unless asked
 }
 
 TEST(QmhostCommandLine, DefaultsAndOtherCommands)
@@ -136,6 +139,8 @@ TEST(QmhostCommandLine, RefusedCommandLinesNameTheirFault)
          "--seconds wants a number above 0 and at most 86400, not \"\""},
         {{"render", "fx.so", "--out", "o.wav", "--transport", "rolling"},
          "--transport wants \"playing\" or \"stopped\", not \"rolling\""},
+        {{"render", "fx.so", "--out", "o.wav", "--pace", "fast"},
+         "--pace wants \"offline\" or \"realtime\", not \"fast\""},
         {{"render", "fx.so", "--out", "o.wav", "--signature", "3"}, "--signature wants N/D, not \"3\""},
         {{"render", "fx.so", "--out", "o.wav", "--signature", "3/6"},
          "--signature wants a power of two as the denominator, not \"6\""},

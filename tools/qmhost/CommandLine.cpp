@@ -168,6 +168,12 @@ constexpr Option kRenderOptions[] = {
      true},
     {"--seconds",
      [](CHostOptions& o, const std::string& n, const std::string& v) { o.seconds = ParsePositive(n, v, 86400.0); }},
+    {"--pace",
+     [](CHostOptions& o, const std::string& n, const std::string& v) {
+         if (v != "offline" && v != "realtime")
+             throw CUsageError(n + " wants \"offline\" or \"realtime\", not \"" + v + "\"");
+         o.realtime = v == "realtime";
+     }},
 };
 
 std::pair<int, int> ParsePoint(const std::string& option, const std::string& text)
@@ -219,6 +225,7 @@ const char* CCommandLine::Usage()
            "                     [--transport playing|stopped] [--signature N/D]\n"
            "                     [--start SAMPLE] [--locate SAMPLE=POSITION]...\n"
            "                     [--play-at SAMPLE]... [--stop-at SAMPLE]... [--seconds S]\n"
+           "                     [--pace offline|realtime]\n"
            "                     [PRESETS]\n"
            "       qmhost edit PLUGIN [--seconds S] [--screenshot OUT.png] [--click X,Y]\n"
            "                   [--cycles N] [--in IN.wav --out OUT.wav]\n"
@@ -238,6 +245,9 @@ const char* CCommandLine::Usage()
            "        sample SAMPLE (default 0).\n"
            "        Before the block that holds SAMPLE, --locate moves the song to\n"
            "        sample POSITION, --play-at starts and --stop-at stops the transport.\n"
+           "        --pace offline (default) renders as fast as it can; realtime starts\n"
+           "        each block no earlier than its time from the start, as a live\n"
+           "        host's audio thread does, for sources that play in real time.\n"
            "edit    opens a window on the X11 display ($DISPLAY), opens the plug-in's\n"
            "        editor in it and runs it for S seconds (default 1) or until the\n"
            "        window is closed, N times (default 1); --click presses and releases\n"

@@ -49,6 +49,7 @@ struct CHostOptions {
     // sample in the order given).
     std::vector<CTransportChange> transportChanges;
     std::optional<double> seconds;            // unset: the input file's length (edit: 1 s)
+    bool realtime = false;                    // render: blocks paced to the wall clock
     std::string screenshotPath;               // edit: empty for none
     std::optional<std::pair<int, int>> click; // edit: a left click at this point of the editor
     int cycles = 1;                           // edit: times the editor is opened and closed

@@ -126,7 +126,8 @@ void Render(const CHostOptions& options)
 
     ApplyPresets(effect, options);
     CWavFile output = CWavFile::CreateForWriting(options.outPath, effect.numOutputs, rate);
-    CRenderer(effect, host).Render(frames, input ? &*input : nullptr, midi, output, TimedChanges(options));
+    CRenderer(effect, host)
+        .Render(frames, input ? &*input : nullptr, midi, output, TimedChanges(options), options.realtime);
     output.Close();
     SavePresets(effect, options);
     plugin.Close();

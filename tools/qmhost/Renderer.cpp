@@ -7,8 +7,10 @@
 #include "tools/qmhost/WavFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -51,7 +53,7 @@ VstIntPtr CRenderer::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, 
 }
 
 void CRenderer::Render(std::int64_t frames, CWavFile* input, const std::vector<CMidiFileEvent>& midi, CWavFile& output,
-                       const std::vector<CParameterChange>& changes)
+                       const std::vector<CParameterChange>& changes, bool realtime)
 {
     const double rate = m_host.SampleRate();
     const VstInt32 block = m_host.BlockSize();
@@ -82,13 +84,16 @@ void CRenderer::Render(std::int64_t frames, CWavFile* input, const std::vector<C
             r.Dispatch(effMainsChanged, 0, 0);
         }
     } switchOff{*this};
-    m_host.SetProcessLevel(kVstProcessLevelOffline);
+    m_host.SetProcessLevel(realtime ? kVstProcessLevelRealtime : kVstProcessLevelOffline);
+    const auto start = std::chrono::steady_clock::now();
 
     VstEventBlock events;
     std::size_t nextEvent = 0;
     std::size_t nextChange = 0;
     for (std::int64_t done = 0; done < frames;) {
         const int n = static_cast<int>(std::min<std::int64_t>(block, frames - done));
+        if (realtime)
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(static_cast<double>(done) / rate));
         m_host.BeginBlock(done);
 
         // Plug-ins may work in place, so every block starts from clean buffers.

@@ -33,8 +33,10 @@ public:
     // (in time order) reach the effect in the block that holds their sample,
     // output gets one channel per effect output. Changes (in sample order)
     // are set before the block that holds their sample.
+    // With realtime, each block starts no earlier than its time from the
+    // start of the render, at the real-time process level.
     void Render(std::int64_t frames, CWavFile* input, const std::vector<CMidiFileEvent>& midi, CWavFile& output,
-                const std::vector<CParameterChange>& changes = {});
+                const std::vector<CParameterChange>& changes = {}, bool realtime = false);
 
     // The sample at which an event at this time falls; times beyond the
     // 64-bit range fall on its last sample.

@@ -6,9 +6,11 @@
 // function.
 
 #include "../data/adaptive/AdaptiveFixture.h"
+#include "../../support/ExternalProbe.h"
 #include "../../support/ScopedXdgFolders.h"
 #include "MediaTestFiles.h"
 #include "components/media/InstExternalDll.h"
+#include "engine/SyncEventQueue.h"
 #include "platform/DebugOutput.h"
 
 #include <dlfcn.h>
@@ -27,19 +29,9 @@ using namespace qmtest;
 
 constexpr short kDll = CInstExternalDll::kTypeId;
 
-// The probe library's record of its last call (tests/fixtures/external_probe.c).
-struct ProbeRecord {
-    int calls;
-    int count;
-    int inputsNull;
-    int outputsNull;
-    std::uint32_t inputs[16];
-    char log[128];
-};
-
 std::string Fixture(const char* name)
 {
-    return std::string(QM_BINARY_DIR) + "/fixtures/lib" + name + ".so";
+    return ExternalFixture(name);
 }
 
 std::string ReadText(const std::string& path)
@@ -58,16 +50,6 @@ std::vector<BYTE> BytesAt(std::uint32_t cell, std::size_t count)
 
 class ExternalDllTest : public AdaptiveFixture {
 protected:
-    ExternalDllTest()
-    {
-        // The same handle the component's cache opens: the record is shared.
-        probe = dlopen(Fixture("external_probe").c_str(), RTLD_NOW);
-        EXPECT_NE(probe, nullptr);
-        record = reinterpret_cast<ProbeRecord* (*)()>(dlsym(probe, "probe_last"))();
-        std::memset(record, 0, sizeof *record);
-    }
-    ~ExternalDllTest() override { dlclose(probe); }
-
     CSource* Value(CInst* c, int input, int type)
     {
         CSource* source = Source(type);
@@ -112,8 +94,8 @@ protected:
     }
 
     ScopedXdgFolders folders;
-    void* probe = nullptr;
-    ProbeRecord* record = nullptr;
+    CExternalProbe probe;
+    ProbeRecord* record = probe.Record();
 };
 
 TEST_F(ExternalDllTest, WithoutPairsTheFunctionGetsNoCountAndNullArrays)
@@ -273,6 +255,21 @@ TEST_F(ExternalDllTest, BadLibrariesAreReportedOnTheOutputs)
 {
     const std::string text = folders.Path("libtext.so");
     std::ofstream(text) << "not a library\n";
+    // ELF headers of shared objects that are not i386: a 64-bit x86-64 one
+    // and a 32-bit ARM one (e_ident, e_type 3, e_machine, e_version 1).
+    auto elf = [&](const char* name, BYTE elfClass, BYTE machine) {
+        std::vector<BYTE> header(elfClass == 2 ? 64 : 52, 0);
+        const BYTE start[] = {0x7F, 'E', 'L', 'F', elfClass, 1, 1, 0};
+        std::copy(std::begin(start), std::end(start), header.begin());
+        header[16] = 3;
+        header[18] = machine;
+        header[20] = 1;
+        const std::string path = folders.Path(name);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+        return path;
+    };
+    const std::string x86_64 = elf("libx86_64.so", 2, 0x3E), arm = elf("libarm.so", 1, 40);
     struct Case {
         std::string path;
         const char* function;
@@ -282,6 +279,8 @@ TEST_F(ExternalDllTest, BadLibrariesAreReportedOnTheOutputs)
     const Case cases[] = {
         {folders.Path("missing.so"), "record", false, false},
         {text, "record", true, false},
+        {x86_64, "record", true, false},
+        {arm, "record", true, false},
         {Fixture("external_probe"), "not_exported", true, true},
         {Fixture("no_exports"), "record", true, true},
     };
@@ -299,12 +298,15 @@ TEST_F(ExternalDllTest, BadLibrariesAreReportedOnTheOutputs)
     EXPECT_EQ(record->calls, 0);
 
     // A file that does not load from memory switches memory mode off.
-    CInstExternalDll* dll = Dll(text, "record");
-    Value(dll, 2, ctBoolean)->b = true;
-    CSink* mode = Sink(dll, 2);
-    dll->L2R_TriggerId(Id(), 2);
-    EXPECT_FALSE(dll->R2L_GetBoolean(Id(), 2));
-    EXPECT_FALSE(mode->triggers.empty());
+    for (const std::string& path : {text, x86_64, arm}) {
+        SCOPED_TRACE(path);
+        CInstExternalDll* dll = Dll(path, "record");
+        Value(dll, 2, ctBoolean)->b = true;
+        CSink* mode = Sink(dll, 2);
+        dll->L2R_TriggerId(Id(), 2);
+        EXPECT_FALSE(dll->R2L_GetBoolean(Id(), 2));
+        EXPECT_FALSE(mode->triggers.empty());
+    }
 }
 
 TEST_F(ExternalDllTest, ACrashingFunctionSwitchesTheComponentOff)
@@ -337,14 +339,6 @@ struct Pipe {
     }
     int fds[2] = {-1, -1};
 };
-
-bool IsMapped(const std::string& path)
-{
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle)
-        dlclose(handle);
-    return handle != nullptr;
-}
 
 TEST_F(ExternalDllTest, BitmapCellsHoldSizePixelSizeAndRows)
 {
@@ -465,6 +459,38 @@ TEST_F(ExternalDllTest, AnUnloadLeavesTheLibraryToAComponentStillInsideIt)
     EXPECT_TRUE(IsMapped(path));
     inside->L2R_TriggerId(Id(), 3);
     EXPECT_FALSE(IsMapped(path));
+}
+
+TEST_F(ExternalDllTest, AnUnloadReachesTheOtherUsersOnTheGuiThread)
+{
+    // What the other user of the library does between the unload and the
+    // drain of the sync events, and what it shows after the drain.
+    enum class Between { Nothing, CallsAgain, IsDeleted };
+    for (const Between between : {Between::Nothing, Between::CallsAgain, Between::IsDeleted}) {
+        SCOPED_TRACE(static_cast<int>(between));
+        DrainSyncEvents();
+        CInstExternalDll* unloader = Dll(Fixture("external_probe"), "echo");
+        CInstExternalDll* other = Dll(Fixture("external_probe"), "echo");
+        Pair(other, ctInt)->i = 41;
+        Deliver(other);
+        Call(other);
+        ASSERT_EQ(other->R2L_GetInt(Id(), 6), 41);
+        CSink* available = Sink(other, 0);
+
+        unloader->L2R_TriggerId(Id(), 3);
+        EXPECT_TRUE(available->triggers.empty()) << "fired on the unloading thread";
+        if (between == Between::CallsAgain)
+            Call(other); // loads the library anew: its outputs are fresh
+        if (between == Between::IsDeleted)
+            root->GetContents().RemoveComponent(other).reset();
+        DrainSyncEvents();
+        if (between == Between::IsDeleted)
+            continue;
+        EXPECT_EQ(available->triggers.size(), 1u);
+        EXPECT_EQ(other->R2L_GetInt(Id(), 6), between == Between::CallsAgain ? 41 : 0);
+        // A second look changes nothing.
+        EXPECT_EQ(other->R2L_GetInt(Id(), 6), between == Between::CallsAgain ? 41 : 0);
+    }
 }
 
 TEST_F(ExternalDllTest, ATypeChangeDuringThePullDropsTheValuePulledByTheOldType)

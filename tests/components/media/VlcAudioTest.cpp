@@ -67,6 +67,23 @@ protected:
         return left;
     }
 
+    // Whether blocks of silence on both channels come within half a minute.
+    bool BecomesSilent(CInstVlcAudioStreamIn* vlc)
+    {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            DrainSyncEvents();
+            vlc->OnBlockStart(512);
+            const float* left = vlc->GetBlockBuffer();
+            const float* right = left + CInstVlcAudioStreamIn::kBlockFrames;
+            if (std::all_of(left, left + 512, [](float x) { return x == 0.0f; })
+                && std::all_of(right, right + 512, [](float x) { return x == 0.0f; }))
+                return true;
+        }
+        return false;
+    }
+
     ScopedXdgFolders folders;
 };
 
@@ -110,12 +127,15 @@ TEST_F(VlcAudioTest, SineFromSoxArrivesWithItsPitchAndLevel)
 
     // Stop: state 0 and position 0, each fired.
     CSink* position = Sink(vlc, 3);
+    state->triggers.clear();
     vlc->L2R_TriggerId(Id(), 3);
     DrainSyncEvents();
     EXPECT_EQ(vlc->R2L_GetInt(Id(), 2), 0);
+    EXPECT_EQ(state->triggers.size(), 1u);
+    EXPECT_EQ(vlc->R2L_GetFloat(Id(), 3), 0.0f);
+    EXPECT_EQ(position->triggers.size(), 1u);
     vlc->L2R_TriggerId(Id(), 2); // pause while stopped: nothing
     EXPECT_EQ(vlc->R2L_GetInt(Id(), 2), 0);
-    (void)position;
 }
 
 TEST_F(VlcAudioTest, MonoShortClipAndShortRing)
@@ -134,18 +154,34 @@ TEST_F(VlcAudioTest, MonoShortClipAndShortRing)
     ASSERT_GE(left.size(), 2048u) << "libvlc delivered no audio";
     EXPECT_EQ(left, right);
     // The clip stops by itself: what follows is silence, and stop reports 0.
-    bool silent = false;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!silent && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        DrainSyncEvents();
-        vlc->OnBlockStart(512);
-        const float* block = vlc->GetBlockBuffer();
-        silent = std::all_of(block, block + 512, [](float x) { return x == 0.0f; });
-    }
-    EXPECT_TRUE(silent);
+    EXPECT_TRUE(BecomesSilent(vlc));
     vlc->L2R_TriggerId(Id(), 3);
     EXPECT_EQ(vlc->R2L_GetInt(Id(), 2), 0);
+}
+
+TEST_F(VlcAudioTest, AFileCutInHalfPlaysWhatThereIsThenSilence)
+{
+    // The header still promises four seconds; the data stops after two.
+    const std::string whole = folders.Path("whole.wav"), cut = folders.Path("cut.wav");
+    RunTool("sox -n -r 44100 -c 1 -b 16 " + whole + " synth 4 sine 500 vol 0.5");
+    const Bytes bytes = ReadFile(whole);
+    std::ofstream(cut, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size() / 2));
+    CInstVlcAudioStreamIn* vlc = Player(cut);
+    vlc->L2R_TriggerId(Id(), 1);
+    std::vector<float> right;
+    const std::vector<float> left = Record(vlc, 4096, right);
+    ASSERT_GE(left.size(), 4096u) << "libvlc delivered no audio";
+    const std::vector<double> found = PitchAndLevel(std::vector<float>(left.begin() + 1024, left.begin() + 4096));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NEAR(found[0], 500.0, 15.0);
+    EXPECT_TRUE(BecomesSilent(vlc)) << "the missing half plays as silence";
+    CSink* position = Sink(vlc, 3);
+    vlc->L2R_TriggerId(Id(), 3);
+    DrainSyncEvents();
+    EXPECT_EQ(vlc->R2L_GetInt(Id(), 2), 0);
+    EXPECT_EQ(vlc->R2L_GetFloat(Id(), 3), 0.0f);
+    EXPECT_EQ(position->triggers.size(), 1u);
 }
 
 TEST_F(VlcAudioTest, LocationsThatDoNotResolvePlayNothing)

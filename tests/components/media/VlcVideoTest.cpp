@@ -77,7 +77,7 @@ TEST_F(VlcVideoTest, ClipArrivesAsFramesOfFourChannels)
     EXPECT_EQ(vlc->GetHeight(), 48);
     PumpUntil([&] { return pictures->triggers.size() >= 3; });
     ASSERT_GE(pictures->triggers.size(), 3u) << "libvlc showed no pictures";
-    CVideoFrame* frame = vlc->GetVideoFrame(Id(), 0);
+    CVideoFrame* frame = vlc->R2L_GetMat(Id(), 0);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->Type(), CVideoFrame::kType8UC4);
     EXPECT_EQ(frame->Rows(), 48);
@@ -133,8 +133,8 @@ TEST_F(VlcVideoTest, TheClipOpensAgainAfterAPathThatFailed)
     EXPECT_EQ(vlc->GetHeight(), 48);
     PumpUntil([&] { return !pictures->triggers.empty(); });
     EXPECT_FALSE(pictures->triggers.empty()) << "libvlc showed no pictures";
-    ASSERT_NE(vlc->GetVideoFrame(Id(), 0), nullptr);
-    EXPECT_EQ(vlc->GetVideoFrame(Id(), 0)->Cols(), 64);
+    ASSERT_NE(vlc->R2L_GetMat(Id(), 0), nullptr);
+    EXPECT_EQ(vlc->R2L_GetMat(Id(), 0)->Cols(), 64);
     vlc->L2R_TriggerId(Id(), 6);
 }
 
@@ -144,7 +144,7 @@ TEST_F(VlcVideoTest, PathThatDoesNotExistCreatesNoPlayer)
     CSink* state = Sink(vlc, 1);
     vlc->L2R_TriggerId(Id(), 3);
     EXPECT_EQ(vlc->R2L_GetBitmap(Id(), 0), nullptr);
-    EXPECT_EQ(vlc->GetVideoFrame(Id(), 0), nullptr);
+    EXPECT_EQ(vlc->R2L_GetMat(Id(), 0), nullptr);
     vlc->L2R_TriggerId(Id(), 4); // next frame without a player: nothing
     EXPECT_TRUE(state->triggers.empty());
     EXPECT_EQ(vlc->R2L_GetInt(Id(), 1), 0);

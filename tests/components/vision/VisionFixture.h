@@ -7,7 +7,6 @@
 
 #include "../data/adaptive/AdaptiveFixture.h"
 #include "components/vision/InstOpenCVProcessor.h"
-#include "components/vision/VideoFrameSource.h"
 #include "model/VideoFrame.h"
 #include "platform/GdiplusImage.h"
 
@@ -19,10 +18,10 @@ namespace qmtest {
 
 inline constexpr short kFrameSourceType = 962; // one Bitmap output
 
-class CFrameSource : public CInst, public IVideoFrameSource {
+class CFrameSource : public CInst {
 public:
     using CInst::CInst;
-    CVideoFrame* GetVideoFrame(int, short) override { return ++framePulls, frame ? frame.get() : nullptr; }
+    CVideoFrame* R2L_GetMat(int, short) override { return ++framePulls, frame ? frame.get() : nullptr; }
     Gdiplus::Bitmap* R2L_GetBitmap(int, short) override { return ++bitmapPulls, bitmap.get(); }
 
     std::unique_ptr<CVideoFrame> frame;
@@ -106,12 +105,7 @@ protected:
         return source;
     }
     // The frame on the component's output (null: none).
-    CVideoFrame* FrameOn(CInst* c, int output = 0)
-    {
-        auto* source = dynamic_cast<IVideoFrameSource*>(c);
-        EXPECT_NE(source, nullptr);
-        return source ? source->GetVideoFrame(Id(), static_cast<short>(output)) : nullptr;
-    }
+    CVideoFrame* FrameOn(CInst* c, int output = 0) { return c->R2L_GetMat(Id(), static_cast<short>(output)); }
     // The component's output frame after a trigger on its frame input.
     cv::Mat Run(CInst* c)
     {

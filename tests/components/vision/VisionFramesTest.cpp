@@ -6,6 +6,7 @@
 #include "VisionFixture.h"
 #include "components/vision/InstColorDetect.h"
 #include "components/vision/InstImageFilters.h"
+#include "model/InstAllOut.h"
 #include "platform/DebugOutput.h"
 
 #include "platform/GdiplusScanBitmap.h"
@@ -60,6 +61,32 @@ TEST_F(VisionFramesTest, FrameOfAnotherComponentIsUsedInPlace)
     CVideoFrame* out = FrameOn(second);
     ASSERT_NE(out, nullptr);
     EXPECT_TRUE(out->SharesPixelsWith(*source->frame));
+}
+
+TEST_F(VisionFramesTest, AFrameStopsAtAModulePortWhereTheBitmapPasses)
+{
+    // A source of both kinds inside a module, a blur outside it on the
+    // module's output: the frame pull stops at the port, the bitmap pull
+    // crosses it, so the blur works on a converted copy.
+    auto* module = static_cast<CInstCustom*>(
+        root->GetContents().AddComponent(root->CreateComponent(CInstCustom::kTypeId, &engine, 20, 20)));
+    CInst* port = module->GetContents().AddComponent(module->CreateComponent(CInstAllOut::kTypeId, &engine, 40, 10));
+    ASSERT_NE(port, nullptr);
+    port->SetInputType(0, ctBitmap);
+    auto* source = static_cast<CFrameSource*>(
+        module->GetContents().AddComponent(module->CreateComponent(kFrameSourceType, &engine, 10, 10)));
+    source->frame = std::make_unique<CVideoFrame>(FrameOf(Noise(4, 6, CV_8UC4)));
+    source->bitmap = std::make_unique<Gdiplus::Bitmap>(6, 4, Gdiplus::PixelFormat24bppRGB);
+    ASSERT_NE(module->CreateLink(source, port, 0, 0), nullptr);
+    CInst* blur = Add(CInstGaussianBlur::kTypeId);
+    Link(module, 0, blur, 0);
+
+    const cv::Mat frame = Run(blur);
+    EXPECT_EQ(source->framePulls, 0);
+    EXPECT_GE(source->bitmapPulls, 1);
+    EXPECT_EQ(frame.type(), CV_8UC3) << "the bitmap's copy, not the 4-channel frame";
+    EXPECT_EQ(frame.cols, 6);
+    EXPECT_FALSE(FrameOn(blur)->SharesPixelsWith(*source->frame));
 }
 
 TEST_F(VisionFramesTest, UnlinkedInputGivesNoOutputAndALostFrameClearsIt)

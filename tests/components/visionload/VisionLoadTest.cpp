@@ -127,7 +127,7 @@ TEST_F(VisionLoadTest, ModuleAndOpenCvAreMappedOnFirstUseOnly)
     bitmapSource->bitmap = std::make_unique<Gdiplus::Bitmap>(8, 6, Gdiplus::PixelFormat24bppRGB);
     Link(bitmapSource, 0, blur, 0);
     blur->L2R_TriggerId(Id(), 0);
-    ASSERT_NE(static_cast<CInstGaussianBlur*>(blur)->GetVideoFrame(Id(), 0), nullptr);
+    ASSERT_NE(static_cast<CInstGaussianBlur*>(blur)->R2L_GetMat(Id(), 0), nullptr);
     EXPECT_TRUE(ThisProcessMapsOpenCv());
 }
 
@@ -145,7 +145,7 @@ TEST_F(VisionLoadTest, WithoutTheModuleComponentsReportOnceAndPassTriggersOn)
     blur->L2R_TriggerId(Id(), 0);
     blur->L2R_TriggerId(Id(), 0);
     EXPECT_EQ(out->triggers.size(), 2u);
-    EXPECT_EQ(static_cast<CInstGaussianBlur*>(blur)->GetVideoFrame(Id(), 0), nullptr);
+    EXPECT_EQ(static_cast<CInstGaussianBlur*>(blur)->R2L_GetMat(Id(), 0), nullptr);
     EXPECT_EQ(blur->R2L_GetBitmap(Id(), 0), nullptr);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], GetOptionalDllGroupRow(OptionalDllGroup::OpenCv).message);

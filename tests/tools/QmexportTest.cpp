@@ -30,8 +30,11 @@ namespace {
 using Result = ShellResult;
 
 // Load, render and close cycles of the leak check, after those that warm up.
+// The check judges growth per cycle (a leak of one small block a cycle
+// shows in any count); 300 keeps the test within minutes under emulation,
+// where one cycle of loading and compiling takes up to half a second.
 constexpr int kLeakWarmUpCycles = 20;
-constexpr int kLeakCycles = 1000;
+constexpr int kLeakCycles = 300;
 // The example's name, vendor and id, as make.sh exports it.
 const std::string kIdentity = " --name 'Quillmere Example' --vendor Ostrelworks --id abcd ";
 

@@ -1,9 +1,12 @@
 // The editor's window painting a module of 1,000 components and 1,500
 // links at zoom 8 into a 1280 x 800 client area: a whole frame through the
-// window's two back buffers (static layer, overlay, copy), and a pointer
-// move over empty space, which repaints nothing. Baseline: the module's
-// contents drawn straight into a bitmap of the same size (what qmdraw does),
-// without the window's background, grid and buffers.
+// window's two back buffers (static layer, overlay, copy) as every repaint
+// after the first draws it (connector icons, labels and wires copied from
+// the window's memo of what they drew), the first frame (nothing
+// remembered), and a pointer move over empty space, which repaints nothing.
+// Baseline: the module's contents drawn straight into a bitmap of the same
+// size (what qmdraw does), without the window's background, grid and
+// buffers.
 
 #include "drawing/DrawingScopes.h"
 #include "editor/SchematicWnd.h"
@@ -84,6 +87,18 @@ void BM_EditorWholeFrame(benchmark::State& state)
         s.window.RedrawSchematic();
 }
 BENCHMARK(BM_EditorWholeFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame painted with nothing remembered from an earlier one: what
+// the first paint after opening or zooming costs.
+void BM_EditorFirstFrame(benchmark::State& state)
+{
+    BigSchematic& s = Schematic();
+    for (auto _ : state) {
+        s.window.GetModel().GetPaintMemo().Clear();
+        s.window.RedrawSchematic();
+    }
+}
+BENCHMARK(BM_EditorFirstFrame)->Unit(benchmark::kMillisecond);
 
 void BM_EditorPointerMoveOverEmptySpace(benchmark::State& state)
 {

@@ -2,8 +2,10 @@
 
 #include "drawing/DrawPaths.h"
 #include "drawing/DrawText.h"
+#include "drawing/PixelMemo.h"
 
 #include <memory>
+#include <string>
 
 using namespace Gdiplus;
 
@@ -53,16 +55,28 @@ void DrawShortcutBadge(Graphics* graphics, const CString& text, const PointF& po
 {
     if (!graphics || text.IsEmpty() || zoom <= 0)
         return;
-    const std::unique_ptr<Font> font = BadgeFont(zoom);
-    BadgeLayout layout;
-    if (!font || !LayOutBadge(graphics, text, font.get(), position, width, zoom, layout))
-        return;
-    const RectF& plate = layout.plate;
-    const LinearGradientBrush shade(plate, kPlateTop, kPlateBottom, 90.0f);
-    FillRoundRect(graphics, &shade, plate, 0.2f * plate.Height);
-    const Pen outline(kPlateOutline, 0.05f * layout.text.Height);
-    DrawRoundRect(graphics, &outline, plate, 0.2f * plate.Height);
-    DrawTextInRect(graphics, layout.text, text, font.get(), kText, 0, 0, false);
+    // Remembered where the graphics keeps a memo: measuring and drawing the
+    // text is most of a badge's cost.
+    thread_local std::string description;
+    description.assign("label badge");
+    DescribeValue(description, position);
+    DescribeValue(description, width);
+    DescribeValue(description, zoom);
+    description.append(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+    DrawRemembered(
+        *graphics, description, [&] { return ShortcutBadgeBounds(graphics, text, position, width, zoom); },
+        [&] {
+            const std::unique_ptr<Font> font = BadgeFont(zoom);
+            BadgeLayout layout;
+            if (!font || !LayOutBadge(graphics, text, font.get(), position, width, zoom, layout))
+                return;
+            const RectF& plate = layout.plate;
+            const LinearGradientBrush shade(plate, kPlateTop, kPlateBottom, 90.0f);
+            FillRoundRect(graphics, &shade, plate, 0.2f * plate.Height);
+            const Pen outline(kPlateOutline, 0.05f * layout.text.Height);
+            DrawRoundRect(graphics, &outline, plate, 0.2f * plate.Height);
+            DrawTextInRect(graphics, layout.text, text, font.get(), kText, 0, 0, false);
+        });
 }
 
 RectF ShortcutBadgeBounds(Graphics* graphics, const CString& text, const PointF& position, float width, float zoom)

@@ -101,6 +101,7 @@ void CSchematicModifier::DrawContentsAt(Graphics& g, const InstList& include, co
         return;
     const float zoom = GetZoom();
     CGraphicsQualityScope quality(&g, false);
+    const CPixelMemoScope remembered(g, &m_paintMemo);
     if (GetRunMode() == 0) {
         module->DrawContentsAt(g, zoom, offset.X, offset.Y, include, exclude, true, 0, false,
                                GetModelPreferences().linksOnTop, noLinks);

@@ -13,6 +13,7 @@
 //
 // Threads: the window's thread; drawing holds the engine's view mutex.
 
+#include "drawing/PixelMemo.h"
 #include "model/InstTypes.h"
 #include "model/ModuleRef.h"
 #include "platform/Gdiplus.h"
@@ -168,6 +169,10 @@ public:
     RectF GetSelectionExtent() const;
     // The schematic area's part of rect, then only the component, clipped.
     void RedrawComponentArea(Gdiplus::Graphics& g, const RectF& rect, CInst* component) const;
+    // The connector icons, labels and wires painted for the shown module,
+    // remembered by the pixels they found and left, so that repainting what
+    // did not change copies pixels instead of drawing shapes.
+    CPixelMemo& GetPaintMemo() const { return m_paintMemo; }
 
 private:
     // These draw as if the view were scrolled to offset.
@@ -184,4 +189,5 @@ private:
     std::vector<CModuleRef> m_selection; // components of the shown module, each once, in selection order
     PointF m_insertPoint{6.0f, 6.0f};
     bool m_clearingSelection = false;
+    mutable CPixelMemo m_paintMemo; // drawing fills it; it changes nothing that is drawn
 };

@@ -2,12 +2,15 @@
 // the shape of its kind when the table is built, and a type draws its
 // shapes in order.
 
+#include "drawing/DrawingGeometry.h"
 #include "drawing/GraphicsShapes.h"
+#include "drawing/PixelMemo.h"
 #include "model/ConnectorType.h"
 #include "platform/Gdiplus.h"
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -60,13 +63,44 @@ void CConnectorType::AddIconElement(const ConnectorIconElement& element)
 
 void CConnectorType::Draw(Gdiplus::Graphics& g, float scale, float x, float y, bool shadow) const
 {
+    // The icon is remembered by the pixels it finds and leaves where the
+    // graphics keeps a memo: in a repainted schematic most icons find what
+    // they found before.
+    thread_local std::string description;
+    description.assign("connector icon");
+    DescribeValue(description, this);
+    DescribeValue(description, scale);
+    DescribeValue(description, x);
+    DescribeValue(description, y);
+    DescribeValue(description, shadow);
     const PointF offset(x, y);
-    for (std::size_t i = 0; i < m_shapes.size(); ++i) {
-        if (shadow && m_icon[i].shadow)
-            m_shapes[i]->DrawShadow(&g, scale, &offset);
-        else
-            m_shapes[i]->Paint(&g, scale, &offset);
-    }
+    DrawRemembered(
+        g, description,
+        [&] {
+            // Every element's box with half its pen, moved by its shadow's
+            // offset where the pass draws its shadow.
+            RectF units;
+            for (std::size_t i = 0; i < m_shapes.size(); ++i) {
+                const ConnectorIconElement& e = m_icon[i];
+                RectF r = NormalizeRectF(RectF(e.x, e.y, e.w, e.h));
+                r.Inflate(e.penWidth / 2, e.penWidth / 2);
+                if (shadow && e.shadow)
+                    r.Offset(m_shapes[i]->GetShadowOffset(), m_shapes[i]->GetShadowOffset());
+                if (i == 0)
+                    units = r;
+                else
+                    RectF::Union(units, units, r);
+            }
+            return RectF((units.X + x) * scale, (units.Y + y) * scale, units.Width * scale, units.Height * scale);
+        },
+        [&] {
+            for (std::size_t i = 0; i < m_shapes.size(); ++i) {
+                if (shadow && m_icon[i].shadow)
+                    m_shapes[i]->DrawShadow(&g, scale, &offset);
+                else
+                    m_shapes[i]->Paint(&g, scale, &offset);
+            }
+        });
 }
 
 void CConnectorType::DrawInRect(Gdiplus::Graphics& g, const RectF& rect, bool shadow) const

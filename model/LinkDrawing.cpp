@@ -184,12 +184,13 @@ void CLink::DrawWire(Graphics& g, float zoom, bool dragging, float dragX, float 
     // directions, and the widest pen's half width with a pixel to spare.
     const int ticksAtStart = LinksBefore(m_source, this), ticksAtEnd = LinksBefore(m_target, this);
     const PointF startTicks = Towards(start, head), endTicks = Towards(end, tail);
-    RectF reach(start.X, start.Y, 0, 0);
-    Hold(reach, end);
+    RectF curve(start.X, start.Y, 0, 0);
+    Hold(curve, end);
     for (const PointF& p : through)
-        Hold(reach, p);
+        Hold(curve, p);
     for (const PointF& p : flat)
-        Hold(reach, p);
+        Hold(curve, p);
+    RectF reach = curve;
     const float s = TicksReach(ticksAtStart, zoom, 1.2f * zoom), t = TicksReach(ticksAtEnd, zoom, 2.2f * zoom);
     Hold(reach, PointF(start.X + startTicks.X * s, start.Y + startTicks.Y * s));
     Hold(reach, PointF(end.X + endTicks.X * t, end.Y + endTicks.Y * t));
@@ -200,11 +201,16 @@ void CLink::DrawWire(Graphics& g, float zoom, bool dragging, float dragX, float 
     if (GetDrawingReach(g, reachable) && !reachable.IntersectsWith(reach))
         return;
 
-    // The wire, clear of both connector icons; the clip kept to the link's
-    // reach, so that the icons' cut-outs cost no more than the link's area.
+    // The wire, clear of both connector icons; the clip kept to the curve's
+    // own box (its pen, or a straight polyline's mitred corners, to either
+    // side), so that the icons' cut-outs cost no more than the wire's area
+    // however far its order ticks reach.
+    RectF stroke = curve;
+    const float side = (bends > 0 && tension == 0.0f ? 1.5f : 0.5f) * zoom + 2.0f;
+    stroke.Inflate(side, side);
     Region saved;
     g.GetClip(&saved);
-    g.SetClip(reach, CombineModeIntersect);
+    g.SetClip(stroke, CombineModeIntersect);
     GraphicsPath around;
     around.AddEllipse(RectF(start.X - 1.2f * zoom, start.Y - 1.2f * zoom, 2.4f * zoom, 2.4f * zoom));
     g.SetClip(&around, CombineModeExclude);

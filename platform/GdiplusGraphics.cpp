@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <numbers>
@@ -97,6 +98,72 @@ Graphics::~Graphics()
 int Graphics::TargetLayout() const
 {
     return m_cr ? static_cast<int>(cairo_image_surface_get_format(cairo_get_target(m_cr))) : -1;
+}
+
+bool Graphics::GetDeviceTranslation(double& dx, double& dy) const
+{
+    if (!m_cr)
+        return false;
+    REAL w[6];
+    m_world.GetElements(w);
+    if (w[0] != 1 || w[1] != 0 || w[2] != 0 || w[3] != 1 || m_base[0] != 1 || m_base[1] != 0 || m_base[2] != 0
+        || m_base[3] != 1)
+        return false;
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(cairo_get_target(m_cr), &ox, &oy);
+    dx = w[4] + m_base[4] + ox;
+    dy = w[5] + m_base[5] + oy;
+    return true;
+}
+
+bool Graphics::GetTargetPixels(const Rect& box, PixelRows& rows)
+{
+    double dx = 0, dy = 0;
+    if (box.Width <= 0 || box.Height <= 0 || !GetDeviceTranslation(dx, dy) || !Begin())
+        return false;
+    cairo_surface_t* target = cairo_get_target(m_cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
+        return false;
+    // The clip as whole-pixel rectangles (an error when it is not made of
+    // them), within the surface, in world coordinates.
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(m_cr);
+    int met = 0;
+    if (clip->status == CAIRO_STATUS_SUCCESS) {
+        for (int i = 0; i < clip->num_rectangles; ++i) {
+            const cairo_rectangle_t& r = clip->rectangles[i];
+            if (r.x + dx != std::floor(r.x + dx) || r.y + dy != std::floor(r.y + dy) || r.width != std::floor(r.width)
+                || r.height != std::floor(r.height)) {
+                met = 2; // a clip edge between pixels
+                break;
+            }
+            const int left = std::max(box.X, static_cast<int>(std::lround(r.x + dx)));
+            const int top = std::max(box.Y, static_cast<int>(std::lround(r.y + dy)));
+            const int right = std::min(box.X + box.Width, static_cast<int>(std::lround(r.x + dx + r.width)));
+            const int bottom = std::min(box.Y + box.Height, static_cast<int>(std::lround(r.y + dy + r.height)));
+            if (right > left && bottom > top && ++met == 1)
+                rows.box = Rect(left, top, right - left, bottom - top);
+        }
+    }
+    cairo_rectangle_list_destroy(clip);
+    if (met != 1)
+        return false;
+    cairo_surface_flush(target);
+    BYTE* data = cairo_image_surface_get_data(target);
+    if (!data)
+        return false;
+    rows.stride = cairo_image_surface_get_stride(target);
+    rows.first =
+        data + static_cast<std::ptrdiff_t>(rows.box.Y) * rows.stride + static_cast<std::ptrdiff_t>(rows.box.X) * 4;
+    return true;
+}
+
+void Graphics::TargetPixelsWritten(const Rect& box)
+{
+    if (m_cr)
+        cairo_surface_mark_dirty_rectangle(cairo_get_target(m_cr), box.X, box.Y, box.Width, box.Height);
 }
 
 Status Graphics::SetSmoothingMode(SmoothingMode mode)

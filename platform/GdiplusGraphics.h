@@ -104,6 +104,25 @@ public:
     // -1 without a surface. Drawing layer only.
     int TargetLayout() const;
 
+    // Drawing layer only: the surface's own pixels, to read and write
+    // directly, of the part of box (surface pixels) that drawing can change:
+    // box within the surface and within the one clip rectangle it meets.
+    // Given only when the surface is an image of 32-bit pixels in memory,
+    // the clip is made of whole-pixel rectangles and the world transform
+    // only translates; false also when nothing of box can be drawn on.
+    // Pixels written are announced with TargetPixelsWritten before anything
+    // else draws.
+    struct PixelRows {
+        Rect box;              // the drawable part of the box asked for
+        BYTE* first = nullptr; // its top-left pixel
+        int stride = 0;        // bytes from one row to the next
+    };
+    bool GetTargetPixels(const Rect& box, PixelRows& rows);
+    void TargetPixelsWritten(const Rect& box);
+    // Drawing layer only: the offset from world coordinates to the surface's
+    // pixels; false when the world transform does more than translate.
+    bool GetDeviceTranslation(double& dx, double& dy) const;
+
 private:
     // Ready to draw: the surface exists and the clip is applied.
     bool Begin();

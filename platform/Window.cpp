@@ -469,6 +469,15 @@ BOOL ValidateRect(HWND hWnd, const RECT* rect)
     return TRUE;
 }
 
+BOOL GetUpdateRect(HWND hWnd, RECT* rect, BOOL /*erase*/)
+{
+    if (!IsLive(hWnd))
+        return FALSE;
+    if (rect)
+        *rect = hWnd->invalid;
+    return hWnd->invalid.IsRectEmpty() ? FALSE : TRUE;
+}
+
 BOOL UpdateWindow(HWND hWnd)
 {
     if (!IsLive(hWnd))

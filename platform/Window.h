@@ -93,6 +93,9 @@ HWND WindowFromPoint(POINT point);
 // WM_PAINT repaints; the message is posted once while the window is visible.
 BOOL InvalidateRect(HWND hWnd, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND hWnd, const RECT* rect);
+// The bounds of what the next WM_PAINT repaints (empty when nothing waits);
+// FALSE when nothing waits.
+BOOL GetUpdateRect(HWND hWnd, RECT* rect, BOOL erase);
 // Sends WM_PAINT now when something waits.
 BOOL UpdateWindow(HWND hWnd);
 HDC BeginPaint(HWND hWnd, PAINTSTRUCT* paint);

@@ -13,9 +13,13 @@
 #include "platform/Cursor.h"
 #include "platform/WindowInput.h"
 #include "platform/Gdiplus.h"
+#include "platform/Window.h"
+
+#include <cairo.h>
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace qmtest {
 namespace {
@@ -362,6 +366,69 @@ TEST_F(SchematicWndViewTest, RestingOnAComponentShowsItsTooltipAndAMoveOverNothi
     moveTo(500, 300);
     EXPECT_FALSE(tip.IsActive()) << "leaving the module hides the tip";
     EXPECT_EQ(window.GetRenderCount(), renders);
+}
+
+// The window's picture, pixel for pixel.
+std::vector<std::uint32_t> PictureOf(HWND hwnd)
+{
+    cairo_surface_t* picture = qm::GetWindowPicture(hwnd);
+    cairo_surface_flush(picture);
+    const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(picture)
+                                                                 + y * cairo_image_surface_get_stride(picture));
+        pixels.insert(pixels.end(), row, row + width);
+    }
+    return pixels;
+}
+
+TEST_F(SchematicWndViewTest, APointerMoveOverNothingRendersInvalidatesAndChangesNothing)
+{
+    root->SetZoom(8);
+    CInst* part = AddPart(10, 10);
+    CInstCustom* module = AddModule(30, 10);
+    root->CreateLink(part, module, 0, 0);
+    const RectF r = CModuleRef(part).GetViewRect(8);
+    struct Case {
+        const char* what;
+        bool select;
+        PointF view;
+        std::vector<CPoint> path; // window pixels
+    };
+    const Case cases[] = {
+        {"across empty space", false, {0, 0}, {{300, 300}, {337, 300}, {700, 390}, {20, 20}}},
+        {"beside a component's box",
+         false,
+         {0, 0},
+         {{static_cast<int>(r.X) - 20, static_cast<int>(r.Y) + 4},
+          {static_cast<int>(r.X) - 18, static_cast<int>(r.Y)}}},
+        {"with a selection", true, {0, 0}, {{600, 50}, {610, 60}, {700, 300}}},
+        {"past the area's edge", false, {1019 * 8, 1019 * 8}, {{700, 300}, {790, 390}, {100, 200}}},
+    };
+    const HWND hwnd = window.GetSafeHwnd();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Model().ClearSelection();
+        if (c.select)
+            Model().SetSelected(CModuleRef(module), true);
+        Model().SetViewOffset(c.view);
+        window.RedrawSchematic();
+        loop.Step(100);
+        UpdateWindow(hwnd);
+        RECT waiting{};
+        ASSERT_FALSE(::GetUpdateRect(hwnd, &waiting, FALSE)) << "nothing waits before the moves";
+        const int renders = window.GetRenderCount();
+        const std::vector<std::uint32_t> before = PictureOf(hwnd);
+        for (const CPoint& p : c.path) {
+            SendMessage(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+            loop.Step(30); // the hover and update timers run
+        }
+        EXPECT_EQ(window.GetRenderCount(), renders) << "nothing is rendered or drawn onto the window";
+        EXPECT_FALSE(::GetUpdateRect(hwnd, &waiting, FALSE))
+            << "invalidated " << waiting.left << "," << waiting.top << " to " << waiting.right << "," << waiting.bottom;
+        EXPECT_TRUE(PictureOf(hwnd) == before) << "the window's picture is as it was";
+    }
 }
 
 TEST_F(SchematicWndViewTest, ThePlugInsPanelMakesNoTooltipWindowWhateverThePointerDoes)

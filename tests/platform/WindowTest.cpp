@@ -110,12 +110,21 @@ TEST_F(WindowTest, InvalidationPostsOnePaintWhileVisibleAndPaintingFillsThePictu
     EXPECT_TRUE(log.empty()) << "a hidden window is not painted";
 
     w.ShowWindow(SW_SHOW);
-    w.Invalidate();
-    const RECT part{0, 0, 5, 5};
+    RECT waiting{};
+    gui.Pump();
+    log.clear();
+    EXPECT_FALSE(::GetUpdateRect(w.m_hWnd, &waiting, FALSE)) << "the paint after showing took it all";
+    const RECT part{2, 1, 5, 5}, other{30, 4, 50, 8};
     w.InvalidateRect(&part);
+    w.InvalidateRect(&other);
+    ASSERT_TRUE(::GetUpdateRect(w.m_hWnd, &waiting, FALSE));
+    EXPECT_EQ(CRect(waiting), CRect(2, 1, 40, 8)) << "both, within the client area";
+    w.Invalidate();
     gui.Pump();
     gui.Pump();
     EXPECT_EQ(log, (std::vector<std::string>{"w:paint 40x10"}));
+    EXPECT_FALSE(::GetUpdateRect(w.m_hWnd, &waiting, FALSE));
+    EXPECT_TRUE(CRect(waiting).IsRectEmpty());
     // COLORREF is 0x00BBGGRR; the picture holds 0x00RRGGBB.
     EXPECT_EQ(PixelAt(qm::GetWindowPicture(w.m_hWnd), 39, 9), 0x0A141Eu);
 }

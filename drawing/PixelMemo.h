@@ -1,0 +1,107 @@
+#pragma once
+
+// Drawings remembered by the pixels they found and the pixels they left.
+//
+// A connector icon, a label badge or a wire draws the same pixels whenever
+// it is drawn with the same description over the same pixels: what it
+// leaves in each pixel depends only on what was there and on its own shapes.
+// A memo keeps, per description, the pixels of the drawing's box before and
+// after it was drawn; when the same description is drawn again over the same
+// pixels, the pixels it left are copied in instead of drawing the shapes.
+// The result is byte for byte what drawing the shapes gives (unlike a
+// picture of the drawing composited in place, which rounds its edges
+// differently), so that repainting an unchanged schematic costs copies.
+//
+// The description names everything the drawing depends on besides the
+// pixels: its shapes, colours and places in world coordinates. The memo adds
+// the graphics' smoothing and text modes, the surface's pixel layout and the
+// fraction of a pixel at which world coordinates fall; the whole pixels of
+// the world-to-surface offset may change (a scrolled view), since shifting a
+// drawing by whole pixels shifts its pixels.
+//
+// A memo is used through a scope on a graphics, like the drawing reach, so
+// that only the code that owns the surface decides to keep one; drawing
+// without a scope draws the shapes. Memos and scopes belong to the thread
+// that draws.
+
+#include "platform/Gdiplus.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <map>
+#include <vector>
+
+class CPixelMemo {
+public:
+    static constexpr std::size_t kDefaultBytes = 48u << 20;
+    // Drawings whose box holds more pixels are always drawn.
+    static constexpr int kLargestBox = 128 * 128;
+
+    explicit CPixelMemo(std::size_t maxBytes = kDefaultBytes);
+    ~CPixelMemo();
+    CPixelMemo(const CPixelMemo&) = delete;
+    CPixelMemo& operator=(const CPixelMemo&) = delete;
+
+    // What the memo keeps, and how often a drawing was copied in (hit) or
+    // drawn (miss) since the last Clear.
+    std::size_t GetBytes() const { return m_bytes; }
+    std::size_t GetCount() const { return m_count; }
+    std::size_t GetHits() const { return m_hits; }
+    std::size_t GetMisses() const { return m_misses; }
+    void Clear();
+
+private:
+    friend void DrawRemembered(Gdiplus::Graphics&, std::string_view, const std::function<RectF()>&,
+                               const std::function<void()>&);
+    struct Variant;
+    struct Entry;
+    using Entries = std::map<std::string, Entry>;
+
+    void Draw(Gdiplus::Graphics& g, std::string_view description, const std::function<RectF()>& bounds,
+              const std::function<void()>& draw);
+    void Touch(Entries::iterator entry);
+    void DropOldest();
+
+    std::size_t m_maxBytes;
+    std::size_t m_bytes = 0, m_count = 0, m_hits = 0, m_misses = 0;
+    bool m_drawing = false; // within a drawing being remembered
+    std::unique_ptr<Entries> m_entries;
+    std::list<Entries::iterator> m_uses; // most recent first
+    std::string m_key;                   // reused for each look-up
+};
+
+class CPixelMemoScope {
+public:
+    // memo: borrowed for the scope; null keeps no memo for g.
+    CPixelMemoScope(const Gdiplus::Graphics& g, CPixelMemo* memo);
+    ~CPixelMemoScope();
+    CPixelMemoScope(const CPixelMemoScope&) = delete;
+    CPixelMemoScope& operator=(const CPixelMemoScope&) = delete;
+
+private:
+    friend void DrawRemembered(Gdiplus::Graphics&, std::string_view, const std::function<RectF()>&,
+                               const std::function<void()>&);
+    const Gdiplus::Graphics* m_graphics; // borrowed for the scope
+    CPixelMemo* m_memo;
+    const CPixelMemoScope* m_outer;
+};
+
+// Draws with g what draw draws, through the memo of g's innermost scope when
+// there is one. description names everything draw depends on besides g's
+// pixels, modes and the whole-pixel part of its world offset; bounds gives
+// (in world coordinates) a rectangle that holds every pixel draw can change,
+// asked for only when the description is new to the memo.
+void DrawRemembered(Gdiplus::Graphics& g, std::string_view description, const std::function<RectF()>& bounds,
+                    const std::function<void()>& draw);
+
+// Appends a value's bytes to a description.
+template <typename T>
+void DescribeValue(std::string& description, const T& value)
+{
+    description.append(reinterpret_cast<const char*>(&value), sizeof value);
+}

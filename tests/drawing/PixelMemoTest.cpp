@@ -1,0 +1,222 @@
+// A drawing remembered by the pixels it found and left: drawn again over
+// the same pixels it is copied in, and the result is byte for byte what
+// drawing its shapes gives, for every way the second drawing can differ
+// from the first (the pixels under it, a scroll by whole or part pixels, a
+// clip, a transform); too large a drawing, or one without a memo, is drawn.
+
+#include "drawing/PixelMemo.h"
+
+#include "drawing/DrawingScopes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using namespace Gdiplus;
+
+namespace {
+
+constexpr int kSize = 48;
+
+// A background that differs from pixel to pixel, so that a copy put in the
+// wrong place shows; moved by (dx, dy) pixels.
+void PaintBackground(Bitmap& image, int dx = 0, int dy = 0)
+{
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            image.SetPixel(x, y, Color(255, static_cast<BYTE>((x - dx) * 5), static_cast<BYTE>((y - dy) * 5), 90));
+}
+
+// An antialiased ring over a translucent disc, at a point that falls
+// between pixels: most of its pixels are partly covered.
+void DrawShapes(Graphics& g, float x, float y)
+{
+    const CGraphicsQualityScope quality(&g, false);
+    const SolidBrush disc(Color(0x9050A0F0));
+    g.FillEllipse(&disc, RectF(x - 7.3f, y - 7.3f, 14.6f, 14.6f));
+    const Pen ring(Color(0xFF203040), 2.2f);
+    g.DrawEllipse(&ring, RectF(x - 8, y - 6, 16, 12));
+}
+
+std::string Describe(float x, float y)
+{
+    std::string description("test ring");
+    DescribeValue(description, x);
+    DescribeValue(description, y);
+    return description;
+}
+
+// Draws the shapes at (x, y) through g's memo, counting the drawings.
+void DrawThroughMemo(Graphics& g, float x, float y, int& drawn)
+{
+    DrawRemembered(
+        g, Describe(x, y), [&] { return RectF(x - 9.2f, y - 7.4f, 18.4f, 14.8f); },
+        [&] {
+            ++drawn;
+            DrawShapes(g, x, y);
+        });
+}
+
+bool SamePixels(Bitmap& a, Bitmap& b)
+{
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            Color p, q;
+            a.GetPixel(x, y, &p);
+            b.GetPixel(x, y, &q);
+            if (p.GetValue() != q.GetValue()) {
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << p.GetValue() << " against "
+                              << q.GetValue();
+                return false;
+            }
+        }
+    return true;
+}
+
+// How the second drawing differs from the first.
+struct Second {
+    const char* what;
+    void (*prepare)(Bitmap& image, Graphics& g); // after the background is painted again
+    bool copied;                                 // whether the memo puts its pixels in
+};
+
+const Second kSeconds[] = {
+    {"over the same pixels", [](Bitmap&, Graphics&) {}, true},
+    {"scrolled by whole pixels with what lies under it",
+     [](Bitmap& image, Graphics& g) {
+         PaintBackground(image, 7, -3);
+         g.TranslateTransform(7, -3);
+     },
+     true},
+    {"scrolled by whole pixels over other pixels", [](Bitmap&, Graphics& g) { g.TranslateTransform(7, -3); }, false},
+    {"scrolled by half a pixel", [](Bitmap&, Graphics& g) { g.TranslateTransform(0.5f, 0); }, false},
+    {"over one pixel changed under the ring",
+     [](Bitmap& image, Graphics&) { image.SetPixel(14, 20, Color(0xFF000000)); }, false},
+    {"over one pixel changed beside the box",
+     [](Bitmap& image, Graphics&) { image.SetPixel(40, 40, Color(0xFF000000)); }, true},
+    {"clipped to a part of the box", [](Bitmap&, Graphics& g) { g.SetClip(RectF(0, 0, 20, 48)); }, false},
+    {"clipped beside the box", [](Bitmap&, Graphics& g) { g.SetClip(RectF(0, 0, 48, 34)); }, true},
+    {"clipped to a round shape",
+     [](Bitmap&, Graphics& g) {
+         GraphicsPath round;
+         round.AddEllipse(RectF(2, 2, 44, 44));
+         g.SetClip(&round);
+     },
+     false},
+    {"scaled", [](Bitmap&, Graphics& g) { g.ScaleTransform(1.5f, 1.5f); }, false},
+};
+
+TEST(PixelMemo, ADrawingOverTheSamePixelsIsCopiedAndEqualsTheDrawnShapes)
+{
+    for (const Second& second : kSeconds) {
+        SCOPED_TRACE(second.what);
+        CPixelMemo memo;
+        Bitmap image(kSize, kSize, PixelFormat32bppPARGB);
+        int drawn = 0;
+        {
+            PaintBackground(image);
+            Graphics g(&image);
+            const CPixelMemoScope scope(g, &memo);
+            DrawThroughMemo(g, 20.3f, 21.6f, drawn);
+        }
+        ASSERT_EQ(drawn, 1);
+        ASSERT_EQ(memo.GetCount(), 1u) << "the first drawing is remembered";
+
+        // Drawn again through the memo, and drawn directly on a copy of
+        // what lay under it.
+        PaintBackground(image);
+        Bitmap direct(kSize, kSize, PixelFormat32bppPARGB);
+        PaintBackground(direct);
+        {
+            Graphics g(&image), h(&direct);
+            second.prepare(image, g);
+            second.prepare(direct, h);
+            const CPixelMemoScope scope(g, &memo);
+            DrawThroughMemo(g, 20.3f, 21.6f, drawn);
+            DrawShapes(h, 20.3f, 21.6f);
+        }
+        EXPECT_EQ(drawn, second.copied ? 1 : 2);
+        EXPECT_EQ(memo.GetHits(), second.copied ? 1u : 0u);
+        EXPECT_TRUE(SamePixels(image, direct));
+    }
+}
+
+TEST(PixelMemo, TooLargeADrawingOrOneWithoutAMemoIsDrawnEachTime)
+{
+    CPixelMemo memo;
+    Bitmap image(kSize, kSize, PixelFormat32bppPARGB);
+    Graphics g(&image);
+    int drawn = 0;
+    const auto drawLarge = [&] {
+        DrawRemembered(
+            g, "large", [] { return RectF(0, 0, 200, 200); }, [&] { ++drawn; });
+    };
+    for (int i = 0; i < 2; ++i)
+        DrawThroughMemo(g, 20, 20, drawn);
+    EXPECT_EQ(drawn, 2) << "no scope, no memo";
+    {
+        const CPixelMemoScope scope(g, &memo);
+        drawLarge();
+        drawLarge();
+        const CPixelMemoScope none(g, nullptr);
+        DrawThroughMemo(g, 20, 20, drawn);
+    }
+    EXPECT_EQ(drawn, 5);
+    EXPECT_EQ(memo.GetCount(), 0u);
+}
+
+TEST(PixelMemo, ADrawingInsideARememberedOneIsPartOfIt)
+{
+    CPixelMemo memo;
+    Bitmap image(kSize, kSize, PixelFormat32bppPARGB);
+    Graphics g(&image);
+    const CPixelMemoScope scope(g, &memo);
+    int outer = 0, inner = 0;
+    const auto draw = [&] {
+        PaintBackground(image);
+        DrawRemembered(
+            g, "outer", [] { return RectF(10, 10, 28, 28); },
+            [&] {
+                ++outer;
+                DrawThroughMemo(g, 24, 24, inner);
+            });
+    };
+    draw();
+    draw();
+    EXPECT_EQ(outer, 1);
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(memo.GetCount(), 1u) << "only the outer drawing is remembered";
+}
+
+TEST(PixelMemo, KeepsNoMoreThanItsBytesDroppingTheLeastRecentlyUsed)
+{
+    // Each drawing keeps two copies of about 20 x 17 pixels.
+    CPixelMemo memo(12000);
+    Bitmap image(kSize, kSize, PixelFormat32bppPARGB);
+    PaintBackground(image);
+    Graphics g(&image);
+    const CPixelMemoScope scope(g, &memo);
+    int drawn = 0;
+    const float places[] = {12, 13, 14, 15, 16, 17, 18, 19};
+    for (float x : places) {
+        PaintBackground(image);
+        DrawThroughMemo(g, x, 20, drawn);
+        EXPECT_LE(memo.GetBytes(), 12000u);
+    }
+    ASSERT_LT(memo.GetCount(), std::size(places)) << "some were dropped";
+    ASSERT_GT(memo.GetCount(), 1u);
+    // The latest is kept and the first is gone.
+    const int before = drawn;
+    PaintBackground(image);
+    DrawThroughMemo(g, 19, 20, drawn);
+    EXPECT_EQ(drawn, before);
+    PaintBackground(image);
+    DrawThroughMemo(g, 12, 20, drawn);
+    EXPECT_EQ(drawn, before + 1);
+    memo.Clear();
+    EXPECT_EQ(memo.GetCount(), 0u);
+    EXPECT_EQ(memo.GetBytes(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// A module's components and links drawn through a pixel memo give the same
+// bytes as drawn without one: the first time (everything drawn and
+// remembered), again (everything copied), scrolled by whole pixels (copied
+// at the new place), scrolled by part of a pixel, clipped, and cut by the
+// edge of the picture; at a whole and at a fractional zoom.
+
+#include "ModelFixture.h"
+
+#include "drawing/DrawingScopes.h"
+#include "drawing/PixelMemo.h"
+#include "platform/Gdiplus.h"
+#include "tests/support/ScopedRunMode.h"
+
+#include <string>
+
+namespace qmtest {
+namespace {
+
+using namespace Gdiplus;
+
+constexpr int kWidth = 360;
+constexpr int kHeight = 240;
+
+class RememberedDrawingTest : public ModelTest {
+protected:
+    // Parts of several connector types with labels (some alike), two on
+    // top of each other, linked by straight, bent and curved wires, several
+    // from one output (order ticks) and one at a limit.
+    RememberedDrawingTest()
+    {
+        const short types[] = {99, 22, 134, 137, 6, 99};
+        const char* labels[] = {"Pow", "Text", "List", "Select", "", "Pow"};
+        for (int i = 0; i < 18; ++i) {
+            CInst* c = AddComponent(types[i % 6], 2 + 7 * (i % 6), 2 + 8 * (i / 6));
+            c->SetLabel(labels[i % 6]);
+            parts.push_back(c);
+        }
+        AddComponent(99, 9, 10)->SetLabel("On top");
+        CLink* bent = Connect(parts[0], 0, parts[12], 1);
+        bent->EnsurePoints().AddPoint(20, 12);
+        bent->EnsurePoints().AddPoint(10, 20);
+        CLink* straight = Connect(parts[5], 0, parts[17], 0);
+        straight->EnsurePoints().AddPoint(44, 12);
+        straight->SetStraight(true);
+        Connect(parts[0], 0, parts[6], 0);
+        Connect(parts[0], 0, parts[11], 1)->SetOverflowFlag(true, true);
+        Connect(parts[6], 0, parts[5], 0);
+        Connect(parts[11], 0, parts[17], 1);
+    }
+
+    // A background of stripes that scroll with the view (as the grid does),
+    // so that what lies under each drawing differs.
+    static void PaintBackground(Graphics& g, const PointF& view)
+    {
+        g.Clear(Color(0xFFD7D7D7));
+        const Pen line(Color(0xFFC0C0C0), 1.0f);
+        for (int x = 0; x < kWidth; ++x)
+            if ((x + static_cast<int>(view.X)) % 9 == 0)
+                g.DrawLine(&line, static_cast<REAL>(x) + 0.5f, 0.0f, static_cast<REAL>(x) + 0.5f, kHeight);
+    }
+
+    std::unique_ptr<Bitmap> Draw(float zoom, PointF view, const RectF* clip, CPixelMemo* memo)
+    {
+        auto image = std::make_unique<Bitmap>(kWidth, kHeight, PixelFormat32bppPARGB);
+        Graphics g(image.get());
+        PaintBackground(g, view);
+        if (clip)
+            g.SetClip(*clip);
+        const CGraphicsQualityScope quality(&g, false);
+        const CPixelMemoScope scope(g, memo);
+        root->DrawContentsAt(g, zoom, view.X, view.Y, {}, {}, true, 0, false, false, false);
+        return image;
+    }
+
+    static ::testing::AssertionResult Same(Bitmap& a, Bitmap& b)
+    {
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                Color p, q;
+                a.GetPixel(x, y, &p);
+                b.GetPixel(x, y, &q);
+                if (p.GetValue() != q.GetValue())
+                    return ::testing::AssertionFailure() << "pixel " << x << "," << y << ": " << std::hex
+                                                         << p.GetValue() << " against " << q.GetValue();
+            }
+        return ::testing::AssertionSuccess();
+    }
+
+    ScopedRunMode editor{0};
+    std::vector<CInst*> parts;
+};
+
+TEST_F(RememberedDrawingTest, DrawingThroughAMemoGivesTheBytesOfDrawingTheShapes)
+{
+    const RectF clip(40, 30, 200, 120), between(40.5f, 30, 200, 120);
+    struct Frame {
+        const char* what;
+        PointF view;
+        const RectF* clip;
+        bool copies; // whether the memo copies some drawings in
+    };
+    const Frame frames[] = {
+        {"first", {0, 0}, nullptr, false},
+        {"again", {0, 0}, nullptr, true},
+        {"scrolled by whole pixels", {-37, 22}, nullptr, true},
+        {"scrolled by part of a pixel", {0.5f, 0.25f}, nullptr, false},
+        {"clipped", {0, 0}, &clip, true},
+        {"clipped between pixels", {0, 0}, &between, false},
+        {"cut by the picture's edge", {-290, 0}, nullptr, true},
+        {"cut the same way again", {-290, 0}, nullptr, true},
+    };
+    for (float zoom : {8.0f, 5.5f}) {
+        CPixelMemo memo;
+        for (const Frame& f : frames) {
+            SCOPED_TRACE(std::string(f.what) + " at zoom " + std::to_string(zoom));
+            const std::size_t hits = memo.GetHits();
+            const auto remembered = Draw(zoom, f.view, f.clip, &memo);
+            const auto drawn = Draw(zoom, f.view, f.clip, nullptr);
+            EXPECT_TRUE(Same(*remembered, *drawn));
+            EXPECT_EQ(memo.GetHits() > hits, f.copies) << memo.GetHits() - hits << " copied";
+        }
+        EXPECT_GT(memo.GetCount(), 60u) << "icons, labels and wires are remembered";
+    }
+}
+
+} // namespace
+} // namespace qmtest

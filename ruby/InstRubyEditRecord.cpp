@@ -243,6 +243,7 @@ void CInstRubyEdit::ListSnippets()
     }
     m_snippetMenuTexts.clear();
     m_snippetMenuLevels.clear();
+    m_snippetMenuFolders.clear();
     m_snippetTexts.clear();
 
     std::vector<CString> folders{folder};
@@ -254,6 +255,7 @@ void CInstRubyEdit::ListSnippets()
         if (level > 0) {
             m_snippetMenuTexts.push_back(GetPathFileName(folders[f]));
             m_snippetMenuLevels.push_back(level);
+            m_snippetMenuFolders.push_back(true);
         }
         std::vector<CString> titles;
         std::error_code error;
@@ -271,6 +273,7 @@ void CInstRubyEdit::ListSnippets()
                 continue;
             m_snippetMenuTexts.push_back(title);
             m_snippetMenuLevels.push_back(level + 1);
+            m_snippetMenuFolders.push_back(false);
             m_snippetTexts.push_back(text);
         }
     }

@@ -184,7 +184,7 @@ void CInstRubyEdit::DrawAt(Gdiplus::Graphics& g, const PointF& position, float z
         DrawHatchedRoundRect(&g, kErrorHatch, bodyRect, z, 0.0f);
     if (m_showTab)
         DrawTab(g, position, z, body);
-    if (m_codeHeight > 2.0f)
+    if (!IsEditing() && m_codeHeight > 2.0f)
         DrawSnippetsButton(g, GetSnippetsButtonRect(position, z, PointF()), z, body);
     if (s > 0.0f) {
         DrawConnectorBox(g, GetInputBoxRect(position, z, PointF()), z, body, m_draggingInputs);
@@ -413,10 +413,15 @@ void CInstRubyEdit::OnItemClick(CViewMouseEvent& event)
             return;
         }
         if (Contains(GetSnippetsButtonRect(at, 1.0f, none), event.m_point)) {
-            ListSnippets();
+            ShowSnippetsMenu();
             return;
         }
-        if (Contains(GetCodeViewRect(at, 1.0f, none), event.m_point) || s <= 0.0f)
+        if (Contains(GetCodeViewRect(at, 1.0f, none), event.m_point)) {
+            event.m_handled = true;
+            OpenEditor(event.m_point);
+            return;
+        }
+        if (s <= 0.0f)
             return;
         const float grow = 2.0f / (event.m_zoom > 0.0f ? event.m_zoom : 1.0f);
         RectF divider = GetDividerRect(at, 1.0f, none);

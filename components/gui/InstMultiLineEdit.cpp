@@ -3,6 +3,7 @@
 #include "components/data/ports/ValueTextForms.h"
 #include "drawing/DrawPaths.h"
 #include "drawing/DrawingSwitches.h"
+#include "engine/CodeChangeNotification.h"
 #include "engine/Synth.h"
 #include "model/ComponentFactory.h"
 #include "model/ComponentTypeTable.h"
@@ -224,13 +225,9 @@ void CInstMultiLineEdit::OnEditorStateChange(const CMultiLineStateData& before, 
     m_display.SetState(after);
     if (m_window && m_window->GetSafeHwnd())
         m_window->ShowWindow(SW_HIDE);
-    if (!(before == after)) {
-        // The undo step keeps the state the component has when it is
-        // recorded: the state before the edit, which the typing replaced.
-        m_state = before;
-        RecordStateChange(after.Clone());
-    }
     m_state = after;
+    // The schematic window keeps a real change as a step to undo.
+    SendCodeChange(SynthOf(GetEngine()), this, m_window ? m_window->GetSafeHwnd() : nullptr, true, before, after);
 }
 
 // ---- State --------------------------------------------------------------------------

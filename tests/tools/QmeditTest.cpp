@@ -307,6 +307,168 @@ TEST_F(Qmedit, AfterACrashTheRecoveryCopyOfAnEditIsOfferedBackAndOpens)
     EXPECT_EQ(FindTarget(files[0].string()).rect.X, target.rect.X + 3);
 }
 
+// Where the Ruby component of qmexample's transposer shows in the window,
+// found on the screen from its body's top edge, the one row of body colour
+// (0x600000) above everything else: the body's left and right ends there
+// give the zoom (the body is W + 2 = 42 grid units wide) and its place.
+struct RubyOnScreen {
+    float z = 0;
+    int left = 0, top = 0; // the body's top-left pixel
+    static constexpr float kCodeWidth = 40, kCodeHeight = 25, kStatusPane = 6;
+    // A pixel of the code view, grid units (gx, gy) into it.
+    std::pair<int, int> CodeView(float gx, float gy) const
+    {
+        return {left + static_cast<int>((1 + gx) * z), top + static_cast<int>((0.4f + gy) * z)};
+    }
+    // The status text area, inset by a pixel on each side.
+    RECT StatusText() const
+    {
+        const int x = left + static_cast<int>(z) + 1;
+        const int y = top + static_cast<int>((0.4f + kCodeHeight - kStatusPane + 0.5f) * z) + 1;
+        return RECT{x, y, x + static_cast<int>(kCodeWidth * z) - 2, top + static_cast<int>((0.4f + kCodeHeight) * z) - 1};
+    }
+};
+
+bool IsBody(unsigned long pixel)
+{
+    return (pixel & 0xFFFFFF) == 0x600000;
+}
+
+class QmeditRuby : public Qmedit {
+protected:
+    XImage* Grab()
+    {
+        return XGetImage(display, window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+    }
+    bool FindRuby(RubyOnScreen& found)
+    {
+        XImage* image = Grab();
+        if (!image)
+            return false;
+        bool ok = false;
+        for (int y = 0; y < kHeight && !ok; ++y) {
+            int first = -1, last = -1;
+            for (int x = 0; x < kWidth; ++x)
+                if (IsBody(XGetPixel(image, x, y))) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            if (first >= 0 && last - first > 100) {
+                found.left = first;
+                found.top = y;
+                found.z = static_cast<float>(last - first + 1) / 42.0f;
+                ok = true;
+            }
+        }
+        XDestroyImage(image);
+        return ok;
+    }
+    // The pixels of the status text area: how many are text of the result
+    // colour (grey, darker than the centred message's 0xB4B4B4) and how
+    // many red (the error text, 0x600000, on white).
+    struct Pane {
+        int grey = 0, red = 0;
+    };
+    Pane ReadPane(const RubyOnScreen& ruby)
+    {
+        Pane pane;
+        XImage* image = Grab();
+        if (!image)
+            return pane;
+        const RECT r = ruby.StatusText();
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                const int red = static_cast<int>((p >> 16) & 0xFF), green = static_cast<int>((p >> 8) & 0xFF),
+                          blue = static_cast<int>(p & 0xFF);
+                if (red < 0x90 && std::abs(red - green) < 12 && std::abs(green - blue) < 12)
+                    ++pane.grey;
+                else if (red > green + 0x30 && green < 0x90 && std::abs(green - blue) < 12)
+                    ++pane.red;
+            }
+        XDestroyImage(image);
+        return pane;
+    }
+    template <class Test>
+    bool WaitFor(Test test)
+    {
+        for (int attempt = 0; attempt < 150; ++attempt) {
+            if (test())
+                return true;
+            usleep(200 * 1000);
+        }
+        return test();
+    }
+    void ClickAt(std::pair<int, int> at)
+    {
+        Do("mousemove --window " + std::to_string(window) + " " + std::to_string(at.first) + " "
+           + std::to_string(at.second) + " click 1");
+    }
+    void Type(const std::string& text) { Do("type --delay 40 '" + text + "'"); }
+};
+
+TEST_F(QmeditRuby, CodeTypedIntoTheRubyComponentRunsUndoRunsTheOldCodeAndASyntaxErrorShowsInTheStatusPane)
+{
+    const std::string schematic = folder / "ruby.qms";
+    const ShellResult made = RunShell(std::string(QMEXAMPLE) + " --kind rubytranspose " + schematic, folder);
+    ASSERT_EQ(made.status, 0) << made.err;
+    // The code the test types writes what it computes to this file.
+    const std::string out = folder / "ruby.out";
+    setenv("QM_RUBY_OUT", out.c_str(), 1);
+    Start(schematic);
+    unsetenv("QM_RUBY_OUT");
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    RubyOnScreen ruby;
+    ASSERT_TRUE(WaitFor([&] { return FindRuby(ruby); })) << "the Ruby component is on the screen";
+    ASSERT_GT(ruby.z, 2.0f);
+    const std::pair<int, int> empty{kWidth - 10, kHeight - 10}; // the schematic beside the component
+    auto fileHolds = [&](const char* text) { return WaitFor([&] { return ReadWholeFile(out) == text; }); };
+
+    // A press in the code view opens the editor; a new last line writes 42.
+    ClickAt(ruby.CodeView(2, 1));
+    usleep(500 * 1000);
+    Do("key ctrl+End Return");
+    Type("File.write(ENV[\"QM_RUBY_OUT\"], 6 * 7)");
+    EXPECT_TRUE(fileHolds("42")) << "the code ran as it was typed";
+    ClickAt(empty); // ends the edit: one step to undo
+    EXPECT_TRUE(WaitFor([&] { return ReadPane(ruby).grey > 10; })) << "the result text shows in the status pane";
+    EXPECT_EQ(ReadPane(ruby).red, 0);
+
+    // A second edit writes 48; Ctrl+Z in the schematic brings back the code
+    // that writes 42, and it runs.
+    ClickAt(ruby.CodeView(2, 1));
+    usleep(500 * 1000);
+    Do("key ctrl+End BackSpace BackSpace");
+    Type("8)");
+    EXPECT_TRUE(fileHolds("48"));
+    ClickAt(empty);
+    usleep(500 * 1000);
+    Do("key ctrl+z");
+    EXPECT_TRUE(fileHolds("42")) << "undo ran the old code again";
+
+    // A syntax error on a new last line shows in red in the status pane;
+    // qmedit goes on answering, and deleting the line mends it.
+    ClickAt(ruby.CodeView(2, 1));
+    usleep(500 * 1000);
+    Do("key ctrl+End Return");
+    Type(")");
+    EXPECT_TRUE(WaitFor([&] { return ReadPane(ruby).red > 10; })) << "the error text shows in the status pane";
+    const std::string shot = folder / "ruby-error.png";
+    Screenshot(shot);
+    Do("key BackSpace BackSpace");
+    ClickAt(empty);
+    EXPECT_TRUE(WaitFor([&] { return ReadPane(ruby).red == 0; })) << "the mended code has no error";
+    const ShellResult name = RunShell(Xdotool("getwindowname " + std::to_string(window)), folder);
+    EXPECT_EQ(name.status, 0) << "the window still answers";
+
+    Close();
+    int status = -1;
+    ASSERT_EQ(waitpid(editor, &status, 0), editor);
+    editor = -1;
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // The mapped override-redirect windows on the display: pop-ups such as the tooltip.
 std::vector<Window> MappedPopups(Display* display)
 {

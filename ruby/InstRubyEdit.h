@@ -380,6 +380,8 @@ private:
     // back into it, drawn onto the schematic window over the editor at rect.
     void SlideSnippetsButton(const RECT& rect, bool opening);
     void DestroyLiveEditor();
+    // Writes the code text to the file (created or emptied); true when written.
+    bool WriteCodeTo(const CString& path) const;
     void DrawStatusPane(Gdiplus::Graphics& g, const PointF& position, float zoom, float paneHeight);
     void DrawTab(Gdiplus::Graphics& g, const PointF& position, float zoom, const Gdiplus::Color& body);
     void DrawSnippetsButton(Gdiplus::Graphics& g, const RectF& button, float zoom, const Gdiplus::Color& body);

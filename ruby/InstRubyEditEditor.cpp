@@ -15,7 +15,6 @@
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
 #include "platform/Cp1252.h"
-#include "platform/File.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
@@ -325,14 +324,5 @@ bool CInstRubyEdit::SaveSnippetAs()
     const int slash = chosen.ReverseFind('/');
     if (slash > 0)
         CPreferences::Get().m_lastSnippetFolder = chosen.Left(slash);
-    CFile file;
-    if (!file.Open(chosen, CFile::modeCreate | CFile::modeWrite))
-        return false;
-    try {
-        file.Write(m_editorState.text.GetString(), static_cast<UINT>(m_editorState.text.GetLength()));
-        file.Close();
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
+    return WriteCodeTo(chosen);
 }

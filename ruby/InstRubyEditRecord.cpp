@@ -283,8 +283,13 @@ bool CInstRubyEdit::SaveDefaultSnippet()
 {
     const CString folder = GetSnippetFolder();
     CreateFolderPath(folder);
+    return WriteCodeTo(folder + "/" + kDefaultSnippetName + ".txt");
+}
+
+bool CInstRubyEdit::WriteCodeTo(const CString& path) const
+{
     CFile file;
-    if (!file.Open(folder + "/" + kDefaultSnippetName + ".txt", CFile::modeCreate | CFile::modeWrite))
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
         return false;
     try {
         file.Write(m_editorState.text.GetString(), static_cast<UINT>(m_editorState.text.GetLength()));

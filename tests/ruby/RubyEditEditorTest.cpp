@@ -13,6 +13,7 @@
 #include "editor/SchematicWnd.h"
 #include "editor/actions/ActionChangeCode.h"
 #include "model/ViewMouseEvent.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "ruby/TitleMenu.h"
 
@@ -292,6 +293,30 @@ TEST_F(RubySnippetsTest, SetDefaultWritesTheDefaultCodeFileAndSaysSo)
     std::ifstream file(std::filesystem::path(CInstRubyEdit::GetSnippetFolder().GetString()) / "{default}.txt");
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "b = 2");
+}
+
+TEST_F(RubySnippetsTest, SaveSnippetWritesTheCodeWhereTheDialogSaysAndRemembersTheFolder)
+{
+    CInstRubyEdit* ruby = AddRuby("c = 3", 10, 10);
+    ruby->ListSnippets();
+    const std::string chosen = std::string(CInstRubyEdit::GetSnippetFolder().GetString()) + "/b/mine.txt";
+    qm::FileDialogRequest asked;
+    const qm::FileDialogHandler previous = qm::SetFileDialogHandler([&](const qm::FileDialogRequest& request, CString& path) {
+        asked = request;
+        path = chosen.c_str();
+        return true;
+    });
+    ruby->OnSnippetCommand(3); // Save Snippet...
+    qm::SetFileDialogHandler(previous);
+    EXPECT_FALSE(asked.open);
+    EXPECT_EQ(asked.title, "Save Code Snippet");
+    EXPECT_EQ(asked.initialFileName, "New Snippet");
+    EXPECT_EQ(asked.initialFolder, CInstRubyEdit::GetSnippetFolder().GetString());
+    std::ifstream file(chosen);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "c = 3");
+    EXPECT_EQ(CPreferences::Get().m_lastSnippetFolder, (CInstRubyEdit::GetSnippetFolder() + "/b"));
+    CPreferences::Get().m_lastSnippetFolder.Empty();
 }
 
 } // namespace

@@ -320,12 +320,13 @@ struct RubyOnScreen {
     {
         return {left + static_cast<int>((1 + gx) * z), top + static_cast<int>((0.4f + gy) * z)};
     }
-    // The status text area, inset by a pixel on each side.
+    // The status text area, inset by a pixel on each side, left of the
+    // ON/OFF tab in its bottom-right corner.
     RECT StatusText() const
     {
         const int x = left + static_cast<int>(z) + 1;
         const int y = top + static_cast<int>((0.4f + kCodeHeight - kStatusPane + 0.5f) * z) + 1;
-        return RECT{x, y, x + static_cast<int>(kCodeWidth * z) - 2, top + static_cast<int>((0.4f + kCodeHeight) * z) - 1};
+        return RECT{x, y, x + static_cast<int>((kCodeWidth - 4) * z), top + static_cast<int>((0.4f + kCodeHeight) * z) - 1};
     }
 };
 

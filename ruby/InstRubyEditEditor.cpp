@@ -256,8 +256,7 @@ void CInstRubyEdit::OnSnippetCommand(int index)
         if (SaveDefaultSnippet())
             MessageBoxA(nullptr, "Default code for Ruby Components has been updated", "Ruby", MB_OK);
         else
-            MessageBoxA(nullptr, "There was a problem updating the default code file", "Ruby",
-                        MB_OK | MB_ICONWARNING);
+            MessageBoxA(nullptr, "There was a problem updating the default code file", "Ruby", MB_OK | MB_ICONWARNING);
         return;
     }
     if (index == n + 1) {

@@ -301,11 +301,12 @@ TEST_F(RubySnippetsTest, SaveSnippetWritesTheCodeWhereTheDialogSaysAndRemembersT
     ruby->ListSnippets();
     const std::string chosen = std::string(CInstRubyEdit::GetSnippetFolder().GetString()) + "/b/mine.txt";
     qm::FileDialogRequest asked;
-    const qm::FileDialogHandler previous = qm::SetFileDialogHandler([&](const qm::FileDialogRequest& request, CString& path) {
-        asked = request;
-        path = chosen.c_str();
-        return true;
-    });
+    const qm::FileDialogHandler previous =
+        qm::SetFileDialogHandler([&](const qm::FileDialogRequest& request, CString& path) {
+            asked = request;
+            path = chosen.c_str();
+            return true;
+        });
     ruby->OnSnippetCommand(3); // Save Snippet...
     qm::SetFileDialogHandler(previous);
     EXPECT_FALSE(asked.open);

@@ -117,7 +117,7 @@ TEST(TitleMenu, TheTitleCannotBeChosenButTheCommandsAfterItCan)
     };
     const int frame = 2;
     const Row rows[] = {
-        {frame + static_cast<int>(title.itemHeight) / 2, std::nullopt},              // the title: nothing
+        {frame + static_cast<int>(title.itemHeight) / 2, std::nullopt},             // the title: nothing
         {frame + static_cast<int>(title.itemHeight) + rowHeight / 2, 64000},        // a
         {frame + static_cast<int>(title.itemHeight) + rowHeight + 6, std::nullopt}, // the separator
         {frame + static_cast<int>(title.itemHeight) + rowHeight + 12 + rowHeight / 2, 64001},

@@ -230,6 +230,11 @@ public:
     // Enters the off state with message (null: none) as the error text; a
     // component already off keeps its text.
     void SwitchOff(const char* message);
+    // Ruby thread, after the component's code got NoMemoryError (the memory
+    // cap, RubyMemoryCap.h) in the method (empty: the code's body): the
+    // error text as for any error, the off state, and the instance variables
+    // of the code let go, so that what they held is collected.
+    void SwitchOffForMemory(const char* method);
     bool IsOff() const { return m_off.load(); }
     CString GetErrorText() const;
     int GetErrorLine() const;

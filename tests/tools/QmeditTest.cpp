@@ -326,7 +326,8 @@ struct RubyOnScreen {
     {
         const int x = left + static_cast<int>(z) + 1;
         const int y = top + static_cast<int>((0.4f + kCodeHeight - kStatusPane + 0.5f) * z) + 1;
-        return RECT{x, y, x + static_cast<int>((kCodeWidth - 4) * z), top + static_cast<int>((0.4f + kCodeHeight) * z) - 1};
+        return RECT{x, y, x + static_cast<int>((kCodeWidth - 4) * z),
+                    top + static_cast<int>((0.4f + kCodeHeight) * z) - 1};
     }
 };
 
@@ -337,10 +338,7 @@ bool IsBody(unsigned long pixel)
 
 class QmeditRuby : public Qmedit {
 protected:
-    XImage* Grab()
-    {
-        return XGetImage(display, window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-    }
+    XImage* Grab() { return XGetImage(display, window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap); }
     bool FindRuby(RubyOnScreen& found)
     {
         XImage* image = Grab();
@@ -468,6 +466,93 @@ TEST_F(QmeditRuby, CodeTypedIntoTheRubyComponentRunsUndoRunsTheOldCodeAndASyntax
     editor = -1;
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The live editor's window on the display: the child of qmedit's schematic
+// window, as the X server places it.
+bool FindLiveEditor(Display* display, Window top, RECT& placed)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    bool found = false;
+    std::vector<Window> level{top};
+    // The schematic window is the top window's child, the editor its child.
+    for (int depth = 0; depth < 2 && !level.empty(); ++depth) {
+        std::vector<Window> next;
+        for (Window w : level)
+            if (XQueryTree(display, w, &root, &parent, &children, &count)) {
+                next.insert(next.end(), children, children + count);
+                XFree(children);
+            }
+        level = next;
+    }
+    for (Window w : level) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable) {
+            Window child = 0;
+            int x = 0, y = 0;
+            XTranslateCoordinates(display, w, top, 0, 0, &x, &y, &child);
+            placed = RECT{x, y, x + a.width, y + a.height};
+            found = true;
+        }
+    }
+    return found;
+}
+
+// Opening the live editor paints nothing white outside it: the code view's
+// white belongs inside the editor's window, and a strip of it drawn out of
+// place above-left of the editor (the code view moved twice by the partial
+// redraw's offset) is a fault. Outside the editor and the body's top-right
+// corner, where the snippets button slides away, no pixel that was not white
+// before turns white. (Components of the example that overlap the Ruby
+// component's rectangle lose what the partial redraw covers; that is not
+// white.)
+TEST_F(QmeditRuby, OpeningTheLiveEditorPaintsNoCodeViewOutsideIt)
+{
+    const std::string schematic = folder / "ruby.qms";
+    const ShellResult made = RunShell(std::string(QMEXAMPLE) + " --kind rubytranspose " + schematic, folder);
+    ASSERT_EQ(made.status, 0) << made.err;
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    RubyOnScreen ruby;
+    ASSERT_TRUE(WaitFor([&] { return FindRuby(ruby); }));
+    usleep(500 * 1000);
+    const std::string beforeShot = folder / "before-editor.png";
+    Screenshot(beforeShot);
+    XImage* before = Grab();
+    ASSERT_NE(before, nullptr);
+
+    ClickAt(ruby.CodeView(2, 1));
+    RECT editor{};
+    ASSERT_TRUE(WaitFor([&] { return FindLiveEditor(display, window, editor); })) << "the live editor opened";
+    // The body's top-right corner, where the button slides: 4 z wide, 3 z high.
+    const int z = static_cast<int>(std::ceil(ruby.z));
+    const RECT corner{editor.right - 4 * z - 2, 0, kWidth, editor.top + 3 * z};
+    auto whitened = [&] {
+        XImage* after = Grab();
+        if (!after)
+            return -1;
+        int count = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const bool inEditor = x >= editor.left && x < editor.right && y >= editor.top && y < editor.bottom;
+                const bool inCorner = x >= corner.left && y < corner.bottom;
+                if (!inEditor && !inCorner && (XGetPixel(after, x, y) & 0xFFFFFF) == 0xFFFFFF
+                    && (XGetPixel(before, x, y) & 0xFFFFFF) != 0xFFFFFF)
+                    ++count;
+            }
+        XDestroyImage(after);
+        return count;
+    };
+    // Let the opening's drawing settle, then the picture must hold.
+    usleep(1000 * 1000);
+    const int changed = whitened();
+    const std::string afterShot = folder / "after-editor.png";
+    Screenshot(afterShot);
+    EXPECT_EQ(changed, 0) << "pixels turned white outside the live editor";
+    XDestroyImage(before);
+    KeepPictureOnFailure(beforeShot, "live-editor-before.png");
+    KeepPictureOnFailure(afterShot, "live-editor-after.png");
 }
 
 // The mapped override-redirect windows on the display: pop-ups such as the tooltip.

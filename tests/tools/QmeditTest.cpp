@@ -13,6 +13,7 @@
 #include "model/ModuleContents.h"
 #include "model/ModuleRef.h"
 #include "model/RunMode.h"
+#include "ruby/InstRubyEdit.h"
 #include "tools/common/SchematicFiles.h"
 
 #include <X11/Xlib.h>
@@ -36,7 +37,8 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
 // What the editor will show after entering: the first labelled module of
-// the example's top module, its place there, its own zoom and scroll.
+// the example's top module (or its first component labelled label), its
+// place there, its own zoom and scroll.
 struct Target {
     std::string label;
     RectF rect; // grid units in the top module
@@ -44,7 +46,7 @@ struct Target {
     PointF topOffset, offset;
 };
 
-Target FindTarget(const std::string& path)
+Target FindTarget(const std::string& path, const char* label = nullptr)
 {
     SetRunMode(0);
     CSynth engine;
@@ -52,14 +54,17 @@ Target FindTarget(const std::string& path)
     Target t;
     for (int i = 0; top && i < top->GetContents().GetComponentCount(); ++i) {
         CInst* c = top->GetContents().GetComponent(i);
-        if (c && c->IsModule() && !c->GetLabel().IsEmpty()) {
-            auto* inner = static_cast<CInstCustom*>(c);
+        const bool found = c && (label ? c->GetLabel() == label : c->IsModule() && !c->GetLabel().IsEmpty());
+        if (found) {
             t.label = c->GetLabel().GetString();
             t.rect = CModuleRef(c).GetGridRect();
             t.topZoom = top->GetZoom();
             t.topOffset = PointF(std::round(top->GetViewOffset().X), std::round(top->GetViewOffset().Y));
-            t.zoom = inner->GetZoom();
-            t.offset = PointF(std::round(inner->GetViewOffset().X), std::round(inner->GetViewOffset().Y));
+            if (c->IsModule()) {
+                auto* inner = static_cast<CInstCustom*>(c);
+                t.zoom = inner->GetZoom();
+                t.offset = PointF(std::round(inner->GetViewOffset().X), std::round(inner->GetViewOffset().Y));
+            }
             break;
         }
     }
@@ -553,6 +558,89 @@ TEST_F(QmeditRuby, OpeningTheLiveEditorPaintsNoCodeViewOutsideIt)
     XDestroyImage(before);
     KeepPictureOnFailure(beforeShot, "live-editor-before.png");
     KeepPictureOnFailure(afterShot, "live-editor-after.png");
+}
+
+// The Ruby component of a recovery copy: its input count and its status
+// pane's stored height; -1 inputs when the copy holds none.
+std::pair<int, float> RubyInCopy(const std::string& path)
+{
+    SetRunMode(0);
+    CSynth engine;
+    CInstCustom* top = LoadToolModuleFile(engine, path);
+    std::pair<int, float> found{-1, 0.0f};
+    std::vector<CInstCustom*> modules{top};
+    while (!modules.empty() && found.first < 0) {
+        CInstCustom* module = modules.back();
+        modules.pop_back();
+        for (int i = 0; module && i < module->GetContents().GetComponentCount(); ++i) {
+            CInst* c = module->GetContents().GetComponent(i);
+            if (c && c->GetTypeId() == CInstRubyEdit::kTypeId) {
+                const auto* ruby = static_cast<CInstRubyEdit*>(c);
+                found = {ruby->GetInputCount(), ruby->GetStoredStatusPaneHeight()};
+            } else if (c && c->IsModule()) {
+                modules.push_back(static_cast<CInstCustom*>(c));
+            }
+        }
+    }
+    engine.SetClosing(true);
+    return found;
+}
+
+// The gestures on the body under a real pointer: dragging the status pane's
+// divider three units up makes the pane three units taller (6 -> 9), and
+// dragging the input box two grid units down adds an input; the recovery
+// copy that qmedit writes after a later change holds both.
+TEST_F(QmeditRuby, DraggingTheDividerResizesTheStatusPaneAndTheInputBoxAddsAnInput)
+{
+    const std::string schematic = folder / "ruby.qms";
+    const ShellResult made = RunShell(std::string(QMEXAMPLE) + " --kind rubytranspose " + schematic, folder);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::pair<int, float> initial = RubyInCopy(schematic);
+    ASSERT_EQ(initial.first, 1);
+    ASSERT_EQ(initial.second, RubyOnScreen::kStatusPane);
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    RubyOnScreen ruby;
+    ASSERT_TRUE(WaitFor([&] { return FindRuby(ruby); }));
+    const float z = ruby.z;
+    // The component's place: the body's top edge lies 0.4 units above it.
+    const float px = static_cast<float>(ruby.left), py = static_cast<float>(ruby.top) + 0.4f * z;
+    const auto at = [&](float gx, float gy) {
+        return std::to_string(static_cast<int>(std::lround(px + gx * z))) + " "
+               + std::to_string(static_cast<int>(std::lround(py + gy * z)));
+    };
+    const std::string w = std::to_string(window);
+    const auto drag = [&](float gx, float fromY, float toY) {
+        Do("mousemove --window " + w + " " + at(gx, fromY) + " mousedown 1 sleep 0.2 mousemove --window " + w + " "
+           + at(gx, (fromY + toY) / 2.0f) + " sleep 0.2 mousemove --window " + w + " " + at(gx, toY)
+           + " sleep 0.2 mouseup 1");
+    };
+    // The divider: half a unit high, where the status pane begins; the pane
+    // reaches from the pointer to the body's bottom.
+    const float divider = RubyOnScreen::kCodeHeight - RubyOnScreen::kStatusPane;
+    drag(20.0f, divider + 0.25f, divider - 3.0f);
+    // The input box of one input spans rows 2.25 to 3.25, left of the body.
+    drag(0.0f, 2.75f, 4.75f);
+    // Neither gesture is a step of the schematic window's undo stack, so
+    // moving the MIDI input three units down makes the change that has
+    // qmedit write a recovery copy of the schematic as it then stands.
+    const Target port = FindTarget(schematic, "MIDI");
+    ASSERT_EQ(port.label, "MIDI");
+    const auto [mx, my] = PointOnModule(port);
+    Do("mousemove --window " + w + " " + std::to_string(mx) + " " + std::to_string(my)
+       + " mousedown 1 mousemove --window " + w + " " + std::to_string(mx) + " "
+       + std::to_string(my + static_cast<int>(3 * port.topZoom)) + " mouseup 1");
+    // The pointer and the body's edge found on the screen lie on whole
+    // pixels: the pane's height is 9 within two pixels.
+    const float slack = 2.0f / z;
+    std::pair<int, float> copy{-1, 0.0f};
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<std::filesystem::path> files = FilesBelow(folder.path / "data");
+        copy = files.size() == 1 ? RubyInCopy(files[0].string()) : std::pair<int, float>{-1, 0.0f};
+        return copy.first == 2 && std::fabs(copy.second - (RubyOnScreen::kStatusPane + 3.0f)) <= slack;
+    }));
+    EXPECT_EQ(copy.first, 2) << "one input added";
+    EXPECT_NEAR(copy.second, RubyOnScreen::kStatusPane + 3.0f, slack) << "the pane three units taller";
 }
 
 // The mapped override-redirect windows on the display: pop-ups such as the tooltip.

@@ -21,6 +21,18 @@ namespace {
 
 using RubyHostTest = RubyTest;
 
+// True once the host runs a post again, within a bound: on a loaded machine
+// work that earlier steps handed to the Ruby thread may still hold it, and
+// a post that finds it busy is refused after a short wait. A refused post
+// without a component switches nothing off.
+bool HostTakesPosts()
+{
+    for (int attempt = 0; attempt < 2000; ++attempt)
+        if (CRubyHost::GetInstance()->Post(std::make_unique<CRubyTestItem>([] {})))
+            return true;
+    return false;
+}
+
 TEST_F(RubyHostTest, StartsWithWindows1252AndThePathsOfTheInstallAndPluginFolders)
 {
     EXPECT_EQ(EvalRuby("Encoding.default_external.name"), "\"Windows-1252\"");
@@ -84,6 +96,7 @@ TEST_F(RubyHostTest, EditorTimeOutGivesUpAnItemSwitchesItsComponentOffAndRefuses
     ScopedRunMode editor(0);
     ScopedPreference timeout(&CPreferences::m_rubyTimeout, -500);
     CInstRubyEdit* ruby = AddRuby();
+    ASSERT_TRUE(HostTakesPosts());
     CEvent release(FALSE, TRUE);
     std::atomic<bool> finished{false};
     EXPECT_FALSE(CRubyHost::GetInstance()->Post(std::make_unique<CRubyTestItem>(
@@ -117,6 +130,7 @@ TEST_F(RubyHostTest, PositiveTimeOutsAndThePluginWaitAsLongAsTheItemRuns)
         ScopedRunMode runMode(mode);
         ScopedPreference timeout(&CPreferences::m_rubyTimeout, mode == 0 ? 100 : -100);
         CInstRubyEdit* ruby = AddRuby();
+        ASSERT_TRUE(HostTakesPosts());
         CEvent release(FALSE, TRUE);
         std::thread releaser([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -95,8 +95,10 @@ TEST_F(RubyHostTest, EditorTimeOutGivesUpAnItemSwitchesItsComponentOffAndRefuses
 {
     ScopedRunMode editor(0);
     ScopedPreference timeout(&CPreferences::m_rubyTimeout, -500);
+    ASSERT_TRUE(HostTakesPosts());
     CInstRubyEdit* ruby = AddRuby();
     ASSERT_TRUE(HostTakesPosts());
+    ASSERT_FALSE(ruby->IsOff());
     CEvent release(FALSE, TRUE);
     std::atomic<bool> finished{false};
     EXPECT_FALSE(CRubyHost::GetInstance()->Post(std::make_unique<CRubyTestItem>(
@@ -115,12 +117,9 @@ TEST_F(RubyHostTest, EditorTimeOutGivesUpAnItemSwitchesItsComponentOffAndRefuses
     EXPECT_TRUE(other->IsOff());
 
     release.SetEvent();
-    // Once the given-up item is done, posts run again.
-    std::vector<int> ran;
-    for (int attempt = 0; attempt < 1000 && ran.empty(); ++attempt)
-        CRubyHost::GetInstance()->Post(std::make_unique<CRubyTestItem>([&] { ran.push_back(1); }));
+    // Once the given-up item is done, posts run again; they run after it.
+    EXPECT_TRUE(HostTakesPosts());
     EXPECT_TRUE(finished.load());
-    EXPECT_EQ(ran.size(), 1u);
 }
 
 TEST_F(RubyHostTest, PositiveTimeOutsAndThePluginWaitAsLongAsTheItemRuns)
@@ -129,6 +128,7 @@ TEST_F(RubyHostTest, PositiveTimeOutsAndThePluginWaitAsLongAsTheItemRuns)
         SCOPED_TRACE(mode);
         ScopedRunMode runMode(mode);
         ScopedPreference timeout(&CPreferences::m_rubyTimeout, mode == 0 ? 100 : -100);
+        ASSERT_TRUE(HostTakesPosts());
         CInstRubyEdit* ruby = AddRuby();
         ASSERT_TRUE(HostTakesPosts());
         CEvent release(FALSE, TRUE);

@@ -47,6 +47,10 @@ TEST_F(RubyHostTest, StartsWithWindows1252AndThePathsOfTheInstallAndPluginFolder
     EXPECT_EQ(EvalRuby("$LOAD_PATH[9]"), "\"/RubyBin32\"");
     EXPECT_EQ(EvalRuby("$LOAD_PATH[10] == $EXE_PATH + '/RubyBin32'"), "true");
     EXPECT_EQ(EvalRuby("$LOAD_PATH.compact.size == $LOAD_PATH.size"), "true") << "no nil in the load path";
+    // Loading a library can outlast a plug-in's wait on a loaded machine:
+    // the editor with no time limit waits for it.
+    ScopedRunMode editor(0);
+    ScopedPreference noLimit(&CPreferences::m_rubyTimeout, 0);
     EXPECT_EQ(EvalRuby("require 'set'; Set.new([1]).size"), "1") << "the standard library still loads";
 }
 

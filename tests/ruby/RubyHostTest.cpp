@@ -56,6 +56,7 @@ TEST_F(RubyHostTest, StartsWithWindows1252AndThePathsOfTheInstallAndPluginFolder
 
 TEST_F(RubyHostTest, ItemsFromTwoThreadsRunOneAtATimeInTheOrderTheyWerePosted)
 {
+    ASSERT_TRUE(HostTakesPosts());
     CEvent firstRunning(FALSE, TRUE), releaseFirst(FALSE, TRUE);
     std::mutex logMutex;
     std::vector<std::string> log;

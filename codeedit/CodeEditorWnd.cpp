@@ -22,10 +22,10 @@ CCodeEditorWnd::~CCodeEditorWnd()
         DestroyWindow();
 }
 
-BOOL CCodeEditorWnd::Create(HWND parent, const RECT& rect)
+BOOL CCodeEditorWnd::Create(HWND parent, const RECT& rect, UINT id, bool visible)
 {
-    return CreateEx(0, "CodeEditor", "", WS_CHILD | WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, parent, 0);
+    return CreateEx(0, "CodeEditor", "", WS_CHILD | (visible ? WS_VISIBLE : 0), rect.left, rect.top,
+                    rect.right - rect.left, rect.bottom - rect.top, parent, id);
 }
 
 int CCodeEditorWnd::OnCreate()

@@ -17,8 +17,9 @@ public:
     explicit CCodeEditorWnd(CMultiLineEditor& editor) : m_editor(editor) {}
     ~CCodeEditorWnd() override;
 
-    // A visible child of parent at rect (in its client coordinates).
-    BOOL Create(HWND parent, const RECT& rect);
+    // A child of parent at rect (in its client coordinates) with the
+    // control id, shown at once unless asked otherwise.
+    BOOL Create(HWND parent, const RECT& rect, UINT id = 0, bool visible = true);
 
 protected:
     int OnCreate() override;

@@ -36,8 +36,9 @@ public:
 
     CCrystalTextBuffer* LocateTextBuffer() const override { return m_buffer.get(); }
 
-    // Draws the text into area (device pixels of graphics) at zoom; nothing
-    // when the editor edits in a window.
+    // Draws the text into area (in the world coordinates of graphics, whose
+    // transform it goes through like any drawing) at zoom; nothing when the
+    // editor edits in a window.
     void DrawWindowless(Gdiplus::Graphics* graphics, const RECT& area, float zoom);
     // The editor's window (borrowed, may be null in tests): it paints with
     // Paint into its client area of width x height at the owner's zoom.

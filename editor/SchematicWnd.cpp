@@ -1,9 +1,11 @@
 #include "editor/SchematicWnd.h"
+#include "editor/actions/ActionChangeCode.h"
 #include "editor/actions/ActionChangeEdit.h"
 #include "editor/actions/ActionOffsetSelected.h"
 #include "sound/devices/AsioHost.h"
 #include "sound/devices/DirectSoundHost.h"
 
+#include "engine/CodeChangeNotification.h"
 #include "engine/EditChangeNotification.h"
 #include "engine/Synth.h"
 #include "engine/SynthMidiDevices.h"
@@ -15,6 +17,7 @@
 #include "platform/Cursor.h"
 #include "platform/Sync.h"
 #include "platform/WindowInput.h"
+#include "sound/EngineMutex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -648,6 +651,21 @@ LRESULT CSchematicWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             DoAction(std::make_unique<CActionChangeEdit>(&m_model, CModuleRef(record.component), record.before,
                                                          record.after));
         return 0;
+    }
+    if (message == WM_NOTIFY && wParam == kCodeChangeNotification && lParam) {
+        // The end of an edit in a component's code editor: a real change
+        // becomes a step to undo, made under the engine lock.
+        auto& record = *reinterpret_cast<CCodeChangeRecord*>(lParam);
+        RebuildBackBuffers();
+        const std::unique_ptr<CMultiLineStateData> before = std::move(record.before);
+        const std::unique_ptr<CMultiLineStateData> after = std::move(record.after);
+        if (record.component && before && after && !(*before == *after)) {
+            CEngineLock lock;
+            DoAction(std::make_unique<CActionChangeCode>(&m_model, CModuleRef(record.component), *before, *after));
+        }
+        RedrawSchematic();
+        RefreshPanelHost(false);
+        return 1;
     }
     if (message == WM_FILEDRAG && lParam)
         return OnFileDrag(static_cast<FileDragStep>(wParam), *reinterpret_cast<const CFileDragRecord*>(lParam));

@@ -13,7 +13,28 @@
 
 void CMenu::AppendMenu(UINT flags, UINT id, const CString& text)
 {
-    m_items.push_back(Item{flags & ~MF_POPUP, id, text, nullptr});
+    m_items.push_back(Item{flags & ~(MF_POPUP | MF_OWNERDRAW), id, text, nullptr});
+}
+
+void CMenu::AppendOwnerDrawn(UINT flags, UINT id, UINT_PTR data)
+{
+    m_items.push_back(Item{(flags | MF_OWNERDRAW) & ~MF_POPUP, id, CString(), nullptr, data});
+}
+
+void CMenu::MeasureItem(MEASUREITEMSTRUCT& measure) const
+{
+    measure.itemWidth = 0;
+    measure.itemHeight = static_cast<UINT>(qm::MenuItemHeight());
+}
+
+DWORD GetSysColor(int index)
+{
+    switch (index) {
+    case COLOR_BTNFACE: return 0x00F2F2F2; // the menus' face
+    case COLOR_BTNHIGHLIGHT: return 0x00FFFFFF;
+    case COLOR_3DLIGHT: return 0x00E3E3E3;
+    default: return 0;
+    }
 }
 
 CMenu* CMenu::AppendPopup(UINT flags, const CString& text)
@@ -107,6 +128,7 @@ struct MenuLevel {
     const CMenu* menu = nullptr;
     std::vector<int> columnStart; // the first item of each column
     std::vector<int> itemWidth;   // text widths, -1 until measured
+    std::vector<int> rowHeight;   // each item's
     int tallest = 0;              // rows of the longest column
     int firstColumn = 0, firstRow = 0;
     int shownRows = 0;
@@ -122,6 +144,21 @@ struct MenuLevel {
     int ColumnEnd(int column) const
     {
         return column + 1 < static_cast<int>(columnStart.size()) ? columnStart[column + 1] : menu->GetItemCount();
+    }
+    // How far below the column's first shown row the row starts (rows
+    // counted from the column's first item).
+    int RowOffset(int column, int row) const
+    {
+        int y = 0;
+        for (int r = firstRow; r < row; ++r)
+            y += rowHeight[columnStart[column] + r];
+        return y;
+    }
+    // The height of the column's shown rows.
+    int ColumnHeight(int column) const
+    {
+        const int start = columnStart[column];
+        return RowOffset(column, std::min(firstRow + shownRows, ColumnEnd(column) - start));
     }
 };
 
@@ -272,10 +309,14 @@ public:
                 Gdiplus::Pen bar{Gdiplus::Color(kLine), 1.0f};
                 g.DrawLine(&bar, x - 1.5f, 2.0f, x - 1.5f, static_cast<float>(height - 2));
             }
-            for (int row = level.firstRow; row < level.firstRow + level.shownRows && start + row < end; ++row)
-                PaintItem(g, items[start + row], start + row == level.hot,
-                          RectF(static_cast<float>(x), static_cast<float>(kFrame + (row - level.firstRow) * kRowHeight),
-                                static_cast<float>(columnWidth), static_cast<float>(kRowHeight)));
+            int y = kFrame;
+            for (int row = level.firstRow; row < level.firstRow + level.shownRows && start + row < end; ++row) {
+                const int h = level.rowHeight[start + row];
+                PaintItem(g, *level.menu, start + row, start + row == level.hot,
+                          RectF(static_cast<float>(x), static_cast<float>(y), static_cast<float>(columnWidth),
+                                static_cast<float>(h)));
+                y += h;
+            }
             x += columnWidth;
         }
         Gdiplus::Pen frame{Gdiplus::Color(kFrameColour), 1.0f};
@@ -291,6 +332,18 @@ private:
         level->menu = &menu;
         level->opener = opener;
         level->itemWidth.assign(menu.GetItemCount(), -1);
+        level->rowHeight.assign(menu.GetItemCount(), kRowHeight);
+        for (int i = 0; i < menu.GetItemCount(); ++i) {
+            const CMenu::Item& item = menu.GetItems()[i];
+            if (!(item.flags & MF_OWNERDRAW))
+                continue;
+            MEASUREITEMSTRUCT measure;
+            measure.itemID = item.id;
+            measure.itemData = item.data;
+            menu.MeasureItem(measure);
+            level->itemWidth[i] = static_cast<int>(measure.itemWidth);
+            level->rowHeight[i] = std::max(static_cast<int>(measure.itemHeight), 1);
+        }
         level->columnStart.push_back(0);
         for (int i = 1; i < menu.GetItemCount(); ++i)
             if (menu.GetItems()[i].flags & (MF_MENUBARBREAK | MF_MENUBREAK))
@@ -330,8 +383,9 @@ private:
         CloseBelow(level);
         RECT window{};
         from.window->GetWindowRect(&window);
-        const int row = from.hot - from.columnStart[from.ColumnOf(from.hot)] - from.firstRow;
-        if (!OpenLevel(*submenu, POINT{window.right, window.top + row * kRowHeight}, from.hot))
+        const int column = from.ColumnOf(from.hot);
+        const int row = from.hot - from.columnStart[column];
+        if (!OpenLevel(*submenu, POINT{window.right, window.top + from.RowOffset(column, row)}, from.hot))
             return;
         if (hotFirst)
             MoveHot(level + 1, 0, 1);
@@ -373,13 +427,15 @@ private:
         MenuLevel& level = *m_levels[index];
         const CRect screen = ScreenArea();
         int width = 2 * kFrame;
+        int height = 0;
         for (int column = level.firstColumn; column < static_cast<int>(level.columnStart.size()); ++column) {
             const int w = ColumnWidth(level, column);
             if (column > level.firstColumn && width + w > screen.Width())
                 break;
             width += w;
+            height = std::max(height, level.ColumnHeight(column));
         }
-        return CSize(std::min(width, screen.Width()), level.shownRows * kRowHeight + 2 * kFrame);
+        return CSize(std::min(width, screen.Width()), std::max(height, kRowHeight) + 2 * kFrame);
     }
 
     // Lays the level out again after its shown part moved.
@@ -472,15 +528,20 @@ private:
             if (!CRect(r).PtInRect(screen))
                 continue;
             item = -1;
-            const int row = (screen.y - r.top - kFrame) / kRowHeight + level.firstRow;
             int x = r.left + kFrame;
             for (int column = level.firstColumn; column < static_cast<int>(level.columnStart.size()); ++column) {
                 const int w = ColumnWidth(level, column);
                 if (screen.x >= x && screen.x < x + w) {
-                    const int candidate = level.columnStart[column] + row;
-                    if (screen.y >= r.top + kFrame && row < level.firstRow + level.shownRows
-                        && candidate < level.ColumnEnd(column))
-                        item = candidate;
+                    const int start = level.columnStart[column], end = level.ColumnEnd(column);
+                    int y = r.top + kFrame;
+                    for (int row = level.firstRow; row < level.firstRow + level.shownRows && start + row < end; ++row) {
+                        const int h = level.rowHeight[start + row];
+                        if (screen.y >= y && screen.y < y + h) {
+                            item = start + row;
+                            break;
+                        }
+                        y += h;
+                    }
                     break;
                 }
                 x += w;
@@ -490,8 +551,21 @@ private:
         return -1;
     }
 
-    void PaintItem(Gdiplus::Graphics& g, const CMenu::Item& item, bool hot, const RectF& box)
+    void PaintItem(Gdiplus::Graphics& g, const CMenu& menu, int index, bool hot, const RectF& box)
     {
+        const CMenu::Item& item = menu.GetItems()[index];
+        if (item.flags & MF_OWNERDRAW) {
+            DRAWITEMSTRUCT draw;
+            draw.itemID = item.id;
+            draw.itemState = (hot ? ODS_SELECTED : 0) | (item.flags & MF_GRAYED ? ODS_GRAYED : 0)
+                             | (item.flags & MF_DISABLED ? ODS_DISABLED : 0);
+            draw.graphics = &g;
+            draw.rcItem = RECT{static_cast<LONG>(box.X), static_cast<LONG>(box.Y), static_cast<LONG>(box.X + box.Width),
+                               static_cast<LONG>(box.Y + box.Height)};
+            draw.itemData = item.data;
+            menu.DrawItem(draw);
+            return;
+        }
         if (item.flags & MF_SEPARATOR) {
             Gdiplus::Pen line{Gdiplus::Color(kLine), 1.0f};
             const float y = std::floor(box.Y + box.Height / 2) + 0.5f;

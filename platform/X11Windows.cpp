@@ -576,7 +576,12 @@ private:
             char text[8] = {};
             KeySym keysym = NoSymbol;
             const int length = XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
-            if (const int key = VirtualKeyOfKeysym(keysym))
+            int key = VirtualKeyOfKeysym(keysym);
+            // A punctuation key types its character with the key that types
+            // it on the US layout.
+            if (!key && length == 1 && static_cast<unsigned char>(text[0]) >= 0x20 && VkKeyScanA(text[0]) >= 0)
+                key = VkKeyScanA(text[0]) & 0xFF;
+            if (key)
                 qm::DeliverKey(key, event.type == KeyPress, length == 1 ? text[0] : 0);
             break;
         }

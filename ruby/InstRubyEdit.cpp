@@ -259,12 +259,21 @@ void CInstRubyEdit::SetData(CStateData* data)
     auto* state = dynamic_cast<CMultiLineStateData*>(data);
     if (!state)
         return;
+    // A state from outside with other code (an undo or redo of an edit)
+    // runs that code, as the edit did.
+    const bool newCode = state != &m_editorState && state->text != m_editorState.text;
     if (state != &m_editorState) {
         m_editorState.text = state->text;
         m_editorState.markers = state->markers;
         m_editorState.topLine = state->topLine;
     }
     m_displayRefreshed = false;
+    if (IsEditing()) {
+        m_live.SetState(m_editorState);
+        m_live.Reparse();
+    }
+    if (newCode)
+        OnCodeChanged();
     RedrawStatusPane();
 }
 

@@ -19,6 +19,7 @@
 // its connectors go at once, its Ruby object is released and the component
 // destroyed on the Ruby thread (operator delete below).
 
+#include "codeedit/CodeEditorWnd.h"
 #include "codeedit/ColourSpanList.h"
 #include "codeedit/EmbeddedEditor.h"
 #include "codeedit/MultiLineEditor.h"
@@ -33,6 +34,7 @@
 #include "platform/Sync.h"
 #include "ruby/OutputSnapshot.h"
 #include "ruby/RubyHandlers.h"
+#include "ruby/RubyParser.h"
 #include "ruby/RubySignals.h"
 #include "ruby/RubyValue.h"
 #include "ruby/TypedValue.h"
@@ -51,6 +53,7 @@ class CKvGuiEdit;
 struct CRubyDrawSurface;
 class CSynth;
 class CTimedEventBase;
+class CTitleMenu;
 
 // What outlives a Ruby component for the events that refer to it: the
 // component while it lives (reset on the Ruby thread when it goes).
@@ -124,6 +127,34 @@ public:
     // shows only the centred message), and how far it is scrolled.
     float GetContentHeight() const { return m_contentHeight; }
     float GetScrollPosition() const { return m_scrollPosition; }
+    // ---- The code editor and the snippets menu (InstRubyEditEditor.cpp) ------------
+    // The live editor: a code editor window over the code view, a child of
+    // the schematic window, that exists while the user edits. Every change
+    // runs the code again; the end of the edit goes to the schematic window
+    // as a step to undo (CodeChangeNotification.h). point (module grid
+    // units) places the caret where the user clicked; (0, 0) places none.
+    void OpenEditor(const PointF& point);
+    bool IsEditing() const;
+    CMultiLineEditor& GetLiveEditor() { return m_live; }
+    const CMultiLineEditor& GetDisplayEditor() const { return m_display; }
+    // The ON/OFF tab and the code view's scroll marks are drawn (not while
+    // the live editor covers a low status pane).
+    bool IsTabShown() const { return m_showTab; }
+    // The snippets menu: the title, the snippet lists (snippets as
+    // commands from kFirstSnippetCommand on, in order; folders as
+    // submenus), a separator and the commands "Set Default", "Save
+    // Snippet..." and "Open Snippets Folder...".
+    static constexpr UINT kFirstSnippetCommand = 64000;
+    std::unique_ptr<CTitleMenu> BuildSnippetsMenu() const;
+    // Lists the snippets, shows the menu under the snippets button and
+    // carries out the choice.
+    void ShowSnippetsMenu();
+    // One choice of the menu: index = command - kFirstSnippetCommand,
+    // negative for none.
+    void OnSnippetCommand(int index);
+    // Asks for a file and writes the code there; true when written.
+    bool SaveSnippetAs();
+
     // Carries out "*Add" (a connector after connector, inputs counted
     // first; -1 and -2 stand for before the first input and output) and
     // "*Delete" through the schematic window, or here when no window
@@ -218,6 +249,11 @@ public:
     // Enters the off state with message (null: none) as the error text; a
     // component already off keeps its text.
     void SwitchOff(const char* message);
+    // Ruby thread, after the component's code got NoMemoryError (the memory
+    // cap, RubyMemoryCap.h) in the method (empty: the code's body): the
+    // error text as for any error, the off state, and the instance variables
+    // of the code let go, so that what they held is collected.
+    void SwitchOffForMemory(const char* method);
     bool IsOff() const { return m_off.load(); }
     CString GetErrorText() const;
     int GetErrorLine() const;
@@ -258,6 +294,8 @@ public:
     const std::vector<CString>& GetSnippetMenuTexts() const { return m_snippetMenuTexts; }
     const std::vector<int>& GetSnippetMenuLevels() const { return m_snippetMenuLevels; }
     const std::vector<CString>& GetSnippetTexts() const { return m_snippetTexts; }
+    // Per menu entry: a folder (else a snippet).
+    const std::vector<bool>& GetSnippetMenuFolders() const { return m_snippetMenuFolders; }
 
     // ---- Ruby thread ---------------------------------------------------------------
     void RunCode(bool callInit, bool systemModule);
@@ -355,10 +393,20 @@ private:
     float m_altStatusPaneHeight = 0.5f;
 
     // The schematic drawing and its gestures (GUI thread).
-    CMultiLineEditorParser* GetParser() override { return nullptr; }
+    CMultiLineEditorParser* GetParser() override { return &m_parser; }
     float GetZoom() override;
-    void OnEditorChange() override {}
-    void OnEditorStateChange(const CMultiLineStateData&, const CMultiLineStateData&) override {}
+    // The live editor's text changed: the code runs again.
+    void OnEditorChange() override;
+    // The edit ended: the display takes the state, the schematic window the step to undo.
+    void OnEditorStateChange(const CMultiLineStateData& before, const CMultiLineStateData& after) override;
+    // The live editor's window rectangle (window pixels) over the code view.
+    RECT LiveEditorRect();
+    // The snippets button sliding out of the body's top edge (opening) or
+    // back into it, drawn onto the schematic window over the editor at rect.
+    void SlideSnippetsButton(const RECT& rect, bool opening);
+    void DestroyLiveEditor();
+    // Writes the code text to the file (created or emptied); true when written.
+    bool WriteCodeTo(const CString& path) const;
     void DrawStatusPane(Gdiplus::Graphics& g, const PointF& position, float zoom, float paneHeight);
     void DrawTab(Gdiplus::Graphics& g, const PointF& position, float zoom, const Gdiplus::Color& body);
     void DrawSnippetsButton(Gdiplus::Graphics& g, const RectF& button, float zoom, const Gdiplus::Color& body);
@@ -366,7 +414,11 @@ private:
     void StartDrag(bool& flag, bool moduleRedraw);
     void DragConnectorBox(float pointerY, bool inputs);
     void ApplyConnectorCommand(int connector, const CString& command);
+    CRubyParser m_parser{this};
     CMultiLineEditor m_display{this}; // draws the code without a window
+    CMultiLineEditor m_live{this};    // edits it in a window over the code view
+    std::unique_ptr<CCodeEditorWnd> m_liveWindow;
+    bool m_errorAtOpen = false; // the component had an error when the live editor opened
     bool m_draggingDivider = false;
     bool m_draggingInputs = false;
     bool m_draggingOutputs = false;
@@ -427,4 +479,5 @@ private:
     std::vector<CString> m_snippetMenuTexts;
     std::vector<int> m_snippetMenuLevels;
     std::vector<CString> m_snippetTexts;
+    std::vector<bool> m_snippetMenuFolders;
 };

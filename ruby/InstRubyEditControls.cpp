@@ -196,6 +196,7 @@ void CInstRubyEdit::OnMessageBoxAnswer(int id, int answer)
 void CInstRubyEdit::CloseGuiControls()
 {
     m_guiAlive.reset();
+    DestroyLiveEditor();
     if (m_edit)
         m_edit->Abandon();
     m_edit = nullptr;

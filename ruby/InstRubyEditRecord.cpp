@@ -243,6 +243,7 @@ void CInstRubyEdit::ListSnippets()
     }
     m_snippetMenuTexts.clear();
     m_snippetMenuLevels.clear();
+    m_snippetMenuFolders.clear();
     m_snippetTexts.clear();
 
     std::vector<CString> folders{folder};
@@ -254,6 +255,7 @@ void CInstRubyEdit::ListSnippets()
         if (level > 0) {
             m_snippetMenuTexts.push_back(GetPathFileName(folders[f]));
             m_snippetMenuLevels.push_back(level);
+            m_snippetMenuFolders.push_back(true);
         }
         std::vector<CString> titles;
         std::error_code error;
@@ -271,6 +273,7 @@ void CInstRubyEdit::ListSnippets()
                 continue;
             m_snippetMenuTexts.push_back(title);
             m_snippetMenuLevels.push_back(level + 1);
+            m_snippetMenuFolders.push_back(false);
             m_snippetTexts.push_back(text);
         }
     }
@@ -280,8 +283,13 @@ bool CInstRubyEdit::SaveDefaultSnippet()
 {
     const CString folder = GetSnippetFolder();
     CreateFolderPath(folder);
+    return WriteCodeTo(folder + "/" + kDefaultSnippetName + ".txt");
+}
+
+bool CInstRubyEdit::WriteCodeTo(const CString& path) const
+{
     CFile file;
-    if (!file.Open(folder + "/" + kDefaultSnippetName + ".txt", CFile::modeCreate | CFile::modeWrite))
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
         return false;
     try {
         file.Write(m_editorState.text.GetString(), static_cast<UINT>(m_editorState.text.GetLength()));

@@ -16,6 +16,7 @@
 #include "ruby/RubyConvert.h"
 #include "ruby/RubyEditGlobals.h"
 #include "ruby/RubyHost.h"
+#include "ruby/RubyMemoryCap.h"
 #include "ruby/RubyWorkItems.h"
 
 #include <algorithm>
@@ -307,6 +308,33 @@ void CInstRubyEdit::SwitchOff(const char* message)
         MarkParentError();
     if (CSynth* synth = Synth())
         synth->AddDirtyRect(this, RectF(), true);
+}
+
+void CInstRubyEdit::SwitchOffForMemory(const char* method)
+{
+    FormatRubyError(method);
+    const CString text = GetErrorText();
+    const int line = GetErrorLine();
+    SwitchOff(text.IsEmpty() ? kRubyMemoryCapMessage : text.GetString());
+    if (!text.IsEmpty())
+        SetErrorText(text, line);
+    if (NIL_P(m_object))
+        return;
+    int state = 0;
+    Protect(
+        +[](VALUE* object) -> VALUE {
+            const VALUE names = rb_obj_instance_variables(*object);
+            for (long i = 0; i < RARRAY_LEN(names); ++i) {
+                const VALUE name = rb_sym2str(rb_ary_entry(names, i));
+                if (std::strncmp(RSTRING_PTR(name), "@intern_", 8) != 0)
+                    rb_obj_remove_instance_variable(*object, rb_ary_entry(names, i));
+            }
+            return Qnil;
+        },
+        &m_object, state);
+    if (state != 0)
+        ClearPendingError();
+    rb_gc();
 }
 
 bool CInstRubyEdit::OnEventFlood()
@@ -650,6 +678,10 @@ void CInstRubyEdit::CallParse(const CString& text, ColourSpanLines& lines)
         Protect(RubyFuncallArgs, &parse, state);
     }
     RetireLineFormat(format);
+    if (state != 0 && IsOutOfMemoryError(rb_errinfo())) {
+        SwitchOffForMemory("parse");
+        return;
+    }
     if (state != 0) {
         if (GetErrorText().IsEmpty())
             FormatRubyError("parse");

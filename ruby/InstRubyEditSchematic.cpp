@@ -160,15 +160,10 @@ void CInstRubyEdit::DrawAt(Gdiplus::Graphics& g, const PointF& position, float z
     Gdiplus::SolidBrush white(kWhite);
     g.FillRectangle(&white, RectF((position.X + 1.0f) * z, position.Y * z, m_codeWidth * z, m_codeHeight * z));
 
-    // The display editor draws in device pixels: the code view moved by the
-    // world transform's translation.
+    // The display editor draws through the world transform, as the body does.
     const RectF view = GetCodeViewRect(position, z, PointF());
-    Gdiplus::Matrix transform;
-    g.GetTransform(&transform);
-    Gdiplus::REAL elements[6] = {};
-    transform.GetElements(elements);
-    const auto left = static_cast<LONG>(std::lround(view.X + elements[4]));
-    const auto top = static_cast<LONG>(std::lround(view.Y + elements[5]));
+    const auto left = static_cast<LONG>(std::lround(view.X));
+    const auto top = static_cast<LONG>(std::lround(view.Y));
     const auto width = static_cast<LONG>(std::lround(view.Width));
     const auto height = static_cast<LONG>(std::lround(view.Height));
     m_display.DrawWindowless(&g, RECT{left + 1, top + 1, left + width - 1, top + height - 1}, z);
@@ -184,7 +179,7 @@ void CInstRubyEdit::DrawAt(Gdiplus::Graphics& g, const PointF& position, float z
         DrawHatchedRoundRect(&g, kErrorHatch, bodyRect, z, 0.0f);
     if (m_showTab)
         DrawTab(g, position, z, body);
-    if (m_codeHeight > 2.0f)
+    if (!IsEditing() && m_codeHeight > 2.0f)
         DrawSnippetsButton(g, GetSnippetsButtonRect(position, z, PointF()), z, body);
     if (s > 0.0f) {
         DrawConnectorBox(g, GetInputBoxRect(position, z, PointF()), z, body, m_draggingInputs);
@@ -413,10 +408,15 @@ void CInstRubyEdit::OnItemClick(CViewMouseEvent& event)
             return;
         }
         if (Contains(GetSnippetsButtonRect(at, 1.0f, none), event.m_point)) {
-            ListSnippets();
+            ShowSnippetsMenu();
             return;
         }
-        if (Contains(GetCodeViewRect(at, 1.0f, none), event.m_point) || s <= 0.0f)
+        if (Contains(GetCodeViewRect(at, 1.0f, none), event.m_point)) {
+            event.m_handled = true;
+            OpenEditor(event.m_point);
+            return;
+        }
+        if (s <= 0.0f)
             return;
         const float grow = 2.0f / (event.m_zoom > 0.0f ? event.m_zoom : 1.0f);
         RectF divider = GetDividerRect(at, 1.0f, none);

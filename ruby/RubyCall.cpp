@@ -4,6 +4,7 @@
 #include "ruby/InstRubyEdit.h"
 #include "ruby/RubyConvert.h"
 #include "ruby/RubyCopyScope.h"
+#include "ruby/RubyMemoryCap.h"
 
 namespace qmruby {
 
@@ -45,7 +46,24 @@ VALUE RunPreparedCall(VALUE recordObject)
     return record ? RubyFuncallArgs(record) : Qnil;
 }
 
-VALUE RubyCallWithTimeout(CInstRubyEdit& component, CRubyCallRecord& record, int& state)
+namespace {
+
+// What rb_protect reports for a raised exception.
+constexpr int kRaisedState = 6;
+
+// The handler's name as error texts give it; empty for the code's body.
+const char* MethodName(ID method)
+{
+    if (method == rb_intern("ostwEvalProc"))
+        return "";
+    if (method == rb_intern("doSave"))
+        return "saveState";
+    if (method == rb_intern("doLoad"))
+        return "loadState";
+    return rb_id2name(method);
+}
+
+VALUE CallWithTimeout(CInstRubyEdit& component, CRubyCallRecord& record, int& state)
 {
     // Only the editor application limits calls.
     const int limit = GetRunMode() == 0 ? component.GetEffectiveTimeLimit() : 0;
@@ -62,6 +80,26 @@ VALUE RubyCallWithTimeout(CInstRubyEdit& component, CRubyCallRecord& record, int
         return rb_ary_entry(answer, 0);
     component.SetErrorState(true, true);
     return answer;
+}
+
+} // namespace
+
+VALUE RubyCallWithTimeout(CInstRubyEdit& component, CRubyCallRecord& record, int& state)
+{
+    const VALUE result = CallWithTimeout(component, record, state);
+    if (state == 0 && !component.IsOff() && PassedMemoryCap()) {
+        // The call ended over the cap: its error, without a line, as if raised.
+        Protect(
+            +[](void*) -> VALUE {
+                rb_set_errinfo(rb_exc_new_cstr(rb_eNoMemError, kRubyMemoryCapMessage));
+                return Qnil;
+            },
+            static_cast<void*>(nullptr), state);
+        state = kRaisedState;
+    }
+    if (state != 0 && IsOutOfMemoryError(rb_errinfo()))
+        component.SwitchOffForMemory(MethodName(record.method));
+    return state == 0 ? result : Qnil;
 }
 
 } // namespace qmruby

@@ -27,7 +27,8 @@ VALUE RubyFuncallArgs(CRubyCallRecord* record);
 
 // The call under rb_protect: plainly without the editor or without a
 // limit, else with the component's time limit; a call that overran
-// switches the component off. state is the protect state.
+// switches the component off, and so does one that ran out of memory
+// (RubyMemoryCap.h). state is the protect state.
 VALUE RubyCallWithTimeout(CInstRubyEdit& component, CRubyCallRecord& record, int& state);
 
 // The body of RubyEdit#ostwRunMethod: runs the record an object of the

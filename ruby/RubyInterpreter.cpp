@@ -5,6 +5,7 @@
 #include "platform/Sync.h"
 #include "platform/Time.h"
 #include "ruby/RubyApi.h"
+#include "ruby/RubyMemoryCap.h"
 #include "ruby/RubySignals.h"
 
 #include <dirent.h>
@@ -60,8 +61,8 @@ end
 // from the frames named "eval", and the loop is below every one of them.
 VALUE EvalServingLoop(char* loop)
 {
-    return rb_funcall(rb_mKernel, rb_intern("eval"), 4, rb_str_new_cstr(loop), Qnil,
-                      rb_str_new_cstr("interpreter-loop"), INT2FIX(1));
+    return rb_funcall(rb_mKernel, rb_intern("eval"), 4, rb_str_new_cstr(loop), Qnil, rb_str_new_cstr(kServingLoopFile),
+                      INT2FIX(1));
 }
 
 // The file name of the pipe, with the name part that tells it apart.
@@ -156,6 +157,7 @@ void RunInterpreter(const std::shared_ptr<CEvent>& ready)
         const int readEnd = state == 0 ? MakePipe() : -1;
         if (readEnd >= 0) {
             ruby_script("embedded");
+            InstallMemoryCap();
             char loop[1024];
             std::snprintf(loop, sizeof loop, kServingLoop, readEnd, static_cast<int>(sizeof(CQueuedCall)));
             ready->SetEvent();

@@ -28,6 +28,9 @@ namespace qmruby {
 // interpreter's lock held; it must not let a Ruby exception escape.
 using InterpreterCall = void (*)(void* context);
 
+// The file name of the serving loop's Ruby code, as its frames show it.
+inline constexpr const char* kServingLoopFile = "interpreter-loop";
+
 class CInterpreterLink {
 public:
     CInterpreterLink() = default;

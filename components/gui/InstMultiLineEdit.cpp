@@ -3,6 +3,7 @@
 #include "components/data/ports/ValueTextForms.h"
 #include "drawing/DrawPaths.h"
 #include "drawing/DrawingSwitches.h"
+#include "engine/CodeChangeNotification.h"
 #include "engine/Synth.h"
 #include "model/ComponentFactory.h"
 #include "model/ComponentTypeTable.h"
@@ -144,16 +145,8 @@ void CInstMultiLineEdit::DrawAt(Gdiplus::Graphics& g, const PointF& position, fl
     const RectF text(x + zoom, y, m_width * zoom, m_height * zoom);
     Gdiplus::SolidBrush white(Color(255, 255, 255, 255));
     g.FillRectangle(&white, text);
-    // The editor draws in device pixels: the area moved by the world
-    // transform's translation.
-    Gdiplus::Matrix transform;
-    g.GetTransform(&transform);
-    Gdiplus::REAL elements[6] = {};
-    transform.GetElements(elements);
-    const float dx = elements[4];
-    const float dy = elements[5];
-    const RECT area{Round(text.X + dx), Round(text.Y + dy), Round(text.X + text.Width + dx),
-                    Round(text.Y + text.Height + dy)};
+    // The editor draws through the world transform, as the body does.
+    const RECT area{Round(text.X), Round(text.Y), Round(text.X + text.Width), Round(text.Y + text.Height)};
     m_display.DrawWindowless(&g, area, zoom);
     if (GetEngine())
         DrawScrollMarks(&g, text, zoom, m_state.topLine > 0, m_display.HasLinesBelow());
@@ -224,13 +217,9 @@ void CInstMultiLineEdit::OnEditorStateChange(const CMultiLineStateData& before, 
     m_display.SetState(after);
     if (m_window && m_window->GetSafeHwnd())
         m_window->ShowWindow(SW_HIDE);
-    if (!(before == after)) {
-        // The undo step keeps the state the component has when it is
-        // recorded: the state before the edit, which the typing replaced.
-        m_state = before;
-        RecordStateChange(after.Clone());
-    }
     m_state = after;
+    // The schematic window keeps a real change as a step to undo.
+    SendCodeChange(SynthOf(GetEngine()), this, m_window ? m_window->GetSafeHwnd() : nullptr, true, before, after);
 }
 
 // ---- State --------------------------------------------------------------------------

@@ -7,8 +7,8 @@
 // String output; a consumer that pulls another type over that output gets
 // the text read as that type (TextValuePulls.h). A string arriving on the
 // input, or a MIDI message in its text form, replaces the text unless the
-// user is editing it. The end of an edit that changed the state is
-// recorded as a step to undo.
+// user is editing it. The end of an edit goes to the schematic window
+// (CodeChangeNotification.h), which keeps a real change as a step to undo.
 //
 // Threads: the GUI thread.
 

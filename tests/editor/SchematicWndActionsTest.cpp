@@ -8,10 +8,11 @@
 
 #include "components/data/ports/InstEditBase.h"
 #include "editor/actions/ActionOffsetSelected.h"
-#include "model/Link.h"
-#include "model/LinkPoints.h"
+#include "engine/CodeChangeNotification.h"
 #include "engine/EditChangeNotification.h"
 #include "engine/Preferences.h"
+#include "model/Link.h"
+#include "model/LinkPoints.h"
 #include "model/symbols/PrimitiveSymbol.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowInput.h"
@@ -273,6 +274,59 @@ TEST_F(SchematicWndActionsTest, AnEditBoxsNewTextIsAStepToUndo)
     record.before = record.after;
     SendEditChange(&synth, record);
     EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 1u);
+}
+
+// A component whose state is a code editor's; it counts the states it is handed.
+class CCodePart : public CEditorTestPart {
+public:
+    using CEditorTestPart::CEditorTestPart;
+    void SetData(CStateData* data) override
+    {
+        if (auto* state = dynamic_cast<CMultiLineStateData*>(data)) {
+            held = *state;
+            ++applied;
+        }
+    }
+    CStateData* GetData() override { return new CMultiLineStateData(held); }
+    CMultiLineStateData held;
+    int applied = 0;
+};
+
+TEST_F(SchematicWndActionsTest, TheEndOfACodeEditIsAStepToUndoWhenTextMarkersOrTopLineChanged)
+{
+    CMultiLineStateData before;
+    before.text = "a = 1";
+    before.markers[2] = 0x100;
+    before.topLine = 1;
+    struct Row {
+        const char* what;
+        void (*change)(CMultiLineStateData&);
+        bool step;
+    };
+    const Row rows[] = {
+        {"nothing", [](CMultiLineStateData&) {}, false},
+        {"the text", [](CMultiLineStateData& s) { s.text = "a = 2"; }, true},
+        {"a marker", [](CMultiLineStateData& s) { s.markers[2] = 0x101; }, true},
+        {"the top line", [](CMultiLineStateData& s) { s.topLine = 0; }, true},
+    };
+    for (const Row& row : rows) {
+        auto* part = static_cast<CCodePart*>(
+            root->GetContents().AddComponent(std::make_unique<CCodePart>(root, 10, 10)));
+        CMultiLineStateData after = before;
+        row.change(after);
+        part->held = after; // where the edit left the component
+        const std::size_t steps = window.GetUndoStack().GetUndoCount();
+        EXPECT_EQ(SendCodeChange(&synth, part, nullptr, true, before, after), 1) << row.what;
+        ASSERT_EQ(window.GetUndoStack().GetUndoCount(), steps + (row.step ? 1 : 0)) << row.what;
+        EXPECT_EQ(part->applied, 0) << row.what << ": the component keeps the state the edit left";
+        if (!row.step)
+            continue;
+        Key('Z', true);
+        EXPECT_TRUE(part->held == before) << row.what;
+        Key('Y', true);
+        EXPECT_TRUE(part->held == after) << row.what;
+        EXPECT_EQ(part->applied, 2) << row.what;
+    }
 }
 
 class CFakeRecoveryHost : public IRecoveryHost {

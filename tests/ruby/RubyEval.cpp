@@ -5,6 +5,8 @@
 #include "ruby/RubyHost.h"
 #include "ruby/RubyWorkItems.h"
 
+#include <memory>
+
 namespace qmtest {
 
 namespace {
@@ -40,20 +42,22 @@ std::string EvalRuby(const std::string& code, RubyValue self)
 
 std::string EvalRubyFor(ITimedEventTarget* target, const std::string& code, RubyValue self)
 {
-    CEvaluation evaluation{code, self, std::string()};
-    CRubyHost::GetInstance()->Post(std::make_unique<CRubyTestItem>(
-        [&] {
+    // A post the host gives up on may still run later: the item then shares
+    // the evaluation with no one, and its result is not read here.
+    const auto evaluation = std::make_shared<CEvaluation>(CEvaluation{code, self, std::string()});
+    const bool ran = CRubyHost::GetInstance()->Post(std::make_unique<CRubyTestItem>(
+        [evaluation] {
             int state = 0;
-            qmruby::Protect(Evaluate, &evaluation, state);
+            qmruby::Protect(Evaluate, evaluation.get(), state);
             if (state != 0) {
                 CString message;
                 qmruby::ProtectedToS(rb_errinfo(), message);
                 qmruby::ClearPendingError();
-                evaluation.result = "raised: " + message.Str();
+                evaluation->result = "raised: " + message.Str();
             }
         },
         target));
-    return evaluation.result;
+    return ran ? evaluation->result : std::string();
 }
 
 } // namespace qmtest

@@ -13,9 +13,12 @@ CInstRubyEdit* RubyTest::AddRuby(const char* code, int x, int y)
 void RubyTest::SetCode(CInstRubyEdit* component, const char* code)
 {
     CMultiLineStateData state = component->GetEditorState();
+    const bool same = state.text == code;
     state.text = code;
+    // A new text runs at once; the same text runs again.
     component->SetData(&state);
-    component->OnCodeChanged();
+    if (same)
+        component->OnCodeChanged();
 }
 
 std::string RubyTest::EvalIn(CInstRubyEdit* component, const std::string& code)

@@ -13,6 +13,7 @@
 #include "model/ModuleContents.h"
 #include "model/ModuleRef.h"
 #include "model/RunMode.h"
+#include "ruby/InstRubyEdit.h"
 #include "tools/common/SchematicFiles.h"
 
 #include <X11/Xlib.h>
@@ -36,7 +37,8 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
 // What the editor will show after entering: the first labelled module of
-// the example's top module, its place there, its own zoom and scroll.
+// the example's top module (or its first component labelled label), its
+// place there, its own zoom and scroll.
 struct Target {
     std::string label;
     RectF rect; // grid units in the top module
@@ -44,7 +46,7 @@ struct Target {
     PointF topOffset, offset;
 };
 
-Target FindTarget(const std::string& path)
+Target FindTarget(const std::string& path, const char* label = nullptr)
 {
     SetRunMode(0);
     CSynth engine;
@@ -52,14 +54,17 @@ Target FindTarget(const std::string& path)
     Target t;
     for (int i = 0; top && i < top->GetContents().GetComponentCount(); ++i) {
         CInst* c = top->GetContents().GetComponent(i);
-        if (c && c->IsModule() && !c->GetLabel().IsEmpty()) {
-            auto* inner = static_cast<CInstCustom*>(c);
+        const bool found = c && (label ? c->GetLabel() == label : c->IsModule() && !c->GetLabel().IsEmpty());
+        if (found) {
             t.label = c->GetLabel().GetString();
             t.rect = CModuleRef(c).GetGridRect();
             t.topZoom = top->GetZoom();
             t.topOffset = PointF(std::round(top->GetViewOffset().X), std::round(top->GetViewOffset().Y));
-            t.zoom = inner->GetZoom();
-            t.offset = PointF(std::round(inner->GetViewOffset().X), std::round(inner->GetViewOffset().Y));
+            if (c->IsModule()) {
+                auto* inner = static_cast<CInstCustom*>(c);
+                t.zoom = inner->GetZoom();
+                t.offset = PointF(std::round(inner->GetViewOffset().X), std::round(inner->GetViewOffset().Y));
+            }
             break;
         }
     }
@@ -311,6 +316,337 @@ TEST_F(Qmedit, AfterACrashTheRecoveryCopyOfAnEditIsOfferedBackAndOpens)
     files = FilesBelow(folder.path / "data");
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(FindTarget(files[0].string()).rect.X, target.rect.X + 3);
+}
+
+// Where the Ruby component of qmexample's transposer shows in the window,
+// found on the screen from its body's top edge, the one row of body colour
+// (0x600000) above everything else: the body's left and right ends there
+// give the zoom (the body is W + 2 = 42 grid units wide) and its place.
+struct RubyOnScreen {
+    float z = 0;
+    int left = 0, top = 0; // the body's top-left pixel
+    static constexpr float kCodeWidth = 40, kCodeHeight = 25, kStatusPane = 6;
+    // A pixel of the code view, grid units (gx, gy) into it.
+    std::pair<int, int> CodeView(float gx, float gy) const
+    {
+        return {left + static_cast<int>((1 + gx) * z), top + static_cast<int>((0.4f + gy) * z)};
+    }
+    // The status text area, inset by a pixel on each side, left of the
+    // ON/OFF tab in its bottom-right corner.
+    RECT StatusText() const
+    {
+        const int x = left + static_cast<int>(z) + 1;
+        const int y = top + static_cast<int>((0.4f + kCodeHeight - kStatusPane + 0.5f) * z) + 1;
+        return RECT{x, y, x + static_cast<int>((kCodeWidth - 4) * z),
+                    top + static_cast<int>((0.4f + kCodeHeight) * z) - 1};
+    }
+};
+
+bool IsBody(unsigned long pixel)
+{
+    return (pixel & 0xFFFFFF) == 0x600000;
+}
+
+class QmeditRuby : public Qmedit {
+protected:
+    XImage* Grab() { return XGetImage(display, window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap); }
+    bool FindRuby(RubyOnScreen& found)
+    {
+        XImage* image = Grab();
+        if (!image)
+            return false;
+        bool ok = false;
+        for (int y = 0; y < kHeight && !ok; ++y) {
+            int first = -1, last = -1;
+            for (int x = 0; x < kWidth; ++x)
+                if (IsBody(XGetPixel(image, x, y))) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            if (first >= 0 && last - first > 100) {
+                found.left = first;
+                found.top = y;
+                found.z = static_cast<float>(last - first + 1) / 42.0f;
+                ok = true;
+            }
+        }
+        XDestroyImage(image);
+        return ok;
+    }
+    // The pixels of the status text area: how many are text of the result
+    // colour (grey, darker than the centred message's 0xB4B4B4) and how
+    // many red (the error text, 0x600000, on white).
+    struct Pane {
+        int grey = 0, red = 0;
+    };
+    Pane ReadPane(const RubyOnScreen& ruby)
+    {
+        Pane pane;
+        XImage* image = Grab();
+        if (!image)
+            return pane;
+        const RECT r = ruby.StatusText();
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                const int red = static_cast<int>((p >> 16) & 0xFF), green = static_cast<int>((p >> 8) & 0xFF),
+                          blue = static_cast<int>(p & 0xFF);
+                if (red < 0x90 && std::abs(red - green) < 12 && std::abs(green - blue) < 12)
+                    ++pane.grey;
+                else if (red > green + 0x30 && green < 0x90 && std::abs(green - blue) < 12)
+                    ++pane.red;
+            }
+        XDestroyImage(image);
+        return pane;
+    }
+    template <class Test>
+    bool WaitFor(Test test)
+    {
+        for (int attempt = 0; attempt < 150; ++attempt) {
+            if (test())
+                return true;
+            usleep(200 * 1000);
+        }
+        return test();
+    }
+    void ClickAt(std::pair<int, int> at)
+    {
+        Do("mousemove --window " + std::to_string(window) + " " + std::to_string(at.first) + " "
+           + std::to_string(at.second) + " click 1");
+    }
+    void Type(const std::string& text) { Do("type --delay 40 '" + text + "'"); }
+};
+
+TEST_F(QmeditRuby, CodeTypedIntoTheRubyComponentRunsUndoRunsTheOldCodeAndASyntaxErrorShowsInTheStatusPane)
+{
+    const std::string schematic = folder / "ruby.qms";
+    const ShellResult made = RunShell(std::string(QMEXAMPLE) + " --kind rubytranspose " + schematic, folder);
+    ASSERT_EQ(made.status, 0) << made.err;
+    // The code the test types writes what it computes to this file.
+    const std::string out = folder / "ruby.out";
+    setenv("QM_RUBY_OUT", out.c_str(), 1);
+    Start(schematic);
+    unsetenv("QM_RUBY_OUT");
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    RubyOnScreen ruby;
+    ASSERT_TRUE(WaitFor([&] { return FindRuby(ruby); })) << "the Ruby component is on the screen";
+    ASSERT_GT(ruby.z, 2.0f);
+    const std::pair<int, int> empty{kWidth - 10, kHeight - 10}; // the schematic beside the component
+    auto fileHolds = [&](const char* text) { return WaitFor([&] { return ReadWholeFile(out) == text; }); };
+
+    // A press in the code view opens the editor; a new last line writes 42.
+    ClickAt(ruby.CodeView(2, 1));
+    usleep(500 * 1000);
+    Do("key ctrl+End Return");
+    Type("File.write(ENV[\"QM_RUBY_OUT\"], 6 * 7)");
+    EXPECT_TRUE(fileHolds("42")) << "the code ran as it was typed";
+    ClickAt(empty); // ends the edit: one step to undo
+    EXPECT_TRUE(WaitFor([&] { return ReadPane(ruby).grey > 10; })) << "the result text shows in the status pane";
+    EXPECT_EQ(ReadPane(ruby).red, 0);
+
+    // A second edit writes 48; Ctrl+Z in the schematic brings back the code
+    // that writes 42, and it runs.
+    ClickAt(ruby.CodeView(2, 1));
+    usleep(500 * 1000);
+    Do("key ctrl+End BackSpace BackSpace");
+    Type("8)");
+    EXPECT_TRUE(fileHolds("48"));
+    ClickAt(empty);
+    usleep(500 * 1000);
+    Do("key ctrl+z");
+    EXPECT_TRUE(fileHolds("42")) << "undo ran the old code again";
+
+    // A syntax error on a new last line shows in red in the status pane;
+    // qmedit goes on answering, and deleting the line mends it.
+    ClickAt(ruby.CodeView(2, 1));
+    usleep(500 * 1000);
+    Do("key ctrl+End Return");
+    Type(")");
+    EXPECT_TRUE(WaitFor([&] { return ReadPane(ruby).red > 10; })) << "the error text shows in the status pane";
+    const std::string shot = folder / "ruby-error.png";
+    Screenshot(shot);
+    Do("key BackSpace BackSpace");
+    ClickAt(empty);
+    EXPECT_TRUE(WaitFor([&] { return ReadPane(ruby).red == 0; })) << "the mended code has no error";
+    const ShellResult name = RunShell(Xdotool("getwindowname " + std::to_string(window)), folder);
+    EXPECT_EQ(name.status, 0) << "the window still answers";
+
+    Close();
+    int status = -1;
+    ASSERT_EQ(waitpid(editor, &status, 0), editor);
+    editor = -1;
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The live editor's window on the display: the child of qmedit's schematic
+// window, as the X server places it.
+bool FindLiveEditor(Display* display, Window top, RECT& placed)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    bool found = false;
+    std::vector<Window> level{top};
+    // The schematic window is the top window's child, the editor its child.
+    for (int depth = 0; depth < 2 && !level.empty(); ++depth) {
+        std::vector<Window> next;
+        for (Window w : level)
+            if (XQueryTree(display, w, &root, &parent, &children, &count)) {
+                next.insert(next.end(), children, children + count);
+                XFree(children);
+            }
+        level = next;
+    }
+    for (Window w : level) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable) {
+            Window child = 0;
+            int x = 0, y = 0;
+            XTranslateCoordinates(display, w, top, 0, 0, &x, &y, &child);
+            placed = RECT{x, y, x + a.width, y + a.height};
+            found = true;
+        }
+    }
+    return found;
+}
+
+// Opening the live editor paints nothing white outside it: the code view's
+// white belongs inside the editor's window, and a strip of it drawn out of
+// place above-left of the editor (the code view moved twice by the partial
+// redraw's offset) is a fault. Outside the editor and the body's top-right
+// corner, where the snippets button slides away, no pixel that was not white
+// before turns white. (Components of the example that overlap the Ruby
+// component's rectangle lose what the partial redraw covers; that is not
+// white.)
+TEST_F(QmeditRuby, OpeningTheLiveEditorPaintsNoCodeViewOutsideIt)
+{
+    const std::string schematic = folder / "ruby.qms";
+    const ShellResult made = RunShell(std::string(QMEXAMPLE) + " --kind rubytranspose " + schematic, folder);
+    ASSERT_EQ(made.status, 0) << made.err;
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    RubyOnScreen ruby;
+    ASSERT_TRUE(WaitFor([&] { return FindRuby(ruby); }));
+    usleep(500 * 1000);
+    const std::string beforeShot = folder / "before-editor.png";
+    Screenshot(beforeShot);
+    XImage* before = Grab();
+    ASSERT_NE(before, nullptr);
+
+    ClickAt(ruby.CodeView(2, 1));
+    RECT editor{};
+    ASSERT_TRUE(WaitFor([&] { return FindLiveEditor(display, window, editor); })) << "the live editor opened";
+    // The body's top-right corner, where the button slides: 4 z wide, 3 z high.
+    const int z = static_cast<int>(std::ceil(ruby.z));
+    const RECT corner{editor.right - 4 * z - 2, 0, kWidth, editor.top + 3 * z};
+    auto whitened = [&] {
+        XImage* after = Grab();
+        if (!after)
+            return -1;
+        int count = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const bool inEditor = x >= editor.left && x < editor.right && y >= editor.top && y < editor.bottom;
+                const bool inCorner = x >= corner.left && y < corner.bottom;
+                if (!inEditor && !inCorner && (XGetPixel(after, x, y) & 0xFFFFFF) == 0xFFFFFF
+                    && (XGetPixel(before, x, y) & 0xFFFFFF) != 0xFFFFFF)
+                    ++count;
+            }
+        XDestroyImage(after);
+        return count;
+    };
+    // Let the opening's drawing settle, then the picture must hold.
+    usleep(1000 * 1000);
+    const int changed = whitened();
+    const std::string afterShot = folder / "after-editor.png";
+    Screenshot(afterShot);
+    EXPECT_EQ(changed, 0) << "pixels turned white outside the live editor";
+    XDestroyImage(before);
+    KeepPictureOnFailure(beforeShot, "live-editor-before.png");
+    KeepPictureOnFailure(afterShot, "live-editor-after.png");
+}
+
+// The Ruby component of a recovery copy: its input count and its status
+// pane's stored height; -1 inputs when the copy holds none.
+std::pair<int, float> RubyInCopy(const std::string& path)
+{
+    SetRunMode(0);
+    CSynth engine;
+    CInstCustom* top = LoadToolModuleFile(engine, path);
+    std::pair<int, float> found{-1, 0.0f};
+    std::vector<CInstCustom*> modules{top};
+    while (!modules.empty() && found.first < 0) {
+        CInstCustom* module = modules.back();
+        modules.pop_back();
+        for (int i = 0; module && i < module->GetContents().GetComponentCount(); ++i) {
+            CInst* c = module->GetContents().GetComponent(i);
+            if (c && c->GetTypeId() == CInstRubyEdit::kTypeId) {
+                const auto* ruby = static_cast<CInstRubyEdit*>(c);
+                found = {ruby->GetInputCount(), ruby->GetStoredStatusPaneHeight()};
+            } else if (c && c->IsModule()) {
+                modules.push_back(static_cast<CInstCustom*>(c));
+            }
+        }
+    }
+    engine.SetClosing(true);
+    return found;
+}
+
+// The gestures on the body under a real pointer: dragging the status pane's
+// divider three units up makes the pane three units taller (6 -> 9), and
+// dragging the input box two grid units down adds an input; the recovery
+// copy that qmedit writes after a later change holds both.
+TEST_F(QmeditRuby, DraggingTheDividerResizesTheStatusPaneAndTheInputBoxAddsAnInput)
+{
+    const std::string schematic = folder / "ruby.qms";
+    const ShellResult made = RunShell(std::string(QMEXAMPLE) + " --kind rubytranspose " + schematic, folder);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::pair<int, float> initial = RubyInCopy(schematic);
+    ASSERT_EQ(initial.first, 1);
+    ASSERT_EQ(initial.second, RubyOnScreen::kStatusPane);
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    RubyOnScreen ruby;
+    ASSERT_TRUE(WaitFor([&] { return FindRuby(ruby); }));
+    const float z = ruby.z;
+    // The component's place: the body's top edge lies 0.4 units above it.
+    const float px = static_cast<float>(ruby.left), py = static_cast<float>(ruby.top) + 0.4f * z;
+    const auto at = [&](float gx, float gy) {
+        return std::to_string(static_cast<int>(std::lround(px + gx * z))) + " "
+               + std::to_string(static_cast<int>(std::lround(py + gy * z)));
+    };
+    const std::string w = std::to_string(window);
+    const auto drag = [&](float gx, float fromY, float toY) {
+        Do("mousemove --window " + w + " " + at(gx, fromY) + " mousedown 1 sleep 0.2 mousemove --window " + w + " "
+           + at(gx, (fromY + toY) / 2.0f) + " sleep 0.2 mousemove --window " + w + " " + at(gx, toY)
+           + " sleep 0.2 mouseup 1");
+    };
+    // The divider: half a unit high, where the status pane begins; the pane
+    // reaches from the pointer to the body's bottom.
+    const float divider = RubyOnScreen::kCodeHeight - RubyOnScreen::kStatusPane;
+    drag(20.0f, divider + 0.25f, divider - 3.0f);
+    // The input box of one input spans rows 2.25 to 3.25, left of the body.
+    drag(0.0f, 2.75f, 4.75f);
+    // Neither gesture is a step of the schematic window's undo stack, so
+    // moving the MIDI input three units down makes the change that has
+    // qmedit write a recovery copy of the schematic as it then stands.
+    const Target port = FindTarget(schematic, "MIDI");
+    ASSERT_EQ(port.label, "MIDI");
+    const auto [mx, my] = PointOnModule(port);
+    Do("mousemove --window " + w + " " + std::to_string(mx) + " " + std::to_string(my)
+       + " mousedown 1 mousemove --window " + w + " " + std::to_string(mx) + " "
+       + std::to_string(my + static_cast<int>(3 * port.topZoom)) + " mouseup 1");
+    // The pointer and the body's edge found on the screen lie on whole
+    // pixels: the pane's height is 9 within two pixels.
+    const float slack = 2.0f / z;
+    std::pair<int, float> copy{-1, 0.0f};
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<std::filesystem::path> files = FilesBelow(folder.path / "data");
+        copy = files.size() == 1 ? RubyInCopy(files[0].string()) : std::pair<int, float>{-1, 0.0f};
+        return copy.first == 2 && std::fabs(copy.second - (RubyOnScreen::kStatusPane + 3.0f)) <= slack;
+    }));
+    EXPECT_EQ(copy.first, 2) << "one input added";
+    EXPECT_NEAR(copy.second, RubyOnScreen::kStatusPane + 3.0f, slack) << "the pane three units taller";
 }
 
 // Ctrl+S writes the edit into the file that was opened and drops the

@@ -3,18 +3,42 @@
 // text from the input waits while the user types, and the end of the edit
 // is one step to undo.
 
-#include "UndoRecorder.h"
 #include "ValueTestHelpers.h"
 
 #include "../../support/GuiLoopScope.h"
 #include "../../support/TypedKeys.h"
+#include "../../support/StubSchematicView.h"
 #include "components/gui/InstMultiLineEdit.h"
+#include "engine/CodeChangeNotification.h"
 #include "model/ViewMouseEvent.h"
+
+#include <vector>
 
 namespace qmtest {
 namespace {
 
-class PlainWnd : public CWnd {};
+// A schematic window that keeps the real code changes it is told of as
+// steps, and undoes the last by handing the component its state before.
+class CodeChangeWnd : public CWnd {
+public:
+    struct Step {
+        CInst* component;
+        CMultiLineStateData before, after;
+    };
+    void Undo() { steps.back().component->SetData(&steps.back().before); }
+    std::vector<Step> steps;
+
+protected:
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_NOTIFY || wParam != kCodeChangeNotification)
+            return Default();
+        const auto& record = *reinterpret_cast<const CCodeChangeRecord*>(lParam);
+        if (!(*record.before == *record.after))
+            steps.push_back({record.component, *record.before, *record.after});
+        return 1;
+    }
+};
 
 class MultiLineEditInPlaceTest : public ValueTest {
 protected:
@@ -31,8 +55,8 @@ protected:
         gui.Pump();
     }
     CGuiLoopScope gui;
-    PlainWnd window;
-    CUndoRecorder view;
+    CodeChangeWnd window;
+    CStubSchematicView view;
 };
 
 TEST_F(MultiLineEditInPlaceTest, TypingFeedsTheOutputAndTheEndIsOneUndoStep)
@@ -56,11 +80,11 @@ TEST_F(MultiLineEditInPlaceTest, TypingFeedsTheOutputAndTheEndIsOneUndoStep)
 
     window.SetFocus();
     EXPECT_FALSE(edit->IsEditing());
-    ASSERT_EQ(view.steps.size(), 1u);
-    EXPECT_EQ(dynamic_cast<CMultiLineStateData&>(*view.steps[0].before).text, "ab");
-    EXPECT_EQ(dynamic_cast<CMultiLineStateData&>(*view.steps[0].after).text, "abc\r\nd");
+    ASSERT_EQ(window.steps.size(), 1u);
+    EXPECT_EQ(window.steps[0].before.text, "ab");
+    EXPECT_EQ(window.steps[0].after.text, "abc\r\nd");
     EXPECT_EQ(edit->GetState().text, "abc\r\nd");
-    view.Undo();
+    window.Undo();
     EXPECT_EQ(edit->GetState().text, "ab");
     EXPECT_EQ(edit->R2L_GetString(Id(), 0), "ab");
 }

@@ -177,6 +177,62 @@ TEST_F(NativeServicesTest, KeysHeldOnTheDisplayAreDownForGetAsyncKeyState)
     }
 }
 
+// Records the keys and the characters that reach the window.
+class KeyProc : public IWindowProc {
+public:
+    LRESULT WindowProc(HWND, UINT message, WPARAM wParam, LPARAM) override
+    {
+        if (message == WM_KEYDOWN && wParam != static_cast<WPARAM>(VK_SHIFT))
+            keys.push_back(static_cast<int>(wParam));
+        else if (message == WM_CHAR)
+            characters += static_cast<char>(wParam);
+        return 0;
+    }
+    std::vector<int> keys;
+    std::string characters;
+};
+
+// Each key typed on the display's US layout reaches the focused window as
+// the virtual key of its key cap (the values of the Windows US layout) and
+// its character; shifted symbols come with the key that types them.
+TEST_F(NativeServicesTest, PunctuationTypedOnTheDisplayReachesTheWindowWithItsKeyAndCharacter)
+{
+    KeyProc proc;
+    HWND window = CreateWindowEx(0, "keys", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, m_window, 0, &proc);
+    ASSERT_NE(window, nullptr);
+    XSync(m_display, False);
+    ASSERT_TRUE(PumpUntil([&] {
+        SetFocus(window);
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        return focus == window->nativeId;
+    }));
+    const struct {
+        const char* keysym;
+        int virtualKey;
+        char character;
+    } cases[] = {
+        {"semicolon", 0xBA, ';'},   {"colon", 0xBA, ':'},      {"equal", 0xBB, '='},        {"plus", 0xBB, '+'},
+        {"comma", 0xBC, ','},       {"less", 0xBC, '<'},       {"minus", 0xBD, '-'},        {"underscore", 0xBD, '_'},
+        {"period", 0xBE, '.'},      {"greater", 0xBE, '>'},    {"slash", 0xBF, '/'},        {"question", 0xBF, '?'},
+        {"grave", 0xC0, '`'},       {"asciitilde", 0xC0, '~'}, {"bracketleft", 0xDB, '['},  {"braceleft", 0xDB, '{'},
+        {"backslash", 0xDC, '\\'},  {"bar", 0xDC, '|'},        {"bracketright", 0xDD, ']'}, {"braceright", 0xDD, '}'},
+        {"apostrophe", 0xDE, '\''}, {"quotedbl", 0xDE, '"'},   {"exclam", '1', '!'},        {"numbersign", '3', '#'},
+        {"parenleft", '9', '('},    {"parenright", '0', ')'},  {"space", VK_SPACE, ' '},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keysym);
+        proc.keys.clear();
+        proc.characters.clear();
+        RunToEnd(std::string("xdotool key ") + c.keysym);
+        EXPECT_TRUE(PumpUntil([&] { return !proc.characters.empty(); }));
+        EXPECT_EQ(proc.keys, std::vector<int>{c.virtualKey});
+        EXPECT_EQ(proc.characters, std::string(1, c.character));
+    }
+    DestroyWindow(window);
+}
+
 // ---- XDND -----------------------------------------------------------------------------------
 
 // A drag source on a connection of its own, run on a thread of its own:

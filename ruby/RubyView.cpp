@@ -255,45 +255,57 @@ Gdiplus::GraphicsPath ClosedCurve(int argc, VALUE* argv, const std::vector<Point
     return path;
 }
 
-VALUE DrawCurve(int argc, VALUE* argv, VALUE self)
+// The point-list methods: the view's points (none: nothing is drawn) and
+// the brush or pen; build makes the path (false: nothing to draw), which is
+// then filled or stroked on the view.
+template <typename Build>
+VALUE DrawPointList(int argc, VALUE* argv, VALUE self, Build build)
 {
     const CViewRecord& view = ViewOf(self);
     const std::vector<PointF> points = PointListOf(argc, argv, view.gridStep);
     if (points.empty())
         return Qnil;
-    const INT count = static_cast<INT>(points.size());
     const CRubyBrushPen converted(argv[0], view.gridStep);
     Gdiplus::GraphicsPath path;
-    if (StrokeOf(converted)) {
-        if (argc == 2)
-            path.AddCurve(points.data(), count);
-        else if (argc == 3)
-            path.AddCurve(points.data(), count, RubyToFloatScaled(argv[2], 1));
-        else if (argc >= 5)
-            path.AddCurve(points.data(), count, RubyToInt(argv[2]), RubyToInt(argv[3]), RubyToFloatScaled(argv[4], 1));
-        else
-            return Qnil;
-    } else if (converted.Brush()) {
-        path = ClosedCurve(argc, argv, points);
-    }
+    if (!build(path, points, converted))
+        return Qnil;
     if (CDrawing g(view); g)
         FillOrStroke(*g, converted, path);
     return Qnil;
 }
 
+VALUE DrawCurve(int argc, VALUE* argv, VALUE self)
+{
+    return DrawPointList(
+        argc, argv, self,
+        [&](Gdiplus::GraphicsPath& path, const std::vector<PointF>& points, const CRubyBrushPen& converted) {
+            const INT count = static_cast<INT>(points.size());
+            if (StrokeOf(converted)) {
+                if (argc == 2)
+                    path.AddCurve(points.data(), count);
+                else if (argc == 3)
+                    path.AddCurve(points.data(), count, RubyToFloatScaled(argv[2], 1));
+                else if (argc >= 5)
+                    path.AddCurve(points.data(), count, RubyToInt(argv[2]), RubyToInt(argv[3]),
+                                  RubyToFloatScaled(argv[4], 1));
+                else
+                    return false;
+            } else if (converted.Brush()) {
+                path = ClosedCurve(argc, argv, points);
+            }
+            return true;
+        });
+}
+
 VALUE DrawClosedCurve(int argc, VALUE* argv, VALUE self)
 {
-    const CViewRecord& view = ViewOf(self);
-    const std::vector<PointF> points = PointListOf(argc, argv, view.gridStep);
-    if (points.empty())
-        return Qnil;
-    const CRubyBrushPen converted(argv[0], view.gridStep);
-    Gdiplus::GraphicsPath path;
-    if (StrokeOf(converted) || converted.Brush())
-        path = ClosedCurve(argc, argv, points);
-    if (CDrawing g(view); g)
-        FillOrStroke(*g, converted, path);
-    return Qnil;
+    return DrawPointList(
+        argc, argv, self,
+        [&](Gdiplus::GraphicsPath& path, const std::vector<PointF>& points, const CRubyBrushPen& converted) {
+            if (StrokeOf(converted) || converted.Brush())
+                path = ClosedCurve(argc, argv, points);
+            return true;
+        });
 }
 
 // drawBeziers, drawPolygon and drawLines: the points added to a path by
@@ -301,18 +313,14 @@ VALUE DrawClosedCurve(int argc, VALUE* argv, VALUE self)
 template <Gdiplus::Status (Gdiplus::GraphicsPath::*Add)(const PointF*, INT), bool Fills>
 VALUE DrawPointFigure(int argc, VALUE* argv, VALUE self)
 {
-    const CViewRecord& view = ViewOf(self);
-    const std::vector<PointF> points = PointListOf(argc, argv, view.gridStep);
-    if (points.empty())
-        return Qnil;
-    const CRubyBrushPen converted(argv[0], view.gridStep);
-    if (!StrokeOf(converted) && !(Fills && converted.Brush()))
-        return Qnil;
-    Gdiplus::GraphicsPath path(Gdiplus::FillModeAlternate);
-    (path.*Add)(points.data(), static_cast<INT>(points.size()));
-    if (CDrawing g(view); g)
-        FillOrStroke(*g, converted, path);
-    return Qnil;
+    return DrawPointList(
+        argc, argv, self,
+        [](Gdiplus::GraphicsPath& path, const std::vector<PointF>& points, const CRubyBrushPen& converted) {
+            if (!StrokeOf(converted) && !(Fills && converted.Brush()))
+                return false;
+            (path.*Add)(points.data(), static_cast<INT>(points.size()));
+            return true;
+        });
 }
 
 // ---- Bitmaps ----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // bytes, bounds and hits are worked out by hand from the geometry.
 
 #include "RubyFixture.h"
+#include "RubyTestImages.h"
 
 #include "model/BitmapTable.h"
 #include "platform/Gdiplus.h"
@@ -13,22 +14,6 @@
 namespace qmtest {
 namespace {
 
-struct EvalCase {
-    std::string expression;
-    const char* expected;
-};
-
-// A 2 x 2 RGBA PNG: row 0 the pixels 10 20 30 ff and 40 50 60 ff, row 1
-// 70 80 90 ff and a0 b0 c0 ff (red, green, blue, alpha), written by
-// png(2, 2, rows) with png() = signature, IHDR (8 bits, colour type 6),
-// IDAT = zlib.compress(filter byte 0 + row for each row), IEND.
-const char kTwoByTwo[] = "89504e470d0a1a0a0000000d494844520000000200000002080600000072b60d240000001b49444154789c6310503"
-                         "0f8ef1090f09fa1a061c2ff051b0efc07003f6408dd7cc2b6690000000049454e44ae426082";
-// A 64 x 16 opaque black RGBA PNG, written the same way.
-const char kWide[] = "89504e470d0a1a0a0000000d4948445200000040000000100806000000a6e779290000003c49444154789ce5ce210100"
-                     "000c04a1eb5ffa17033181a76acff180c6031a0f683ca0f180c6031a0f683ca0f180c6031a0f683ca0f180c6031a0f"
-                     "5007d5c5fc2ed561f0970000000049454e44ae426082";
-
 // A 1 x 1 RGB PNG without alpha (colour type 2), the pixel 0a 14 1e, written the same way.
 const char kOneRgb[] =
     "89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c49444154789c63e01291030000"
@@ -36,12 +21,6 @@ const char kOneRgb[] =
 
 class RubyBitmapPathTest : public RubyTest {
 protected:
-    template <std::size_t N>
-    void ExpectAll(const EvalCase (&cases)[N], ITimedEventTarget* target = nullptr)
-    {
-        for (const EvalCase& c : cases)
-            EXPECT_EQ(EvalRubyFor(target, c.expression), c.expected) << c.expression;
-    }
     std::string Load(const char* hex) { return std::string("Bitmap._load('") + hex + "')"; }
 };
 

@@ -13,21 +13,9 @@
 namespace qmtest {
 namespace {
 
-struct EvalCase {
-    const char* expression;
-    const char* expected;
-};
-
 class RubyDrawingResourcesTest : public RubyTest {
 protected:
     RubyDrawingResourcesTest() { DefineDrawingProbe(); }
-
-    template <std::size_t N>
-    void ExpectAll(const EvalCase (&cases)[N])
-    {
-        for (const EvalCase& c : cases)
-            EXPECT_EQ(EvalRuby(c.expression), c.expected) << c.expression;
-    }
 };
 
 TEST_F(RubyDrawingResourcesTest, PensAndBrushesStoreTheirColourFieldsAndWidth)

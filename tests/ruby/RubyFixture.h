@@ -64,6 +64,12 @@ private:
     T m_old;
 };
 
+// A Ruby expression and the inspected text its value must give.
+struct EvalCase {
+    std::string expression;
+    const char* expected;
+};
+
 class RubyTest : public ::testing::Test {
 protected:
     RubyTest() { StartedRubyHost(); }
@@ -95,6 +101,14 @@ protected:
     }
     // Evaluates Ruby text in the component's object (self is its RubyEdit).
     std::string EvalIn(CInstRubyEdit* component, const std::string& code);
+    // Evaluates each case (in a work item for the target, when one is
+    // given) and expects its text.
+    template <std::size_t N>
+    void ExpectAll(const EvalCase (&cases)[N], ITimedEventTarget* target = nullptr)
+    {
+        for (const EvalCase& c : cases)
+            EXPECT_EQ(EvalRubyFor(target, c.expression), c.expected) << c.expression;
+    }
 
     ScopedRunMode runMode{2}; // the plug-in: no time limits, no snippets
     CManualClock clock;

@@ -8,20 +8,12 @@
 #include "RubyFixture.h"
 
 #include "RubyDrawingProbe.h"
+#include "RubyTestImages.h"
 
 #include <string>
 
 namespace qmtest {
 namespace {
-
-struct EvalCase {
-    std::string expression;
-    const char* expected;
-};
-
-// A 2 x 2 RGBA PNG (see RubyBitmapPathTest.cpp for how it was written).
-const char kTwoByTwo[] = "89504e470d0a1a0a0000000d494844520000000200000002080600000072b60d240000001b49444154789c6310503"
-                         "0f8ef1090f09fa1a061c2ff051b0efc07003f6408dd7cc2b6690000000049454e44ae426082";
 
 const std::string kColours = "red = Color.new(255, 0, 0); blue = Color.new(0, 0, 255); ";
 const std::string kLinear = kColours + "g = LinearGradientBrush.new([0, 0, 10, 2], red, blue, 0, false); ";
@@ -30,13 +22,6 @@ const std::string kTriangle = kColours + "g = PathGradientBrush.new([[0, 0], [4,
 class RubyGradientBrushesTest : public RubyTest {
 protected:
     RubyGradientBrushesTest() { DefineDrawingProbe(); }
-
-    template <std::size_t N>
-    void ExpectAll(const EvalCase (&cases)[N])
-    {
-        for (const EvalCase& c : cases)
-            EXPECT_EQ(EvalRuby(c.expression), c.expected) << c.expression;
-    }
 };
 
 TEST_F(RubyGradientBrushesTest, LinearGradientsTakeARectangleAndTwoColours)

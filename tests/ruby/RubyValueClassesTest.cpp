@@ -14,24 +14,7 @@
 namespace qmtest {
 namespace {
 
-struct EvalCase {
-    const char* expression;
-    const char* expected;
-};
-
-class RubyValueClassesTest : public RubyTest {
-protected:
-    void ExpectAll(const EvalCase* cases, std::size_t count)
-    {
-        for (std::size_t i = 0; i < count; ++i)
-            EXPECT_EQ(EvalRuby(cases[i].expression), cases[i].expected) << cases[i].expression;
-    }
-    template <std::size_t N>
-    void ExpectAll(const EvalCase (&cases)[N])
-    {
-        ExpectAll(cases, N);
-    }
-};
+class RubyValueClassesTest : public RubyTest {};
 
 TEST_F(RubyValueClassesTest, MidiConstructorsNamesChannelsAndDataBytes)
 {

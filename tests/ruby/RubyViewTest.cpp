@@ -6,6 +6,7 @@
 // inside or outside the shapes, so that edge smoothing does not matter.
 
 #include "RubyPanelFixture.h"
+#include "RubyTestImages.h"
 
 #include "platform/GdiplusGraphics.h"
 
@@ -16,15 +17,8 @@ namespace {
 
 constexpr Gdiplus::ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kBlack = 0xFF000000;
 
-// A 64 x 16 opaque black RGBA PNG and a 2 x 2 one (pixels 10 20 30, 40 50
-// 60 / 70 80 90, a0 b0 c0, all opaque), written by Python's zlib and struct
-// (see RubyBitmapPathTest.cpp); a PNG whose header claims 20000 x 20000
-// pixels (IHDR with that size, an IDAT of one zlib-compressed row).
-const char kWide[] = "89504e470d0a1a0a0000000d4948445200000040000000100806000000a6e779290000003c49444154789ce5ce210100"
-                     "000c04a1eb5ffa17033181a76acff180c6031a0f683ca0f180c6031a0f683ca0f180c6031a0f683ca0f180c6031a0f"
-                     "5007d5c5fc2ed561f0970000000049454e44ae426082";
-const char kTwoByTwo[] = "89504e470d0a1a0a0000000d494844520000000200000002080600000072b60d240000001b49444154789c6310503"
-                         "0f8ef1090f09fa1a061c2ff051b0efc07003f6408dd7cc2b6690000000049454e44ae426082";
+// A PNG whose header claims 20000 x 20000 pixels (IHDR with that size, an
+// IDAT of one zlib-compressed row), written as RubyTestImages.h's are.
 const char kHuge[] = "89504e470d0a1a0a0000000d4948445200004e2000004e200806000000e37046390000000b49444154789c6360400300"
                      "00110001ee26064f0000000049454e44ae426082";
 

@@ -64,7 +64,7 @@ void CPixelMemo::Clear()
 {
     m_entries->clear();
     m_uses.clear();
-    m_bytes = m_count = m_hits = m_misses = 0;
+    m_bytes = m_count = m_hits = 0;
 }
 
 void CPixelMemo::Touch(Entries::iterator entry)
@@ -147,7 +147,6 @@ void CPixelMemo::Draw(Graphics& g, std::string_view description, const std::func
         return;
     }
 
-    ++m_misses;
     Variant variant;
     variant.part = part;
     CopyFromRows(rows, variant.before, w, h);

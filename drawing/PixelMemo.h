@@ -47,12 +47,11 @@ public:
     CPixelMemo(const CPixelMemo&) = delete;
     CPixelMemo& operator=(const CPixelMemo&) = delete;
 
-    // What the memo keeps, and how often a drawing was copied in (hit) or
-    // drawn (miss) since the last Clear.
+    // What the memo keeps, and how often a drawing was copied in since the
+    // last Clear.
     std::size_t GetBytes() const { return m_bytes; }
     std::size_t GetCount() const { return m_count; }
     std::size_t GetHits() const { return m_hits; }
-    std::size_t GetMisses() const { return m_misses; }
     void Clear();
 
 private:
@@ -68,7 +67,7 @@ private:
     void DropOldest();
 
     std::size_t m_maxBytes;
-    std::size_t m_bytes = 0, m_count = 0, m_hits = 0, m_misses = 0;
+    std::size_t m_bytes = 0, m_count = 0, m_hits = 0;
     bool m_drawing = false; // within a drawing being remembered
     std::unique_ptr<Entries> m_entries;
     std::list<Entries::iterator> m_uses; // most recent first

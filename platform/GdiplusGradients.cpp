@@ -177,13 +177,6 @@ Status BrushTransform::TranslateTransform(REAL dx, REAL dy, MatrixOrder order)
     return m_transform.Translate(dx, dy, order);
 }
 
-Status BrushTransform::MultiplyTransform(const Matrix* matrix, MatrixOrder order)
-{
-    if (!matrix)
-        return InvalidParameter;
-    return m_transform.Multiply(matrix, order);
-}
-
 Status BrushTransform::ResetTransform()
 {
     m_transform = Matrix();
@@ -195,14 +188,6 @@ Status BrushTransform::SetTransform(const Matrix* matrix)
     if (!matrix || !matrix->IsInvertible())
         return InvalidParameter;
     m_transform = *matrix;
-    return Ok;
-}
-
-Status BrushTransform::GetTransform(Matrix* matrix) const
-{
-    if (!matrix)
-        return InvalidParameter;
-    *matrix = m_transform;
     return Ok;
 }
 

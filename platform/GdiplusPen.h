@@ -93,12 +93,10 @@ public:
     Status RotateTransform(REAL angle, MatrixOrder order = MatrixOrderPrepend);
     Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend);
     Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend);
-    Status MultiplyTransform(const Matrix* matrix, MatrixOrder order = MatrixOrderPrepend);
     Status ResetTransform();
     // InvalidParameter for a matrix that cannot be inverted (nothing
     // would be drawable).
     Status SetTransform(const Matrix* matrix);
-    Status GetTransform(Matrix* matrix) const;
     const Matrix& Transform() const { return m_transform; }
 
 private:

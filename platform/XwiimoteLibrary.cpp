@@ -33,7 +33,6 @@ const XwiimoteLibrary* GetXwiimoteLibrary()
                && ResolveProc(module, "xwii_iface_dispatch", t.ifaceDispatch)
                && ResolveProc(module, "xwii_iface_rumble", t.ifaceRumble)
                && ResolveProc(module, "xwii_iface_set_led", t.ifaceSetLed)
-               && ResolveProc(module, "xwii_iface_get_extension", t.ifaceGetExtension)
                && ResolveProc(module, "xwii_monitor_new", t.monitorNew)
                && ResolveProc(module, "xwii_monitor_unref", t.monitorUnref)
                && ResolveProc(module, "xwii_monitor_poll", t.monitorPoll);

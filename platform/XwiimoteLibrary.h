@@ -66,7 +66,6 @@ struct XwiimoteLibrary {
     int (*ifaceDispatch)(xwii_iface* device, xwii::Event* event, std::size_t size) = nullptr;
     int (*ifaceRumble)(xwii_iface* device, bool on) = nullptr;
     int (*ifaceSetLed)(xwii_iface* device, unsigned led, bool state) = nullptr;
-    int (*ifaceGetExtension)(xwii_iface* device, char** extension) = nullptr;
     xwii_monitor* (*monitorNew)(bool poll, bool direct) = nullptr;
     void (*monitorUnref)(xwii_monitor* monitor) = nullptr;
     char* (*monitorPoll)(xwii_monitor* monitor) = nullptr;

@@ -183,6 +183,10 @@ public:
     void L2R_GetWirelessOuts(int id, InstList& transmitters, short index) override;
     // mouseEnter and mouseLeave as the point enters or leaves input index's view.
     void UpdateHover(int id, const PointF& point, short index);
+    // Whether the point is the component's own or a View output's below
+    // it: the first View output's answer (given in below) or, when none
+    // answers, the code's isInMousePoint.
+    bool HasMousePoint(int id, const PointF& point, short index, CHitRecord*& below);
     // Ruby thread: draw with a View over the surface (the view input's
     // index and name as its connector); the View draws nothing afterwards.
     void CallDraw(int index, const CString& name, const std::shared_ptr<CRubyDrawSurface>& surface);

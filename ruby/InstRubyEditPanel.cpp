@@ -138,18 +138,29 @@ CTypedValue ConnectorOf(CInst& component, short index)
 
 } // namespace
 
-CHitRecord* CInstRubyEdit::L2R_GetMousePositionInfo(int id, const PointF& point, short index)
+bool CInstRubyEdit::HasMousePoint(int id, const PointF& point, short index, CHitRecord*& below)
 {
+    below = nullptr;
     for (auto output = m_outputs.rbegin(); output != m_outputs.rend(); ++output)
         if ((*output)->GetType() == ctView)
-            if (CHitRecord* answer = (*output)->GetMousePositionInfo(id, point))
-                return answer;
+            if ((below = (*output)->GetMousePositionInfo(id, point)) != nullptr)
+                return true;
     if (!HasHandler(RubyHandler::IsInMousePoint))
-        return nullptr;
+        return false;
     const CTypedValue arguments[] = {ConnectorOf(*this, index), CTypedValue::Float(point.X),
                                      CTypedValue::Float(point.Y)};
-    if (!SaysInside(CallMethodSync(NameOf(RubyHandler::IsInMousePoint), 3, arguments)))
+    return SaysInside(CallMethodSync(NameOf(RubyHandler::IsInMousePoint), 3, arguments));
+}
+
+CHitRecord* CInstRubyEdit::L2R_GetMousePositionInfo(int id, const PointF& point, short index)
+{
+    CHitRecord* below = nullptr;
+    if (!HasMousePoint(id, point, index, below))
         return nullptr;
+    if (below)
+        return below;
+    const CTypedValue arguments[] = {ConnectorOf(*this, index), CTypedValue::Float(point.X),
+                                     CTypedValue::Float(point.Y)};
     m_panelHit.m_cursor = 0;
     m_panelHit.m_hint.Empty();
     if (HasHandler(RubyHandler::MouseCursor)) {
@@ -236,7 +247,10 @@ void CInstRubyEdit::L2R_MouseEvent(int id, CViewMouseEvent& event, short index)
         return;
     const bool captured =
         kind == CViewMouseEvent::pressEnded || kind == CViewMouseEvent::moved || kind == CViewMouseEvent::wheelCaptured;
-    if (!captured && !L2R_GetMousePositionInfo(id, point, index))
+    // Only whether the point is inside: the cursor and the tooltip are the
+    // position query's.
+    CHitRecord* below = nullptr;
+    if (!captured && !HasMousePoint(id, point, index, below))
         return;
     const bool wheel = kind == CViewMouseEvent::wheel || kind == CViewMouseEvent::wheelCaptured;
     if (call(handler, wheel ? CTypedValue::Float(event.m_wheel) : CTypedValue()))

@@ -364,7 +364,7 @@ bool ReadBitmapDraw(CBitmapDraw& draw, int argc, VALUE* argv, int areaAt, float 
     return std::isfinite(draw.alpha) && std::isfinite(draw.angle);
 }
 
-void PaintBitmap(Gdiplus::Graphics& g, const CBitmapDraw& draw, bool alwaysSourceRect)
+void PaintBitmap(Gdiplus::Graphics& g, const CBitmapDraw& draw)
 {
     Gdiplus::Matrix kept;
     if (draw.angle != 0) {
@@ -378,11 +378,7 @@ void PaintBitmap(Gdiplus::Graphics& g, const CBitmapDraw& draw, bool alwaysSourc
     }
     const RectF& s = draw.source;
     if (draw.alpha > 254.5f) {
-        if (alwaysSourceRect)
-            g.DrawImage(draw.bitmap, draw.destination, s.X, s.Y, s.Width, s.Height, Gdiplus::UnitPixel);
-        else
-            g.DrawImage(draw.bitmap, draw.destination, 0, 0, static_cast<REAL>(draw.bitmap->GetWidth()),
-                        static_cast<REAL>(draw.bitmap->GetHeight()), Gdiplus::UnitPixel);
+        g.DrawImage(draw.bitmap, draw.destination, s.X, s.Y, s.Width, s.Height, Gdiplus::UnitPixel);
     } else {
         Gdiplus::ColorMatrix matrix{};
         for (int i = 0; i < 5; ++i)
@@ -413,7 +409,7 @@ VALUE DrawBitmap(int argc, VALUE* argv, VALUE self)
     if (!ReadBitmapDraw(draw, argc, argv, 1, view.gridStep))
         return Qnil;
     if (CDrawing g(view); g)
-        PaintBitmap(*g, draw, false);
+        PaintBitmap(*g, draw);
     return Qnil;
 }
 
@@ -430,7 +426,7 @@ VALUE DrawBitmapSection(int argc, VALUE* argv, VALUE self)
     if (!ReadBitmapDraw(draw, argc, argv, 2, view.gridStep))
         return Qnil;
     if (CDrawing g(view); g)
-        PaintBitmap(*g, draw, true);
+        PaintBitmap(*g, draw);
     return Qnil;
 }
 

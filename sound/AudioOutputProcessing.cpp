@@ -279,7 +279,6 @@ void RunPlannedSamples(SampleRun& run, const IAudioOutputProcessing::OutputCopy*
     const double quarterNotes = run.quarterNotesPerSample;
     const int count = run.count;
     const int firstIndex = run.firstIndex;
-    float* const framePosition = reinterpret_cast<float*>(block + DataBlock::FramePosition);
     int n = run.done;
     int position = run.firstPosition + n;
     const int frameAfter = run.firstFrame + 1;
@@ -303,7 +302,7 @@ void RunPlannedSamples(SampleRun& run, const IAudioOutputProcessing::OutputCopy*
         }
         if (Playing) {
             StepPpqPosition(quarterNotes);
-            *framePosition = static_cast<float>(frameAfter + n);
+            StoreFramePosition(block, frameAfter + n);
         }
     }
 }

@@ -123,7 +123,6 @@ void CGuiEditState::GoBack()
 
 void CGuiEditState::Reset()
 {
-    LoadItems(CModuleRef());
     SetViewedModule(CModuleRef());
 }
 

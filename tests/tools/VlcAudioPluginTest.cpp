@@ -89,7 +89,7 @@ TEST(VlcAudioPlugin, SineWavePlaysIntoBothOutputsWithItsPitchAndLevel)
     ASSERT_FALSE(found.empty());
     ASSERT_GT(found[0], 0.0) << "no sound reached the outputs";
     ASSERT_EQ(found.size(), 5u);
-    // The play request comes with the plug-in's load, before the render
+    // The plug-in's load sends the play request before the render
     // starts; the reader then keeps half a ring (0.5 s at the default ring
     // of 1 s) behind what libvlc wrote. The bound leaves room for the slow
     // start of libvlc under emulation, and the window after it must fit.

@@ -202,7 +202,8 @@ void CInstNetvoxAlarmSecurity::ClearReadings()
     m_alarms = {};
 }
 
-// In place of the base's read: the power level comes with the zone status.
+// Reads the zone type, the alarms, the power level (a member of the zone
+// status) and the heartbeat period, then fires the outputs.
 void CInstNetvoxAlarmSecurity::ReadDevice()
 {
     if (const ZigBeeLibrary* zb = BoundLibrary()) {

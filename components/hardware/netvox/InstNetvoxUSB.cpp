@@ -94,10 +94,11 @@ void CInstNetvoxUSB::OpenNetwork(int id)
     const int second = PullInt(*this, inSecondSetting, id);
     if (second < 1 || first < 0)
         return;
-    network.initRecord.words[1] = first;
-    network.initRecord.words[2] = second;
+    ZigBeeInitRecord record{};
+    record.words[1] = first;
+    record.words[2] = second;
     const ZigBeeLibrary* zb = GetZigBeeLibrary();
-    const int result = zb->devInitialize(network.initRecord, this);
+    const int result = zb->devInitialize(record, this);
     for (const InitResultRow& row : kInitResults)
         if (row.result == result)
             network.status = row.status;

@@ -18,7 +18,6 @@
 struct ZigBeeNetworkState {
     bool up = false; // the library was initialised; cleared before each attempt
     CString status = "Not Connected";
-    ZigBeeInitRecord initRecord{};
 };
 
 // The process's network.

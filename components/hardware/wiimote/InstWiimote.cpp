@@ -15,8 +15,6 @@ constexpr int outConnected = 0, outFirstButton = 1, outFirstMotion = 12, outNumb
 constexpr WORD kButtonBits[] = {0x0800, 0x0400, 0x0008, 0x0004, 0x0001, 0x0002, 0x1000, 0x0010, 0x8000, 0x0200, 0x0100};
 
 constexpr BYTE kAllLeds = 0x0F;
-// Report types: buttons, acceleration and IR; the same with an extension.
-constexpr int kReportIr = 0x33, kReportIrExtension = 0x37;
 // The extension type whose reports the device chooses itself.
 constexpr int kOwnReportExtension = 5;
 // Change flags.
@@ -113,9 +111,10 @@ void CInstWiimote::Connect(int id)
     // and its number: listed twice, it would take a second number and
     // shift the numbers of the remotes after it once it leaves.
     std::vector<CWiimote*>& list = WiimoteList();
-    if (std::find(list.begin(), list.end(), &m_remote) == list.end())
-        list.push_back(&m_remote);
-    m_number = static_cast<int>(std::find(list.begin(), list.end(), &m_remote) - list.begin()) + 1;
+    auto listed = std::find(list.begin(), list.end(), &m_remote);
+    if (listed == list.end())
+        listed = list.insert(list.end(), &m_remote);
+    m_number = static_cast<int>(listed - list.begin()) + 1;
     if (Linked(*this, inFirstLed))
         ApplyLeds(id);
     if (Linked(*this, inRumble))
@@ -128,7 +127,7 @@ void CInstWiimote::OnChange(DWORD changed, const WiimoteState& state)
 {
     const bool ownReports = state.extensionConnected && state.extensionType == kOwnReportExtension;
     if ((changed & kConnected) && state.extensionType != kOwnReportExtension)
-        m_remote.SetReportType(state.extensionConnected ? kReportIrExtension : kReportIr);
+        m_remote.SetReportType(state.extensionConnected ? kWiimoteReportIrExtension : kWiimoteReportIr);
     if (changed & kStop1)
         return;
     if (changed & kExtensionChanged) {
@@ -140,9 +139,9 @@ void CInstWiimote::OnChange(DWORD changed, const WiimoteState& state)
         return;
     if (changed & kWantsExtensionReport) {
         if (!ownReports)
-            m_remote.SetReportType(kReportIrExtension);
+            m_remote.SetReportType(kWiimoteReportIrExtension);
     } else if (changed & kWantsIrReport) {
-        m_remote.SetReportType(kReportIr);
+        m_remote.SetReportType(kWiimoteReportIr);
     }
 }
 

@@ -44,6 +44,10 @@ struct WiimoteState {
 // the device's reader thread.
 using WiimoteChangeCallback = std::function<void(DWORD changed, const WiimoteState& state)>;
 
+// Report types a remote is asked for: buttons, acceleration and IR; the
+// same with an extension's data.
+inline constexpr int kWiimoteReportIr = 0x33, kWiimoteReportIrExtension = 0x37;
+
 class IWiimoteDevice {
 public:
     virtual ~IWiimoteDevice() = default;

@@ -24,9 +24,6 @@ namespace {
 constexpr DWORD kConnectedFlag = 0x1, kLostFlag = 0x2, kButtonsFlag = 0x20, kAccelFlag = 0x40, kOrientationFlag = 0x80,
                 kIrFlag = 0x100, kExtensionFlag = 0x1000000;
 
-// Report types the components ask for: with the extension's data, without.
-constexpr int kReportWithExtension = 0x37;
-
 constexpr unsigned kRemoteInterfaces = xwii::kCore | xwii::kAccel | xwii::kIr | xwii::kWritable;
 
 // The button word's bit of each core key.
@@ -197,7 +194,7 @@ void CXwiimoteDevice::SetRumble(bool on)
 // extension's data opens the nunchuk's interface, one without closes it.
 void CXwiimoteDevice::SetReportType(int type, bool /*continuous*/)
 {
-    if (type == kReportWithExtension) {
+    if (type == kWiimoteReportIrExtension) {
         InitialiseExtension();
         return;
     }

@@ -413,7 +413,7 @@ TEST_F(NetvoxTest, AReportReadsTheAlarmZone)
         for (CSink* sink : sinks)
             EXPECT_EQ(sink->triggers.size(), 1u) << c.type;
     }
-    // The power level comes with the zone status, not from the node.
+    // The power level is read from the zone status; the node's power source is never asked.
     EXPECT_TRUE(fake.Calls("GetCurPowerSourcelevel").empty());
 }
 

@@ -14,6 +14,9 @@
 #include "editor/library/Module.h"
 #include "editor/toolbox/ToolboxItem.h"
 #include "editor/toolbox/ToolboxItemOwner.h"
+#include "model/ComponentFactory.h"
+#include "model/Inst.h"
+#include "model/symbols/PrimitiveSymbol.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +195,108 @@ TEST_F(ToolboxItemTest, BackgroundsShowTheCurrentEntryAndEntriesThatCannotBeInse
     EXPECT_EQ(item->HitTest(&margin), item.get());
     EXPECT_EQ(item->HitTest(&tagArea), &item->GetTagsPart());
     KeepBitmapOnFailure(hatched.bitmap, "editor", "toolbox-item-hatched");
+}
+
+} // namespace qmtest
+
+namespace qmtest {
+
+TEST(ToolboxItemParts, IconButtonsColourTheirIconByState)
+{
+    // Outline alpha 255 when on, else 205, 50 less when not under the mouse;
+    // pressed (a favourite): gold, else white with a grey outline.
+    const struct {
+        bool pressed, checked, hot;
+        ARGB fill, outline;
+    } cases[] = {
+        {false, false, false, 0xFFFFFFFF, 0x9BA0A0A0}, {false, false, true, 0xFFFFFFFF, 0xCDA0A0A0},
+        {false, true, false, 0xFFFFFFFF, 0xCDA0A0A0},  {false, true, true, 0xFFFFFFFF, 0xFFA0A0A0},
+        {true, false, true, 0xFFFAF500, 0xCDB4A000},   {true, true, false, 0xFFFAF500, 0xCDB4A000},
+    };
+    for (const auto& c : cases) {
+        CGOToolboxItemFavouriteBtn button;
+        button.SetRect(RectF(2, 2, 12, 12));
+        button.SetPressed(c.pressed);
+        button.SetChecked(c.checked);
+        button.SetHot(c.hot);
+        TestCanvas canvas(20, 20);
+        button.Paint(&canvas.graphics, 1, nullptr);
+        EXPECT_EQ(button.GetIcon().GetFillColor().GetValue(), c.fill) << c.pressed << c.checked << c.hot;
+        EXPECT_EQ(button.GetIcon().GetColor().GetValue(), c.outline) << c.pressed << c.checked << c.hot;
+        EXPECT_TRUE(button.GetIcon().GetRect().Equals(button.GetRect()));
+    }
+}
+
+TEST(ToolboxItemParts, StarAndTagIconsMatchTheReference)
+{
+    // tests/drawing/reference/make_toolbox_icon_references.py draws both
+    // from their definitions: a star at (4, 4, 48, 48) gold with an outline
+    // of (255, 180, 160, 0), and a tag at (60, 4, 48, 48) white with a grey
+    // outline, its hole left unfilled.
+    TestCanvas canvas(112, 56, 0xFF404040);
+    canvas.graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+    CGOFavouriteIcon star;
+    star.SetRect(RectF(4, 4, 48, 48));
+    star.SetFillColor(Color(255, 250, 245, 0));
+    star.SetColor(Color(255, 180, 160, 0));
+    star.Paint(&canvas.graphics, 1, nullptr);
+    CGOTagIcon tag;
+    tag.SetRect(RectF(30, 2, 24, 24));
+    tag.SetFillColor(Color(255, 255, 255, 255));
+    tag.SetColor(Color(255, 160, 160, 160));
+    tag.Paint(&canvas.graphics, 2, nullptr);
+    EXPECT_TRUE(MatchesReference(canvas.bitmap, "toolbox-icons.png", 8, 0));
+}
+
+TEST(ToolboxItemParts, ExperimentalTypesGetTheirStripOnTheFirstLayoutAndTypesWithALetterABadge)
+{
+    FakeToolbox toolbox;
+    TestCanvas canvas(240, 60);
+    int experimental = 0, lettered = 0, plain = 0;
+    for (unsigned int id = 1; id < kPrimitiveSymbolSlots; ++id) {
+        const CPrimitiveSymbol* symbol = GetPrimitiveSymbol(id);
+        if (!symbol)
+            continue;
+        const bool isExperimental = symbol->GetFlags() & CPrimitiveSymbol::tfExperimental;
+        if (isExperimental && !experimental)
+            experimental = static_cast<int>(id);
+        if (!isExperimental && GetShortcutLetter(static_cast<int>(id)) && !lettered)
+            lettered = static_cast<int>(id);
+        if (!isExperimental && !GetShortcutLetter(static_cast<int>(id)) && !plain)
+            plain = static_cast<int>(id);
+    }
+    ASSERT_NE(experimental, 0);
+    ASSERT_NE(lettered, 0);
+    ASSERT_NE(plain, 0);
+    const auto make = [&](int id) {
+        return std::make_unique<CGOToolboxItem>(&toolbox,
+                                                std::make_unique<CInst>(static_cast<short>(id), nullptr, nullptr, 0, 0));
+    };
+
+    const auto flagged = make(experimental);
+    EXPECT_TRUE(flagged->IsExperimental());
+    EXPECT_EQ(flagged->GetFlagPart(), nullptr);
+    flagged->Layout(&canvas.graphics, PointF(0, 0), 200, 0);
+    CGOToolboxItemFlag* strip = flagged->GetFlagPart();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->GetRect().Equals(RectF(0, 0, 3.5f, 21)));
+    flagged->Layout(&canvas.graphics, PointF(0, 30), 200, 0);
+    EXPECT_EQ(flagged->GetFlagPart(), strip);
+    EXPECT_TRUE(strip->GetRect().Equals(RectF(0, 30, 3.5f, 21)));
+
+    // The badge sits 5 right of the label; without a letter there is none
+    // and the tags start where the badge would.
+    const auto badged = make(lettered), bare = make(plain);
+    EXPECT_FALSE(bare->GetShortcutPart().IsVisible());
+    EXPECT_EQ(bare->GetFlagPart(), nullptr);
+    ASSERT_TRUE(badged->GetShortcutPart().IsVisible());
+    for (CGOToolboxItem* item : {badged.get(), bare.get()})
+        item->Layout(&canvas.graphics, PointF(0, 0), 200, 0);
+    const RectF label = badged->GetLabelPart().GetRect(), badge = badged->GetShortcutPart().GetRect();
+    EXPECT_FLOAT_EQ(badge.X, label.X + label.Width + 5 - 4);
+    EXPECT_FLOAT_EQ(badged->GetTagsPart().GetRect().X, badge.X + 4 + badge.Width + 5);
+    const RectF bareLabel = bare->GetLabelPart().GetRect();
+    EXPECT_FLOAT_EQ(bare->GetTagsPart().GetRect().X, bareLabel.X + bareLabel.Width + 5);
 }
 
 } // namespace qmtest

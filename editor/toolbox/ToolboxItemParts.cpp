@@ -294,3 +294,13 @@ void CGOToolboxItemInsertCounter::Draw(Graphics* graphics, float /*zoom*/, const
         DrawTextAt(graphics, PointF(r.X + 2, r.Y), GetText(), font.get(), Color(255, 120, 120, 120),
                    StringAlignmentNear, StringAlignmentNear);
 }
+
+void CGOToolboxItemFlag::Draw(Graphics* graphics, float /*zoom*/, const PointF* offset)
+{
+    if (!graphics)
+        return;
+    const bool amber = m_variant == 0;
+    const HatchBrush stripes(HatchStyleWideUpwardDiagonal, amber ? Color(255, 240, 160, 0) : Color(255, 150, 150, 150),
+                             amber ? Color(255, 255, 225, 120) : Color(255, 210, 210, 210));
+    graphics->FillRectangle(&stripes, Moved(m_rect, offset));
+}

@@ -154,11 +154,13 @@ private:
     CGOToolboxItem* m_item; // borrowed
 };
 
-// The strip at the left edge of an experimental type's entry.
+// The strip at the left edge of an experimental type's entry: amber
+// stripes (variant 0) or grey ones (any other variant).
 class CGOToolboxItemFlag : public CGraphicsObj {
 public:
     explicit CGOToolboxItemFlag(int variant) : CGraphicsObj(RectF()), m_variant(variant) {}
     int GetType() const override { return 74; }
+    void Draw(Gdiplus::Graphics* graphics, float zoom, const PointF* offset) override;
     int GetVariant() const { return m_variant; }
 
 private:

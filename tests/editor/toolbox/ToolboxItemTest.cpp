@@ -283,6 +283,10 @@ TEST(ToolboxItemParts, ExperimentalTypesGetTheirStripOnTheFirstLayoutAndTypesWit
     flagged->Layout(&canvas.graphics, PointF(0, 30), 200, 0);
     EXPECT_EQ(flagged->GetFlagPart(), strip);
     EXPECT_TRUE(strip->GetRect().Equals(RectF(0, 30, 3.5f, 21)));
+    flagged->Paint(&canvas.graphics, 1, nullptr);
+    const Color amber(canvas.Pixel(1, 40));
+    EXPECT_GE(amber.GetR(), 240);
+    EXPECT_LE(amber.GetB(), 120);
 
     // The badge sits 5 right of the label; without a letter there is none
     // and the tags start where the badge would.

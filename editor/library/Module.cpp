@@ -1,5 +1,6 @@
 #include "editor/library/Module.h"
 
+#include "engine/Folders.h"
 #include "engine/InlineBitmapsScope.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -8,6 +9,7 @@
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/File.h"
+#include "platform/MemFileBytes.h"
 #include "platform/KnownFolders.h"
 #include "platform/TextException.h"
 
@@ -222,11 +224,7 @@ std::string CModule::FileBytes()
         m_module->Save(ar);
         ar.Close();
     }
-    std::string bytes(static_cast<std::size_t>(file.GetLength()), '\0');
-    file.SeekToBegin();
-    if (!bytes.empty())
-        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-    return bytes;
+    return MemFileBytes(file);
 }
 
 bool CModule::SaveToFile(const CString& path)
@@ -249,6 +247,12 @@ bool CModule::SaveToFile(const CString& path)
         return false;
     m_path = path;
     return true;
+}
+
+bool CModule::IsSystemModule() const
+{
+    const CString modules = GetModulesFolder();
+    return !m_path.IsEmpty() && !modules.IsEmpty() && m_path.Find(modules + "/System") >= 0;
 }
 
 CInst* CModule::CreateInstance(CInstCustom* target, float x, float y, float zoom)

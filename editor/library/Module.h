@@ -63,6 +63,8 @@ public:
     float GetWidth(float zoom);
     float GetHeight(float zoom);
     bool HasConnectorType(int type);
+    // The file lies in the System folder below the program's modules folder.
+    bool IsSystemModule() const;
 
     CInstCustom* GetModule() const { return m_module.get(); }
     const CString& GetPath() const { return m_path; }

@@ -90,6 +90,7 @@ public:
     void SetArea(const RectF& rect, const CString& name);
     void AddKeyword(const CString& keyword);
     void AddTag(const CString& tag) { m_tags.push_back(tag); }
+    void SetTags(std::vector<CString> tags) { m_tags = std::move(tags); }
     void AddFlags(DWORD bits) { m_flags |= bits; }
     void SetFlags(DWORD bits) { m_flags |= bits; }
     // Sizes the body to its title and labels, measured with the context, and
@@ -112,6 +113,7 @@ public:
     const std::vector<CSymbolPin>& GetOutputPins() const { return m_outputPins; }
     const std::vector<Element>& GetElements() const { return m_elements; }
     const std::vector<CString>& GetKeywords() const { return m_keywords; }
+    const std::vector<CString>& GetTags() const { return m_tags; }
     bool HasPinOfType(int type) const;
     bool HasTag(const CString& tag) const;
     // The area stored under name, or null.

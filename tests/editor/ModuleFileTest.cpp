@@ -4,6 +4,8 @@
 
 #include "EditorFixture.h"
 
+#include "ModuleHeaderBytes.h"
+
 #include "../support/ArchiveBytes.h"
 #include "components/gui/InstBitmapFile.h"
 #include "editor/library/Module.h"
@@ -47,44 +49,6 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<BYTE>& byte
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A header of the current form as a file of the version holds it.
-struct Header {
-    short version = 160;
-    const char* name = "Osc";
-    std::vector<int> types{2, 6};
-    const char* category = "";
-    std::vector<const char*> tags{"Audio"};
-};
-
-std::vector<BYTE> HeaderBytes(const Header& h)
-{
-    return SavedBytes([&](CArchive& ar) {
-        ar << h.version << CString(h.name) << 2 << BYTE{7} << BYTE{7}; // two bytes of a reserved block
-        ar << static_cast<int>(h.types.size());
-        for (int type : h.types)
-            ar << type;
-        ar << BYTE{1};
-        if (h.version < 156)
-            ar << BYTE{0} << BYTE{0};
-        ar << CString("help");
-        if (h.version >= 91)
-            ar << CString(h.category);
-        if (h.version >= 115)
-            ar << short{0};
-        else if (h.version >= 100)
-            ar << BYTE{0};
-        if (h.version >= 122)
-            ar << BYTE{1};
-        if (h.version >= 123)
-            ar << 5.0f << 6.0f;
-        if (h.version >= 130) {
-            ar << static_cast<int>(h.tags.size());
-            for (const char* tag : h.tags)
-                ar << CString(tag);
-        }
-    });
 }
 
 class ModuleFileTest : public EditorTest {

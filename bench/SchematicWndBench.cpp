@@ -7,6 +7,12 @@
 // Baseline: the module's contents drawn straight into a bitmap of the same
 // size (what qmdraw does), without the window's background, grid and
 // buffers.
+// Then a connector with the most links a module holds: 10,000 or 32,767
+// links into one input from sources around it, each wire carrying one order
+// tick per earlier link there, painted whole at zoom 1 and 8 with the input
+// in the middle of the window; its baseline is the same paint with one
+// link from each source position (200 links), whose wires cover the same
+// pixels with few ticks.
 
 #include "drawing/DrawingScopes.h"
 #include "editor/SchematicWnd.h"
@@ -40,12 +46,35 @@ public:
     CBenchPart(CInstCustom* parent, int x, int y) : CInst(kSymbolType, nullptr, parent, x, y) { SetLabel("Part"); }
 };
 
-struct BigSchematic {
-    BigSchematic()
+// An engine and the editor's window over its root module, made for a
+// benchmark alone: no GUI thread, no native windows.
+struct WindowedSchematic {
+    WindowedSchematic()
     {
         SetRunMode(0);
         StopGuiThread();
         qm::DisableNativeWindows();
+    }
+    ~WindowedSchematic()
+    {
+        window.DestroyWindow();
+        synth.SetClosing(true);
+    }
+    // Shows the root module in the window, once it is built.
+    void Open()
+    {
+        synth.FocusModule(synth.GetRootModule());
+        window.AttachSynth(&synth);
+        window.CreateWindowUnder(nullptr, kWidth, kHeight);
+    }
+
+    CSynth synth;
+    CSchematicWnd window;
+};
+
+struct BigSchematic : WindowedSchematic {
+    BigSchematic()
+    {
         CInstCustom* root = synth.GetRootModule();
         root->SetZoom(8);
         for (int i = 0; i < kComponents; ++i)
@@ -59,19 +88,10 @@ struct BigSchematic {
             if (root->CreateLink(from, to, 0, n % 2))
                 ++n;
         }
-        synth.FocusModule(root);
-        window.AttachSynth(&synth);
-        window.CreateWindowUnder(nullptr, kWidth, kHeight);
-    }
-    ~BigSchematic()
-    {
-        window.DestroyWindow();
-        synth.SetClosing(true);
+        Open();
     }
 
-    CSynth synth;
     CInst* parts[kComponents] = {};
-    CSchematicWnd window;
 };
 
 BigSchematic& Schematic()
@@ -123,5 +143,45 @@ void BM_EditorFrameBaseline(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EditorFrameBaseline)->Unit(benchmark::kMillisecond);
+
+// Sources on a block of 10 x 20 grid points left of and around the sink,
+// many on top of each other, as a large fan-in is drawn.
+struct FanIn : WindowedSchematic {
+    explicit FanIn(int links)
+    {
+        CInstCustom* root = synth.GetRootModule();
+        CInst* sink = root->GetContents().AddComponent(std::make_unique<CBenchPart>(root, 600, 500));
+        for (int i = 0; i < links; ++i) {
+            CInst* source = root->GetContents().AddComponent(
+                std::make_unique<CBenchPart>(root, 585 + i % 10, 490 + (i / 10) % 20));
+            root->CreateLink(source, sink, 0, 0);
+        }
+        Open();
+    }
+    void Show(float zoom)
+    {
+        synth.GetRootModule()->SetZoom(zoom);
+        window.GetModel().SetViewOffset(PointF(600 * zoom - kWidth / 2, 500 * zoom - kHeight / 2));
+    }
+};
+
+// args: links, zoom.
+void BM_EditorFanInFrame(benchmark::State& state)
+{
+    FanIn fanIn(static_cast<int>(state.range(0)));
+    fanIn.Show(static_cast<float>(state.range(1)));
+    for (auto _ : state) {
+        fanIn.window.GetModel().GetPaintMemo().Clear();
+        fanIn.window.RedrawSchematic();
+    }
+}
+BENCHMARK(BM_EditorFanInFrame)
+    ->Args({200, 1})
+    ->Args({200, 8})
+    ->Args({10000, 1})
+    ->Args({10000, 8})
+    ->Args({32767, 1})
+    ->Args({32767, 8})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,11 +8,11 @@
 #include "model/ConnectorOut.h"
 #include "model/Link.h"
 #include "model/ModelPreferences.h"
+#include "model/OrderMarks.h"
 #include "platform/Gdiplus.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 using namespace Gdiplus;
@@ -38,58 +38,6 @@ PointF Towards(const PointF& a, const PointF& b)
 {
     const float d = Distance(a, b);
     return d > 0 ? PointF((b.X - a.X) / d, (b.Y - a.Y) / d) : PointF(0, 0);
-}
-
-// The stretch of the ray from end along direction that lies inside the
-// visible bounds widened by margin on every side; empty (enter > leave)
-// where the ray misses them.
-struct RaySpan {
-    float enter = 0.0f;
-    float leave = std::numeric_limits<float>::infinity();
-};
-RaySpan VisibleSpan(const RectF& visible, const PointF& end, const PointF& direction, float margin)
-{
-    const float from[2] = {end.X, end.Y}, along[2] = {direction.X, direction.Y};
-    const float low[2] = {visible.X - margin, visible.Y - margin};
-    const float high[2] = {visible.X + visible.Width + margin, visible.Y + visible.Height + margin};
-    RaySpan span;
-    for (int axis = 0; axis < 2; ++axis) {
-        if (along[axis] != 0.0f) {
-            const float a = (low[axis] - from[axis]) / along[axis], b = (high[axis] - from[axis]) / along[axis];
-            span.enter = std::max(span.enter, std::min(a, b));
-            span.leave = std::min(span.leave, std::max(a, b));
-        } else if (from[axis] < low[axis] || from[axis] > high[axis]) {
-            return {1.0f, 0.0f};
-        }
-    }
-    return span;
-}
-
-// count ticks along the unit direction from the end, the first starting at
-// distance start from it. The ticks move away from the end one by one;
-// those wholly outside what the graphics can still reach would draw
-// nothing and are left out, so that a link among thousands at its connector
-// draws only the few dozen ticks its drawing can show. Without a direction
-// every tick is a point, which the flat-capped pen does not draw.
-void DrawOrderMarks(Graphics& g, const Pen& pen, const PointF& end, const PointF& direction, int count, float zoom,
-                    float start)
-{
-    if (count <= 0 || (direction.X == 0.0f && direction.Y == 0.0f))
-        return;
-    RectF visible;
-    g.GetVisibleClipBounds(&visible);
-    // Half the pen's width to the side of a tick, and a pixel of antialiasing.
-    const RaySpan span = VisibleSpan(visible, end, direction, pen.GetWidth() / 2 + 1.0f);
-    for (int j = 0; j < count; ++j) {
-        const float t = (zoom / 10.0f + zoom / 3.0f) * j + 1.0f + start;
-        const float t2 = t - 1.0f + zoom / 3.0f;
-        if (std::min(t, t2) > span.leave)
-            break;
-        if (std::max(t, t2) < span.enter)
-            continue;
-        g.DrawLine(&pen, PointF(end.X + direction.X * t, end.Y + direction.Y * t),
-                   PointF(end.X + direction.X * t2, end.Y + direction.Y * t2));
-    }
 }
 
 // Grows box to hold the point.

@@ -353,6 +353,12 @@ TEST(MultiLineEditorTest, BadTextPaintsAndColours)
     // Scrolled far into the long line.
     editor.SetCursorPos({1, 5u << 20});
     editor.DrawWindowless(&canvas.graphics, RECT{0, 0, 200, 60}, 8.0f);
+    // Typed into there, coloured again and drawn.
+    editor.OnChar(';');
+    editor.Reparse();
+    editor.DrawWindowless(&canvas.graphics, RECT{0, 0, 200, 60}, 8.0f);
+    EXPECT_EQ(editor.LocateTextBuffer()->GetLine(1).size(), (10u << 20) + 1);
+    EXPECT_EQ(editor.LocateTextBuffer()->GetLine(1)[5u << 20], ';');
 
     // A million lines: coloured, marked, drawn at the end and edited there.
     std::string many;

@@ -42,11 +42,7 @@ TEST_F(DspCodePlugin, HalfOfTheInput)
     const std::vector<float> input = MonoSamples(in);
     const std::vector<float> output = MonoSamples(Render("streamin in; streamout out; out = in*0.5;", in));
     ASSERT_EQ(output.size(), input.size());
-    int wrong = 0;
-    for (std::size_t i = 0; i < input.size(); ++i)
-        if (output[i] != input[i] * 0.5f && ++wrong <= 3)
-            ADD_FAILURE() << "sample " << i << ": " << output[i] << " for " << input[i];
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(SamplesNotScaled(input, output, 0.5f), 0);
     EXPECT_NE(Shell("sox " + folder / "out.wav" + " -n stat").err.find("Maximum amplitude:     0.225"),
               std::string::npos);
 }

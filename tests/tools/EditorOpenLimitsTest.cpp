@@ -79,16 +79,14 @@ const Case kCases[] = {
          for (int i = 0; i < 10000; ++i)
              m.CreateLink(AddPart(m, 585 + i % 10, 490 + (i / 10) % 20), sink, 0, 0);
      },
-     // Not scrolled to the input: there every wire and its ticks are in
-     // view, most of a minute under emulation.
-     std::nullopt,
-     // Each wire carries one order tick per earlier link at the input, and
-     // the ticks lie along the wire's direction out into the window: at
-     // zoom 1 (0.43 pixels apart) some 2,000 of them per wire are in view,
-     // about 10 s natively and two minutes under emulation for one paint;
-     // at zoom 200 each wire that meets the window masks its icons'
-     // cut-outs over all of it. Zoom 8 paints in seconds.
-     {8.0f}},
+     // Scrolled to the input too, where every wire and its ticks are in
+     // view: each wire carries one order tick per earlier link at the
+     // input, some 2,000 of them in view at zoom 1 (0.43 pixels apart),
+     // which the wire strokes as one path past the first few. At zoom 200
+     // each wire that meets the window masks its icons' cut-outs over all
+     // of it, which takes long.
+     PointF(601.5f, 501.5f),
+     {1.0f, 8.0f}},
 };
 
 ARGB PixelAt(Bitmap& image, int x, int y)

@@ -2,7 +2,8 @@
 
 // The samples of a mono WAV file, read with libsndfile: sox passes samples
 // through 32-bit integers, which changes the last bit of some floats. And
-// a mono float WAV file of given samples, for qmhost to play.
+// a mono float WAV file of given samples, for qmhost to play, and the check
+// that one file's samples are another's scaled.
 
 #include "tools/qmhost/WavFile.h"
 
@@ -27,4 +28,15 @@ inline void WriteMonoSamples(const std::string& file, const std::vector<float>& 
     const float* channels[] = {samples.data()};
     wav.Write(channels, static_cast<int>(samples.size()));
     wav.Close();
+}
+
+// How many output samples are not the input sample times factor, exactly;
+// the first three are reported.
+inline int SamplesNotScaled(const std::vector<float>& input, const std::vector<float>& output, float factor)
+{
+    int wrong = 0;
+    for (std::size_t i = 0; i < input.size() && i < output.size(); ++i)
+        if (output[i] != input[i] * factor && ++wrong <= 3)
+            ADD_FAILURE() << "sample " << i << ": " << output[i] << " for " << input[i];
+    return wrong;
 }

@@ -3,8 +3,10 @@
 // labelled Mix), a double click enters that module, a Ctrl+wheel notch
 // zooms in at the pointer, and the window then shows what qmdraw draws of
 // that module at that zoom and scroll position; closing the window ends the
-// program with status 0.
+// program with status 0. Edits made in it (moves, Ruby and DSP code typed
+// into their components) are saved, recovered and run.
 
+#include "tests/tools/MonoSamples.h"
 #include "tests/tools/TestXServer.h"
 #include "tests/tools/ToolTestFiles.h"
 
@@ -14,6 +16,7 @@
 #include "model/ModuleRef.h"
 #include "model/RunMode.h"
 #include "ruby/InstRubyEdit.h"
+#include "sound/InstStreamCode.h"
 #include "tools/common/SchematicFiles.h"
 
 #include <X11/Xlib.h>
@@ -24,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,29 +50,39 @@ struct Target {
     PointF topOffset, offset;
 };
 
-Target FindTarget(const std::string& path, const char* label = nullptr)
+// Loads a module file and hands its top module's components to look until
+// it answers true.
+template <class Look>
+void LookInTopModule(const std::string& path, Look look)
 {
     SetRunMode(0);
     CSynth engine;
     CInstCustom* top = LoadToolModuleFile(engine, path);
-    Target t;
     for (int i = 0; top && i < top->GetContents().GetComponentCount(); ++i) {
         CInst* c = top->GetContents().GetComponent(i);
-        const bool found = c && (label ? c->GetLabel() == label : c->IsModule() && !c->GetLabel().IsEmpty());
-        if (found) {
-            t.label = c->GetLabel().GetString();
-            t.rect = CModuleRef(c).GetGridRect();
-            t.topZoom = top->GetZoom();
-            t.topOffset = PointF(std::round(top->GetViewOffset().X), std::round(top->GetViewOffset().Y));
-            if (c->IsModule()) {
-                auto* inner = static_cast<CInstCustom*>(c);
-                t.zoom = inner->GetZoom();
-                t.offset = PointF(std::round(inner->GetViewOffset().X), std::round(inner->GetViewOffset().Y));
-            }
+        if (c && look(*top, *c))
             break;
-        }
     }
     engine.SetClosing(true);
+}
+
+Target FindTarget(const std::string& path, const char* label = nullptr)
+{
+    Target t;
+    LookInTopModule(path, [&](CInstCustom& top, CInst& c) {
+        if (!(label ? c.GetLabel() == label : c.IsModule() && !c.GetLabel().IsEmpty()))
+            return false;
+        t.label = c.GetLabel().GetString();
+        t.rect = CModuleRef(&c).GetGridRect();
+        t.topZoom = top.GetZoom();
+        t.topOffset = PointF(std::round(top.GetViewOffset().X), std::round(top.GetViewOffset().Y));
+        if (c.IsModule()) {
+            auto& inner = static_cast<CInstCustom&>(c);
+            t.zoom = inner.GetZoom();
+            t.offset = PointF(std::round(inner.GetViewOffset().X), std::round(inner.GetViewOffset().Y));
+        }
+        return true;
+    });
     return t;
 }
 
@@ -755,3 +769,90 @@ TEST_F(Qmedit, RestingOnAModuleShowsItsTooltipWindowBelowRightOfThePointer)
 }
 
 } // namespace
+
+// The DSP code component of a module file: its text, and the window pixel
+// of a point in its text area, grid units (gx, gy) into it, as qmedit
+// shows the module.
+struct DspCodeInFile {
+    std::string text;
+    std::pair<int, int> textPoint{-1, -1};
+};
+DspCodeInFile FindDspCode(const std::string& path, float gx, float gy)
+{
+    DspCodeInFile found;
+    LookInTopModule(path, [&](CInstCustom& top, CInst& c) {
+        if (c.GetTypeId() != CInstStreamCode::kDspCodeTypeId)
+            return false;
+        found.text = static_cast<CInstStreamCode&>(c).GetCodeText().GetString();
+        // The text area begins a grid unit right of the component's place.
+        const float z = top.GetZoom();
+        const PointF offset(std::round(top.GetViewOffset().X), std::round(top.GetViewOffset().Y));
+        found.textPoint = {static_cast<int>((c.GetX() + 1 + gx) * z - offset.X),
+                           static_cast<int>((c.GetY() + gy) * z - offset.Y)};
+        return true;
+    });
+    return found;
+}
+
+// What a user of the editor does to change a plug-in's DSP code: a press in
+// the code component's text opens its editor, the new program is typed over
+// the old one (x * 0.5 becomes x * 0.25), a press beside it ends the edit,
+// Ctrl+S saves; the saved file, exported and rendered, scales its input by
+// the new factor sample by sample, and sox finds the peak a quarter of the
+// input's 0.45.
+TEST_F(Qmedit, DspCodeTypedIntoItsComponentChangesTheExportedPluginsRender)
+{
+    const std::string source = folder / "half.dsp", schematic = folder / "code.qms";
+    std::ofstream(source) << "streamin in; streamout out; out = in*0.5;";
+    const ShellResult made = RunShell(std::string(QMEXAMPLE) + " --dspcode " + source + " " + schematic, folder);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const DspCodeInFile before = FindDspCode(schematic, 2.0f, 0.5f);
+    ASSERT_EQ(before.text, "streamin in; streamout out; out = in*0.5;");
+    ASSERT_GE(before.textPoint.first, 0);
+    ASSERT_LT(before.textPoint.first, kWidth);
+    ASSERT_LT(before.textPoint.second, kHeight);
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    usleep(500 * 1000);
+
+    const std::string w = std::to_string(window);
+    Do("mousemove --window " + w + " " + std::to_string(before.textPoint.first) + " "
+       + std::to_string(before.textPoint.second) + " click 1");
+    usleep(500 * 1000);
+    const std::string program = "streamin in; streamout out; out = in*0.25;";
+    Do("key ctrl+a");
+    Do("type --delay 30 '" + program + "'");
+    usleep(300 * 1000);
+    // A press on the empty schematic ends the edit; the window takes the keys again.
+    Do("mousemove --window " + w + " " + std::to_string(kWidth - 10) + " " + std::to_string(kHeight - 10)
+       + " click 1");
+    usleep(300 * 1000);
+    Do("key ctrl+s");
+    bool saved = false;
+    for (int attempt = 0; attempt < 100 && !saved; ++attempt) {
+        usleep(100 * 1000);
+        saved = FindDspCode(schematic, 0, 0).text == program;
+    }
+    ASSERT_TRUE(saved) << "the saved file holds the typed program, not \"" << FindDspCode(schematic, 0, 0).text
+                       << "\"";
+    Close();
+    int status = -1;
+    ASSERT_EQ(waitpid(editor, &status, 0), editor);
+    editor = -1;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const std::string plugin = folder / "code.so", in = folder / "in.wav", out = folder / "out.wav";
+    ASSERT_EQ(RunShell("sox -n -r 48000 -c 1 -b 32 -e floating-point " + in + " synth 0.25 sine 440 vol 0.45", folder)
+                  .status,
+              0);
+    const ShellResult exported = RunShell(std::string(QMEXPORT) + " " + schematic + " " + plugin, folder);
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const ShellResult rendered =
+        RunShell(std::string(QMHOST) + " render " + plugin + " --in " + in + " --out " + out, folder);
+    ASSERT_EQ(rendered.status, 0) << rendered.err;
+    const std::vector<float> input = MonoSamples(in), output = MonoSamples(out);
+    ASSERT_EQ(output.size(), input.size());
+    EXPECT_EQ(SamplesNotScaled(input, output, 0.25f), 0);
+    const ShellResult stat = RunShell("sox " + out + " -n stat", folder);
+    EXPECT_NE(stat.err.find("Maximum amplitude:     0.1125"), std::string::npos) << stat.err;
+}

@@ -293,6 +293,7 @@ public:
     int GetEffectiveTimeLimit() const;
     float GetCodeWidth() const { return m_codeWidth; }
     float GetCodeHeight() const { return m_codeHeight; }
+    // The stored and the alternate status pane height, as SetData takes them back.
     CRubyPaneStateData GetPaneState() const { return {m_statusPaneHeight, m_altStatusPaneHeight}; }
     // The stored status pane height, cut so that the pins keep 2 grid
     // units per connector row beside the code view (0 when none is left).

@@ -688,6 +688,46 @@ TEST_F(QmeditRuby, DraggingTheDividerResizesTheStatusPaneAndTheInputBoxAddsAnInp
     EXPECT_NEAR(copy.second, RubyOnScreen::kStatusPane + 3.0f, slack) << "the pane three units taller";
 }
 
+// A message box that Ruby code asks for is a window of its own on the
+// display; Return there answers with its default button, Yes, and
+// messageBoxFinished gets the box's id and "yes".
+TEST_F(QmeditRuby, AMessageBoxOfRubyCodeIsAWindowWhoseAnswerReachesMessageBoxFinished)
+{
+    const std::string out = folder / "ruby.out";
+    setenv("QM_RUBY_OUT", out.c_str(), 1);
+    RubyOnScreen ruby;
+    OpenTransposer(folder / "ruby.qms", ruby);
+    unsetenv("QM_RUBY_OUT");
+    if (HasFatalFailure())
+        return;
+    ClickAt(ruby.CodeView(2, 1));
+    usleep(500 * 1000);
+    Do("key ctrl+End Return");
+    // The line runs once it is whole, at its last keystroke.
+    Type("def messageBoxFinished(id, a); File.write(ENV[\"QM_RUBY_OUT\"], \"#{id} #{a}\"); end; "
+         "messageBox(5, \"Pick one\", \"Question\", \"yesno\")");
+    // The box: a window of its own beside qmedit's on the display, wider
+    // than the window layer's 1 x 1 helper windows.
+    Window box = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            return false;
+        for (unsigned int i = 0; i < count && !box; ++i) {
+            XWindowAttributes a;
+            if (children[i] != window && XGetWindowAttributes(display, children[i], &a)
+                && a.map_state == IsViewable && a.width > 16)
+                box = children[i];
+        }
+        XFree(children);
+        return box != 0;
+    })) << "the box shows";
+    ASSERT_NE(box, 0u);
+    Do("windowfocus --sync " + std::to_string(box) + " key Return");
+    EXPECT_TRUE(WaitFor([&] { return ReadWholeFile(out) == "5 yes"; })) << ReadWholeFile(out);
+}
+
 // Dragging the status pane's divider three units up is a step to undo:
 // the title shows the schematic modified until Ctrl+S saves the pane of 9;
 // Ctrl+Z then brings the pane of 6 back on the screen and marks the

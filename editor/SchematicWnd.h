@@ -119,6 +119,10 @@ public:
     // A change made beside the undo stack: the document is modified, and
     // stays so whatever is undone, until it is saved.
     void NoteUnrecordedChange();
+    // In the editor a change a component made to itself by a gesture (its
+    // status pane resized, say) becomes a step to undo.
+    bool RecordMadeChange(const CModuleRef& component, std::unique_ptr<CStateData> before,
+                          std::unique_ptr<CStateData> after) override;
     // The document was saved: its present state is the unmodified one.
     void MarkSaved();
     // The host writes recovery copies; borrowed, may be null (the plug-in).

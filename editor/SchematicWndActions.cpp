@@ -6,6 +6,7 @@
 #include "editor/SchematicWnd.h"
 
 #include "editor/actions/Action.h"
+#include "editor/actions/ActionChangeState.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
@@ -97,6 +98,15 @@ void CSchematicWnd::NoteUnrecordedChange()
 {
     m_undoStack.MarkUnrecordedChange();
     m_model.SetModified(true);
+}
+
+bool CSchematicWnd::RecordMadeChange(const CModuleRef& component, std::unique_ptr<CStateData> before,
+                                     std::unique_ptr<CStateData> after)
+{
+    if (!m_editing || component.IsEmpty() || !before || !after)
+        return false;
+    DoAction(std::make_unique<CActionChangeState>(&m_model, component, std::move(before), std::move(after)));
+    return true;
 }
 
 void CSchematicWnd::MarkSaved()

@@ -65,6 +65,15 @@ public:
     // with the new one as a step; every window applies the new state
     // (SetData). This one only applies it.
     virtual void RecordStateChange(CInst* component, std::unique_ptr<CStateData> state);
+    // A change a component has already made to itself through a gesture in
+    // the window (before and after are records its SetData takes back):
+    // true when the window keeps it as a step to undo, which marks the
+    // document modified; false leaves the change as it was made.
+    virtual bool RecordMadeChange(const CModuleRef& /*component*/, std::unique_ptr<CStateData> /*before*/,
+                                  std::unique_ptr<CStateData> /*after*/)
+    {
+        return false;
+    }
     // A component's connector command ("*Add" or "*Delete" on a connector,
     // inputs counted first): true when the window carried it out as a step
     // to undo; false leaves it to the component.

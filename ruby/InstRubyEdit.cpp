@@ -256,6 +256,15 @@ void CInstRubyEdit::OnOutputMoved(short from, short to)
 
 void CInstRubyEdit::SetData(CStateData* data)
 {
+    if (const auto* pane = dynamic_cast<const CRubyPaneStateData*>(data)) {
+        m_statusPaneHeight = pane->height;
+        m_altStatusPaneHeight = pane->alternate;
+        if (GetStatusPaneHeight() >= m_contentHeight)
+            m_scrollPosition = 0.0f;
+        if (CSynth* synth = Synth())
+            synth->InvalidateView(this);
+        return;
+    }
     auto* state = dynamic_cast<CMultiLineStateData*>(data);
     if (!state)
         return;

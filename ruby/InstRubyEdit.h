@@ -61,6 +61,22 @@ struct CRubyEditAnchor {
     CInstRubyEdit* component = nullptr;
 };
 
+// The heights of a Ruby component's status pane (stored and alternate),
+// the state record of a divider gesture: SetData takes it as well as the
+// code's state.
+class CRubyPaneStateData : public CStateData {
+public:
+    CRubyPaneStateData(float height, float alternate) : height(height), alternate(alternate) {}
+    std::unique_ptr<CStateData> Clone() const override { return std::make_unique<CRubyPaneStateData>(*this); }
+    bool operator==(const CRubyPaneStateData& other) const
+    {
+        return height == other.height && alternate == other.alternate;
+    }
+
+    float height;
+    float alternate;
+};
+
 class CInstRubyEdit : public CInst, public IRubyGuiActions, public ICodeTextSource, private IEmbeddedEditor {
 public:
     static constexpr short kTypeId = 1110;
@@ -277,6 +293,8 @@ public:
     int GetEffectiveTimeLimit() const;
     float GetCodeWidth() const { return m_codeWidth; }
     float GetCodeHeight() const { return m_codeHeight; }
+    // The stored and the alternate status pane height, as SetData takes them back.
+    CRubyPaneStateData GetPaneState() const { return {m_statusPaneHeight, m_altStatusPaneHeight}; }
     // The stored status pane height, cut so that the pins keep 2 grid
     // units per connector row beside the code view (0 when none is left).
     float GetStatusPaneHeight() const;
@@ -416,6 +434,9 @@ private:
     void DrawSnippetsButton(Gdiplus::Graphics& g, const RectF& button, float zoom, const Gdiplus::Color& body);
     void DrawConnectorBox(Gdiplus::Graphics& g, const RectF& box, float zoom, const Gdiplus::Color& body, bool dragged);
     void StartDrag(bool& flag, bool moduleRedraw);
+    // The end of a gesture that changed the pane's heights from before: a
+    // step to undo in the schematic window.
+    void RecordPaneChange(const CRubyPaneStateData& before);
     void DragConnectorBox(float pointerY, bool inputs);
     void ApplyConnectorCommand(int connector, const CString& command);
     CRubyParser m_parser{this};
@@ -428,6 +449,7 @@ private:
     bool m_draggingOutputs = false;
     bool m_draggingThumb = false;
     bool m_showTab = true;
+    CRubyPaneStateData m_paneAtPress{6.0f, 0.5f}; // the heights when the divider drag began
     float m_dragResidue = 0.0f;
     float m_grabOffset = 0.0f;
     float m_scrollPosition = 0.0f;

@@ -422,6 +422,7 @@ void CInstRubyEdit::OnItemClick(CViewMouseEvent& event)
         RectF divider = GetDividerRect(at, 1.0f, none);
         divider = RectF(divider.X - grow, divider.Y - grow, divider.Width + 2.0f * grow, divider.Height + 2.0f * grow);
         if (Contains(divider, event.m_point)) {
+            m_paneAtPress = GetPaneState();
             StartDrag(m_draggingDivider, false);
         } else if (Contains(GetInputBoxRect(at, 1.0f, none), event.m_point)) {
             m_grabOffset = py - at.Y - 2.0f * static_cast<float>(m_inputs.size());
@@ -469,10 +470,11 @@ void CInstRubyEdit::OnItemClick(CViewMouseEvent& event)
             }
         }
         return;
-    case CViewMouseEvent::pressEnded:
+    case CViewMouseEvent::pressEnded: {
         ReleaseCapture();
         synth->RemoveMouseCapture(this);
-        if (m_draggingDivider) {
+        const bool divider = m_draggingDivider;
+        if (divider) {
             if (m_statusPaneHeight != 0.5f)
                 m_altStatusPaneHeight = 0.5f;
             if (GetStatusPaneHeight() >= m_contentHeight)
@@ -481,9 +483,13 @@ void CInstRubyEdit::OnItemClick(CViewMouseEvent& event)
         m_draggingDivider = m_draggingInputs = m_draggingOutputs = m_draggingThumb = false;
         m_dragResidue = 0.0f;
         synth->InvalidateView();
+        if (divider)
+            RecordPaneChange(m_paneAtPress);
         return;
+    }
     case CViewMouseEvent::leftDoubleClick:
         if (s > 0.0f && Contains(GetDividerRect(at, 1.0f, none), event.m_point)) {
+            const CRubyPaneStateData before = GetPaneState();
             if (m_statusPaneHeight < m_contentHeight)
                 m_statusPaneHeight = m_contentHeight;
             else
@@ -491,10 +497,23 @@ void CInstRubyEdit::OnItemClick(CViewMouseEvent& event)
             if (GetStatusPaneHeight() >= m_contentHeight)
                 m_scrollPosition = 0.0f;
             synth->InvalidateView(this);
+            // The press of a double click began a divider drag, whose
+            // release takes the whole gesture as one step.
+            if (!m_draggingDivider)
+                RecordPaneChange(before);
         }
         return;
     default: return;
     }
+}
+
+void CInstRubyEdit::RecordPaneChange(const CRubyPaneStateData& before)
+{
+    const CRubyPaneStateData after = GetPaneState();
+    CSynth* synth = Synth();
+    ISchematicView* view = synth ? synth->GetSchematicView() : nullptr;
+    if (view && !(after == before))
+        view->RecordMadeChange(CModuleRef(this), before.Clone(), after.Clone());
 }
 
 // The box follows the pointer in steps of one connector row: each move adds

@@ -329,6 +329,46 @@ TEST_F(SchematicWndActionsTest, TheEndOfACodeEditIsAStepToUndoWhenTextMarkersOrT
     }
 }
 
+// A change a component made to itself (its status pane resized, say),
+// handed to the window with the records before and after: in a
+// synchronised module a step made in each copy and undone with it; outside
+// the editor the window keeps no step and leaves the change as it was made.
+TEST_F(SchematicWndActionsTest, AComponentsOwnChangeIsAStepInEachCopyThatUndoTakesBack)
+{
+    CInstCustom* copies[2];
+    CCodePart* parts[2];
+    for (int i = 0; i < 2; ++i) {
+        copies[i] = AddModule(10 + 10 * i, 10);
+        copies[i]->SetSyncId(5);
+        parts[i] = static_cast<CCodePart*>(
+            copies[i]->GetContents().AddComponent(std::make_unique<CCodePart>(copies[i], 4, 4)));
+        parts[i]->held.text = "before";
+    }
+    ASSERT_TRUE(Model().EnterModule(CModuleRef(copies[0])));
+    CMultiLineStateData before, after;
+    before.text = "before";
+    after.text = "after";
+    parts[0]->held = after; // the gesture changed the component
+    ASSERT_TRUE(window.RecordMadeChange(CModuleRef(parts[0]), before.Clone(), after.Clone()));
+    EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 2u) << "the step and its clone";
+    EXPECT_TRUE(synth.IsModified());
+    for (CCodePart* part : parts)
+        EXPECT_EQ(part->held.text, "after");
+    Key('Z', true);
+    EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 0u) << "one step";
+    for (CCodePart* part : parts)
+        EXPECT_EQ(part->held.text, "before");
+    EXPECT_FALSE(synth.IsModified());
+
+    window.SetEditing(false);
+    parts[0]->held = after;
+    EXPECT_FALSE(window.RecordMadeChange(CModuleRef(parts[0]), before.Clone(), after.Clone()));
+    EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 0u);
+    EXPECT_EQ(parts[0]->held.text, "after");
+    EXPECT_EQ(parts[1]->held.text, "before");
+    window.SetEditing(true);
+}
+
 class CFakeRecoveryHost : public IRecoveryHost {
 public:
     bool SaveRecoveryCopy() override

@@ -43,14 +43,22 @@ protected:
         gui.Pump();
     }
 
-    // A press of the left button at a point of the module (grid units).
-    void Press(CInstRubyEdit* ruby, float x, float y)
+    // A mouse event of the kind at a point of the module (grid units).
+    void Mouse(CInstRubyEdit* ruby, int kind, float x, float y)
     {
         CViewMouseEvent event;
-        event.m_kind = CViewMouseEvent::leftPressed;
+        event.m_kind = kind;
         event.m_point = PointF(x, y);
         event.m_zoom = kZoom;
         ruby->OnItemClick(event);
+    }
+    void Press(CInstRubyEdit* ruby, float x, float y) { Mouse(ruby, CViewMouseEvent::leftPressed, x, y); }
+    // The divider pressed at x, dragged from y to toY and let go there.
+    void DragDivider(CInstRubyEdit* ruby, float x, float y, float toY)
+    {
+        Press(ruby, x, y);
+        Mouse(ruby, CViewMouseEvent::moved, x, toY);
+        Mouse(ruby, CViewMouseEvent::pressEnded, x, toY);
     }
     // Ends the edit as a click on the schematic does: the window takes the focus.
     void EndEdit()
@@ -158,17 +166,8 @@ TEST_F(RubyEditEditorTest, ALowStatusPaneHidesTheTabWhileTheEditorIsOpen)
     for (const float pane : {1.5f, 6.0f}) {
         CInstRubyEdit* ruby = AddRuby("1", 10, 10);
         // The divider dragged to the height.
-        CViewMouseEvent event;
-        event.m_zoom = kZoom;
-        event.m_kind = CViewMouseEvent::leftPressed;
         const RectF divider = ruby->GetDividerRect(PointF(10, 10), 1.0f, PointF());
-        event.m_point = PointF(divider.X + 2, divider.Y + 0.25f);
-        ruby->OnItemClick(event);
-        event.m_kind = CViewMouseEvent::moved;
-        event.m_point = PointF(divider.X + 2, 10 + ruby->GetCodeHeight() - pane);
-        ruby->OnItemClick(event);
-        event.m_kind = CViewMouseEvent::pressEnded;
-        ruby->OnItemClick(event);
+        DragDivider(ruby, divider.X + 2, divider.Y + 0.25f, 10 + ruby->GetCodeHeight() - pane);
         ASSERT_EQ(ruby->GetStoredStatusPaneHeight(), pane);
 
         Press(ruby, 11.5f, 10.5f);
@@ -177,6 +176,48 @@ TEST_F(RubyEditEditorTest, ALowStatusPaneHidesTheTabWhileTheEditorIsOpen)
         EndEdit();
         EXPECT_TRUE(ruby->IsTabShown()) << pane;
     }
+}
+
+// Resizing the status pane is a step of the schematic window: it marks the
+// schematic modified, undo brings the old heights back and redo the new
+// ones. A double click (its press, the exchange, the release) is one step;
+// a press on the divider that moves nothing is none.
+TEST_F(RubyEditEditorTest, PaneGesturesAreStepsToUndoThatMarkTheSchematicModified)
+{
+    CInstRubyEdit* ruby = AddRuby("", 10, 10);
+    window.MarkSaved();
+    const float pane = ruby->GetStoredStatusPaneHeight();
+    ASSERT_EQ(ruby->GetAltStatusPaneHeight(), 0.5f);
+    const float x = 15.0f, divider = 10 + ruby->GetCodeHeight() - pane; // the divider's top edge
+    DragDivider(ruby, x, divider + 0.25f, divider - 3.0f);
+    ASSERT_EQ(ruby->GetStoredStatusPaneHeight(), pane + 3.0f);
+    EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 1u);
+    EXPECT_TRUE(synth.IsModified());
+
+    Key('Z');
+    EXPECT_EQ(ruby->GetStoredStatusPaneHeight(), pane);
+    EXPECT_FALSE(synth.IsModified()) << "back at the saved state";
+    Key('Y');
+    EXPECT_EQ(ruby->GetStoredStatusPaneHeight(), pane + 3.0f);
+    EXPECT_TRUE(synth.IsModified());
+
+    // The pane now begins 3 units higher. A press and a release there
+    // change nothing.
+    Press(ruby, x, divider - 2.75f);
+    Mouse(ruby, CViewMouseEvent::pressEnded, x, divider - 2.75f);
+    EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 1u) << "a press that changes nothing";
+
+    // A double click on the divider, as the window delivers it: the pane
+    // shows only its centred message, so the heights exchange.
+    Press(ruby, x, divider - 2.75f);
+    Mouse(ruby, CViewMouseEvent::leftDoubleClick, x, divider - 2.75f);
+    Mouse(ruby, CViewMouseEvent::pressEnded, x, divider - 2.75f);
+    EXPECT_EQ(ruby->GetStoredStatusPaneHeight(), 0.5f);
+    EXPECT_EQ(ruby->GetAltStatusPaneHeight(), pane + 3.0f);
+    EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 2u);
+    Key('Z');
+    EXPECT_EQ(ruby->GetStoredStatusPaneHeight(), pane + 3.0f);
+    EXPECT_EQ(ruby->GetAltStatusPaneHeight(), 0.5f);
 }
 
 // ---- Snippets ---------------------------------------------------------------------------
@@ -237,7 +278,12 @@ TEST_F(RubySnippetsTest, TheMenuHoldsTheTitleTheSnippetsByFolderAndTheThreeComma
     EXPECT_EQ(items[2].submenu->GetItems()[0].text, "c");
 }
 
-TEST_F(RubySnippetsTest, ASnippetGoesAfterTheCodeWithTheCaretOnItsFirstLineAsOneStepToUndo)
+// Code of 10 lines has p = 9 line feeds; the snippet c of 3 lines, after
+// the blank line that parts it from the code, brings q = 4 more. The caret
+// goes to column 0 of line p + 2, the snippet's first line, and the editor
+// scrolls so that one line shows below the snippet's last line (p + q):
+// top line p + q - v + 2 for v visible lines (q <= v).
+TEST_F(RubySnippetsTest, ASnippetGoesAfterTheCodeWithTheCaretAtColumn0OfLinePPlus2AsOneStepToUndo)
 {
     std::string code = "a = 0";
     for (int line = 1; line < 10; ++line)
@@ -247,8 +293,11 @@ TEST_F(RubySnippetsTest, ASnippetGoesAfterTheCodeWithTheCaretOnItsFirstLineAsOne
     ruby->OnSnippetCommand(1); // c
     EXPECT_EQ(ruby->GetCode(), CString(code.c_str()) + "\r\n\r\nx = 1\r\ny = 2\r\nz = 3");
     ASSERT_TRUE(ruby->IsEditing()) << "the editor opens on the inserted code";
-    EXPECT_EQ(ruby->GetLiveEditor().GetCursorPos().line, 11);
+    EXPECT_EQ(ruby->GetLiveEditor().GetCursorPos().line, 9 + 2);
     EXPECT_EQ(ruby->GetLiveEditor().GetCursorPos().column, 0);
+    const int visible = ruby->GetLiveEditor().GetScreenLines();
+    ASSERT_GE(visible, 4);
+    EXPECT_EQ(ruby->GetLiveEditor().GetTopLine(), 9 + 4 - visible + 2);
     EXPECT_EQ(ruby->GetResultText(), "3") << "the new code ran";
     ASSERT_EQ(window.GetUndoStack().GetUndoCount(), 1u);
     EXPECT_EQ(LastStep()->GetBefore().text, code.c_str());

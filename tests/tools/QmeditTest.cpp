@@ -24,6 +24,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -429,6 +430,48 @@ protected:
            + std::to_string(at.second) + " click 1");
     }
     void Type(const std::string& text) { Do("type --delay 40 '" + text + "'"); }
+    // qmedit showing qmexample's transposer, written to schematic, and
+    // where its Ruby component lies.
+    void OpenTransposer(const std::string& schematic, RubyOnScreen& ruby)
+    {
+        const ShellResult made = RunShell(std::string(QMEXAMPLE) + " --kind rubytranspose " + schematic, folder);
+        ASSERT_EQ(made.status, 0) << made.err;
+        Start(schematic);
+        ASSERT_NE(window, 0u) << "qmedit showed no window";
+        ASSERT_TRUE(WaitFor([&] { return FindRuby(ruby); })) << "the Ruby component is on the screen";
+    }
+    // The window's title as the X server holds it.
+    std::string Title()
+    {
+        std::string name = RunShell(Xdotool("getwindowname " + std::to_string(window)), folder).out;
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+            name.pop_back();
+        return name;
+    }
+    bool TitleShowsModified()
+    {
+        const std::string title = Title();
+        return title.size() > 2 && title.compare(title.size() - 2, 2, " *") == 0;
+    }
+    // The status pane's top edge on the screen, in grid units below the
+    // component's top: the first pixel of body colour in the code area's
+    // column just right of its left edge (left of the code's text); -1
+    // when there is none.
+    float DividerAt(const RubyOnScreen& ruby)
+    {
+        XImage* image = Grab();
+        if (!image)
+            return -1.0f;
+        const int x = ruby.left + static_cast<int>(ruby.z) + 2;
+        const int top = ruby.top + static_cast<int>(std::ceil(0.4f * ruby.z)) + 2;
+        const int bottom = std::min(kHeight, ruby.top + static_cast<int>((0.4f + RubyOnScreen::kCodeHeight) * ruby.z));
+        float found = -1.0f;
+        for (int y = top; y < bottom && found < 0.0f; ++y)
+            if (IsBody(XGetPixel(image, x, y)))
+                found = (static_cast<float>(y - ruby.top) - 0.4f * ruby.z) / ruby.z;
+        XDestroyImage(image);
+        return found;
+    }
 };
 
 TEST_F(QmeditRuby, CodeTypedIntoTheRubyComponentRunsUndoRunsTheOldCodeAndASyntaxErrorShowsInTheStatusPane)
@@ -535,12 +578,8 @@ bool FindLiveEditor(Display* display, Window top, RECT& placed)
 TEST_F(QmeditRuby, OpeningTheLiveEditorPaintsNoCodeViewOutsideIt)
 {
     const std::string schematic = folder / "ruby.qms";
-    const ShellResult made = RunShell(std::string(QMEXAMPLE) + " --kind rubytranspose " + schematic, folder);
-    ASSERT_EQ(made.status, 0) << made.err;
-    Start(schematic);
-    ASSERT_NE(window, 0u) << "qmedit showed no window";
     RubyOnScreen ruby;
-    ASSERT_TRUE(WaitFor([&] { return FindRuby(ruby); }));
+    ASSERT_NO_FATAL_FAILURE(OpenTransposer(schematic, ruby));
     usleep(500 * 1000);
     const std::string beforeShot = folder / "before-editor.png";
     Screenshot(beforeShot);
@@ -641,9 +680,9 @@ TEST_F(QmeditRuby, DraggingTheDividerResizesTheStatusPaneAndTheInputBoxAddsAnInp
     drag(20.0f, divider + 0.25f, divider - 3.0f);
     // The input box of one input spans rows 2.25 to 3.25, left of the body.
     drag(0.0f, 2.75f, 4.75f);
-    // Neither gesture is a step of the schematic window's undo stack, so
-    // moving the MIDI input three units down makes the change that has
-    // qmedit write a recovery copy of the schematic as it then stands.
+    // Moving the MIDI input three units down is one change more after both
+    // gestures, so qmedit writes a recovery copy of the schematic as it
+    // then stands.
     const Target port = FindTarget(schematic, "MIDI");
     ASSERT_EQ(port.label, "MIDI");
     const auto [mx, my] = PointOnModule(port);
@@ -661,6 +700,142 @@ TEST_F(QmeditRuby, DraggingTheDividerResizesTheStatusPaneAndTheInputBoxAddsAnInp
     }));
     EXPECT_EQ(copy.first, 2) << "one input added";
     EXPECT_NEAR(copy.second, RubyOnScreen::kStatusPane + 3.0f, slack) << "the pane three units taller";
+}
+
+// A message box that Ruby code asks for is a window of its own on the
+// display; Return there answers with its default button, Yes, and
+// messageBoxFinished gets the box's id and "yes".
+TEST_F(QmeditRuby, AMessageBoxOfRubyCodeIsAWindowWhoseAnswerReachesMessageBoxFinished)
+{
+    const std::string out = folder / "ruby.out";
+    setenv("QM_RUBY_OUT", out.c_str(), 1);
+    RubyOnScreen ruby;
+    OpenTransposer(folder / "ruby.qms", ruby);
+    unsetenv("QM_RUBY_OUT");
+    if (HasFatalFailure())
+        return;
+    ClickAt(ruby.CodeView(2, 1));
+    usleep(500 * 1000);
+    Do("key ctrl+End Return");
+    // The line runs once it is whole, at its last keystroke.
+    Type("def messageBoxFinished(id, a); File.write(ENV[\"QM_RUBY_OUT\"], \"#{id} #{a}\"); end; "
+         "messageBox(5, \"Pick one\", \"Question\", \"yesno\")");
+    // The box: a window of its own beside qmedit's on the display, wider
+    // than the window layer's 1 x 1 helper windows.
+    Window box = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            return false;
+        for (unsigned int i = 0; i < count && !box; ++i) {
+            XWindowAttributes a;
+            if (children[i] != window && XGetWindowAttributes(display, children[i], &a)
+                && a.map_state == IsViewable && a.width > 16)
+                box = children[i];
+        }
+        XFree(children);
+        return box != 0;
+    })) << "the box shows";
+    ASSERT_NE(box, 0u);
+    Do("windowfocus --sync " + std::to_string(box) + " key Return");
+    EXPECT_TRUE(WaitFor([&] { return ReadWholeFile(out) == "5 yes"; })) << ReadWholeFile(out);
+}
+
+// Dragging the status pane's divider three units up is a step to undo:
+// the title shows the schematic modified until Ctrl+S saves the pane of 9;
+// Ctrl+Z then brings the pane of 6 back on the screen and marks the
+// schematic modified again, and the next Ctrl+S saves the 6.
+TEST_F(QmeditRuby, ResizingTheStatusPaneIsAStepThatCtrlZUndoesAndTheTitleShowsModified)
+{
+    const std::string schematic = folder / "ruby.qms";
+    RubyOnScreen ruby;
+    ASSERT_NO_FATAL_FAILURE(OpenTransposer(schematic, ruby));
+    EXPECT_EQ(Title(), "qmedit - " + schematic);
+    const float z = ruby.z, slack = 2.0f / z; // the body's edge and the pointer lie on whole pixels
+    const float divider = RubyOnScreen::kCodeHeight - RubyOnScreen::kStatusPane;
+    EXPECT_NEAR(DividerAt(ruby), divider, slack);
+    const float px = static_cast<float>(ruby.left), py = static_cast<float>(ruby.top) + 0.4f * z;
+    const auto at = [&](float gy) {
+        return std::to_string(static_cast<int>(std::lround(px + 20.0f * z))) + " "
+               + std::to_string(static_cast<int>(std::lround(py + gy * z)));
+    };
+    const std::string move = "mousemove --window " + std::to_string(window) + " ";
+    Do(move + at(divider + 0.25f) + " mousedown 1 sleep 0.2 " + move + at(divider - 1.5f) + " sleep 0.2 " + move
+       + at(divider - 3.0f) + " sleep 0.2 mouseup 1");
+    EXPECT_TRUE(WaitFor([&] { return TitleShowsModified(); })) << Title();
+    EXPECT_TRUE(WaitFor([&] { return std::fabs(DividerAt(ruby) - (divider - 3.0f)) <= slack; }))
+        << DividerAt(ruby);
+
+    Do("key ctrl+s");
+    EXPECT_TRUE(WaitFor([&] { return !TitleShowsModified(); })) << "saved: " << Title();
+    EXPECT_NEAR(RubyInCopy(schematic).second, RubyOnScreen::kStatusPane + 3.0f, slack);
+
+    Do("key ctrl+z");
+    EXPECT_TRUE(WaitFor([&] { return std::fabs(DividerAt(ruby) - divider) <= slack; })) << DividerAt(ruby);
+    EXPECT_TRUE(TitleShowsModified()) << "the undo is a change from the saved file: " << Title();
+    Do("key ctrl+s");
+    EXPECT_TRUE(WaitFor([&] { return !TitleShowsModified(); })) << Title();
+    EXPECT_EQ(RubyInCopy(schematic).second, RubyOnScreen::kStatusPane) << "the old height exactly";
+}
+
+// From the editor to the host: in qmexample's Ruby slider, whose Ruby code
+// sends the slider's value 0.5 out as the gain, a typed last line makes init
+// send 0.25. A syntax error typed after it shows in red in the status pane
+// while qmedit goes on answering; the mended code is saved with Ctrl+S, and
+// the plug-in qmexport makes of the saved file renders the sine half as
+// loud (RMS by sox) as the plug-in of the untouched example.
+TEST_F(QmeditRuby, RubyCodeTypedInTheEditorChangesWhatTheExportedPluginRenders)
+{
+    const std::string untouched = folder / "untouched.so", edited = folder / "edited.so", input = folder / "in.wav";
+    ASSERT_NO_FATAL_FAILURE(ExportPanelExample("rubyslider", 8, folder, untouched, input));
+    const std::string schematic = folder / "rubyslider.qms";
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    // Eight wheel notches down bring the whole component into the window.
+    Do("mousemove --window " + std::to_string(window) + " 300 100 click --repeat 8 5");
+    RubyOnScreen ruby;
+    ASSERT_TRUE(WaitFor([&] {
+        return FindRuby(ruby) && ruby.top + (0.8f + RubyOnScreen::kCodeHeight) * ruby.z < kHeight;
+    })) << "the Ruby component shows whole";
+    const std::pair<int, int> empty{kWidth - 10, kHeight - 10};
+
+    ClickAt(ruby.CodeView(2, 1));
+    usleep(500 * 1000);
+    Do("key ctrl+End Return");
+    Type("def init; @value = 0.25; output 0, @value; end");
+    Do("key Return");
+    Type(")");
+    EXPECT_TRUE(WaitFor([&] { return ReadPane(ruby).red > 10; })) << "the error text shows in the status pane";
+    const std::string shot = folder / "slider-error.png";
+    Screenshot(shot);
+    KeepPictureOnFailure(shot, "qmedit-ruby-syntax-error.png");
+    EXPECT_EQ(RunShell(Xdotool("getwindowname " + std::to_string(window)), folder).status, 0)
+        << "the window answers";
+    Do("key BackSpace BackSpace");
+    ClickAt(empty); // ends the edit
+    EXPECT_TRUE(WaitFor([&] { return ReadPane(ruby).red == 0; })) << "the mended code has no error";
+    EXPECT_TRUE(TitleShowsModified()) << Title();
+    Do("key ctrl+s");
+    EXPECT_TRUE(WaitFor([&] { return !TitleShowsModified(); })) << "saved: " << Title();
+    Close();
+    int status = -1;
+    ASSERT_EQ(waitpid(editor, &status, 0), editor);
+    editor = -1;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const ShellResult exported =
+        RunShell(std::string(QMEXPORT) + " --zoom 8 " + schematic + " " + edited, folder);
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const std::string before = folder / "before.wav", after = folder / "after.wav";
+    for (const auto& [plugin, out] : {std::pair{untouched, before}, std::pair{edited, after}}) {
+        const ShellResult r =
+            RunShell(std::string(QMHOST) + " render " + plugin + " --in " + input + " --out " + out, folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    // The input is a sine of amplitude 0.5: its RMS is 0.5 / sqrt(2) times the gain.
+    EXPECT_NEAR(SoxRms(before, folder), 0.5 * 0.5 / std::sqrt(2.0), 0.002) << "the untouched gain of 0.5";
+    EXPECT_NEAR(SoxRms(after, folder), 0.25 * 0.5 / std::sqrt(2.0), 0.002) << "the typed gain of 0.25";
 }
 
 // Ctrl+S writes the edit into the file that was opened and drops the

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 CEditorFrame::CEditorFrame(CSynth& engine, const std::string& title, int width, int height)
-    : m_width(width), m_height(height)
+    : m_title(title), m_width(width), m_height(height)
 {
     m_display = XOpenDisplay(nullptr);
     if (!m_display)
@@ -47,6 +47,12 @@ CEditorFrame::~CEditorFrame()
         XDestroyWindow(m_display, m_window);
         XCloseDisplay(m_display);
     }
+}
+
+void CEditorFrame::ShowModified(bool modified)
+{
+    XStoreName(m_display, m_window, (modified ? m_title + " *" : m_title).c_str());
+    XFlush(m_display);
 }
 
 void CEditorFrame::Run()

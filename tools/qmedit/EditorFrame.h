@@ -3,7 +3,8 @@
 // CEditorFrame: the editor's top-level window on an X11 display. It holds
 // the schematic window as its one child, with editing and navigation on,
 // keeps the child the size of the frame, and ends the loop when the user
-// closes the frame. Its display connection is one more event source of the
+// closes the frame. Its title ends in " *" while the document is modified.
+// Its display connection is one more event source of the
 // window layer's loop, so everything runs on the thread that pumps the loop.
 
 #include "platform/MessageLoop.h"
@@ -26,6 +27,7 @@ public:
     // Pumps the window layer's loop until the frame is closed.
     void Run();
     CSchematicWnd& GetSchematic() { return *m_schematic; }
+    void ShowModified(bool modified);
 
 private:
     int GetFileDescriptor() override;
@@ -35,6 +37,7 @@ private:
     _XDisplay* m_display = nullptr;
     unsigned long m_window = 0;
     unsigned long m_deleteAtom = 0;
+    std::string m_title;
     int m_width;
     int m_height;
     std::unique_ptr<CSchematicWnd> m_schematic;

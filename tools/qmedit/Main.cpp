@@ -11,7 +11,8 @@
 // FILE it shows an empty schematic. While changes are pending a recovery copy
 // is written every N seconds (the "Recovery Save Frequency" preference
 // unless given); a copy that a crash left behind is offered back at the next
-// start. Closing the window ends the program and removes the copy, unless
+// start. The title ends in " *" while the schematic has changes not saved.
+// Closing the window ends the program and removes the copy, unless
 // the window showed a recovered schematic: nothing else holds that yet.
 
 #include "editor/SchematicWnd.h"
@@ -106,13 +107,28 @@ CInstCustom* Open(CSynth& engine, CBitmapTable& bitmaps, std::unique_ptr<CInstCu
     return schematic.get();
 }
 
+// The engine's modified flag shown in the frame's title, once there is a frame.
+class CModifiedTitle : public SynthOwnerInterface {
+public:
+    void OnModifiedChanged(bool modified) override
+    {
+        if (m_frame)
+            m_frame->ShowModified(modified);
+    }
+    void SetFrame(CEditorFrame* frame) { m_frame = frame; }
+
+private:
+    CEditorFrame* m_frame = nullptr; // borrowed
+};
+
 int Edit(const std::vector<std::string>& arguments)
 {
     const Options options = Parse(arguments);
     SetRunMode(0);
     // The editor pumps the window layer's loop on this thread.
     StopGuiThread();
-    CSynth engine;
+    CModifiedTitle modifiedTitle;
+    CSynth engine(&modifiedTitle);
     CBitmapTable& bitmaps = *engine.GetBitmapTable(); // the schematic's images, where its components look
     std::unique_ptr<CInstCustom> schematic;
     CRecoveryCopy recovery(options.file);
@@ -153,11 +169,14 @@ int Edit(const std::vector<std::string>& arguments)
     const std::string title = "qmedit" + (options.file.empty() ? std::string() : " - " + options.file);
     {
         CEditorFrame frame(engine, title, options.width, options.height);
+        modifiedTitle.SetFrame(&frame);
+        frame.ShowModified(engine.IsModified());
         frame.GetSchematic().SetRecoveryHost(&recovery);
         frame.GetSchematic().SetDocumentHost(&document);
         frame.Run();
         frame.GetSchematic().SetDocumentHost(nullptr);
         frame.GetSchematic().SetRecoveryHost(nullptr);
+        modifiedTitle.SetFrame(nullptr);
     }
     recovery.OnCleanExit();
     engine.SetClosing(true);

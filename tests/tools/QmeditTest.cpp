@@ -694,8 +694,18 @@ TEST_F(QmeditRuby, DraggingTheDividerResizesTheStatusPaneAndTheInputBoxAddsAnInp
     const float slack = 2.0f / z;
     std::pair<int, float> copy{-1, 0.0f};
     EXPECT_TRUE(WaitFor([&] {
+        // A copy being written is a temporary file renamed into place: it
+        // may be gone by the time it is read, so only a finished copy counts
+        // and a read that loses the race is tried again.
         const std::vector<std::filesystem::path> files = FilesBelow(folder.path / "data");
-        copy = files.size() == 1 ? RubyInCopy(files[0].string()) : std::pair<int, float>{-1, 0.0f};
+        copy = {-1, 0.0f};
+        if (files.size() == 1 && files[0].filename().string().find(".tmp-") == std::string::npos) {
+            try {
+                copy = RubyInCopy(files[0].string());
+            } catch (const std::exception&) {
+                return false;
+            }
+        }
         return copy.first == 2 && std::fabs(copy.second - (RubyOnScreen::kStatusPane + 3.0f)) <= slack;
     }));
     EXPECT_EQ(copy.first, 2) << "one input added";

@@ -176,8 +176,11 @@ def main(argv):
         return 1
     head, rest = content.split(START, 1)
     _, tail = rest.split(END, 1)
+    # Measured before the file is opened for writing, which empties it: a
+    # count that fails or is stopped leaves the document as it was.
+    figures = table(build, benchmarks)
     with open(doc, "w") as f:
-        f.write(head + START + "\n" + table(build, benchmarks) + "\n" + END + tail)
+        f.write(head + START + "\n" + figures + "\n" + END + tail)
     return 0
 
 

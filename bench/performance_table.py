@@ -129,6 +129,17 @@ def count_open(build):
     return (float(found.group(1)), float(found.group(2))) if found else None
 
 
+def emulated():
+    """Whether 32-bit programs run under qemu here (make.sh registers it
+    with binfmt_misc where the kernel cannot run them): the times and
+    cycles are then the emulator's."""
+    try:
+        with open("/proc/sys/fs/binfmt_misc/qemu-i386") as f:
+            return f.readline().startswith("enabled")
+    except OSError:
+        return False
+
+
 def text(value):
     if value is None:
         return "not measured"
@@ -158,6 +169,8 @@ def table(build, benchmarks):
             if isinstance(baseline, tuple):
                 baseline = f"`{baseline[1]}` {text(bench_value(benchmarks, baseline[1], baseline[2]))}"
             named.append(baseline)
+        if source[0] == "bench" and emulated():
+            label += ", emulated"
         lines.append(f"| {label} | {before} | {text(now)} | {'; '.join(named)} |")
     return "\n".join(lines)
 

@@ -308,9 +308,12 @@ case "${1:-run}" in
     ;;
   bench)
     build
-    # The figures of docs/performance.md come from this run (and from the
-    # instruction counts, where a qemu-i386 that takes -plugin is there).
-    "$BUILD/bench/qm_bench" --benchmark_out="$BUILD/bench/qm_bench.json" --benchmark_out_format=json
+    # The figures of docs/performance.md come from this run, the medians of
+    # QM_BENCH_REPETITIONS runs of each benchmark (5 by default), and from
+    # the instruction counts: callgrind's where 32-bit programs run
+    # natively, else qemu's where a qemu-i386 that takes -plugin is there.
+    "$BUILD/bench/qm_bench" --benchmark_repetitions="${QM_BENCH_REPETITIONS:-5}" \
+      --benchmark_out="$BUILD/bench/qm_bench.json" --benchmark_out_format=json
     python3 "$ROOT/bench/performance_table.py" "$BUILD" "$BUILD/bench/qm_bench.json" "$ROOT/docs/performance.md"
     ;;
   realhost)

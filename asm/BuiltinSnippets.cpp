@@ -5,6 +5,7 @@
 #include "platform/TextException.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -56,6 +57,14 @@ static_assert(DataBlock::OneFloats == 4208 && DataBlock::OneDoubles == 4224, "th
 
 constexpr int kPolyPrologueId = 2;
 constexpr int kProbeId = 3;
+
+// One past the largest snippet id.
+constexpr int kSnippetIdLimit = [] {
+    int limit = std::max(kPolyPrologueId, kProbeId) + 1;
+    for (const Snippet& snippet : kFixedSnippets)
+        limit = std::max(limit, snippet.id + 1);
+    return limit;
+}();
 constexpr int kProbeRingMask = 255;
 
 struct ProbePiece {
@@ -178,11 +187,23 @@ const char* GetBuiltinSnippetText(int id)
 
 const CAsmCode* GetBuiltinSnippet(int id)
 {
+    // Every link asks for its snippet: the object is looked up by its text
+    // once per id and remembered, which holds because the cache keeps every
+    // object it made for the life of the process.
+    static std::atomic<const CAsmCode*> known[kSnippetIdLimit] = {};
+    const bool remembered = id >= 0 && id < kSnippetIdLimit;
+    if (remembered)
+        if (const CAsmCode* code = known[id].load(std::memory_order_acquire))
+            return code;
     const char* text = GetBuiltinSnippetText(id);
     if (!text)
         return nullptr;
     const CAsmCode* code = FindCodeTemplate(text);
-    return code ? code : CompileCodeTemplate(text, text);
+    if (!code)
+        code = CompileCodeTemplate(text, text);
+    if (remembered)
+        known[id].store(code, std::memory_order_release);
+    return code;
 }
 
 std::unique_ptr<CAsmCode> CloneBuiltinSnippet(int id)

@@ -2,14 +2,14 @@
 // band-limited saw, the biquad low-pass with its coefficient generator (a
 // quarter of the Nyquist frequency, Q 0.7071) and an amplitude envelope
 // (the glide moving to the velocity while the gate is on, else to 0, over
-// 1024 samples), summed over the
-// voices. Three ways in one run: the stream components in poly code (four
-// voice groups of four lanes, run and summed by a poly-to-mono mixer inside
-// the main routine), the same algorithms in scalar C++ one voice after the
-// other, and the same voice written in Faust (its table saw, its bilinear
-// low-pass and its linear ramp; Faust works the filter's coefficients out
-// once, at initialisation, where the components do it every fourth
-// sample). Cycles are the processor's time-stamp counter.
+// 1024 samples), summed over the voices. Four ways in one run: the stream
+// components in poly code (four voice groups of four lanes, run and summed
+// by a poly-to-mono mixer inside the main routine), the same algorithms in
+// scalar C++ one voice after the other, and the same voice written in
+// Faust, built scalar and vectorised (its table saw, its bilinear low-pass
+// and its linear ramp; Faust works the filter's coefficients out once, at
+// initialisation, where the components do it every fourth sample). Cycles
+// are the processor's time-stamp counter.
 
 #include "../tests/support/StreamCodeFakes.h"
 #include "BenchSchematic.h"
@@ -37,6 +37,7 @@
 #include <faust/gui/meta.h>
 
 #include "FaustPolySynth16.h"
+#include "FaustPolySynth16Vec.h"
 #endif
 
 namespace {
@@ -216,9 +217,12 @@ void BM_PolySynthVoiceScalarCppFor16Voices(benchmark::State& state)
 BENCHMARK(BM_PolySynthVoiceScalarCppFor16Voices);
 
 #if QM_HAVE_FAUST
+// Faust's scalar loop (one sample of every signal after another) or its
+// vectorised one (-vec: each signal over a block at a time).
+template <class FaustSynth>
 void BM_PolySynthVoiceFaustFor16Voices(benchmark::State& state)
 {
-    FaustPolySynth16 synth;
+    FaustSynth synth;
     synth.init(static_cast<int>(kRate));
     MapUI controls;
     synth.buildUserInterface(&controls);
@@ -234,7 +238,8 @@ void BM_PolySynthVoiceFaustFor16Voices(benchmark::State& state)
         benchmark::DoNotOptimize(output[kBlock - 1]);
     });
 }
-BENCHMARK(BM_PolySynthVoiceFaustFor16Voices);
+BENCHMARK(BM_PolySynthVoiceFaustFor16Voices<FaustPolySynth16>)->Name("BM_PolySynthVoiceFaustFor16Voices");
+BENCHMARK(BM_PolySynthVoiceFaustFor16Voices<FaustPolySynth16Vec>)->Name("BM_PolySynthVoiceFaustVecFor16Voices");
 #endif
 
 } // namespace

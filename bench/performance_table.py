@@ -3,15 +3,21 @@
 into DOC (docs/performance.md by default), between its two table marks.
 
 The benchmark figures come from BENCH.json, the Google Benchmark output of
-build's qm_bench (./make.sh bench writes it); the instruction counts from
-bench/qemu/count-render.sh and count-translate.sh, when a qemu-i386 that takes -plugin is there
-(QM_QEMU, or qemu-i386 on the PATH). A figure that was not measured reads
-"not measured". The "before" column is what the same figures were at the
-branch point of this work (commit 12ae56c), measured the same way.
+build's qm_bench (./make.sh bench writes it, with repetitions: a figure is
+the median of the repetitions when there are several). The instruction
+counts come from QEMU's user-mode emulator (bench/qemu/count-render.sh,
+count-translate.sh and count-open.sh, when a qemu-i386 that takes -plugin
+is there: QM_QEMU, or qemu-i386 on the PATH). A figure that
+was not measured reads "not measured". The "at the issue" column holds the
+figures the work started from: the instruction counts at its branch point
+(commit 12ae56c) and the native figures the issue gives (cycles on a
+machine that ran 32-bit programs natively; under emulation the times and
+cycles of this table compare only with the baselines of the same run).
 """
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -21,44 +27,68 @@ ROOT = os.path.dirname(HERE)
 START = "<!-- figures: written by bench/performance_table.py -->"
 END = "<!-- end of figures -->"
 
-# One row per figure: its text, where it comes from, the value before,
-# and the baseline it is measured against (a text, or another benchmark).
-# Sources: ("count", qmexample arguments or None for the example), or
-# ("bench", name, field) with field a counter or "real_time".
+# One row per figure: its text, where it comes from, the value at the
+# issue, and the baselines it is measured against (texts, or other
+# benchmarks). Sources: ("count", qmexample arguments or None for the
+# example), ("translate",), ("open", 0 or 1) (the instructions of opening
+# and closing the 10,000-component chain, in millions, and the share of
+# malloc and free in them), or ("bench", name, field) with field a counter
+# or "real_time".
+CYCLES = "cycles/sample"
+VOICE = "cycles/voice-sample"
 ROWS = [
     ("example (x * 0.5 from 1 / (1 + 1)) through `qmhost render`, instructions per sample",
-     ("count", None), "198.0", "plain C++ loop `BM_PlainCppHalf`"),
-    ("`--kind half`, instructions per sample", ("count", ["--kind", "half"]), "197.9", ""),
+     ("count", None), "197.0", ["plain C++ block loop 6.05 (1.86 vectorised), the issue's count"]),
+    ("`--kind half`, instructions per sample", ("count", ["--kind", "half"]), "197.9", []),
     ("`--kind maths` (factor from data components), instructions per sample",
-     ("count", ["--kind", "maths"]), "165.0", ""),
+     ("count", ["--kind", "maths"]), "165.0", []),
     ("`--kind chain --count 100`, instructions per sample",
-     ("count", ["--kind", "chain", "--count", "100"]), "1366.0", ""),
-    ("`BM_ExampleThroughThePlugin`, ns per sample", ("bench", "BM_ExampleThroughThePlugin", "per sample"), "824",
-     ("bench", "BM_PlainCppHalf", "per sample")),
-    ("`BM_OpenAndClose/chain_10000`, ms real time", ("bench", "BM_OpenAndClose/chain_10000", "real_time"), "1915",
-     ""),
-    ("`BM_OpenAndClose/example`, ms real time", ("bench", "BM_OpenAndClose/example", "real_time"), "21.1", ""),
-    ("`BM_LinkedChainOf100Multipliers`, cycles per sample",
-     ("bench", "BM_LinkedChainOf100Multipliers", "cycles/sample"), "6452",
-     ("bench", "BM_PlainCppChainOf100Multipliers", "cycles/sample")),
+     ("count", ["--kind", "chain", "--count", "100"]), "1366.0", []),
+    ("`BM_ExampleThroughThePlugin`, ns per sample", ("bench", "BM_ExampleThroughThePlugin", "per sample"), "",
+     [("bench", "BM_PlainCppHalf", "per sample")]),
+    ("`BM_OpenAndClose/chain_10000`, ms real time", ("bench", "BM_OpenAndClose/chain_10000", "real_time"), "",
+     ["goal: under 60"]),
+    ("opening and closing the 10,000-component chain (`qmhost info`, less the example's), M instructions",
+     ("open", 0), "", []),
+    ("malloc and free in it, % of its instructions", ("open", 1), "35 (native profile)", ["goal: under 15"]),
+    ("`BM_OpenAndClose/example`, ms real time", ("bench", "BM_OpenAndClose/example", "real_time"), "", []),
+    ("`BM_LinkedChainOf100Multipliers`, cycles per sample", ("bench", "BM_LinkedChainOf100Multipliers", CYCLES), "",
+     [("bench", "BM_PlainCppChainOf100Multipliers", CYCLES)]),
     ("`BM_PolySynthVoiceComponentsFor16Voices`, cycles per voice-sample",
-     ("bench", "BM_PolySynthVoiceComponentsFor16Voices", "cycles/voice-sample"), "not measured",
-     ("bench", "BM_PolySynthVoiceScalarCppFor16Voices", "cycles/voice-sample")),
-    ("`BM_DspCodeBiquad/DirectForm1`, cycles per sample", ("bench", "BM_DspCodeBiquad/DirectForm1", "cycles/sample"),
-     "not measured", ("bench", "BM_FaustBiquad", "cycles/sample")),
-    ("DSP code translator (`qmdsp`), instructions per operand of `y = x+x+...+x;`", ("translate",), "5289", ""),
+     ("bench", "BM_PolySynthVoiceComponentsFor16Voices", VOICE), "8.09",
+     [("bench", "BM_PolySynthVoiceScalarCppFor16Voices", VOICE), ("bench", "BM_PolySynthVoiceFaustFor16Voices", VOICE),
+      ("bench", "BM_PolySynthVoiceFaustVecFor16Voices", VOICE)]),
+    ("`BM_DspCodeBiquad/DirectForm1`, cycles per sample", ("bench", "BM_DspCodeBiquad/DirectForm1", CYCLES), "14.38",
+     [("bench", "BM_FaustBiquad", CYCLES), ("bench", "BM_CppBiquad", CYCLES)]),
+    ("DSP code translator (`qmdsp`), instructions per operand of `y = x+x+...+x;`", ("translate",), "5289", []),
 ]
+
+
+def counter(script, build, args=()):
+    """The first number a counting script of bench/qemu prints, or None
+    without a qemu-i386 that takes -plugin."""
+    qemu = os.environ.get("QM_QEMU") or shutil.which("qemu-i386")
+    if not qemu:
+        return None
+    out = subprocess.run([os.path.join(HERE, "qemu", script), build] + list(args), check=True, capture_output=True,
+                         text=True, env=dict(os.environ, QM_QEMU=qemu)).stdout
+    return float(out.split()[0].replace(",", ""))
 
 
 def load_benchmarks(path):
     with open(path) as f:
         data = json.load(f)
     found = {}
+    medians = {}
     for b in data.get("benchmarks", []):
+        # UseRealTime adds "/real_time" to a benchmark's name.
+        name = b.get("run_name", b["name"])
+        name = name[: -len("/real_time")] if name.endswith("/real_time") else name
         if b.get("run_type", "iteration") == "iteration":
-            # UseRealTime adds "/real_time" to a benchmark's name.
-            name = b["name"]
-            found[name[: -len("/real_time")] if name.endswith("/real_time") else name] = b
+            found.setdefault(name, b)
+        elif b.get("aggregate_name") == "median":
+            medians[name] = b
+    found.update(medians)
     return found
 
 
@@ -78,47 +108,70 @@ def bench_value(benchmarks, name, field):
 
 
 def count_render(build, args):
-    qemu = os.environ.get("QM_QEMU") or shutil.which("qemu-i386")
-    if not qemu:
-        return None
-    schematic = None
+    schematic = []
     if args:
-        schematic = os.path.join(build, "bench", "count-" + "-".join(a.strip("-") for a in args) + ".qms")
-        subprocess.run([os.path.join(build, "tools", "qmexample")] + args + [schematic], check=True,
+        path = os.path.join(build, "bench", "count-" + "-".join(a.strip("-") for a in args) + ".qms")
+        subprocess.run([os.path.join(build, "tools", "qmexample")] + args + [path], check=True,
                        stdout=subprocess.DEVNULL)
-    command = [os.path.join(HERE, "qemu", "count-render.sh"), build] + ([schematic] if schematic else [])
-    out = subprocess.run(command, check=True, capture_output=True, text=True,
-                         env=dict(os.environ, QM_QEMU=qemu)).stdout
-    return float(out.split()[0])
+        schematic = [path]
+    return counter("count-render.sh", build, schematic)
 
 
-def count_translate(build):
+def count_open(build):
+    """Instructions of opening and closing the 10,000-component chain and
+    the allocator's share of them, or None."""
     qemu = os.environ.get("QM_QEMU") or shutil.which("qemu-i386")
     if not qemu:
         return None
-    out = subprocess.run([os.path.join(HERE, "qemu", "count-translate.sh"), build], check=True, capture_output=True,
+    out = subprocess.run([os.path.join(HERE, "qemu", "count-open.sh"), build], check=True, capture_output=True,
                          text=True, env=dict(os.environ, QM_QEMU=qemu)).stdout
-    return float(out.split()[0])
+    found = re.search(r"^(\d+) instructions to open and close, ([\d.]+)% of them", out, re.M)
+    return (float(found.group(1)), float(found.group(2))) if found else None
+
+
+def emulated():
+    """Whether 32-bit programs run under qemu here (make.sh registers it
+    with binfmt_misc where the kernel cannot run them): the times and
+    cycles are then the emulator's."""
+    try:
+        with open("/proc/sys/fs/binfmt_misc/qemu-i386") as f:
+            return f.readline().startswith("enabled")
+    except OSError:
+        return False
 
 
 def text(value):
     if value is None:
         return "not measured"
+    if value < 10:
+        return f"{value:.2f}"
     return f"{value:.1f}" if value < 1000 else f"{value:.0f}"
 
 
 def table(build, benchmarks):
-    lines = ["| figure | before | now | baseline |", "| --- | --- | --- | --- |"]
-    for label, source, before, baseline in ROWS:
+    lines = ["| figure | at the issue | now | baselines |", "| --- | --- | --- | --- |"]
+    opened = None
+    for label, source, before, baselines in ROWS:
         if source[0] == "count":
             now = count_render(build, source[1])
         elif source[0] == "translate":
-            now = count_translate(build)
+            now = counter("count-translate.sh", build)
+        elif source[0] == "open":
+            if opened is None:
+                opened = count_open(build) or (None, None)
+            now = opened[source[1]]
+            if now is not None and source[1] == 0:
+                now /= 1e6
         else:
             now = bench_value(benchmarks, source[1], source[2])
-        if isinstance(baseline, tuple):
-            baseline = f"`{baseline[1]}` {text(bench_value(benchmarks, baseline[1], baseline[2]))}"
-        lines.append(f"| {label} | {before} | {text(now)} | {baseline} |")
+        named = []
+        for baseline in baselines:
+            if isinstance(baseline, tuple):
+                baseline = f"`{baseline[1]}` {text(bench_value(benchmarks, baseline[1], baseline[2]))}"
+            named.append(baseline)
+        if source[0] == "bench" and emulated():
+            label += ", emulated"
+        lines.append(f"| {label} | {before} | {text(now)} | {'; '.join(named)} |")
     return "\n".join(lines)
 
 
@@ -136,8 +189,11 @@ def main(argv):
         return 1
     head, rest = content.split(START, 1)
     _, tail = rest.split(END, 1)
+    # Measured before the file is opened for writing, which empties it: a
+    # count that fails or is stopped leaves the document as it was.
+    figures = table(build, benchmarks)
     with open(doc, "w") as f:
-        f.write(head + START + "\n" + table(build, benchmarks) + "\n" + END + tail)
+        f.write(head + START + "\n" + figures + "\n" + END + tail)
     return 0
 
 

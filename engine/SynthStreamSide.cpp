@@ -71,6 +71,13 @@ void CSynthStreamSide::UnregisterVoicesToPoly(CInstVoicesToPoly* voices)
     m_synth.RemoveListener(voices);
 }
 
+void CSynthStreamSide::UpdateVoiceConstants()
+{
+    // The audio path: the caller holds the lock under which the list changes.
+    m_synth.GetListeners<CInstVoicesToPoly>().NotifyLocked(
+        [](CInstVoicesToPoly* voices) { voices->UpdateConstants(); });
+}
+
 DWORD CSynthStreamSide::GetCodeSizeLimit()
 {
     // A limit of 0 or below would silence every routine: such a setting

@@ -29,6 +29,7 @@ public:
     void InvalidateMainRoutine() override;
     void RegisterVoicesToPoly(CInstVoicesToPoly* voices) override;
     void UnregisterVoicesToPoly(CInstVoicesToPoly* voices) override;
+    void UpdateVoiceConstants() override;
     DWORD GetCodeSizeLimit() override;
     bool IsHostPlaying() override;
     int GetFramePosition() override;

@@ -375,6 +375,7 @@ void IAudioOutputProcessing::Process(int start, int count, int channels)
     // copied and the positions move on.
     // Value slots are written under the audio lock, which this block holds:
     // the count read here stays until the block ends.
+    engine->UpdateVoiceConstants();
     const unsigned writes = StreamValueWriteCount();
     if (!m_constantsCurrent || writes != m_constantsWriteCount) {
         m_constantsCurrent = true;

@@ -1,5 +1,6 @@
 #include "sound/InstVoicesToPoly.h"
 
+#include "asm/ConstantCodeScope.h"
 #include "asm/DataBlockLayout.h"
 #include "asm/Disassembler.h"
 #include "asm/StreamCodeTemplates.h"
@@ -8,6 +9,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/TextException.h"
 #include "sound/EngineMutex.h"
+#include "sound/GeneratedCode.h"
 #include "sound/PolyStreamEndPoint.h"
 #include "sound/StreamEngine.h"
 #include "sound/Voices.h"
@@ -170,6 +172,8 @@ void CInstVoicesToPoly::L2R_VoiceNew(int /*id*/, int voice, int note, float velo
     if (!m_processes.StartVoice(voiceId, ToByte(note), VelocityByte(velocity), tag, owner, init,
                                 m_initRoutine.GetCapacity(), NewTriggerId()))
         drop();
+    else
+        m_constantsCurrent = false;
 }
 
 void CInstVoicesToPoly::L2R_VoiceAttack(int /*id*/, int voice, int note, float velocity, int tag, short /*index*/)
@@ -293,19 +297,31 @@ void CInstVoicesToPoly::LinkCode(int generation)
     try {
         // Unlike the main routine, the three passes are made per end point:
         // all of the first end point's code comes before the next one's.
-        const CLinkedRoutine::Result voice = m_voiceRoutine.Link(limit, [&](BYTE* code, int& position) {
-            AppendSnippet(0, code, position);
-            AppendSnippet(2, code, position);
-            const int start = position;
-            for (IPolyStreamEndPoint* endPoint : m_endPoints)
-                for (int stage : CAsmCode::kPerSampleBuffers)
-                    endPoint->Compile(generation, stage, code, position);
-            const bool added = position != start;
-            AppendText(kVoiceEpilogue, code, position);
-            AppendSnippet(1, code, position);
-            return added;
+        // The code of values that cannot change between samples goes to the
+        // routine of constant values as the walk meets it; both routines
+        // are linked at once.
+        CLinkedRoutine::Result voice = CLinkedRoutine::kLinked;
+        const CLinkedRoutine::Result constant = m_constantRoutine.Link(limit, [&](BYTE* constants, int& at) {
+            AppendSnippet(0, constants, at);
+            bool hasConstants = false;
+            voice = m_voiceRoutine.Link(limit, [&](BYTE* code, int& position) {
+                CConstantCodeScope scope(code, constants, at);
+                AppendSnippet(0, code, position);
+                AppendSnippet(2, code, position);
+                const int start = position;
+                for (IPolyStreamEndPoint* endPoint : m_endPoints)
+                    for (int stage : CAsmCode::kPerSampleBuffers)
+                        endPoint->Compile(generation, stage, code, position);
+                const bool added = position != start;
+                AppendText(kVoiceEpilogue, code, position);
+                AppendSnippet(1, code, position);
+                hasConstants = scope.HasCode();
+                return added;
+            });
+            AppendSnippet(1, constants, at);
+            return hasConstants;
         });
-        if (voice != CLinkedRoutine::kLinked)
+        if (voice != CLinkedRoutine::kLinked || constant != CLinkedRoutine::kLinked)
             report(kVoiceRoutineTooLarge);
         const CLinkedRoutine::Result init = m_initRoutine.Link(limit, [&](BYTE* code, int& position) {
             AppendSnippet(0, code, position);
@@ -325,6 +341,7 @@ void CInstVoicesToPoly::LinkCode(int generation)
         report(message.GetString());
         OutputDebugStringA((message + "\n").GetString());
     }
+    m_constantsCurrent = false;
     for (IPolyStreamEndPoint* endPoint : m_endPoints)
         endPoint->OnCodeLinked(generation);
 }
@@ -349,6 +366,21 @@ void CInstVoicesToPoly::SetDataValue(int offset, float value)
 {
     CEngineLock lock;
     m_processes.SetDataValue(offset, value);
+    m_constantsCurrent = false;
+}
+
+void CInstVoicesToPoly::UpdateConstants()
+{
+    if (m_constantsCurrent)
+        return;
+    m_constantsCurrent = true;
+    if (!m_constantRoutine.IsRunnable())
+        return;
+    // The routine reads no sample index: its values are the same in every
+    // sample, lane and voice group.
+    for (int k = 0; k < m_processes.GetActiveCount(); ++k)
+        if (BYTE* block = m_processes.GetActive(k)->GetData().GetBuffer())
+            RunGeneratedCodeGuarded(m_constantRoutine.GetCode(), m_constantRoutine.GetCapacity(), 0, block);
 }
 
 void CInstVoicesToPoly::ClearProcesses()

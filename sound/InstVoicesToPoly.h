@@ -62,6 +62,12 @@ public:
     }
     // A value output feeding the poly code changed.
     void SetDataValue(int offset, float value);
+    // Before a block, under EngineMutex: the values of the voice code that
+    // cannot change between samples (computed from constants and data
+    // values only, see LinkCode) are computed again in every voice group
+    // when they may be out of date: after a link, a voice start (which
+    // initialises the group's data) and a change of a data value.
+    void UpdateConstants();
     CString GetDumpText();
     // The engine's walks: all sound off and rebuilds, and after each block.
     void ClearProcesses();
@@ -75,6 +81,7 @@ public:
     CPolySoundProcessList& GetProcessList() { return m_processes; }
     const CLinkedRoutine& GetVoiceRoutine() const { return m_voiceRoutine; }
     const CLinkedRoutine& GetInitRoutine() const { return m_initRoutine; }
+    const CLinkedRoutine& GetConstantRoutine() const { return m_constantRoutine; }
     int GetDataSize() const { return m_dataSize; }
     const PolyStreamEndPointSet& GetEndPoints() const { return m_endPoints; }
 
@@ -99,6 +106,8 @@ private:
     int m_dataSize = 0;
     CLinkedRoutine m_initRoutine;
     CLinkedRoutine m_voiceRoutine;
+    CLinkedRoutine m_constantRoutine;
+    bool m_constantsCurrent = false;
     int m_lastCompileGeneration = -1;
     int m_lastCodeCaller = -1;
     CString m_linkError;

@@ -38,6 +38,10 @@ public:
     // The engine's voices-to-poly components, under EngineMutex.
     virtual void RegisterVoicesToPoly(CInstVoicesToPoly* voices) = 0;
     virtual void UnregisterVoicesToPoly(CInstVoicesToPoly* voices) = 0;
+    // Before a block of the active output, under EngineMutex: every
+    // voices-to-poly component's constant values brought up to date
+    // (CInstVoicesToPoly::UpdateConstants).
+    virtual void UpdateVoiceConstants() = 0;
     // Byte limit of a linked routine.
     virtual DWORD GetCodeSizeLimit() = 0;
     virtual bool IsHostPlaying() = 0;

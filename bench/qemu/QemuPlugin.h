@@ -21,14 +21,18 @@ void qemu_plugin_register_vcpu_tb_trans_cb(qemu_plugin_id_t id, qemu_plugin_vcpu
 size_t qemu_plugin_tb_n_insns(const struct qemu_plugin_tb* tb);
 struct qemu_plugin_insn* qemu_plugin_tb_get_insn(const struct qemu_plugin_tb* tb, size_t idx);
 const char* qemu_plugin_insn_symbol(const struct qemu_plugin_insn* insn);
+// Where the emulator holds the instruction's bytes in its own memory.
+void* qemu_plugin_insn_haddr(const struct qemu_plugin_insn* insn);
 void qemu_plugin_register_vcpu_tb_exec_cb(struct qemu_plugin_tb* tb, qemu_plugin_vcpu_udata_cb_t cb,
                                           enum qemu_plugin_cb_flags flags, void* userdata);
 void qemu_plugin_register_atexit_cb(qemu_plugin_id_t id, qemu_plugin_udata_cb_t cb, void* userdata);
 void qemu_plugin_outs(const char* string);
 
 // A plug-in that hears of every translated block and of the program's exit:
-// QEMU_PLUGIN_ENTRY(OnTranslate, OnExit) once in its source.
-#define QEMU_PLUGIN_ENTRY(onTranslate, onExit)                                                                         \
+// QEMU_PLUGIN_ENTRY(OnTranslate, OnExit) once in its source; with
+// QEMU_PLUGIN_ENTRY_AFTER(Setup, OnTranslate, OnExit) the plug-in first
+// reads its settings in int Setup(void), which answers 0 to go on.
+#define QEMU_PLUGIN_ENTRY_AFTER(setup, onTranslate, onExit)                                                            \
     __attribute__((visibility("default"))) int qemu_plugin_version = 1;                                                \
     __attribute__((visibility("default"))) int qemu_plugin_install(                                                    \
         qemu_plugin_id_t id, const struct qemu_info_t* info, int argc, char** argv)                                    \
@@ -36,9 +40,17 @@ void qemu_plugin_outs(const char* string);
         (void)info;                                                                                                    \
         (void)argc;                                                                                                    \
         (void)argv;                                                                                                    \
+        if (setup() != 0)                                                                                              \
+            return -1;                                                                                                 \
         qemu_plugin_register_vcpu_tb_trans_cb(id, onTranslate);                                                        \
         qemu_plugin_register_atexit_cb(id, onExit, NULL);                                                              \
         return 0;                                                                                                      \
     }
+
+static inline int QemuPluginNoSetup(void)
+{
+    return 0;
+}
+#define QEMU_PLUGIN_ENTRY(onTranslate, onExit) QEMU_PLUGIN_ENTRY_AFTER(QemuPluginNoSetup, onTranslate, onExit)
 
 #endif

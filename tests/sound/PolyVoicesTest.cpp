@@ -7,10 +7,12 @@
 #include "PolyTestFixture.h"
 
 #include "asm/Disassembler.h"
+#include "model/ComponentFactory.h"
 #include "model/PolyInitInfo.h"
 #include "sound/InstStreamEnvelope.h"
 #include "sound/NoteFrequencyTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qmtest {
@@ -368,6 +370,64 @@ TEST_F(PolyVoicesTest, EachSourceHearsOfItsOwnVoices)
 }
 
 // ---- A new voice in a group that plays ---------------------------------------------------------
+
+bool Contains(const CLinkedRoutine& routine, std::array<BYTE, 2> bytes)
+{
+    const BYTE* code = routine.GetCode();
+    return code && std::search(code, code + routine.GetCapacity(), bytes.begin(), bytes.end()) != code + routine.GetCapacity();
+}
+
+TEST_F(PolyVoicesTest, ValuesOfConstantsAreComputedOutsideTheVoiceRoutine)
+{
+    // note x (v + v), v a Float data value: the sum cannot change between
+    // samples and goes to the routine of constant values; the product stays.
+    voices = AddVoices();
+    auto* v = Add<CDataSource>(ctFloat, 1.0f);
+    auto add = [&](short typeId) {
+        return root->GetContents().AddComponent(CreateComponentById(typeId, &synth, root.get(), 0, 0));
+    };
+    CInst* twice = add(15);
+    CInst* times = add(20);
+    mixer = AddMixer<CInstStreamPolyToMono>(CInstStreamPolyToMono::kPackedTypeId);
+    output = AddOutput();
+    Connect(v, 0, twice, 0);
+    Connect(v, 0, twice, 1);
+    Connect(voices, 1, times, 0);
+    Connect(twice, 0, times, 1);
+    Connect(times, 0, mixer, 0);
+    Connect(mixer, 0, output, 0);
+    engine.copyIntoVoices = [](CInst* target, int offset, float value) {
+        static_cast<CInstVoicesToPoly*>(target)->SetDataValue(offset, value);
+    };
+    Compile(voices, output);
+    constexpr std::array<BYTE, 2> kAddps = {0x0F, 0x58}, kMulps = {0x0F, 0x59};
+    ASSERT_TRUE(voices->GetConstantRoutine().IsRunnable());
+    EXPECT_TRUE(Contains(voices->GetConstantRoutine(), kAddps));
+    EXPECT_FALSE(Contains(voices->GetConstantRoutine(), kMulps));
+    EXPECT_TRUE(Contains(voices->GetVoiceRoutine(), kMulps));
+    EXPECT_FALSE(Contains(voices->GetVoiceRoutine(), kAddps));
+
+    // A new group, a voice joining a running group, a changed value and a
+    // relink each take effect from the next block.
+    NoteOn(voices, 1, 60);
+    Render(voices, output, 1);
+    NoteOn(voices, 2, 61);
+    Render(voices, output, 1);
+    v->value = 10.0f;
+    v->GetOutput(0)->UpdateStreamValue(NextGeneration());
+    Render(voices, output, 1);
+    for (int voice = 3; voice <= 5; ++voice)
+        NoteOn(voices, voice, 59 + voice);
+    Render(voices, output, 1);
+    voices->RelinkSoundProcess(NextGeneration());
+    Render(voices, output, 1);
+    const std::vector<Lanes4> expected = {{120, 0, 0, 0},
+                                          {120, 122, 0, 0},
+                                          {1200, 1220, 0, 0},
+                                          {1200 + 1280, 1220, 1240, 1260},
+                                          {1200 + 1280, 1220, 1240, 1260}};
+    EXPECT_EQ(output->samples[0], expected);
+}
 
 TEST_F(PolyVoicesTest, ANewVoiceResetsOnlyItsOwnLanes)
 {

@@ -11,6 +11,7 @@
 #include "asm/CAsmCompiler.h"
 #include "asm/StreamCodeTemplates.h"
 #include "model/ModelEngine.h"
+#include "sound/InstVoicesToPoly.h"
 #include "sound/StreamEngine.h"
 #include "sound/Voices.h"
 
@@ -42,6 +43,11 @@ public:
     void InvalidateMainRoutine() override { ++invalidations; }
     void RegisterVoicesToPoly(CInstVoicesToPoly* voices) override { voicesToPoly.insert(voices); }
     void UnregisterVoicesToPoly(CInstVoicesToPoly* voices) override { voicesToPoly.erase(voices); }
+    void UpdateVoiceConstants() override
+    {
+        for (CInstVoicesToPoly* voices : voicesToPoly)
+            voices->UpdateConstants();
+    }
     // Written down; a registered voices-to-poly component also takes it.
     void CopyValueIntoVoices(CInst* voicesToPoly, int offset, float value) override
     {

@@ -5,6 +5,7 @@
 
 #include "EditorFixture.h"
 
+#include "../support/ArchiveBytes.h"
 #include "editor/actions/ActionMakeModule.h"
 #include "model/ComponentFactory.h"
 #include "model/InstAllIn.h"
@@ -215,6 +216,37 @@ TEST_F(MakeModuleTest, TheActionMovesTheGroupIntoTheModuleAndBackAndOwnsWhatIsOu
     EXPECT_TRUE(InRoot(module));
     root->GetContents().RemoveComponent(module);
     EXPECT_EQ(Alive(), 2);
+}
+
+// Links that meet at one outside connector from several grouped components,
+// with links of others between them: undone, the schematic's record is the
+// one it had, byte for byte; redone, the one after the first do.
+TEST_F(MakeModuleTest, UndoAndRedoGiveBackTheRecordsByteForByte)
+{
+    CInst* source = Add(2, 10);
+    CInst* a = Add(30, 10);
+    CInst* b = Add(30, 20);
+    CInst* c = Add(30, 40);
+    CInst* target = Add(60, 10);
+    Link(source, 0, a, 0);
+    Link(source, 0, c, 0);
+    Link(source, 0, b, 1);
+    Link(a, 0, target, 0);
+    Link(c, 0, target, 0);
+    Link(b, 1, target, 0);
+    Link(a, 1, b, 0);
+    const auto record = [&] { return SavedBytes([&](CArchive& ar) { root->Save(ar); }); };
+    const std::vector<BYTE> before = record();
+    CUndoStack stack;
+    stack.Push(std::make_unique<CActionMakeModule>(&Model(), std::vector<CModuleRef>{CModuleRef(b), CModuleRef(a)}));
+    const std::vector<BYTE> after = record();
+    EXPECT_NE(after, before);
+    stack.Undo();
+    EXPECT_EQ(record(), before);
+    stack.Redo();
+    EXPECT_EQ(record(), after);
+    stack.Undo();
+    EXPECT_EQ(record(), before);
 }
 
 TEST_F(MakeModuleTest, AnUndoneActionDestroysOnlyTheNewModule)

@@ -14,7 +14,7 @@ namespace {
 // Two inputs (Float, Int) and one output (String), 8 units wide.
 class CTwoInOneOut : public CInst {
 public:
-    CTwoInOneOut(CInstCustom* parent, int x, int y) : CInst(957, nullptr, parent, x, y)
+    CTwoInOneOut(CInstCustom* parent, int x, int y) : CInst(958, nullptr, parent, x, y)
     {
         AddInput(std::make_unique<CConnectorIn>(this, 0, 0, 3))->SetType(ctFloat);
         AddInput(std::make_unique<CConnectorIn>(this, 1, 0, 5))->SetType(ctInt);

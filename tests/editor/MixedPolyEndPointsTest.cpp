@@ -15,7 +15,7 @@ constexpr short kSignalAnalyserType = 145;
 // A source of a Poly and a Float output.
 class CPolySource : public CInst {
 public:
-    explicit CPolySource(CInstCustom* parent) : CInst(957, nullptr, parent, 2, 2)
+    explicit CPolySource(CInstCustom* parent) : CInst(958, nullptr, parent, 2, 2)
     {
         AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0))->SetType(ctPoly);
         AddOutput(std::make_unique<CConnectorOut>(this, 1, 0, 2))->SetType(ctFloat);

@@ -37,7 +37,7 @@ public:
         Delete,
         SetName,
         MoveIntoModule,
-        MakeModule,
+        MakeModuleCommand, // named apart from the MakeModule operation
         LinkSelected,
         AddToToolbox,
         Properties,
@@ -148,8 +148,25 @@ public:
     // module sorts its ports again.
     void ReinsertComponents(std::vector<std::unique_ptr<CInst>>& components);
 
+    // ---- Grouping (SchematicGrouping.cpp) ----------------------------------------------
+    // A new module in the module of the first component, holding copies of
+    // the components and of the links among them at grid (20, 3) inside,
+    // with a port for each outside output that feeds them and for each
+    // outside input that they feed, linked through as before. The
+    // components themselves stay (the make-module action takes them out).
+    // Empty for an empty list or when the module cannot be made.
+    CModuleRef MakeModule(const std::vector<CModuleRef>& components);
+
     // The commands the bar under the selection offers, in order.
     std::vector<int> GetCommands() const;
+    // ---- The command bar's buttons (SchematicCommandBar.cpp) ----------------------------
+    // The kind of the bar's button at index, -1 outside the bar.
+    int GetCommandAt(int index) const;
+    // Button i: a 2 x zoom square under the selection's bounds (schematic pixels).
+    RectF GetCommandRect(int index) const;
+    // The button under the point (schematic pixels; left and top edges
+    // inclusive); -1 for none, and while the selection has no area.
+    int HitTestCommandBar(const PointF& point) const;
     // Where the next component inserted by keyboard goes (grid units).
     PointF GetInsertPoint() const { return m_insertPoint; }
 

@@ -265,7 +265,7 @@ std::vector<int> CSchematicModifier::GetCommands() const
     };
     add(one, SetName);
     add(module != nullptr, MoveIntoModule);
-    add(count >= 1, MakeModule);
+    add(count >= 1, MakeModuleCommand);
     add(count >= 2, LinkSelected);
     add(AnySelectedIsModule(), AddToToolbox);
     if (one)

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Gdiplus;
 
@@ -393,6 +394,10 @@ void CSchematicWnd::OnLButtonDown(UINT flags, CPoint point)
     }
     CViewLock lock(m_model.GetSynth());
     const PointF p = ToSchematic(point);
+    // A press on a command-bar button runs its command on the release.
+    m_commandPress = m_editing || m_navigation ? m_model.HitTestCommandBar(p) : -1;
+    if (m_commandPress >= 0)
+        return;
     CInst* c = m_model.HitTestComponent(p).GetComponent();
     if (!TakesMouse(c, p)) {
         if (m_editing)
@@ -412,8 +417,14 @@ void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
     ReleaseCapture();
     m_prevMousePoint = m_mousePoint;
     m_mousePoint = point;
+    const int command = std::exchange(m_commandPress, -1);
     if (m_panning) {
         EndPan();
+    } else if (command >= 0) {
+        // Only a release over the same button runs it.
+        if (m_model.HitTestCommandBar(ToSchematic(point)) == command)
+            OnCommandBarClick(command);
+        RedrawSchematic();
     } else if (m_captured.GetComponent()) {
         const CModuleRef holder = m_captured;
         Send(holder, CViewMouseEvent::pressEnded, point);

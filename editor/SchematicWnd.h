@@ -73,6 +73,10 @@ public:
     void RedrawComponent(const CModuleRef& component) override;
     void RedrawComponentRect(const CModuleRef& component, const RECT& area) override;
     void RedrawComponentConnectors(const CModuleRef& component, bool widened) override;
+    // "*Add" and "*Delete" (anywhere in the text) add a connector after the
+    // given one or delete it as a step to undo; a "$" joins the step to the
+    // one before. Other commands are left to the component.
+    bool OnConnectorCommand(const CModuleRef& component, int connector, const CString& command) override;
 
     // Composes the window's picture into target; area (window pixels) limits
     // the static layer's copy, null means all of it.
@@ -112,6 +116,16 @@ public:
     // document's modified state and refreshes it; then the recovery timer
     // runs. Dropped unrun while a recovery copy is being written.
     void DoAction(std::unique_ptr<CAction> action);
+    // In the editor, deletes the selection as a step to undo; false when
+    // nothing is selected.
+    bool DeleteSelection();
+    // In the editor, groups the selection into a new module as a step to
+    // undo; false when nothing is selected.
+    bool MakeModuleFromSelection();
+    // Runs the command of the command bar's button at index (a left click
+    // that began and ended on it); false when the click was not taken.
+    // Delete, entering the selected module and Make Module are built here.
+    bool OnCommandBarClick(int index);
     // One step back or forward; false when there is none.
     bool UndoStep();
     bool RedoStep();
@@ -256,7 +270,8 @@ private:
     bool m_navigation = true;
     // Moving the selection: where the press was (window pixels), while the left button is down.
     bool m_dragging = false;
-    bool m_panning = false; // m_dragAnchor is then the pointer's last point
+    int m_commandPress = -1; // the command-bar button the left press began on, -1 for none
+    bool m_panning = false;  // m_dragAnchor is then the pointer's last point
     CPoint m_dragAnchor;
     std::unique_ptr<Gdiplus::Bitmap> m_panPicture; // the whole module while panning at zoom 4 or less
     std::vector<LinkProposal> m_linkProposals;

@@ -6,7 +6,11 @@
 #include "editor/SchematicWnd.h"
 
 #include "editor/actions/Action.h"
+#include "editor/actions/ActionAddConnector.h"
 #include "editor/actions/ActionChangeState.h"
+#include "editor/actions/ActionDeleteConnector.h"
+#include "editor/actions/ActionDeleteSelected.h"
+#include "editor/actions/ActionMakeModule.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
@@ -50,6 +54,53 @@ void CSchematicWnd::DoAction(std::unique_ptr<CAction> action)
         m_undoStack.Push(std::move(clone));
     }
     AfterStep(step, true, false);
+}
+
+bool CSchematicWnd::OnConnectorCommand(const CModuleRef& component, int connector, const CString& command)
+{
+    const bool joined = command.Find('$') >= 0;
+    std::unique_ptr<CAction> action;
+    if (command.Find("*Delete") >= 0)
+        action = std::make_unique<CActionDeleteConnector>(&m_model, component, connector, joined);
+    else if (command.Find("*Add") >= 0)
+        action = std::make_unique<CActionAddConnector>(&m_model, component, connector, joined);
+    else
+        return false;
+    DoAction(std::move(action));
+    return true;
+}
+
+bool CSchematicWnd::DeleteSelection()
+{
+    if (!m_editing || m_model.GetSelection().empty())
+        return false;
+    DoAction(std::make_unique<CActionDeleteSelected>(&m_model, m_model.GetSelection()));
+    return true;
+}
+
+bool CSchematicWnd::OnCommandBarClick(int index)
+{
+    const int kind = m_model.GetCommandAt(index);
+    if (kind < 0)
+        return false;
+    // Without editing only the moves between modules are left.
+    if (!m_editing && !(m_navigation && kind == CSchematicModifier::MoveIntoModule))
+        return false;
+    switch (kind) {
+    case CSchematicModifier::Delete: return DeleteSelection();
+    case CSchematicModifier::MoveIntoModule: return EnterSelectedModule();
+    case CSchematicModifier::MakeModuleCommand: return MakeModuleFromSelection();
+    default: return false;
+    }
+}
+
+bool CSchematicWnd::MakeModuleFromSelection()
+{
+    if (!m_editing || m_model.GetSelection().empty())
+        return false;
+    DoAction(std::make_unique<CActionMakeModule>(&m_model, m_model.GetSelection()));
+    RedrawSchematic();
+    return true;
 }
 
 std::vector<std::unique_ptr<CAction>> CSchematicWnd::BuildSyncedClones(const CAction& action) const

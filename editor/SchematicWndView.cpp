@@ -4,7 +4,6 @@
 
 #include "editor/SchematicWnd.h"
 
-#include "editor/actions/ActionDeleteSelected.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
@@ -222,10 +221,7 @@ void CSchematicWnd::EditorKeyDown(UINT key)
         m_model.ClearSelection();
         RedrawSchematic();
         break;
-    case VK_DELETE:
-        if (m_editing && !m_model.GetSelection().empty())
-            DoAction(std::make_unique<CActionDeleteSelected>(&m_model, m_model.GetSelection()));
-        break;
+    case VK_DELETE: DeleteSelection(); break;
     default: break;
     }
 }

@@ -2,7 +2,8 @@
 
 namespace {
 constinit ModelStreamEngineLookup g_lookup = nullptr;
-}
+constinit PolyEndPointKindLookup g_kindLookup = nullptr;
+} // namespace
 
 IModelStreamEngine* GetModelStreamEngine(IModelEngine* engine)
 {
@@ -12,4 +13,14 @@ IModelStreamEngine* GetModelStreamEngine(IModelEngine* engine)
 void SetModelStreamEngineLookup(ModelStreamEngineLookup lookup)
 {
     g_lookup = lookup;
+}
+
+PolyEndPointKind GetPolyEndPointKind(IPolyStreamEndPoint* endPoint)
+{
+    return g_kindLookup && endPoint ? g_kindLookup(endPoint) : pekOther;
+}
+
+void SetPolyEndPointKindLookup(PolyEndPointKindLookup lookup)
+{
+    g_kindLookup = lookup;
 }

@@ -13,6 +13,7 @@
 class CInst;
 class CMonoSoundProcess;
 class IModelEngine;
+class IPolyStreamEndPoint;
 
 class IModelStreamEngine {
 public:
@@ -36,3 +37,17 @@ using ModelStreamEngineLookup = IModelStreamEngine* (*)(IModelEngine* engine);
 IModelStreamEngine* GetModelStreamEngine(IModelEngine* engine);
 // Installed once, before any engine runs; read without a lock.
 void SetModelStreamEngineLookup(ModelStreamEngineLookup lookup);
+
+// What a poly-stream end point is, as the editor's link rules tell them
+// apart: a poly-to-mono mixer (and its kin) or the signal analyser, whose
+// streams cannot end in one voice routine together.
+enum PolyEndPointKind : int {
+    pekOther = -1,
+    pekMixer = 0,
+    pekAnalyser = 1,
+};
+using PolyEndPointKindLookup = PolyEndPointKind (*)(IPolyStreamEndPoint* endPoint);
+
+// pekOther until the sound side has installed its lookup.
+PolyEndPointKind GetPolyEndPointKind(IPolyStreamEndPoint* endPoint);
+void SetPolyEndPointKindLookup(PolyEndPointKindLookup lookup);

@@ -31,10 +31,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class CConnectorBase;
+class CConnectorIn;
+class CConnectorOut;
 class CInst;
 class CInstCustom;
+class CLink;
+class CLinkRef;
 namespace Gdiplus {
 class Graphics;
 }
@@ -176,6 +182,123 @@ public:
     void ApplyEdit() const;
     void ToggleProperties() const;
 
+    // ---- Connectors (ModuleRefConnectors.cpp) -----------------------------------------
+    // Connectors are numbered inputs first, then outputs (the combined index);
+    // an output's combined index is also the pin number of the links leaving
+    // it. Every query answers its neutral value for an index that names no
+    // connector. Each change renumbers the side it changed: the k-th
+    // connector gets index k and vertical offset 2k + 3 (2k + 1 on a Ruby
+    // component); a new input sits at x 0, a new output at the component's
+    // rounded grid width - 2.
+    int GetConnectorCount() const;
+    int GetInputCount() const;
+    int GetOutputCount() const;
+    bool IsInputIndex(int n) const;
+    bool IsOutputIndex(int n) const;
+    CConnectorBase* GetConnector(int n) const;
+    PointF GetConnectorViewPos(int n, float zoom) const;
+    RectF GetConnectorViewRect(int n, float zoom) const;
+    // The first connector in combined order whose hit rectangle holds the
+    // point (schematic pixels; left and top edges inclusive), -1 for none.
+    // An Invisible connector hit first hides any connector after it: -1.
+    int HitTestConnector(const PointF& point, float zoom) const;
+    CConnectorBase* ConnectorAt(const PointF& point, float zoom) const;
+    // A module's connector is named by its port's second text, else by the
+    // port's label; the name is also its hint.
+    CString GetConnectorName(int n) const;
+    CString GetConnectorHint(int n) const;
+    int GetConnectorType(int n) const;
+    int GetInputType(int n) const;
+    int GetOutputType(int n) const;
+    std::vector<int> GetAllowedTypes(int n) const;
+    // 0x80000000 for anything but an output.
+    DWORD GetOutputColour(int n, float intensity) const;
+    bool CanChangeConnectorType(int n) const;
+    bool HasLinks(int n) const;
+    // i counts inputs only.
+    bool InputHasLinks(int i) const;
+
+    void SetConnectorType(int n, int type) const;
+    void SetConnectorLabel(int n, const CString& text) const;
+    bool CanMoveConnector(int n, bool up) const;
+    // Swaps the connector with its neighbour above (up) or below on its side.
+    void MoveConnector(int n, bool up) const;
+    // A new input after input i, typed like it (i = -1: the first input of
+    // a component that has none, typed String); null when refused.
+    CConnectorIn* InsertInput(int i) const;
+    // A new output after the output of combined index n (-2: the first
+    // output of a component that has none, typed String); null when refused.
+    CConnectorOut* InsertOutput(int n) const;
+    // Takes input i out; its links are detached from their other ends and
+    // modules but stay on it, so that ReinsertInput brings them back. The
+    // caller holds the connector while it is out.
+    std::unique_ptr<CConnectorIn> RemoveInput(int i) const;
+    // The same for the output of combined index n (-1: the first output).
+    std::unique_ptr<CConnectorOut> RemoveOutput(int n) const;
+    // Puts a removed connector back at its stored index (appended past the
+    // end) with its links.
+    void ReinsertInput(std::unique_ptr<CConnectorIn> connector) const;
+    void ReinsertOutput(std::unique_ptr<CConnectorOut> connector) const;
+
+    // ---- Links through the handle (ModuleRefConnectors.cpp) ----------------------------
+    // A link from the output with pin number outPin to input targetInput of
+    // target, in the module that holds this component. An order of -1
+    // appends the link at that end; any other puts it back at that place
+    // among the connector's links (as a stored link is restored). With
+    // notify the input, the output and the input again hear of the change.
+    // Null when either end is missing.
+    CLink* CreateLink(int outPin, const CModuleRef& target, int targetInput, bool notify = true, int outOrder = -1,
+                      int inOrder = -1) const;
+    // The top (last) link of input i moves its target end to input j of
+    // target; false when both name the same input or either is missing, or
+    // input i has no link.
+    bool MoveLinkToInput(int i, const CModuleRef& target, int j) const;
+    // The link of input i at position from moves to position to (-1: last).
+    bool MoveLinkPosition(int i, int from, int to) const;
+    // Empty (null) when input i has no link.
+    CLinkRef GetLastInputLink(int i) const;
+    CLink* DetachLastInputLink(int i) const;
+    CLink* FindInputLink(int i, const CModuleRef& source, int outPin) const;
+    int FindInputLinkPosition(int i, const CModuleRef& source, int outPin) const;
+    CLink* DetachInputLinkFrom(int i, const CModuleRef& source, int outPin) const;
+    static bool ReattachLink(CLink* link);
+    // Whether linking connector na of a (combined index) to input nb of b
+    // would join the poly streams of a poly-to-mono mixer and of a signal
+    // analyser, which cannot share one voice routine.
+    static bool LinkJoinsMixedPolyEndPoints(const CModuleRef& a, int na, const CModuleRef& b, int nb);
+
+    // ---- Link sets of a set of components (ModuleRefLinkSets.cpp) ---------------------
+    // A set is an ordered list of handles; membership goes by component.
+    // The links at this component: with inputs, each input's links in
+    // input order and link order; with outputs, then each output's likewise,
+    // a link from an output back to one of its own inputs listed once.
+    void CollectLinks(std::vector<CLink*>& links, bool inputs, bool outputs) const;
+    // Every link at a component of the set, each once, in set order.
+    static std::vector<CLink*> CollectSetLinks(const std::vector<CModuleRef>& set);
+    // Both ends in the set.
+    static std::vector<CLink*> CollectInternalLinks(const std::vector<CModuleRef>& set);
+    // The source outside the set.
+    static std::vector<CLink*> CollectIncomingLinks(const std::vector<CModuleRef>& set);
+    // The target outside the set.
+    static std::vector<CLink*> CollectOutgoingLinks(const std::vector<CModuleRef>& set);
+    // Incoming, then outgoing; grouped: the incoming ones by source output,
+    // the outgoing ones by target input.
+    static std::vector<CLink*> CollectBoundaryLinks(const std::vector<CModuleRef>& set, bool grouped);
+    // Links leaving one output stand together, in the order the outputs
+    // are first met, each group in the output's own link order.
+    static std::vector<CLink*> GroupBySourceOutput(const std::vector<CLink*>& links);
+    static std::vector<CLink*> GroupByTargetInput(const std::vector<CLink*>& links);
+    // Copies of the set's components in module with the links among them;
+    // nothing when module is no module.
+    static std::vector<CModuleRef> DuplicateSet(const std::vector<CModuleRef>& set, const CModuleRef& module);
+    // Links the copies (by position) as the set's components are linked
+    // among themselves: the same pins, order indexes, bend points and
+    // straight flag.
+    static void CopyInternalLinks(const std::vector<CModuleRef>& set, const std::vector<CModuleRef>& copies);
+    // A copy of the component in module (the module owns it); empty when
+    // module is no module.
+    CModuleRef DuplicateInto(const CModuleRef& module) const;
+
 private:
     // The label font and the width its texts are measured in.
     static constexpr int kLabelFont = 11;
@@ -187,3 +310,6 @@ private:
     CInst* m_component = nullptr; // borrowed: the component model owns it
     std::uint8_t m_flash = 0;
 };
+
+// The position of the first handle of set that names component, -1 for none.
+int IndexOfHandle(const std::vector<CModuleRef>& set, const CInst* component);

@@ -47,6 +47,7 @@ public:
 
     // IPolyStreamEndPoint: self-compiling, always active, nothing else.
     bool IsSelfCompiling() override { return true; }
+    PolyEndPointKind GetEndPointKind() override { return pekAnalyser; }
     void AttachVoices(CInstVoicesToPoly*) override {}
     void DetachVoices(CInstVoicesToPoly*) override {}
     bool IsActive() override { return true; }

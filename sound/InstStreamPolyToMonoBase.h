@@ -45,6 +45,7 @@ public:
 
     // IPolyStreamEndPoint.
     bool IsSelfCompiling() override { return false; }
+    PolyEndPointKind GetEndPointKind() override { return pekMixer; }
     void AttachVoices(CInstVoicesToPoly* voices) override;
     void DetachVoices(CInstVoicesToPoly* voices) override;
     bool IsActive() override;

@@ -5,6 +5,7 @@
 // flooding the connected stream graph (GetPolyStreamEndPoints walks) and
 // compiles its voice routine from them.
 
+#include "model/ModelStreamEngine.h"
 #include "platform/WinTypes.h"
 
 class CInstVoicesToPoly;
@@ -26,4 +27,8 @@ public:
     virtual void ReLink(int generation) = 0;
     // The voice routine has been linked anew.
     virtual void OnCodeLinked(int generation) = 0;
+    // What the editor's link rules take the end point for; pekOther here.
+    // Defined out of line, so that the file that installs the component
+    // model's lookup of it comes with every end point.
+    virtual PolyEndPointKind GetEndPointKind();
 };

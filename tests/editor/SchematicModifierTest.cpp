@@ -178,10 +178,11 @@ TEST_F(SchematicModifierTest, TheCommandBarOffersWhatTheSelectionAllows)
     using C = CSchematicModifier;
     EXPECT_EQ(Model().GetCommands(), std::vector<int>{C::Delete});
     Model().SetSelected(a, true);
-    EXPECT_EQ(Model().GetCommands(), (std::vector<int>{C::Delete, C::SetName, C::MoveIntoModule, C::MakeModule,
+    EXPECT_EQ(Model().GetCommands(), (std::vector<int>{C::Delete, C::SetName, C::MoveIntoModule, C::MakeModuleCommand,
                                                        C::AddToToolbox, C::CreateStandalone}));
     Model().SetSelected(b, true);
-    EXPECT_EQ(Model().GetCommands(), (std::vector<int>{C::Delete, C::MakeModule, C::LinkSelected, C::AddToToolbox}));
+    EXPECT_EQ(Model().GetCommands(),
+              (std::vector<int>{C::Delete, C::MakeModuleCommand, C::LinkSelected, C::AddToToolbox}));
 }
 
 TEST_F(SchematicModifierTest, EnteringAndLeavingAModuleShowsItAndSelectsWhereTheUserCameFrom)

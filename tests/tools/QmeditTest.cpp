@@ -158,6 +158,18 @@ protected:
         ASSERT_EQ(run.status, 0) << arguments << ": " << run.err;
     }
 
+    // Asks test every 200 ms, for at most 30 s, until it holds.
+    template <class Test>
+    bool WaitFor(Test test)
+    {
+        for (int attempt = 0; attempt < 150; ++attempt) {
+            if (test())
+                return true;
+            usleep(200 * 1000);
+        }
+        return test();
+    }
+
     // Drags the target module the given number of grid units to the right.
     void DragRight(const Target& target, int units)
     {
@@ -413,16 +425,6 @@ protected:
             }
         XDestroyImage(image);
         return pane;
-    }
-    template <class Test>
-    bool WaitFor(Test test)
-    {
-        for (int attempt = 0; attempt < 150; ++attempt) {
-            if (test())
-                return true;
-            usleep(200 * 1000);
-        }
-        return test();
     }
     void ClickAt(std::pair<int, int> at)
     {
@@ -951,6 +953,128 @@ TEST_F(Qmedit, RestingOnAModuleShowsItsTooltipWindowBelowRightOfThePointer)
         gone = MappedPopups(display).empty();
     }
     EXPECT_TRUE(gone);
+}
+
+// What a saved schematic's top module holds: how many components of each
+// of three types, modules, and links at the top and inside its first module.
+struct Grouping {
+    int multipliers = 0, modules = 0, topLinks = 0;
+    int innerMultipliers = 0, innerInputPorts = 0, innerOutputPorts = 0, innerLinks = 0;
+    int moduleInputs = 0, moduleOutputs = 0;
+};
+
+constexpr short kStreamMultiplyType = 20; // what qmexample's fanout kind fans out to
+constexpr short kInputPortType = 138;
+constexpr short kOutputPortType = 139;
+
+Grouping ReadGrouping(const std::string& path)
+{
+    SetRunMode(0);
+    CSynth engine;
+    Grouping g;
+    CInstCustom* top = LoadToolModuleFile(engine, path);
+    if (!top)
+        return g;
+    CModuleContents& contents = top->GetContents();
+    g.topLinks = contents.GetLinkCount();
+    for (int i = 0; i < contents.GetComponentCount(); ++i) {
+        CInst* c = contents.GetComponent(i);
+        g.multipliers += c->GetTypeId() == kStreamMultiplyType ? 1 : 0;
+        if (!c->IsModule())
+            continue;
+        if (++g.modules > 1)
+            continue;
+        auto* inner = static_cast<CInstCustom*>(c);
+        g.moduleInputs = inner->GetInputCount();
+        g.moduleOutputs = inner->GetOutputCount();
+        g.innerLinks = inner->GetContents().GetLinkCount();
+        for (int k = 0; k < inner->GetContents().GetComponentCount(); ++k) {
+            const short type = inner->GetContents().GetComponent(k)->GetTypeId();
+            g.innerMultipliers += type == kStreamMultiplyType ? 1 : 0;
+            g.innerInputPorts += type == kInputPortType ? 1 : 0;
+            g.innerOutputPorts += type == kOutputPortType ? 1 : 0;
+        }
+    }
+    engine.SetClosing(true);
+    return g;
+}
+
+// Where the multipliers of a schematic lie on the window: their rectangles
+// in window pixels, and the top module's zoom.
+std::vector<RectF> MultipliersOnScreen(const std::string& path, float& zoom)
+{
+    SetRunMode(0);
+    CSynth engine;
+    std::vector<RectF> rects;
+    CInstCustom* top = LoadToolModuleFile(engine, path);
+    zoom = top ? top->GetZoom() : 8.0f;
+    for (int i = 0; top && i < top->GetContents().GetComponentCount(); ++i) {
+        CInst* c = top->GetContents().GetComponent(i);
+        if (c->GetTypeId() != kStreamMultiplyType)
+            continue;
+        const RectF r = CModuleRef(c).GetViewRect(zoom);
+        rects.emplace_back(r.X - std::round(top->GetViewOffset().X), r.Y - std::round(top->GetViewOffset().Y), r.Width,
+                           r.Height);
+    }
+    engine.SetClosing(true);
+    return rects;
+}
+
+// The two multipliers that one input port and one constant feed, both
+// feeding the output port: selected and grouped with the command bar's
+// Make Module button, they go into a new module with an input port for
+// each outside output that fed them (two links inside from each) and one
+// output port for the outside input they fed; Ctrl+Z puts them back. Each
+// state is saved with Ctrl+S and read back from the file.
+TEST_F(Qmedit, MakeModuleGroupsTheSelectionAndCtrlZUndoesIt)
+{
+    const std::string schematic = folder / "fanout.qms";
+    const ShellResult made = RunShell(std::string(QMEXAMPLE) + " --kind fanout --count 2 " + schematic, folder);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const Grouping before = ReadGrouping(schematic);
+    ASSERT_EQ(before.multipliers, 2);
+    ASSERT_EQ(before.modules, 0);
+    float z = 8.0f;
+    const std::vector<RectF> parts = MultipliersOnScreen(schematic, z);
+    ASSERT_EQ(parts.size(), 2u);
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+
+    const std::string w = std::to_string(window);
+    const auto at = [&](float x, float y) {
+        return "mousemove --window " + w + " " + std::to_string(std::lround(x)) + " " + std::to_string(std::lround(y));
+    };
+    const auto centre = [&](const RectF& r) { return at(r.X + r.Width / 2, r.Y + r.Height / 2); };
+    Do(centre(parts[0]) + " click 1 sleep 0.2 " + centre(parts[1]) + " keydown shift click 1 keyup shift sleep 0.2");
+    // The bar hangs a pixel below the selection, one 2-unit button per
+    // command from half a unit in: Delete, Make Module, Link Selected.
+    const float left = std::min(parts[0].X, parts[1].X);
+    const float bottom = std::max(parts[0].GetBottom(), parts[1].GetBottom());
+    Do(at(left + 0.5f * z + 2 * z + z, bottom + 1 + z) + " click 1 sleep 0.3 key ctrl+s");
+    Grouping grouped;
+    EXPECT_TRUE(WaitFor([&] {
+        grouped = ReadGrouping(schematic);
+        return grouped.modules == 1;
+    })) << "the file holds the new module";
+    EXPECT_EQ(grouped.multipliers, 0);
+    EXPECT_EQ(grouped.innerMultipliers, 2);
+    EXPECT_EQ(grouped.innerInputPorts, 2);
+    EXPECT_EQ(grouped.innerOutputPorts, 1);
+    EXPECT_EQ(grouped.moduleInputs, 2);
+    EXPECT_EQ(grouped.moduleOutputs, 1);
+    // Inside: two links from each input port and two into the output port.
+    EXPECT_EQ(grouped.innerLinks, 6);
+    // Outside: the input port and the constant into the module, the module into the output port.
+    EXPECT_EQ(grouped.topLinks, 3);
+
+    Do("key ctrl+z sleep 0.3 key ctrl+s");
+    Grouping undone;
+    EXPECT_TRUE(WaitFor([&] {
+        undone = ReadGrouping(schematic);
+        return undone.modules == 0;
+    })) << "the file holds the components again";
+    EXPECT_EQ(undone.multipliers, 2);
+    EXPECT_EQ(undone.topLinks, before.topLinks);
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 // with Ctrl zooms, + and - zoom, Home resets the view, a double click on a
 // module or Page Down enters it, a double click on empty space or Page Up
 // leaves it. Ctrl+Z undoes a change, Ctrl+Y or Ctrl+Shift+Z redoes it; Delete
-// deletes the selection. Ctrl+S saves the schematic to its module file
+// deletes the selection, and the Make Module button of the command bar under
+// the selection groups it into a new module. Ctrl+S saves the schematic to its module file
 // (".hom" files with their header), Ctrl+Shift+S under a new name. Without
 // FILE it shows an empty schematic. While changes are pending a recovery copy
 // is written every N seconds (the "Recovery Save Frequency" preference

@@ -73,6 +73,8 @@ public:
     void RedrawComponent(const CModuleRef& component) override;
     void RedrawComponentRect(const CModuleRef& component, const RECT& area) override;
     void RedrawComponentConnectors(const CModuleRef& component, bool widened) override;
+    // In the editor the change is a step to undo (CActionStateChange).
+    void RecordStateChange(CInst* component, std::unique_ptr<CStateData> state) override;
 
     // Composes the window's picture into target; area (window pixels) limits
     // the static layer's copy, null means all of it.
@@ -106,6 +108,8 @@ public:
     bool LeaveModule();
     // Shows the one selected module; false unless exactly one module is selected.
     bool EnterSelectedModule();
+    // Enters the one selected module, else goes forward in the module history.
+    bool EnterSelectedModuleOrForward();
 
     // ---- Actions (SchematicWndActions.cpp) -------------------------------------------
     // Runs the change, keeps it on the undo stack, tells the engine the
@@ -174,6 +178,9 @@ protected:
 private:
     // The editor's keys: zoom, reset, entering and leaving modules, Escape.
     void EditorKeyDown(UINT key);
+    // The module history's digits 1 to 9 and the bookmarks' function keys
+    // (Shift assigns one to the shown module).
+    void NavigationKeyDown(UINT key);
     // The wheel's zoom (Ctrl) or scroll when no component took it; false
     // where the wheel does neither (outside the editor).
     bool WheelView(UINT flags, float steps, CPoint point);

@@ -6,6 +6,7 @@
 #include "editor/SchematicWnd.h"
 
 #include "editor/actions/Action.h"
+#include "editor/actions/ActionStateChange.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
@@ -49,6 +50,18 @@ void CSchematicWnd::DoAction(std::unique_ptr<CAction> action)
         m_undoStack.Push(std::move(clone));
     }
     AfterStep(step, true, false);
+}
+
+void CSchematicWnd::RecordStateChange(CInst* component, std::unique_ptr<CStateData> state)
+{
+    if (!component || !state)
+        return;
+    if (!m_editing) {
+        ISchematicView::RecordStateChange(component, std::move(state));
+        return;
+    }
+    std::unique_ptr<CStateData> old(component->GetData());
+    DoAction(std::make_unique<CActionStateChange>(&m_model, CModuleRef(component), std::move(old), std::move(state)));
 }
 
 std::vector<std::unique_ptr<CAction>> CSchematicWnd::BuildSyncedClones(const CAction& action) const

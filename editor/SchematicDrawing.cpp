@@ -6,6 +6,7 @@
 #include "editor/SchematicModifier.h"
 
 #include "drawing/DrawPaths.h"
+#include "drawing/DrawText.h"
 #include "drawing/DrawingReach.h"
 #include "drawing/DrawingScopes.h"
 #include "engine/Synth.h"
@@ -32,6 +33,19 @@ constexpr ARGB kFlashOutline = 0xC84078FF;
 constexpr ARGB kDashedFrame = 0x64FFFFFF;
 constexpr ARGB kCommandBarFill = 0xAAFFFFFF;
 constexpr ARGB kCommandIcon = 0xFF404040;
+constexpr ARGB kBadgeFill = 0x324078FF;
+constexpr ARGB kBadgeOutOfSyncFill = 0x32FF0000;
+constexpr ARGB kBadgeOutline = 0xFFFFFFFF;
+constexpr ARGB kBadgeBoxFill = 0xFFDCDCDC;
+constexpr ARGB kBadgeText = 0xFF404040;
+const WCHAR* const kBadgeFace = u"Arial";
+
+// The circle of a badge around a component's rectangle.
+RectF BadgeCircle(const RectF& r, float zoom)
+{
+    const float radius = std::max(r.Width, r.Height) * 0.5f + 5 * zoom;
+    return RectF(r.X + r.Width / 2 - radius, r.Y + r.Height / 2 - radius, 2 * radius, 2 * radius);
+}
 
 } // namespace
 
@@ -163,6 +177,11 @@ RectF CSchematicModifier::GetSelectionExtent() const
     const float right = std::max(e.X + e.Width, e2.X + (2 * n + 2.5f) * z);
     const float bottom = std::max(e.Y + e.Height, e2.Y + e2.Height + 2 * z + 3);
     e = RectF(left, e.Y, right - left, bottom - e.Y);
+    // The badge of a synchronised copy reached by Tab, with the text under it.
+    if (m_synth && !m_synth->GetEditorNavigation().m_syncShown.IsEmpty()) {
+        const RectF circle = BadgeCircle(m_selection.front().GetViewRect(z), z);
+        RectF::Union(e, e, RectF(circle.X, circle.Y, circle.Width, circle.Height + 2 * z));
+    }
     e = SchematicToView(e);
     return RectF(e.X - z / 4, e.Y - z / 4, e.Width + z, e.Height + 0.75f * z);
 }
@@ -171,6 +190,7 @@ void CSchematicModifier::DrawOverlay(Graphics& g, const RectF& rect, bool drawSe
 {
     if (!m_synth || m_selection.empty())
         return;
+    DrawSyncBadge(g);
     RectF extent = GetSelectionExtent();
     if (!extent.IntersectsWith(rect))
         return;
@@ -214,6 +234,41 @@ void CSchematicModifier::DrawOverlay(Graphics& g, const RectF& rect, bool drawSe
         DrawRoundRectSquareCorner(&g, &dashed, bounds, 2 * z);
     }
     DrawCommandBar(g, bounds);
+}
+
+// The synchronised copy a Tab cycle shows: a circle around it, red when it
+// has drifted from the copy the cycle started from, with the counter in a
+// box at its bottom and "OUT OF SYNC" under it then.
+void CSchematicModifier::DrawSyncBadge(Graphics& g) const
+{
+    const CEditorNavigationState& state = m_synth->GetEditorNavigation();
+    CInstCustom* shown = GetShownModule();
+    if (state.m_syncShown.IsEmpty() || !shown || !shown->GetContents().Contains(state.m_syncShown.GetComponent()))
+        return;
+    const float z = GetZoom();
+    const RectF circle = BadgeCircle(SchematicToView(state.m_syncShown.GetViewRect(z)), z);
+    CGraphicsQualityScope quality(&g, true);
+    SolidBrush fill{Color(state.m_syncOutOfSync ? kBadgeOutOfSyncFill : kBadgeFill)};
+    Pen outline(Color(kBadgeOutline), z * 0.25f);
+    g.FillEllipse(&fill, circle);
+    g.DrawEllipse(&outline, circle);
+    CString counter;
+    counter.Format("%d OF %d", state.m_syncIndex + 1, state.m_syncCount);
+    const float size = z * 1.125f;
+    const RectF measured = MeasureTextWithFace(&g, counter, kBadgeFace, size, FontStyleBold, 1000.0f);
+    const float centre = circle.X + circle.Width / 2;
+    const float textTop = circle.Y + 0.25f * z + circle.Height - measured.Height;
+    const RectF box(centre - measured.Width / 2 - z, textTop - 0.25f * z, measured.Width + 2 * z,
+                    measured.Height + 0.5f * z);
+    SolidBrush boxFill{Color(kBadgeBoxFill)};
+    Pen boxOutline(Color(kBadgeOutline), 1.0f);
+    FillRoundRect(&g, &boxFill, box, box.Height);
+    DrawRoundRect(&g, &boxOutline, box, box.Height);
+    DrawTextInRectNamedFontW(&g, RectF(box.X, box.Y + 0.125f * z, box.Width, box.Height), counter, kBadgeFace, size,
+                             FontStyleBold, Color(kBadgeText), StringAlignmentCenter, StringAlignmentCenter, false);
+    if (state.m_syncOutOfSync)
+        DrawTextAtNamedFontW(&g, PointF(centre, circle.Y + circle.Height), "OUT OF SYNC", kBadgeFace, z, FontStyleBold,
+                             Color(kBadgeOutline), StringAlignmentCenter, StringAlignmentNear);
 }
 
 void CSchematicModifier::DrawCommandBar(Graphics& g, const RectF& bounds) const

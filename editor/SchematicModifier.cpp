@@ -23,6 +23,10 @@ void CSchematicModifier::AttachSynth(CSynth* synth)
 {
     m_synth = synth;
     m_selection.clear();
+    // Bookmarks name modules of the schematic that was shown before.
+    m_functionKeys.clear();
+    m_previousModule = CModuleRef();
+    RebuildHistory();
 }
 
 CInstCustom* CSchematicModifier::GetShownModule() const
@@ -147,31 +151,4 @@ void CSchematicModifier::ScrollTo(const PointF& offset, const PointF& gridDelta)
     SetViewOffset(offset);
     const float z = GetZoom();
     ScrollBy(PointF(gridDelta.X * z, gridDelta.Y * z));
-}
-
-// ---- Navigation ----------------------------------------------------------------------------
-
-bool CSchematicModifier::EnterModule(const CModuleRef& module)
-{
-    CInstCustom* inner = module.GetModule();
-    if (!m_synth || !inner)
-        return false;
-    m_synth->FocusModule(inner);
-    m_selection.clear();
-    SetViewOffset(inner->GetViewOffset());
-    return true;
-}
-
-bool CSchematicModifier::GoToParent()
-{
-    CInstCustom* shown = GetShownModule();
-    CInstCustom* parent = shown ? shown->GetParent() : nullptr;
-    // A schematic that no module holds (a loaded file's top) is the top.
-    if (!parent || !parent->GetContents().Contains(shown))
-        return false;
-    m_synth->FocusModule(parent);
-    m_selection.clear();
-    // The user sees where they came from.
-    m_selection.push_back(CModuleRef(shown));
-    return true;
 }

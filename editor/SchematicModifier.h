@@ -18,12 +18,20 @@
 #include "model/ModuleRef.h"
 #include "platform/Gdiplus.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
 class CSynth;
 class CInstCustom;
 class CSchematicWnd;
+
+// What the module history panel keeps for one entry (its picture); the
+// history owns it.
+class CModuleHistoryCache {
+public:
+    virtual ~CModuleHistoryCache() = default;
+};
 
 class CSchematicModifier {
 public:
@@ -93,13 +101,60 @@ public:
     void ScrollBy(const PointF& delta);
     void ScrollTo(const PointF& offset, const PointF& gridDelta);
 
-    // ---- Navigation ------------------------------------------------------------------
+    // ---- Navigation, history and bookmarks (SchematicNavigation.cpp) -------------------
+    // The module history is the path from the root down to the deepest
+    // module visited; going back leaves the deeper entries, so that the user
+    // can go forward along them again, until a module off that path is
+    // entered. Function-key bookmarks map a virtual-key code to a module:
+    // a module carries at most one key, a key one module.
+    //
     // Shows the module and starts a fresh selection; false for anything
-    // that is not a module.
+    // that is not a module. The module after it on the history's path, if
+    // any, is selected.
     bool EnterModule(const CModuleRef& module);
     // Shows the parent of the shown module with the module the user came
     // from selected; false at the root.
     bool GoToParent();
+    // Shows a module other than the shown one without growing the history:
+    // its entry becomes the current one, or the history is rebuilt.
+    void ShowModule(const CModuleRef& module);
+    // The history from the root down to the shown module, afresh.
+    void RebuildHistory();
+    // Shows entry i of the history, with the entry after it selected; false
+    // for an index outside the history.
+    bool GoToHistory(int index);
+    bool GoForward() { return GoToHistory(m_historyIndex + 1); }
+    bool CanGoForward() const { return m_historyIndex + 1 < static_cast<int>(m_history.size()); }
+    // The entries from the module's first one to the end go.
+    void ForgetModuleInHistory(const CModuleRef& module);
+    std::vector<CModuleRef> GetHistory() const;
+    int GetHistoryIndex() const { return m_historyIndex; }
+    // The bookmark key's text of entry i's module ("F3"), empty when it has none.
+    CString GetHistoryKeyText(int index) const;
+    // The key (VK_F1 and on) now names the shown module.
+    void AssignFunctionKey(int key);
+    // Shows the key's module; pressed again, the module the jump came from.
+    void JumpToFunctionKey(int key);
+    CString GetFunctionKeyText(const CModuleRef& module) const;
+    // Drops the bookmarks of the module and of every module inside it.
+    void ForgetBookmarksOf(const CModuleRef& module);
+
+    // ---- Tab order and the cycle through synchronised copies (SchematicNavigation.cpp) --
+    // The next (previous) component of the shown module in its tab order,
+    // round the end; empty when that is the component itself.
+    CModuleRef GetNextInTabOrder(const CModuleRef& component) const;
+    CModuleRef GetPreviousInTabOrder(const CModuleRef& component) const;
+    // Tab from the schematic (from empty) or from the edit component whose
+    // in-place edit is open: with one module selected that has synchronised
+    // copies, shows the next (previous) copy; else opens the next edit
+    // component's edit.
+    void SelectNextInTabOrder(const CModuleRef& from) { StepTabOrder(from, true); }
+    void SelectPreviousInTabOrder(const CModuleRef& from) { StepTabOrder(from, false); }
+    // Ends the cycle through synchronised copies.
+    void ClearPartnerState();
+    // Redraws the owner window unless it is source (the panel host too,
+    // where one is attached).
+    void RedrawViews(const CSchematicWnd* source);
 
     // ---- Selection (SchematicSelection.cpp) ------------------------------------------
     const std::vector<CModuleRef>& GetSelection() const { return m_selection; }
@@ -192,6 +247,21 @@ public:
     CPixelMemo& GetPaintMemo() const { return m_paintMemo; }
 
 private:
+    // An entry of the module history, with what the history panel keeps for it.
+    struct ModuleHistoryEntry {
+        CModuleRef module;
+        std::unique_ptr<CModuleHistoryCache> cached; // the panel's; null without one
+    };
+    void StepTabOrder(const CModuleRef& from, bool forward);
+    // The step through the synchronised copies of the selected module;
+    // false when it has none and Tab goes through the edit components.
+    bool StepSyncCopies(bool forward);
+    // Empties the selection, resetting what the window edits of it.
+    void StartFreshSelection();
+    void Select(const CModuleRef& component);
+    CModuleRef ShownHandle() const { return GetCurrentModule(); }
+    void DrawSyncBadge(Gdiplus::Graphics& g) const;
+
     // These draw as if the view were scrolled to offset.
     void DrawGridAt(Gdiplus::Graphics& g, const RectF& rect, const PointF& offset) const;
     void FillArea(Gdiplus::Graphics& g, const RectF& rect, const PointF& offset) const;
@@ -206,5 +276,9 @@ private:
     std::vector<CModuleRef> m_selection; // components of the shown module, each once, in selection order
     PointF m_insertPoint{6.0f, 6.0f};
     bool m_clearingSelection = false;
-    mutable CPixelMemo m_paintMemo; // drawing fills it; it changes nothing that is drawn
+    mutable CPixelMemo m_paintMemo;            // drawing fills it; it changes nothing that is drawn
+    std::vector<ModuleHistoryEntry> m_history; // root first
+    int m_historyIndex = 0;                    // the shown module's entry
+    std::map<int, CModuleRef> m_functionKeys;  // virtual-key code to module
+    CModuleRef m_previousModule;               // shown before the last bookmark jump
 };

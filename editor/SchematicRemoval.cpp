@@ -16,6 +16,14 @@ std::vector<std::unique_ptr<CInst>> CSchematicModifier::RemoveComponents(const s
         CInstCustom* parent = component ? component->GetParent() : nullptr;
         if (!parent)
             continue;
+        if (handle.IsModule()) {
+            // Nothing the user can jump to may name a module that is out.
+            ForgetModuleInHistory(handle);
+            ForgetBookmarksOf(handle);
+            CInst* previous = m_previousModule.GetComponent();
+            if (previous && (previous == component || previous->IsDescendantOf(handle.GetModule())))
+                m_previousModule = CModuleRef();
+        }
         const CEngineLock lock;
         if (std::unique_ptr<CInst> out = parent->GetContents().RemoveComponent(component))
             taken.push_back(std::move(out));

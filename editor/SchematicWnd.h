@@ -77,6 +77,8 @@ public:
     // given one or delete it as a step to undo; a "$" joins the step to the
     // one before. Other commands are left to the component.
     bool OnConnectorCommand(const CModuleRef& component, int connector, const CString& command) override;
+    // In the editor the change is a step to undo (CActionStateChange).
+    void RecordStateChange(CInst* component, std::unique_ptr<CStateData> state) override;
 
     // Composes the window's picture into target; area (window pixels) limits
     // the static layer's copy, null means all of it.
@@ -110,6 +112,8 @@ public:
     bool LeaveModule();
     // Shows the one selected module; false unless exactly one module is selected.
     bool EnterSelectedModule();
+    // Enters the one selected module, else goes forward in the module history.
+    bool EnterSelectedModuleOrForward();
 
     // ---- Actions (SchematicWndActions.cpp) -------------------------------------------
     // Runs the change, keeps it on the undo stack, tells the engine the
@@ -192,6 +196,9 @@ protected:
 private:
     // The editor's keys: zoom, reset, entering and leaving modules, Escape.
     void EditorKeyDown(UINT key);
+    // The module history's digits 1 to 9 and the bookmarks' function keys
+    // (Shift assigns one to the shown module).
+    void NavigationKeyDown(UINT key);
     // The wheel's zoom (Ctrl) or scroll when no component took it; false
     // where the wheel does neither (outside the editor).
     bool WheelView(UINT flags, float steps, CPoint point);

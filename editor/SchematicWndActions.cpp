@@ -7,10 +7,10 @@
 
 #include "editor/actions/Action.h"
 #include "editor/actions/ActionAddConnector.h"
-#include "editor/actions/ActionChangeState.h"
 #include "editor/actions/ActionDeleteConnector.h"
 #include "editor/actions/ActionDeleteSelected.h"
 #include "editor/actions/ActionMakeModule.h"
+#include "editor/actions/ActionStateChange.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
@@ -103,6 +103,18 @@ bool CSchematicWnd::MakeModuleFromSelection()
     return true;
 }
 
+void CSchematicWnd::RecordStateChange(CInst* component, std::unique_ptr<CStateData> state)
+{
+    if (!component || !state)
+        return;
+    if (!m_editing) {
+        ISchematicView::RecordStateChange(component, std::move(state));
+        return;
+    }
+    std::unique_ptr<CStateData> old(component->GetData());
+    DoAction(std::make_unique<CActionStateChange>(&m_model, CModuleRef(component), std::move(old), std::move(state)));
+}
+
 std::vector<std::unique_ptr<CAction>> CSchematicWnd::BuildSyncedClones(const CAction& action) const
 {
     std::vector<std::unique_ptr<CAction>> clones;
@@ -156,7 +168,7 @@ bool CSchematicWnd::RecordMadeChange(const CModuleRef& component, std::unique_pt
 {
     if (!m_editing || component.IsEmpty() || !before || !after)
         return false;
-    DoAction(std::make_unique<CActionChangeState>(&m_model, component, std::move(before), std::move(after)));
+    DoAction(std::make_unique<CActionStateChange>(&m_model, component, std::move(before), std::move(after)));
     return true;
 }
 

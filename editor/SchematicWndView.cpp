@@ -6,6 +6,7 @@
 
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
+#include "engine/SynthMidiDevices.h"
 #include "model/InstCustom.h"
 #include "model/RunMode.h"
 #include "platform/WindowInput.h"
@@ -180,6 +181,17 @@ bool CSchematicWnd::EnterSelectedModule()
     return true;
 }
 
+bool CSchematicWnd::EnterSelectedModuleOrForward()
+{
+    const std::vector<CModuleRef>& selection = m_model.GetSelection();
+    if (selection.size() == 1 && selection.front().IsModule())
+        return EnterSelectedModule();
+    if (!m_navigation || !m_model.GoForward())
+        return false;
+    RedrawSchematic();
+    return true;
+}
+
 bool CSchematicWnd::UndoKey(UINT key)
 {
     if (!m_editing || GetKeyState(VK_CONTROL) >= 0)
@@ -215,14 +227,36 @@ void CSchematicWnd::EditorKeyDown(UINT key)
     case VK_SUBTRACT:
     case VK_OEM_MINUS: ZoomStep(-1); break;
     case VK_HOME: ResetView(); break;
-    case VK_PRIOR: pageUpLeaves ? LeaveModule() : EnterSelectedModule(); break;
-    case VK_NEXT: pageUpLeaves ? EnterSelectedModule() : LeaveModule(); break;
+    case VK_PRIOR: pageUpLeaves ? LeaveModule() : EnterSelectedModuleOrForward(); break;
+    case VK_NEXT: pageUpLeaves ? EnterSelectedModuleOrForward() : LeaveModule(); break;
     case VK_ESCAPE:
         m_model.ClearSelection();
         RedrawSchematic();
         break;
+    case VK_TAB:
+        if (GetKeyState(VK_SHIFT) < 0)
+            m_model.SelectPreviousInTabOrder(CModuleRef());
+        else
+            m_model.SelectNextInTabOrder(CModuleRef());
+        break;
     case VK_DELETE: DeleteSelection(); break;
-    default: break;
+    default: NavigationKeyDown(key); break;
+    }
+}
+
+void CSchematicWnd::NavigationKeyDown(UINT key)
+{
+    constexpr int kFunctionKeys = 24; // F1 to F24
+    const int k = static_cast<int>(key);
+    CSynth* synth = m_model.GetSynth();
+    // The digits go to the history unless a component plays notes from the keyboard.
+    if (k >= '1' && k <= '9' && synth && !synth->GetMidiDevices().HasPcKeyboardOwner()) {
+        m_model.GoToHistory(k - '1');
+    } else if (k >= VK_F1 && k < VK_F1 + kFunctionKeys) {
+        if (GetKeyState(VK_SHIFT) < 0)
+            m_model.AssignFunctionKey(k);
+        else
+            m_model.JumpToFunctionKey(k);
     }
 }
 
@@ -235,6 +269,9 @@ void CSchematicWnd::OnMButtonDown(UINT /*flags*/, CPoint /*point*/)
 void CSchematicWnd::PressInEditor(UINT flags, CPoint point)
 {
     const CModuleRef hit = m_model.HitTestComponent(ToSchematic(point));
+    // A plain press on the background ends the cycle through synchronised copies.
+    if (hit.IsEmpty() && !(flags & MK_SHIFT) && !m_model.GetSelection().empty())
+        m_model.ClearPartnerState();
     if (flags & MK_SHIFT) {
         m_model.ToggleSelected(hit);
     } else if (!m_model.IsSelected(hit)) {
@@ -294,11 +331,13 @@ void CSchematicWnd::OnProposalTimer(UINT_PTR id)
 void CSchematicWnd::CommitAutoLinks()
 {
     for (const LinkProposal& proposal : m_acceptedProposals) {
-        CInst* source = proposal.source.GetComponent();
-        CInst* target = proposal.target.GetComponent();
-        CInstCustom* module = proposal.source.GetParent().GetModule();
-        if (source && target && module && target->GetParent() == module)
-            module->CreateLink(source, target, proposal.sourceOutput, proposal.targetInput);
+        CInst* source = proposal.first.GetComponent();
+        CInst* target = proposal.second.GetComponent();
+        CInstCustom* module = proposal.first.GetParent().GetModule();
+        // The first pin counts the source's inputs before its outputs.
+        if (source && target && module && target->GetParent() == module && proposal.firstPin >= source->GetInputCount()
+            && proposal.secondPin >= 0)
+            module->CreateLink(source, target, proposal.firstPin - source->GetInputCount(), proposal.secondPin);
     }
     m_acceptedProposals.clear();
     m_linkProposals.clear();

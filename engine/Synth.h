@@ -13,6 +13,7 @@
 // audio paths read the busy count, the flags and the id counter without a
 // lock, so those are atomics. Locks: see EngineMutex.h for their order.
 
+#include "engine/EditorNavigationState.h"
 #include "engine/PluginInterface.h"
 #include "engine/SchedulerEngine.h"
 #include "engine/SyncIdCounter.h"
@@ -392,6 +393,8 @@ public:
     // follows when the port shows the plug-in's top module.
     void ResizeToModuleGui(CInst* port) override;
     void ClearSyncIds();
+    // The editor windows' cycle through synchronised copies.
+    CEditorNavigationState& GetEditorNavigation() { return m_editorNavigation; }
     // The editor-open state; the editor-open components hear of each change.
     void SetEditorOpen(bool open);
     bool IsEditorOpen() const { return m_editorOpen.load(); }
@@ -468,6 +471,7 @@ private:
     IVstPlugin* m_plugin = nullptr;        // borrowed
 
     CSyncIdCounter m_syncIds;
+    CEditorNavigationState m_editorNavigation; // GUI thread
     std::unique_ptr<CCpuMeter> m_cpuMeter;
     std::set<CInst*> m_dirtyModules; // under the run state's mutex
 

@@ -146,6 +146,23 @@ public:
     void ShowFrontPanel() const;
     void ShowProperties() const;
 
+    // ---- Panels and hidden port sets (ModuleRefPanel.cpp) ------------------------------
+    // The area of the panel the module shows on its body, scaled by the zoom
+    // (as stored at zoom 1); setting it divides by the zoom first.
+    RectF GetGuiViewRect(float zoom) const;
+    void SetGuiViewRect(const RectF& rect, float zoom) const;
+    // Whether the hidden front-panel (properties) port set may stand in for
+    // a panel of the module's own, and whether it does.
+    bool CanUseAutoGui() const;
+    bool CanUseAutoProperties() const;
+    bool IsAutoGuiOn() const;
+    bool IsAutoPropertiesOn() const;
+    // Switches the hidden port set off when it is on, else on.
+    void ToggleAutoGui() const;
+    void ToggleAutoProperties() const;
+    // The module's transmitters find their receivers again, through the tree below.
+    void RefreshWirelessOuts() const;
+
     // ---- Hit zones (points in schematic pixels at the zoom) -------------------------
     // In the editor, the 2 x zoom square of a module with a properties panel
     // that ends a zoom before its bottom-right corner.

@@ -36,6 +36,7 @@ public:
     {}
 
     CInstModuleGui* GetPort() const { return m_port; }
+    const std::vector<IGuiItemTransform*>& GetTransforms() const { return m_transforms; }
     RectF GetRect() const;
     void SetRect(const RectF& rect) const;
     // The port's edge-alignment bits: 1 left, 2 top, 4 right, 8 bottom.
@@ -62,6 +63,7 @@ public:
 
     bool IsEmpty() const { return !m_receiver || !m_transmitter; }
     CInstWirelessIn* GetReceiver() const { return m_receiver; }
+    CInstWirelessOut* GetTransmitter() const { return m_transmitter; }
     // The view areas of the GUI ports the receiver's output reaches.
     std::vector<RectF> GetAreas() const;
     bool HitTest(const PointF& point) const;

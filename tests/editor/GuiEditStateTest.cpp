@@ -2,7 +2,7 @@
 // (area (1, 1, 16, 12) on its body) holds the panels of sub-modules; the
 // state's selection rules, hit tests, readout, refresh and overlay.
 
-#include "EditorFixture.h"
+#include "GuiPanelFixture.h"
 
 #include "editor/panel/GuiEditState.h"
 #include "engine/Preferences.h"
@@ -23,47 +23,12 @@ constexpr float kZoom = 8.0f;
 // on the body, (10 + 1, 10 + 1) units.
 constexpr float kOrigin = 11 * kZoom;
 
-class GuiEditStateTest : public EditorTest {
+class GuiEditStateTest : public GuiPanelTest {
 protected:
-    GuiEditStateTest()
-    {
-        viewed = AddModule(10, 10);
-        panel = static_cast<CInstModuleGui*>(viewed->GetContents().AddComponent(
-            viewed->CreateComponent(CInstModuleGui::kFrontPanelTypeId, &synth, 2, 2)));
-        panel->SetBodySize(20, 14);
-        panel->FitToModule();
-    }
     ~GuiEditStateTest() override
     {
         qm::NoteModifiers(false, false, false);
         CPreferences::Get().m_showMeasurementsInPixels = savedPixels;
-    }
-
-    static CLink* Connect(CInstCustom* in, CConnectorOut* from, CConnectorIn* to)
-    {
-        auto* link = new CLink(in);
-        link->SetFrom(from);
-        link->SetTo(to);
-        in->GetContents().AddLink(link);
-        return link;
-    }
-
-    // A sub-module of M labelled label whose panel lies at area (grid units)
-    // in M's panel; it is the panel's topmost item so far.
-    CInstModuleGui* AddItem(const char* label, const RectF& area)
-    {
-        CInstCustom* sub = AddModule(30, 4 + 4 * static_cast<int>(subs.size()), viewed);
-        sub->SetLabel(label);
-        auto* port = static_cast<CInstAllIn*>(
-            sub->GetContents().AddComponent(sub->CreateComponent(CInstAllIn::kTypeId, &synth, 2, 2)));
-        port->GetOutput(0)->SetType(ctView);
-        auto* gui = static_cast<CInstModuleGui*>(
-            sub->GetContents().AddComponent(sub->CreateComponent(CInstModuleGui::kFrontPanelTypeId, &synth, 6, 2)));
-        Connect(viewed, panel->GetOutput(0), sub->GetInput(0));
-        Connect(sub, port->GetOutput(0), gui->GetInput(0));
-        gui->SetViewArea(true, area);
-        subs.push_back(sub);
-        return gui;
     }
 
     // A point in panel units as the window gives it: schematic pixels.
@@ -83,9 +48,6 @@ protected:
         return ports;
     }
 
-    CInstCustom* viewed = nullptr;
-    CInstModuleGui* panel = nullptr;
-    std::vector<CInstCustom*> subs;
     CGuiEditState state;
     const bool savedPixels = CPreferences::Get().m_showMeasurementsInPixels;
 };

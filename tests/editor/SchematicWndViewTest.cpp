@@ -503,7 +503,7 @@ TEST_F(SchematicWndViewTest, APressMoveAndReleaseReachTheComponentInGridUnitsInO
 TEST_F(SchematicWndViewTest, ProposalsBlinkFiveTimesAndAreLinkedAfterTheDelay)
 {
     CModuleRef a(AddPart(2, 2)), b(AddPart(20, 2));
-    window.SetLinkProposals({LinkProposal{a, b, 0, 0}});
+    window.SetLinkProposals({LinkProposal(a, 1, b, 0)});
     // Timer 1 waits the "Complete Delay" of 350 ms; from its expiry the
     // blinks come at 100 ms, then every 50 ms, and the link 50 ms after the fifth.
     std::vector<int> blinks;
@@ -551,7 +551,7 @@ TEST_F(SchematicWndViewTest, LosingTheFocusDropsTheProposals)
 {
     CModuleRef a(AddModule(2, 2)), b(AddModule(20, 2));
     SetFocus(window.GetSafeHwnd());
-    window.SetLinkProposals({LinkProposal{a, b, 0, 0}});
+    window.SetLinkProposals({LinkProposal(a, 1, b, 0)});
     SetFocus(nullptr);
     for (int t = 0; t < 100; ++t)
         loop.Step(10);

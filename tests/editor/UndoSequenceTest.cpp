@@ -1,17 +1,21 @@
 // Undo and redo over random editing: sequences of creating, deleting,
-// moving, linking and renaming components inside a module that has a
-// synchronised copy. Undoing a whole sequence gives back the schematic's
+// moving, linking and renaming components, resizing modules, switching
+// their automatic front panels and changing their sync ids inside a module
+// that has a synchronised copy. Undoing a whole sequence gives back the schematic's
 // record byte for byte, redoing it the record it ended with, and the copy
 // follows every step.
 
 #include "EditorFixture.h"
 
 #include "../support/ArchiveBytes.h"
+#include "editor/actions/ActionChangeSync.h"
 #include "editor/actions/ActionCreateNewLink.h"
 #include "editor/actions/ActionDeleteSelected.h"
 #include "editor/actions/ActionDropItems.h"
+#include "editor/actions/ActionModuleToggles.h"
 #include "editor/actions/ActionOffsetSelected.h"
 #include "editor/actions/ActionRenameComponent.h"
+#include "editor/actions/ActionResizeSelected.h"
 
 #include <algorithm>
 #include <random>
@@ -42,6 +46,8 @@ protected:
             module->SetZoom(8);
             CInst* parts[] = {module->CreateComponentAt(16, 16, 410, 8), module->CreateComponentAt(80, 24, 411, 8),
                               module->CreateComponentAt(144, 16, 412, 8), module->CreateComponentAt(208, 40, 410, 8)};
+            // A module among them, for the steps that change modules.
+            module->CreateComponentAt(16, 160, CInstCustom::kTypeId, 8);
             const int links[][2] = {{0, 1}, {1, 2}, {2, 3}, {0, 3}, {1, 3}};
             for (const auto& link : links)
                 module->CreateLink(parts[link[0]], parts[link[1]], 0, 0);
@@ -72,7 +78,8 @@ protected:
         const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
         const std::vector<CModuleRef> all = Components();
         const int count = static_cast<int>(all.size());
-        const int kind = count == 0 ? 0 : pick(count >= kMostComponents ? 4 : 5) + (count >= kMostComponents ? 1 : 0);
+        const int kind =
+            count == 0 ? 0 : pick(count >= kMostComponents ? kKinds - 1 : kKinds) + (count >= kMostComponents ? 1 : 0);
         CSchematicModifier* model = &Model();
         ++kinds[kind];
         const auto someComponents = [&]() {
@@ -112,15 +119,44 @@ protected:
             window.DoAction(std::make_unique<CActionCreateNewLink>(model, from, 0, true, to, 0));
             return true;
         }
-        default:
+        case 4:
             window.DoAction(std::make_unique<CActionRenameComponent>(model, all[pick(count)], kLabels[pick(4)]));
+            return true;
+        }
+        // The module kinds: on one of the edited module's modules.
+        std::vector<CModuleRef> modules;
+        for (const CModuleRef& c : all)
+            if (c.IsModule())
+                modules.push_back(c);
+        if (modules.empty())
+            return false;
+        const CModuleRef module = modules[pick(static_cast<int>(modules.size()))];
+        ++moduleSteps;
+        switch (kind) {
+        case 5: {
+            const RectF before = module.GetGridRect();
+            const RectF after(before.X, before.Y, before.Width + static_cast<float>(pick(9) - 4),
+                              before.Height + static_cast<float>(pick(9) - 4));
+            window.DoAction(
+                std::make_unique<CActionResizeSelected>(model, before, after, std::vector<CModuleRef>{module}));
+            return true;
+        }
+        case 6: window.DoAction(std::make_unique<CActionToggleAutoMGUI>(model, module)); return true;
+        default:
+            // Never the edited module's own id: that would make the module a copy.
+            ++syncSteps;
+            window.DoAction(std::make_unique<CActionChangeSync>(model, std::vector<CModuleRef>{module},
+                                                                static_cast<short>(pick(2) * 9)));
             return true;
         }
     }
 
     CInstCustom* edited = nullptr;
     CInstCustom* copy = nullptr;
-    int kinds[5] = {}; // the actions tried, by kind
+    static constexpr int kKinds = 8;
+    int kinds[kKinds] = {}; // the actions tried, by kind
+    unsigned syncSteps = 0; // the sync-id changes of a sequence: steps without a clone
+    int moduleSteps = 0;    // the steps on a module of the edited module
 };
 
 // Deleting a component takes its links out of the module's list; undoing
@@ -145,12 +181,14 @@ TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
         std::mt19937 random(static_cast<unsigned>(sequence) + 1);
         const int length = std::uniform_int_distribution<int>(1, kMostActions)(random);
         int steps = 0;
+        syncSteps = 0;
         for (int tries = 0; steps < length && tries < 4 * length; ++tries)
             steps += RandomAction(random) ? 1 : 0;
         ASSERT_TRUE(CModuleRef(edited).CanSyncWith(CModuleRef(copy))) << "the copy followed, sequence " << sequence;
         if (steps == 0)
             continue;
-        ASSERT_EQ(window.GetUndoStack().GetUndoCount(), 2u * static_cast<unsigned>(steps)) << "each with its clone";
+        ASSERT_EQ(window.GetUndoStack().GetUndoCount(), 2u * static_cast<unsigned>(steps) - syncSteps)
+            << "each with its clone, but a change of sync ids";
         const std::vector<BYTE> end = Record();
 
         for (int s = 0; s < steps; ++s)
@@ -169,6 +207,7 @@ TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
     EXPECT_EQ(Record(), start);
     for (int kind : kinds)
         EXPECT_GT(kind, kSequences / 2) << "every kind of action ran often";
+    EXPECT_GT(moduleSteps, kSequences / 2) << "modules were there to change";
 }
 
 } // namespace

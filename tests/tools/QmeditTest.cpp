@@ -879,6 +879,70 @@ TEST_F(Qmedit, CtrlSSavesTheEditIntoTheOpenedFile)
     EXPECT_EQ(besides, 0);
 }
 
+// A function-key bookmark and Page Down (forward in the module history)
+// move the view between the top module and the module inside it; each time
+// the window shows what qmdraw draws of the module then shown.
+TEST_F(Qmedit, ABookmarkAndPageDownForwardShowTheModulesAsQmdrawDrawsThem)
+{
+    const std::string schematic = MakeExample();
+    const Target target = FindTarget(schematic);
+    ASSERT_FALSE(target.label.empty());
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+
+    const auto draw = [&](const std::string& name, const std::string& module, float zoom, const PointF& offset) {
+        const std::string reference = folder / name;
+        char offsetText[64], zoomText[32];
+        std::snprintf(offsetText, sizeof offsetText, "%g,%g", offset.X, offset.Y);
+        std::snprintf(zoomText, sizeof zoomText, "%g", zoom);
+        const ShellResult drawn = RunShell(std::string(QMDRAW) + " " + schematic + " " + reference
+                                               + (module.empty() ? std::string() : " --module '" + module + "'")
+                                               + " --zoom " + zoomText + " --window " + std::to_string(kWidth) + "x"
+                                               + std::to_string(kHeight) + " --offset " + offsetText,
+                                           folder);
+        EXPECT_EQ(drawn.status, 0) << drawn.err;
+        return reference;
+    };
+    const std::string top = draw("top.png", "", target.topZoom, target.topOffset);
+    const std::string inside = draw("inside.png", target.label, target.zoom, target.offset);
+    const auto shows = [&](const std::string& reference, const char* step) {
+        const std::string shot = folder / "shot.png";
+        bool same = false;
+        for (int attempt = 0; attempt < 100 && !same; ++attempt) {
+            usleep(100 * 1000);
+            Screenshot(shot);
+            same = SamePixels(shot, reference);
+        }
+        EXPECT_TRUE(same) << step;
+    };
+
+    // In, then Shift+F2 bookmarks the module inside.
+    const auto [cx, cy] = PointOnModule(target);
+    Do("mousemove --window " + std::to_string(window) + " " + std::to_string(cx) + " " + std::to_string(cy)
+       + " click --repeat 2 --delay 60 1");
+    shows(inside, "entered");
+    // The pointer leaves the module's place, where resting would show its
+    // tooltip over the top module.
+    Do("mousemove --window " + std::to_string(window) + " 2 " + std::to_string(kHeight - 3));
+    Do("key shift+F2");
+    // Page Up goes back to the top (the module left selected; Escape clears
+    // the selection).
+    Do("key Prior Escape");
+    shows(top, "back to the top");
+    Do("key F2");
+    shows(inside, "the bookmark");
+    Do("key F2");
+    shows(top, "the bookmark again: back where the jump came from");
+    // Nothing selected: Page Down goes forward in the history.
+    Do("key Next");
+    shows(inside, "forward");
+    Close();
+    int status = -1;
+    ASSERT_EQ(waitpid(editor, &status, 0), editor);
+    editor = -1;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // The mapped override-redirect windows on the display: pop-ups such as the tooltip.
 std::vector<Window> MappedPopups(Display* display)
 {

@@ -1,0 +1,54 @@
+#pragma once
+
+// The switches of one component that undo by switching again:
+//
+// CActionMakeProperty: the component's property panel in its module's
+// properties (the component's own ToggleProperties).
+//
+// CActionToggleAutoMGUI: a module's automatic front panel, the hidden port
+// set that stands in for a panel of its own; afterwards the module's
+// transmitters find their receivers again. With one component selected,
+// that module's copies get the clones.
+//
+// Threads: the GUI thread only.
+
+#include "editor/actions/Action.h"
+
+class CActionMakeProperty : public CAction {
+public:
+    CActionMakeProperty(CSchematicModifier* modifier, const CModuleRef& component)
+        : CAction(modifier), m_component(component)
+    {}
+
+    void Do() override { m_component.ToggleProperties(); }
+    void Undo() override { m_component.ToggleProperties(); }
+    std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override
+    {
+        return std::make_unique<CActionMakeProperty>(m_modifier, m_component.FindCounterpart(source, copy));
+    }
+
+private:
+    CModuleRef m_component;
+};
+
+class CActionToggleAutoMGUI : public CAction {
+public:
+    CActionToggleAutoMGUI(CSchematicModifier* modifier, const CModuleRef& module) : CAction(modifier), m_module(module)
+    {}
+
+    void Do() override { m_module.ToggleAutoGui(); }
+    void Undo() override { m_module.ToggleAutoGui(); }
+    bool UsesSelectedModule() const override { return true; }
+    bool UpdateTargets(bool /*afterDo*/, bool /*afterRedo*/, bool /*afterUndo*/) override
+    {
+        m_module.RefreshWirelessOuts();
+        return true;
+    }
+    std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override
+    {
+        return std::make_unique<CActionToggleAutoMGUI>(m_modifier, m_module.FindCounterpart(source, copy));
+    }
+
+private:
+    CModuleRef m_module;
+};

@@ -1,0 +1,158 @@
+// The actions that change one component or module as a whole: resizing the
+// first selected component, replacing a component's state, changing sync
+// ids and switching a module's automatic front panel; each done, undone
+// and redone, with and without a synchronised copy.
+
+#include "EditorFixture.h"
+
+#include "../support/ArchiveBytes.h"
+#include "editor/actions/ActionChangeSync.h"
+#include "editor/actions/ActionModuleToggles.h"
+#include "editor/actions/ActionResizeSelected.h"
+#include "editor/actions/ActionStateChange.h"
+#include "model/StateData.h"
+
+namespace qmtest {
+namespace {
+
+class CNumberState : public CStateData {
+public:
+    explicit CNumberState(int n) : number(n) {}
+    std::unique_ptr<CStateData> Clone() const override { return std::make_unique<CNumberState>(number); }
+    int number;
+};
+
+// A part that keeps a number as its state and the last size it was given.
+class CStatefulPart : public CEditorTestPart {
+public:
+    using CEditorTestPart::CEditorTestPart;
+    void SetData(CStateData* data) override { number = static_cast<CNumberState*>(data)->number; }
+    CStateData* GetData() override { return new CNumberState(number); }
+    bool CanResize() override { return true; }
+    void Resize(float w, float h) override
+    {
+        width = w;
+        height = h;
+    }
+    int number = 0;
+    float width = 4, height = 3;
+};
+
+class ComponentActionsTest : public EditorTest {
+protected:
+    ComponentActionsTest() { root->SetZoom(8); }
+
+    template <class Part = CStatefulPart>
+    Part* AddTo(CInstCustom* module, int x, int y)
+    {
+        return static_cast<Part*>(module->GetContents().AddComponent(std::make_unique<Part>(module, x, y)));
+    }
+    std::vector<BYTE> Record(CInstCustom* module)
+    {
+        return SavedBytes([module](CArchive& ar) { module->Save(ar); });
+    }
+};
+
+TEST_F(ComponentActionsTest, ResizingGivesTheFirstSelectedComponentEachSideAtLeastTwo)
+{
+    CStatefulPart* first = AddTo(root, 10, 10);
+    CStatefulPart* second = AddTo(root, 20, 10);
+    const struct {
+        float w, h;         // asked
+        float doneW, doneH; // given
+    } rows[] = {{1, 2, 2, 2}, {7, 5, 7, 5}, {-3, 0, 2, 2}};
+    for (const auto& row : rows) {
+        CUndoStack stack;
+        stack.Push(
+            std::make_unique<CActionResizeSelected>(&Model(), RectF(10, 10, 4, 3), RectF(10, 10, row.w, row.h),
+                                                    std::vector<CModuleRef>{CModuleRef(first), CModuleRef(second)}));
+        EXPECT_EQ(first->width, row.doneW);
+        EXPECT_EQ(first->height, row.doneH);
+        stack.Undo();
+        EXPECT_EQ(first->width, 4);
+        EXPECT_EQ(first->height, 3);
+        stack.Redo();
+        EXPECT_EQ(first->width, row.doneW);
+        EXPECT_EQ(second->width, 4) << "only the first is resized";
+    }
+    CUndoStack stack;
+    stack.Push(
+        std::make_unique<CActionResizeSelected>(&Model(), RectF(), RectF(0, 0, 9, 9), std::vector<CModuleRef>{}));
+}
+
+TEST_F(ComponentActionsTest, AStateChangeIsAStepAndItsCloneNeedsACounterpartOfTheSameType)
+{
+    CStatefulPart* part = AddTo(root, 10, 10);
+    part->number = 1;
+    window.RecordStateChange(part, std::make_unique<CNumberState>(2));
+    EXPECT_EQ(part->number, 2);
+    ASSERT_EQ(window.GetUndoStack().GetUndoCount(), 1u);
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_EQ(part->number, 1);
+    ASSERT_TRUE(window.RedoStep());
+    EXPECT_EQ(part->number, 2);
+
+    // The same place in two modules: a part of the same type, and a module.
+    CInstCustom* a = AddModule(30, 10);
+    CInstCustom* same = AddModule(50, 10);
+    CInstCustom* other = AddModule(70, 10);
+    CStatefulPart* inA = AddTo(a, 2, 2);
+    CStatefulPart* inSame = AddTo(same, 2, 2);
+    AddModule(2, 2, other);
+    const CActionStateChange change(&Model(), CModuleRef(inA), std::make_unique<CNumberState>(0),
+                                    std::make_unique<CNumberState>(5));
+    EXPECT_FALSE(change.CloneFor(CModuleRef(a), CModuleRef(other))) << "another type";
+    std::unique_ptr<CAction> clone = change.CloneFor(CModuleRef(a), CModuleRef(same));
+    ASSERT_NE(clone, nullptr);
+    clone->Do();
+    EXPECT_EQ(inSame->number, 5);
+    clone->Undo();
+    EXPECT_EQ(inSame->number, 0);
+}
+
+TEST_F(ComponentActionsTest, ChangingSyncIdsMakesNoClonesAndUndoGivesTheOldIdsBack)
+{
+    CInstCustom* edited = AddModule(10, 10);
+    CInstCustom* copy = AddModule(40, 10);
+    std::vector<CInstCustom*> inner;
+    for (CInstCustom* m : {edited, copy}) {
+        m->SetSyncId(7);
+        inner.push_back(AddModule(2, 2, m));
+        inner.push_back(AddModule(12, 2, m));
+    }
+    inner[1]->SetSyncId(3);
+    ASSERT_TRUE(Model().EnterModule(CModuleRef(edited)));
+    CInst* part = AddPart(60, 60);
+    window.DoAction(std::make_unique<CActionChangeSync>(
+        &Model(), std::vector<CModuleRef>{CModuleRef(inner[0]), CModuleRef(inner[1]), CModuleRef(part)}, 9));
+    EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 1u) << "no clone for the copy";
+    EXPECT_EQ(inner[0]->GetSyncId(), 9);
+    EXPECT_EQ(inner[1]->GetSyncId(), 9);
+    EXPECT_EQ(inner[2]->GetSyncId(), 0) << "the copy's module keeps its id";
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_EQ(inner[0]->GetSyncId(), 0);
+    EXPECT_EQ(inner[1]->GetSyncId(), 3);
+}
+
+TEST_F(ComponentActionsTest, TheAutomaticFrontPanelTogglesInTheSelectedModuleAndItsCopy)
+{
+    CInstCustom* module = AddModule(10, 10);
+    CInstCustom* copy = AddModule(40, 10);
+    for (CInstCustom* m : {module, copy})
+        m->SetSyncId(6);
+    const std::vector<BYTE> before = Record(module);
+    ASSERT_FALSE(CModuleRef(module).IsAutoGuiOn());
+    Model().SetSelected(CModuleRef(module), true);
+    window.DoAction(std::make_unique<CActionToggleAutoMGUI>(&Model(), CModuleRef(module)));
+    EXPECT_TRUE(CModuleRef(module).IsAutoGuiOn());
+    EXPECT_TRUE(CModuleRef(copy).IsAutoGuiOn()) << "the selected module's copy";
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_FALSE(CModuleRef(module).IsAutoGuiOn());
+    EXPECT_FALSE(CModuleRef(copy).IsAutoGuiOn());
+    EXPECT_EQ(Record(module), before) << "the module's record as it was";
+    ASSERT_TRUE(window.RedoStep());
+    EXPECT_TRUE(CModuleRef(copy).IsAutoGuiOn());
+}
+
+} // namespace
+} // namespace qmtest

@@ -42,9 +42,10 @@ enum : int {
 // typed ports of older files.
 bool IsModulePortType(int type)
 {
-    static constexpr int kPorts[] = {CInstAllIn::kTypeId, CInstAllOut::kTypeId,
-                                     2, 3, 23, 60, 73, 75, 80, 82, 91, 112, 114, 122, 135,
-                                     4, 5, 24, 61, 74, 76, 81, 83, 92, 113, 115, 123, 136};
+    static constexpr int kPorts[] = {
+        CInstAllIn::kTypeId,  2, 3, 23, 60, 73, 75, 80, 82, 91, 112, 114, 122, 135, // inputs
+        CInstAllOut::kTypeId, 4, 5, 24, 61, 74, 76, 81, 83, 92, 113, 115, 123, 136, // outputs
+    };
     return std::find(std::begin(kPorts), std::end(kPorts), type) != std::end(kPorts);
 }
 

@@ -99,8 +99,7 @@ TEST_F(SchematicCreationTest, ALibraryModuleIsPlacedAtTheNearestGridPoint)
         PointF point;
         int x, y;
     } rows[] = {
-        {{95, 40}, 10, 4},
-        {{3, -7}, 2, 0}, // at least two zooms in, at least at the top
+        {{95, 40}, 10, 4}, {{3, -7}, 2, 0}, // at least two zooms in, at least at the top
     };
     for (const auto& row : rows) {
         const CModuleRef made = Model().CreateModuleFromFile(row.point, &entry);
@@ -121,9 +120,9 @@ TEST_F(SchematicCreationTest, WhatTheShownModuleMayStillReceive)
     // In the root.
     const struct {
         int type, more;
-    } atRoot[] = {{138, 0}, {139, 0}, {2, 0}, {136, 0}, {419, 0}, {170, 0}, {190, 0}, {453, 0}, {607, 0},
-                  {1191, 0}, {1192, 0}, {6, 1},  {158, 1}, {160, 1}, {169, 1}, {552, 1}, {1072, 1}, {401, -1},
-                  {402, -1}, {1, -1}};
+    } atRoot[] = {{138, 0}, {139, 0}, {2, 0},    {136, 0},  {419, 0},  {170, 0}, {190, 0},
+                  {453, 0}, {607, 0}, {1191, 0}, {1192, 0}, {6, 1},    {158, 1}, {160, 1},
+                  {169, 1}, {552, 1}, {1072, 1}, {401, -1}, {402, -1}, {1, -1}};
     for (const auto& row : atRoot)
         EXPECT_EQ(Model().CanCreateType(row.type), row.more) << "root, type " << row.type;
 
@@ -204,8 +203,12 @@ TEST_F(SchematicCreationTest, CommandNamesAndTextIds)
         int kind;
         const char* name;
         int textId;
-    } rows[] = {{0, "Delete", 17053},         {3, "Make Module", 17056}, {7, "Property", 17044},
-                {12, "Create VST/VSTi", 17035}, {14, "Focus Mode", 17074}, {15, "", 0},
+    } rows[] = {{0, "Delete", 17053},
+                {3, "Make Module", 17056},
+                {7, "Property", 17044},
+                {12, "Create VST/VSTi", 17035},
+                {14, "Focus Mode", 17074},
+                {15, "", 0},
                 {-1, "", 0}};
     for (const auto& row : rows) {
         EXPECT_EQ(C::GetCommandName(row.kind), CString(row.name)) << row.kind;
@@ -230,13 +233,13 @@ TEST_F(SchematicCreationTest, TheCommandIconsLieInARowUnderTheSelection)
         PointF point;
         int icon;
     } hits[] = {
-        {{b.X + 5, top}, 0},           // left and top edges belong to the icon
-        {{b.X + 4.9f, top + 5}, -1},   // left of the bar
-        {{b.X + 25, top + 19.9f}, 1},  //
+        {{b.X + 5, top}, 0},          // left and top edges belong to the icon
+        {{b.X + 4.9f, top + 5}, -1},  // left of the bar
+        {{b.X + 25, top + 19.9f}, 1}, //
         {{b.X + 165 - 0.1f, top + 10}, 7},
-        {{b.X + 165, top + 10}, -1},   // past the eighth and last icon
-        {{b.X + 10, top + 20}, -1},    // below the row
-        {{b.X + 10, top - 0.5f}, -1},  // above it
+        {{b.X + 165, top + 10}, -1},  // past the eighth and last icon
+        {{b.X + 10, top + 20}, -1},   // below the row
+        {{b.X + 10, top - 0.5f}, -1}, // above it
     };
     for (const auto& row : hits)
         EXPECT_EQ(Model().HitTestCommandBar(row.point), row.icon) << row.point.X << ", " << row.point.Y;
@@ -254,9 +257,9 @@ TEST_F(SchematicCreationTest, TheToolboxGetsOneComponentOfEachKind)
     different->GetContents().AddComponent(different->CreateComponent(CInstAllIn::kTypeId, &synth, 2, 2));
     ASSERT_TRUE(CModuleRef(a).CanSyncWith(CModuleRef(same)));
     synth.GetRunState().m_selectionComponents = {second};
-    const std::vector<CModuleRef> kept = Model().CollectDistinctComponents(
-        {CModuleRef(first), CModuleRef(second), CModuleRef(a), CModuleRef(first), CModuleRef(same),
-         CModuleRef(different)});
+    const std::vector<CModuleRef> kept =
+        Model().CollectDistinctComponents({CModuleRef(first), CModuleRef(second), CModuleRef(a), CModuleRef(first),
+                                           CModuleRef(same), CModuleRef(different)});
     EXPECT_EQ(kept, (std::vector<CModuleRef>{CModuleRef(first), CModuleRef(a), CModuleRef(different)}));
     EXPECT_EQ(synth.GetRunState().m_selectionComponents, (InstList{first, a, different}));
 
@@ -273,7 +276,8 @@ TEST_F(SchematicCreationTest, TheToolboxGetsOneComponentOfEachKind)
 // An action that records the copies it was cloned for.
 class CRecordingAction : public CAction {
 public:
-    CRecordingAction(std::vector<CInst*>& copies, CInst* skipped) : CAction(nullptr), m_copies(copies), m_skipped(skipped)
+    CRecordingAction(std::vector<CInst*>& copies, CInst* skipped)
+        : CAction(nullptr), m_copies(copies), m_skipped(skipped)
     {}
     void Do() override {}
     void Undo() override {}

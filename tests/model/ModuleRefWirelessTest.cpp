@@ -40,9 +40,9 @@ TEST_F(ModuleRefWirelessTest, WirelessKindsByTypeId)
         const CModuleRef& handle;
         bool wireless, transmitter, isLocal, isUpward, holdsUpward;
     } rows[] = {
-        {local, true, true, true, false, false},     {upward, true, true, false, true, false},
+        {local, true, true, true, false, false},      {upward, true, true, false, true, false},
         {receiver, true, false, false, false, false}, {probe, false, false, false, false, false},
-        {module, false, false, false, false, true},  {empty, false, false, false, false, false},
+        {module, false, false, false, false, true},   {empty, false, false, false, false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.handle.GetTypeId());

@@ -678,8 +678,9 @@ TEST_F(Qmedit, CtrlSSavesTheEditIntoTheOpenedFile)
     EXPECT_EQ(besides, 0);
 }
 
-// The mapped override-redirect windows on the display: pop-ups such as the tooltip.
-std::vector<Window> MappedPopups(Display* display)
+// The mapped top-level windows of the display that keep (window, attributes) takes.
+template <class Keep>
+std::vector<Window> MappedTopLevels(Display* display, Keep keep)
 {
     std::vector<Window> found;
     Window root = 0, parent = 0, *children = nullptr;
@@ -688,11 +689,17 @@ std::vector<Window> MappedPopups(Display* display)
         return found;
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes a;
-        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.override_redirect)
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && keep(children[i], a))
             found.push_back(children[i]);
     }
     XFree(children);
     return found;
+}
+
+// The pop-ups such as the tooltip: override-redirect windows.
+std::vector<Window> MappedPopups(Display* display)
+{
+    return MappedTopLevels(display, [](Window, const XWindowAttributes& a) { return a.override_redirect != 0; });
 }
 
 TEST_F(Qmedit, RestingOnAModuleShowsItsTooltipWindowBelowRightOfThePointer)
@@ -754,23 +761,12 @@ TEST_F(Qmedit, RestingOnAModuleShowsItsTooltipWindowBelowRightOfThePointer)
     EXPECT_TRUE(gone);
 }
 
-// The mapped top-level windows of the display other than frame that are
-// more than a pixel: the message boxes qmedit shows beside its window.
+// The windows other than frame that are more than a pixel: the message
+// boxes qmedit shows beside its window.
 std::vector<Window> OtherTopLevels(Display* display, Window frame)
 {
-    std::vector<Window> found;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return found;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes a;
-        if (children[i] != frame && XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable
-            && a.width > 1 && a.height > 1)
-            found.push_back(children[i]);
-    }
-    XFree(children);
-    return found;
+    return MappedTopLevels(
+        display, [frame](Window w, const XWindowAttributes& a) { return w != frame && a.width > 1 && a.height > 1; });
 }
 
 std::string LittleEndian(std::uint32_t value, int bytes)

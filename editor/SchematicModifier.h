@@ -22,8 +22,12 @@
 #include <memory>
 #include <vector>
 
+class CAction;
+class IExportDialogs;
+enum class VstExportFormat;
 class CSynth;
 class CInstCustom;
+class CModule;
 class CSchematicWnd;
 
 // What the module history panel keeps for one entry (its picture); the
@@ -212,16 +216,54 @@ public:
     // Empty for an empty list or when the module cannot be made.
     CModuleRef MakeModule(const std::vector<CModuleRef>& components);
 
+
+    // ---- Creating and component commands (SchematicCreation.cpp) ------------------------
+    // A new component of the type at a point (schematic pixels) of target,
+    // or of the shown module without one: the point is kept inside the
+    // schematic area (x at least one zoom in), the component too once its
+    // size is known. A new wireless component takes the wireless defaults.
+    // Empty without a module or for a type the factory cannot make.
+    CModuleRef CreateComponentAt(const PointF& point, int typeId, CInstCustom* target = nullptr);
+    // The same for an instance of a library module (x at least two zooms in).
+    CModuleRef CreateModuleFromFile(const PointF& point, CModule* item, CInstCustom* target = nullptr);
+    // How many more components of the type the shown module may receive:
+    // -1 any number, 0 none, 1 one. Module ports, upward transmitters and
+    // the once-per-module components belong in a module below the root; the
+    // audio device, VST MIDI input and goal-progress components exist once
+    // per engine. 0 without an engine.
+    int CanCreateType(int typeId) const;
+    bool IsTypeAllowed(int typeId) const;
+
     // The commands the bar under the selection offers, in order.
     std::vector<int> GetCommands() const;
-    // ---- The command bar's buttons (SchematicCommandBar.cpp) ----------------------------
-    // The kind of the bar's button at index, -1 outside the bar.
+    // The command at index of GetCommands, -1 outside it.
     int GetCommandAt(int index) const;
-    // Button i: a 2 x zoom square under the selection's bounds (schematic pixels).
+    // The command's name and the id of its string; empty and 0 for any other kind.
+    static CString GetCommandName(int kind);
+    static int GetCommandTextId(int kind);
+    // Icon i of the command bar under the selection (schematic pixels).
     RectF GetCommandRect(int index) const;
-    // The button under the point (schematic pixels; left and top edges
-    // inclusive); -1 for none, and while the selection has no area.
+    // The icon under the point (schematic pixels), -1 for none or when the
+    // selection has no area.
     int HitTestCommandBar(const PointF& point) const;
+    // The VST export of the one selected module in the format the export
+    // dialog chose; false for any other selection.
+    bool ExportSelectedAsVst(VstExportFormat format, IExportDialogs& dialogs) const;
+    // The components the toolbox offers for the selection: one module's
+    // inside (its "(T)" modules flattened), else the list itself; one
+    // component per type (modules: one per set that can be synchronised).
+    // The engine's run state keeps the same list.
+    std::vector<CModuleRef> CollectDistinctComponents(const std::vector<CModuleRef>& components) const;
+    // The action's copies for the modules synchronised with target (the
+    // same sync id above 0, still of the same structure), flagged as copies;
+    // the walk goes depth first through the whole schematic but not into
+    // target.
+    std::vector<std::unique_ptr<CAction>> BuildSyncedClones(const CAction& action, const CModuleRef& target) const;
+    // What new wireless components get: their label and connector 0's type.
+    const CString& GetWirelessLabel() const { return m_wirelessLabel; }
+    void SetWirelessLabel(const CString& label) { m_wirelessLabel = label; }
+    int GetWirelessType() const { return m_wirelessType; }
+    void SetWirelessType(int type) { m_wirelessType = type; }
     // Where the next component inserted by keyboard goes (grid units).
     PointF GetInsertPoint() const { return m_insertPoint; }
 
@@ -271,6 +313,13 @@ private:
                         const PointF& offset) const;
     void DrawCommandBar(Gdiplus::Graphics& g, const RectF& bounds) const;
 
+    // Creation: the point limited to the schematic area, then the new
+    // component kept inside it.
+    PointF LimitCreationPoint(const PointF& point, float lowestX) const;
+    void KeepInsideArea(CModuleRef& created, CInstCustom* target) const;
+
+    CString m_wirelessLabel;
+    int m_wirelessType = 20;             // Template
     CSchematicWnd* m_wnd;                // the owner; may be null
     CSynth* m_synth = nullptr;           // borrowed
     std::vector<CModuleRef> m_selection; // components of the shown module, each once, in selection order

@@ -247,35 +247,3 @@ void CSchematicModifier::ResizeComponents(const std::vector<CModuleRef>& compone
     first.ResizeTo(static_cast<int>(r.Width) + static_cast<int>(std::lround(dw / z)),
                    static_cast<int>(r.Height) + static_cast<int>(std::lround(dh / z)));
 }
-
-std::vector<int> CSchematicModifier::GetCommands() const
-{
-    const std::size_t count = m_selection.size();
-    const bool one = count == 1;
-    const CModuleRef it = one ? m_selection.front() : CModuleRef();
-    const CInstCustom* module = it.GetModule();
-    const auto anyModule = [&](auto test) {
-        return std::any_of(m_selection.begin(), m_selection.end(),
-                           [&](const CModuleRef& h) { return h.IsModule() && test(h); });
-    };
-    std::vector<int> kinds{Delete};
-    const auto add = [&](bool when, int kind) {
-        if (when)
-            kinds.push_back(kind);
-    };
-    add(one, SetName);
-    add(module != nullptr, MoveIntoModule);
-    add(count >= 1, MakeModuleCommand);
-    add(count >= 2, LinkSelected);
-    add(AnySelectedIsModule(), AddToToolbox);
-    if (one)
-        add(module ? module->HasPropertiesGui() : it.IsProperty(), module ? Properties : Property);
-    add(module && module->GetCurrentGui(), ToggleFrontPanel);
-    add(module && it.HasFrontPanelGuis(), ToggleMinimize);
-    add(anyModule([](const CModuleRef& h) { return h.HasFrontPanelGuis(); }), ToggleShowInParent);
-    add(anyModule([](const CModuleRef& h) { return h.HasGuiComponent(); }), ToggleEditPanel);
-    add(module && it.IsStreamOnlyModule(), CreatePlugin);
-    add(module != nullptr, CreateStandalone);
-    add(module && it.HasFrontPanelGuis(), FocusMode);
-    return kinds;
-}

@@ -22,19 +22,6 @@
 
 namespace {
 
-// The modules below top (top included) other than module that share its sync id.
-void CollectCopies(CInst* top, const CInstCustom* module, int id, std::vector<CModuleRef>& copies)
-{
-    CInstCustom* m = CModuleRef(top).GetModule();
-    if (!m)
-        return;
-    if (m != module && m->GetSyncId() == id)
-        copies.emplace_back(m);
-    CModuleContents& contents = m->GetContents();
-    for (int i = 0; i < contents.GetComponentCount(); ++i)
-        CollectCopies(contents.GetComponent(i), module, id, copies);
-}
-
 const char* const kRecoveryFailedText =
     "The recovery copy of the schematic could not be written, so automatic recovery has been switched off.";
 
@@ -132,21 +119,7 @@ std::vector<std::unique_ptr<CAction>> CSchematicWnd::BuildSyncedClones(const CAc
         target = selection.front();
     else
         target = m_model.GetCurrentModule().FindSyncedAncestor();
-    const int id = target.GetSyncId();
-    if (id <= 0)
-        return clones;
-    std::vector<CModuleRef> copies;
-    CollectCopies(m_model.GetRootModule().GetComponent(), target.GetModule(), id, copies);
-    for (const CModuleRef& copy : copies) {
-        // A copy changed by an action that had no clone for it is no copy any more.
-        if (!target.CanSyncWith(copy))
-            continue;
-        if (std::unique_ptr<CAction> clone = action.CloneFor(target, copy)) {
-            clone->SetFlag(true);
-            clones.push_back(std::move(clone));
-        }
-    }
-    return clones;
+    return m_model.BuildSyncedClones(action, target);
 }
 
 void CSchematicWnd::TakeOutsideChanges()

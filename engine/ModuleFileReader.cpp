@@ -31,7 +31,15 @@ CInstCustom* LoadModuleFile(CSynth& engine, const char* path)
     CInstCustom& root = *engine.GetRootModule();
     auto module = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, &root, 10, 10);
     engine.SetLoading(true);
-    module->Load(ar, version);
+    try {
+        module->Load(ar, version);
+    } catch (...) {
+        // A damaged record: what it made so far goes, and the engine is
+        // ready for the next file.
+        engine.SetLoading(false);
+        engine.ClearInitQueue();
+        throw;
+    }
     engine.SetLoading(false);
     auto* loaded = static_cast<CInstCustom*>(root.GetContents().AddComponent(std::move(module)));
     engine.InitialiseLoadedComponents();

@@ -94,7 +94,9 @@ public:
     std::atomic<bool> m_exporting{false};
     // Used by the schematic window.
     std::list<void*> m_editorList;
-    std::vector<void*> m_editorVector;
+    // The components the toolbox offers for the editor's selection, one per
+    // kind (CSchematicModifier::CollectDistinctComponents fills it).
+    std::vector<CInst*> m_selectionComponents;
     BYTE m_editorByte = 0;
 
 private:

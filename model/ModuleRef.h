@@ -160,8 +160,6 @@ public:
     // Switches the hidden port set off when it is on, else on.
     void ToggleAutoGui() const;
     void ToggleAutoProperties() const;
-    // The module's transmitters find their receivers again, through the tree below.
-    void RefreshWirelessOuts() const;
 
     // ---- Hit zones (points in schematic pixels at the zoom) -------------------------
     // In the editor, the 2 x zoom square of a module with a properties panel
@@ -315,6 +313,55 @@ public:
     // A copy of the component in module (the module owns it); empty when
     // module is no module.
     CModuleRef DuplicateInto(const CModuleRef& module) const;
+
+    // ---- Wireless links (ModuleRefWireless.cpp) ----------------------------------------
+    // Types 401 (transmitter), 419 (upward transmitter: it serves from the
+    // module above its own) and 402 (receiver). A channel is a connector
+    // type and a case-sensitive label.
+    bool IsWirelessComponent() const;
+    bool IsWirelessTransmitter() const;
+    bool IsLocalTransmitter() const;
+    bool IsUpwardTransmitter() const;
+    // A module that holds an upward transmitter among its own components.
+    bool HasUpwardTransmitter() const;
+    // The module tree's transmitters find their receivers again (after a
+    // module was loaded, copied or duplicated).
+    void RefreshWirelessOuts() const;
+    // Stepping through a wireless component and its partners (a receiver's
+    // transmitters, a transmitter's receivers, in the order it keeps them):
+    // the component, each partner in turn, and round to the component again.
+    // A handle outside that cycle gives the empty handle; without partners
+    // the component stays where it is.
+    CModuleRef NextWirelessPartner(const CModuleRef& current) const;
+    CModuleRef PreviousWirelessPartner(const CModuleRef& current) const;
+    // 0 for the component itself, k + 1 for partner k, -1 for anything else
+    // (and for a component that is not wireless, with count 0).
+    int GetWirelessPartnerIndex(const CModuleRef& current, int& count, bool& isReceiver) const;
+    // A receiver's linked output 0 fires with a fresh run-time id.
+    void TriggerReceiverOutput() const;
+    // A local transmitter's linked input 0 passes a trigger on with a fresh
+    // run-time id; an upward transmitter does nothing.
+    void TriggerTransmitterInput() const;
+    // After a wireless component's type or label changed: the transmitters
+    // on the channel it left (type, or its label for the rename) and on its
+    // present one find their receivers again, then the component its
+    // partners. Type 0 stands for the present type only.
+    void RelinkWireless(int previousType) const;
+    void RelinkWirelessAfterTypeChange() const;
+    void RelinkWirelessAfterRename(const CString& oldLabel) const;
+    // The receivers of module's tree fed by the transmitters among set (its
+    // local transmitters and its modules' upward ones), then those of the
+    // parent's tree that upward transmitters of set feed. A receiver fed
+    // twice is listed twice.
+    static void CollectFedReceivers(const CModuleRef& module, const std::vector<CModuleRef>& set,
+                                    std::vector<CModuleRef>& receivers);
+    // The module's View transmitters labelled "Properties" drop their
+    // receivers, or find them again.
+    void UnlinkPropertiesTransmitters() const;
+    void RelinkPropertiesTransmitters() const;
+    // After components were dropped into a module: its property panels are
+    // built, their transmitters find their receivers and the panels refresh.
+    void RefreshAfterDrop() const;
 
 private:
     // The label font and the width its texts are measured in.

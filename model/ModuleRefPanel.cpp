@@ -70,9 +70,3 @@ void CModuleRef::ToggleAutoProperties() const
     else
         module->ActivatePropertiesPorts();
 }
-
-void CModuleRef::RefreshWirelessOuts() const
-{
-    if (CInstCustom* module = GetModule())
-        module->RefreshWirelessOuts();
-}

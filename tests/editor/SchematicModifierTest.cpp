@@ -178,8 +178,11 @@ TEST_F(SchematicModifierTest, TheCommandBarOffersWhatTheSelectionAllows)
     using C = CSchematicModifier;
     EXPECT_EQ(Model().GetCommands(), std::vector<int>{C::Delete});
     Model().SetSelected(a, true);
-    EXPECT_EQ(Model().GetCommands(), (std::vector<int>{C::Delete, C::SetName, C::MoveIntoModule, C::MakeModuleCommand,
-                                                       C::AddToToolbox, C::CreateStandalone}));
+    // A module without panels of its own can show hidden ones: its
+    // properties and its front panel.
+    EXPECT_EQ(Model().GetCommands(),
+              (std::vector<int>{C::Delete, C::SetName, C::MoveIntoModule, C::MakeModuleCommand, C::AddToToolbox,
+                                C::Properties, C::ToggleFrontPanel, C::CreateStandalone}));
     Model().SetSelected(b, true);
     EXPECT_EQ(Model().GetCommands(),
               (std::vector<int>{C::Delete, C::MakeModuleCommand, C::LinkSelected, C::AddToToolbox}));

@@ -25,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -114,11 +116,14 @@ protected:
             XCloseDisplay(display);
     }
 
-    void Start(const std::string& schematic)
+    // errors: a file that takes qmedit's standard error, or none.
+    void Start(const std::string& schematic, const std::string& errors = std::string())
     {
         window = 0;
         editor = fork();
         if (editor == 0) {
+            if (!errors.empty() && !std::freopen(errors.c_str(), "w", stderr))
+                _exit(126);
             setenv("DISPLAY", x.Display().c_str(), 1);
             // The user's folders, the recovery copies among them, are the test's.
             setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
@@ -130,7 +135,7 @@ protected:
         }
         // The window appears once the schematic is loaded.
         for (int attempt = 0; attempt < 600 && !window; ++attempt) {
-            const ShellResult found = RunShell(Xdotool("search --name '^qmedit'"), folder);
+            const ShellResult found = RunShell(Xdotool("search --name '^qmedit( - .*)?$'"), folder);
             if (found.status == 0)
                 window = std::stoul(found.out);
             else
@@ -212,6 +217,30 @@ protected:
         XFlush(display);
     }
 
+    // Waits for the window to show what reference holds; the last
+    // screenshot stays at shot.
+    ::testing::AssertionResult ShowsAsDrawn(const std::string& shot, const std::string& reference)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            usleep(200 * 1000);
+            Screenshot(shot);
+            if (SamePixels(shot, reference))
+                return ::testing::AssertionSuccess();
+        }
+        return SamePixels(shot, reference);
+    }
+
+    // Closes the window and waits for qmedit to end: its exit status, -1
+    // when it did not exit by itself.
+    int CloseAndWait()
+    {
+        Close();
+        int status = -1;
+        const bool ended = waitpid(editor, &status, 0) == editor;
+        editor = -1;
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     TestXServer x;
     TempFolder folder;
     Display* display = nullptr;
@@ -253,20 +282,9 @@ TEST_F(Qmedit, ADoubleClickEntersAModuleAndCtrlWheelZoomsItAsQmdrawDrawsIt)
 
     // The editor paints as soon as it has handled the events; wait for it.
     const std::string shot = folder / "qmedit.png";
-    bool same = false;
-    for (int attempt = 0; attempt < 100 && !same; ++attempt) {
-        usleep(200 * 1000);
-        Screenshot(shot);
-        same = SamePixels(shot, reference);
-    }
-    EXPECT_TRUE(SamePixels(shot, reference)) << "zoom " << zoomed << ", offset " << ox << "," << oy;
+    EXPECT_TRUE(ShowsAsDrawn(shot, reference)) << "zoom " << zoomed << ", offset " << ox << "," << oy;
 
-    Close();
-    int status = -1;
-    ASSERT_EQ(waitpid(editor, &status, 0), editor);
-    editor = -1;
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "closing the window ends qmedit cleanly";
+    EXPECT_EQ(CloseAndWait(), 0) << "closing the window ends qmedit cleanly";
 }
 
 // The recovery copies below a folder, and any file left beside them.
@@ -325,21 +343,11 @@ TEST_F(Qmedit, AfterACrashTheRecoveryCopyOfAnEditIsOfferedBackAndOpens)
                  folder);
     ASSERT_EQ(drawn.status, 0) << drawn.err;
     const std::string shot = folder / "recovered.png";
-    bool same = false;
-    for (int attempt = 0; attempt < 100 && !same; ++attempt) {
-        usleep(200 * 1000);
-        Screenshot(shot);
-        same = SamePixels(shot, reference);
-    }
-    EXPECT_TRUE(SamePixels(shot, reference));
+    EXPECT_TRUE(ShowsAsDrawn(shot, reference));
 
     // The recovered schematic is in the copy alone (it was not saved): a
     // clean close keeps the copy, which still holds the moved module.
-    Close();
-    int status = -1;
-    ASSERT_EQ(waitpid(editor, &status, 0), editor);
-    editor = -1;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(CloseAndWait(), 0);
     files = FilesBelow(folder.path / "data");
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(FindTarget(files[0].string()).rect.X, target.rect.X + 3);
@@ -530,12 +538,7 @@ TEST_F(QmeditRuby, CodeTypedIntoTheRubyComponentRunsUndoRunsTheOldCodeAndASyntax
     const ShellResult name = RunShell(Xdotool("getwindowname " + std::to_string(window)), folder);
     EXPECT_EQ(name.status, 0) << "the window still answers";
 
-    Close();
-    int status = -1;
-    ASSERT_EQ(waitpid(editor, &status, 0), editor);
-    editor = -1;
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(CloseAndWait(), 0);
 }
 
 // The live editor's window on the display: the child of qmedit's schematic
@@ -866,11 +869,7 @@ TEST_F(Qmedit, CtrlSSavesTheEditIntoTheOpenedFile)
         saved = FindTarget(schematic).rect.X == target.rect.X + 2;
     }
     EXPECT_TRUE(saved) << "the file holds the move";
-    Close();
-    int status = -1;
-    ASSERT_EQ(waitpid(editor, &status, 0), editor);
-    editor = -1;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(CloseAndWait(), 0);
     EXPECT_TRUE(FilesBelow(folder.path / "data").empty()) << "no recovery copy after a save";
     // Nothing is left beside the file either: the save renamed its temporary file into place.
     int besides = 0;
@@ -943,8 +942,9 @@ TEST_F(Qmedit, ABookmarkAndPageDownForwardShowTheModulesAsQmdrawDrawsThem)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// The mapped override-redirect windows on the display: pop-ups such as the tooltip.
-std::vector<Window> MappedPopups(Display* display)
+// The mapped top-level windows of the display that keep (window, attributes) takes.
+template <class Keep>
+std::vector<Window> MappedTopLevels(Display* display, Keep keep)
 {
     std::vector<Window> found;
     Window root = 0, parent = 0, *children = nullptr;
@@ -953,11 +953,17 @@ std::vector<Window> MappedPopups(Display* display)
         return found;
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes a;
-        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.override_redirect)
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && keep(children[i], a))
             found.push_back(children[i]);
     }
     XFree(children);
     return found;
+}
+
+// The pop-ups such as the tooltip: override-redirect windows.
+std::vector<Window> MappedPopups(Display* display)
+{
+    return MappedTopLevels(display, [](Window, const XWindowAttributes& a) { return a.override_redirect != 0; });
 }
 
 TEST_F(Qmedit, RestingOnAModuleShowsItsTooltipWindowBelowRightOfThePointer)
@@ -1139,6 +1145,156 @@ TEST_F(Qmedit, MakeModuleGroupsTheSelectionAndCtrlZUndoesIt)
     })) << "the file holds the components again";
     EXPECT_EQ(undone.multipliers, 2);
     EXPECT_EQ(undone.topLinks, before.topLinks);
+}
+
+// The windows other than frame that are more than a pixel: the message
+// boxes qmedit shows beside its window.
+std::vector<Window> OtherTopLevels(Display* display, Window frame)
+{
+    return MappedTopLevels(
+        display, [frame](Window w, const XWindowAttributes& a) { return w != frame && a.width > 1 && a.height > 1; });
+}
+
+std::string LittleEndian(std::uint32_t value, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    return out;
+}
+
+// Files qmedit cannot read: it says so in a message box over a new
+// schematic, and the file stays as it was.
+TEST_F(Qmedit, AFileThatCannotBeReadIsReportedAndLeftAsItWas)
+{
+    const std::string made = MakeExample();
+    const std::string whole = ReadWholeFile(made);
+    ASSERT_GT(whole.size(), 100u);
+    const std::string plugin = folder / "half.so";
+    ASSERT_EQ(RunShell(std::string(QMEXAMPLE) + " --kind half " + (folder / "half.qms"), folder).status, 0);
+    ASSERT_EQ(RunShell(std::string(QMEXPORT) + " " + (folder / "half.qms") + " " + plugin, folder).status, 0);
+    const std::string exported = ReadWholeFile(plugin);
+    ASSERT_GT(exported.size(), 16u);
+    // A module file's header: version, the name "Osc" and an empty reserved block.
+    const std::string header = LittleEndian(160, 2) + "\x03Osc" + LittleEndian(0, 4);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* said;
+    } files[] = {
+        {"cut.hom", header.substr(0, 7), "File corrupted!"},
+        {"types.hom", header + LittleEndian(0x7FFFFFFF, 4), "File corrupted!"}, // more types than the file holds
+        {"name.hom", LittleEndian(160, 2) + "\xFF\xFF\xFF" + LittleEndian(0xFFFFFFF0u, 4) + "Osc",
+         "File corrupted!"}, // a name longer than the file
+        {"newer.hom", LittleEndian(161, 2) + "\x03Osc" + LittleEndian(0, 4), "version 161"},
+        {"cut.qms", whole.substr(0, whole.size() / 2), "File corrupted!"},
+        {"cut.so", exported.substr(0, exported.size() - 3), "File corrupted!"}, // its table of files damaged
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = folder / file.name, errors = folder / "errors.txt";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << file.bytes;
+        }
+        Start(path, errors);
+        ASSERT_NE(window, 0u) << "qmedit showed no window";
+        std::vector<Window> boxes;
+        for (int attempt = 0; attempt < 300 && boxes.empty(); ++attempt) {
+            usleep(100 * 1000);
+            boxes = OtherTopLevels(display, window);
+        }
+        ASSERT_EQ(boxes.size(), 1u) << "one message box";
+        const Window box = boxes.front();
+        const std::string said = ReadWholeFile(errors);
+        EXPECT_NE(said.find(file.said), std::string::npos) << said;
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        Do("key --window " + std::to_string(box) + " Return");
+        bool gone = false;
+        for (int attempt = 0; attempt < 50 && !gone; ++attempt) {
+            usleep(100 * 1000);
+            gone = OtherTopLevels(display, window).empty();
+        }
+        EXPECT_TRUE(gone) << "Return answers the box";
+        EXPECT_EQ(CloseAndWait(), 0);
+        EXPECT_EQ(ReadWholeFile(path), file.bytes) << "the file is left as it was";
+        EXPECT_TRUE(FilesBelow(folder.path / "data").empty()) << "no recovery copy";
+    }
+}
+
+// A schematic saved by qmedit opens again, shows as before, and exports to
+// a plug-in whose sound is the original's byte for byte.
+TEST_F(Qmedit, ASavedSchematicOpensAgainAndExportsToTheSameSound)
+{
+    const std::string in = folder / "in.wav";
+    ASSERT_EQ(
+        RunShell("sox -n -r 48000 -c 1 -b 32 -e floating-point " + in + " synth 0.25 sine 440 vol 0.45", folder).status,
+        0);
+    for (const char* kind : {"half", "fanout --count 3"}) {
+        SCOPED_TRACE(kind);
+        const std::string original = folder / "original.qms", saved = folder / "saved.qms";
+        ASSERT_EQ(RunShell(std::string(QMEXAMPLE) + " --kind " + kind + " " + original, folder).status, 0);
+        std::filesystem::copy_file(original, saved, std::filesystem::copy_options::overwrite_existing);
+        const auto before = std::filesystem::last_write_time(saved) - std::chrono::hours(1);
+        std::filesystem::last_write_time(saved, before);
+
+        Start(saved);
+        ASSERT_NE(window, 0u) << "qmedit showed no window";
+        // A click on empty space gives the window the keyboard; the keys
+        // are pressed again until the editor has taken them.
+        Do("mousemove --window " + std::to_string(window) + " 20 20 click 1");
+        bool written = false;
+        for (int attempt = 0; attempt < 100 && !written; ++attempt) {
+            if (attempt % 20 == 0)
+                Do("key ctrl+s");
+            usleep(100 * 1000);
+            written = std::filesystem::last_write_time(saved) != before;
+        }
+        ASSERT_TRUE(written) << "Ctrl+S wrote the file";
+        EXPECT_EQ(CloseAndWait(), 0);
+
+        // Opened again it shows what qmdraw draws of the original.
+        const Target target = FindTarget(original);
+        const std::string reference = folder / "reference.png", shot = folder / "again.png";
+        char offsetText[64];
+        std::snprintf(offsetText, sizeof offsetText, "%g,%g", target.topOffset.X, target.topOffset.Y);
+        const ShellResult drawn =
+            RunShell(std::string(QMDRAW) + " " + original + " " + reference + " --zoom "
+                         + std::to_string(static_cast<int>(target.topZoom)) + " --window " + std::to_string(kWidth)
+                         + "x" + std::to_string(kHeight) + " --offset " + offsetText,
+                     folder);
+        ASSERT_EQ(drawn.status, 0) << drawn.err;
+        Start(saved);
+        ASSERT_NE(window, 0u) << "qmedit showed no window the second time";
+        EXPECT_TRUE(ShowsAsDrawn(shot, reference));
+        EXPECT_EQ(CloseAndWait(), 0);
+
+        // Both export, and the host renders the same bytes from each.
+        std::string rendered[2];
+        const std::string sources[2] = {original, saved};
+        for (int i = 0; i < 2; ++i) {
+            const std::string plugin = folder / ("p" + std::to_string(i) + ".so");
+            const std::string out = folder / ("out" + std::to_string(i) + ".wav");
+            const ShellResult exported = RunShell(std::string(QMEXPORT) + " --name Trip --vendor Ostrelworks --id trip "
+                                                      + sources[i] + " " + plugin,
+                                                  folder);
+            ASSERT_EQ(exported.status, 0) << exported.err;
+            const ShellResult r =
+                RunShell(std::string(QMHOST) + " render " + plugin + " --in " + in + " --out " + out, folder);
+            ASSERT_EQ(r.status, 0) << r.err;
+            // The samples: the data chunk to the end (the header's peak
+            // chunk carries the time of writing).
+            const std::string bytes = ReadWholeFile(out);
+            const std::size_t data = bytes.find("data");
+            ASSERT_NE(data, std::string::npos);
+            rendered[i] = bytes.substr(data);
+        }
+        ASSERT_GT(rendered[0].size(), 8u);
+        EXPECT_TRUE(rendered[0] == rendered[1]) << "the same samples, byte for byte";
+        // And it is sound, not silence: sox finds the scaled sine in it.
+        const std::string stat = RunShell("sox " + (folder / "out1.wav") + " -n stat", folder).err;
+        EXPECT_EQ(stat.find("Maximum amplitude:     0.000000"), std::string::npos) << stat;
+    }
 }
 
 } // namespace

@@ -95,6 +95,18 @@ std::unique_ptr<CInstCustom> LoadSchematicStream(CSynth& engine, CBitmapTable& b
         std::unique_ptr<CMemFile> plain = UnpackPluginStream(std::move(stream));
         std::unique_ptr<CInstCustom> schematic;
         engine.SetLoading(true);
+        // A damaged stream leaves the engine ready for the next file.
+        struct LoadingScope {
+            CSynth& engine;
+            bool done = false;
+            ~LoadingScope()
+            {
+                if (!done) {
+                    engine.SetLoading(false);
+                    engine.ClearInitQueue();
+                }
+            }
+        } loading{engine};
         ReadPluginStream(*plain, [&](CArchive& ar) {
             CPluginHeader header;
             ReadPluginHeaderRecord(ar, header);
@@ -104,6 +116,7 @@ std::unique_ptr<CInstCustom> LoadSchematicStream(CSynth& engine, CBitmapTable& b
             schematic = std::make_unique<CInstCustom>(0, &engine, engine.GetRootModule(), 0, 0);
             schematic->Load(ar, kStreamFileVersion);
         });
+        loading.done = true;
         engine.InitialiseLoadedComponents();
         engine.ClearInitQueue();
         engine.SetLoading(false);

@@ -122,6 +122,18 @@ private:
     CEditorFrame* m_frame = nullptr; // borrowed
 };
 
+// What the user is told of a file that could not be opened: a damaged file
+// (short, or with records or counts that do not fit) is corrupted, with what
+// the reader found; other reasons (a version this editor does not read, a
+// file that cannot be read at all) are said as they are.
+std::string OpenFailureText(const std::string& reason)
+{
+    const bool said = reason.find("File corrupted!") != std::string::npos;
+    const bool damaged =
+        reason.find(" ends early") != std::string::npos || reason.find(" is not a ") != std::string::npos;
+    return !said && damaged ? "File corrupted!\n" + reason : reason;
+}
+
 int Edit(const std::vector<std::string>& arguments)
 {
     const Options options = Parse(arguments);
@@ -149,10 +161,23 @@ int Edit(const std::vector<std::string>& arguments)
             recovery.Discard();
     }
     bool moduleFile = false;
-    CInstCustom* shown = recover ? LoadToolModuleFile(engine, recovery.GetPath())
-                                 : Open(engine, bitmaps, schematic, options.file, moduleFile);
+    // A file that cannot be read is reported once the window is up; the
+    // editor then shows a new schematic, and the file stays as it was.
+    std::string failure;
+    CInstCustom* shown = nullptr;
+    try {
+        shown = recover ? LoadToolModuleFile(engine, recovery.GetPath())
+                        : Open(engine, bitmaps, schematic, options.file, moduleFile);
+    } catch (const CToolError& error) {
+        failure = OpenFailureText(error.what());
+        std::fprintf(stderr, "qmedit: %s\n", failure.c_str());
+        schematic.reset();
+        shown = engine.GetRootModule();
+        moduleFile = false;
+        recovery.Retarget(std::string());
+    }
     // A recovered schematic replaces the file only when that is a module file.
-    if (recover && !options.file.empty()) {
+    if (recover && failure.empty() && !options.file.empty()) {
         try {
             moduleFile =
                 std::filesystem::path(options.file).extension() == ".hom" || IsModuleFile(ReadInputFile(options.file));
@@ -174,6 +199,9 @@ int Edit(const std::vector<std::string>& arguments)
         frame.ShowModified(engine.IsModified());
         frame.GetSchematic().SetRecoveryHost(&recovery);
         frame.GetSchematic().SetDocumentHost(&document);
+        if (!failure.empty())
+            MessageBoxA(frame.GetSchematic().GetSafeHwnd(), failure.c_str(), "qmedit: cannot open",
+                        MB_OK | MB_ICONERROR);
         frame.Run();
         frame.GetSchematic().SetDocumentHost(nullptr);
         frame.GetSchematic().SetRecoveryHost(nullptr);

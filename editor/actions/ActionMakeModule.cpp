@@ -23,10 +23,12 @@ void InitialiseQuietly(const CModuleRef& handle)
         engine->SetLoading(loading);
 }
 
-void RefreshWirelessOuts(const CModuleRef& handle)
+// The transmitters at and below the component find their receivers from
+// its present place, and a wireless component is paired again by its type.
+void RefreshWireless(const CModuleRef& handle)
 {
-    if (CInstCustom* module = handle.GetModule())
-        module->RefreshWirelessOuts();
+    handle.RefreshWirelessOuts();
+    handle.RelinkWirelessAfterTypeChange();
 }
 
 } // namespace
@@ -78,9 +80,9 @@ bool CActionMakeModule::UpdateTargets(bool /*afterDo*/, bool /*afterRedo*/, bool
     // The transmitters that moved find their receivers from their new place.
     if (afterUndo) {
         for (const CModuleRef& handle : m_components)
-            RefreshWirelessOuts(handle);
+            RefreshWireless(handle);
     } else if (!m_newModules.empty()) {
-        RefreshWirelessOuts(m_newModules.front());
+        RefreshWireless(m_newModules.front());
     }
     return true;
 }

@@ -42,6 +42,7 @@ public:
     bool UpdateTargets(bool /*afterDo*/, bool /*afterRedo*/, bool /*afterUndo*/) override
     {
         m_module.RefreshWirelessOuts();
+        m_module.RelinkWirelessAfterTypeChange();
         return true;
     }
     std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override

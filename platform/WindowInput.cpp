@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -20,7 +21,8 @@ struct LastPress {
     MouseButton button = MouseButton::Left;
     POINT screen{0, 0};
     ULONGLONG time = 0;
-    bool armed = false; // the next press may complete a double click
+    unsigned long displayTime = 0; // the display's time of the press, 0 for none
+    bool armed = false;            // the next press may complete a double click
 } g_lastPress;
 
 int ButtonKey(MouseButton button)
@@ -95,7 +97,7 @@ void DeliverMouseMove(HWND target, POINT client)
     Send(receiver, WM_MOUSEMOVE, CurrentMouseKeys(), MAKELPARAM(client.x, client.y));
 }
 
-void DeliverMouseButton(HWND target, POINT client, MouseButton button, bool down)
+void DeliverMouseButton(HWND target, POINT client, MouseButton button, bool down, unsigned long eventTimeMs)
 {
     if (!IsWindow(target))
         return;
@@ -107,12 +109,16 @@ void DeliverMouseButton(HWND target, POINT client, MouseButton button, bool down
     bool doubleClick = false;
     if (down && button != MouseButton::Middle) {
         const ULONGLONG now = GetGuiLoop().GetClock().NowMs();
+        // A busy loop may handle the second press of a quick pair late: the
+        // display's times of both presses say how far apart they were.
+        const bool byDisplay = eventTimeMs != 0 && g_lastPress.displayTime != 0;
+        const ULONGLONG apart =
+            byDisplay ? static_cast<std::uint32_t>(eventTimeMs - g_lastPress.displayTime) : now - g_lastPress.time;
         doubleClick = g_lastPress.armed && g_lastPress.window == receiver && g_lastPress.button == button
-                      && now - g_lastPress.time <= kDoubleClickTimeMs
-                      && std::abs(screen.x - g_lastPress.screen.x) <= kDoubleClickSlop
+                      && apart <= kDoubleClickTimeMs && std::abs(screen.x - g_lastPress.screen.x) <= kDoubleClickSlop
                       && std::abs(screen.y - g_lastPress.screen.y) <= kDoubleClickSlop;
         // A double click starts no new pair: a third press is a press again.
-        g_lastPress = LastPress{receiver, button, screen, now, !doubleClick};
+        g_lastPress = LastPress{receiver, button, screen, now, eventTimeMs, !doubleClick};
     }
     Send(receiver, ButtonMessage(button, down, doubleClick), CurrentMouseKeys(), MAKELPARAM(client.x, client.y));
 }

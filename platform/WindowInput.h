@@ -19,7 +19,11 @@ namespace qm {
 // target: the window the pointer is over (the display's event window);
 // client: the point in target's client coordinates.
 void DeliverMouseMove(HWND target, POINT client);
-void DeliverMouseButton(HWND target, POINT client, MouseButton button, bool down);
+// eventTimeMs: when the press happened by the display's own clock (X11's
+// event time, milliseconds that wrap at 2^32), 0 when the caller has none.
+// Two presses that both carry it are a double click by that time, however
+// late they are handled; others by the window layer's clock when handled.
+void DeliverMouseButton(HWND target, POINT client, MouseButton button, bool down, unsigned long eventTimeMs = 0);
 // delta in WHEEL_DELTA units per notch, positive away from the user. Goes
 // to the capturing window, else to the window under the pointer.
 void DeliverMouseWheel(HWND target, POINT client, int delta);

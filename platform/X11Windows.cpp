@@ -551,9 +551,9 @@ private:
             const POINT point{e.x, e.y};
             const bool down = event.type == ButtonPress;
             switch (e.button) {
-            case Button1: qm::DeliverMouseButton(window, point, MouseButton::Left, down); break;
-            case Button2: qm::DeliverMouseButton(window, point, MouseButton::Middle, down); break;
-            case Button3: qm::DeliverMouseButton(window, point, MouseButton::Right, down); break;
+            case Button1: qm::DeliverMouseButton(window, point, MouseButton::Left, down, e.time); break;
+            case Button2: qm::DeliverMouseButton(window, point, MouseButton::Middle, down, e.time); break;
+            case Button3: qm::DeliverMouseButton(window, point, MouseButton::Right, down, e.time); break;
             case Button4:
                 if (down)
                     qm::DeliverMouseWheel(window, point, WHEEL_DELTA);

@@ -217,6 +217,37 @@ TEST_F(WindowTest, ASecondPressSoonAndNearIsADoubleClickAndAThirdIsAPressAgain)
     }
 }
 
+// Presses that carry the display's times pair by those times, not by when
+// a busy loop got round to them; the display's clock wraps at 2^32 ms.
+TEST_F(WindowTest, PressesWithTheDisplaysTimesPairByThoseTimes)
+{
+    LoggingWnd w(log, "w");
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0));
+    struct Press {
+        ULONGLONG handledAfterMs; // by the window layer's clock
+        unsigned long displayTime;
+        const char* expected;
+    };
+    const Press presses[] = {
+        {0, 1000, "w:ldown 10,10"},
+        {2000, 1100, "w:ldbl 10,10"}, // handled late, pressed soon after
+        {0, 1200, "w:ldown 10,10"},
+        {0, 1701, "w:ldown 10,10"}, // handled at once, pressed too late
+        {0, 0xFFFFFF00ul, "w:ldown 10,10"},
+        {0, 0x40, "w:ldbl 10,10"}, // across the wrap, 320 ms apart
+        {0, 0, "w:ldown 10,10"},
+        {600, 0x80, "w:ldown 10,10"}, // one without a time: the loop's clock
+    };
+    for (const Press& p : presses) {
+        gui.clock.Advance(p.handledAfterMs);
+        log.clear();
+        qm::DeliverMouseButton(w.m_hWnd, POINT{10, 10}, MouseButton::Left, true, p.displayTime);
+        qm::DeliverMouseButton(w.m_hWnd, POINT{10, 10}, MouseButton::Left, false, p.displayTime);
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[0], p.expected) << "pressed at " << p.displayTime;
+    }
+}
+
 TEST_F(WindowTest, ALeaveIsPostedOnceWhenAskedForAndTheCursorFollowsThePointer)
 {
     LoggingWnd a(log, "a");

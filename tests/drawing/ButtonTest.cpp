@@ -135,8 +135,9 @@ TEST(Button, UnframedButtonDrawsOnlyItsContent)
     EXPECT_EQ(button.contentDraws, 1);
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 60; ++x)
-            if (x < 23 || x > 26 || y < 23 || y > 26)
+            if (x < 23 || x > 26 || y < 23 || y > 26) {
                 ASSERT_EQ(canvas.Pixel(x, y), kGrey) << x << "," << y;
+            }
     EXPECT_EQ(canvas.Pixel(24, 24), 0xFF000000u); // the icon at the middle
 }
 

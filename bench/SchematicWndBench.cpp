@@ -60,7 +60,7 @@ struct WindowedSchematic {
         window.DestroyWindow();
         synth.SetClosing(true);
     }
-    // Shows the root module in the window, once it is built.
+    // Shows the root module in the window; called after the contents are built.
     void Open()
     {
         synth.FocusModule(synth.GetRootModule());

@@ -3,17 +3,15 @@
 // and every child reaped.
 
 #include "../../support/FileBytes.h"
+#include "../../support/WaitUntil.h"
 #include "SystemFixture.h"
 #include "components/system/InstShellExecute.h"
 #include "platform/Process.h"
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -47,12 +45,7 @@ int CountZombieChildren()
     return zombies;
 }
 
-bool WaitUntil(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 3000 && !done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return done();
-}
+using qmtest::WaitUntil;
 
 class ShellExecuteTest : public SystemFixture {
 protected:

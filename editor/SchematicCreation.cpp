@@ -6,6 +6,7 @@
 
 #include "editor/actions/Action.h"
 #include "editor/library/Module.h"
+#include "editor/toolbox/ToolboxItem.h"
 #include "engine/PluginExport.h"
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
@@ -166,6 +167,38 @@ CModuleRef CSchematicModifier::CreateModuleFromFile(const PointF& point, CModule
     return created;
 }
 
+CModuleRef CSchematicModifier::CreateFromToolboxItem(const PointF& point, const CGOToolboxItem* item,
+                                                     CInstCustom* target)
+{
+    if (!item)
+        return CModuleRef();
+    if (CModule* entry = item->GetModuleEntry())
+        return CreateModuleFromFile(point, entry, target);
+    return CreateComponentAt(point, item->GetTypeId(), target);
+}
+
+CModuleRef CSchematicModifier::InsertFromToolbox(const CRect& clientRect, const CGOToolboxItem* item,
+                                                 CInstCustom* target)
+{
+    const float z = GetZoom();
+    const PointF o = GetViewOffset();
+    const RectF visible(clientRect.left + o.X, clientRect.top + o.Y, static_cast<float>(clientRect.Width()),
+                        static_cast<float>(clientRect.Height()));
+    PointF p(m_insertPoint.X * z, m_insertPoint.Y * z);
+    if (!visible.Contains(p)) {
+        if (p.X < visible.X || p.X >= visible.GetRight()) {
+            p.X = visible.X + 6 * z;
+            p.Y += 10 * z;
+        }
+        if (p.Y < visible.Y || p.Y >= visible.GetBottom())
+            p.Y = visible.Y + 6 * z;
+    }
+    CModuleRef created = CreateFromToolboxItem(p, item, target);
+    if (!created.IsEmpty())
+        m_insertPoint = PointF((p.X + created.GetGridRect().Width * z + 4 * z) / z, p.Y / z);
+    return created;
+}
+
 // ---- Where types may be created ----------------------------------------------------------
 
 int CSchematicModifier::CanCreateType(int typeId) const
@@ -195,6 +228,11 @@ int CSchematicModifier::CanCreateType(int typeId) const
         return inSubModule && (!inSubModule->HasPropertiesGui() || inSubModule->IsPropertiesPortsActive()) ? 1 : 0;
     default: return -1;
     }
+}
+
+int CSchematicModifier::CanCreateToolboxItem(const CGOToolboxItem& item) const
+{
+    return item.GetModuleEntry() ? -1 : CanCreateType(item.GetTypeId());
 }
 
 bool CSchematicModifier::IsTypeAllowed(int typeId) const

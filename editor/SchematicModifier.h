@@ -28,6 +28,8 @@ enum class VstExportFormat;
 class CSynth;
 class CInstCustom;
 class CModule;
+class CGOToolboxItem;
+class CRect;
 class CSchematicWnd;
 
 // What the module history panel keeps for one entry (its picture); the
@@ -226,6 +228,16 @@ public:
     CModuleRef CreateComponentAt(const PointF& point, int typeId, CInstCustom* target = nullptr);
     // The same for an instance of a library module (x at least two zooms in).
     CModuleRef CreateModuleFromFile(const PointF& point, CModule* item, CInstCustom* target = nullptr);
+    // A toolbox item at a point: a library module's item makes an instance
+    // of the module, any other item a component of its type. Empty for a
+    // null item.
+    CModuleRef CreateFromToolboxItem(const PointF& point, const CGOToolboxItem* item, CInstCustom* target = nullptr);
+    // A toolbox item inserted without a place to drop it: at the insert
+    // point when it is within the window's client rectangle (window pixels),
+    // else at the visible area's left edge one row (10 grid units) lower,
+    // or at its top. The insert point then moves right past the new
+    // component by 4 grid units, so that insertions form rows.
+    CModuleRef InsertFromToolbox(const CRect& clientRect, const CGOToolboxItem* item, CInstCustom* target = nullptr);
     // How many more components of the type the shown module may receive:
     // -1 any number, 0 none, 1 one. Module ports, upward transmitters and
     // the once-per-module components belong in a module below the root; the
@@ -233,6 +245,9 @@ public:
     // per engine. 0 without an engine.
     int CanCreateType(int typeId) const;
     bool IsTypeAllowed(int typeId) const;
+    // CanCreateType of the item's component type; a library module's item
+    // may be inserted any number of times (-1).
+    int CanCreateToolboxItem(const CGOToolboxItem& item) const;
 
     // The commands the bar under the selection offers, in order.
     std::vector<int> GetCommands() const;

@@ -7,6 +7,8 @@
 
 #include "editor/actions/Action.h"
 #include "editor/library/Module.h"
+#include "editor/toolbox/ToolboxItem.h"
+#include "editor/toolbox/ToolboxItemOwner.h"
 #include "engine/SynthRunState.h"
 #include "model/InstAllIn.h"
 #include "model/InstModuleGui.h"
@@ -109,6 +111,84 @@ TEST_F(SchematicCreationTest, ALibraryModuleIsPlacedAtTheNearestGridPoint)
         EXPECT_EQ(made.GetComponent()->GetInputCount(), 1);
     }
     EXPECT_TRUE(Model().CreateModuleFromFile(PointF(95, 40), nullptr).IsEmpty());
+}
+
+class NoToolbox : public IToolboxItemOwner {
+public:
+    bool CanInsert(const CGOToolboxItem& /*item*/) override { return true; }
+    const CGOToolboxItem* GetCurrentItem() const override { return nullptr; }
+    int GetCurrentInsertCount() const override { return 1; }
+};
+
+std::unique_ptr<CGOToolboxItem> ComponentItem(IToolboxItemOwner* toolbox, int typeId)
+{
+    return std::make_unique<CGOToolboxItem>(toolbox,
+                                            std::make_unique<CInst>(static_cast<short>(typeId), nullptr, nullptr, 0, 0));
+}
+
+TEST_F(SchematicCreationTest, ToolboxItemsMakeComponentsOrLibraryModules)
+{
+    NoToolbox toolbox;
+    CInstCustom* source = AddModule(50, 50);
+    source->GetContents().AddComponent(source->CreateComponent(CInstAllIn::kTypeId, &synth, 2, 2));
+    CGOToolboxItem moduleItem(&toolbox, std::make_unique<CModule>("Osc", source));
+    const auto portItem = ComponentItem(&toolbox, CInstAllIn::kTypeId);
+    const auto moduleTypeItem = ComponentItem(&toolbox, CInstCustom::kTypeId);
+
+    // A library module's item goes through the module file (two zooms in at
+    // least), a component's through its type (one zoom in).
+    const CModuleRef fromFile = Model().CreateFromToolboxItem(PointF(3, 40), &moduleItem);
+    ASSERT_TRUE(fromFile.IsModule());
+    EXPECT_EQ(fromFile.GetComponent()->GetX(), 2);
+    EXPECT_EQ(fromFile.GetComponent()->GetInputCount(), 1) << "the library module's inside";
+    const CModuleRef fromType = Model().CreateFromToolboxItem(PointF(3, 40), moduleTypeItem.get());
+    ASSERT_TRUE(fromType.IsModule());
+    EXPECT_EQ(fromType.GetComponent()->GetX(), 1);
+    EXPECT_EQ(fromType.GetComponent()->GetInputCount(), 0);
+    EXPECT_TRUE(Model().CreateFromToolboxItem(PointF(3, 40), nullptr).IsEmpty());
+    EXPECT_TRUE(Model().CreateFromToolboxItem(PointF(3, 40), portItem.get()).IsEmpty()) << "no ports in the root";
+
+    // Library modules may be inserted any number of times; components as
+    // their type allows.
+    EXPECT_EQ(Model().CanCreateToolboxItem(moduleItem), -1);
+    EXPECT_EQ(Model().CanCreateToolboxItem(*moduleTypeItem), -1);
+    EXPECT_EQ(Model().CanCreateToolboxItem(*portItem), 0);
+    EXPECT_EQ(Model().CanCreateToolboxItem(*ComponentItem(&toolbox, 6)), 1) << "one VST MIDI input per engine";
+    ASSERT_TRUE(Model().EnterModule(CModuleRef(source)));
+    EXPECT_EQ(Model().CanCreateToolboxItem(*portItem), -1);
+}
+
+TEST_F(SchematicCreationTest, InsertedItemsFormRowsInTheVisibleArea)
+{
+    // The window is 800 x 400 pixels at zoom 8, 100 x 50 grid units; a
+    // new module is 6 wide and goes 4 grid units after the one before.
+    NoToolbox toolbox;
+    const auto item = ComponentItem(&toolbox, CInstCustom::kTypeId);
+    const CRect client(0, 0, kWidth, kHeight);
+    root->SetZoom(8);
+    const auto insert = [&] {
+        const CModuleRef made = Model().InsertFromToolbox(client, item.get());
+        EXPECT_FALSE(made.IsEmpty());
+        return made.IsEmpty() ? std::make_pair(-1, -1)
+                              : std::make_pair(made.GetComponent()->GetX(), made.GetComponent()->GetY());
+    };
+    // Ten fit in a row (the tenth at x 96, 768 pixels); the eleventh starts
+    // a row 10 grid units lower; five rows fill the height (the sixth would
+    // start at 448 pixels), so the next goes back to the top.
+    for (int row = 0; row < 5; ++row)
+        for (int k = 0; k < 10; ++k)
+            ASSERT_EQ(insert(), std::make_pair(6 + 10 * k, 6 + 10 * row)) << "row " << row << ", item " << k;
+    EXPECT_EQ(insert(), std::make_pair(6, 6));
+    EXPECT_EQ(Model().GetInsertPoint().X, 16.0f);
+
+    // Scrolled away from the insert point: to the visible area's left edge
+    // a row lower, or to its top when only the row lies outside.
+    Model().SetViewOffset(PointF(400, 0));
+    EXPECT_EQ(insert(), std::make_pair(56, 16));
+    Model().SetViewOffset(PointF(400, 800));
+    EXPECT_EQ(insert(), std::make_pair(66, 106)) << "within the row, above the area";
+    EXPECT_TRUE(Model().InsertFromToolbox(client, nullptr).IsEmpty());
+    EXPECT_TRUE(Model().GetInsertPoint().Equals(PointF(76, 106))) << "nothing made, the insert point stays";
 }
 
 TEST_F(SchematicCreationTest, WhatTheShownModuleMayStillReceive)

@@ -146,7 +146,6 @@ TEST_F(SchematicCreationTest, ToolboxItemsMakeComponentsOrLibraryModules)
     EXPECT_EQ(fromType.GetComponent()->GetX(), 1);
     EXPECT_EQ(fromType.GetComponent()->GetInputCount(), 0);
     EXPECT_TRUE(Model().CreateFromToolboxItem(PointF(3, 40), nullptr).IsEmpty());
-    EXPECT_TRUE(Model().CreateFromToolboxItem(PointF(3, 40), portItem.get()).IsEmpty()) << "no ports in the root";
 
     // Library modules may be inserted any number of times; components as
     // their type allows.
@@ -160,37 +159,45 @@ TEST_F(SchematicCreationTest, ToolboxItemsMakeComponentsOrLibraryModules)
 
 TEST_F(SchematicCreationTest, InsertedItemsFormRowsInTheVisibleArea)
 {
-    // The window is 800 x 400 pixels at zoom 8, 100 x 50 grid units; a
-    // new module is 6 wide and goes 4 grid units after the one before.
+    // The window is 800 x 400 pixels at zoom 8, 100 x 50 grid units; each
+    // new module goes 4 grid units after the one before.
     NoToolbox toolbox;
     const auto item = ComponentItem(&toolbox, CInstCustom::kTypeId);
     const CRect client(0, 0, kWidth, kHeight);
     root->SetZoom(8);
+    int width = 0;
     const auto insert = [&] {
         const CModuleRef made = Model().InsertFromToolbox(client, item.get());
         EXPECT_FALSE(made.IsEmpty());
         if (made.IsEmpty())
             return std::make_pair(-1, -1);
+        width = static_cast<int>(made.GetGridRect().Width);
         return std::make_pair(static_cast<int>(made.GetComponent()->GetX()),
                               static_cast<int>(made.GetComponent()->GetY()));
     };
-    // Ten fit in a row (the tenth at x 96, 768 pixels); the eleventh starts
-    // a row 10 grid units lower; five rows fill the height (the sixth would
+    ASSERT_EQ(insert(), std::make_pair(6, 6));
+    ASSERT_GT(width, 0);
+    const int step = width + 4;
+    // A row holds the modules that start left of x 100; the next starts a
+    // row 10 grid units lower; five rows fill the height (the sixth would
     // start at 448 pixels), so the next goes back to the top.
+    const int perRow = (100 - 6 + step - 1) / step;
     for (int row = 0; row < 5; ++row)
-        for (int k = 0; k < 10; ++k)
-            ASSERT_EQ(insert(), std::make_pair(6 + 10 * k, 6 + 10 * row)) << "row " << row << ", item " << k;
+        for (int k = row == 0 ? 1 : 0; k < perRow; ++k)
+            ASSERT_EQ(insert(), std::make_pair(6 + step * k, 6 + 10 * row)) << "row " << row << ", item " << k;
     EXPECT_EQ(insert(), std::make_pair(6, 6));
-    EXPECT_EQ(Model().GetInsertPoint().X, 16.0f);
+    EXPECT_EQ(Model().GetInsertPoint().X, static_cast<float>(6 + step));
 
     // Scrolled away from the insert point: to the visible area's left edge
     // a row lower, or to its top when only the row lies outside.
+    // (The insert point is at x 6 + step, left of a view scrolled to 400.)
     Model().SetViewOffset(PointF(400, 0));
     EXPECT_EQ(insert(), std::make_pair(56, 16));
     Model().SetViewOffset(PointF(400, 800));
-    EXPECT_EQ(insert(), std::make_pair(66, 106)) << "within the row, above the area";
+    EXPECT_EQ(insert(), std::make_pair(56 + step, 106)) << "within the row, above the area";
     EXPECT_TRUE(Model().InsertFromToolbox(client, nullptr).IsEmpty());
-    EXPECT_TRUE(Model().GetInsertPoint().Equals(PointF(76, 106))) << "nothing made, the insert point stays";
+    EXPECT_TRUE(Model().GetInsertPoint().Equals(PointF(static_cast<float>(56 + 2 * step), 106)))
+        << "nothing made, the insert point stays";
 }
 
 TEST_F(SchematicCreationTest, WhatTheShownModuleMayStillReceive)

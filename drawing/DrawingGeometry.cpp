@@ -98,3 +98,9 @@ Rect NormalizeRectI(const Rect& rect)
 {
     return Normalize(rect);
 }
+
+RectF PlaceRect(const RectF& rect, float zoom, const PointF* offset)
+{
+    const PointF at = offset ? *offset : PointF();
+    return ScaleRect(RectF(rect.X + at.X, rect.Y + at.Y, rect.Width, rect.Height), zoom, true);
+}

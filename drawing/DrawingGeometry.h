@@ -10,6 +10,9 @@
 // Width and height times the factor, and x and y too when scalePosition.
 RectF ScaleRect(const RectF& rect, float factor, bool scalePosition);
 PointF ScalePoint(const PointF& point, float factor);
+// Where a shape's rectangle is drawn: moved by the offset (none when null),
+// then scaled by the zoom, position included.
+RectF PlaceRect(const RectF& rect, float zoom, const PointF* offset);
 // (a.X * b.X, a.Y * b.Y).
 PointF ScalePointXY(const PointF& a, const PointF& b);
 void ScalePoints(std::vector<PointF>& points, float factor);

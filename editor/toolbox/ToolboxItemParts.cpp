@@ -17,13 +17,6 @@ namespace {
 
 constexpr float kMeasureWidth = 1000;
 
-// The zoom-scaled rectangle of a shape moved by the offset.
-RectF Placed(const RectF& rect, float zoom, const PointF* offset)
-{
-    const PointF at = offset ? *offset : PointF();
-    return ScaleRect(RectF(rect.X + at.X, rect.Y + at.Y, rect.Width, rect.Height), zoom, true);
-}
-
 RectF Moved(const RectF& rect, const PointF* offset)
 {
     const PointF at = offset ? *offset : PointF();
@@ -54,7 +47,7 @@ void CGOFavouriteIcon::Draw(Graphics* graphics, float zoom, const PointF* offset
 {
     if (!graphics)
         return;
-    const RectF r = Placed(m_rect, zoom, offset);
+    const RectF r = PlaceRect(m_rect, zoom, offset);
     const float cx = r.X + r.Width / 2, cy = r.Y + r.Height / 2;
     const PointF tips[5] = {{cx, r.Y},
                             {r.X + r.Width, cy - r.Height / 8},
@@ -84,7 +77,7 @@ void CGOTagIcon::Draw(Graphics* graphics, float zoom, const PointF* offset)
 {
     if (!graphics)
         return;
-    const RectF r = Placed(m_rect, zoom, offset);
+    const RectF r = PlaceRect(m_rect, zoom, offset);
     const float x = r.X, y = r.Y, w = r.Width, h = r.Height;
     const PointF outline[5] = {
         {x + 0.55f * w, y}, {x + w, y + 0.45f * h}, {x + 0.45f * w, y + h}, {x, y + h}, {x, y + 0.55f * h}};

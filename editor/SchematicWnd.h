@@ -31,6 +31,7 @@
 #include "platform/FileDrops.h"
 #include "platform/Wnd.h"
 
+class CConnectorBase;
 class CViewMouseEvent;
 
 class CSchematicWnd : public CWnd, public ISchematicView {
@@ -162,6 +163,41 @@ public:
     // How many times the proposals were redrawn for a blink.
     int GetProposalRedraws() const { return m_proposalRedraws; }
     CToolTip& GetToolTip() { return m_toolTip; }
+
+    // ---- Connector readouts (SchematicWndReadouts.cpp) ----------------------------------
+    // The box beside a connector that shows its value. Each readout draws
+    // its box in area (window pixels) on the side of it away from the
+    // anchor (where the leader arrow ends), replaces area by the box drawn
+    // and answers the box's colour: the connector's at opacity.
+    //
+    // The box for content of the given size: a rounded rectangle with the
+    // connector type's icon on the side facing the anchor and, with
+    // showCount, a footer with the trigger count. Answers where the content
+    // goes, cut to the box.
+    RectF DrawReadoutFrame(Gdiplus::Graphics& g, CConnectorBase& connector, bool showCount, const PointF& anchor,
+                           const SizeF& content, RectF& area, const Gdiplus::Color& boxColour,
+                           const Gdiplus::Color& countColour) const;
+    // Numbers, texts and arrays as text; a trigger's count.
+    Gdiplus::Color DrawValueReadout(Gdiplus::Graphics& g, CConnectorBase& connector, float opacity,
+                                    const PointF& anchor, RectF& area) const;
+    // A swatch and the four channels.
+    Gdiplus::Color DrawColourReadout(Gdiplus::Graphics& g, CConnectorBase& connector, float opacity,
+                                     const PointF& anchor, RectF& area) const;
+    // A thumbnail and its size in pixels.
+    Gdiplus::Color DrawBitmapReadout(Gdiplus::Graphics& g, CConnectorBase& connector, float opacity,
+                                     const PointF& anchor, RectF& area) const;
+    // The last 256 samples of each lane as a plot, and each lane's newest
+    // value; 32-bit and 64-bit samples.
+    Gdiplus::Color DrawStreamScope(Gdiplus::Graphics& g, CConnectorBase& connector, float opacity, const PointF& anchor,
+                                   RectF& area) const;
+    Gdiplus::Color DrawStreamScopeDouble(Gdiplus::Graphics& g, CConnectorBase& connector, float opacity,
+                                         const PointF& anchor, RectF& area) const;
+    // "True" or "False" for the newest sample.
+    Gdiplus::Color DrawBoolStreamReadout(Gdiplus::Graphics& g, CConnectorBase& connector, float opacity,
+                                         const PointF& anchor, RectF& area) const;
+    // A scope's value as its mantissa and exponent ("0.50000" and "+000").
+    static void SplitScopeValue(double value, CString& mantissa, CString& exponent);
+
     // How many times the window composed a picture or drew a part of one.
     int GetRenderCount() const { return m_renderCount; }
 

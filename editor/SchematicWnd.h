@@ -274,6 +274,9 @@ private:
     void OnMenuClosed(int menuId, bool ownedByFrame, UINT command);
     // The library-list commands of the background menu.
     void OnLibraryCommand(UINT command);
+    // The front-panel view menu's drawing-order commands (17005 to 17008);
+    // false for another command.
+    bool OnViewOrderCommand(UINT command);
     void SendHelpText(const CString& hint, const CString& title);
     // A press on a label that a click renames opens its edit; false elsewhere.
     bool PressOnLabel(UINT flags, const CModuleRef& hit, const Gdiplus::PointF& schematic);

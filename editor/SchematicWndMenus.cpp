@@ -8,6 +8,7 @@
 
 #include "editor/SchematicWnd.h"
 
+#include "editor/actions/GuiPanelActions.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "model/Inst.h"
@@ -75,7 +76,33 @@ std::unique_ptr<CMenu> BackgroundMenu()
     return menu;
 }
 
+// The front-panel view menu's drawing-order commands: the context view's
+// new place among the views of its panel.
+struct ViewOrderRow {
+    UINT command;
+    int (*position)(const CGuiViewRef& view);
+};
+constexpr ViewOrderRow kViewOrderRows[] = {
+    {17005, [](const CGuiViewRef& view) { return view.GetPosition() + 1; }},
+    {17006, [](const CGuiViewRef& view) { return view.GetLastPosition(); }},
+    {17007, [](const CGuiViewRef& view) { return view.GetPosition() - 1; }},
+    {17008, [](const CGuiViewRef& /*view*/) { return 0; }},
+};
+
 } // namespace
+
+bool CSchematicWnd::OnViewOrderCommand(UINT command)
+{
+    for (const ViewOrderRow& row : kViewOrderRows) {
+        if (row.command != command)
+            continue;
+        const CGuiViewRef& view = m_guiEditState.GetContextView();
+        if (!view.IsEmpty())
+            DoAction(std::make_unique<CActionReorderGuiItem>(&m_model, view, static_cast<short>(row.position(view))));
+        return true;
+    }
+    return false;
+}
 
 bool CSchematicWnd::OpenContextMenu(CPoint point, const CModuleRef& under)
 {

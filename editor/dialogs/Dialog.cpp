@@ -1,5 +1,7 @@
 #include "editor/dialogs/Dialog.h"
 
+#include "editor/dialogs/DialogItem.h"
+#include "platform/Cursor.h"
 #include "platform/DC.h"
 #include "platform/MessageBox.h"
 #include "platform/Utf16.h"
@@ -45,7 +47,7 @@ void DDX_CheckBool(CDataExchange* dx, int id, bool& value)
 CDialog::CDialog(const DialogTemplate& layout, CWnd* parent) : m_layout(layout), m_parent(parent)
 {
     for (const DialogControl& control : m_layout.controls)
-        m_controls.push_back(Control{control, 0});
+        m_controls.push_back(Control{control, 0, control.text, nullptr});
     const std::vector<int> order = FocusOrder();
     m_focus = order.empty() ? 0 : order.front();
 }
@@ -141,6 +143,65 @@ void CDialog::SetCheck(int id, int state)
         Invalidate(FALSE);
 }
 
+CString CDialog::GetControlText(int id) const
+{
+    const Control* control = Find(id);
+    return control ? control->text : CString();
+}
+
+void CDialog::SetControlText(int id, const CString& text)
+{
+    if (Control* control = Find(id)) {
+        control->text = text;
+        InvalidateControl(id);
+    }
+}
+
+DWORD CDialog::GetControlStyle(int id) const
+{
+    const Control* control = Find(id);
+    return control ? control->layout.style : 0;
+}
+
+void CDialog::SetControlStyle(int id, DWORD style)
+{
+    if (Control* control = Find(id))
+        control->layout.style = style;
+}
+
+RECT CDialog::GetControlRect(int id) const
+{
+    const Control* control = Find(id);
+    return control ? ClientRectOf(*control) : RECT{};
+}
+
+void CDialog::InvalidateControl(int id)
+{
+    if (!m_hWnd || !Find(id))
+        return;
+    const RECT r = GetControlRect(id);
+    InvalidateRect(&r, TRUE);
+}
+
+void CDialog::AttachItem(int id, CDialogItem* item)
+{
+    if (Control* control = Find(id))
+        control->item = item;
+}
+
+void CDialog::ClickControl(int id)
+{
+    Control* control = Find(id);
+    if (!control)
+        return;
+    if (control->item)
+        control->item->OnClicked();
+    else if (control->layout.kind == DialogControl::CheckBox)
+        SetCheck(id, control->state == 1 ? 0 : 1);
+    else if (control->layout.kind == DialogControl::Button)
+        PressButton(id);
+}
+
 void CDialog::PressButton(int id)
 {
     if (!m_open)
@@ -171,7 +232,7 @@ RECT CDialog::ClientRectOf(const Control& control) const
 const CDialog::Control* CDialog::ControlAt(CPoint point) const
 {
     for (const Control& control : m_controls)
-        if (control.layout.kind != DialogControl::Text && Inside(ClientRectOf(control), point))
+        if ((control.layout.kind != DialogControl::Text || control.item) && Inside(ClientRectOf(control), point))
             return &control;
     return nullptr;
 }
@@ -190,7 +251,11 @@ void CDialog::OnPaint()
               kSelectedText);
     for (const Control& control : m_controls) {
         const RECT r = ClientRectOf(control);
-        const std::u16string text = Cp1252ToUtf16(control.layout.text);
+        if (control.item) {
+            control.item->Paint(g, BoxOf(r));
+            continue;
+        }
+        const std::u16string text = Cp1252ToUtf16(control.text);
         const bool focused = control.layout.id == m_focus;
         switch (control.layout.kind) {
         case DialogControl::Text: PaintText(g, text, BoxOf(r), StringAlignmentNear); break;
@@ -273,10 +338,24 @@ void CDialog::OnLButtonUp(UINT /*flags*/, CPoint point)
     if (::GetCapture() == m_hWnd)
         ::ReleaseCapture();
     const Control* control = ControlAt(point);
-    if (!pressed || !control || control->layout.id != pressed)
-        return;
-    if (control->layout.kind == DialogControl::CheckBox)
-        SetCheck(pressed, control->state == 1 ? 0 : 1);
-    else
-        PressButton(pressed);
+    if (pressed && control && control->layout.id == pressed)
+        ClickControl(pressed);
+}
+
+void CDialog::OnMouseMove(UINT /*flags*/, CPoint point)
+{
+    const Control* control = ControlAt(point);
+    m_hover = control ? control->layout.id : 0;
+    if (control && control->item)
+        control->item->OnMouseMove();
+}
+
+BOOL CDialog::OnSetCursor(HWND /*window*/, UINT /*hitTest*/, UINT /*message*/)
+{
+    const Control* control = Find(m_hover);
+    const int cursor = control && control->item ? control->item->GetCursorId() : 0;
+    // The link cursor's resource shows as the system's hand here.
+    constexpr int kLinkCursor = 5007;
+    SetCursor(LoadCursor(nullptr, cursor == kLinkCursor ? IDC_HAND : cursor ? MAKEINTRESOURCE(cursor) : IDC_ARROW));
+    return TRUE;
 }

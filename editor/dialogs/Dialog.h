@@ -8,6 +8,10 @@
 // OnOK, Cancel (or Escape) OnCancel. Values reach the dialog's members
 // through DoDataExchange, as the DDX_ routines below exchange them.
 //
+// A control may be taken over by a class of its own (CDialogItem's
+// SubclassDlgItem), which then draws it, takes its clicks and picks its
+// cursor: the section headers and links are built so.
+//
 // Tests and the headless window layer answer a dialog through the show
 // handler: it is called with the dialog once it is open and may set its
 // controls and press its buttons (PressButton) as a user would.
@@ -22,6 +26,7 @@
 #include <vector>
 
 class CDialog;
+class CDialogItem;
 
 // The direction of one exchange: to the controls (load) or from them (save).
 class CDataExchange {
@@ -44,7 +49,8 @@ struct DialogControl {
     Kind kind;
     int id; // IDOK and IDCANCEL for the two usual buttons
     const char* text;
-    RECT rect; // client pixels below the caption bar
+    RECT rect;       // client pixels below the caption bar
+    DWORD style = 0; // a text's static style (its low byte the static's type)
 };
 
 struct DialogTemplate {
@@ -72,6 +78,19 @@ public:
 
     int GetCheck(int id) const;
     void SetCheck(int id, int state);
+    // A control's text and style; empty and 0 for an id without a control.
+    CString GetControlText(int id) const;
+    void SetControlText(int id, const CString& text);
+    DWORD GetControlStyle(int id) const;
+    void SetControlStyle(int id, DWORD style);
+    // As a click on the control: a taken-over control hears it.
+    void ClickControl(int id);
+    // The control's place in the dialog's client area.
+    RECT GetControlRect(int id) const;
+    void InvalidateControl(int id);
+    // item draws and handles control id from now on (borrowed: it lives as
+    // long as the dialog, as a member of it).
+    void AttachItem(int id, CDialogItem* item);
     // As a click on the button: IDOK runs OnOK, IDCANCEL OnCancel.
     void PressButton(int id);
     int GetTemplateId() const { return m_layout.id; }
@@ -91,11 +110,15 @@ protected:
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    BOOL OnSetCursor(HWND window, UINT hitTest, UINT message) override;
 
 private:
     struct Control {
         DialogControl layout;
-        int state = 0; // a check box's
+        int state = 0;               // a check box's
+        CString text;                // what the control shows
+        CDialogItem* item = nullptr; // borrowed: the class that took it over
     };
     Control* Find(int id);
     const Control* Find(int id) const;
@@ -110,6 +133,7 @@ private:
     std::vector<Control> m_controls;
     int m_focus = 0;   // the focused control's id, 0 for none
     int m_pressed = 0; // the control the left button went down on
+    int m_hover = 0;   // the control under the pointer
     int m_result = -1;
     bool m_open = false;
     std::function<void()> m_closed; // ends the modal loop

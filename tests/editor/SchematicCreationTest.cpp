@@ -169,8 +169,8 @@ TEST_F(SchematicCreationTest, InsertedItemsFormRowsInTheVisibleArea)
     const auto insert = [&] {
         const CModuleRef made = Model().InsertFromToolbox(client, item.get());
         EXPECT_FALSE(made.IsEmpty());
-        return made.IsEmpty() ? std::make_pair(-1, -1)
-                              : std::make_pair(made.GetComponent()->GetX(), made.GetComponent()->GetY());
+        return made.IsEmpty() ? std::pair<int, int>(-1, -1)
+                              : std::pair<int, int>(made.GetComponent()->GetX(), made.GetComponent()->GetY());
     };
     // Ten fit in a row (the tenth at x 96, 768 pixels); the eleventh starts
     // a row 10 grid units lower; five rows fill the height (the sixth would

@@ -102,11 +102,14 @@ TEST_F(SchematicWndHoverTest, TheCursorShowsWhatThePointerIsOver)
 TEST_F(SchematicWndHoverTest, TheSelectionsStatusTextsWhenNothingHoveredSaysMore)
 {
     CInstCustom* panelled = AddModule(10, 10);
-    panelled->GetContents().AddComponent(panelled->CreateComponent(CInstModuleGui::kFrontPanelTypeId, &synth, 4, 4));
-    ASSERT_NE(panelled->GetCurrentGui(), nullptr);
-    panelled->SetGuiRect(RectF(2, 3, 20, 10));
+    auto* gui = static_cast<CInstModuleGui*>(panelled->GetContents().AddComponent(
+        panelled->CreateComponent(CInstModuleGui::kFrontPanelTypeId, &synth, 4, 4)));
+    ASSERT_EQ(panelled->GetCurrentGui(), gui);
+    gui->SetBodySize(24, 14);
+    panelled->SetGuiRect(RectF(2, 2, 20, 10));
+    ASSERT_EQ(CModuleRef(panelled).GetGuiViewRect(1).Width, 20.0f);
     CInstCustom* plain = AddModule(40, 10);
-    CInst* part = AddPart(60, 10);
+    CInst* part = root->GetContents().AddComponent(root->CreateComponent(20, &synth, 60, 10)); // a multiplier
     struct Row {
         const char* what;
         std::vector<CInst*> selected;

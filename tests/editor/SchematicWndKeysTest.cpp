@@ -81,7 +81,7 @@ TEST_F(SchematicWndKeysTest, ALetterPlacesItsTypeOneGridUnitBelowTheOneSelectedC
     for (const float zoom : {8.0f, 5.0f}) {
         root->SetZoom(zoom);
         for (const Row& row : rows) {
-            CInst* selected = AddPart(20, 30);
+            CInst* selected = AddModule(20, 30);
             Model().ClearSelection();
             Model().SetSelected(CModuleRef(selected), true);
             const RectF below = CModuleRef(selected).GetGridRect();

@@ -51,6 +51,13 @@ protected:
         window.SetFrameHost(nullptr);
     }
 
+    // A stream multiplier: a component with a body and no item of its own.
+    CInst* AddMath(int x, int y)
+    {
+        return root->GetContents().AddComponent(root->CreateComponent(kStreamMathType, &synth, x, y));
+    }
+    static constexpr short kStreamMathType = 20;
+
     void RightPress(CPoint p)
     {
         SendMessage(window.GetSafeHwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
@@ -89,7 +96,7 @@ protected:
 TEST_F(SchematicWndMenusTest, ARightPressOpensTheMenuOfTheSelectionOrOfTheBackground)
 {
     root->SetZoom(8);
-    CInst* part = AddPart(10, 10);
+    CInst* part = AddMath(10, 10);
     CInstCustom* module = AddModule(30, 10);
     CInst* wireless = root->GetContents().AddComponent(root->CreateComponent(CInstWirelessIn::kTypeId, &synth, 50, 10));
     struct Row {
@@ -126,8 +133,8 @@ TEST_F(SchematicWndMenusTest, ARightPressOpensTheMenuOfTheSelectionOrOfTheBackgr
 TEST_F(SchematicWndMenusTest, MakeModuleFromTheMenuReachesTheFrameAndGroupsTheSelection)
 {
     root->SetZoom(8);
-    CInst* a = AddPart(10, 10);
-    CInst* b = AddPart(20, 10);
+    CInst* a = AddMath(10, 10);
+    CInst* b = AddMath(20, 10);
     Model().SetSelected(CModuleRef(a), true);
     Model().SetSelected(CModuleRef(b), true);
     RightPress(Inside(a));

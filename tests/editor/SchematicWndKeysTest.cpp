@@ -71,7 +71,7 @@ TEST_F(SchematicWndKeysTest, ALetterPlacesItsTypeOneGridUnitBelowTheOneSelectedC
     struct Row {
         int letter;
         int type;
-        int right; // grid units right of the selected component's left edge
+        int right; // grid units right of the left edge of the selected component's rectangle
     };
     const Row rows[] = {
         {'M', CInstCustom::kTypeId, 2}, // a module sits two units in
@@ -91,7 +91,7 @@ TEST_F(SchematicWndKeysTest, ALetterPlacesItsTypeOneGridUnitBelowTheOneSelectedC
             ASSERT_EQ(Components().size(), before + 1) << char(row.letter) << " at zoom " << zoom;
             CInst* made = Components().back();
             EXPECT_EQ(made->GetTypeId(), row.type);
-            EXPECT_EQ(made->GetX(), 20 + row.right) << char(row.letter) << " at zoom " << zoom;
+            EXPECT_EQ(made->GetX(), static_cast<int>(below.X) + row.right) << char(row.letter) << " at zoom " << zoom;
             EXPECT_EQ(made->GetY(), static_cast<int>(below.Y + below.Height) + 1);
             // The new component is the selection, and the key went no further.
             ASSERT_EQ(Model().GetSelection().size(), 1u);

@@ -94,6 +94,10 @@ void CSchematicWnd::EndRename(const CString& text, bool tab, bool clicked)
     }
     m_labelEditTarget = CModuleRef();
     m_labelHover = false;
+    // The keys go back to the schematic, unless the edit ended because
+    // another window took them.
+    if (!::GetFocus())
+        SetFocus();
     if (!clicked) {
         RedrawSchematic();
         return;

@@ -83,6 +83,7 @@ TEST_F(SchematicWndLabelsTest, AClickOnALabelTypingAndTabRenameItAndOpenTheNextL
     PressKey(VK_RETURN);
     EXPECT_EQ(EditWindow(), nullptr);
     EXPECT_TRUE(window.GetLabelEditTarget().IsEmpty());
+    EXPECT_EQ(GetFocus(), window.GetSafeHwnd()) << "the keys go back to the schematic";
 
     window.UndoStep();
     EXPECT_STREQ(first->GetLabel().GetString(), "Mixer");

@@ -69,11 +69,10 @@ const CSchematicWnd::KeyRow CSchematicWnd::kKeyTable[] = {
 
 void CSchematicWnd::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
-    if (m_toolTip.IsShowing()) {
-        // The area under the tip is repainted before the key acts.
-        m_toolTip.Hide();
-        UpdateWindow();
-    }
+    const bool tipShown = m_toolTip.IsShowing();
+    m_toolTip.Hide();
+    if (tipShown)
+        UpdateWindow(); // the area under the tip is repainted before the key acts
     CSynth* synth = m_model.GetSynth();
     if (m_editing) {
         // A letter bound to a component type places one, and that is all.

@@ -1,9 +1,9 @@
 #pragma once
 
 // IDocumentHost: what the frame that embeds the editor's schematic window
-// does with the document the window edits. The window's save keys (Ctrl+S,
-// Ctrl+Shift+S for a new name) ask it to save; when it has, the window
-// takes the present state as the saved one.
+// does with the document the window edits. The window's save key (Ctrl+S)
+// asks it to save; when it has, the window takes the present state as the
+// saved one.
 //
 // Threads: the window's (GUI) thread.
 

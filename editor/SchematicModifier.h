@@ -280,6 +280,13 @@ public:
     void SetWirelessType(int type) { m_wirelessType = type; }
     // Where the next component inserted by keyboard goes (grid units).
     PointF GetInsertPoint() const { return m_insertPoint; }
+    // The insert point at a window point (grid units of the shown module).
+    void SetInsertPointAt(const PointF& windowPoint)
+    {
+        const PointF p = ViewToSchematic(windowPoint);
+        const float z = GetZoom();
+        m_insertPoint = PointF(p.X / z, p.Y / z);
+    }
 
     // ---- Drawing (SchematicDrawing.cpp) ----------------------------------------------
     void DrawGrid(Gdiplus::Graphics& g, const RectF& rect) const;

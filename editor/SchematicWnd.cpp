@@ -75,6 +75,7 @@ CSchematicWnd* CSchematicWnd::GetCurrent()
 
 CSchematicWnd::~CSchematicWnd()
 {
+    m_alive.reset(); // an open context menu's choice no longer reaches this window
     if (CurrentSchematicWnd == this)
         CurrentSchematicWnd = nullptr;
     CWnd::DestroyWindow();
@@ -383,6 +384,10 @@ bool CSchematicWnd::Send(const CModuleRef& target, int kind, CPoint point, float
 void CSchematicWnd::OnLButtonDown(UINT flags, CPoint point)
 {
     RelayToToolTip(WM_LBUTTONDOWN);
+    if (m_menuOpen) {
+        m_menuOpen = false;
+        RedrawSchematic();
+    }
     SetFocus();
     SetCapture();
     m_leftDown = true;
@@ -414,7 +419,9 @@ void CSchematicWnd::OnLButtonDown(UINT flags, CPoint point)
 void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
 {
     CViewLock lock(m_model.GetSynth());
-    ReleaseCapture();
+    // A label edit opened by the press holds the mouse itself.
+    if (::GetCapture() == m_hWnd)
+        ReleaseCapture();
     m_prevMousePoint = m_mousePoint;
     m_mousePoint = point;
     const int command = std::exchange(m_commandPress, -1);
@@ -487,8 +494,15 @@ void CSchematicWnd::OnRButtonDown(UINT /*flags*/, CPoint point)
     CViewLock lock(m_model.GetSynth());
     const PointF p = ToSchematic(point);
     CInst* c = m_model.HitTestComponent(p).GetComponent();
-    if (!TakesMouse(c, p))
+    if (!TakesMouse(c, p)) {
+        // The editor's context menus: the selection's, or the background's.
+        if (m_editing && c && !m_model.IsSelected(CModuleRef(c))) {
+            m_model.ClearSelection();
+            m_model.SetSelected(CModuleRef(c), true);
+        }
+        OpenContextMenu(point, CModuleRef(c));
         return;
+    }
     if (c->WantsSchematicClicks())
         RedrawSchematic();
     m_captured = CModuleRef(c);
@@ -549,9 +563,8 @@ void CSchematicWnd::OnMouseMove(UINT /*flags*/, CPoint point)
     } else if (under != told && TakesMouse(under, p)) {
         Send(CModuleRef(under), CViewMouseEvent::mouseMoved, point);
     }
-    UpdateToolTip(m_captured.GetComponent() ? nullptr : under, p);
+    UpdateHoverFeedback(point);
     RelayToToolTip(WM_MOUSEMOVE);
-    SetCursor(LoadCursor(nullptr, IDC_ARROW));
 }
 
 void CSchematicWnd::RelayToToolTip(UINT message)
@@ -560,30 +573,6 @@ void CSchematicWnd::RelayToToolTip(UINT message)
     // editor's window, which made it when it was created, passes them on.
     if (m_toolTip.GetSafeHwnd())
         m_toolTip.RelayEvent(message);
-}
-
-void CSchematicWnd::UpdateToolTip(CInst* under, const PointF& schematic)
-{
-    if (!m_toolTip.GetSafeHwnd())
-        return;
-    const CModuleRef handle(under);
-    const CString text =
-        m_editing && !m_dragging && !TakesMouse(under, schematic) ? handle.GetTooltipText() : CString();
-    const RectF r = handle.GetViewRect(m_model.GetZoom());
-    const PointF o = m_model.GetViewOffset();
-    constexpr float kEpsilon = 1.1920929e-7f;
-    if (text.IsEmpty() || r.Width <= kEpsilon || r.Height <= kEpsilon) {
-        m_toolTip.Hide();
-        return;
-    }
-    // Left and top rounded, the sides from the rounded width and height.
-    const LONG left = std::lround(r.X - o.X), top = std::lround(r.Y - o.Y);
-    const RECT area{left, top, left + std::lround(r.Width), top + std::lround(r.Height)};
-    // A new rectangle or text starts the wait again; the same keeps it going.
-    const RECT& shown = m_toolTip.GetToolRect();
-    if (area.left != shown.left || area.top != shown.top || area.right != shown.right || area.bottom != shown.bottom)
-        m_toolTip.Hide();
-    m_toolTip.Show(text, area);
 }
 
 BOOL CSchematicWnd::OnMouseWheel(UINT flags, short delta, CPoint point)
@@ -600,20 +589,6 @@ BOOL CSchematicWnd::OnMouseWheel(UINT flags, short delta, CPoint point)
             return TRUE;
     }
     return WheelView(flags, steps, point) ? TRUE : FALSE;
-}
-
-void CSchematicWnd::OnKeyDown(UINT key, UINT repeat, UINT flags)
-{
-    m_toolTip.Hide();
-    if (CSynth* synth = m_model.GetSynth())
-        synth->GetMidiDevices().PcKeyDown(key, repeat, flags);
-    EditorKeyDown(key);
-}
-
-void CSchematicWnd::OnKeyUp(UINT key, UINT repeat, UINT flags)
-{
-    if (CSynth* synth = m_model.GetSynth())
-        synth->GetMidiDevices().PcKeyUp(key, repeat, flags);
 }
 
 void CSchematicWnd::OnMouseLeave()
@@ -651,6 +626,12 @@ LRESULT CSchematicWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             synth->ResetAsio();
         return 0;
     }
+    if (message == WM_COMMAND && wParam >= kFirstRecentCommand && wParam <= kLastLibraryCommand) {
+        OnLibraryCommand(static_cast<UINT>(wParam));
+        return 0;
+    }
+    if (message == WM_COMMAND && OnViewOrderCommand(LOWORD(wParam)))
+        return 0;
     if (message == WM_HSCROLL) {
         OnHScroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
         return 0;

@@ -21,14 +21,17 @@
 
 #include "drawing/BackBuffer.h"
 #include "editor/DocumentHost.h"
+#include "editor/FrameHost.h"
 #include "editor/LinkProposal.h"
 #include "editor/RecoveryHost.h"
 #include "editor/actions/UndoStack.h"
+#include "editor/controls/LabelEdit.h"
 #include "editor/controls/ToolTip.h"
 #include "editor/panel/GuiEditState.h"
 #include "editor/SchematicModifier.h"
 #include "engine/SchematicView.h"
 #include "platform/FileDrops.h"
+#include "platform/Menu.h"
 #include "platform/Wnd.h"
 
 class CConnectorBase;
@@ -198,6 +201,55 @@ public:
     // A scope's value as its mantissa and exponent ("0.50000" and "+000").
     static void SplitScopeValue(double value, CString& mantissa, CString& exponent);
 
+    // ---- Keys, commands and context menus (SchematicWndKeys.cpp, SchematicWndMenus.cpp) --
+    // The selection commands of the context menus; the frame that owns those
+    // menus hands them back with RunMenuCommand.
+    static constexpr UINT kCmdDeleteSelection = 17100;
+    static constexpr UINT kCmdRenameSelected = 17101;
+    static constexpr UINT kCmdEnterSelectedModule = 17102;
+    static constexpr UINT kCmdMakeModule = 17103;
+    static constexpr UINT kCmdToggleAutoPanelGui = 17104;
+    static constexpr UINT kCmdMakeProperty = 17105;
+    // The background menu's lists: recent items and favourites of the toolbox.
+    static constexpr UINT kFirstRecentCommand = 64000;
+    static constexpr UINT kFirstFavouriteCommand = 64100;
+    static constexpr UINT kLastLibraryCommand = 64199;
+    // A letter bound to a component type places one: below the one selected
+    // component, else at the pointer. False when none was placed.
+    bool InsertByShortcut(int typeId);
+    // Opens the label edit over the first selected component's label.
+    bool RenameSelected();
+    // Runs a selection command (kCmd...); false for another id or when its
+    // condition fails.
+    bool RunMenuCommand(UINT command);
+    // The frame: status texts and the commands of the menus it owns;
+    // borrowed, may be null (the plug-in).
+    void SetFrameHost(IFrameHost* host) { m_frameHost = host; }
+    // The context menu last shown (its resource id, 0 for none) and whether
+    // it is still open.
+    int GetContextMenuId() const { return m_contextMenuId; }
+    bool IsMenuOpen() const { return m_menuOpen; }
+    const CMenu* GetContextMenu() const { return m_contextMenu.get(); }
+
+    // ---- Label edits (SchematicWndLabels.cpp) ------------------------------------------
+    // Opens the label edit over the target's label.
+    void StartLabelEdit();
+    // The label edit ended with text: a changed label is a step to undo;
+    // Tab opens the next label in the tab order (Shift: the previous), a
+    // click outside goes on to act as a press.
+    void EndRename(const CString& text, bool tab, bool clicked);
+    CLabelEdit& GetLabelEdit() { return m_labelEdit; }
+    const CModuleRef& GetLabelEditTarget() const { return m_labelEditTarget; }
+
+    // ---- Hover feedback (SchematicWndHover.cpp) ----------------------------------------
+    // What the pointer at point (window pixels) is over decides the cursor,
+    // the two status texts and the tooltip.
+    void UpdateHoverFeedback(CPoint point);
+    // The cursor the hover chose (a cursor resource id, 0 for the arrow, or
+    // a system cursor id) and the status texts last sent.
+    int GetCursorId() const { return m_cursorId; }
+    const CString& GetHintText() const { return m_hint; }
+    const CString& GetTitleText() const { return m_title; }
     // How many times the window composed a picture or drew a part of one.
     int GetRenderCount() const { return m_renderCount; }
 
@@ -230,11 +282,40 @@ protected:
     void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
 
 private:
-    // The editor's keys: zoom, reset, entering and leaving modules, Escape.
-    void EditorKeyDown(UINT key);
-    // The module history's digits 1 to 9 and the bookmarks' function keys
-    // (Shift assigns one to the shown module).
-    void NavigationKeyDown(UINT key);
+    // What a key of the editor's table leaves to do after its action.
+    enum class KeyEnd { Forward, Stop };
+    struct KeyRow;
+    static const KeyRow kKeyTable[];
+    // The editor's key table (SchematicWndKeys.cpp); Forward for a key in no row.
+    KeyEnd EditorKeyDown(UINT key);
+    KeyEnd TabKey(UINT key);
+    KeyEnd EnterKey(UINT key);
+    KeyEnd EscapeKey(UINT key);
+    KeyEnd PageKey(UINT key);
+    KeyEnd HomeKey(UINT key);
+    KeyEnd ArrowKey(UINT key);
+    KeyEnd DeleteKey(UINT key);
+    KeyEnd SyncIdsKey(UINT key);
+    KeyEnd TriggerLimitKey(UINT key);
+    KeyEnd HideOverlayKey(UINT key);
+    KeyEnd ZoomKey(UINT key);
+    KeyEnd HistoryKey(UINT key);
+    KeyEnd FunctionKey(UINT key);
+    // Runs the pointer's hover pass again where it is now.
+    void RefreshHover();
+    // The context menus of a right press (SchematicWndMenus.cpp): true when one opened.
+    bool OpenContextMenu(CPoint point, const CModuleRef& under);
+    void ShowMenu(int menuId, std::unique_ptr<CMenu> menu, CPoint point, bool ownedByFrame);
+    void OnMenuClosed(int menuId, bool ownedByFrame, UINT command);
+    // The library-list commands of the background menu.
+    void OnLibraryCommand(UINT command);
+    // The front-panel view menu's drawing-order commands (17005 to 17008);
+    // false for another command.
+    bool OnViewOrderCommand(UINT command);
+    void SendHelpText(const CString& hint, const CString& title);
+    // A press on a label that a click renames opens its edit; false elsewhere.
+    bool PressOnLabel(UINT flags, const CModuleRef& hit, const Gdiplus::PointF& schematic);
+    bool IsOnLabel(const CModuleRef& component, const Gdiplus::PointF& schematic, bool ctrl);
     // The wheel's zoom (Ctrl) or scroll when no component took it; false
     // where the wheel does neither (outside the editor).
     bool WheelView(UINT flags, float steps, CPoint point);
@@ -277,9 +358,11 @@ private:
     void AfterStep(const std::vector<CAction*>& step, bool afterDo, bool afterUndo);
     // The editor's undo, redo and save keys; false for other keys.
     bool UndoKey(UINT key);
-    // In the editor, resting on a component without an item under the
-    // pointer shows the component's tooltip text over its rectangle.
-    void UpdateToolTip(CInst* under, const Gdiplus::PointF& schematic);
+    // The texts and tooltip of the component under the pointer (hover pass).
+    int ComponentFeedback(CInst* under, const Gdiplus::PointF& p, CString& hint, CString& tip, RECT& tipRect);
+    // The status texts of the selection when nothing hovered gave a hint.
+    void SelectionTexts(CString& hint, CString& title) const;
+    void ShowToolTip(const CString& text, const RECT& area);
     // A mouse message for the tooltip, where the window has one.
     void RelayToToolTip(UINT message);
 
@@ -289,6 +372,17 @@ private:
     CUndoStack m_undoStack;
     IRecoveryHost* m_recoveryHost = nullptr; // borrowed
     IDocumentHost* m_documentHost = nullptr; // borrowed
+    IFrameHost* m_frameHost = nullptr;       // borrowed
+    CLabelEdit m_labelEdit{[this](const CString& text, bool tab, bool clicked) { EndRename(text, tab, clicked); }};
+    CModuleRef m_labelEditTarget;
+    bool m_labelHover = false;
+    bool m_menuOpen = false;
+    int m_contextMenuId = 0;
+    std::shared_ptr<CMenu> m_contextMenu;                         // held by the menu's callback too while it is open
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // the menu callback's check
+    int m_cursorId = 0;
+    CString m_hint;
+    CString m_title;
     UINT_PTR m_recoveryTimer = 0;
     bool m_recoveryClean = false;  // the recovery copy is current: nothing to write
     bool m_recoveryOff = false;    // a tick found recovery off: actions start no timer

@@ -201,8 +201,8 @@ bool CSchematicWnd::UndoKey(UINT key)
         UndoStep();
     else if (key == 'Y' || (key == 'Z' && shift))
         RedoStep();
-    else if (key == 'S')
-        SaveDocument(shift);
+    else if (key == 'S' && !shift) // Ctrl+Shift+S is the synchronisation's key
+        SaveDocument(false);
     else
         return false;
     return true;
@@ -216,50 +216,6 @@ bool CSchematicWnd::SaveDocument(bool askForName)
     return true;
 }
 
-void CSchematicWnd::EditorKeyDown(UINT key)
-{
-    if (UndoKey(key) || !(m_editing || m_navigation))
-        return;
-    const bool pageUpLeaves = CPreferences::Get().m_pgupOutOfModule == 0;
-    switch (static_cast<int>(key)) {
-    case VK_ADD:
-    case VK_OEM_PLUS: ZoomStep(1); break;
-    case VK_SUBTRACT:
-    case VK_OEM_MINUS: ZoomStep(-1); break;
-    case VK_HOME: ResetView(); break;
-    case VK_PRIOR: pageUpLeaves ? LeaveModule() : EnterSelectedModuleOrForward(); break;
-    case VK_NEXT: pageUpLeaves ? EnterSelectedModuleOrForward() : LeaveModule(); break;
-    case VK_ESCAPE:
-        m_model.ClearSelection();
-        RedrawSchematic();
-        break;
-    case VK_TAB:
-        if (GetKeyState(VK_SHIFT) < 0)
-            m_model.SelectPreviousInTabOrder(CModuleRef());
-        else
-            m_model.SelectNextInTabOrder(CModuleRef());
-        break;
-    case VK_DELETE: DeleteSelection(); break;
-    default: NavigationKeyDown(key); break;
-    }
-}
-
-void CSchematicWnd::NavigationKeyDown(UINT key)
-{
-    constexpr int kFunctionKeys = 24; // F1 to F24
-    const int k = static_cast<int>(key);
-    CSynth* synth = m_model.GetSynth();
-    // The digits go to the history unless a component plays notes from the keyboard.
-    if (k >= '1' && k <= '9' && synth && !synth->GetMidiDevices().HasPcKeyboardOwner()) {
-        m_model.GoToHistory(k - '1');
-    } else if (k >= VK_F1 && k < VK_F1 + kFunctionKeys) {
-        if (GetKeyState(VK_SHIFT) < 0)
-            m_model.AssignFunctionKey(k);
-        else
-            m_model.JumpToFunctionKey(k);
-    }
-}
-
 void CSchematicWnd::OnMButtonDown(UINT /*flags*/, CPoint /*point*/)
 {
     if (GetRunMode() == 0 && (m_editing || m_navigation))
@@ -269,6 +225,8 @@ void CSchematicWnd::OnMButtonDown(UINT /*flags*/, CPoint /*point*/)
 void CSchematicWnd::PressInEditor(UINT flags, CPoint point)
 {
     const CModuleRef hit = m_model.HitTestComponent(ToSchematic(point));
+    if (PressOnLabel(flags, hit, ToSchematic(point)))
+        return;
     // A plain press on the background ends the cycle through synchronised copies.
     if (hit.IsEmpty() && !(flags & MK_SHIFT) && !m_model.GetSelection().empty())
         m_model.ClearPartnerState();

@@ -6,7 +6,9 @@
 #include "engine/Synth.h"
 #include "sound/EngineListeners.h"
 #include "platform/Keyboard.h"
+#include "model/InstCustom.h"
 #include "model/MidiMessage.h"
+#include "model/ModuleContents.h"
 #include "sound/midi/MidiDevices.h"
 
 #include <algorithm>
@@ -16,6 +18,8 @@ namespace {
 constexpr BYTE kNoteOff = 0x80;
 constexpr BYTE kNoteOn = 0x90;
 constexpr int kKeyVelocity = 127;
+// The MIDI input selector component, which takes the keyboard when it has no owner.
+constexpr int kMidiInputSelectorType = 144;
 constexpr int kNavigatorUpdatesNone = 2;
 
 // The scan codes of the two piano rows and their notes.
@@ -424,6 +428,22 @@ void CSynthMidiDevices::RefreshPcKeyboardOwner()
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         owner = m_inputs.entries[kKeyboardEntry].owner;
     }
-    if (owner != nullptr)
+    if (owner != nullptr) {
         owner->OnDeviceLost(kKeyboardEntry);
+        return;
+    }
+    // Without an owner the first MIDI input selector of the schematic
+    // (depth first, in contents order) takes the keyboard's entry.
+    CInstCustom* root = m_engine.GetRootModule();
+    if (!root)
+        return;
+    InstList selectors;
+    root->GetContents().CollectByType(selectors, kMidiInputSelectorType);
+    for (CInst* selector : selectors) {
+        if (selector->IsModule())
+            continue;
+        if (auto* listener = dynamic_cast<IMidiInputListener*>(selector))
+            listener->SelectEntry(kKeyboardEntry);
+        return;
+    }
 }

@@ -101,7 +101,8 @@ public:
     void PcKeyDown(UINT keyCode, UINT repeatCount, UINT flags);
     void PcKeyUp(UINT keyCode, UINT repeatCount, UINT flags);
     bool HasPcKeyboardOwner();
-    // The keyboard's owner gives the keyboard up.
+    // The keyboard's owner gives the keyboard up; without one the first MIDI
+    // input selector of the schematic takes the keyboard's entry.
     void RefreshPcKeyboardOwner();
     // The note of a key, -1 for a key that plays none.
     static int PcKeyNote(UINT keyCode);

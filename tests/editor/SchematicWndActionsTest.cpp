@@ -310,8 +310,8 @@ TEST_F(SchematicWndActionsTest, TheEndOfACodeEditIsAStepToUndoWhenTextMarkersOrT
         {"the top line", [](CMultiLineStateData& s) { s.topLine = 0; }, true},
     };
     for (const Row& row : rows) {
-        auto* part = static_cast<CCodePart*>(
-            root->GetContents().AddComponent(std::make_unique<CCodePart>(root, 10, 10)));
+        auto* part =
+            static_cast<CCodePart*>(root->GetContents().AddComponent(std::make_unique<CCodePart>(root, 10, 10)));
         CMultiLineStateData after = before;
         row.change(after);
         part->held = after; // where the edit left the component

@@ -11,6 +11,9 @@
 #include "platform/Clock.h"
 #include "platform/MidiLoopback.h"
 #include "model/MidiMessage.h"
+#include "model/InstCustom.h"
+#include "model/ModuleContents.h"
+#include "sound/midi/InstMidiDeviceSelectors.h"
 #include "sound/midi/MidiDevices.h"
 #include "tests/support/ScopedRunMode.h"
 
@@ -297,6 +300,25 @@ TEST_F(SynthMidiDevices, InThePluginEntry0IsADevice)
     EXPECT_TRUE(owner.Received().empty());
     Devices().RefreshPcKeyboardOwner();
     EXPECT_TRUE(owner.lost.empty());
+}
+
+TEST_F(SynthMidiDevices, WithoutAnOwnerTheFirstMidiInputSelectorDepthFirstTakesTheKeyboard)
+{
+    Make(2, 0);
+    CInstCustom* root = synth->GetRootModule();
+    // A module holding a selector comes first in the root's contents, a
+    // selector of the root's own after it.
+    auto* module = static_cast<CInstCustom*>(
+        root->GetContents().AddComponent(root->CreateComponent(CInstCustom::kTypeId, synth.get(), 10, 10)));
+    auto* inside = static_cast<CInstMidiInputSelector*>(module->GetContents().AddComponent(
+        module->CreateComponent(CInstMidiInputSelector::kTypeId, synth.get(), 5, 5)));
+    auto* outside = static_cast<CInstMidiInputSelector*>(root->GetContents().AddComponent(
+        root->CreateComponent(CInstMidiInputSelector::kTypeId, synth.get(), 30, 10)));
+    ASSERT_FALSE(Devices().HasPcKeyboardOwner());
+    Devices().RefreshPcKeyboardOwner();
+    ASSERT_TRUE(Devices().HasPcKeyboardOwner());
+    EXPECT_FALSE(Devices().DetachMidiInput(0, outside)) << "the root's own selector is not the first";
+    EXPECT_TRUE(Devices().DetachMidiInput(0, inside));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "model/ModuleContents.h"
 #include "model/ModuleRef.h"
 #include "model/RunMode.h"
+#include "platform/Menu.h"
 #include "ruby/InstRubyEdit.h"
 #include "sound/InstStreamCode.h"
 #include "tools/common/SchematicFiles.h"
@@ -1384,4 +1385,72 @@ TEST_F(Qmedit, DspCodeTypedIntoItsComponentChangesTheExportedPluginsRender)
     EXPECT_EQ(SamplesNotScaled(input, output, 0.25f), 0);
     const ShellResult stat = RunShell("sox " + out + " -n stat", folder);
     EXPECT_NE(stat.err.find("Maximum amplitude:     0.1125"), std::string::npos) << stat.err;
+}
+
+namespace {
+
+// The frame's status line as it keeps it in its window's QM_STATUS_TEXT property.
+std::string StatusText(Display* display, unsigned long window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "QM_STATUS_TEXT", False), 0, 1024, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data)
+            == Success
+        && data) {
+        text.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return text;
+}
+
+} // namespace
+
+// The status line follows the pointer and the selection; a right click on
+// the selected module opens its menu on the display at the pointer, whose
+// Rename opens the label's edit box; typing a name and Return renames the
+// module, and Ctrl+S saves it. The screen is kept as a picture on failure.
+TEST_F(Qmedit, TheModulesContextMenuRenamesItAndTheStatusLineShowsTheSelection)
+{
+    const std::string schematic = MakeExample();
+    const Target target = FindTarget(schematic);
+    ASSERT_FALSE(target.label.empty());
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    const auto [cx, cy] = PointOnModule(target);
+    const std::string at = "mousemove --window " + std::to_string(window) + " ";
+    Do(at + std::to_string(cx) + " " + std::to_string(cy) + " click 1 " + at + "4 4");
+    EXPECT_TRUE(WaitFor([&] { return StatusText(display, window).find("1 Module Selected") != std::string::npos; }))
+        << "status: " << StatusText(display, window);
+
+    Do(at + std::to_string(cx) + " " + std::to_string(cy) + " click 3");
+    std::vector<Window> popups;
+    WaitFor([&] { return !(popups = MappedPopups(display)).empty(); });
+    ASSERT_EQ(popups.size(), 1u) << "one menu";
+    Window child = 0;
+    int pointerX = 0, pointerY = 0, menuX = 0, menuY = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), cx, cy, &pointerX, &pointerY, &child);
+    XTranslateCoordinates(display, popups[0], DefaultRootWindow(display), 0, 0, &menuX, &menuY, &child);
+    EXPECT_EQ(menuX, pointerX) << "the menu opens at the pointer";
+    EXPECT_EQ(menuY, pointerY);
+    // The module's menu: Enter Module, then Rename.
+    const int rowHeight = qm::MenuItemHeight();
+    Do("mousemove --window " + std::to_string(popups[0]) + " 20 " + std::to_string(2 + rowHeight + rowHeight / 2)
+       + " click 1");
+    EXPECT_TRUE(WaitFor([&] { return MappedPopups(display).empty(); })) << "the choice closes the menu";
+    usleep(300 * 1000);
+    Do("type --delay 50 Bus");
+    Do("key Return");
+    Do("key ctrl+s");
+    EXPECT_TRUE(WaitFor([&] { return !FindTarget(schematic, "Bus").label.empty(); })) << "the file holds the name";
+    if (HasFailure()) {
+        const std::string kept = std::string(QM_BINARY_DIR) + "/tests/output/qmedit";
+        std::filesystem::create_directories(kept);
+        RunShell("DISPLAY=" + x.Display() + " import -window root " + kept + "/context-menu.png", folder);
+        std::printf("kept the screen as %s/context-menu.png\n", kept.c_str());
+    }
+    EXPECT_EQ(CloseAndWait(), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "editor/SchematicWnd.h"
 #include "engine/Synth.h"
+#include "platform/Utf16.h"
 #include "platform/Window.h"
 #include "tools/common/ToolCommandLine.h"
 
@@ -11,19 +12,20 @@
 #include <algorithm>
 
 CEditorFrame::CEditorFrame(CSynth& engine, const std::string& title, int width, int height)
-    : m_title(title), m_width(width), m_height(height)
+    : m_title(title), m_width(width), m_height(height + kStatusHeight)
 {
     m_display = XOpenDisplay(nullptr);
     if (!m_display)
         throw CToolError("the editor needs an X11 display: none answers at DISPLAY");
     const int screen = DefaultScreen(m_display);
-    m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 0, 0, width, height, 0,
+    m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 0, 0, width, m_height, 0,
                                    BlackPixel(m_display, screen), BlackPixel(m_display, screen));
     XStoreName(m_display, m_window, title.c_str());
     m_deleteAtom = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
     Atom protocols[] = {m_deleteAtom};
     XSetWMProtocols(m_display, m_window, protocols, 1);
-    XSelectInput(m_display, m_window, StructureNotifyMask);
+    m_statusAtom = XInternAtom(m_display, "QM_STATUS_TEXT", False);
+    XSelectInput(m_display, m_window, StructureNotifyMask | ExposureMask);
     XMapWindow(m_display, m_window);
     XSync(m_display, False);
 
@@ -32,6 +34,7 @@ CEditorFrame::CEditorFrame(CSynth& engine, const std::string& title, int width, 
     const HWND parent = qm::WrapNativeWindow(m_window);
     if (!m_schematic->CreateWindowUnder(parent, width, height))
         throw CToolError("the schematic window could not be made");
+    m_schematic->SetFrameHost(this);
     m_schematic->RedrawSchematic();
     SetFocus(m_schematic->GetSafeHwnd());
     GetGuiLoop().AddEventSource(this);
@@ -40,8 +43,10 @@ CEditorFrame::CEditorFrame(CSynth& engine, const std::string& title, int width, 
 CEditorFrame::~CEditorFrame()
 {
     GetGuiLoop().RemoveEventSource(this);
-    if (m_schematic)
+    if (m_schematic) {
+        m_schematic->SetFrameHost(nullptr);
         m_schematic->DestroyWindow();
+    }
     m_schematic.reset();
     if (m_display) {
         XDestroyWindow(m_display, m_window);
@@ -83,8 +88,39 @@ void CEditorFrame::DispatchEvents()
                 continue;
             m_width = width;
             m_height = height;
-            m_schematic->Resize(width, height);
+            m_schematic->Resize(width, std::max(height - kStatusHeight, 1));
             m_schematic->RedrawSchematic();
+            PaintStatus();
+        } else if (event.type == Expose && event.xexpose.count == 0) {
+            PaintStatus();
         }
     }
+}
+
+void CEditorFrame::OnHelpText(const CString& hint, const CString& title)
+{
+    const CString line = title.IsEmpty() ? hint : (hint.IsEmpty() ? title : title + " - " + hint);
+    m_status = Utf16ToUtf8(Cp1252ToUtf16(line));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_status.c_str());
+    XChangeProperty(m_display, m_window, m_statusAtom, XInternAtom(m_display, "UTF8_STRING", False), 8, PropModeReplace,
+                    bytes, static_cast<int>(m_status.size()));
+    PaintStatus();
+}
+
+void CEditorFrame::OnMenuCommand(UINT command)
+{
+    m_schematic->RunMenuCommand(command);
+}
+
+void CEditorFrame::PaintStatus()
+{
+    const int screen = DefaultScreen(m_display);
+    GC gc = XCreateGC(m_display, m_window, 0, nullptr);
+    XSetForeground(m_display, gc, 0xE8E8E8);
+    XFillRectangle(m_display, m_window, gc, 0, m_height - kStatusHeight, static_cast<unsigned>(m_width), kStatusHeight);
+    XSetForeground(m_display, gc, BlackPixel(m_display, screen));
+    // The core font draws Latin-1; the texts are plain ASCII.
+    XDrawString(m_display, m_window, gc, 6, m_height - 6, m_status.c_str(), static_cast<int>(m_status.size()));
+    XFreeGC(m_display, gc);
+    XFlush(m_display);
 }

@@ -2,11 +2,17 @@
 
 // CEditorFrame: the editor's top-level window on an X11 display. It holds
 // the schematic window as its one child, with editing and navigation on,
-// keeps the child the size of the frame, and ends the loop when the user
-// closes the frame. Its title ends in " *" while the document is modified.
+// keeps the child the size of the frame less a status line at the bottom
+// (the frame is that much taller than the size asked for),
+// and ends the loop when the user closes the frame. Its title ends in " *"
+// while the document is modified. The status line shows the schematic
+// window's two status texts (title, then hint), which the frame also keeps
+// in its window's QM_STATUS_TEXT property; the commands of the context
+// menus the frame owns go back to the schematic window.
 // Its display connection is one more event source of the
 // window layer's loop, so everything runs on the thread that pumps the loop.
 
+#include "editor/FrameHost.h"
 #include "platform/MessageLoop.h"
 
 #include <memory>
@@ -16,7 +22,7 @@ struct _XDisplay;
 class CSchematicWnd;
 class CSynth;
 
-class CEditorFrame : private IEventSource {
+class CEditorFrame : private IEventSource, private IFrameHost {
 public:
     // Throws CToolError when no display answers.
     CEditorFrame(CSynth& engine, const std::string& title, int width, int height);
@@ -28,8 +34,13 @@ public:
     void Run();
     CSchematicWnd& GetSchematic() { return *m_schematic; }
     void ShowModified(bool modified);
+    static constexpr int kStatusHeight = 20;
 
 private:
+    void OnHelpText(const CString& hint, const CString& title) override;
+    void OnMenuCommand(UINT command) override;
+    void PaintStatus();
+
     int GetFileDescriptor() override;
     bool HasQueuedEvents() override;
     void DispatchEvents() override;
@@ -37,6 +48,8 @@ private:
     _XDisplay* m_display = nullptr;
     unsigned long m_window = 0;
     unsigned long m_deleteAtom = 0;
+    unsigned long m_statusAtom = 0;
+    std::string m_status; // the status line's text, UTF-8
     std::string m_title;
     int m_width;
     int m_height;

@@ -13,9 +13,14 @@
 #include "platform/KeySymbols.h"
 #include "platform/MessageLoop.h"
 #include "platform/Window.h"
+#include "model/InstCustom.h"
+#include "model/ModuleContents.h"
+#include "platform/WindowMessages.h"
+#include "tests/support/ScopedRunMode.h"
 #include "tests/support/TestXServer.h"
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -59,6 +64,10 @@ protected:
         XMapWindow(m_display, m_top);
         XSync(m_display, False);
         wnd.AttachSynth(&synth);
+        // The window as a plug-in's panel: every key goes on to the engine
+        // (in the editor a letter bound to a component type places one).
+        wnd.SetEditing(false);
+        wnd.SetNavigation(false);
         ASSERT_TRUE(wnd.CreateWindowUnder(qm::WrapNativeWindow(m_top), 300, 200));
         wnd.TakeFocus();
         ASSERT_NE(wnd.GetSafeHwnd()->nativeId, 0u) << "the schematic window has a window on the display";
@@ -270,6 +279,44 @@ TEST_F(KeyboardTest, KeyComponentsReportKeysOnlyWhileEnabledAndInTheOrderEnabled
     ASSERT_TRUE(PumpUntil([&] { return log.ups.size() == 3; }));
     EXPECT_EQ(fired(), (std::vector<std::string>{"second", "up"}));
     root->GetContents().Clear();
+}
+
+// The letters come from the display's key symbols as the user's layout
+// gives them: on a German layout the key that types z on a US one types y,
+// and the engine hears Y. Run as in the plug-in (run mode 2), where every
+// key reaches the engine and none edits the schematic.
+TEST_F(KeyboardTest, TheUsersLayoutDecidesTheLetterThePlugInsEngineHears)
+{
+    qmtest::ScopedRunMode plugin{2};
+    const auto layout = [](const char* name) {
+        const std::string command = "DISPLAY=" + Server().Display() + " setxkbmap -layout " + name;
+        return std::system(command.c_str()) == 0;
+    };
+    Display* probe = XOpenDisplay(Server().Display().c_str());
+    ASSERT_NE(probe, nullptr);
+    ASSERT_TRUE(layout("us"));
+    XSync(probe, False);
+    const KeyCode usZ = XKeysymToKeycode(probe, XK_z);
+    ASSERT_TRUE(layout("de"));
+    // A fresh connection reads the new map.
+    XCloseDisplay(probe);
+    probe = XOpenDisplay(Server().Display().c_str());
+    ASSERT_NE(probe, nullptr);
+    const KeyCode deY = XKeysymToKeycode(probe, XK_y);
+    XCloseDisplay(probe);
+    EXPECT_EQ(deY, usZ) << "the German layout types y where the US one types z";
+
+    const int before = synth.GetRootModule()->GetContents().GetComponentCount();
+    Press("y z m Delete plus Home");
+    const bool arrived = PumpUntil([&] { return log.ups.size() >= 6; });
+    layout("us");
+    ASSERT_TRUE(arrived);
+    std::vector<UINT> downs;
+    for (const auto& [key, repeat] : log.downs)
+        downs.push_back(key);
+    EXPECT_EQ(downs, (std::vector<UINT>{'Y', 'Z', 'M', VK_DELETE, VK_OEM_PLUS, VK_HOME}));
+    EXPECT_EQ(log.ups, (std::vector<UINT>{'Y', 'Z', 'M', VK_DELETE, VK_OEM_PLUS, VK_HOME}));
+    EXPECT_EQ(synth.GetRootModule()->GetContents().GetComponentCount(), before) << "no key edits";
 }
 
 } // namespace

@@ -1,0 +1,317 @@
+// The schematic window's keys and selection commands. Every key press and
+// release reaches the engine's computer keyboard (key components, the
+// keyboard played as MIDI), in the plug-in too; in the editor a letter
+// bound to a component type first places one, and the key table below
+// navigates, zooms and edits.
+
+#include "editor/SchematicWnd.h"
+
+#include "editor/actions/ActionDropItems.h"
+#include "editor/actions/ActionModuleToggles.h"
+#include "editor/dialogs/TriggerLimitDlg.h"
+#include "engine/Preferences.h"
+#include "engine/Synth.h"
+#include "engine/SynthMidiDevices.h"
+#include "model/ComponentFactory.h"
+#include "model/Inst.h"
+#include "model/InstCustom.h"
+#include "platform/Cursor.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowInput.h"
+
+using namespace Gdiplus;
+
+namespace {
+
+bool Held(int virtualKey)
+{
+    return GetKeyState(virtualKey) < 0;
+}
+
+// Bit 14 of a key message's flags: the key was down already (auto-repeat).
+constexpr UINT kRepeatFlag = 1u << 14;
+constexpr int kFunctionKeys = 24; // F1 to F24
+
+// What the editor asks before Ctrl+Shift+S forgets every synchronisation.
+const char* const kClearSyncIdsQuestion = "Remove the synchronisation of every module in this schematic?\n"
+                                          "Synchronised modules then no longer change together. This cannot be undone.";
+
+} // namespace
+
+// One row per key or run of keys (first to last), as the editor's key
+// table lists them. A row's handler decides by the modifiers held.
+struct CSchematicWnd::KeyRow {
+    int first;
+    int last;
+    KeyEnd (CSchematicWnd::*handler)(UINT key);
+};
+
+const CSchematicWnd::KeyRow CSchematicWnd::kKeyTable[] = {
+    {VK_TAB, VK_TAB, &CSchematicWnd::TabKey},
+    {VK_RETURN, VK_RETURN, &CSchematicWnd::EnterKey},
+    {VK_ESCAPE, VK_ESCAPE, &CSchematicWnd::EscapeKey},
+    {VK_PRIOR, VK_NEXT, &CSchematicWnd::PageKey},
+    {VK_HOME, VK_HOME, &CSchematicWnd::HomeKey},
+    {VK_LEFT, VK_DOWN, &CSchematicWnd::ArrowKey},
+    {VK_DELETE, VK_DELETE, &CSchematicWnd::DeleteKey},
+    {'S', 'S', &CSchematicWnd::SyncIdsKey},
+    {'T', 'T', &CSchematicWnd::TriggerLimitKey},
+    {'X', 'X', &CSchematicWnd::HideOverlayKey},
+    {VK_ADD, VK_ADD, &CSchematicWnd::ZoomKey},
+    {VK_SUBTRACT, VK_SUBTRACT, &CSchematicWnd::ZoomKey},
+    {VK_OEM_PLUS, VK_OEM_PLUS, &CSchematicWnd::ZoomKey},
+    {VK_OEM_MINUS, VK_OEM_MINUS, &CSchematicWnd::ZoomKey},
+    {'1', '9', &CSchematicWnd::HistoryKey},
+    {VK_F1, VK_F1 + kFunctionKeys - 1, &CSchematicWnd::FunctionKey},
+};
+
+// ---- Key messages --------------------------------------------------------------------------
+
+void CSchematicWnd::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    const bool tipShown = m_toolTip.IsShowing();
+    m_toolTip.Hide();
+    if (tipShown)
+        UpdateWindow(); // the area under the tip is repainted before the key acts
+    CSynth* synth = m_model.GetSynth();
+    if (m_editing) {
+        // A letter bound to a component type places one, and that is all.
+        const bool plain = !Held(VK_SHIFT) && !Held(VK_CONTROL) && !Held(VK_MENU);
+        if (plain && key >= 'A' && key <= 'Z' && !(synth && synth->GetMidiDevices().HasPcKeyboardOwner())) {
+            const int type = FindTypeByShortcutLetter(static_cast<char>(key));
+            if (type >= 0 && InsertByShortcut(type))
+                return;
+        }
+        if (UndoKey(key)) {
+            // Ctrl+Z, Ctrl+Y and Ctrl+S: the engine hears them still.
+        } else if (EditorKeyDown(key) == KeyEnd::Stop) {
+            return;
+        }
+    } else if (m_navigation) {
+        EditorKeyDown(key);
+    }
+    if (synth)
+        synth->GetMidiDevices().PcKeyDown(key, repeat, flags);
+    if (!(flags & kRepeatFlag))
+        RefreshHover();
+}
+
+void CSchematicWnd::OnKeyUp(UINT key, UINT repeat, UINT flags)
+{
+    if (CSynth* synth = m_model.GetSynth())
+        synth->GetMidiDevices().PcKeyUp(key, repeat, flags);
+    RefreshHover();
+}
+
+CSchematicWnd::KeyEnd CSchematicWnd::EditorKeyDown(UINT key)
+{
+    const int k = static_cast<int>(key);
+    for (const KeyRow& row : kKeyTable)
+        if (k >= row.first && k <= row.last)
+            return (this->*row.handler)(key);
+    return KeyEnd::Forward;
+}
+
+void CSchematicWnd::RefreshHover()
+{
+    if (!m_hWnd || !m_editing)
+        return;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    ScreenToClient(&cursor);
+    UpdateHoverFeedback(CPoint(cursor.x, cursor.y));
+}
+
+// ---- The key table's actions ---------------------------------------------------------------
+
+CSchematicWnd::KeyEnd CSchematicWnd::TabKey(UINT /*key*/)
+{
+    if (!m_editing)
+        return KeyEnd::Forward;
+    if (Held(VK_SHIFT))
+        m_model.SelectPreviousInTabOrder(CModuleRef());
+    else
+        m_model.SelectNextInTabOrder(CModuleRef());
+    return KeyEnd::Forward;
+}
+
+CSchematicWnd::KeyEnd CSchematicWnd::EnterKey(UINT /*key*/)
+{
+    if (!m_editing)
+        return KeyEnd::Forward;
+    // The keyboard's owner gives it up, or the first MIDI input selector
+    // takes it (the keyboard entry).
+    if (CSynth* synth = m_model.GetSynth())
+        synth->GetMidiDevices().RefreshPcKeyboardOwner();
+    RedrawSchematic();
+    RefreshPanelHost(false);
+    return KeyEnd::Forward;
+}
+
+CSchematicWnd::KeyEnd CSchematicWnd::EscapeKey(UINT /*key*/)
+{
+    if (!m_editing)
+        return KeyEnd::Forward;
+    if (Held(VK_SHIFT)) {
+        RedrawSchematic();
+        RefreshPanelHost(false);
+    } else if (!m_model.GetSelection().empty()) {
+        m_model.ClearSelection();
+        RedrawSchematic();
+    }
+    return KeyEnd::Forward;
+}
+
+CSchematicWnd::KeyEnd CSchematicWnd::PageKey(UINT key)
+{
+    const bool pageUpLeaves = CPreferences::Get().m_pgupOutOfModule == 0;
+    if ((key == VK_PRIOR) == pageUpLeaves)
+        LeaveModule();
+    else
+        EnterSelectedModuleOrForward();
+    return KeyEnd::Forward;
+}
+
+CSchematicWnd::KeyEnd CSchematicWnd::HomeKey(UINT /*key*/)
+{
+    ResetView();
+    return KeyEnd::Forward;
+}
+
+CSchematicWnd::KeyEnd CSchematicWnd::ArrowKey(UINT /*key*/)
+{
+    // With nothing selected an arrow key does nothing at all, not even
+    // reach the engine.
+    if (m_editing && m_model.GetSelection().empty())
+        return KeyEnd::Stop;
+    return KeyEnd::Forward;
+}
+
+CSchematicWnd::KeyEnd CSchematicWnd::DeleteKey(UINT /*key*/)
+{
+    DeleteSelection();
+    return KeyEnd::Forward;
+}
+
+CSchematicWnd::KeyEnd CSchematicWnd::SyncIdsKey(UINT /*key*/)
+{
+    if (!m_editing || !Held(VK_SHIFT) || !Held(VK_CONTROL))
+        return KeyEnd::Forward;
+    if (AfxMessageBox(kClearSyncIdsQuestion, MB_YESNO) != IDYES)
+        return KeyEnd::Forward;
+    const HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    if (CInstCustom* root = m_model.GetRootModule().GetModule())
+        root->ClearSyncIds();
+    RedrawSchematic();
+    RefreshPanelHost(false);
+    SetCursor(previous);
+    return KeyEnd::Forward;
+}
+
+CSchematicWnd::KeyEnd CSchematicWnd::TriggerLimitKey(UINT /*key*/)
+{
+    if (!m_editing || !Held(VK_SHIFT) || !Held(VK_CONTROL) || !Held(VK_MENU))
+        return KeyEnd::Forward;
+    CTriggerLimitDlg dialog(this);
+    dialog.m_synth = m_model.GetSynth();
+    dialog.DoModal();
+    return KeyEnd::Stop;
+}
+
+CSchematicWnd::KeyEnd CSchematicWnd::HideOverlayKey(UINT /*key*/)
+{
+    if (m_editing && !Held(VK_SHIFT)) {
+        // The panel editing overlay comes and goes; the panel stays edited.
+        m_guiEditState.SetHidden(!m_guiEditState.IsHidden());
+        RedrawSchematic();
+    }
+    return KeyEnd::Forward;
+}
+
+CSchematicWnd::KeyEnd CSchematicWnd::ZoomKey(UINT key)
+{
+    ZoomStep(key == VK_ADD || key == VK_OEM_PLUS ? 1 : -1);
+    return KeyEnd::Forward;
+}
+
+CSchematicWnd::KeyEnd CSchematicWnd::HistoryKey(UINT key)
+{
+    // The digits go to the history unless a component plays notes from the keyboard.
+    CSynth* synth = m_model.GetSynth();
+    if (synth && !synth->GetMidiDevices().HasPcKeyboardOwner())
+        m_model.GoToHistory(static_cast<int>(key) - '1');
+    return KeyEnd::Forward;
+}
+
+CSchematicWnd::KeyEnd CSchematicWnd::FunctionKey(UINT key)
+{
+    if (Held(VK_SHIFT))
+        m_model.AssignFunctionKey(static_cast<int>(key));
+    else
+        m_model.JumpToFunctionKey(static_cast<int>(key));
+    return KeyEnd::Forward;
+}
+
+// ---- Shortcut insertion and selection commands ---------------------------------------------
+
+bool CSchematicWnd::InsertByShortcut(int typeId)
+{
+    if (m_model.CanCreateType(typeId) == 0)
+        return false;
+    const float z = m_model.GetZoom();
+    const std::vector<CModuleRef>& selection = m_model.GetSelection();
+    PointF at;
+    if (selection.size() == 1) {
+        // One grid unit below the selected component; a module sits two
+        // units in, module ports flush with it.
+        const float f = typeId == 1 ? 2 * z : (typeId == 138 || typeId == 402 ? 0.0f : z);
+        const RectF r = selection.front().GetViewRect(z);
+        at = PointF(r.X + f, r.Y + r.Height + z);
+    } else {
+        at = ToSchematic(m_mousePoint);
+    }
+    const CModuleRef made = m_model.CreateComponentAt(at, typeId);
+    if (made.IsEmpty())
+        return false;
+    DoAction(std::make_unique<CActionDropItems>(&m_model, std::vector<CModuleRef>{made}, 0.0f, 0.0f));
+    m_model.ClearSelection();
+    m_model.SetSelected(made, true);
+    RedrawSchematic();
+    return true;
+}
+
+bool CSchematicWnd::RenameSelected()
+{
+    if (!m_editing || m_model.GetSelection().empty())
+        return false;
+    m_labelEditTarget = m_model.GetSelection().front();
+    StartLabelEdit();
+    return true;
+}
+
+bool CSchematicWnd::RunMenuCommand(UINT command)
+{
+    const std::vector<CModuleRef>& selection = m_model.GetSelection();
+    const bool one = selection.size() == 1;
+    switch (command) {
+    case kCmdDeleteSelection: return DeleteSelection();
+    case kCmdRenameSelected: return RenameSelected();
+    case kCmdEnterSelectedModule: return one && selection.front().IsModule() && EnterSelectedModule();
+    case kCmdMakeModule: return MakeModuleFromSelection();
+    case kCmdToggleAutoPanelGui:
+        if (!m_editing || !one)
+            return false;
+        DoAction(std::make_unique<CActionToggleAutoMGUI>(&m_model, selection.front()));
+        RedrawSchematic();
+        RefreshPanelHost(false);
+        return true;
+    case kCmdMakeProperty:
+        if (!m_editing || !one)
+            return false;
+        DoAction(std::make_unique<CActionMakeProperty>(&m_model, selection.front()));
+        RedrawSchematic();
+        RefreshPanelHost(false);
+        return true;
+    default: return false;
+    }
+}

@@ -1,0 +1,114 @@
+// The schematic window's in-place label edits: a click on a component's
+// label opens an edit box over it; the text typed there becomes the label
+// as a step to undo, and Tab goes on to the next label in the tab order.
+
+#include "editor/SchematicWnd.h"
+
+#include "drawing/DrawText.h"
+#include "editor/actions/ActionRenameComponent.h"
+#include "engine/Synth.h"
+#include "model/Inst.h"
+#include "platform/Cursor.h"
+#include "platform/DC.h"
+#include "platform/Edit.h"
+#include "platform/WindowInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Gdiplus;
+
+namespace {
+
+constexpr UINT kLabelEditId = 2;
+// The label edit's font measures "Dummy" in the label face at this many zooms.
+constexpr float kLabelFontZooms = 1.1f;
+constexpr float kLayoutWidth = 1000.0f;
+
+} // namespace
+
+bool CSchematicWnd::IsOnLabel(const CModuleRef& component, const PointF& schematic, bool ctrl)
+{
+    if (component.IsEmpty() || (component.GetLabel().IsEmpty() && !ctrl))
+        return false;
+    Bitmap scratch(1, 1, PixelFormat32bppARGB);
+    Graphics g(&scratch);
+    return component.HitTestLabel(g, schematic, m_model.GetZoom());
+}
+
+bool CSchematicWnd::PressOnLabel(UINT flags, const CModuleRef& hit, const PointF& schematic)
+{
+    if (!m_editing || !IsOnLabel(hit, schematic, (flags & MK_CONTROL) != 0))
+        return false;
+    m_labelEditTarget = hit;
+    StartLabelEdit();
+    return true;
+}
+
+void CSchematicWnd::StartLabelEdit()
+{
+    if (m_labelEdit.GetSafeHwnd() || m_labelEditTarget.IsEmpty() || !m_hWnd)
+        return;
+    const float z = m_model.GetZoom();
+    RectF r;
+    float h = 0;
+    {
+        CClientDC dc(this);
+        Graphics g(dc.GetSafeHdc());
+        r = m_model.SchematicToView(m_labelEditTarget.GetLabelViewRect(g, z));
+        h = MeasureTextWithFace(&g, "Dummy", u"Arial", kLabelFontZooms * z, FontStyleRegular, kLayoutWidth).Height;
+    }
+    m_labelHover = true;
+    // The text line sits 0.3 of the way down the label's 1.4 lines.
+    r.Y += r.Height * 0.3f / 1.4f;
+    r.Height = h;
+    const LONG left = std::lround(r.X), top = std::lround(r.Y);
+    RECT box{left, top, left + std::lround(r.Width), top + std::lround(r.Height)};
+    const LONG shift = 1 + static_cast<LONG>(z * 0.125f);
+    box.left += shift;
+    box.right += shift;
+    box.bottom += std::max<LONG>(static_cast<LONG>(8 / z), 1) - static_cast<LONG>(z / 9);
+    box.right -= static_cast<LONG>(z / 3);
+    if (!m_labelEdit.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, box, m_hWnd, kLabelEditId))
+        return;
+    m_labelEdit.SetWindowText(m_labelEditTarget.GetLabel());
+    m_labelEdit.SetFocus();
+    m_labelEdit.SetSel(0, -1);
+}
+
+void CSchematicWnd::EndRename(const CString& text, bool tab, bool clicked)
+{
+    const CModuleRef target = m_labelEditTarget;
+    if (target.IsEmpty())
+        return;
+    if (text != target.GetLabel())
+        DoAction(std::make_unique<CActionRenameComponent>(&m_model, target, text));
+    if (tab) {
+        m_captured = CModuleRef();
+        const CModuleRef next =
+            GetKeyState(VK_SHIFT) < 0 ? m_model.GetPreviousInTabOrder(target) : m_model.GetNextInTabOrder(target);
+        m_labelEditTarget = next.IsEmpty() ? target : next;
+        RedrawSchematic();
+        StartLabelEdit();
+        return;
+    }
+    m_labelEditTarget = CModuleRef();
+    m_labelHover = false;
+    // The keys go back to the schematic, unless the edit ended because
+    // another window took them.
+    if (!::GetFocus())
+        SetFocus();
+    if (!clicked) {
+        RedrawSchematic();
+        return;
+    }
+    // The click that ended the edit acts as well, where the pointer is now.
+    m_captured = CModuleRef();
+    RedrawSchematic();
+    RefreshHover();
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    ScreenToClient(&cursor);
+    OnLButtonDown(0, CPoint(cursor.x, cursor.y));
+    m_leftDown = false;
+}

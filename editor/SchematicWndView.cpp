@@ -203,6 +203,8 @@ bool CSchematicWnd::UndoKey(UINT key)
         RedoStep();
     else if (key == 'S')
         SaveDocument(shift);
+    else if (key == 'E' && m_documentHost)
+        m_documentHost->ExportDocument(shift); // Shift: an executable, else a plug-in
     else
         return false;
     return true;
@@ -240,6 +242,15 @@ void CSchematicWnd::EditorKeyDown(UINT key)
             m_model.SelectNextInTabOrder(CModuleRef());
         break;
     case VK_DELETE: DeleteSelection(); break;
+    case 'C':
+    case 'D':
+    case 'F':
+    case 'X':
+        if (GetKeyState(VK_SHIFT) < 0)
+            CopySelectionImage();
+        else
+            NavigationKeyDown(key);
+        break;
     default: NavigationKeyDown(key); break;
     }
 }

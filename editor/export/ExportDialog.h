@@ -56,7 +56,7 @@ public:
         bool enabled = true;
         bool visible = true;
         int position = 0, range = 100;           // progress bar
-        const Gdiplus::Image* picture = nullptr; // icon preview; borrowed from the dialog
+        Gdiplus::Image* picture = nullptr; // icon preview; borrowed from the dialog
     };
 
     CExportDialog(int templateId, const char* caption, int width, int height);

@@ -324,7 +324,8 @@ void CExportDialogWnd::PaintControl(Gdiplus::Graphics& g, const Placed& placed, 
     case Kind::Icon: {
         g.DrawRectangle(&frame, box);
         if (c.picture)
-            g.DrawImage(c.picture, box);
+            g.DrawImage(c.picture, box, 0, 0, static_cast<Gdiplus::REAL>(c.picture->GetWidth()),
+                        static_cast<Gdiplus::REAL>(c.picture->GetHeight()), Gdiplus::UnitPixel);
         break;
     }
     }

@@ -22,31 +22,11 @@ class CInstCustom;
 class CExportExecutableDlg : public CExportDialog {
 public:
     static constexpr int kTemplateId = 8700;
-    enum : int {
-        kExport32 = 8707,
-        kExport64 = 8708,
-        kIcon32 = 8709,
-        kIcon64 = 8710,
-        kChooseIcon32 = 8711,
-        kChooseIcon64 = 8712,
-        kResetIcon32 = 8713,
-        kResetIcon64 = 8714,
-        kFolder32 = 8715,
-        kFolder64 = 8716,
-        kBrowse32 = 8717,
-        kBrowse64 = 8718,
-        kName = 8719,
-        kFullScreen = 8720,
-        kEscQuits = 8721,
-        kRightClickMenu = 8722,
-        kLaunch = 8723,
-        kCompress = 8724,
-        kEmbedDlls = 8725,
-        kDevicesMenu = 8726,
-        kWavetables = 8727,
-        kStartAudio = 8728,
-        kLoadingScreen = 8729,
-    };
+    static constexpr int kExport32 = 8707, kExport64 = 8708, kIcon32 = 8709, kIcon64 = 8710, kChooseIcon32 = 8711,
+                         kChooseIcon64 = 8712, kResetIcon32 = 8713, kResetIcon64 = 8714, kFolder32 = 8715,
+                         kFolder64 = 8716, kBrowse32 = 8717, kBrowse64 = 8718, kName = 8719, kFullScreen = 8720,
+                         kEscQuits = 8721, kRightClickMenu = 8722, kLaunch = 8723, kCompress = 8724, kEmbedDlls = 8725,
+                         kDevicesMenu = 8726, kWavetables = 8727, kStartAudio = 8728, kLoadingScreen = 8729;
 
     // module: borrowed, the module exported.
     explicit CExportExecutableDlg(CInstCustom& module);

@@ -68,24 +68,10 @@ private:
 class CExportVst2Tab : public CExportVstTab {
 public:
     static constexpr int kTemplateId = 8900;
-    enum : int {
-        kExport32 = 8907,
-        kExport64 = 8908,
-        kName = 8909,
-        kType = 8910,
-        kVendor = 8912,
-        kVersion = 8913,
-        kFolder32 = 8914,
-        kFolder64 = 8915,
-        kBrowse32 = 8916,
-        kBrowse64 = 8917,
-        kUniqueId = 8918,
-        kNewUniqueId = 8919,
-        kWavetables = 8920,
-        kEmbedDlls = 8921,
-        kCreate1 = 8922,
-        kCreate2 = 8923,
-    };
+    static constexpr int kExport32 = 8907, kExport64 = 8908, kName = 8909, kType = 8910, kVendor = 8912,
+                         kVersion = 8913, kFolder32 = 8914, kFolder64 = 8915, kBrowse32 = 8916, kBrowse64 = 8917,
+                         kUniqueId = 8918, kNewUniqueId = 8919, kWavetables = 8920, kEmbedDlls = 8921, kCreate1 = 8922,
+                         kCreate2 = 8923;
 
     explicit CExportVst2Tab(CExportVst& dialog);
     bool OnInitDialog() override;
@@ -100,27 +86,10 @@ protected:
 class CExportVst3Tab : public CExportVstTab {
 public:
     static constexpr int kTemplateId = 9000;
-    enum : int {
-        kExport32 = 9007,
-        kExport64 = 9008,
-        kName = 9009,
-        kType = 9010,
-        kVendor = 9012,
-        kVersion = 9013,
-        kFolder32 = 9014,
-        kFolder64 = 9015,
-        kBrowse32 = 9016,
-        kBrowse64 = 9017,
-        kEmail = 9018,
-        kUrl = 9019,
-        kGuid = 9020,
-        kNewGuid = 8921,
-        kWavetables = 9022,
-        kEmbedDlls = 9023,
-        kHostResizing = 9024,
-        kCreate3 = 9025,
-        kCreate4 = 9026,
-    };
+    static constexpr int kExport32 = 9007, kExport64 = 9008, kName = 9009, kType = 9010, kVendor = 9012,
+                         kVersion = 9013, kFolder32 = 9014, kFolder64 = 9015, kBrowse32 = 9016, kBrowse64 = 9017,
+                         kEmail = 9018, kUrl = 9019, kGuid = 9020, kNewGuid = 8921, kWavetables = 9022,
+                         kEmbedDlls = 9023, kHostResizing = 9024, kCreate3 = 9025, kCreate4 = 9026;
 
     explicit CExportVst3Tab(CExportVst& dialog);
     bool OnInitDialog() override;

@@ -13,6 +13,7 @@
 #include "platform/ClipboardImage.h"
 #include "platform/WindowInput.h"
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 

@@ -48,8 +48,9 @@ TEST_F(AskOverwriteFileTest, TheWarningPreferenceTheButtonAndTheDoNotAskBoxDecid
         EXPECT_EQ(AskOverwriteFile("/plugins/Tone.so"), row.replace);
         EXPECT_EQ(CPreferences::Get().m_warnOverwrites, row.warnAfter);
         EXPECT_EQ(dialogsShown, row.dialogs);
-        if (row.dialogs)
+        if (row.dialogs) {
             EXPECT_EQ(shownPath, CString("/plugins/Tone.so"));
+        }
     }
 }
 

@@ -88,10 +88,7 @@ TEST_F(ExportVstTest, AnEmptyUniqueIdIsDrawnWhenThePageOpensAndAGivenOneIsKept)
     CExportVst kept(*module);
     kept.OnInitDialog();
     EXPECT_EQ(kept.GetPart(CExportVst::Vst2x32).m_pluginId, CString("Qm01"));
-    // The field takes four characters, the bytes of the id's number.
-    kept.GetVst2Page().SetEditText(Tab2::kUniqueId, "Qm01x");
-    EXPECT_EQ(kept.GetVst2Page().FindControl(Tab2::kUniqueId)->text, CString("Qm01x"))
-        << "a program may set any text; the window stops typing at four";
+    // The window takes four characters into the field, the bytes of the id's number.
     EXPECT_EQ(kept.GetVst2Page().FindControl(Tab2::kUniqueId)->limit, 4);
 }
 

@@ -6,6 +6,11 @@
 // refusal box and writes nothing. Shift+F saves a picture of the selection
 // in the clippings folder and puts it on the display's CLIPBOARD, which
 // xclip reads back as image/png.
+//
+// With QM_DOC_SCREENSHOTS set to a folder, the export test also writes the
+// pictures docs/editor.md shows there (qmedit-half.png, the editor with the
+// example; qmedit-export.png, the dialog as filled in), the way the
+// documentation's pictures are made again.
 
 #include "tests/tools/TestXServer.h"
 #include "tests/tools/ToolTestFiles.h"
@@ -18,10 +23,14 @@
 #include "tools/common/SchematicFiles.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -156,6 +165,31 @@ protected:
         return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // A window as the display shows it, written as a PNG file into the
+    // documentation's folder when one is asked for.
+    void DocScreenshot(Window shown, const char* name)
+    {
+        const char* into = std::getenv("QM_DOC_SCREENSHOTS");
+        if (!into || !*into)
+            return;
+        XWindowAttributes a;
+        ASSERT_TRUE(XGetWindowAttributes(display, shown, &a));
+        XImage* image = XGetImage(display, shown, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, a.width, a.height);
+        cairo_surface_flush(surface);
+        for (int y = 0; y < a.height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)
+                                                         + y * cairo_image_surface_get_stride(surface));
+            for (int px = 0; px < a.width; ++px)
+                row[px] = static_cast<std::uint32_t>(XGetPixel(image, px, y)) & 0xFFFFFF;
+        }
+        cairo_surface_mark_dirty(surface);
+        EXPECT_EQ(cairo_surface_write_to_png(surface, (std::string(into) + "/" + name).c_str()), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(surface);
+        XDestroyImage(image);
+    }
+
     std::string MakeExample(const char* kind)
     {
         const std::string schematic = folder / "half.qms";
@@ -175,6 +209,8 @@ TEST_F(QmeditExport, CtrlEExportsThePluginIntoDotVstThatQmhostLoadsAndRendersAnd
 {
     Start(MakeExample("half"));
     ASSERT_NE(window, 0u) << "qmedit showed no window";
+    usleep(500 * 1000);
+    DocScreenshot(window, "qmedit-half.png");
     Window dialog = OpenExportDialog();
     ASSERT_NE(dialog, 0u) << "Ctrl+E showed no export dialog";
     // The VST2 page: name, vendor and unique id (the 32-bit target and
@@ -182,6 +218,7 @@ TEST_F(QmeditExport, CtrlEExportsThePluginIntoDotVstThatQmhostLoadsAndRendersAnd
     TypeInto(dialog, 96, 36, "Halver");
     TypeInto(dialog, 96, 60, "Ostrelworks");
     TypeInto(dialog, 96, 108, "Hlvr");
+    DocScreenshot(dialog, "qmedit-export.png");
     ClickIn(dialog, kPageX + 278, kPageY + 341); // Create
     const std::string plugin = folder / "home/.vst/Halver.so";
     ASSERT_TRUE(WaitFor([&] {

@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -300,9 +301,9 @@ TEST_F(QmeditExport, ShiftFSavesTheSelectionsPictureAndPutsItOnTheClipboardAsPng
     const ShellResult targets =
         RunShell("DISPLAY=" + x.Display() + " xclip -selection clipboard -t TARGETS -o", folder);
     EXPECT_NE(targets.out.find("image/png"), std::string::npos) << targets.out << targets.err;
-    const ShellResult read =
-        RunShell("DISPLAY=" + x.Display() + " xclip -selection clipboard -t image/png -o > '" + pasted + "'", folder);
+    const ShellResult read = RunShell("DISPLAY=" + x.Display() + " xclip -selection clipboard -t image/png -o", folder);
     ASSERT_EQ(read.status, 0) << read.err;
+    std::ofstream(pasted, std::ios::binary) << read.out;
     const std::string copied = RunShell("file -b '" + pasted + "'", folder).out;
     // The same picture, over white: the same size as the file.
     const std::size_t sizeEnd = saved.find(',', 16);

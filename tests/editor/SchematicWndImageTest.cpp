@@ -66,6 +66,15 @@ TEST_F(SchematicWndImageTest, ShiftFTwiceSavesSongClipAndSongClip1OfTheSelection
         ASSERT_NE(copied, nullptr);
         EXPECT_EQ(static_cast<int>(copied->GetWidth()), width);
         EXPECT_EQ(static_cast<int>(copied->GetHeight()), height);
+        // The module is in it: the picture is not one colour (as a copy of
+        // a back buffer that was not drawn would be).
+        Gdiplus::Color first, other;
+        copied->GetPixel(0, 0, &first);
+        bool varies = false;
+        for (int y = 0; y < height && !varies; ++y)
+            for (int x = 0; x < width && !varies; ++x)
+                varies = copied->GetPixel(x, y, &other) == Gdiplus::Ok && other.GetValue() != first.GetValue();
+        EXPECT_TRUE(varies);
     }
 }
 

@@ -1060,12 +1060,13 @@ private:
     Cursor m_blank = 0;
     Window m_selectionWindow = 0;        // made on the first selection
     std::map<Atom, std::string> m_owned; // the selections we own, as UTF-8
-    std::optional<std::string> m_clipboardPng; // the picture CLIPBOARD holds instead of a text
     Drag m_drag;                         // the file drag over one of our windows, if any
     std::mutex m_stateMutex;             // guards m_stateDisplay
     Display* m_stateDisplay = nullptr;   // for key states from any thread; opened on first use
     std::vector<Transfer> m_transfers;   // incremental answers under way
     Window m_resizing = 0;               // the framed window whose new size the record takes
+    // The picture CLIPBOARD holds instead of a text, as a PNG file.
+    std::optional<std::string> m_clipboardPng;
 };
 
 CX11Windows* g_windows = nullptr; // lives as long as the process

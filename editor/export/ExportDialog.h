@@ -55,7 +55,7 @@ public:
         std::vector<CString> items; // combo box and tab strip items
         bool enabled = true;
         bool visible = true;
-        int position = 0, range = 100;           // progress bar
+        int position = 0, range = 100;     // progress bar
         Gdiplus::Image* picture = nullptr; // icon preview; borrowed from the dialog
     };
 

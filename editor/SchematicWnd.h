@@ -153,6 +153,11 @@ public:
     void SetDocumentHost(IDocumentHost* host) { m_documentHost = host; }
     // Has the host save the document, then marks it saved; false when it was not.
     bool SaveDocument(bool askForName);
+    // A picture of the selection on the clipboard (SchematicWndImage.cpp),
+    // the variant chosen by the keys held: Ctrl leaves the links out, X and
+    // D take the selection with its command bar and keep it selected, F
+    // and D also save the picture in the clippings folder.
+    void CopySelectionImage();
     // The handler of the recovery timer: writes a copy when edits are pending
     // and "Enable Auto Recovery" is on; a failed copy switches it off.
     void OnRecoveryTimer();
@@ -297,6 +302,7 @@ private:
     KeyEnd DeleteKey(UINT key);
     KeyEnd SyncIdsKey(UINT key);
     KeyEnd TriggerLimitKey(UINT key);
+    KeyEnd ImageKey(UINT key);
     KeyEnd HideOverlayKey(UINT key);
     KeyEnd ZoomKey(UINT key);
     KeyEnd HistoryKey(UINT key);

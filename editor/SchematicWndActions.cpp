@@ -11,6 +11,7 @@
 #include "editor/actions/ActionDeleteSelected.h"
 #include "editor/actions/ActionMakeModule.h"
 #include "editor/actions/ActionStateChange.h"
+#include "editor/export/ExportCommands.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
@@ -77,6 +78,14 @@ bool CSchematicWnd::OnCommandBarClick(int index)
     case CSchematicModifier::Delete: return DeleteSelection();
     case CSchematicModifier::MoveIntoModule: return EnterSelectedModule();
     case CSchematicModifier::MakeModuleCommand: return MakeModuleFromSelection();
+    case CSchematicModifier::CreatePlugin:
+    case CSchematicModifier::CreateStandalone: {
+        CInstCustom* module = m_model.GetSelection().size() == 1 ? m_model.GetSelection().front().GetModule() : nullptr;
+        if (!module)
+            return false;
+        return kind == CSchematicModifier::CreatePlugin ? ExportModuleAsVst(*module, m_hWnd)
+                                                        : ExportModuleAsExecutable(*module, m_hWnd);
+    }
     default: return false;
     }
 }

@@ -54,6 +54,8 @@ const CSchematicWnd::KeyRow CSchematicWnd::kKeyTable[] = {
     {VK_HOME, VK_HOME, &CSchematicWnd::HomeKey},
     {VK_LEFT, VK_DOWN, &CSchematicWnd::ArrowKey},
     {VK_DELETE, VK_DELETE, &CSchematicWnd::DeleteKey},
+    {'C', 'D', &CSchematicWnd::ImageKey},
+    {'F', 'F', &CSchematicWnd::ImageKey},
     {'S', 'S', &CSchematicWnd::SyncIdsKey},
     {'T', 'T', &CSchematicWnd::TriggerLimitKey},
     {'X', 'X', &CSchematicWnd::HideOverlayKey},
@@ -218,9 +220,20 @@ CSchematicWnd::KeyEnd CSchematicWnd::TriggerLimitKey(UINT /*key*/)
     return KeyEnd::Stop;
 }
 
-CSchematicWnd::KeyEnd CSchematicWnd::HideOverlayKey(UINT /*key*/)
+CSchematicWnd::KeyEnd CSchematicWnd::ImageKey(UINT /*key*/)
 {
-    if (m_editing && !Held(VK_SHIFT)) {
+    // Shift with C, D, F or X: a picture of the selection (the key held
+    // says which picture and where it goes).
+    if (Held(VK_SHIFT))
+        CopySelectionImage();
+    return KeyEnd::Forward;
+}
+
+CSchematicWnd::KeyEnd CSchematicWnd::HideOverlayKey(UINT key)
+{
+    if (Held(VK_SHIFT))
+        return ImageKey(key);
+    if (m_editing) {
         // The panel editing overlay comes and goes; the panel stays edited.
         m_guiEditState.SetHidden(!m_guiEditState.IsHidden());
         RedrawSchematic();

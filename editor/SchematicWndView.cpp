@@ -203,6 +203,8 @@ bool CSchematicWnd::UndoKey(UINT key)
         RedoStep();
     else if (key == 'S' && !shift) // Ctrl+Shift+S is the synchronisation's key
         SaveDocument(false);
+    else if (key == 'E' && m_documentHost)
+        m_documentHost->ExportDocument(shift); // Shift: an executable, else a plug-in
     else
         return false;
     return true;

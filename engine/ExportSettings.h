@@ -60,6 +60,16 @@ public:
     void FillEmptyFromLabel(const CString& label);
 };
 
+// What the engine keeps for one module once its export dialog ended with
+// OK: the executable's 32-bit and 64-bit records, and the plug-in's VST 2
+// 32-bit, VST 2 64-bit, VST 3 32-bit and VST 3 64-bit records.
+struct CExeExportTargets {
+    CExeExportSettings targets[2];
+};
+struct CVstExportTargets {
+    CVstExportSettings parts[4];
+};
+
 // A VST 2 unique id for a plug-in name: four letters and digits from a hash
 // of its bytes, the same for the same name, so that hosts recognise a
 // plug-in exported again, and different for different names.

@@ -211,15 +211,15 @@ bool CSynth::CompilesAsYouType() const
 
 // ---- Other stores --------------------------------------------------------------------------
 
-CExeExportSettings* CSynth::FindExeExportSettings(CInst* module)
+CExeExportTargets* CSynth::FindExeExportSettings(CInst* module)
 {
     const auto found = m_exeExportSettings.find(module);
     return found == m_exeExportSettings.end() ? nullptr : found->second.get();
 }
 
-void CSynth::SetExeExportSettings(CInst* module, const CExeExportSettings& settings)
+void CSynth::SetExeExportSettings(CInst* module, const CExeExportTargets& settings)
 {
-    m_exeExportSettings[module] = std::make_unique<CExeExportSettings>(settings);
+    m_exeExportSettings[module] = std::make_unique<CExeExportTargets>(settings);
 }
 
 void CSynth::EraseExeExportSettings(CInst* module)
@@ -227,15 +227,15 @@ void CSynth::EraseExeExportSettings(CInst* module)
     m_exeExportSettings.erase(module);
 }
 
-CVstExportSettings* CSynth::FindVstExportSettings(CInst* module)
+CVstExportTargets* CSynth::FindVstExportSettings(CInst* module)
 {
     const auto found = m_vstExportSettings.find(module);
     return found == m_vstExportSettings.end() ? nullptr : found->second.get();
 }
 
-void CSynth::SetVstExportSettings(CInst* module, const CVstExportSettings& settings)
+void CSynth::SetVstExportSettings(CInst* module, const CVstExportTargets& settings)
 {
-    m_vstExportSettings[module] = std::make_unique<CVstExportSettings>(settings);
+    m_vstExportSettings[module] = std::make_unique<CVstExportTargets>(settings);
 }
 
 void CSynth::EraseVstExportSettings(CInst* module)

@@ -40,8 +40,8 @@
 #include <vector>
 
 class CSynthRunState;
-class CExeExportSettings;
-class CVstExportSettings;
+struct CExeExportTargets;
+struct CVstExportTargets;
 class CCpuMeter;
 class IAudioOutputProcessing;
 class ISchematicView;
@@ -420,11 +420,11 @@ public:
     CString GetCrashReportText() const override;
 
     // ---- Other stores ----------------------------------------------------------
-    CExeExportSettings* FindExeExportSettings(CInst* module);
-    void SetExeExportSettings(CInst* module, const CExeExportSettings& settings);
+    CExeExportTargets* FindExeExportSettings(CInst* module);
+    void SetExeExportSettings(CInst* module, const CExeExportTargets& settings);
     void EraseExeExportSettings(CInst* module);
-    CVstExportSettings* FindVstExportSettings(CInst* module);
-    void SetVstExportSettings(CInst* module, const CVstExportSettings& settings);
+    CVstExportTargets* FindVstExportSettings(CInst* module);
+    void SetVstExportSettings(CInst* module, const CVstExportTargets& settings);
     void EraseVstExportSettings(CInst* module);
     CString GetDefaultFileFolder() const;
     void SetSchematicLocation(const CString& path) { m_schematicLocation = path; }
@@ -465,8 +465,8 @@ private:
 
     bool m_plainDrawing = false; // set by the editor, read while drawing (GUI thread)
 
-    std::map<CInst*, std::unique_ptr<CExeExportSettings>> m_exeExportSettings;
-    std::map<CInst*, std::unique_ptr<CVstExportSettings>> m_vstExportSettings;
+    std::map<CInst*, std::unique_ptr<CExeExportTargets>> m_exeExportSettings;
+    std::map<CInst*, std::unique_ptr<CVstExportTargets>> m_vstExportSettings;
     CInstCustom* m_viewedModule = nullptr; // borrowed; the root module at first
     IVstPlugin* m_plugin = nullptr;        // borrowed
 

@@ -1,5 +1,11 @@
 #include "platform/ClipboardImage.h"
 
+#include "platform/NativeWindows.h"
+#include "platform/Stream.h"
+
+#include <string>
+#include <vector>
+
 namespace qm {
 
 namespace {
@@ -19,11 +25,40 @@ std::unique_ptr<Gdiplus::Bitmap> CopyOf(const Gdiplus::Bitmap* image)
     return std::unique_ptr<Gdiplus::Bitmap>(image->Clone(all, Gdiplus::PixelFormat32bppARGB));
 }
 
+// The image as the bytes of a PNG file; empty when it could not be encoded.
+std::string PngBytes(Gdiplus::Bitmap& image)
+{
+    UINT count = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&count, &size);
+    std::vector<Gdiplus::ImageCodecInfo> encoders(count);
+    if (count == 0 || Gdiplus::GetImageEncoders(count, size, encoders.data()) != Gdiplus::Ok)
+        return std::string();
+    for (const Gdiplus::ImageCodecInfo& encoder : encoders) {
+        if (std::u16string(encoder.MimeType) != u"image/png")
+            continue;
+        IStream* stream = SHCreateMemStream(nullptr, 0);
+        if (!stream)
+            return std::string();
+        std::vector<BYTE> bytes;
+        if (image.Save(stream, &encoder.Clsid) == Gdiplus::Ok)
+            bytes = ReadWholeStream(stream);
+        stream->Release();
+        return std::string(bytes.begin(), bytes.end());
+    }
+    return std::string();
+}
+
 } // namespace
 
 void SetClipboardImage(const Gdiplus::Bitmap* image)
 {
     Held() = CopyOf(image);
+    INativeWindows* display = GetNativeWindows();
+    if (!display || !Held())
+        return;
+    const std::string png = PngBytes(*Held());
+    if (!png.empty())
+        display->OwnClipboardImage(png);
 }
 
 std::unique_ptr<Gdiplus::Bitmap> GetClipboardImage()

@@ -1,7 +1,10 @@
 #pragma once
 
 // The clipboard's image: what a paste of a bitmap reads. It is kept in the
-// process; a copy goes in and a copy comes out.
+// process; a copy goes in and a copy comes out. Once the process shows a
+// window on a display, the image is also what the display's other clients
+// get from its CLIPBOARD selection, as a PNG file (image/png), until
+// another text or image is put there.
 //
 // Threads: the GUI thread.
 

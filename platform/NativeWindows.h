@@ -45,6 +45,10 @@ public:
     // second at most, and is false when no client owns it or none answers.
     virtual void OwnSelection(bool primary, const std::string& utf8) = 0;
     virtual bool ReadSelection(bool primary, std::string& utf8) = 0;
+    // Owns CLIPBOARD with a picture instead of a text: other clients asking
+    // for its targets hear "image/png", and asking for that get the bytes
+    // of the PNG file.
+    virtual void OwnClipboardImage(const std::string& png) = 0;
     // Whether the display reports the key (or mouse button) of that virtual
     // key held now, wherever the focus is. Any thread.
     virtual bool IsKeyHeld(int virtualKey) = 0;

@@ -8,7 +8,8 @@
 //
 // The CLIPBOARD and PRIMARY selections are owned by an unmapped window of
 // the connection's own, which answers other clients' requests for them as
-// UTF-8 (or Latin-1 STRING) text: in one property, or for texts above
+// UTF-8 (or Latin-1 STRING) text, or, for a picture put on CLIPBOARD, as
+// the bytes of a PNG file (target image/png): in one property, or for texts above
 // kIncrementalChunk bytes incrementally (the property says INCR, and each
 // time the requestor deletes it the next chunk follows, then an empty
 // one). Reading a selection waits for its owner's answer on the loop's
@@ -57,6 +58,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -288,6 +290,17 @@ public:
     {
         const Atom selection = SelectionAtom(primary);
         m_owned[selection] = utf8;
+        if (!primary)
+            m_clipboardPng.reset();
+        XSetSelectionOwner(m_display, selection, SelectionWindow(), CurrentTime);
+        XFlush(m_display);
+    }
+
+    void OwnClipboardImage(const std::string& png) override
+    {
+        const Atom selection = SelectionAtom(false);
+        m_owned.erase(selection);
+        m_clipboardPng = png;
         XSetSelectionOwner(m_display, selection, SelectionWindow(), CurrentTime);
         XFlush(m_display);
     }
@@ -500,6 +513,8 @@ private:
         }
         if (event.type == SelectionClear) {
             m_owned.erase(event.xselectionclear.selection);
+            if (event.xselectionclear.selection == SelectionAtom(false))
+                m_clipboardPng.reset();
             return;
         }
         if (event.type == PropertyNotify && event.xproperty.window == m_root) {
@@ -962,8 +977,20 @@ private:
         auto owned = m_owned.find(request.selection);
         const Atom targets = XInternAtom(m_display, "TARGETS", False);
         const Atom text = XInternAtom(m_display, "TEXT", False);
-        if (owned == m_owned.end() || request.owner != m_selectionWindow) {
+        const Atom png = XInternAtom(m_display, "image/png", False);
+        const bool picture = m_clipboardPng && request.selection == SelectionAtom(false);
+        if (request.owner != m_selectionWindow || (!picture && owned == m_owned.end())) {
             reply.property = None;
+        } else if (picture) {
+            if (request.target == targets) {
+                const Atom offered[] = {targets, png};
+                XChangeProperty(m_display, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(offered), 2);
+            } else if (request.target == png) {
+                Answer(request, reply.property, png, *m_clipboardPng);
+            } else {
+                reply.property = None;
+            }
         } else if (request.target == targets) {
             const Atom offered[] = {targets, Utf8Atom(), XA_STRING, text};
             XChangeProperty(m_display, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
@@ -1038,6 +1065,8 @@ private:
     Display* m_stateDisplay = nullptr;   // for key states from any thread; opened on first use
     std::vector<Transfer> m_transfers;   // incremental answers under way
     Window m_resizing = 0;               // the framed window whose new size the record takes
+    // The picture CLIPBOARD holds instead of a text, as a PNG file.
+    std::optional<std::string> m_clipboardPng;
 };
 
 CX11Windows* g_windows = nullptr; // lives as long as the process

@@ -373,21 +373,21 @@ TEST_F(SynthTest, ExportSettingsAreKeptAsCopiesPerModule)
 {
     CInst* module = synth.GetRootModule();
     EXPECT_EQ(synth.FindExeExportSettings(module), nullptr);
-    CExeExportSettings exe;
-    exe.m_exeName = "Tone";
-    exe.m_fullScreen = true;
+    CExeExportTargets exe;
+    exe.targets[0].m_exeName = "Tone";
+    exe.targets[1].m_fullScreen = true;
     synth.SetExeExportSettings(module, exe);
-    exe.m_exeName = "Changed";
+    exe.targets[0].m_exeName = "Changed";
     ASSERT_NE(synth.FindExeExportSettings(module), nullptr);
-    EXPECT_EQ(synth.FindExeExportSettings(module)->m_exeName, "Tone");
-    EXPECT_TRUE(synth.FindExeExportSettings(module)->m_fullScreen);
+    EXPECT_EQ(synth.FindExeExportSettings(module)->targets[0].m_exeName, "Tone");
+    EXPECT_TRUE(synth.FindExeExportSettings(module)->targets[1].m_fullScreen);
     synth.EraseExeExportSettings(module);
     EXPECT_EQ(synth.FindExeExportSettings(module), nullptr);
 
-    CVstExportSettings vst;
-    vst.m_pluginId = "abcd";
+    CVstExportTargets vst;
+    vst.parts[3].m_pluginId = "abcd";
     synth.SetVstExportSettings(module, vst);
-    EXPECT_EQ(synth.FindVstExportSettings(module)->m_pluginId, "abcd");
+    EXPECT_EQ(synth.FindVstExportSettings(module)->parts[3].m_pluginId, "abcd");
 }
 
 TEST_F(SynthTest, TheDefaultFolderFollowsTheRunMode)

@@ -1,6 +1,8 @@
 #include "tools/qmedit/DocumentFile.h"
 
+#include "editor/export/ExportCommands.h"
 #include "editor/library/Module.h"
+#include "engine/Synth.h"
 #include "model/InstCustom.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileDialog.h"
@@ -64,5 +66,12 @@ bool CDocumentFile::SaveDocument(bool askForName)
     m_recovery.Retarget(path);
     m_file = path;
     m_inPlace = true;
+    if (CSynth* engine = SynthOf(m_module.GetEngine()))
+        engine->SetSchematicLocation(path.c_str());
     return true;
+}
+
+bool CDocumentFile::ExportDocument(bool executable)
+{
+    return executable ? ExportModuleAsExecutable(m_module, nullptr) : ExportModuleAsVst(m_module, nullptr);
 }

@@ -8,7 +8,10 @@
 // Every write goes to a temporary file renamed into place, so a failed save
 // keeps the old file; it is reported with a message. Once saved, the
 // recovery copy is no longer needed and goes, and later copies are named
-// after the file saved.
+// after the file saved, and the engine knows the schematic by that file.
+// Ctrl+E exports the schematic as a VST 2 plug-in through the export
+// dialog (by default into ~/.vst), Ctrl+Shift+E as an executable, which
+// this system refuses with its message.
 //
 // Threads: the editor's (GUI) thread.
 
@@ -28,6 +31,7 @@ public:
     {}
 
     bool SaveDocument(bool askForName) override;
+    bool ExportDocument(bool executable) override;
     // Writes the module to path in the form its extension names.
     static bool WriteModuleFile(CInstCustom& module, const std::string& path);
     const std::string& GetFile() const { return m_file; }

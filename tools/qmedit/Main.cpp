@@ -8,7 +8,10 @@
 // leaves it. Ctrl+Z undoes a change, Ctrl+Y or Ctrl+Shift+Z redoes it; Delete
 // deletes the selection, and the Make Module button of the command bar under
 // the selection groups it into a new module. Ctrl+S saves the schematic to its module file
-// (".hom" files with their header). Without
+// (".hom" files with their header). Ctrl+E
+// exports it as a VST 2 plug-in through the export dialog. Shift+C copies a
+// picture of the selection to the clipboard, Shift+F also saves it in the
+// clippings folder of the documents folder. Without
 // FILE it shows an empty schematic. While changes are pending a recovery copy
 // is written every N seconds (the "Recovery Save Frequency" preference
 // unless given); a copy that a crash left behind is offered back at the next
@@ -186,6 +189,9 @@ int Edit(const std::vector<std::string>& arguments)
         }
     }
     CDocumentFile document(*shown, recovery, options.file, moduleFile);
+    // The schematic's file names its pictures (Shift+F) and its folder.
+    if (failure.empty())
+        engine.SetSchematicLocation(options.file.c_str());
     engine.FocusModule(shown);
     recovery.SetModule(shown);
     CPreferences& preferences = CPreferences::Get();

@@ -218,7 +218,6 @@ public:
     // Empty for an empty list or when the module cannot be made.
     CModuleRef MakeModule(const std::vector<CModuleRef>& components);
 
-
     // ---- Creating and component commands (SchematicCreation.cpp) ------------------------
     // A new component of the type at a point (schematic pixels) of target,
     // or of the shown module without one: the point is kept inside the

@@ -1,6 +1,7 @@
 #include "asm/AsmCode.h"
 
 #include "asm/BuiltinConstants.h"
+#include "asm/VarFactory.h"
 #include "asm/VarScalar.h"
 #include "asm/Wavetables.h"
 
@@ -14,6 +15,13 @@ std::string NameKey(const CString& name)
 }
 
 constexpr size_t kInitialBufferCapacity = 1024;
+
+// Room for one allocation of n bytes in a block: n and the most that
+// aligning it can skip.
+size_t RoomFor(size_t n)
+{
+    return n ? n + alignof(std::max_align_t) : 0;
+}
 
 void PutDword(BYTE* at, DWORD value)
 {
@@ -47,7 +55,7 @@ CAsmCode::CAsmCode()
 
 CAsmCode::~CAsmCode()
 {
-    Reset();
+    DetachAll();
 }
 
 void CAsmCode::Reset()
@@ -61,6 +69,7 @@ void CAsmCode::Reset()
     m_stage = 1;
     m_variables.clear();
     m_variablesByName.clear();
+    m_variableMemory.reset();
     DetachAll();
     m_inputs.clear();
     m_outputs.clear();
@@ -69,13 +78,21 @@ void CAsmCode::Reset()
 
 std::unique_ptr<CAsmCode> CAsmCode::Clone() const
 {
-    auto copy = std::make_unique<CAsmCode>();
+    std::unique_ptr<CAsmCode> copy(new CAsmCode(CloneTag{}));
     for (size_t n = 0; n < m_buffers.size(); ++n)
         copy->m_buffers[n] = m_buffers[n];
     copy->m_inputs = m_inputs;
     copy->m_outputs = m_outputs;
-    for (const std::unique_ptr<CVar>& variable : m_variables)
-        copy->AddVariable(variable->Clone(copy.get()));
+    size_t variableBytes = 0;
+    for (const CVarOwner& variable : m_variables)
+        variableBytes += RoomFor(VariableObjectSize(variable->GetKind()))
+                         + RoomFor(variable->GetReferences().size() * sizeof(VarReference));
+    std::pmr::memory_resource* memory = nullptr;
+    if (variableBytes)
+        memory = &copy->m_variableMemory.emplace(variableBytes);
+    copy->m_variables.reserve(m_variables.size());
+    for (const CVarOwner& variable : m_variables)
+        copy->AddOwnedVariable(variable->CloneIn(copy.get(), memory));
     copy->m_fixups = m_fixups;
     return copy;
 }
@@ -160,7 +177,7 @@ CVar* CAsmCode::FindVariable(const CString& name) const
         const auto found = m_variablesByName.find(NameKey(name));
         return found == m_variablesByName.end() ? nullptr : found->second;
     }
-    for (const std::unique_ptr<CVar>& variable : m_variables)
+    for (const CVarOwner& variable : m_variables)
         if (variable->GetName() == name)
             return variable.get();
     return nullptr;
@@ -232,7 +249,7 @@ void CAsmCode::InitVariableData(const CString& name, int runtimeId)
 
 void CAsmCode::CheckLoadedLayout() const
 {
-    for (const std::unique_ptr<CVar>& variable : m_variables)
+    for (const CVarOwner& variable : m_variables)
         for (const VarReference& ref : variable->GetReferences())
             if (!FieldFits(ref.stage, ref.offset, 4))
                 throw CArchiveException(CArchiveException::badIndex);
@@ -278,6 +295,11 @@ bool CAsmCode::IsAttachedTo(const IAsmCodeProcess* process) const
 }
 
 CVar* CAsmCode::AddVariable(std::unique_ptr<CVar> variable)
+{
+    return AddOwnedVariable(CVarOwner(variable.release()));
+}
+
+CVar* CAsmCode::AddOwnedVariable(CVarOwner variable)
 {
     m_variables.push_back(std::move(variable));
     if (m_variables.size() > kSearchedInOrder) {

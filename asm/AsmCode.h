@@ -16,6 +16,8 @@
 
 #include <array>
 #include <memory>
+#include <memory_resource>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -83,7 +85,9 @@ public:
 
     void Reset();
     // An independent copy: buffers, ports, variables and fix-ups; attached
-    // to nothing, with the target and flag of a new object.
+    // to nothing, with the target and flag of a new object. Each buffer
+    // is as large as its code, and the variables and their reference
+    // lists share one block of the copy's own.
     std::unique_ptr<CAsmCode> Clone() const;
 
     // Emission, appended to the current stage buffer.
@@ -152,6 +156,11 @@ public:
     void SetCompileFailed(bool failed) { m_compileFailed = failed; }
 
 private:
+    struct CloneTag {};
+    // A code object whose buffers have no room reserved, for Clone.
+    explicit CAsmCode(CloneTag) {}
+
+    CVar* AddOwnedVariable(CVarOwner variable);
     // Throws CTextException when the record could not hold this object:
     // a count or value wider than its field, an array larger than loading
     // accepts, or a reference or fix-up outside its buffer.
@@ -162,7 +171,11 @@ private:
     BYTE* FieldAt(int stage, DWORD offset, DWORD width);
     bool FieldFits(int stage, DWORD offset, DWORD width) const;
 
-    std::vector<std::unique_ptr<CVar>> m_variables; // in order of creation
+    // A clone's variables and their reference lists, in one block sized by
+    // Clone; empty for other objects, whose variables come from the heap.
+    // Declared before the variables, which are destroyed first.
+    std::optional<std::pmr::monotonic_buffer_resource> m_variableMemory;
+    std::vector<CVarOwner> m_variables; // in order of creation
     // The first variable of each name, so that a text with many variables
     // assembles in linear time. Kept only once there are more than
     // kSearchedInOrder variables: link snippets, copied for every link,

@@ -172,7 +172,7 @@ void CAsmCode::CheckRecordFits() const
     CheckPortsFit(m_inputs, "inputs", "input");
     CheckPortsFit(m_outputs, "outputs", "output");
     CheckCount(m_variables.size(), kMaxVariableCount, "variables");
-    for (const std::unique_ptr<CVar>& variable : m_variables) {
+    for (const CVarOwner& variable : m_variables) {
         const ULONGLONG references = variable->GetReferences().size();
         if (references > kMaxReferenceCount)
             RefuseSave("has %llu references to \"%s\"; a file can hold at most %llu", references,
@@ -199,7 +199,7 @@ void CAsmCode::Save(CArchive& ar) const
     SavePorts(ar, m_inputs);
     SavePorts(ar, m_outputs);
     ar << static_cast<short>(m_variables.size());
-    for (const std::unique_ptr<CVar>& variable : m_variables)
+    for (const CVarOwner& variable : m_variables)
         variable->Save(ar);
     for (const std::vector<BYTE>& buffer : m_buffers) {
         ar << static_cast<DWORD>(buffer.size());
@@ -257,7 +257,7 @@ CString CAsmCode::GetDumpText() const
     appendPorts("----- inputs -----\r\n", m_inputs);
     appendPorts("----- outputs -----\r\n", m_outputs);
     text += "----- vars -----\r\n";
-    for (const std::unique_ptr<CVar>& variable : m_variables)
+    for (const CVarOwner& variable : m_variables)
         text += variable->GetDeclarationText();
     for (int s = 0; s < kStageCount; ++s) {
         const std::vector<BYTE>& buffer = m_buffers[static_cast<size_t>(kBufferOfStage[s])];

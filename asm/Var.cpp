@@ -3,7 +3,17 @@
 #include "asm/AsmCode.h"
 #include "asm/SoundProcessData.h"
 
-CVar::CVar(CAsmCode* owner, const CString& name, int kind) : m_owner(owner), m_name(name), m_kind(kind) {}
+void CVarDelete::operator()(CVar* variable) const
+{
+    if (placed)
+        variable->~CVar();
+    else
+        delete variable;
+}
+
+CVar::CVar(CAsmCode* owner, const CString& name, int kind, std::pmr::memory_resource* memory)
+    : m_owner(owner), m_name(name), m_kind(kind), m_references(memory ? memory : std::pmr::get_default_resource())
+{}
 
 CVar::~CVar() = default;
 
@@ -19,7 +29,7 @@ void CVar::Save(CArchive&) const {}
 
 void CVar::Load(CArchive&, int) {}
 
-std::unique_ptr<CVar> CVar::Clone(CAsmCode*) const
+CVarOwner CVar::CloneIn(CAsmCode*, std::pmr::memory_resource*) const
 {
     return nullptr;
 }

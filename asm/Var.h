@@ -5,12 +5,20 @@
 // code object, remembers where the machine code refers to it so that it
 // can be patched once its data offset is known, writes its initial values
 // into data blocks, and saves, loads and describes itself.
+//
+// A variable and its reference list come from the heap, or, for the
+// variables of a cloned code object, from that object's variable memory
+// (CAsmCode::Clone), in which case its owner only destroys it and the
+// memory goes with the code object.
 
 #include "platform/Archive.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
 #include <memory>
+#include <memory_resource>
+#include <new>
+#include <utility>
 #include <vector>
 
 class CAsmCode;
@@ -23,6 +31,35 @@ struct VarReference {
     int stage;
     LONG addend;
 };
+
+class CVar;
+
+// How a variable's owner lets go of it: one placed in a code object's
+// variable memory is destroyed, its memory staying with that memory; any
+// other is deleted. Converts from the default deleter, so a variable made
+// by new passes as one that is not placed.
+struct CVarDelete {
+    bool placed = false;
+
+    CVarDelete() = default;
+    explicit CVarDelete(bool isPlaced) : placed(isPlaced) {}
+    template <class T>
+    CVarDelete(std::default_delete<T>)
+    {}
+    void operator()(CVar* variable) const;
+};
+using CVarOwner = std::unique_ptr<CVar, CVarDelete>;
+
+// A new T(args..., memory): placed in memory when memory is given, its
+// references kept there too, else on the heap.
+template <class T, class... Args>
+CVarOwner MakeVariable(std::pmr::memory_resource* memory, Args&&... args)
+{
+    if (!memory)
+        return CVarOwner(new T(std::forward<Args>(args)..., nullptr));
+    void* place = memory->allocate(sizeof(T), alignof(T));
+    return CVarOwner(::new (place) T(std::forward<Args>(args)..., memory), CVarDelete(true));
+}
 
 class CVar {
 public:
@@ -41,7 +78,8 @@ public:
     // block sizes are 32-bit signed.
     static constexpr ULONGLONG kMaxByteSize = 0x7FFFFFF0;
 
-    CVar(CAsmCode* owner, const CString& name, int kind);
+    // memory holds the reference list; null: the heap.
+    CVar(CAsmCode* owner, const CString& name, int kind, std::pmr::memory_resource* memory = nullptr);
     virtual ~CVar();
     CVar(const CVar&) = delete;
     CVar& operator=(const CVar&) = delete;
@@ -55,8 +93,14 @@ public:
     // record after the kind byte, in the form that the file version selects.
     virtual void Save(CArchive& ar) const;
     virtual void Load(CArchive& ar, int version);
-    // A copy for another code object; the connector is not copied.
-    virtual std::unique_ptr<CVar> Clone(CAsmCode* newOwner) const;
+    // A copy for another code object, made in memory (MakeVariable); the
+    // connector is not copied.
+    virtual CVarOwner CloneIn(CAsmCode* newOwner, std::pmr::memory_resource* memory) const;
+    // The same copy on the heap.
+    std::unique_ptr<CVar> Clone(CAsmCode* newOwner) const
+    {
+        return std::unique_ptr<CVar>(CloneIn(newOwner, nullptr).release());
+    }
     virtual int GetElementSize() const { return 0; }
     virtual DWORD GetByteSize() const { return 0; }
     virtual CString GetDeclarationText() const;
@@ -64,7 +108,7 @@ public:
     void AddReference(DWORD offset, LONG addend, int stage);
     const VarReference* GetReference(int i) const;
     int GetReferenceCount() const { return static_cast<int>(m_references.size()); }
-    const std::vector<VarReference>& GetReferences() const { return m_references; }
+    const std::pmr::vector<VarReference>& GetReferences() const { return m_references; }
     void SaveReferences(CArchive& ar) const;
     void LoadReferences(CArchive& ar, int version);
     void CopyReferencesTo(CVar& other) const { other.m_references = m_references; }
@@ -90,6 +134,6 @@ private:
     DWORD m_dataOffset = 0;
     CString m_name;
     int m_kind;
-    std::vector<VarReference> m_references;
+    std::pmr::vector<VarReference> m_references;
     IVarConnector* m_connector = nullptr; // borrowed; used only while initialising
 };

@@ -70,8 +70,8 @@ void ShowLargeArrayWarning()
 } // namespace
 
 template <class Traits>
-CVarArray<Traits>::CVarArray(CAsmCode* owner, const CString& name, DWORD count)
-    : CVar(owner, name, Traits::kKind), m_count(count)
+CVarArray<Traits>::CVarArray(CAsmCode* owner, const CString& name, DWORD count, std::pmr::memory_resource* memory)
+    : CVar(owner, name, Traits::kKind, memory), m_count(count)
 {
     if (count > kLargeArrayElementCount && EngineClaimLargeArrayWarning())
         ShowLargeArrayWarning();
@@ -237,24 +237,25 @@ void CVarArray<Traits>::Load(CArchive& ar, int version)
 }
 
 template <class Traits>
-std::unique_ptr<CVar> CVarArray<Traits>::Clone(CAsmCode* newOwner) const
+CVarOwner CVarArray<Traits>::CloneIn(CAsmCode* newOwner, std::pmr::memory_resource* memory) const
 {
-    std::unique_ptr<CVarArray> copy;
+    CVarOwner made;
     if constexpr (Traits::kKind == CVar::KindFloatArray)
-        copy = std::make_unique<CVarFloatArray>(newOwner, GetName(), m_count);
+        made = MakeVariable<CVarFloatArray>(memory, newOwner, GetName(), m_count);
     else if constexpr (Traits::kKind == CVar::KindDoubleArray)
-        copy = std::make_unique<CVarDoubleArray>(newOwner, GetName(), m_count);
+        made = MakeVariable<CVarDoubleArray>(memory, newOwner, GetName(), m_count);
     else
-        copy = std::make_unique<CVarIntArray>(newOwner, GetName(), m_count);
+        made = MakeVariable<CVarIntArray>(memory, newOwner, GetName(), m_count);
+    auto& copy = static_cast<CVarArray&>(*made);
     // The initialiser goes with the copy, so a cloned array starts out
     // like its original.
-    copy->m_mode = m_mode;
-    copy->m_initial = m_initial;
-    copy->m_randomLow = m_randomLow;
-    copy->m_randomHigh = m_randomHigh;
-    copy->m_inputIndex = m_inputIndex;
-    CopyBaseTo(*copy);
-    return copy;
+    copy.m_mode = m_mode;
+    copy.m_initial = m_initial;
+    copy.m_randomLow = m_randomLow;
+    copy.m_randomHigh = m_randomHigh;
+    copy.m_inputIndex = m_inputIndex;
+    CopyBaseTo(copy);
+    return made;
 }
 
 template <class Traits>

@@ -51,7 +51,7 @@ public:
     using Bits = typename Traits::Bits;
     using Value = typename Traits::Value;
 
-    CVarArray(CAsmCode* owner, const CString& name, DWORD count);
+    CVarArray(CAsmCode* owner, const CString& name, DWORD count, std::pmr::memory_resource* memory = nullptr);
 
     DWORD GetCount() const { return m_count; }
     int GetMode() const { return m_mode; }
@@ -67,7 +67,7 @@ public:
     void InitLane(int runtimeId, CSoundProcessData& data, int lane) override;
     void Save(CArchive& ar) const override;
     void Load(CArchive& ar, int version) override;
-    std::unique_ptr<CVar> Clone(CAsmCode* newOwner) const override;
+    CVarOwner CloneIn(CAsmCode* newOwner, std::pmr::memory_resource* memory) const override;
     int GetElementSize() const override { return sizeof(Bits); }
     DWORD GetByteSize() const override;
     CString GetDeclarationText() const override;

@@ -19,3 +19,18 @@ std::unique_ptr<CVar> CreateVariableOfKind(CAsmCode* owner, int kind)
     default: return nullptr;
     }
 }
+
+size_t VariableObjectSize(int kind)
+{
+    switch (kind) {
+    case CVar::KindFloat: return sizeof(CVarFloat);
+    case CVar::KindFloatArray: return sizeof(CVarFloatArray);
+    case CVar::KindInt: return sizeof(CVarInt);
+    case CVar::KindDouble: return sizeof(CVarDouble);
+    case CVar::KindDoubleArray: return sizeof(CVarDoubleArray);
+    case CVar::KindIntArray: return sizeof(CVarIntArray);
+    case CVar::KindMemRef: return sizeof(CVarMemRef);
+    case CVar::KindMemArrayRef: return sizeof(CVarMemArrayRef);
+    default: return 0;
+    }
+}

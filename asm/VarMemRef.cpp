@@ -78,10 +78,10 @@ void CVarMemRef::CopyMemBaseTo(CVarMemRef& copy) const
     CopyBaseTo(copy);
 }
 
-std::unique_ptr<CVar> CVarMemRef::Clone(CAsmCode* newOwner) const
+CVarOwner CVarMemRef::CloneIn(CAsmCode* newOwner, std::pmr::memory_resource* memory) const
 {
-    auto copy = std::make_unique<CVarMemRef>(newOwner, GetName());
-    CopyMemBaseTo(*copy);
+    CVarOwner copy = MakeVariable<CVarMemRef>(memory, newOwner, GetName());
+    CopyMemBaseTo(static_cast<CVarMemRef&>(*copy));
     return copy;
 }
 
@@ -124,9 +124,9 @@ void CVarMemArrayRef::InitLane(int runtimeId, CSoundProcessData& data, int lane)
     Put<ULONGLONG>(storage + 56, AddressOf(tables + kLastIndexes));
 }
 
-std::unique_ptr<CVar> CVarMemArrayRef::Clone(CAsmCode* newOwner) const
+CVarOwner CVarMemArrayRef::CloneIn(CAsmCode* newOwner, std::pmr::memory_resource* memory) const
 {
-    auto copy = std::make_unique<CVarMemArrayRef>(newOwner, GetName());
-    CopyMemBaseTo(*copy);
+    CVarOwner copy = MakeVariable<CVarMemArrayRef>(memory, newOwner, GetName());
+    CopyMemBaseTo(static_cast<CVarMemArrayRef&>(*copy));
     return copy;
 }

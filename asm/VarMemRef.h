@@ -17,7 +17,9 @@
 
 class CVarMemRef : public CVar {
 public:
-    CVarMemRef(CAsmCode* owner, const CString& name) : CVarMemRef(owner, name, KindMemRef) {}
+    CVarMemRef(CAsmCode* owner, const CString& name, std::pmr::memory_resource* memory = nullptr)
+        : CVarMemRef(owner, name, KindMemRef, memory)
+    {}
 
     int GetInputIndex() const { return m_inputIndex; }
     void SetInputIndex(int index) { m_inputIndex = index; }
@@ -26,13 +28,15 @@ public:
     void InitData(int runtimeId, CSoundProcessData& data) override { InitLane(runtimeId, data, 0); }
     void Save(CArchive& ar) const override;
     void Load(CArchive& ar, int version) override;
-    std::unique_ptr<CVar> Clone(CAsmCode* newOwner) const override;
+    CVarOwner CloneIn(CAsmCode* newOwner, std::pmr::memory_resource* memory) const override;
     int GetElementSize() const override { return 8; }
     DWORD GetByteSize() const override { return 8 * 6; }
     CString GetDeclarationText() const override;
 
 protected:
-    CVarMemRef(CAsmCode* owner, const CString& name, int kind) : CVar(owner, name, kind) {}
+    CVarMemRef(CAsmCode* owner, const CString& name, int kind, std::pmr::memory_resource* memory)
+        : CVar(owner, name, kind, memory)
+    {}
     void CopyMemBaseTo(CVarMemRef& copy) const;
 
 private:
@@ -43,10 +47,12 @@ class CVarMemArrayRef final : public CVarMemRef {
 public:
     static constexpr int kMaxBlocks = 256;
 
-    CVarMemArrayRef(CAsmCode* owner, const CString& name) : CVarMemRef(owner, name, KindMemArrayRef) {}
+    CVarMemArrayRef(CAsmCode* owner, const CString& name, std::pmr::memory_resource* memory = nullptr)
+        : CVarMemRef(owner, name, KindMemArrayRef, memory)
+    {}
 
     void InitLane(int runtimeId, CSoundProcessData& data, int lane) override;
-    std::unique_ptr<CVar> Clone(CAsmCode* newOwner) const override;
+    CVarOwner CloneIn(CAsmCode* newOwner, std::pmr::memory_resource* memory) const override;
     DWORD GetByteSize() const override { return 8 * 8; }
 
 private:

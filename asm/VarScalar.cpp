@@ -52,15 +52,15 @@ void CVarLanes<Lane, KindId>::Load(CArchive& ar, int version)
 }
 
 template <class Lane, int KindId>
-std::unique_ptr<CVar> CVarLanes<Lane, KindId>::Clone(CAsmCode* newOwner) const
+CVarOwner CVarLanes<Lane, KindId>::CloneIn(CAsmCode* newOwner, std::pmr::memory_resource* memory) const
 {
-    std::unique_ptr<CVar> copy;
+    CVarOwner copy;
     if constexpr (KindId == CVar::KindFloat)
-        copy = std::make_unique<CVarFloat>(newOwner, GetName(), m_lanes);
+        copy = MakeVariable<CVarFloat>(memory, newOwner, GetName(), m_lanes);
     else if constexpr (KindId == CVar::KindInt)
-        copy = std::make_unique<CVarInt>(newOwner, GetName(), m_lanes);
+        copy = MakeVariable<CVarInt>(memory, newOwner, GetName(), m_lanes);
     else
-        copy = std::make_unique<CVarDouble>(newOwner, GetName(), m_lanes);
+        copy = MakeVariable<CVarDouble>(memory, newOwner, GetName(), m_lanes);
     CopyBaseTo(*copy);
     return copy;
 }

@@ -13,7 +13,9 @@ class CVarLanes : public CVar {
 public:
     using Lanes = std::array<Lane, 4>;
 
-    CVarLanes(CAsmCode* owner, const CString& name, const Lanes& lanes) : CVar(owner, name, KindId), m_lanes(lanes) {}
+    CVarLanes(CAsmCode* owner, const CString& name, const Lanes& lanes, std::pmr::memory_resource* memory = nullptr)
+        : CVar(owner, name, KindId, memory), m_lanes(lanes)
+    {}
 
     const Lanes& GetLanes() const { return m_lanes; }
 
@@ -21,7 +23,7 @@ public:
     void InitData(int runtimeId, CSoundProcessData& data) override;
     void Save(CArchive& ar) const override;
     void Load(CArchive& ar, int version) override;
-    std::unique_ptr<CVar> Clone(CAsmCode* newOwner) const override;
+    CVarOwner CloneIn(CAsmCode* newOwner, std::pmr::memory_resource* memory) const override;
     int GetElementSize() const override { return sizeof(Lane); }
     DWORD GetByteSize() const override { return 4 * sizeof(Lane); }
     CString GetDeclarationText() const override;

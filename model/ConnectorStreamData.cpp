@@ -76,6 +76,27 @@ void AppendLinkCode(int number, LPCSTR missingText, int io, int tmp, int stage, 
         AppendBoundStageCode(*snippet, stage, {{kIo, static_cast<DWORD>(io)}}, code, position);
 }
 
+// AppendCombineCode in steps, for callers that walk their sources without
+// a list: each source in turn (first: the load snippet, else the merge
+// snippet), then the store.
+void AppendCombineSource(const CombinedSource& source, bool first, int target, int scratch, int stage, BYTE* code,
+                         int& position)
+{
+    const int tmp = source.precision != target ? scratch : -1;
+    if (first)
+        AppendLinkCode(LinkLoadCodeNumber(source.precision, target), "Missing type conversion load code %d",
+                       source.offset, tmp, stage, code, position);
+    else
+        AppendLinkCode(LinkMergeCodeNumber(source.precision, target), "Missing type conversion merge code %d",
+                       source.offset, tmp, stage, code, position);
+}
+
+void AppendCombineStore(int target, int destination, int stage, BYTE* code, int& position)
+{
+    AppendLinkCode(LinkStoreCodeNumber(target), "Missing type conversion store code %d", destination, -1, stage, code,
+                   position);
+}
+
 } // namespace
 
 void AppendCombineCode(const std::vector<CombinedSource>& sources, int target, int scratch, int destination, int stage,
@@ -83,17 +104,10 @@ void AppendCombineCode(const std::vector<CombinedSource>& sources, int target, i
 {
     bool first = true;
     for (const CombinedSource& source : sources) {
-        const int tmp = source.precision != target ? scratch : -1;
-        if (first)
-            AppendLinkCode(LinkLoadCodeNumber(source.precision, target), "Missing type conversion load code %d",
-                           source.offset, tmp, stage, code, position);
-        else
-            AppendLinkCode(LinkMergeCodeNumber(source.precision, target), "Missing type conversion merge code %d",
-                           source.offset, tmp, stage, code, position);
+        AppendCombineSource(source, first, target, scratch, stage, code, position);
         first = false;
     }
-    AppendLinkCode(LinkStoreCodeNumber(target), "Missing type conversion store code %d", destination, -1, stage, code,
-                   position);
+    AppendCombineStore(target, destination, stage, code, position);
 }
 
 // ---- Inputs -----------------------------------------------------------------------------
@@ -157,12 +171,15 @@ void CConnectorIn::Compile(int id, int stage, BYTE* code, int& position)
     if (!m_combine)
         throw CTextException("Unexpected stream type difference");
     const int combined = m_combine->combinedOffset;
-    std::vector<CombinedSource> sources;
+    const int target = StreamPrecision(GetType());
+    bool first = true;
     for (CLink* link : m_links) {
         CConnectorOut* source = SourceOf(link);
-        sources.push_back({source ? source->GetOffset(id) : 0, StreamPrecision(link->GetSourceType())});
+        AppendCombineSource({source ? source->GetOffset(id) : 0, StreamPrecision(link->GetSourceType())}, first, target,
+                            combined + 32, stage, code, position);
+        first = false;
     }
-    AppendCombineCode(sources, StreamPrecision(GetType()), combined + 32, combined, stage, code, position);
+    AppendCombineStore(target, combined, stage, code, position);
 }
 
 std::vector<CConnectorOut*> CConnectorIn::SourcesOfInitPass(int id)

@@ -1,4 +1,5 @@
 #include "asm/AsmCode.h"
+#include "asm/VarFactory.h"
 #include "asm/VarScalar.h"
 #include "asm/Wavetables.h"
 #include "CodeBytes.h"
@@ -236,6 +237,63 @@ TEST(AsmCode, CloneIsIndependentAndAttachedToNothing)
     EXPECT_EQ(copy->GetInputs().size(), 1u);
     EXPECT_FALSE(copy->IsAttachedTo(&process));
     EXPECT_FALSE(process.HasCode(copy.get()));
+}
+
+// A clone keeps its variables and their references in a block of its
+// own. Every kind must come through it whole, outlive its original, take
+// more references than the block had room for, and be copied and reset in
+// turn. Bound references read back as the offset plus their addend.
+TEST(AsmCode, ClonedVariablesOfEveryKindOutliveTheOriginalAndGrow)
+{
+    const auto expectBound = [](const CAsmCode& code, int stage, int count, DWORD offset) {
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(DwordAt(code, stage, static_cast<DWORD>(4 * i)), offset + static_cast<DWORD>(4 * i))
+                << "stage " << stage << ", reference " << i;
+    };
+    for (int kind = CVar::KindFloat; kind <= CVar::KindMemArrayRef; ++kind) {
+        for (const int references : {0, 1, 3, 40}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << references << " references");
+            auto original = std::make_unique<CAsmCode>();
+            original->AddVariable(CreateVariableOfKind(original.get(), kind));
+            for (int i = 0; i < references; ++i)
+                original->EmitVariableRef("?", 4 * i);
+            original->SetStage(3);
+            original->EmitVariableRef("w", 0);
+            std::unique_ptr<CAsmCode> copy = original->Clone();
+            original.reset();
+
+            ASSERT_EQ(copy->GetVariableCount(), 2);
+            CVar* variable = copy->FindVariable("?");
+            ASSERT_NE(variable, nullptr);
+            EXPECT_EQ(variable->GetKind(), kind);
+            EXPECT_EQ(variable->GetOwner(), copy.get());
+            EXPECT_EQ(variable->GetReferenceCount(), references);
+            // Past the room the block had for them.
+            copy->SetStage(2);
+            for (int i = 0; i < 5; ++i)
+                copy->EmitVariableRef("?", 4 * i);
+            copy->EmitVariableRef("new", 0);
+            copy->BindVariable("?", 12608);
+            copy->BindVariable("w", 12800);
+            EXPECT_EQ(variable->GetReferenceCount(), references + 5);
+            expectBound(*copy, 1, references, 12608);
+            expectBound(*copy, 2, 5, 12608);
+            expectBound(*copy, 3, 1, 12800);
+
+            std::unique_ptr<CAsmCode> second = copy->Clone();
+            copy.reset();
+            ASSERT_EQ(second->GetVariableCount(), 3);
+            EXPECT_EQ(second->FindVariable("?")->GetReferenceCount(), references + 5);
+            EXPECT_EQ(second->FindVariable("new")->GetOwner(), second.get());
+            second->BindVariable("?", 13000);
+            expectBound(*second, 1, references, 13000);
+            expectBound(*second, 2, 5, 13000);
+            second->Reset();
+            EXPECT_EQ(second->FindVariable("?"), nullptr);
+            second->EmitVariableRef("?", 0);
+            EXPECT_EQ(second->GetVariableCount(), 1);
+        }
+    }
 }
 
 class FakeProcessList : public IAsmCodeProcessList {

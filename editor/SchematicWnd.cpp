@@ -2,6 +2,7 @@
 #include "editor/actions/ActionChangeCode.h"
 #include "editor/actions/ActionChangeEdit.h"
 #include "editor/actions/ActionOffsetSelected.h"
+#include "editor/toolbox/Toolbox.h"
 #include "sound/devices/AsioHost.h"
 #include "sound/devices/DirectSoundHost.h"
 
@@ -77,6 +78,8 @@ CSchematicWnd::~CSchematicWnd()
 {
     if (CurrentSchematicWnd == this)
         CurrentSchematicWnd = nullptr;
+    if (m_toolbox)
+        m_toolbox->AttachSchematicWnd(nullptr);
     CWnd::DestroyWindow();
     m_undoStack.Clear();
     CSynth* synth = m_model.GetSynth();

@@ -31,6 +31,8 @@
 #include "platform/FileDrops.h"
 #include "platform/Wnd.h"
 
+class CGOToolboxItem;
+class CToolbox;
 class CViewMouseEvent;
 
 class CSchematicWnd : public CWnd, public ISchematicView {
@@ -154,6 +156,17 @@ public:
     void OnRecoveryTimer();
     bool IsRecoveryTimerRunning() const { return m_recoveryTimer != 0; }
 
+    // ---- The toolbox (SchematicWndToolbox.cpp) ----------------------------------------
+    // Links the toolbox (borrowed, may be null), which links itself back.
+    void SetToolbox(CToolbox* toolbox);
+    CToolbox* GetToolbox() const { return m_toolbox; }
+    // In the editor: the entries made in the shown module at the insertion
+    // point, one after the other, then committed as one step.
+    void DropToolboxItems(const std::vector<CGOToolboxItem*>& items);
+    // New components as one step to undo; they become the selection and
+    // the component types go onto the toolbox's recent list.
+    void CommitPlacedItems(const std::vector<CModuleRef>& items);
+
     // ---- Link proposals --------------------------------------------------------------
     // New proposals restart the wait before they blink and are linked.
     void SetLinkProposals(std::vector<LinkProposal> proposals);
@@ -253,6 +266,7 @@ private:
     CUndoStack m_undoStack;
     IRecoveryHost* m_recoveryHost = nullptr; // borrowed
     IDocumentHost* m_documentHost = nullptr; // borrowed
+    CToolbox* m_toolbox = nullptr;           // borrowed; detached when either side goes
     UINT_PTR m_recoveryTimer = 0;
     bool m_recoveryClean = false;  // the recovery copy is current: nothing to write
     bool m_recoveryOff = false;    // a tick found recovery off: actions start no timer

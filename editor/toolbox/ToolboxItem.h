@@ -89,6 +89,8 @@ public:
 
     CGOToolboxItemImage& GetImagePart() { return m_imagePart; }
     CGOToolboxItemFavouriteBtn& GetFavouriteButton() { return m_favouriteBtn; }
+    // The favourite button's pressed state marks a favourite.
+    bool IsFavourite() const { return m_favouriteBtn.IsPressed(); }
     CGOToolboxItemTags& GetTagsPart() { return m_tagsPart; }
     CGOToolboxItemLabel& GetLabelPart() { return m_labelPart; }
     CGOToolboxItemShortcut& GetShortcutPart() { return m_shortcutPart; }

@@ -1,6 +1,9 @@
 #include "tools/qmedit/EditorFrame.h"
 
 #include "editor/SchematicWnd.h"
+#include "editor/library/ModuleFolderWatcher.h"
+#include "editor/toolbox/Toolbox.h"
+#include "engine/Folders.h"
 #include "engine/Synth.h"
 #include "platform/Window.h"
 #include "tools/common/ToolCommandLine.h"
@@ -9,6 +12,32 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <set>
+
+namespace {
+
+// Every component type the factory makes a display copy of, and the
+// modules of the user's module folder; the watcher looks after that folder.
+void FillLibrary(CToolbox& toolbox)
+{
+    toolbox.AddAllTypes();
+    const CString userModules = GetUserModulesFolder();
+    toolbox.AddModuleFolder(userModules);
+    std::set<CString> tags;
+    std::vector<CString> itemTags;
+    for (const auto& item : toolbox.GetLibrary()) {
+        item->GetTags(itemTags);
+        tags.insert(itemTags.begin(), itemTags.end());
+    }
+    tags.erase(CString());
+    toolbox.GetTagBar().SetTags(std::vector<CString>(tags.begin(), tags.end()));
+    auto watcher = std::make_unique<CModuleFolderWatcher>();
+    watcher->SetFolders({userModules});
+    watcher->Resume();
+    toolbox.SetWatcher(std::move(watcher));
+}
+
+} // namespace
 
 CEditorFrame::CEditorFrame(CSynth& engine, const std::string& title, int width, int height)
     : m_title(title), m_width(width), m_height(height)
@@ -17,7 +46,7 @@ CEditorFrame::CEditorFrame(CSynth& engine, const std::string& title, int width, 
     if (!m_display)
         throw CToolError("the editor needs an X11 display: none answers at DISPLAY");
     const int screen = DefaultScreen(m_display);
-    m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 0, 0, width, height, 0,
+    m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 0, 0, width + kToolboxWidth, height, 0,
                                    BlackPixel(m_display, screen), BlackPixel(m_display, screen));
     XStoreName(m_display, m_window, title.c_str());
     m_deleteAtom = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
@@ -33,6 +62,16 @@ CEditorFrame::CEditorFrame(CSynth& engine, const std::string& title, int width, 
     if (!m_schematic->CreateWindowUnder(parent, width, height))
         throw CToolError("the schematic window could not be made");
     m_schematic->RedrawSchematic();
+
+    m_toolbox = std::make_unique<CToolbox>();
+    FillLibrary(*m_toolbox);
+    if (!m_toolbox->GetFrame().Create(parent, width, 0, kToolboxWidth, height))
+        throw CToolError("the toolbox could not be made");
+    m_toolbox->GetTagBar().LayoutButtons(false, false);
+    m_toolbox->LayoutFrame();
+    m_toolbox->GetListPanel().SetProgress(1);
+    m_toolbox->RefreshList(true);
+    m_toolbox->AttachSchematicWnd(m_schematic.get());
     SetFocus(m_schematic->GetSafeHwnd());
     GetGuiLoop().AddEventSource(this);
 }
@@ -40,6 +79,11 @@ CEditorFrame::CEditorFrame(CSynth& engine, const std::string& title, int width, 
 CEditorFrame::~CEditorFrame()
 {
     GetGuiLoop().RemoveEventSource(this);
+    if (m_toolbox) {
+        m_toolbox->AttachSchematicWnd(nullptr);
+        m_toolbox->GetFrame().DestroyWindow();
+        m_toolbox.reset(); // its watcher's threads end with it
+    }
     if (m_schematic)
         m_schematic->DestroyWindow();
     m_schematic.reset();
@@ -78,13 +122,15 @@ void CEditorFrame::DispatchEvents()
         if (event.type == ClientMessage && static_cast<unsigned long>(event.xclient.data.l[0]) == m_deleteAtom) {
             GetGuiLoop().PostQuitMessage();
         } else if (event.type == ConfigureNotify) {
-            const int width = std::max(event.xconfigure.width, 1), height = std::max(event.xconfigure.height, 1);
+            const int width = std::max(event.xconfigure.width - kToolboxWidth, 1),
+                      height = std::max(event.xconfigure.height, 1);
             if (width == m_width && height == m_height)
                 continue;
             m_width = width;
             m_height = height;
             m_schematic->Resize(width, height);
             m_schematic->RedrawSchematic();
+            m_toolbox->GetFrame().MoveWindow(width, 0, kToolboxWidth, height);
         }
     }
 }

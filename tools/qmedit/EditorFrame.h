@@ -1,9 +1,11 @@
 #pragma once
 
 // CEditorFrame: the editor's top-level window on an X11 display. It holds
-// the schematic window as its one child, with editing and navigation on,
-// keeps the child the size of the frame, and ends the loop when the user
-// closes the frame. Its title ends in " *" while the document is modified.
+// the schematic window, with editing and navigation on, and to its right
+// the toolbox (kToolboxWidth pixels wide) listing every component type and
+// the modules of the user's module folder; it keeps the schematic the size
+// of the frame less the toolbox, and ends the loop when the user closes
+// the frame. Its title ends in " *" while the document is modified.
 // Its display connection is one more event source of the
 // window layer's loop, so everything runs on the thread that pumps the loop.
 
@@ -15,9 +17,13 @@
 struct _XDisplay;
 class CSchematicWnd;
 class CSynth;
+class CToolbox;
 
 class CEditorFrame : private IEventSource {
 public:
+    static constexpr int kToolboxWidth = 240;
+
+    // width and height: the schematic's; the frame is the toolbox wider.
     // Throws CToolError when no display answers.
     CEditorFrame(CSynth& engine, const std::string& title, int width, int height);
     ~CEditorFrame();
@@ -27,6 +33,7 @@ public:
     // Pumps the window layer's loop until the frame is closed.
     void Run();
     CSchematicWnd& GetSchematic() { return *m_schematic; }
+    CToolbox& GetToolbox() { return *m_toolbox; }
     void ShowModified(bool modified);
 
 private:
@@ -41,4 +48,5 @@ private:
     int m_width;
     int m_height;
     std::unique_ptr<CSchematicWnd> m_schematic;
+    std::unique_ptr<CToolbox> m_toolbox;
 };

@@ -1,0 +1,128 @@
+#include "editor/toolbox/ToolboxSearch.h"
+
+#include "editor/toolbox/ToolboxItem.h"
+#include "engine/TextUtils.h"
+#include "model/Inst.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kWholeNameBonus = 100000;
+constexpr int kWholeTitleBonus = 10;
+constexpr int kStartBonus = 80;
+constexpr int kCountedSpaces = 4;
+
+BYTE LowerByte(BYTE c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<BYTE>(c + 0x20);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) // accented capitals; 0xD7 is the multiplication sign
+        return static_cast<BYTE>(c + 0x20);
+    switch (c) {
+    case 0x8A: return 0x9A; // S caron
+    case 0x8C: return 0x9C; // OE
+    case 0x8E: return 0x9E; // Z caron
+    case 0x9F: return 0xFF; // Y diaeresis
+    default: return c;
+    }
+}
+
+// Where word is in the name or, failing that, in the title (when that is
+// a different text); -1 when in neither.
+int FindWord(const CString& name, const CString& title, const CString& word, bool& inName)
+{
+    inName = true;
+    int offset = name.Find(word);
+    if (offset < 0 && !title.IsEmpty() && title != name) {
+        inName = false;
+        offset = title.Find(word);
+    }
+    return offset;
+}
+
+CString HelpTextOf(const CGOToolboxItem& item)
+{
+    if (item.GetModuleEntry())
+        return item.GetHelpText();
+    return item.GetDescription();
+}
+
+} // namespace
+
+std::vector<CString> SplitSearchWords(const CString& searchText)
+{
+    CStringVector pieces;
+    SplitString(searchText, pieces, " ", true, false);
+    std::vector<CString> words;
+    for (CString& piece : pieces)
+        if (!piece.IsEmpty())
+            words.push_back(LowerCp1252(piece));
+    return words;
+}
+
+CString LowerCp1252(const CString& text)
+{
+    std::string bytes = text.GetString();
+    for (char& c : bytes)
+        c = static_cast<char>(LowerByte(static_cast<BYTE>(c)));
+    return CString(bytes);
+}
+
+int ScoreWordMatch(const CString& text, const CString& word, int offset, bool isName)
+{
+    const int end = offset + word.GetLength();
+    int s = 1;
+    if (end >= text.GetLength() || text[end] == ' ')
+        ++s;
+    if (offset == 0) {
+        s += 1 + kStartBonus;
+        if (text == word)
+            s += isName ? kWholeNameBonus : kWholeTitleBonus;
+    } else {
+        if (text[offset - 1] == ' ')
+            ++s;
+        int spaces = 0;
+        for (int i = 1; i < offset && spaces < kCountedSpaces; ++i)
+            if (text[i] == ' ')
+                ++spaces;
+        s += 10 * (kCountedSpaces - spaces);
+    }
+    return s;
+}
+
+bool ScoreToolboxItem(const CGOToolboxItem& item, const std::vector<CString>& words, int& score)
+{
+    score = 0;
+    if (words.empty())
+        return true;
+    const CString name = LowerCp1252(item.GetName());
+    const CString title = LowerCp1252(item.GetSearchTitle());
+    const int n = static_cast<int>(words.size());
+    for (int i = 0; i < n; ++i) {
+        bool inName = true;
+        const int offset = FindWord(name, title, words[i], inName);
+        if (offset < 0) {
+            if (i > 0)
+                return false; // the first word matched the name or title, a later one did not
+            // Neither text holds the first word: the help text must hold them all.
+            const CString help = LowerCp1252(HelpTextOf(item));
+            score = 0;
+            for (const CString& word : words) {
+                if (help.Find(word) < 0)
+                    return false;
+                ++score;
+            }
+            return true;
+        }
+        score += 4 * (n - i + 1) * ScoreWordMatch(inName ? name : title, words[i], offset, inName);
+    }
+    return true;
+}
+
+bool CompareToolboxItems(bool searching, const CGOToolboxItem* a, const CGOToolboxItem* b)
+{
+    if (searching && a->GetScore() != b->GetScore())
+        return a->GetScore() > b->GetScore();
+    return LowerCp1252(a->GetName()) < LowerCp1252(b->GetName());
+}

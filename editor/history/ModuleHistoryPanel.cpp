@@ -73,7 +73,7 @@ void ModuleHistoryEntry::Render(Graphics* g, float width, float height)
     if (IsEmpty()) {
         const CString note = EmptyNote(width, height);
         if (!note.IsEmpty())
-            DrawTextInRectNamedFontW(g, RectF(0, 0, width, height), note, L"Tahoma", 10.5f, FontStyleRegular,
+            DrawTextInRectNamedFontW(g, RectF(0, 0, width, height), note, u"Tahoma", 10.5f, FontStyleRegular,
                                      Color(kEmptyNote), StringAlignmentCenter, StringAlignmentCenter, true);
         return;
     }
@@ -347,9 +347,9 @@ void CModuleHistoryPanel::Paint(Graphics* g)
             CClipRectScope clip(g, preview);
             CGraphicsQualityScope quality(g, false);
             SolidBrush fill{Color(kMarkerFill)};
-            g->FillEllipse(&fill, cx - radius, cy - radius, 2 * radius, 2 * radius);
+            g->FillEllipse(&fill, RectF(cx - radius, cy - radius, 2 * radius, 2 * radius));
             Pen outline(Color(kMarkerLine), 1);
-            g->DrawEllipse(&outline, cx - radius, cy - radius, 2 * radius, 2 * radius);
+            g->DrawEllipse(&outline, RectF(cx - radius, cy - radius, 2 * radius, 2 * radius));
         }
         // The line to the next cell, where that module is shown.
         Pen line(Color(kMarkerLine), 1);

@@ -9,6 +9,7 @@
 // Threads: the GUI thread.
 
 #include "platform/CString.h"
+#include "platform/Gdiplus.h"
 #include "platform/Wnd.h"
 
 class CToolbox;

@@ -171,3 +171,5 @@ TEST_F(ModuleHistoryPanelTest, AModelThatGoesDetachesItsPanelAndNavigator)
     EXPECT_EQ(navigator.GetModifier(), nullptr);
     EXPECT_TRUE(navigator.IsDetached());
 }
+
+} // namespace qmtest

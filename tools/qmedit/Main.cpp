@@ -8,7 +8,10 @@
 // leaves it. Ctrl+Z undoes a change, Ctrl+Y or Ctrl+Shift+Z redoes it; Delete
 // deletes the selection, and the Make Module button of the command bar under
 // the selection groups it into a new module. Ctrl+S saves the schematic to its module file
-// (".hom" files with their header), Ctrl+Shift+S under a new name. Without
+// (".hom" files with their header), Ctrl+Shift+S under a new name. The
+// toolbox right of the schematic lists the component types and the user's
+// library modules: typing into its search box finds them, Enter inserts
+// the selected one. Without
 // FILE it shows an empty schematic. While changes are pending a recovery copy
 // is written every N seconds (the "Recovery Save Frequency" preference
 // unless given); a copy that a crash left behind is offered back at the next

@@ -234,3 +234,5 @@ TEST_F(ToolboxPanesTest, HidingTheTagBarAnimatesItsWidthByThreeQuartersOfTheRest
     toolbox.GetListPanel().GetClientRect(&r);
     EXPECT_EQ(r.right, 300);
 }
+
+} // namespace qmtest

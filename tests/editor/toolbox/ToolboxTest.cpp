@@ -359,3 +359,5 @@ TEST_F(ToolboxTest, ADroppedModuleThatCannotBeSavedStaysInTheLibraryWithItsModul
     EXPECT_NE(entry->GetModule(), nullptr) << "without a file the module is all there is of it";
     synth.SetClosing(true);
 }
+
+} // namespace qmtest

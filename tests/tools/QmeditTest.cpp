@@ -878,6 +878,45 @@ TEST_F(Qmedit, CtrlSSavesTheEditIntoTheOpenedFile)
     EXPECT_EQ(besides, 0);
 }
 
+// The toolbox right of the schematic: part of a component's name typed
+// into its search box and Enter insert the best match into the shown
+// module, at the insertion point; saved, the file holds one component more.
+TEST_F(Qmedit, PartOfANameTypedIntoTheToolboxAndEnterInsertAComponent)
+{
+    const std::string schematic = MakeExample();
+    const auto count = [&] {
+        int n = -1;
+        LookInTopModule(schematic, [&](CInstCustom& top, CInst&) {
+            n = top.GetContents().GetComponentCount();
+            return true;
+        });
+        return n;
+    };
+    const int before = count();
+    ASSERT_GT(before, 0);
+    const auto modified = std::filesystem::last_write_time(schematic) - std::chrono::hours(1);
+    std::filesystem::last_write_time(schematic, modified);
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    const std::string w = std::to_string(window);
+    // The search box is the toolbox's top strip, 39 pixels high.
+    Do("mousemove --window " + w + " " + std::to_string(kWidth + 120) + " 20 click 1 sleep 0.5 type --delay 100 mult");
+    Do("sleep 0.5 key Return sleep 0.5");
+    // Back in the schematic (bottom right, away from the example's parts), Ctrl+S.
+    Do("mousemove --window " + w + " " + std::to_string(kWidth - 10) + " " + std::to_string(kHeight - 10)
+       + " click 1");
+    bool written = false;
+    for (int attempt = 0; attempt < 100 && !written; ++attempt) {
+        if (attempt % 20 == 0)
+            Do("key ctrl+s");
+        usleep(100 * 1000);
+        written = std::filesystem::last_write_time(schematic) != modified;
+    }
+    ASSERT_TRUE(written) << "Ctrl+S wrote the file";
+    EXPECT_EQ(CloseAndWait(), 0);
+    EXPECT_EQ(count(), before + 1);
+}
+
 // A function-key bookmark and Page Down (forward in the module history)
 // move the view between the top module and the module inside it; each time
 // the window shows what qmdraw draws of the module then shown.

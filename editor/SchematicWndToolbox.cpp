@@ -18,6 +18,7 @@ void CSchematicWnd::DropToolboxItems(const std::vector<CGOToolboxItem*>& items)
     if (!m_editing || items.empty())
         return;
     // No recovery copy while the new components are not yet a step.
+    const bool wasClean = m_recoveryClean;
     m_recoveryClean = true;
     RECT client{};
     if (m_hWnd)
@@ -39,6 +40,8 @@ void CSchematicWnd::DropToolboxItems(const std::vector<CGOToolboxItem*>& items)
             engine->SetLoading(loading);
         created.push_back(handle);
     }
+    if (created.empty())
+        m_recoveryClean = wasClean; // nothing changed
     CommitPlacedItems(created);
 }
 

@@ -163,7 +163,6 @@ TEST_F(ToolboxTest, WithoutASearchTheListIsAlphabeticalAndEqualScoresGoByName)
     for (const CGOToolboxItem* item : toolbox.GetListPanel().GetItems())
         EXPECT_EQ(item->GetScore(), 0);
 
-    toolbox.GetLibrary().front()->SetScore(0);
     Module("osc b");
     Module("osc a");
     toolbox.SetSearchText("osc");
@@ -185,9 +184,11 @@ TEST_F(ToolboxTest, TheFiltersTestKindsConnectorTypesTagsAndFavourites)
     filter.m_kindMask = CToolboxFilter::kPrimitives;
     EXPECT_EQ(listedCount(), 1u);
     filter.m_kindMask = CToolboxFilter::kModulesWithoutPanel;
-    EXPECT_EQ(listedCount(), 2u);
+    EXPECT_EQ(listedCount(), 0u) << "the headers say the modules have a front panel";
     filter.m_kindMask = CToolboxFilter::kModulesWithPanel;
-    EXPECT_EQ(listedCount(), 0u) << "the headers say no front panel";
+    EXPECT_EQ(listedCount(), 2u);
+    filter.m_kindMask = CToolboxFilter::kModulesWithPanel | CToolboxFilter::kPrimitives;
+    EXPECT_EQ(listedCount(), 3u);
     filter.m_kindMask = 0;
 
     filter.m_connectorTypes = {2, 6};
@@ -263,7 +264,6 @@ TEST_F(ToolboxTest, RecentDatHoldsTheLibraryIndexKindAndPathOrTypeOfEachRecentEn
                                      .I32(-1)
                                      .data;
     EXPECT_EQ(ReadWholeFile(Cp1252ToUtf8(CToolbox::GetRecentFilePath())), expected);
-    toolbox.AddToRecent({});
 }
 
 TEST_F(ToolboxTest, InsertingMakesAsManyAsTheModuleTakesAsOneStepAndListsTheEntryOnceAsRecent)

@@ -123,7 +123,9 @@ TEST_F(ToolboxItemTest, TagChipsRunFromRightToLeftUntilOneDoesNotFit)
     const auto item = ModuleItem("M", 10, 4, {"Audio", "Oscillators", "X"});
     CGOToolboxItemTags& tags = item->GetTagsPart();
     const std::unique_ptr<Font> font(CreateUiFont(15, 9));
-    const auto chipWidth = [&](const char* tag) { return MeasureText(&canvas.graphics, tag, font.get(), 1000).Width + 2; };
+    const auto chipWidth = [&](const char* tag) {
+        return MeasureText(&canvas.graphics, tag, font.get(), 1000).Width + 2;
+    };
     // Room for "Audio", its gap and "X", not for "Oscillators": the loop stops there.
     const float room = chipWidth("Audio") + 2 + chipWidth("X") + 1;
     ASSERT_LT(room - chipWidth("Audio") - 2, chipWidth("Oscillators"));
@@ -270,8 +272,8 @@ TEST(ToolboxItemParts, ExperimentalTypesGetTheirStripOnTheFirstLayoutAndTypesWit
     ASSERT_NE(lettered, 0);
     ASSERT_NE(plain, 0);
     const auto make = [&](int id) {
-        return std::make_unique<CGOToolboxItem>(&toolbox,
-                                                std::make_unique<CInst>(static_cast<short>(id), nullptr, nullptr, 0, 0));
+        return std::make_unique<CGOToolboxItem>(
+            &toolbox, std::make_unique<CInst>(static_cast<short>(id), nullptr, nullptr, 0, 0));
     };
 
     const auto flagged = make(experimental);
@@ -314,7 +316,7 @@ TEST(ToolboxItemImageTest, TheSymbolIsScaledToFitAndCentredInThePreview)
         PointF position;
     } cases[] = {
         {RectF(0, 0, 10, 5), RectF(20, 10, 100, 40), 8, PointF(3.75f, 1.25f)}, // 80 wide: 10 left over each side
-        {RectF(-1, 0, 4, 4), RectF(0, 0, 40, 80), 10, PointF(1, 2)},          // 40 high: 20 above and below
+        {RectF(-1, 0, 4, 4), RectF(0, 0, 40, 80), 10, PointF(1, 2)},           // 40 high: 20 above and below
         {RectF(0, 0, 0, 5), RectF(0, 0, 40, 80), 0, PointF()},
     };
     for (const auto& c : cases) {

@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace qmtest {
 namespace {
@@ -358,6 +359,30 @@ TEST_F(ToolboxTest, ADroppedModuleThatCannotBeSavedStaysInTheLibraryWithItsModul
     entry->Unload();
     EXPECT_NE(entry->GetModule(), nullptr) << "without a file the module is all there is of it";
     synth.SetClosing(true);
+}
+
+TEST_F(ToolboxTest, SystemModulesAreFoundByTheirExactNameAndModulesByTheirPathInAnyCase)
+{
+    ScopedRunMode runMode{0};
+    // A folder of the program's System modules, for this test alone.
+    const std::string system = Cp1252ToUtf8(GetModulesFolder()) + "/System/toolbox-test-" + std::to_string(::getpid());
+    std::filesystem::create_directories(system);
+    struct Remove {
+        std::string folder;
+        ~Remove() { std::filesystem::remove_all(folder); }
+    } remove{system};
+    const std::vector<BYTE> header = HeaderBytes({.name = "Peak Meter"});
+    WriteWholeFile(system + "/Peak Meter.hom", std::string(header.begin(), header.end()));
+    CGOToolboxItem* user = Module("Peak Meter");
+    ASSERT_EQ(toolbox.AddModuleFolder(system.c_str()), 1);
+    CGOToolboxItem* builtIn = toolbox.GetLibrary().back().get();
+
+    EXPECT_EQ(toolbox.FindSystemModuleByName("Peak Meter"), builtIn) << "the user's module of that name is not one";
+    EXPECT_EQ(toolbox.FindSystemModuleByName("peak meter"), nullptr);
+    CString path = user->GetModuleEntry()->GetPath();
+    EXPECT_EQ(toolbox.IndexOfModulePath(path.MakeUpper()), 0);
+    EXPECT_EQ(toolbox.IndexOfModulePath("/nowhere.hom"), -1);
+    EXPECT_EQ(toolbox.IndexOfType(5), -1);
 }
 
 } // namespace qmtest

@@ -1,5 +1,6 @@
 #include "editor/toolbox/ToolboxSearch.h"
 
+#include "components/data/strings/InstStringComponents.h"
 #include "editor/toolbox/ToolboxItem.h"
 #include "engine/TextUtils.h"
 #include "model/Inst.h"
@@ -12,21 +13,6 @@ constexpr int kWholeNameBonus = 100000;
 constexpr int kWholeTitleBonus = 10;
 constexpr int kStartBonus = 80;
 constexpr int kCountedSpaces = 4;
-
-BYTE LowerByte(BYTE c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<BYTE>(c + 0x20);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) // accented capitals; 0xD7 is the multiplication sign
-        return static_cast<BYTE>(c + 0x20);
-    switch (c) {
-    case 0x8A: return 0x9A; // S caron
-    case 0x8C: return 0x9C; // OE
-    case 0x8E: return 0x9E; // Z caron
-    case 0x9F: return 0xFF; // Y diaeresis
-    default: return c;
-    }
-}
 
 // Where word is in the name or, failing that, in the title (when that is
 // a different text); -1 when in neither.
@@ -59,14 +45,6 @@ std::vector<CString> SplitSearchWords(const CString& searchText)
         if (!piece.IsEmpty())
             words.push_back(LowerCp1252(piece));
     return words;
-}
-
-CString LowerCp1252(const CString& text)
-{
-    std::string bytes = text.GetString();
-    for (char& c : bytes)
-        c = static_cast<char>(LowerByte(static_cast<BYTE>(c)));
-    return CString(bytes);
 }
 
 int ScoreWordMatch(const CString& text, const CString& word, int offset, bool isName)

@@ -20,9 +20,6 @@ class CGOToolboxItem;
 // The search text's words: split at spaces, trimmed; empty words are dropped.
 std::vector<CString> SplitSearchWords(const CString& searchText);
 
-// Lower case in the Windows-1252 code page (accented letters included).
-CString LowerCp1252(const CString& text);
-
 // What one word scores when found at offset in text (both lower-cased);
 // isName says whether text is the entry's name or its search title.
 int ScoreWordMatch(const CString& text, const CString& word, int offset, bool isName);

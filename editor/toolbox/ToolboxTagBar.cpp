@@ -99,7 +99,8 @@ float CToolboxTagBar::GetRight() const
 
 void CToolboxTagBar::LayoutButtons(bool notify, bool force)
 {
-    if (!m_hWnd || !CPreferences::Get().m_showTagBar || m_buttons.empty())
+    // A bar without height yet would put every button in a column of its own.
+    if (!m_hWnd || ClientHeight() <= 0 || !CPreferences::Get().m_showTagBar || m_buttons.empty())
         return;
     const float oldRight = GetRight();
     const float bh = static_cast<float>(GetButtonHeight());

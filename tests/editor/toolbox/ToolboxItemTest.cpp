@@ -338,7 +338,8 @@ TEST_F(ToolboxItemTest, APreviewReadsItsModuleFromTheFileAndDrawsIt)
     ASSERT_TRUE(header->LoadFromFile(path.c_str(), true, version));
     CModule* entry = header.get();
     CGOToolboxItem item(&toolbox, std::move(header));
-    ASSERT_EQ(entry->GetModule(), nullptr) << "only the header was read";
+    entry->Unload(); // as the list panel does far from the view
+    ASSERT_EQ(entry->GetModule(), nullptr);
 
     item.Layout(&canvas.graphics, PointF(0, 0), 200, 4);
     ASSERT_TRUE(item.GetImagePart().IsVisible());

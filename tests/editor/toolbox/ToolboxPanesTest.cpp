@@ -214,7 +214,8 @@ TEST_F(ToolboxPanesTest, HidingTheTagBarAnimatesItsWidthByThreeQuartersOfTheRest
     CToolboxFrame& frame = toolbox.GetFrame();
     ASSERT_TRUE(frame.Create(nullptr, 0, 0, 300, 300));
     CToolboxTagBar& bar = toolbox.GetTagBar();
-    bar.SetColumnWidth(98); // the bar's right edge: 2 + 98
+    bar.MoveWindow(0, 39, 0, 255); // its height, before it shows
+    bar.SetColumnWidth(98);        // the bar's right edge: 2 + 98
     bar.SetTags({"Audio", "Midi"});
     bar.LayoutButtons(false, false);
     ASSERT_FLOAT_EQ(bar.GetRight(), 100);

@@ -14,6 +14,7 @@
 #include "platform/GuiThread.h"
 #include "platform/MemFileBytes.h"
 #include "platform/NativeWindows.h"
+#include "platform/WindowMessages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,9 +78,11 @@ Library& TheLibrary()
     return library;
 }
 
+// Argument 1: the panel is shown and paints each list; 0: hidden, listing only.
 void BM_ToolboxSearchKeystroke(benchmark::State& state)
 {
     Library& library = TheLibrary();
+    library.toolbox.GetListPanel().ShowWindow(state.range(0) ? SW_SHOW : SW_HIDE);
     const std::string typed = "lfo mix";
     std::size_t length = 0;
     for (auto _ : state) {
@@ -89,7 +92,7 @@ void BM_ToolboxSearchKeystroke(benchmark::State& state)
     }
     state.counters["entries"] = static_cast<double>(library.toolbox.GetLibrary().size());
 }
-BENCHMARK(BM_ToolboxSearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToolboxSearchKeystroke)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_ToolboxSearchScoreOnly(benchmark::State& state)
 {

@@ -169,14 +169,11 @@ void CToolbox::RefreshList(bool selectFirst)
         return CompareToolboxItems(searching, a, b);
     });
     m_listPanel.SetItems(listed);
-    if (selectFirst) {
-        if (listed.empty())
-            m_listPanel.SetScroll(0);
-        else
-            m_listPanel.SelectItem(listed.front(), false);
-    } else {
-        m_listPanel.SetScroll(m_listPanel.GetScroll());
+    if (selectFirst && !listed.empty()) {
+        m_listPanel.SelectItem(listed.front(), false); // which paints the list
+        return;
     }
+    m_listPanel.SetScroll(selectFirst ? 0 : m_listPanel.GetScroll());
     m_listPanel.Redraw();
 }
 

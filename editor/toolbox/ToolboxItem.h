@@ -61,6 +61,13 @@ public:
     bool IsExperimental() const;
     bool IsSystemModule() const;
 
+    // The name, the search title and the help text (a type's description)
+    // in Windows-1252 lower case, made on first use: the search compares
+    // them at every keystroke.
+    const CString& GetLowerName() const;
+    const CString& GetLowerSearchTitle() const;
+    const CString& GetLowerHelpText() const;
+
     // A module's tags in file order; a type's those of its symbol.
     void GetTags(std::vector<CString>& tags) const;
     // Exact, case-sensitive comparison.
@@ -113,6 +120,19 @@ private:
     std::unique_ptr<CGOToolboxItemFlag> m_flagPart; // made on the first layout of an experimental type
     bool m_compact = false;
     int m_score = 0;
+    // The texts of GetLowerName and on, once made.
+    struct LowerTexts {
+        bool made = false;
+        CString name, title, help;
+    };
+    const LowerTexts& Lower() const;
+    mutable LowerTexts m_lower;
+    // What the last layout measured for: a layout for the same width, scale
+    // and buttons only moves the parts.
+    float m_layoutWidth = -1;
+    float m_layoutScale = -1;
+    bool m_layoutFavourite = false;
+    float m_layoutHeight = 0;
     float m_naturalWidth = -999;
     float m_naturalHeight = -999;
 };

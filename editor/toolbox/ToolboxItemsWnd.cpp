@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 
 using namespace Gdiplus;
 
@@ -78,8 +79,9 @@ void CToolboxItemsWnd::SetItems(const std::vector<CGOToolboxItem*>& items)
     m_items = items;
     Layout();
     UnloadHiddenItems();
+    const std::unordered_set<const CGOToolboxItem*> listed(m_items.begin(), m_items.end());
     for (CGOToolboxItem* item : old)
-        if (item->GetModuleEntry() && !IsListed(item))
+        if (item->GetModuleEntry() && !listed.count(item))
             item->GetModuleEntry()->Unload();
 }
 

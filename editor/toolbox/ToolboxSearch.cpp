@@ -27,13 +27,6 @@ int FindWord(const CString& name, const CString& title, const CString& word, boo
     return offset;
 }
 
-CString HelpTextOf(const CGOToolboxItem& item)
-{
-    if (item.GetModuleEntry())
-        return item.GetHelpText();
-    return item.GetDescription();
-}
-
 } // namespace
 
 std::vector<CString> SplitSearchWords(const CString& searchText)
@@ -74,8 +67,8 @@ bool ScoreToolboxItem(const CGOToolboxItem& item, const std::vector<CString>& wo
     score = 0;
     if (words.empty())
         return true;
-    const CString name = LowerCp1252(item.GetName());
-    const CString title = LowerCp1252(item.GetSearchTitle());
+    const CString& name = item.GetLowerName();
+    const CString& title = item.GetLowerSearchTitle();
     const int n = static_cast<int>(words.size());
     for (int i = 0; i < n; ++i) {
         bool inName = true;
@@ -84,7 +77,7 @@ bool ScoreToolboxItem(const CGOToolboxItem& item, const std::vector<CString>& wo
             if (i > 0)
                 return false; // the first word matched the name or title, a later one did not
             // Neither text holds the first word: the help text must hold them all.
-            const CString help = LowerCp1252(HelpTextOf(item));
+            const CString& help = item.GetLowerHelpText();
             score = 0;
             for (const CString& word : words) {
                 if (help.Find(word) < 0)
@@ -102,5 +95,5 @@ bool CompareToolboxItems(bool searching, const CGOToolboxItem* a, const CGOToolb
 {
     if (searching && a->GetScore() != b->GetScore())
         return a->GetScore() > b->GetScore();
-    return LowerCp1252(a->GetName()) < LowerCp1252(b->GetName());
+    return a->GetLowerName() < b->GetLowerName();
 }

@@ -123,11 +123,9 @@ void CToolboxFilterBar::LayoutButtons(int width)
 
 void CToolboxFilterBar::Paint(Graphics* g)
 {
-    RECT client{};
-    if (m_hWnd)
-        GetClientRect(&client);
+    const SIZE size = ClientSize();
     SolidBrush background{Color(kBackground)};
-    g->FillRectangle(&background, 0, 0, static_cast<INT>(client.right), static_cast<INT>(client.bottom));
+    g->FillRectangle(&background, 0, 0, static_cast<INT>(size.cx), static_cast<INT>(size.cy));
     CGraphicsQualityScope quality(g, false);
     const PointF none(0, 0);
     for (const auto& button : m_first)
@@ -139,35 +137,6 @@ void CToolboxFilterBar::Paint(Graphics* g)
         m_trailing->Draw(g, 1, &none);
     if (m_field)
         m_field->Draw(g, 1, &none);
-}
-
-void CToolboxFilterBar::PaintTo(Graphics* target)
-{
-    RECT client{};
-    GetClientRect(&client);
-    if (client.right <= 0 || client.bottom <= 0)
-        return;
-    m_buffer.SetSize(client.right, client.bottom);
-    for (int attempt = 0; attempt < 2 && !m_buffer.DrawCachedTo(target); ++attempt)
-        if (Graphics* into = m_buffer.GetGraphics())
-            Paint(into);
-}
-
-void CToolboxFilterBar::Redraw()
-{
-    m_buffer.Release();
-    if (!m_hWnd || !IsWindowVisible())
-        return;
-    CClientDC dc(this);
-    Graphics g(dc.GetSafeHdc());
-    PaintTo(&g);
-}
-
-void CToolboxFilterBar::OnPaint()
-{
-    CPaintDC dc(this);
-    Graphics g(dc.GetSafeHdc());
-    PaintTo(&g);
 }
 
 void CToolboxFilterBar::ApplyToFilter()

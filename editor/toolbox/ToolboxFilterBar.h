@@ -11,9 +11,8 @@
 //
 // Threads: the GUI thread.
 
-#include "drawing/BackBuffer.h"
 #include "drawing/Button.h"
-#include "platform/Wnd.h"
+#include "editor/toolbox/ToolboxPane.h"
 
 #include <memory>
 #include <vector>
@@ -32,7 +31,7 @@ private:
     int m_value; // the kind bit
 };
 
-class CToolboxFilterBar : public CWnd {
+class CToolboxFilterBar : public CToolboxPane {
 public:
     static constexpr float kButtonSize = 20;
     static constexpr Gdiplus::ARGB kBackground = 0xFFE2E2E2;
@@ -51,21 +50,16 @@ public:
     // A negative width takes the client width.
     void LayoutButtons(int width);
     int GetHeight() const { return m_height; }
-    void Paint(Gdiplus::Graphics* graphics);
-    void Redraw();
+    void Paint(Gdiplus::Graphics* graphics) override;
 
 protected:
-    void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC* /*dc*/) override { return TRUE; }
     void OnLButtonDown(UINT flags, CPoint point) override;
 
 private:
-    void PaintTo(Gdiplus::Graphics* target);
     // The filter from the buttons' states.
     void ApplyToFilter();
 
     CToolbox* m_toolbox;
-    CBackBuffer m_buffer;
     std::vector<std::unique_ptr<CGOButton>> m_first;
     std::vector<std::unique_ptr<CGOButton>> m_second;
     CGraphicsObj* m_trailing = nullptr; // borrowed

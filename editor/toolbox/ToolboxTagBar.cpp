@@ -63,14 +63,6 @@ void CToolboxTagBar::SetTags(const std::vector<CString>& texts)
         m_buttons.push_back(std::make_unique<CToolboxTagButton>(text));
 }
 
-int CToolboxTagBar::ClientHeight() const
-{
-    RECT client{};
-    if (m_hWnd)
-        GetClientRect(&client);
-    return client.bottom - client.top;
-}
-
 int CToolboxTagBar::GetButtonHeight() const
 {
     const int h = ClientHeight();
@@ -136,11 +128,9 @@ void CToolboxTagBar::ClearSelection()
 
 void CToolboxTagBar::Paint(Graphics* g)
 {
-    RECT client{};
-    if (m_hWnd)
-        GetClientRect(&client);
+    const SIZE size = ClientSize();
     SolidBrush background{Color(kBackground)};
-    g->FillRectangle(&background, 0, 0, static_cast<INT>(client.right), static_cast<INT>(client.bottom));
+    g->FillRectangle(&background, 0, 0, static_cast<INT>(size.cx), static_cast<INT>(size.cy));
     CGraphicsQualityScope quality(g, true);
     const PointF none(0, 0);
     for (const auto& button : m_buttons)
@@ -152,45 +142,10 @@ void CToolboxTagBar::Paint(Graphics* g)
     m_addButton.Draw(g, 1, &none);
 }
 
-void CToolboxTagBar::Redraw()
-{
-    m_buffer.Release();
-    if (!m_hWnd || !IsWindowVisible())
-        return;
-    RECT client{};
-    GetClientRect(&client);
-    if (client.right <= 0 || client.bottom <= 0)
-        return;
-    CClientDC dc(this);
-    Graphics g(dc.GetSafeHdc());
-    PaintTo(&g);
-}
-
-void CToolboxTagBar::PaintTo(Graphics* target)
-{
-    RECT client{};
-    GetClientRect(&client);
-    if (client.right <= 0 || client.bottom <= 0)
-        return;
-    m_buffer.SetSize(client.right, client.bottom);
-    // The first draw makes the buffer; a buffer that still cannot be drawn
-    // after one painting is left (no loop on a target that cannot draw).
-    for (int attempt = 0; attempt < 2 && !m_buffer.DrawCachedTo(target); ++attempt)
-        if (Graphics* into = m_buffer.GetGraphics())
-            Paint(into);
-}
-
 void CToolboxTagBar::OnSize(UINT /*type*/, int /*width*/, int /*height*/)
 {
     LayoutButtons(true, false);
     Redraw();
-}
-
-void CToolboxTagBar::OnPaint()
-{
-    CPaintDC dc(this);
-    Graphics g(dc.GetSafeHdc());
-    PaintTo(&g);
 }
 
 void CToolboxTagBar::OnLButtonDown(UINT /*flags*/, CPoint point)

@@ -10,10 +10,9 @@
 //
 // Threads: the GUI thread.
 
-#include "drawing/BackBuffer.h"
 #include "drawing/Button.h"
+#include "editor/toolbox/ToolboxPane.h"
 #include "platform/CString.h"
-#include "platform/Wnd.h"
 
 #include <memory>
 #include <vector>
@@ -38,7 +37,7 @@ private:
     bool m_secondFlag = false;
 };
 
-class CToolboxTagBar : public CWnd {
+class CToolboxTagBar : public CToolboxPane {
 public:
     static constexpr float kSeparatorHeight = 10;
     static constexpr Gdiplus::ARGB kBackground = 0xFFE2E2E2;
@@ -62,22 +61,16 @@ public:
     float GetRight() const;
     void LayoutButtons(bool notify, bool force);
     void ClearSelection();
-    void Paint(Gdiplus::Graphics* graphics);
-    void Redraw();
+    void Paint(Gdiplus::Graphics* graphics) override;
 
 protected:
     void OnSize(UINT type, int width, int height) override;
-    void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC* /*dc*/) override { return TRUE; }
     void OnLButtonDown(UINT flags, CPoint point) override;
 
 private:
-    int ClientHeight() const;
-    // The buffer onto target, painted first when it has to be.
-    void PaintTo(Gdiplus::Graphics* target);
+    int ClientHeight() const { return static_cast<int>(ClientSize().cy); }
 
     CToolbox* m_toolbox;
-    CBackBuffer m_buffer;
     std::vector<std::unique_ptr<CToolboxTagButton>> m_buttons;
     float m_columnWidth = 90;
     const CToolboxTagButton* m_dragged = nullptr; // painted last

@@ -42,13 +42,15 @@ void FillLibrary(CToolbox& toolbox)
 CEditorFrame::CEditorFrame(CSynth& engine, const std::string& title, int width, int height)
     : m_title(title), m_width(width), m_height(height)
 {
+    // The library first: the window shows with the toolbox ready.
+    m_toolbox = std::make_unique<CToolbox>();
+    FillLibrary(*m_toolbox);
     m_display = XOpenDisplay(nullptr);
     if (!m_display)
         throw CToolError("the editor needs an X11 display: none answers at DISPLAY");
     const int screen = DefaultScreen(m_display);
     m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 0, 0, width + kToolboxWidth, height, 0,
                                    BlackPixel(m_display, screen), BlackPixel(m_display, screen));
-    XStoreName(m_display, m_window, title.c_str());
     m_deleteAtom = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
     Atom protocols[] = {m_deleteAtom};
     XSetWMProtocols(m_display, m_window, protocols, 1);
@@ -63,8 +65,6 @@ CEditorFrame::CEditorFrame(CSynth& engine, const std::string& title, int width, 
         throw CToolError("the schematic window could not be made");
     m_schematic->RedrawSchematic();
 
-    m_toolbox = std::make_unique<CToolbox>();
-    FillLibrary(*m_toolbox);
     if (!m_toolbox->GetFrame().Create(parent, width, 0, kToolboxWidth, height))
         throw CToolError("the toolbox could not be made");
     m_toolbox->GetTagBar().LayoutButtons(false, false);
@@ -72,6 +72,9 @@ CEditorFrame::CEditorFrame(CSynth& engine, const std::string& title, int width, 
     m_toolbox->GetListPanel().SetProgress(1);
     m_toolbox->RefreshList(true);
     m_toolbox->AttachSchematicWnd(m_schematic.get());
+    // Named last: whoever looks for the window by its title finds it ready.
+    XStoreName(m_display, m_window, title.c_str());
+    XFlush(m_display);
     SetFocus(m_schematic->GetSafeHwnd());
     GetGuiLoop().AddEventSource(this);
 }

@@ -981,7 +981,14 @@ TEST_F(Qmedit, ABookmarkAndPageDownForwardShowTheModulesAsQmdrawDrawsThem)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// The mapped top-level windows of the display that keep (window, attributes) takes.
+int IgnoreXError(Display* /*display*/, XErrorEvent* /*error*/)
+{
+    return 0;
+}
+
+// The mapped top-level windows of the display that keep (window, attributes)
+// takes. A window that goes between the listing and the question about it
+// (the editor makes and drops windows while it starts) is left out.
 template <class Keep>
 std::vector<Window> MappedTopLevels(Display* display, Keep keep)
 {
@@ -990,11 +997,15 @@ std::vector<Window> MappedTopLevels(Display* display, Keep keep)
     unsigned int count = 0;
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
         return found;
+    XSync(display, False);
+    const XErrorHandler kept = XSetErrorHandler(IgnoreXError);
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes a;
         if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && keep(children[i], a))
             found.push_back(children[i]);
     }
+    XSync(display, False);
+    XSetErrorHandler(kept);
     XFree(children);
     return found;
 }

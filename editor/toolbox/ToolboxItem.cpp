@@ -48,7 +48,12 @@ CString CGOToolboxItem::GetName() const
 {
     if (m_moduleEntry)
         return m_moduleEntry->GetName();
-    return m_prototype ? m_prototype->GetName() : CString();
+    if (!m_prototype)
+        return CString();
+    // A type whose class gives no name goes by its symbol's title.
+    const CString name = m_prototype->GetName();
+    const CPrimitiveSymbol* symbol = name.IsEmpty() ? m_prototype->GetSymbol() : nullptr;
+    return symbol ? symbol->GetTitle() : name;
 }
 
 CString CGOToolboxItem::GetSearchTitle() const

@@ -50,6 +50,7 @@ public:
     CModule* GetModuleEntry() const { return m_moduleEntry.get(); }
     CInst* GetPrototype() const { return m_prototype.get(); }
 
+    // A module's name; a type's component name, or its symbol's title when it has none.
     CString GetName() const;
     // A module's name; a type's symbol title, or its component name without a symbol.
     CString GetSearchTitle() const;

@@ -549,7 +549,8 @@ bool FindLiveEditor(Display* display, Window top, RECT& placed)
     unsigned int count = 0;
     bool found = false;
     std::vector<Window> level{top};
-    // The schematic window is the top window's child, the editor its child.
+    // The schematic window is the top window's child, the editor its child;
+    // the toolbox's panes are the toolbox's children.
     for (int depth = 0; depth < 2 && !level.empty(); ++depth) {
         std::vector<Window> next;
         for (Window w : level)
@@ -565,6 +566,8 @@ bool FindLiveEditor(Display* display, Window top, RECT& placed)
             Window child = 0;
             int x = 0, y = 0;
             XTranslateCoordinates(display, w, top, 0, 0, &x, &y, &child);
+            if (x >= kWidth)
+                continue; // a pane of the toolbox, right of the schematic
             placed = RECT{x, y, x + a.width, y + a.height};
             found = true;
         }

@@ -39,12 +39,17 @@ void FillLibrary(CToolbox& toolbox)
 
 } // namespace
 
-CEditorFrame::CEditorFrame(CSynth& engine, const std::string& title, int width, int height)
-    : m_title(title), m_width(width), m_height(height)
+std::unique_ptr<CToolbox> CEditorFrame::MakeToolbox()
 {
-    // The library first: the window shows with the toolbox ready.
-    m_toolbox = std::make_unique<CToolbox>();
-    FillLibrary(*m_toolbox);
+    auto toolbox = std::make_unique<CToolbox>();
+    FillLibrary(*toolbox);
+    return toolbox;
+}
+
+CEditorFrame::CEditorFrame(CSynth& engine, std::unique_ptr<CToolbox> toolbox, const std::string& title, int width,
+                           int height)
+    : m_title(title), m_width(width), m_height(height), m_toolbox(std::move(toolbox))
+{
     m_display = XOpenDisplay(nullptr);
     if (!m_display)
         throw CToolError("the editor needs an X11 display: none answers at DISPLAY");
@@ -69,9 +74,10 @@ CEditorFrame::CEditorFrame(CSynth& engine, const std::string& title, int width, 
         throw CToolError("the toolbox could not be made");
     m_toolbox->GetTagBar().LayoutButtons(false, false);
     m_toolbox->LayoutFrame();
+    // Attached first: the entries are drawn as the shown module can take them.
+    m_toolbox->AttachSchematicWnd(m_schematic.get());
     m_toolbox->GetListPanel().SetProgress(1);
     m_toolbox->RefreshList(true);
-    m_toolbox->AttachSchematicWnd(m_schematic.get());
     // Named last: whoever looks for the window by its title finds it ready.
     XStoreName(m_display, m_window, title.c_str());
     XFlush(m_display);

@@ -23,9 +23,13 @@ class CEditorFrame : private IEventSource {
 public:
     static constexpr int kToolboxWidth = 240;
 
+    // The toolbox with its library filled. The editor makes it before it
+    // opens the schematic: making the types' display copies must not reach
+    // the schematic's components.
+    static std::unique_ptr<CToolbox> MakeToolbox();
     // width and height: the schematic's; the frame is the toolbox wider.
     // Throws CToolError when no display answers.
-    CEditorFrame(CSynth& engine, const std::string& title, int width, int height);
+    CEditorFrame(CSynth& engine, std::unique_ptr<CToolbox> toolbox, const std::string& title, int width, int height);
     ~CEditorFrame();
     CEditorFrame(const CEditorFrame&) = delete;
     CEditorFrame& operator=(const CEditorFrame&) = delete;

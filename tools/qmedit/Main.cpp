@@ -21,6 +21,7 @@
 
 #include "editor/SchematicWnd.h"
 #include "editor/library/Module.h"
+#include "editor/toolbox/Toolbox.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "model/BitmapTable.h"
@@ -163,6 +164,7 @@ int Edit(const std::vector<std::string>& arguments)
         else
             recovery.Discard();
     }
+    std::unique_ptr<CToolbox> toolbox = CEditorFrame::MakeToolbox();
     bool moduleFile = false;
     // A file that cannot be read is reported once the window is up; the
     // editor then shows a new schematic, and the file stays as it was.
@@ -197,7 +199,7 @@ int Edit(const std::vector<std::string>& arguments)
         preferences.m_recoverySaveFrequency = options.recoverySeconds;
     const std::string title = "qmedit" + (options.file.empty() ? std::string() : " - " + options.file);
     {
-        CEditorFrame frame(engine, title, options.width, options.height);
+        CEditorFrame frame(engine, std::move(toolbox), title, options.width, options.height);
         modifiedTitle.SetFrame(&frame);
         frame.ShowModified(engine.IsModified());
         frame.GetSchematic().SetRecoveryHost(&recovery);

@@ -1,6 +1,8 @@
 #include "editor/SchematicModifier.h"
 
 #include "editor/SchematicWnd.h"
+#include "editor/history/ModuleHistoryPanel.h"
+#include "editor/history/NavigatorWnd.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
 #include "model/ModelPreferences.h"
@@ -103,11 +105,45 @@ RectF CSchematicModifier::GetVisibleArea() const
                  static_cast<float>(client.bottom - client.top) / z);
 }
 
+CSchematicModifier::~CSchematicModifier()
+{
+    if (CModuleHistoryPanel* panel = m_panelHost) {
+        m_panelHost = nullptr;
+        panel->SetModifier(nullptr);
+    }
+    if (CNavigatorWnd* navigator = m_navigator) {
+        m_navigator = nullptr;
+        navigator->SetModifier(nullptr);
+    }
+}
+
+void CSchematicModifier::SetPanelHost(CModuleHistoryPanel* panel)
+{
+    if (panel == m_panelHost)
+        return;
+    m_panelHost = panel;
+    if (panel) {
+        panel->Layout();
+        panel->EnsureVisible(m_historyIndex, false);
+    }
+}
+
+void CSchematicModifier::SetNavigator(CNavigatorWnd* navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    if (navigator)
+        navigator->SetZoom(GetZoom());
+}
+
 void CSchematicModifier::SetZoom(float zoom)
 {
     const float old = GetZoom();
     const float wanted = std::max(zoom, 1.0f);
     GetCurrentModule().SetZoom(std::max(RoundHalfAway(wanted), 1.0f));
+    if (m_navigator)
+        m_navigator->SetZoom(GetZoom());
     if (!m_wnd)
         return;
     // Zoomed out below the default, a change only redraws.
@@ -120,6 +156,8 @@ void CSchematicModifier::SetZoom(float zoom)
 void CSchematicModifier::ZoomAt(const PointF& offset, float zoom)
 {
     GetCurrentModule().SetZoom(std::max(1.0f, RoundHalfAway(zoom)));
+    if (m_navigator)
+        m_navigator->SetZoom(GetZoom());
     if (m_synth)
         SetViewOffset(offset);
 }

@@ -31,6 +31,8 @@ class CModule;
 class CGOToolboxItem;
 class CRect;
 class CSchematicWnd;
+class CModuleHistoryPanel;
+class CNavigatorWnd;
 
 // What the module history panel keeps for one entry (its picture); the
 // history owns it.
@@ -67,7 +69,8 @@ public:
 
     // wnd owns the model and outlives it; null for a model without a window.
     explicit CSchematicModifier(CSchematicWnd* wnd = nullptr) : m_wnd(wnd) {}
-    virtual ~CSchematicModifier() = default;
+    // Detaches the history panel and the navigator.
+    virtual ~CSchematicModifier();
     CSchematicModifier(const CSchematicModifier&) = delete;
     CSchematicModifier& operator=(const CSchematicModifier&) = delete;
 
@@ -81,6 +84,14 @@ public:
     CInstCustom* GetShownModule() const;
     CModuleRef GetCurrentModule() const;
     CModuleRef GetRootModule() const;
+
+    // ---- The history panel and the navigator (borrowed, null for none) ---------------
+    // Each links itself back; the panel is laid out and shows the current
+    // entry, the navigator the zoom.
+    void SetPanelHost(CModuleHistoryPanel* panel);
+    CModuleHistoryPanel* GetPanelHost() const { return m_panelHost; }
+    void SetNavigator(CNavigatorWnd* navigator);
+    CNavigatorWnd* GetNavigator() const { return m_navigator; }
 
     // ---- View ------------------------------------------------------------------------
     // The shown module's zoom (pixels per grid unit), 8 without one.
@@ -340,10 +351,12 @@ private:
     void KeepInsideArea(CModuleRef& created, CInstCustom* target) const;
 
     CString m_wirelessLabel;
-    int m_wirelessType = 20;             // Template
-    CSchematicWnd* m_wnd;                // the owner; may be null
-    CSynth* m_synth = nullptr;           // borrowed
-    std::vector<CModuleRef> m_selection; // components of the shown module, each once, in selection order
+    int m_wirelessType = 20;                    // Template
+    CSchematicWnd* m_wnd;                       // the owner; may be null
+    CModuleHistoryPanel* m_panelHost = nullptr; // borrowed
+    CNavigatorWnd* m_navigator = nullptr;       // borrowed
+    CSynth* m_synth = nullptr;                  // borrowed
+    std::vector<CModuleRef> m_selection;        // components of the shown module, each once, in selection order
     PointF m_insertPoint{6.0f, 6.0f};
     bool m_clearingSelection = false;
     mutable CPixelMemo m_paintMemo;            // drawing fills it; it changes nothing that is drawn

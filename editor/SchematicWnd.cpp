@@ -2,6 +2,7 @@
 #include "editor/actions/ActionChangeCode.h"
 #include "editor/actions/ActionChangeEdit.h"
 #include "editor/actions/ActionOffsetSelected.h"
+#include "editor/toolbox/Toolbox.h"
 #include "sound/devices/AsioHost.h"
 #include "sound/devices/DirectSoundHost.h"
 
@@ -78,6 +79,8 @@ CSchematicWnd::~CSchematicWnd()
     m_alive.reset(); // an open context menu's choice no longer reaches this window
     if (CurrentSchematicWnd == this)
         CurrentSchematicWnd = nullptr;
+    if (m_toolbox)
+        m_toolbox->AttachSchematicWnd(nullptr);
     CWnd::DestroyWindow();
     m_undoStack.Clear();
     CSynth* synth = m_model.GetSynth();

@@ -35,6 +35,8 @@
 #include "platform/Wnd.h"
 
 class CConnectorBase;
+class CGOToolboxItem;
+class CToolbox;
 class CViewMouseEvent;
 
 class CSchematicWnd : public CWnd, public ISchematicView {
@@ -162,6 +164,17 @@ public:
     // and "Enable Auto Recovery" is on; a failed copy switches it off.
     void OnRecoveryTimer();
     bool IsRecoveryTimerRunning() const { return m_recoveryTimer != 0; }
+
+    // ---- The toolbox (SchematicWndToolbox.cpp) ----------------------------------------
+    // Links the toolbox (borrowed, may be null), which links itself back.
+    void SetToolbox(CToolbox* toolbox);
+    CToolbox* GetToolbox() const { return m_toolbox; }
+    // In the editor: the entries made in the shown module at the insertion
+    // point, one after the other, then committed as one step.
+    void DropToolboxItems(const std::vector<CGOToolboxItem*>& items);
+    // New components as one step to undo; they become the selection and
+    // the component types go onto the toolbox's recent list.
+    void CommitPlacedItems(const std::vector<CModuleRef>& items);
 
     // ---- Link proposals --------------------------------------------------------------
     // New proposals restart the wait before they blink and are linked.
@@ -389,6 +402,7 @@ private:
     int m_cursorId = 0;
     CString m_hint;
     CString m_title;
+    CToolbox* m_toolbox = nullptr;           // borrowed; detached when either side goes
     UINT_PTR m_recoveryTimer = 0;
     bool m_recoveryClean = false;  // the recovery copy is current: nothing to write
     bool m_recoveryOff = false;    // a tick found recovery off: actions start no timer

@@ -201,8 +201,8 @@ bool CSchematicWnd::UndoKey(UINT key)
         UndoStep();
     else if (key == 'Y' || (key == 'Z' && shift))
         RedoStep();
-    else if (key == 'S' && !shift) // Ctrl+Shift+S is the synchronisation's key
-        SaveDocument(false);
+    else if (key == 'S' && !shift) // Ctrl+Shift+S is the synchronisation's key; Alt asks for a new name
+        SaveDocument(GetKeyState(VK_MENU) < 0);
     else if (key == 'E' && m_documentHost)
         m_documentHost->ExportDocument(shift); // Shift: an executable, else a plug-in
     else

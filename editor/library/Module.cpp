@@ -272,6 +272,14 @@ CInst* CModule::CreateInstance(CInstCustom* target, float x, float y, float zoom
     return instance;
 }
 
+bool CModule::Load()
+{
+    WORD version = 0;
+    if (!m_module && !m_path.IsEmpty() && !m_loadFailed)
+        LoadFromFile(m_path, false, version);
+    return m_module != nullptr;
+}
+
 void CModule::Unload()
 {
     if (!m_keepLoaded)

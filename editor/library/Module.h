@@ -56,6 +56,8 @@ public:
     // point; null without a module or a target.
     CInst* CreateInstance(CInstCustom* target, float x, float y, float zoom);
     void Unload();
+    // Reads the module from its file when it is not loaded; false when there is none.
+    bool Load();
     // The connector types, help text, front-panel flag and size from the
     // loaded module (loaded first when needed), unless they are current.
     void RefreshInfo(bool force);

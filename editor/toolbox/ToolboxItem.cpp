@@ -2,6 +2,7 @@
 
 #include "drawing/Colour.h"
 #include "drawing/DrawingScopes.h"
+#include "components/data/strings/InstStringComponents.h"
 #include "editor/library/Module.h"
 #include "editor/toolbox/ToolboxItemOwner.h"
 #include "model/Inst.h"
@@ -14,13 +15,11 @@ using namespace Gdiplus;
 
 CGOToolboxItem::CGOToolboxItem(IToolboxItemOwner* owner, std::unique_ptr<CInst> prototype)
     : CGOButton(RectF(), true), m_toolbox(owner), m_prototype(std::move(prototype))
-{
-}
+{}
 
 CGOToolboxItem::CGOToolboxItem(IToolboxItemOwner* owner, std::unique_ptr<CModule> module)
     : CGOButton(RectF(), true), m_toolbox(owner), m_moduleEntry(std::move(module))
-{
-}
+{}
 
 // A Ruby prototype hands itself to the Ruby thread when deleted.
 CGOToolboxItem::~CGOToolboxItem() = default;
@@ -49,7 +48,12 @@ CString CGOToolboxItem::GetName() const
 {
     if (m_moduleEntry)
         return m_moduleEntry->GetName();
-    return m_prototype ? m_prototype->GetName() : CString();
+    if (!m_prototype)
+        return CString();
+    // A type whose class gives no name goes by its symbol's title.
+    const CString name = m_prototype->GetName();
+    const CPrimitiveSymbol* symbol = name.IsEmpty() ? m_prototype->GetSymbol() : nullptr;
+    return symbol ? symbol->GetTitle() : name;
 }
 
 CString CGOToolboxItem::GetSearchTitle() const
@@ -91,6 +95,32 @@ bool CGOToolboxItem::IsExperimental() const
 bool CGOToolboxItem::IsSystemModule() const
 {
     return m_moduleEntry && m_moduleEntry->IsSystemModule();
+}
+
+const CGOToolboxItem::LowerTexts& CGOToolboxItem::Lower() const
+{
+    if (!m_lower.made) {
+        m_lower.name = LowerCp1252(GetName());
+        m_lower.title = LowerCp1252(GetSearchTitle());
+        m_lower.help = LowerCp1252(m_moduleEntry ? GetHelpText() : GetDescription());
+        m_lower.made = true;
+    }
+    return m_lower;
+}
+
+const CString& CGOToolboxItem::GetLowerName() const
+{
+    return Lower().name;
+}
+
+const CString& CGOToolboxItem::GetLowerSearchTitle() const
+{
+    return Lower().title;
+}
+
+const CString& CGOToolboxItem::GetLowerHelpText() const
+{
+    return Lower().help;
 }
 
 void CGOToolboxItem::GetTags(std::vector<CString>& tags) const
@@ -140,6 +170,11 @@ SizeF CGOToolboxItem::GetNaturalSize()
 
 void CGOToolboxItem::Layout(Graphics* graphics, const PointF& position, float width, float imageScale)
 {
+    // Measuring the name to fit is the costly part; the same row only moves.
+    if (width == m_layoutWidth && imageScale == m_layoutScale && m_favouriteBtn.IsVisible() == m_layoutFavourite) {
+        SetRect(RectF(position.X, position.Y, width, m_layoutHeight));
+        return;
+    }
     float height = 21, reserve = 0;
     m_compact = true;
     const SizeF natural = GetNaturalSize();
@@ -159,6 +194,10 @@ void CGOToolboxItem::Layout(Graphics* graphics, const PointF& position, float wi
     const SizeF labelRoom(width - 15 - 7 - 12 - reserve, height), whole(width, height);
     m_labelPart.Measure(graphics, nullptr, &labelRoom);
     m_counterPart.Measure(graphics, nullptr, &whole);
+    m_layoutWidth = width;
+    m_layoutScale = imageScale;
+    m_layoutFavourite = m_favouriteBtn.IsVisible();
+    m_layoutHeight = height;
     SetRect(RectF(position.X, position.Y, width, height));
 }
 

@@ -50,6 +50,7 @@ public:
     CModule* GetModuleEntry() const { return m_moduleEntry.get(); }
     CInst* GetPrototype() const { return m_prototype.get(); }
 
+    // A module's name; a type's component name, or its symbol's title when it has none.
     CString GetName() const;
     // A module's name; a type's symbol title, or its component name without a symbol.
     CString GetSearchTitle() const;
@@ -60,6 +61,13 @@ public:
     bool HasFrontPanel() const;
     bool IsExperimental() const;
     bool IsSystemModule() const;
+
+    // The name, the search title and the help text (a type's description)
+    // in Windows-1252 lower case, made on first use: the search compares
+    // them at every keystroke.
+    const CString& GetLowerName() const;
+    const CString& GetLowerSearchTitle() const;
+    const CString& GetLowerHelpText() const;
 
     // A module's tags in file order; a type's those of its symbol.
     void GetTags(std::vector<CString>& tags) const;
@@ -89,6 +97,8 @@ public:
 
     CGOToolboxItemImage& GetImagePart() { return m_imagePart; }
     CGOToolboxItemFavouriteBtn& GetFavouriteButton() { return m_favouriteBtn; }
+    // The favourite button's pressed state marks a favourite.
+    bool IsFavourite() const { return m_favouriteBtn.IsPressed(); }
     CGOToolboxItemTags& GetTagsPart() { return m_tagsPart; }
     CGOToolboxItemLabel& GetLabelPart() { return m_labelPart; }
     CGOToolboxItemShortcut& GetShortcutPart() { return m_shortcutPart; }
@@ -111,6 +121,19 @@ private:
     std::unique_ptr<CGOToolboxItemFlag> m_flagPart; // made on the first layout of an experimental type
     bool m_compact = false;
     int m_score = 0;
+    // The texts of GetLowerName and on, once made.
+    struct LowerTexts {
+        bool made = false;
+        CString name, title, help;
+    };
+    const LowerTexts& Lower() const;
+    mutable LowerTexts m_lower;
+    // What the last layout measured for: a layout for the same width, scale
+    // and buttons only moves the parts.
+    float m_layoutWidth = -1;
+    float m_layoutScale = -1;
+    bool m_layoutFavourite = false;
+    float m_layoutHeight = 0;
     float m_naturalWidth = -999;
     float m_naturalHeight = -999;
 };

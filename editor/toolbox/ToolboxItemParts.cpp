@@ -3,10 +3,15 @@
 #include "drawing/DrawPaths.h"
 #include "drawing/DrawText.h"
 #include "drawing/DrawingGeometry.h"
+#include "drawing/DrawingScopes.h"
+#include "drawing/DrawingSwitches.h"
 #include "drawing/UiFont.h"
+#include "editor/library/Module.h"
 #include "editor/library/ModuleTags.h"
 #include "editor/toolbox/ToolboxItem.h"
 #include "model/ComponentFactory.h"
+#include "model/Inst.h"
+#include "model/InstCustom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,8 +142,8 @@ std::vector<CGOToolboxItemTags::Chip> CGOToolboxItemTags::LayOutChips(Graphics* 
         const float width = text.Width + 2, height = text.Height - 2;
         if (room < width)
             break; // a later, shorter tag is not tried
-        chips.push_back({tag, RectF(m_rect.X + room - width, std::round((m_rect.Height - height) / 2 + m_rect.Y),
-                                    width, height)});
+        chips.push_back(
+            {tag, RectF(m_rect.X + room - width, std::round((m_rect.Height - height) / 2 + m_rect.Y), width, height)});
         room -= width + 2;
     }
     return chips;
@@ -196,8 +201,8 @@ SizeF CGOToolboxItemLabel::Measure(Graphics* graphics, const SizeF* minSize, con
         return m_size;
     const CString name = m_item->GetName();
     const auto within = [minSize, maxSize](const RectF& r) {
-        return (!minSize || (r.Width >= minSize->Width && r.Height >= minSize->Height)) &&
-               (!maxSize || (r.Width <= maxSize->Width && r.Height <= maxSize->Height));
+        return (!minSize || (r.Width >= minSize->Width && r.Height >= minSize->Height))
+               && (!maxSize || (r.Width <= maxSize->Width && r.Height <= maxSize->Height));
     };
     for (int n = name.GetLength(); n >= 0; --n) {
         const RectF r = MeasureText(graphics, TextOf(name, n), m_font.get(), kMeasureWidth);
@@ -296,4 +301,47 @@ void CGOToolboxItemFlag::Draw(Graphics* graphics, float /*zoom*/, const PointF* 
     const HatchBrush stripes(HatchStyleWideUpwardDiagonal, amber ? Color(255, 240, 160, 0) : Color(255, 150, 150, 150),
                              amber ? Color(255, 255, 225, 120) : Color(255, 210, 210, 210));
     graphics->FillRectangle(&stripes, Moved(m_rect, offset));
+}
+
+float CGOToolboxItemImage::FitSymbol(const RectF& natural, const RectF& rect, PointF& position)
+{
+    position = PointF();
+    if (!(natural.Width > 0) || !(natural.Height > 0) || !(rect.Width > 0) || !(rect.Height > 0))
+        return 0;
+    const float zoom = std::min(rect.Width / natural.Width, rect.Height / natural.Height);
+    // The symbol's rectangle starts at natural's corner: the position moves
+    // it onto the rectangle's, and centres what the fit leaves over.
+    const float left = rect.X + (rect.Width - natural.Width * zoom) / 2;
+    const float top = rect.Y + (rect.Height - natural.Height * zoom) / 2;
+    position = PointF(left / zoom - natural.X, top / zoom - natural.Y);
+    return zoom;
+}
+
+void CGOToolboxItemImage::Draw(Graphics* graphics, float /*zoom*/, const PointF* offset)
+{
+    if (!graphics)
+        return;
+    CInst* symbol = m_item->GetPrototype();
+    if (CModule* module = m_item->GetModuleEntry()) {
+        module->Load();
+        symbol = module->GetModule();
+    }
+    if (!symbol)
+        return;
+    RectF natural = symbol->GetRect(1);
+    natural.X -= static_cast<float>(symbol->GetX());
+    natural.Y -= static_cast<float>(symbol->GetY());
+    PointF position;
+    const float fit = FitSymbol(natural, Moved(m_rect, offset), position);
+    if (fit <= 0)
+        return;
+    const bool labels = GetDrawLabelsFlag(), shadows = GetDrawShadowsFlag();
+    SetDrawLabelsFlag(false);
+    SetDrawShadowsFlag(false);
+    {
+        CGraphicsQualityScope quality(graphics, false);
+        symbol->DrawAt(*graphics, position, fit, 0);
+    }
+    SetDrawLabelsFlag(labels);
+    SetDrawShadowsFlag(shadows);
 }

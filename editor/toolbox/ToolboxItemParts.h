@@ -18,11 +18,18 @@
 
 class CGOToolboxItem;
 
-// Where the entry's symbol preview goes; shown only when the entry is not compact.
+// The entry's symbol preview, shown only when the entry is not compact: the
+// module (read from its file when it is not loaded) or the prototype drawn
+// scaled to fit the rectangle, without labels or shadows.
 class CGOToolboxItemImage : public CGraphicsObj {
 public:
     explicit CGOToolboxItemImage(CGOToolboxItem* item) : CGraphicsObj(RectF()), m_item(item) {}
     int GetType() const override { return 65; }
+    void Draw(Gdiplus::Graphics* graphics, float zoom, const PointF* offset) override;
+    // The zoom and the position (grid units) that draw a symbol whose
+    // rectangle at zoom 1 is natural as large as fits into rect (pixels),
+    // centred in it; zoom 0 for an empty symbol.
+    static float FitSymbol(const RectF& natural, const RectF& rect, PointF& position);
 
 private:
     CGOToolboxItem* m_item; // borrowed: the entry that holds the part

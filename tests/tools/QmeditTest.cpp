@@ -550,7 +550,8 @@ bool FindLiveEditor(Display* display, Window top, RECT& placed)
     unsigned int count = 0;
     bool found = false;
     std::vector<Window> level{top};
-    // The schematic window is the top window's child, the editor its child.
+    // The schematic window is the top window's child, the editor its child;
+    // the toolbox's panes are the toolbox's children.
     for (int depth = 0; depth < 2 && !level.empty(); ++depth) {
         std::vector<Window> next;
         for (Window w : level)
@@ -566,6 +567,8 @@ bool FindLiveEditor(Display* display, Window top, RECT& placed)
             Window child = 0;
             int x = 0, y = 0;
             XTranslateCoordinates(display, w, top, 0, 0, &x, &y, &child);
+            if (x >= kWidth)
+                continue; // a pane of the toolbox, right of the schematic
             placed = RECT{x, y, x + a.width, y + a.height};
             found = true;
         }
@@ -879,6 +882,45 @@ TEST_F(Qmedit, CtrlSSavesTheEditIntoTheOpenedFile)
     EXPECT_EQ(besides, 0);
 }
 
+// The toolbox right of the schematic: part of a component's name typed
+// into its search box and Enter insert the best match into the shown
+// module, at the insertion point; saved, the file holds one component more.
+TEST_F(Qmedit, PartOfANameTypedIntoTheToolboxAndEnterInsertAComponent)
+{
+    const std::string schematic = MakeExample();
+    const auto count = [&] {
+        int n = -1;
+        LookInTopModule(schematic, [&](CInstCustom& top, CInst&) {
+            n = top.GetContents().GetComponentCount();
+            return true;
+        });
+        return n;
+    };
+    const int before = count();
+    ASSERT_GT(before, 0);
+    const auto modified = std::filesystem::last_write_time(schematic) - std::chrono::hours(1);
+    std::filesystem::last_write_time(schematic, modified);
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    const std::string w = std::to_string(window);
+    // The search box is the toolbox's top strip, 39 pixels high.
+    Do("mousemove --window " + w + " " + std::to_string(kWidth + 120) + " 20 click 1 sleep 0.5 type --delay 100 mult");
+    Do("sleep 0.5 key Return sleep 0.5");
+    // Back in the schematic (bottom right, away from the example's parts), Ctrl+S.
+    Do("mousemove --window " + w + " " + std::to_string(kWidth - 10) + " " + std::to_string(kHeight - 10)
+       + " click 1");
+    bool written = false;
+    for (int attempt = 0; attempt < 100 && !written; ++attempt) {
+        if (attempt % 20 == 0)
+            Do("key ctrl+s");
+        usleep(100 * 1000);
+        written = std::filesystem::last_write_time(schematic) != modified;
+    }
+    ASSERT_TRUE(written) << "Ctrl+S wrote the file";
+    EXPECT_EQ(CloseAndWait(), 0);
+    EXPECT_EQ(count(), before + 1);
+}
+
 // A function-key bookmark and Page Down (forward in the module history)
 // move the view between the top module and the module inside it; each time
 // the window shows what qmdraw draws of the module then shown.
@@ -943,7 +985,14 @@ TEST_F(Qmedit, ABookmarkAndPageDownForwardShowTheModulesAsQmdrawDrawsThem)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// The mapped top-level windows of the display that keep (window, attributes) takes.
+int IgnoreXError(Display* /*display*/, XErrorEvent* /*error*/)
+{
+    return 0;
+}
+
+// The mapped top-level windows of the display that keep (window, attributes)
+// takes. A window that goes between the listing and the question about it
+// (the editor makes and drops windows while it starts) is left out.
 template <class Keep>
 std::vector<Window> MappedTopLevels(Display* display, Keep keep)
 {
@@ -952,11 +1001,15 @@ std::vector<Window> MappedTopLevels(Display* display, Keep keep)
     unsigned int count = 0;
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
         return found;
+    XSync(display, False);
+    const XErrorHandler kept = XSetErrorHandler(IgnoreXError);
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes a;
         if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && keep(children[i], a))
             found.push_back(children[i]);
     }
+    XSync(display, False);
+    XSetErrorHandler(kept);
     XFree(children);
     return found;
 }

@@ -3,7 +3,7 @@
 // CDocumentFile: qmedit's document host. Ctrl+S writes the shown schematic
 // back to the file it was opened from, in that file's form (a ".hom" module
 // file with its header, otherwise the module file that qmexample writes);
-// Ctrl+Shift+S, or a save of a schematic that came from no module file (a
+// Ctrl+Alt+S, or a save of a schematic that came from no module file (a
 // new one, a schematic stream, an exported plug-in), asks for a name first.
 // Every write goes to a temporary file renamed into place, so a failed save
 // keeps the old file; it is reported with a message. Once saved, the

@@ -1,6 +1,9 @@
 #include "tools/qmedit/EditorFrame.h"
 
 #include "editor/SchematicWnd.h"
+#include "editor/library/ModuleFolderWatcher.h"
+#include "editor/toolbox/Toolbox.h"
+#include "engine/Folders.h"
 #include "engine/Synth.h"
 #include "platform/Utf16.h"
 #include "platform/Window.h"
@@ -10,17 +13,50 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <set>
 
-CEditorFrame::CEditorFrame(CSynth& engine, const std::string& title, int width, int height)
-    : m_title(title), m_width(width), m_height(height + kStatusHeight)
+namespace {
+
+// Every component type the factory makes a display copy of, and the
+// modules of the user's module folder; the watcher looks after that folder.
+void FillLibrary(CToolbox& toolbox)
+{
+    toolbox.AddAllTypes();
+    const CString userModules = GetUserModulesFolder();
+    toolbox.AddModuleFolder(userModules);
+    std::set<CString> tags;
+    std::vector<CString> itemTags;
+    for (const auto& item : toolbox.GetLibrary()) {
+        item->GetTags(itemTags);
+        tags.insert(itemTags.begin(), itemTags.end());
+    }
+    tags.erase(CString());
+    toolbox.GetTagBar().SetTags(std::vector<CString>(tags.begin(), tags.end()));
+    auto watcher = std::make_unique<CModuleFolderWatcher>();
+    watcher->SetFolders({userModules});
+    watcher->Resume();
+    toolbox.SetWatcher(std::move(watcher));
+}
+
+} // namespace
+
+std::unique_ptr<CToolbox> CEditorFrame::MakeToolbox()
+{
+    auto toolbox = std::make_unique<CToolbox>();
+    FillLibrary(*toolbox);
+    return toolbox;
+}
+
+CEditorFrame::CEditorFrame(CSynth& engine, std::unique_ptr<CToolbox> toolbox, const std::string& title, int width,
+                           int height)
+    : m_title(title), m_width(width), m_height(height + kStatusHeight), m_toolbox(std::move(toolbox))
 {
     m_display = XOpenDisplay(nullptr);
     if (!m_display)
         throw CToolError("the editor needs an X11 display: none answers at DISPLAY");
     const int screen = DefaultScreen(m_display);
-    m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 0, 0, width, m_height, 0,
+    m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 0, 0, width + kToolboxWidth, m_height, 0,
                                    BlackPixel(m_display, screen), BlackPixel(m_display, screen));
-    XStoreName(m_display, m_window, title.c_str());
     m_deleteAtom = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
     Atom protocols[] = {m_deleteAtom};
     XSetWMProtocols(m_display, m_window, protocols, 1);
@@ -36,6 +72,18 @@ CEditorFrame::CEditorFrame(CSynth& engine, const std::string& title, int width, 
         throw CToolError("the schematic window could not be made");
     m_schematic->SetFrameHost(this);
     m_schematic->RedrawSchematic();
+
+    if (!m_toolbox->GetFrame().Create(parent, width, 0, kToolboxWidth, height))
+        throw CToolError("the toolbox could not be made");
+    m_toolbox->GetTagBar().LayoutButtons(false, false);
+    m_toolbox->LayoutFrame();
+    // Attached first: the entries are drawn as the shown module can take them.
+    m_toolbox->AttachSchematicWnd(m_schematic.get());
+    m_toolbox->GetListPanel().SetProgress(1);
+    m_toolbox->RefreshList(true);
+    // Named last: whoever looks for the window by its title finds it ready.
+    XStoreName(m_display, m_window, title.c_str());
+    XFlush(m_display);
     SetFocus(m_schematic->GetSafeHwnd());
     GetGuiLoop().AddEventSource(this);
 }
@@ -43,6 +91,11 @@ CEditorFrame::CEditorFrame(CSynth& engine, const std::string& title, int width, 
 CEditorFrame::~CEditorFrame()
 {
     GetGuiLoop().RemoveEventSource(this);
+    if (m_toolbox) {
+        m_toolbox->AttachSchematicWnd(nullptr);
+        m_toolbox->GetFrame().DestroyWindow();
+        m_toolbox.reset(); // its watcher's threads end with it
+    }
     if (m_schematic) {
         m_schematic->SetFrameHost(nullptr);
         m_schematic->DestroyWindow();
@@ -83,13 +136,15 @@ void CEditorFrame::DispatchEvents()
         if (event.type == ClientMessage && static_cast<unsigned long>(event.xclient.data.l[0]) == m_deleteAtom) {
             GetGuiLoop().PostQuitMessage();
         } else if (event.type == ConfigureNotify) {
-            const int width = std::max(event.xconfigure.width, 1), height = std::max(event.xconfigure.height, 1);
+            const int width = std::max(event.xconfigure.width - kToolboxWidth, 1),
+                      height = std::max(event.xconfigure.height, 1);
             if (width == m_width && height == m_height)
                 continue;
             m_width = width;
             m_height = height;
             m_schematic->Resize(width, std::max(height - kStatusHeight, 1));
             m_schematic->RedrawSchematic();
+            m_toolbox->GetFrame().MoveWindow(width, 0, kToolboxWidth, std::max(height - kStatusHeight, 1));
             PaintStatus();
         } else if (event.type == Expose && event.xexpose.count == 0) {
             PaintStatus();
@@ -117,7 +172,8 @@ void CEditorFrame::PaintStatus()
     const int screen = DefaultScreen(m_display);
     GC gc = XCreateGC(m_display, m_window, 0, nullptr);
     XSetForeground(m_display, gc, 0xE8E8E8);
-    XFillRectangle(m_display, m_window, gc, 0, m_height - kStatusHeight, static_cast<unsigned>(m_width), kStatusHeight);
+    XFillRectangle(m_display, m_window, gc, 0, m_height - kStatusHeight, static_cast<unsigned>(m_width + kToolboxWidth),
+                   kStatusHeight);
     XSetForeground(m_display, gc, BlackPixel(m_display, screen));
     // The core font draws Latin-1; the texts are plain ASCII.
     XDrawString(m_display, m_window, gc, 6, m_height - 6, m_status.c_str(), static_cast<int>(m_status.size()));

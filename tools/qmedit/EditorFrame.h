@@ -1,14 +1,16 @@
 #pragma once
 
 // CEditorFrame: the editor's top-level window on an X11 display. It holds
-// the schematic window as its one child, with editing and navigation on,
-// keeps the child the size of the frame less a status line at the bottom
-// (the frame is that much taller than the size asked for),
-// and ends the loop when the user closes the frame. Its title ends in " *"
-// while the document is modified. The status line shows the schematic
-// window's two status texts (title, then hint), which the frame also keeps
-// in its window's QM_STATUS_TEXT property; the commands of the context
-// menus the frame owns go back to the schematic window.
+// the schematic window, with editing and navigation on, and to its right
+// the toolbox (kToolboxWidth pixels wide) listing every component type and
+// the modules of the user's module folder; it keeps the schematic the size
+// of the frame less the toolbox and a status line at the bottom (the frame
+// is that much wider and taller than the size asked for), and ends the
+// loop when the user closes the frame. Its title ends in " *" while the
+// document is modified. The status line shows the schematic window's two
+// status texts (title, then hint), which the frame also keeps in its
+// window's QM_STATUS_TEXT property; the commands of the context menus the
+// frame owns go back to the schematic window.
 // Its display connection is one more event source of the
 // window layer's loop, so everything runs on the thread that pumps the loop.
 
@@ -21,11 +23,19 @@
 struct _XDisplay;
 class CSchematicWnd;
 class CSynth;
+class CToolbox;
 
 class CEditorFrame : private IEventSource, private IFrameHost {
 public:
+    static constexpr int kToolboxWidth = 240;
+
+    // The toolbox with its library filled. The editor makes it before it
+    // opens the schematic: making the types' display copies must not reach
+    // the schematic's components.
+    static std::unique_ptr<CToolbox> MakeToolbox();
+    // width and height: the schematic's; the frame is the toolbox wider.
     // Throws CToolError when no display answers.
-    CEditorFrame(CSynth& engine, const std::string& title, int width, int height);
+    CEditorFrame(CSynth& engine, std::unique_ptr<CToolbox> toolbox, const std::string& title, int width, int height);
     ~CEditorFrame();
     CEditorFrame(const CEditorFrame&) = delete;
     CEditorFrame& operator=(const CEditorFrame&) = delete;
@@ -33,6 +43,7 @@ public:
     // Pumps the window layer's loop until the frame is closed.
     void Run();
     CSchematicWnd& GetSchematic() { return *m_schematic; }
+    CToolbox& GetToolbox() { return *m_toolbox; }
     void ShowModified(bool modified);
     static constexpr int kStatusHeight = 20;
 
@@ -54,4 +65,5 @@ private:
     int m_width;
     int m_height;
     std::unique_ptr<CSchematicWnd> m_schematic;
+    std::unique_ptr<CToolbox> m_toolbox;
 };

@@ -11,7 +11,10 @@
 // (".hom" files with their header). Ctrl+E
 // exports it as a VST 2 plug-in through the export dialog. Shift+C copies a
 // picture of the selection to the clipboard, Shift+F also saves it in the
-// clippings folder of the documents folder. Without
+// clippings folder of the documents folder. The toolbox right of the
+// schematic lists the component types and the user's library modules:
+// typing into its search box finds them, Enter inserts the selected one.
+// Without
 // FILE it shows an empty schematic. While changes are pending a recovery copy
 // is written every N seconds (the "Recovery Save Frequency" preference
 // unless given); a copy that a crash left behind is offered back at the next
@@ -21,6 +24,7 @@
 
 #include "editor/SchematicWnd.h"
 #include "editor/library/Module.h"
+#include "editor/toolbox/Toolbox.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "model/BitmapTable.h"
@@ -163,6 +167,7 @@ int Edit(const std::vector<std::string>& arguments)
         else
             recovery.Discard();
     }
+    std::unique_ptr<CToolbox> toolbox = CEditorFrame::MakeToolbox();
     bool moduleFile = false;
     // A file that cannot be read is reported once the window is up; the
     // editor then shows a new schematic, and the file stays as it was.
@@ -200,7 +205,7 @@ int Edit(const std::vector<std::string>& arguments)
         preferences.m_recoverySaveFrequency = options.recoverySeconds;
     const std::string title = "qmedit" + (options.file.empty() ? std::string() : " - " + options.file);
     {
-        CEditorFrame frame(engine, title, options.width, options.height);
+        CEditorFrame frame(engine, std::move(toolbox), title, options.width, options.height);
         modifiedTitle.SetFrame(&frame);
         frame.ShowModified(engine.IsModified());
         frame.GetSchematic().SetRecoveryHost(&recovery);

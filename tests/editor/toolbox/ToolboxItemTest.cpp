@@ -16,6 +16,7 @@
 #include "editor/toolbox/ToolboxItemOwner.h"
 #include "model/ComponentFactory.h"
 #include "model/Inst.h"
+#include "model/InstCustom.h"
 #include "model/symbols/PrimitiveSymbol.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +123,9 @@ TEST_F(ToolboxItemTest, TagChipsRunFromRightToLeftUntilOneDoesNotFit)
     const auto item = ModuleItem("M", 10, 4, {"Audio", "Oscillators", "X"});
     CGOToolboxItemTags& tags = item->GetTagsPart();
     const std::unique_ptr<Font> font(CreateUiFont(15, 9));
-    const auto chipWidth = [&](const char* tag) { return MeasureText(&canvas.graphics, tag, font.get(), 1000).Width + 2; };
+    const auto chipWidth = [&](const char* tag) {
+        return MeasureText(&canvas.graphics, tag, font.get(), 1000).Width + 2;
+    };
     // Room for "Audio", its gap and "X", not for "Oscillators": the loop stops there.
     const float room = chipWidth("Audio") + 2 + chipWidth("X") + 1;
     ASSERT_LT(room - chipWidth("Audio") - 2, chipWidth("Oscillators"));
@@ -269,8 +272,8 @@ TEST(ToolboxItemParts, ExperimentalTypesGetTheirStripOnTheFirstLayoutAndTypesWit
     ASSERT_NE(lettered, 0);
     ASSERT_NE(plain, 0);
     const auto make = [&](int id) {
-        return std::make_unique<CGOToolboxItem>(&toolbox,
-                                                std::make_unique<CInst>(static_cast<short>(id), nullptr, nullptr, 0, 0));
+        return std::make_unique<CGOToolboxItem>(
+            &toolbox, std::make_unique<CInst>(static_cast<short>(id), nullptr, nullptr, 0, 0));
     };
 
     const auto flagged = make(experimental);
@@ -301,6 +304,52 @@ TEST(ToolboxItemParts, ExperimentalTypesGetTheirStripOnTheFirstLayoutAndTypesWit
     EXPECT_FLOAT_EQ(badged->GetTagsPart().GetRect().X, badge.X + 4 + badge.Width + 5);
     const RectF bareLabel = bare->GetLabelPart().GetRect();
     EXPECT_FLOAT_EQ(bare->GetTagsPart().GetRect().X, bareLabel.X + bareLabel.Width + 5);
+}
+
+TEST(ToolboxItemImageTest, TheSymbolIsScaledToFitAndCentredInThePreview)
+{
+    // zoom = the smaller of the two ratios; the position (grid units) puts
+    // the symbol's corner on the fitted rectangle's.
+    const struct {
+        RectF natural, rect;
+        float zoom;
+        PointF position;
+    } cases[] = {
+        {RectF(0, 0, 10, 5), RectF(20, 10, 100, 40), 8, PointF(3.75f, 1.25f)}, // 80 wide: 10 left over each side
+        {RectF(-1, 0, 4, 4), RectF(0, 0, 40, 80), 10, PointF(1, 2)},           // 40 high: 20 above and below
+        {RectF(0, 0, 0, 5), RectF(0, 0, 40, 80), 0, PointF()},
+    };
+    for (const auto& c : cases) {
+        PointF position;
+        EXPECT_FLOAT_EQ(CGOToolboxItemImage::FitSymbol(c.natural, c.rect, position), c.zoom);
+        EXPECT_FLOAT_EQ(position.X, c.position.X);
+        EXPECT_FLOAT_EQ(position.Y, c.position.Y);
+    }
+}
+
+TEST_F(ToolboxItemTest, APreviewReadsItsModuleFromTheFileAndDrawsIt)
+{
+    CInstCustom source(CInstCustom::kTypeId, nullptr, nullptr, 0, 0);
+    CModule saved("Osc", &source);
+    const std::string path = folders.Path("Osc.hom");
+    ASSERT_TRUE(saved.SaveToFile(path.c_str()));
+    auto header = std::make_unique<CModule>();
+    WORD version = 0;
+    ASSERT_TRUE(header->LoadFromFile(path.c_str(), true, version));
+    CModule* entry = header.get();
+    CGOToolboxItem item(&toolbox, std::move(header));
+    entry->Unload(); // as the list panel does far from the view
+    ASSERT_EQ(entry->GetModule(), nullptr);
+
+    item.Layout(&canvas.graphics, PointF(0, 0), 200, 4);
+    ASSERT_TRUE(item.GetImagePart().IsVisible());
+    const RectF image = item.GetImagePart().GetRect();
+    TestCanvas blank(240, 120);
+    item.GetImagePart().Paint(&blank.graphics, 1, nullptr);
+    EXPECT_NE(entry->GetModule(), nullptr);
+    // The module's box covers the preview's middle.
+    EXPECT_NE(blank.Pixel(static_cast<int>(image.X + image.Width / 2), static_cast<int>(image.Y + image.Height / 2)),
+              0xFFFFFFFF);
 }
 
 } // namespace qmtest

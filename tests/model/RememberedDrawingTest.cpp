@@ -46,7 +46,7 @@ protected:
         straight = Connect(parts[5], 0, parts[17], 0);
         straight->EnsurePoints().AddPoint(44, 12);
         straight->SetStraight(true);
-        Connect(parts[0], 0, parts[6], 0);
+        second = Connect(parts[0], 0, parts[6], 0);
         Connect(parts[0], 0, parts[11], 1)->SetOverflowFlag(true, true);
         Connect(parts[6], 0, parts[5], 0);
         Connect(parts[11], 0, parts[17], 1);
@@ -96,6 +96,7 @@ protected:
     std::vector<CInst*> parts;
     CLink* bent = nullptr;
     CLink* straight = nullptr;
+    CLink* second = nullptr;
 };
 
 TEST_F(RememberedDrawingTest, DrawingThroughAMemoGivesTheBytesOfDrawingTheShapes)
@@ -139,9 +140,7 @@ TEST_F(RememberedDrawingTest, DrawingThroughAMemoGivesTheBytesOfDrawingTheShapes
 // drawing it without a memo, and drawn once more it is copied.
 TEST_F(RememberedDrawingTest, WiresAreDrawnAgainWhenWhatTheyDependOnChanges)
 {
-    // parts[0]'s output feeds bent, then two more links, whose ticks count bent.
-    CLink* second = root->GetContents().GetLink(2);
-    ASSERT_EQ(second->GetSource(), parts[0]->GetOutput(0));
+    // parts[0]'s output feeds bent, then second and one more, whose ticks count bent.
     struct Change {
         const char* what;
         std::function<void()> make;

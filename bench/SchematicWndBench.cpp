@@ -15,6 +15,7 @@
 // pixels with few ticks.
 
 #include "drawing/DrawingScopes.h"
+#include "drawing/PixelMemo.h"
 #include "editor/SchematicWnd.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
@@ -105,6 +106,11 @@ void BM_EditorWholeFrame(benchmark::State& state)
     BigSchematic& s = Schematic();
     for (auto _ : state)
         s.window.RedrawSchematic();
+    // What the memo keeps for the frame, and its share of the limit: a memo
+    // over its limit would drop what the next frame copies.
+    const CPixelMemo& memo = s.window.GetModel().GetPaintMemo();
+    state.counters["memo_MB"] = static_cast<double>(memo.GetBytes()) / (1 << 20);
+    state.counters["remembered"] = static_cast<double>(memo.GetCount());
 }
 BENCHMARK(BM_EditorWholeFrame)->Unit(benchmark::kMillisecond);
 
@@ -152,8 +158,8 @@ struct FanIn : WindowedSchematic {
         CInstCustom* root = synth.GetRootModule();
         CInst* sink = root->GetContents().AddComponent(std::make_unique<CBenchPart>(root, 600, 500));
         for (int i = 0; i < links; ++i) {
-            CInst* source = root->GetContents().AddComponent(
-                std::make_unique<CBenchPart>(root, 585 + i % 10, 490 + (i / 10) % 20));
+            CInst* source =
+                root->GetContents().AddComponent(std::make_unique<CBenchPart>(root, 585 + i % 10, 490 + (i / 10) % 20));
             root->CreateLink(source, sink, 0, 0);
         }
         Open();

@@ -4,6 +4,7 @@
 // each end, so that a connector's link order can be read off the wires.
 
 #include "drawing/DrawingReach.h"
+#include "drawing/PixelMemo.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/Link.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace Gdiplus;
@@ -149,6 +151,26 @@ void CLink::DrawWire(Graphics& g, float zoom, bool dragging, float dragX, float 
     if (GetDrawingReach(g, reachable) && !reachable.IntersectsWith(reach))
         return;
 
+    // What the wire's pixels depend on besides the pixels under it, for the
+    // memo of the graphics (when it keeps one). The wire is remembered in
+    // four pieces drawn in turn (the line, the arrowhead, the ticks at
+    // either end), each with a box of its own, so that a short wire's boxes
+    // stay small however far apart its pieces lie.
+    thread_local std::string description;
+    description.assign("wire");
+    DescribeValue(description, zoom);
+    DescribeValue(description, start);
+    DescribeValue(description, end);
+    DescribeValue(description, tension);
+    for (const PointF& p : through)
+        DescribeValue(description, p);
+    DescribeValue(description, colour.GetValue());
+    DescribeValue(description, dragging);
+    DescribeValue(description, static_cast<BYTE>(m_flags & kLimitFlags));
+    DescribeValue(description, ticksAtStart);
+    DescribeValue(description, ticksAtEnd);
+    const std::size_t common = description.size();
+
     // The wire, clear of both connector icons; the clip kept to the curve's
     // own box (its pen, or a straight polyline's mitred corners, to either
     // side), so that the icons' cut-outs cost no more than the wire's area
@@ -156,29 +178,73 @@ void CLink::DrawWire(Graphics& g, float zoom, bool dragging, float dragX, float 
     RectF stroke = curve;
     const float side = (bends > 0 && tension == 0.0f ? 1.5f : 0.5f) * zoom + 2.0f;
     stroke.Inflate(side, side);
-    Region saved;
-    g.GetClip(&saved);
-    g.SetClip(stroke, CombineModeIntersect);
-    GraphicsPath around;
-    around.AddEllipse(RectF(start.X - 1.2f * zoom, start.Y - 1.2f * zoom, 2.4f * zoom, 2.4f * zoom));
-    g.SetClip(&around, CombineModeExclude);
-    GraphicsPath aroundEnd;
-    aroundEnd.AddEllipse(RectF(end.X - 2.05f * zoom, end.Y - 2.05f * zoom, 4.1f * zoom, 4.1f * zoom));
-    g.SetClip(&aroundEnd, CombineModeExclude);
-    if (bends > 0)
-        g.DrawCurve(&pen, through.data(), static_cast<INT>(through.size()), tension);
-    else
-        g.DrawLine(&pen, start, end);
-    g.SetClip(&saved);
+    description.push_back('w');
+    DrawRemembered(
+        g, description, [&] { return stroke; },
+        [&] {
+            Region saved;
+            g.GetClip(&saved);
+            g.SetClip(stroke, CombineModeIntersect);
+            GraphicsPath around;
+            around.AddEllipse(RectF(start.X - 1.2f * zoom, start.Y - 1.2f * zoom, 2.4f * zoom, 2.4f * zoom));
+            g.SetClip(&around, CombineModeExclude);
+            GraphicsPath aroundEnd;
+            aroundEnd.AddEllipse(RectF(end.X - 2.05f * zoom, end.Y - 2.05f * zoom, 4.1f * zoom, 4.1f * zoom));
+            g.SetClip(&aroundEnd, CombineModeExclude);
+            if (bends > 0)
+                g.DrawCurve(&pen, through.data(), static_cast<INT>(through.size()), tension);
+            else
+                g.DrawLine(&pen, start, end);
+            g.SetClip(&saved);
+        });
 
-    // The arrowhead before the target.
-    Pen arrow(colour, 0.5f * zoom);
-    arrow.SetEndCap(LineCapArrowAnchor);
-    g.DrawLine(&arrow, PointF(end.X - 2.4f * dir.X, end.Y - 2.4f * dir.Y),
-               PointF(end.X - 1.4f * dir.X, end.Y - 1.4f * dir.Y));
+    // The arrowhead before the target: its tip lies a pen width beyond the
+    // line's end and its corners a pen width to either side of the point a
+    // pen width before it.
+    description.resize(common);
+    description.push_back('a');
+    const PointF arrowFrom(end.X - 2.4f * dir.X, end.Y - 2.4f * dir.Y);
+    const PointF arrowTo(end.X - 1.4f * dir.X, end.Y - 1.4f * dir.Y);
+    DrawRemembered(
+        g, description,
+        [&] {
+            RectF box(arrowFrom.X, arrowFrom.Y, 0, 0);
+            Hold(box, arrowTo);
+            box.Inflate(zoom + 2.0f, zoom + 2.0f);
+            return box;
+        },
+        [&] {
+            Pen arrow(colour, 0.5f * zoom);
+            arrow.SetEndCap(LineCapArrowAnchor);
+            g.DrawLine(&arrow, arrowFrom, arrowTo);
+        });
 
-    // One tick per link before this one, at each end.
+    // One tick per link before this one, at each end: along the ticks'
+    // direction, with half their pen and a pixel to spare.
     const Pen marks(kOrderMarkColour, 0.5f * zoom);
-    DrawOrderMarks(g, marks, start, startTicks, ticksAtStart, zoom, 1.2f * zoom);
-    DrawOrderMarks(g, marks, end, endTicks, ticksAtEnd, zoom, 2.2f * zoom);
+    const auto drawTicks = [&](char which, const PointF& from, const PointF& direction, int count, float length,
+                               float first) {
+        if (count <= 0)
+            return;
+        description.resize(common);
+        description.push_back(which);
+        // Past the ticks drawn one by one, which ticks are stroked together
+        // depends on what the graphics can reach.
+        if (count > kSeparateTicks) {
+            RectF visible;
+            g.GetVisibleClipBounds(&visible);
+            DescribeValue(description, visible);
+        }
+        DrawRemembered(
+            g, description,
+            [&] {
+                RectF box(from.X, from.Y, 0, 0);
+                Hold(box, PointF(from.X + direction.X * length, from.Y + direction.Y * length));
+                box.Inflate(0.5f * zoom + 2.0f, 0.5f * zoom + 2.0f);
+                return box;
+            },
+            [&] { DrawOrderMarks(g, marks, from, direction, count, zoom, first); });
+    };
+    drawTicks('s', start, startTicks, ticksAtStart, s, 1.2f * zoom);
+    drawTicks('e', end, endTicks, ticksAtEnd, t, 2.2f * zoom);
 }

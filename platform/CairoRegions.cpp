@@ -29,10 +29,10 @@ void PaintRegion(cairo_t* cr, const Region& region)
 {
     if (!region.AreasEmpty()) {
         cairo_save(cr);
-        for (const GraphicsPath& area : region.Areas()) {
-            AddCairoPath(cr, area);
-            cairo_set_fill_rule(cr, area.GetFillMode() == FillModeAlternate ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                            : CAIRO_FILL_RULE_WINDING);
+        for (const Region::Area& area : region.Areas()) {
+            AddCairoArea(cr, area);
+            cairo_set_fill_rule(cr, area.path.GetFillMode() == FillModeAlternate ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                                 : CAIRO_FILL_RULE_WINDING);
             cairo_clip(cr);
         }
         cairo_paint(cr);
@@ -72,6 +72,15 @@ void AddCairoPath(cairo_t* cr, const GraphicsPath& path)
             cairo_close_path(cr);
         i = last;
     }
+}
+
+void AddCairoArea(cairo_t* cr, const Region::Area& area)
+{
+    cairo_matrix_t before;
+    cairo_get_matrix(cr, &before);
+    cairo_translate(cr, area.dx, area.dy);
+    AddCairoPath(cr, area.path);
+    cairo_set_matrix(cr, &before);
 }
 
 void ClipToRegionMask(cairo_t* cr, const Region& region, const double base[6])
@@ -142,6 +151,7 @@ void ClipToRegionMask(cairo_t* cr, const Region& region, const double base[6])
     }
     cairo_surface_destroy(mask);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_clip(cr);
 }
 

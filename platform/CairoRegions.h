@@ -11,6 +11,10 @@ namespace Gdiplus {
 // The path as the context's current path (in its current user space).
 void AddCairoPath(_cairo* cr, const GraphicsPath& path);
 
+// A region's figure, moved as the region was, as the context's current
+// path (in its current user space).
+void AddCairoArea(_cairo* cr, const Region::Area& area);
+
 // Clips the context to a region with combination steps. The region is
 // painted as a mask of whole device pixels over the surface (a pixel
 // belongs when its centre does), and the clip becomes the runs of covered

@@ -315,6 +315,7 @@ Status Graphics::SetClip(const Region* region, CombineMode mode)
         m_clip.Complement(&placed);
     else
         return Record(InvalidParameter);
+    m_clip.MarkClipEdges(Antialiased(m_smoothing));
     m_clipDirty = true;
     return Ok;
 }
@@ -366,10 +367,13 @@ void Graphics::ApplyClip()
         cairo_rectangle(m_cr, 0, 0, 0, 0);
         cairo_clip(m_cr);
     } else {
-        for (const GraphicsPath& area : m_clip.Areas()) {
-            AddPath(area);
-            cairo_set_fill_rule(m_cr, area.GetFillMode() == FillModeAlternate ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                              : CAIRO_FILL_RULE_WINDING);
+        for (const Region::Area& area : m_clip.Areas()) {
+            // Each figure's edges as they were set, not as whatever was drawn
+            // last, so that the same clip always cuts the same pixels.
+            cairo_set_antialias(m_cr, area.smoothed > 0 ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+            AddCairoArea(m_cr, area);
+            cairo_set_fill_rule(m_cr, area.path.GetFillMode() == FillModeAlternate ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                                   : CAIRO_FILL_RULE_WINDING);
             cairo_clip(m_cr);
         }
     }

@@ -51,7 +51,10 @@ public:
 
     // Clips are given in world coordinates and stay where they were put
     // when the transform changes afterwards; GetClip answers in the
-    // current world coordinates.
+    // current world coordinates. The edges along a figure of the clip are
+    // smoothed as the smoothing mode in force when the figure was first set
+    // says (a clip taken out and set again keeps its edges); figures
+    // combined by union, exclusive or and complement cover whole pixels.
     Status GetClip(Region* region) const;
     Status SetClip(const RectF& rect, CombineMode mode = CombineModeReplace);
     Status SetClip(const Region* region, CombineMode mode = CombineModeReplace);

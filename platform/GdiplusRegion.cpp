@@ -20,6 +20,22 @@ GraphicsPath RectPath(const RectF& rect)
 
 } // namespace
 
+RectF Region::Area::GetBounds() const
+{
+    RectF bounds;
+    path.GetBounds(&bounds);
+    bounds.X = static_cast<REAL>(bounds.X + dx);
+    bounds.Y = static_cast<REAL>(bounds.Y + dy);
+    return bounds;
+}
+
+void Region::MarkClipEdges(bool smoothed)
+{
+    for (Area& area : m_areas)
+        if (area.smoothed < 0)
+            area.smoothed = smoothed ? 1 : 0;
+}
+
 Region::Region(const RectF& rect)
 {
     Intersect(rect);
@@ -60,7 +76,7 @@ Status Region::Intersect(const RectF& rect)
         return Ok;
     if (rect.Width <= 0 || rect.Height <= 0)
         return MakeEmpty();
-    m_areas.push_back(RectPath(rect));
+    m_areas.push_back({RectPath(rect)});
     return Ok;
 }
 
@@ -78,7 +94,7 @@ Status Region::Intersect(const GraphicsPath* path)
     if (!m_steps.empty())
         return AddStep(CombineModeIntersect, Region(path));
     if (!m_empty)
-        m_areas.push_back(*path);
+        m_areas.push_back({*path});
     return Ok;
 }
 
@@ -112,8 +128,18 @@ Status Region::Exclude(const GraphicsPath* path)
 {
     if (!path)
         return Record(InvalidParameter);
-    if (!m_steps.empty())
-        return AddStep(CombineModeExclude, Region(path));
+    return ExcludeArea({*path});
+}
+
+Status Region::ExcludeArea(const Area& area)
+{
+    if (!m_steps.empty()) {
+        Region figure(&area.path);
+        figure.m_areas[0].dx = area.dx;
+        figure.m_areas[0].dy = area.dy;
+        figure.m_areas[0].smoothed = area.smoothed;
+        return AddStep(CombineModeExclude, figure);
+    }
     if (m_empty)
         return Ok;
     // The outside of the figure: a frame far beyond every surface with the
@@ -122,7 +148,7 @@ Status Region::Exclude(const GraphicsPath* path)
     // for figures that reach its ends.
     constexpr REAL kFrame = 262144.0f;
     GraphicsPath outside = RectPath(RectF(-kFrame, -kFrame, 2 * kFrame, 2 * kFrame));
-    GraphicsPath figure = *path;
+    GraphicsPath figure = area.path;
     figure.Flatten();
     const std::vector<PointF>& points = figure.Points();
     const std::vector<BYTE>& types = figure.Types();
@@ -135,7 +161,7 @@ Status Region::Exclude(const GraphicsPath* path)
     }
     outside.CloseFigure();
     outside.SetFillMode(FillModeAlternate);
-    m_areas.push_back(std::move(outside));
+    m_areas.push_back({std::move(outside), area.dx, area.dy, area.smoothed});
     return Ok;
 }
 
@@ -149,7 +175,7 @@ Status Region::Exclude(const Region* region)
         if (region->m_areas.empty())
             return MakeEmpty();
         if (region->m_areas.size() == 1)
-            return Exclude(&region->m_areas[0]);
+            return ExcludeArea(region->m_areas[0]);
     }
     return AddStep(CombineModeExclude, *region);
 }
@@ -193,8 +219,22 @@ Status Region::Complement(const Region* region)
 
 Status Region::Transform(const Matrix* matrix)
 {
-    for (GraphicsPath& area : m_areas)
-        area.Transform(matrix);
+    if (!matrix)
+        return Record(InvalidParameter);
+    REAL e[6];
+    matrix->GetElements(e);
+    const bool moves = e[0] == 1 && e[1] == 0 && e[2] == 0 && e[3] == 1;
+    for (Area& area : m_areas) {
+        if (moves) {
+            area.dx += e[4];
+            area.dy += e[5];
+            continue;
+        }
+        Matrix whole(1, 0, 0, 1, static_cast<REAL>(area.dx), static_cast<REAL>(area.dy));
+        whole.Multiply(matrix, MatrixOrderAppend);
+        area.path.Transform(&whole);
+        area.dx = area.dy = 0;
+    }
     for (Step& step : m_steps) {
         auto moved = std::make_shared<Region>(*step.operand);
         moved->Transform(matrix);
@@ -227,10 +267,9 @@ Status Region::GetBounds(RectF* rect, const Graphics* g) const
         constexpr REAL kFar = 4194304.0f;
         bounds = RectF(-kFar, -kFar, 2 * kFar, 2 * kFar);
     } else {
-        m_areas[0].GetBounds(&bounds);
+        bounds = m_areas[0].GetBounds();
         for (std::size_t i = 1; i < m_areas.size(); ++i) {
-            RectF next;
-            m_areas[i].GetBounds(&next);
+            const RectF next = m_areas[i].GetBounds();
             if (!RectF::Intersect(bounds, bounds, next)) {
                 bounds = RectF();
                 break;

@@ -47,9 +47,26 @@ public:
     BOOL IsEmpty(const Graphics* g) const;
     Status GetBounds(RectF* rect, const Graphics* g) const;
 
+    // A figure and how far the region was moved since the figure was given.
+    // Moves are kept apart in double precision and added where the figure
+    // is drawn, so that a region moved by whole pixels covers its pixels
+    // moved, as a drawing does (single-precision figures moved by any
+    // offset would round differently at each).
+    struct Area {
+        GraphicsPath path;
+        double dx = 0, dy = 0;
+        // Whether a clip's edges along the figure are smoothed, fixed when
+        // the figure is first set as a clip; -1 before.
+        signed char smoothed = -1;
+        RectF GetBounds() const;
+    };
     // The figures whose common part the region is; none for an infinite or
     // empty region.
-    const std::vector<GraphicsPath>& Areas() const { return m_areas; }
+    const std::vector<Area>& Areas() const { return m_areas; }
+    // Drawing layer only: the figures not yet set as a clip take whether
+    // the clip's edges along them are smoothed; the figures of a clip taken
+    // out and set again keep theirs.
+    void MarkClipEdges(bool smoothed);
     // Whether that common part is empty.
     bool AreasEmpty() const { return m_empty; }
 
@@ -63,8 +80,9 @@ public:
 
 private:
     Status AddStep(CombineMode mode, const Region& operand);
+    Status ExcludeArea(const Area& area);
 
-    std::vector<GraphicsPath> m_areas;
+    std::vector<Area> m_areas;
     bool m_empty = false;
     std::vector<Step> m_steps; // applied after the common part of m_areas
 };

@@ -2,7 +2,10 @@
 // bytes as drawn without one: the first time (everything drawn and
 // remembered), again (everything copied), scrolled by whole pixels (copied
 // at the new place), scrolled by part of a pixel, clipped, and cut by the
-// edge of the picture; at a whole and at a fractional zoom.
+// edge of the picture; at a whole and at a fractional zoom. Wires are
+// copied too, and drawn again whenever what they depend on changes: their
+// colour and pen, their curve, their ends, their ticks, or a wire under
+// them.
 
 #include "ModelFixture.h"
 
@@ -11,6 +14,7 @@
 #include "platform/Gdiplus.h"
 #include "tests/support/ScopedRunMode.h"
 
+#include <functional>
 #include <string>
 
 namespace qmtest {
@@ -36,13 +40,13 @@ protected:
             parts.push_back(c);
         }
         AddComponent(99, 9, 10)->SetLabel("On top");
-        CLink* bent = Connect(parts[0], 0, parts[12], 1);
+        bent = Connect(parts[0], 0, parts[12], 1);
         bent->EnsurePoints().AddPoint(20, 12);
         bent->EnsurePoints().AddPoint(10, 20);
-        CLink* straight = Connect(parts[5], 0, parts[17], 0);
+        straight = Connect(parts[5], 0, parts[17], 0);
         straight->EnsurePoints().AddPoint(44, 12);
         straight->SetStraight(true);
-        Connect(parts[0], 0, parts[6], 0);
+        second = Connect(parts[0], 0, parts[6], 0);
         Connect(parts[0], 0, parts[11], 1)->SetOverflowFlag(true, true);
         Connect(parts[6], 0, parts[5], 0);
         Connect(parts[11], 0, parts[17], 1);
@@ -59,16 +63,18 @@ protected:
                 g.DrawLine(&line, static_cast<REAL>(x) + 0.5f, 0.0f, static_cast<REAL>(x) + 0.5f, kHeight);
     }
 
-    std::unique_ptr<Bitmap> Draw(float zoom, PointF view, const RectF* clip, CPixelMemo* memo)
+    std::unique_ptr<Bitmap> Draw(float zoom, PointF view, const RectF* clip, CPixelMemo* memo, bool noLinks = false,
+                                 SmoothingMode clipEdges = SmoothingModeNone)
     {
         auto image = std::make_unique<Bitmap>(kWidth, kHeight, PixelFormat32bppPARGB);
         Graphics g(image.get());
         PaintBackground(g, view);
+        g.SetSmoothingMode(clipEdges);
         if (clip)
             g.SetClip(*clip);
         const CGraphicsQualityScope quality(&g, false);
         const CPixelMemoScope scope(g, memo);
-        root->DrawContentsAt(g, zoom, view.X, view.Y, {}, {}, true, 0, false, false, false);
+        root->DrawContentsAt(g, zoom, view.X, view.Y, {}, {}, true, 0, false, false, noLinks);
         return image;
     }
 
@@ -88,6 +94,9 @@ protected:
 
     ScopedRunMode editor{0};
     std::vector<CInst*> parts;
+    CLink* bent = nullptr;
+    CLink* straight = nullptr;
+    CLink* second = nullptr;
 };
 
 TEST_F(RememberedDrawingTest, DrawingThroughAMemoGivesTheBytesOfDrawingTheShapes)
@@ -98,6 +107,7 @@ TEST_F(RememberedDrawingTest, DrawingThroughAMemoGivesTheBytesOfDrawingTheShapes
         PointF view;
         const RectF* clip;
         bool copies; // whether the memo copies some drawings in
+        SmoothingMode clipEdges = SmoothingModeNone;
     };
     const Frame frames[] = {
         {"first", {0, 0}, nullptr, false},
@@ -105,7 +115,9 @@ TEST_F(RememberedDrawingTest, DrawingThroughAMemoGivesTheBytesOfDrawingTheShapes
         {"scrolled by whole pixels", {-37, 22}, nullptr, true},
         {"scrolled by part of a pixel", {0.5f, 0.25f}, nullptr, false},
         {"clipped", {0, 0}, &clip, true},
-        {"clipped between pixels", {0, 0}, &between, false},
+        // Its sharp edges cut whole pixels, those of "clipped".
+        {"clipped between pixels", {0, 0}, &between, true},
+        {"clipped between pixels with smoothed edges", {0, 0}, &between, false, SmoothingModeAntiAlias},
         {"cut by the picture's edge", {-290, 0}, nullptr, true},
         {"cut the same way again", {-290, 0}, nullptr, true},
     };
@@ -114,12 +126,52 @@ TEST_F(RememberedDrawingTest, DrawingThroughAMemoGivesTheBytesOfDrawingTheShapes
         for (const Frame& f : frames) {
             SCOPED_TRACE(std::string(f.what) + " at zoom " + std::to_string(zoom));
             const std::size_t hits = memo.GetHits();
-            const auto remembered = Draw(zoom, f.view, f.clip, &memo);
-            const auto drawn = Draw(zoom, f.view, f.clip, nullptr);
+            const auto remembered = Draw(zoom, f.view, f.clip, &memo, false, f.clipEdges);
+            const auto drawn = Draw(zoom, f.view, f.clip, nullptr, false, f.clipEdges);
             EXPECT_TRUE(Same(*remembered, *drawn));
             EXPECT_EQ(memo.GetHits() > hits, f.copies) << memo.GetHits() - hits << " copied";
         }
         EXPECT_GT(memo.GetCount(), 60u) << "icons, labels and wires are remembered";
+    }
+}
+
+// Each change to what a wire depends on, made between two frames: the frame
+// after it, drawn through the memo of the frames before, gives the bytes of
+// drawing it without a memo, and drawn once more it is copied.
+TEST_F(RememberedDrawingTest, WiresAreDrawnAgainWhenWhatTheyDependOnChanges)
+{
+    // parts[0]'s output feeds bent, then second and one more, whose ticks count bent.
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"a wire at its limit (colour and dashes)", [&] { second->SetOverflowFlag(true, false); }},
+        {"a wire made straight", [&] { bent->SetStraight(true); }},
+        {"a bend point moved", [&] { straight->GetPoints()->SetPoint(0, 44, 14); }},
+        {"a component moved with ends of wires", [&] { parts[6]->SetPosition(16, 13); }},
+        {"the first link at an output gone (the later ones lose a tick)", [&] { bent->Delete(); }},
+        {"a wire drawn over other wires", [&] { Connect(parts[5], 0, parts[12], 0); }},
+        {"the wires under it moved back", [&] { parts[6]->SetPosition(2, 10); }},
+    };
+    for (float zoom : {8.0f, 5.5f}) {
+        CPixelMemo memo, withoutWires;
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(c.what) + " at zoom " + std::to_string(zoom));
+            c.make();
+            const auto remembered = Draw(zoom, {-3, 5}, nullptr, &memo);
+            const auto drawn = Draw(zoom, {-3, 5}, nullptr, nullptr);
+            EXPECT_TRUE(Same(*remembered, *drawn));
+            // Drawn again, the wires are copied along with the icons and labels.
+            const std::size_t hits = memo.GetHits();
+            const auto again = Draw(zoom, {-3, 5}, nullptr, &memo);
+            EXPECT_TRUE(Same(*again, *drawn));
+            Draw(zoom, {-3, 5}, nullptr, &withoutWires, true);
+            const std::size_t iconHits = withoutWires.GetHits();
+            Draw(zoom, {-3, 5}, nullptr, &withoutWires, true);
+            EXPECT_GT(memo.GetHits() - hits, withoutWires.GetHits() - iconHits);
+        }
     }
 }
 

@@ -325,6 +325,99 @@ TEST(GdiplusClip, ExcludedFiguresWithinASmallClip)
         EXPECT_EQ(canvas.At(p.x, p.y), p.expected) << p.x << "," << p.y;
 }
 
+// A clip's edges follow the smoothing mode in force when it was set, not
+// that of whatever was drawn before the drawing that applies it: a clip
+// between pixels (2.3 to 7.7) covers pixels 2 to 7 whole when set without
+// smoothing (their centres lie inside), and pixels 2 and 7 seven tenths
+// when set with it; a circle's edge pixels are whole or partly covered the
+// same way.
+TEST(GdiplusClip, AClipCutsTheSameWayWhateverWasDrawnBeforeIt)
+{
+    // What was drawn before leaves no pixel: only its smoothing could count.
+    const SolidBrush black(0xFF000000), clear(0x00000000);
+    GraphicsPath circle;
+    circle.AddEllipse(RectF(1.5f, 1.5f, 7, 7));
+    const struct {
+        const char* what;
+        SmoothingMode clipSmoothing;
+        bool circle;
+    } clips[] = {
+        {"rectangle, sharp", SmoothingModeNone, false},
+        {"rectangle, smoothed", SmoothingModeAntiAlias, false},
+        {"circle, sharp", SmoothingModeNone, true},
+        {"circle, smoothed", SmoothingModeAntiAlias, true},
+    };
+    for (const auto& c : clips) {
+        SCOPED_TRACE(c.what);
+        std::vector<ARGB> first;
+        for (SmoothingMode before : {SmoothingModeNone, SmoothingModeAntiAlias, SmoothingModeHighQuality}) {
+            Canvas canvas(10, 10);
+            canvas.graphics.SetSmoothingMode(before);
+            canvas.graphics.FillEllipse(&clear, RectF(2, 2, 6, 6));
+            canvas.graphics.SetSmoothingMode(c.clipSmoothing);
+            if (c.circle)
+                canvas.graphics.SetClip(&circle);
+            else
+                canvas.graphics.SetClip(RectF(2.3f, 2.3f, 5.4f, 5.4f));
+            // The drawing that applies the clip draws with the other mode.
+            canvas.graphics.SetSmoothingMode(c.clipSmoothing == SmoothingModeNone ? SmoothingModeAntiAlias
+                                                                                  : SmoothingModeNone);
+            canvas.graphics.FillRectangle(&black, RectF(0, 0, 10, 10));
+            std::vector<ARGB> pixels;
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 10; ++x)
+                    pixels.push_back(canvas.At(x, y));
+            if (first.empty())
+                first = pixels;
+            else
+                EXPECT_EQ(pixels, first) << "drawn after a drawing with smoothing " << before;
+        }
+        const ARGB inner = first[5 * 10 + 5], edge = first[5 * 10 + (c.circle ? 1 : 2)];
+        const ARGB outside = first[5 * 10 + (c.circle ? 0 : 1)];
+        EXPECT_EQ(inner, 0xFF000000u);
+        EXPECT_EQ(outside, 0xFFFFFFFFu);
+        if (c.clipSmoothing == SmoothingModeNone)
+            EXPECT_EQ(edge, c.circle ? 0xFFFFFFFFu : 0xFF000000u); // centre 1.5 on the circle's edge, 2.5 inside
+        else
+            EXPECT_TRUE(edge != 0xFF000000u && edge != 0xFFFFFFFFu) << std::hex << edge;
+    }
+}
+
+// Moved by whole pixels, a clip covers its pixels moved, as a drawing does:
+// a smoothed clip of a rectangle between pixels with a circle taken out, set
+// under world offsets of whole pixels, some large enough that the figures'
+// coordinates plus the offset, in single precision, would round.
+TEST(GdiplusClip, AClipMovedByWholePixelsCoversItsPixelsMoved)
+{
+    constexpr int kSide = 24;
+    const SolidBrush black(0xFF000000);
+    const auto clipped = [&](int dx, int dy) {
+        Canvas canvas(dx + kSide, dy + kSide);
+        canvas.graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+        canvas.graphics.TranslateTransform(static_cast<REAL>(dx), static_cast<REAL>(dy));
+        canvas.graphics.SetClip(RectF(2.3f, 1.7f, 19.1f, 20.45f));
+        GraphicsPath circle;
+        circle.AddEllipse(RectF(6.35f, 5.9f, 9.6f, 9.6f));
+        canvas.graphics.SetClip(&circle, CombineModeExclude);
+        canvas.graphics.FillRectangle(&black, RectF(0, 0, kSide, kSide));
+        std::vector<ARGB> pixels;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                pixels.push_back(canvas.At(dx + x, dy + y));
+        return pixels;
+    };
+    const std::vector<ARGB> here = clipped(0, 0);
+    const ARGB edge = here[12 * kSide + 2]; // seven tenths covered
+    EXPECT_TRUE(edge != 0xFF000000u && edge != 0xFFFFFFFFu) << std::hex << edge;
+    EXPECT_EQ(here[12 * kSide + 4], 0xFF000000u);
+    EXPECT_EQ(here[12 * kSide + 11], 0xFFFFFFFFu); // inside the circle
+    const struct {
+        int dx, dy;
+    } offsets[] = {{1, 0}, {37, 22}, {517, 0}, {0, 300}, {2999, 5}, {1234, 777}};
+    for (const auto& o : offsets)
+        EXPECT_EQ(clipped(o.dx, o.dy), here) << "moved by " << o.dx << "," << o.dy;
+}
+
 TEST(GdiplusImage, ColourMatrixAndCachedCopies)
 {
     // Grey: every colour channel the mean of the three; alpha halved; over white.

@@ -234,7 +234,9 @@ void CSchematicWnd::EditorKeyDown(UINT key)
         RedrawSchematic();
         break;
     case VK_TAB:
-        if (GetKeyState(VK_SHIFT) < 0)
+        if (m_model.StepWirelessPartnersByTab(GetKeyState(VK_SHIFT) >= 0))
+            RedrawSchematic();
+        else if (GetKeyState(VK_SHIFT) < 0)
             m_model.SelectPreviousInTabOrder(CModuleRef());
         else
             m_model.SelectNextInTabOrder(CModuleRef());

@@ -122,8 +122,8 @@ public:
 
 std::unique_ptr<CGOToolboxItem> ComponentItem(IToolboxItemOwner* toolbox, int typeId)
 {
-    return std::make_unique<CGOToolboxItem>(toolbox,
-                                            std::make_unique<CInst>(static_cast<short>(typeId), nullptr, nullptr, 0, 0));
+    return std::make_unique<CGOToolboxItem>(
+        toolbox, std::make_unique<CInst>(static_cast<short>(typeId), nullptr, nullptr, 0, 0));
 }
 
 TEST_F(SchematicCreationTest, ToolboxItemsMakeComponentsOrLibraryModules)
@@ -169,8 +169,10 @@ TEST_F(SchematicCreationTest, InsertedItemsFormRowsInTheVisibleArea)
     const auto insert = [&] {
         const CModuleRef made = Model().InsertFromToolbox(client, item.get());
         EXPECT_FALSE(made.IsEmpty());
-        return made.IsEmpty() ? std::make_pair(-1, -1)
-                              : std::make_pair(made.GetComponent()->GetX(), made.GetComponent()->GetY());
+        if (made.IsEmpty())
+            return std::make_pair(-1, -1);
+        return std::make_pair(static_cast<int>(made.GetComponent()->GetX()),
+                              static_cast<int>(made.GetComponent()->GetY()));
     };
     // Ten fit in a row (the tenth at x 96, 768 pixels); the eleventh starts
     // a row 10 grid units lower; five rows fill the height (the sixth would

@@ -27,6 +27,24 @@ CLinkDeletingAction::~CLinkDeletingAction()
         m_link->Delete();
 }
 
+void CLinkDeletingAction::TakeOut(CLink* link)
+{
+    m_link = link;
+    if (!m_link)
+        return;
+    const CLinkRef held(m_link);
+    m_linkOrder.Take({held.GetSource(), held.GetTarget()});
+    m_link->Detach(true);
+}
+
+void CLinkDeletingAction::Undo()
+{
+    if (!m_link)
+        return;
+    m_link->Reattach();
+    m_linkOrder.Restore();
+}
+
 // ---- Deleting a link by its ends -------------------------------------------------------------
 
 CActionDeleteLink::CActionDeleteLink(CSchematicModifier* modifier, const CModuleRef& source, int pin,
@@ -39,7 +57,7 @@ CActionDeleteLink::CActionDeleteLink(CSchematicModifier* modifier, const CModule
 
 void CActionDeleteLink::Do()
 {
-    m_link = m_destination.DetachInputLinkFrom(m_input, m_source, m_pin);
+    TakeOut(m_destination.FindInputLink(m_input, m_source, m_pin));
     m_types.sourceAfter = m_source.GetOutputType(m_pin);
     m_types.targetAfter = m_destination.GetInputType(m_input);
 }
@@ -78,7 +96,7 @@ CActionDeleteTopLink::CActionDeleteTopLink(CSchematicModifier* modifier, const C
 
 void CActionDeleteTopLink::Do()
 {
-    m_link = m_component.DetachLastInputLink(m_input);
+    TakeOut(m_component.GetLastInputLink(m_input).GetLink());
     if (!m_link)
         return;
     const CLinkRef held(m_link);

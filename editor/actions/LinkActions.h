@@ -44,12 +44,19 @@ public:
     using CAction::CAction;
     ~CLinkDeletingAction() override;
 
-    void Undo() override { CModuleRef::ReattachLink(m_link); }
+    // The link back at its places, the module's list included.
+    void Undo() override;
     CLink* GetLink() const { return m_link; }
 
 protected:
+    // Takes the link out, its places remembered.
+    void TakeOut(CLink* link);
+
     LinkEndTypes m_types;
     CLink* m_link = nullptr; // taken out by Do; owned while done
+
+private:
+    CLinkOrderSnapshot m_linkOrder; // the order of the links at its ends and in the module
 };
 
 class CActionDeleteLink : public CLinkDeletingAction {

@@ -269,14 +269,16 @@ public:
 // outside it: each of them fires once, all with one id.
 TEST_F(MakeModuleTest, ReceiversThatTheGroupFedFireOnceWithOneId)
 {
+    // A transmitter feeds the receivers in the modules below its own.
     CInstWirelessOut* t = AddTransmitter(&synth, root, "beat", ctTrigger);
-    CInstWirelessIn* r1 = AddReceiver(&synth, root, "beat", ctTrigger);
-    CInstWirelessIn* r2 = AddReceiver(&synth, root, "beat", ctTrigger);
-    CInstWirelessIn* other = AddReceiver(&synth, root, "bar", ctTrigger);
+    CInstCustom* below = AddModule(40, 40);
+    CInstWirelessIn* r1 = AddReceiver(&synth, below, "beat", ctTrigger);
+    CInstWirelessIn* r2 = AddReceiver(&synth, below, "beat", ctTrigger);
+    CInstWirelessIn* other = AddReceiver(&synth, below, "bar", ctTrigger);
     auto* count =
-        static_cast<CTriggerCount*>(root->GetContents().AddComponent(std::make_unique<CTriggerCount>(root, 40, 10)));
+        static_cast<CTriggerCount*>(below->GetContents().AddComponent(std::make_unique<CTriggerCount>(below, 40, 10)));
     for (CInst* receiver : {static_cast<CInst*>(r1), static_cast<CInst*>(r2), static_cast<CInst*>(other)})
-        root->CreateLink(receiver, count, 0, 0);
+        below->CreateLink(receiver, count, 0, 0);
     root->RefreshWirelessOuts();
     ASSERT_EQ(ReceiversOf(t).size(), 2u);
 

@@ -300,9 +300,10 @@ TEST_F(SchematicNavigationTest, TabCyclesThroughTheWirelessPartnersOfTheSelected
 // A transmitter that serves the module around its own is shown by its module there.
 TEST_F(SchematicNavigationTest, AnUpwardTransmitterPartnerIsShownByItsModule)
 {
+    // up serves the root's other modules as if it stood in the root.
     CInstCustom* m = AddModule(10, 10);
     CInstWirelessOut* up = AddTransmitter(&synth, m, "level", ctFloat, CInstWirelessOut::kUpwardTypeId);
-    CInstWirelessIn* r = AddReceiver(&synth, root, "level", ctFloat);
+    CInstWirelessIn* r = AddReceiver(&synth, AddModule(30, 10), "level", ctFloat);
     root->RefreshWirelessOuts();
     ASSERT_EQ(CModuleRef(r).NextWirelessPartner(CModuleRef(r)), H(up));
     Model().SelectNextWirelessPartner(H(r));

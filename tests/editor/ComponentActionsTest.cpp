@@ -166,16 +166,22 @@ TEST_F(ComponentActionsTest, TheAutomaticPropertiesPanelTogglesInTheSelectedModu
         m->SetSyncId(6);
     ASSERT_TRUE(CModuleRef(module).CanUseAutoProperties());
     ASSERT_FALSE(CModuleRef(module).IsAutoPropertiesOn());
+    const std::vector<BYTE> before = Record(module);
     Model().SetSelected(CModuleRef(module), true);
     window.DoAction(std::make_unique<CActionToggleAutoPGUI>(&Model(), CModuleRef(module)));
     EXPECT_TRUE(CModuleRef(module).IsAutoPropertiesOn());
     EXPECT_TRUE(CModuleRef(copy).IsAutoPropertiesOn()) << "the selected module's copy";
     EXPECT_FALSE(CModuleRef(module).IsAutoGuiOn()) << "the front panel is another switch";
+    EXPECT_TRUE(CModuleRef(module).IsShowingProperties());
+    const std::vector<BYTE> done = Record(module);
     ASSERT_TRUE(window.UndoStep());
     EXPECT_FALSE(CModuleRef(module).IsAutoPropertiesOn());
+    EXPECT_FALSE(CModuleRef(module).IsShowingProperties()) << "the front panel shown again";
+    EXPECT_EQ(Record(module), before);
     EXPECT_FALSE(CModuleRef(copy).IsAutoPropertiesOn());
     ASSERT_TRUE(window.RedoStep());
     EXPECT_TRUE(CModuleRef(module).IsAutoPropertiesOn());
+    EXPECT_EQ(Record(module), done);
 }
 
 // Components out of the schematic belong to the action that took them out:

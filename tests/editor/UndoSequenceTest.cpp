@@ -1,8 +1,7 @@
 // Undo and redo over random editing: sequences of creating, deleting,
 // moving, linking and renaming components, deleting, moving, reordering and
 // bending links, resizing modules, switching their automatic front panels
-// and properties panels and changing their sync ids inside a module that
-// has a synchronised copy. Undoing a whole sequence gives back the schematic's
+// and changing their sync ids inside a module that has a synchronised copy. Undoing a whole sequence gives back the schematic's
 // record byte for byte, redoing it the record it ended with, and the copy
 // follows every step.
 
@@ -145,12 +144,7 @@ protected:
                 std::make_unique<CActionResizeSelected>(model, before, after, std::vector<CModuleRef>{module}));
             return true;
         }
-        case 7:
-            if (pick(2) == 0)
-                window.DoAction(std::make_unique<CActionToggleAutoMGUI>(model, module));
-            else
-                window.DoAction(std::make_unique<CActionToggleAutoPGUI>(model, module));
-            return true;
+        case 7: window.DoAction(std::make_unique<CActionToggleAutoMGUI>(model, module)); return true;
         default:
             // Never the edited module's own id: that would make the module a copy.
             ++syncSteps;

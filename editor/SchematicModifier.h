@@ -14,6 +14,7 @@
 // Threads: the window's thread; drawing holds the engine's view mutex.
 
 #include "drawing/PixelMemo.h"
+#include "editor/LinkProposal.h"
 #include "model/InstTypes.h"
 #include "model/ModuleRef.h"
 #include "platform/Gdiplus.h"
@@ -167,8 +168,29 @@ public:
     // component's edit.
     void SelectNextInTabOrder(const CModuleRef& from) { StepTabOrder(from, true); }
     void SelectPreviousInTabOrder(const CModuleRef& from) { StepTabOrder(from, false); }
-    // Ends the cycle through synchronised copies.
+    // Ends the cycles through synchronised copies and wireless partners.
     void ClearPartnerState();
+
+    // ---- The cycle through wireless partners (SchematicNavigation.cpp) ------------------
+    // A wireless component given starts a new cycle from it; an empty handle
+    // continues the cycle going on. The next (previous) partner of the
+    // component the cycle started from (a receiver's transmitters, a
+    // transmitter's receivers, then the component itself again) is shown in
+    // its module and selected; an upward transmitter is shown by selecting
+    // its module in the module around it.
+    void SelectNextWirelessPartner(const CModuleRef& component) { StepWirelessPartner(component, true); }
+    void SelectPreviousWirelessPartner(const CModuleRef& component) { StepWirelessPartner(component, false); }
+    bool IsPartnerNavigationActive() const;
+    // The shown partner's place: 0 for the component the cycle started
+    // from, k for its k-th partner, -1 without a cycle or for a partner
+    // that is not (any longer) one; count the number of partners and
+    // anchorIsInput whether the cycle started from a receiver.
+    int GetPartnerIndex(int& count, bool& anchorIsInput) const;
+    // Tab's step through wireless partners: with a cycle going on, the next
+    // (previous) partner; else, with exactly one wireless component
+    // selected, a new cycle from it. False (nothing done) otherwise: Tab
+    // then goes through the tab order.
+    bool StepWirelessPartnersByTab(bool forward);
     // Redraws the owner window unless it is source (the panel host too,
     // where one is attached).
     void RedrawViews(const CSchematicWnd* source);
@@ -210,6 +232,43 @@ public:
     // Resizes the first listed component by the delta (schematic pixels),
     // each side at least 2 grid units.
     void ResizeComponents(const std::vector<CModuleRef>& components, float dw, float dh);
+    // The first connector under the point (schematic pixels) of the topmost
+    // component whose rectangle holds it, selected components first, as
+    // HitTestComponent goes; false (index -1) for none.
+    bool HitTestConnector(const PointF& point, CModuleRef& component, int& index) const;
+
+    // ---- Link rules and link proposals (SchematicLinking.cpp) ---------------------------
+    // Connector indexes are combined (inputs first, then outputs).
+    //
+    // Whether output i of source may feed input j of target: while Shift is
+    // held any existing pair may; otherwise their types must be compatible
+    // (TypesMayLink), a Template end must allow the other end's type, and
+    // the link must not join the poly streams of a poly-to-mono mixer and a
+    // signal analyser. False when either index names no such connector.
+    bool CanLink(const CModuleRef& source, int i, const CModuleRef& target, int j) const;
+    // The rule between the connectors under p1 (the output end) and p2 (the
+    // input end); without allowDuplicate a link that exists already is refused.
+    bool CanLinkPoints(const PointF& p1, const PointF& p2, bool allowDuplicate) const;
+    // The type rule alone: a source output of type s may feed an input of type t.
+    static bool TypesMayLink(int s, int t);
+    // The first free output of a paired with the first free input of b,
+    // by order, not by type; connectors that existing proposals use count
+    // as taken where the component has several.
+    static bool ProposeLink(const CModuleRef& a, const CModuleRef& b, const std::vector<LinkProposal>& existing,
+                            LinkProposal& proposal);
+    // "Link Selected": the selection from left to right, each component
+    // linked to the first component right of it and to those standing in
+    // that one's column.
+    std::vector<LinkProposal> ProposeLinksForSelection() const;
+    // The level links of components just dropped or moved to their
+    // neighbours: every component's left proposal, then every right one.
+    std::vector<LinkProposal> ProposeNeighbourLinks(std::vector<CModuleRef> components) const;
+    // At most one proposal: a neighbour within the "Auto Link Proximity"
+    // whose connector lies exactly level with one of the component's and
+    // may be linked to it.
+    std::vector<LinkProposal> ProposeLeftLink(const CModuleRef& component) const;
+    std::vector<LinkProposal> ProposeRightLink(const CModuleRef& component) const;
+
     // ---- Removing and putting back (SchematicRemoval.cpp) -------------------------------
     // Takes the components out of their modules, in the order given, each
     // with its links detached and kept by it; the selection is cleared. The
@@ -330,6 +389,9 @@ private:
     // The step through the synchronised copies of the selected module;
     // false when it has none and Tab goes through the edit components.
     bool StepSyncCopies(bool forward);
+    void StepWirelessPartner(const CModuleRef& component, bool forward);
+    // The left (right) neighbour proposal of ProposeLeftLink (ProposeRightLink).
+    std::vector<LinkProposal> ProposeLevelLink(const CModuleRef& component, bool left) const;
     // Empties the selection, resetting what the window edits of it.
     void StartFreshSelection();
     void Select(const CModuleRef& component);

@@ -136,6 +136,23 @@ bool CSchematicModifier::GoToHistory(int index)
     ClearSelection();
     if (index + 1 < static_cast<int>(m_history.size()))
         Select(m_history[static_cast<std::size_t>(index) + 1].module);
+    if (IsPartnerNavigationActive()) {
+        // The cycle's component or partner stays marked where the user goes.
+        const CEditorNavigationState& state = m_synth->GetEditorNavigation();
+        ClearSelection();
+        CModuleContents& contents = target->GetContents();
+        const auto inShown = [&](const CModuleRef& c) { return contents.Contains(c.GetComponent()); };
+        const auto upwardParent = [&](const CModuleRef& c) {
+            return c.IsUpwardTransmitter() && inShown(c.GetParent()) ? c.GetParent() : CModuleRef();
+        };
+        for (const CModuleRef& candidate :
+             {state.m_wirelessAnchor, state.m_wirelessPartner, upwardParent(state.m_wirelessPartner),
+              upwardParent(state.m_wirelessAnchor)})
+            if (!candidate.IsEmpty() && inShown(candidate)) {
+                Select(candidate);
+                break;
+            }
+    }
     m_historyIndex = index;
     if (m_wnd)
         m_wnd->RedrawSchematic();
@@ -311,6 +328,65 @@ void CSchematicModifier::ClearPartnerState()
     CEditorNavigationState& state = m_synth->GetEditorNavigation();
     state.m_syncOrigin = CModuleRef();
     state.m_syncShown = CModuleRef();
+    state.m_wirelessAnchor = CModuleRef();
+    state.m_wirelessPartner = CModuleRef();
+}
+
+// ---- Wireless partners -----------------------------------------------------------------------
+
+bool CSchematicModifier::IsPartnerNavigationActive() const
+{
+    if (!m_synth)
+        return false;
+    const CEditorNavigationState& state = m_synth->GetEditorNavigation();
+    return !state.m_wirelessAnchor.IsEmpty() && !state.m_wirelessPartner.IsEmpty();
+}
+
+int CSchematicModifier::GetPartnerIndex(int& count, bool& anchorIsInput) const
+{
+    count = 0;
+    anchorIsInput = false;
+    if (!IsPartnerNavigationActive())
+        return -1;
+    const CEditorNavigationState& state = m_synth->GetEditorNavigation();
+    return state.m_wirelessAnchor.GetWirelessPartnerIndex(state.m_wirelessPartner, count, anchorIsInput);
+}
+
+bool CSchematicModifier::StepWirelessPartnersByTab(bool forward)
+{
+    CModuleRef from;
+    if (!IsPartnerNavigationActive()) {
+        if (m_selection.size() != 1 || !m_selection.front().IsWirelessComponent())
+            return false;
+        from = m_selection.front();
+    }
+    StepWirelessPartner(from, forward);
+    return true;
+}
+
+void CSchematicModifier::StepWirelessPartner(const CModuleRef& component, bool forward)
+{
+    if (!m_synth)
+        return;
+    CEditorNavigationState& state = m_synth->GetEditorNavigation();
+    if (component.IsWirelessComponent()) {
+        state.m_wirelessAnchor = component;
+        state.m_wirelessPartner = component;
+    }
+    if (state.m_wirelessAnchor.IsEmpty() || state.m_wirelessPartner.IsEmpty())
+        return;
+    const CModuleRef next = forward ? state.m_wirelessAnchor.NextWirelessPartner(state.m_wirelessPartner)
+                                    : state.m_wirelessAnchor.PreviousWirelessPartner(state.m_wirelessPartner);
+    if (!next.IsEmpty())
+        state.m_wirelessPartner = next;
+    ClearSelection();
+    const CModuleRef partner = state.m_wirelessPartner;
+    // An upward transmitter serves the module around its own: that module stands for it there.
+    const bool upward = partner.IsUpwardTransmitter();
+    const CModuleRef shownAs = upward ? partner.GetParent() : partner;
+    ShowModule(shownAs.GetParent());
+    if (!IsSelected(shownAs))
+        Select(shownAs);
 }
 
 void CSchematicModifier::RedrawViews(const CSchematicWnd* source)

@@ -143,6 +143,35 @@ CModuleRef CSchematicModifier::HitTestComponent(const PointF& point) const
     return CModuleRef();
 }
 
+bool CSchematicModifier::HitTestConnector(const PointF& point, CModuleRef& component, int& index) const
+{
+    component = CModuleRef();
+    index = -1;
+    CInstCustom* module = GetShownModule();
+    if (!m_synth || !module)
+        return false;
+    const float z = GetZoom();
+    const auto hit = [&](CInst* candidate) {
+        const CModuleRef handle(candidate);
+        if (!candidate || !handle.GetViewRect(z).Contains(point))
+            return false;
+        index = handle.HitTestConnector(point, z);
+        if (index < 0)
+            return false;
+        component = handle;
+        return true;
+    };
+    for (auto it = m_selection.rbegin(); it != m_selection.rend(); ++it)
+        if (hit(it->GetComponent()))
+            return true;
+    CModuleContents& contents = module->GetContents();
+    for (int i = contents.GetComponentCount() - 1; i >= 0; --i)
+        if (hit(contents.GetComponent(i)))
+            return true;
+    index = -1;
+    return false;
+}
+
 std::vector<CModuleRef> CSchematicModifier::CollectInRect(const RectF& rect, bool inside) const
 {
     std::vector<CModuleRef> found;

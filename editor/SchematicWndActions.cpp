@@ -7,11 +7,13 @@
 
 #include "editor/actions/Action.h"
 #include "editor/actions/ActionAddConnector.h"
+#include "editor/actions/ActionCreateNewLink.h"
 #include "editor/actions/ActionDeleteConnector.h"
 #include "editor/actions/ActionDeleteSelected.h"
 #include "editor/actions/ActionMakeModule.h"
 #include "editor/actions/ActionStateChange.h"
 #include "editor/export/ExportCommands.h"
+#include "editor/actions/ConnectorActions.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
@@ -25,6 +27,19 @@ namespace {
 
 const char* const kRecoveryFailedText =
     "The recovery copy of the schematic could not be written, so automatic recovery has been switched off.";
+
+// One link action per proposal, all undone as one step.
+bool LinkProposals(CSchematicWnd& wnd, CSchematicModifier& model, const std::vector<LinkProposal>& proposals)
+{
+    bool first = true;
+    for (const LinkProposal& p : proposals) {
+        // The proposal's first pin counts the source's inputs; the action counts outputs only.
+        wnd.DoAction(std::make_unique<CActionCreateNewLink>(&model, p.first, p.firstPin - p.first.GetInputCount(), true,
+                                                            p.second, p.secondPin, !first));
+        first = false;
+    }
+    return !proposals.empty();
+}
 
 } // namespace
 
@@ -52,6 +67,9 @@ bool CSchematicWnd::OnConnectorCommand(const CModuleRef& component, int connecto
         action = std::make_unique<CActionDeleteConnector>(&m_model, component, connector, joined);
     else if (command.Find("*Add") >= 0)
         action = std::make_unique<CActionAddConnector>(&m_model, component, connector, joined);
+    else if ((command == "*MoveUp" || command == "*MoveDn")
+             && component.CanMoveConnector(connector, command == "*MoveUp"))
+        action = std::make_unique<CActionMoveConnector>(&m_model, component, connector, command == "*MoveUp");
     else
         return false;
     DoAction(std::move(action));
@@ -86,6 +104,7 @@ bool CSchematicWnd::OnCommandBarClick(int index)
         return kind == CSchematicModifier::CreatePlugin ? ExportModuleAsVst(*module, m_hWnd)
                                                         : ExportModuleAsExecutable(*module, m_hWnd);
     }
+    case CSchematicModifier::LinkSelected: return LinkProposals(*this, m_model, m_model.ProposeLinksForSelection());
     default: return false;
     }
 }

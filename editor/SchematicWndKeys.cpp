@@ -130,7 +130,10 @@ CSchematicWnd::KeyEnd CSchematicWnd::TabKey(UINT /*key*/)
 {
     if (!m_editing)
         return KeyEnd::Forward;
-    if (Held(VK_SHIFT))
+    // A selected wireless component steps through its partners first.
+    if (m_model.StepWirelessPartnersByTab(!Held(VK_SHIFT)))
+        RedrawSchematic();
+    else if (Held(VK_SHIFT))
         m_model.SelectPreviousInTabOrder(CModuleRef());
     else
         m_model.SelectNextInTabOrder(CModuleRef());

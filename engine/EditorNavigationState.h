@@ -4,7 +4,9 @@
 // the cycle through a module's synchronised copies (Tab with one module
 // selected): the copy it started from, the copy shown now, the count of
 // steps taken (the badge reads it plus one "OF" the count of copies) and
-// whether the shown copy has drifted from the one it started from.
+// whether the shown copy has drifted from the one it started from; and of
+// the cycle through a wireless component's partners (Tab with one wireless
+// component selected): the component it started from and the partner shown.
 //
 // Threads: the GUI thread.
 
@@ -16,4 +18,6 @@ struct CEditorNavigationState {
     int m_syncIndex = 0;
     int m_syncCount = 0;
     bool m_syncOutOfSync = false;
+    CModuleRef m_wirelessAnchor;
+    CModuleRef m_wirelessPartner; // the anchor itself at the start
 };

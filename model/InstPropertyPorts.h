@@ -15,6 +15,7 @@ class CInstAllInProp : public CInstAllIn {
 public:
     CInstAllInProp(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y, CPropertyLink* link);
     bool IsPropertyPort() override { return true; }
+    CPropertyLink* GetPropertyLink() const { return m_link; }
 
     bool R2L_GetBoolean(int id, short index) override;
     int R2L_GetInt(int id, short index) override;
@@ -37,6 +38,7 @@ class CInstAllOutProp : public CInstAllOut {
 public:
     CInstAllOutProp(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y, CPropertyLink* link);
     bool IsPropertyPort() override { return true; }
+    CPropertyLink* GetPropertyLink() const { return m_link; }
     void L2R_TriggerId(int id, short index) override;
 
 private:

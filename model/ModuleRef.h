@@ -90,6 +90,10 @@ public:
     void SetSyncId(int id) const;
     bool IsSyncedWith(const CModuleRef& other) const;
     bool HasSyncedCopies() const;
+    // A component inside a property panel's module (at any depth): the
+    // panel is kept alive when its owner would close it, so that what an
+    // edit holds of it stays valid. False for a component of the schematic.
+    bool KeepPropertyPanel() const;
     // Components dropped or pasted together, in drop order: a module whose
     // sync id has no partner among them loses it; the others take new ids
     // from nextId, one per old id, so dropped copies stay synchronised with

@@ -10,9 +10,11 @@
 #include "model/ConnectorOut.h"
 #include "model/Inst.h"
 #include "model/InstCustom.h"
+#include "model/InstPropertyPorts.h"
 #include "model/Link.h"
 #include "model/ModuleContents.h"
 #include "model/ModelEngine.h"
+#include "model/PropertyLink.h"
 #include "platform/DebugOutput.h"
 
 #include <climits>
@@ -226,6 +228,30 @@ void CModuleRef::SetSyncId(int id) const
 bool CModuleRef::IsSyncedWith(const CModuleRef& other) const
 {
     return GetSyncId() > 0 && GetSyncId() == other.GetSyncId();
+}
+
+bool CModuleRef::KeepPropertyPanel() const
+{
+    CInstCustom* top = m_component ? m_component->GetParent() : nullptr;
+    while (top && top->GetParent())
+        top = top->GetParent();
+    if (!top)
+        return false;
+    // A property module has no parent; its property ports hold the link to its owner.
+    CModuleContents& contents = top->GetContents();
+    for (int i = 0; i < contents.GetComponentCount(); ++i) {
+        CInst* c = contents.GetComponent(i);
+        CPropertyLink* link = nullptr;
+        if (auto* in = dynamic_cast<CInstAllInProp*>(c))
+            link = in->GetPropertyLink();
+        else if (auto* out = dynamic_cast<CInstAllOutProp*>(c))
+            link = out->GetPropertyLink();
+        if (link) {
+            link->SetPinned(true);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CModuleRef::HasSyncedCopies() const

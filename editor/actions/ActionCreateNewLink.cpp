@@ -1,9 +1,8 @@
 #include "editor/actions/ActionCreateNewLink.h"
 
+#include "editor/actions/LinkActions.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
-#include "model/ConnectorType.h"
-#include "model/ConnectorTypeId.h"
 #include "model/Inst.h"
 #include "model/InstCustom.h"
 #include "model/Link.h"
@@ -17,11 +16,6 @@ bool IsEditType(short typeId)
     return typeId == 11 || typeId == 29 || typeId == 88 || typeId == 406 || typeId == 236;
 }
 
-bool IsStreamOrBus(int type)
-{
-    return IsConnectorTypeOfClass(type, ctcAnyStream) || type == ctBus;
-}
-
 } // namespace
 
 CActionCreateNewLink::CActionCreateNewLink(CSchematicModifier* modifier, const CModuleRef& source, int sourceIndex,
@@ -30,7 +24,11 @@ CActionCreateNewLink::CActionCreateNewLink(CSchematicModifier* modifier, const C
       m_destination(destination), m_input(input)
 {
     CInst* target = m_destination.GetComponent();
-    if (target && !m_source.IsEmpty() && IsEditType(target->GetTypeId()))
+    if (!target || m_source.IsEmpty())
+        return;
+    m_types.sourceBefore = m_source.GetOutputType(SourcePin());
+    m_types.targetBefore = m_destination.GetInputType(m_input);
+    if (IsEditType(target->GetTypeId()))
         m_savedState.reset(target->GetData());
 }
 
@@ -40,14 +38,14 @@ CActionCreateNewLink::~CActionCreateNewLink()
         m_link->Delete();
 }
 
+int CActionCreateNewLink::SourcePin() const
+{
+    return m_relative ? m_sourceIndex + m_source.GetInputCount() : m_sourceIndex;
+}
+
 int CActionCreateNewLink::SourceOutput() const
 {
-    CInst* source = m_source.GetComponent();
-    if (!source)
-        return -1;
-    const int combined = m_relative ? m_sourceIndex + source->GetInputCount() : m_sourceIndex;
-    const int output = combined - source->GetInputCount();
-    return output >= 0 && output < source->GetOutputCount() ? output : -1;
+    return m_source.IsOutputIndex(SourcePin()) ? SourcePin() - m_source.GetInputCount() : -1;
 }
 
 void CActionCreateNewLink::Do()
@@ -64,6 +62,8 @@ void CActionCreateNewLink::Do()
         return;
     m_link->GetTarget()->OnLinksChanged();
     m_link->GetSource()->OnLinksChanged();
+    m_types.sourceAfter = m_source.GetOutputType(SourcePin());
+    m_types.targetAfter = m_destination.GetInputType(m_input);
 }
 
 void CActionCreateNewLink::Undo()
@@ -90,7 +90,19 @@ bool CActionCreateNewLink::NeedsSoundRebuild() const
     const int output = SourceOutput();
     if (!source || !target || output < 0 || m_input < 0 || m_input >= target->GetInputCount())
         return true;
-    return IsStreamOrBus(source->GetOutput(output)->GetType()) || IsStreamOrBus(target->GetInput(m_input)->GetType());
+    return IsStreamOrBusType(source->GetOutput(output)->GetType())
+           || IsStreamOrBusType(target->GetInput(m_input)->GetType());
+}
+
+void CActionCreateNewLink::NotifyTargets(bool /*afterDo*/, bool /*afterRedo*/, bool /*afterUndo*/)
+{
+    NotifyLinkEnds(m_source, m_destination);
+}
+
+bool CActionCreateNewLink::UpdateTargets(bool /*afterDo*/, bool /*afterRedo*/, bool afterUndo)
+{
+    RelinkLinkEnds(m_source, m_destination, m_types, afterUndo);
+    return true;
 }
 
 std::unique_ptr<CAction> CActionCreateNewLink::CloneFor(const CModuleRef& source, const CModuleRef& copy) const

@@ -13,6 +13,7 @@
 // Threads: the GUI thread only.
 
 #include "editor/actions/Action.h"
+#include "editor/actions/WirelessUpkeep.h"
 
 #include <memory>
 
@@ -30,18 +31,25 @@ public:
     void Redo() override;
     // When an end is missing or carries a stream or bus type.
     bool NeedsSoundRebuild() const override;
+    // A receiver at the source passes its value on, a transmitter at the
+    // destination its input; wireless ends are paired again.
+    void NotifyTargets(bool afterDo, bool afterRedo, bool afterUndo) override;
+    bool UpdateTargets(bool afterDo, bool afterRedo, bool afterUndo) override;
     std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override;
     CLink* GetLink() const { return m_link; }
 
 private:
     // The output index of the source connector; -1 when it is no output.
     int SourceOutput() const;
+    // The source connector's combined index.
+    int SourcePin() const;
 
     CModuleRef m_source;
     int m_sourceIndex;
     bool m_relative;
     CModuleRef m_destination;
     int m_input;
+    LinkEndTypes m_types;
     CLink* m_link = nullptr; // made by Do; owned while not done
     std::unique_ptr<CStateData> m_savedState;
 };

@@ -26,6 +26,8 @@ public:
     void Do() override;
     void Undo() override;
     bool NeedsSoundRebuild() const override { return true; }
+    void NotifyTargets(bool afterDo, bool afterRedo, bool afterUndo) override;
+    bool UpdateTargets(bool afterDo, bool afterRedo, bool afterUndo) override;
     // The counterparts in copy; none when one is missing.
     std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override;
 

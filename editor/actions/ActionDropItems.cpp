@@ -1,6 +1,7 @@
 #include "editor/actions/ActionDropItems.h"
 
 #include "editor/SchematicModifier.h"
+#include "editor/actions/WirelessUpkeep.h"
 #include "model/Inst.h"
 #include "model/InstCustom.h"
 
@@ -19,6 +20,8 @@ void CActionDropItems::Do()
         return;
     Redo();
     m_modifier->OffsetComponents(m_components, m_dx, m_dy);
+    if (!m_components.empty())
+        m_components.front().GetParent().RefreshAfterDrop();
 }
 
 void CActionDropItems::Redo()
@@ -39,6 +42,25 @@ bool CActionDropItems::NeedsSoundRebuild() const
         if (handle.IsModule())
             return true;
     return false;
+}
+
+void CActionDropItems::NotifyTargets(bool /*afterDo*/, bool /*afterRedo*/, bool afterUndo)
+{
+    if (!afterUndo)
+        for (const CModuleRef& handle : m_components)
+            InitialiseQuietly(handle);
+}
+
+bool CActionDropItems::UpdateTargets(bool /*afterDo*/, bool /*afterRedo*/, bool afterUndo)
+{
+    if (afterUndo) {
+        // The receivers that the dropped transmitters fed have lost them.
+        RetriggerFedReceivers(GetModule(), m_components);
+        return true;
+    }
+    for (const CModuleRef& handle : m_components)
+        RefreshWireless(handle);
+    return true;
 }
 
 std::unique_ptr<CAction> CActionDropItems::CloneFor(const CModuleRef& source, const CModuleRef& copy) const

@@ -27,6 +27,8 @@ public:
     void Redo() override;
     // A dropped module brings sound code of its own.
     bool NeedsSoundRebuild() const override;
+    void NotifyTargets(bool afterDo, bool afterRedo, bool afterUndo) override;
+    bool UpdateTargets(bool afterDo, bool afterRedo, bool afterUndo) override;
     // Copies of the components in the counterpart of their module in copy.
     std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override;
     const std::vector<CModuleRef>& GetComponents() const { return m_components; }

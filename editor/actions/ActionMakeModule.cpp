@@ -1,37 +1,9 @@
 #include "editor/actions/ActionMakeModule.h"
 
 #include "editor/SchematicModifier.h"
+#include "editor/actions/WirelessUpkeep.h"
 #include "model/Inst.h"
 #include "model/InstCustom.h"
-#include "model/ModelEngine.h"
-
-namespace {
-
-// A component back in the schematic is initialised without a redraw, as
-// while loading, so that its inputs read their links again.
-void InitialiseQuietly(const CModuleRef& handle)
-{
-    CInst* component = handle.GetComponent();
-    if (!component)
-        return;
-    IModelEngine* engine = component->GetEngine();
-    const bool loading = engine && engine->IsLoading();
-    if (engine)
-        engine->SetLoading(true);
-    component->InitialiseNoRedraw();
-    if (engine)
-        engine->SetLoading(loading);
-}
-
-// The transmitters at and below the component find their receivers from
-// its present place, and a wireless component is paired again by its type.
-void RefreshWireless(const CModuleRef& handle)
-{
-    handle.RefreshWirelessOuts();
-    handle.RelinkWirelessAfterTypeChange();
-}
-
-} // namespace
 
 CActionMakeModule::CActionMakeModule(CSchematicModifier* modifier, std::vector<CModuleRef> components)
     : CAction(modifier), m_components(std::move(components))
@@ -81,9 +53,12 @@ bool CActionMakeModule::UpdateTargets(bool /*afterDo*/, bool /*afterRedo*/, bool
     if (afterUndo) {
         for (const CModuleRef& handle : m_components)
             RefreshWireless(handle);
-    } else if (!m_newModules.empty()) {
-        RefreshWireless(m_newModules.front());
+        return true;
     }
+    if (!m_newModules.empty())
+        RefreshWireless(m_newModules.front());
+    // The receivers that the grouped components fed lost them to the new module.
+    RetriggerFedReceivers(GetModule(), m_components);
     return true;
 }
 

@@ -10,6 +10,11 @@
 // transmitters find their receivers again. With one component selected,
 // that module's copies get the clones.
 //
+// CActionToggleAutoPGUI: the same for a module's automatic properties
+// panel. Switching it, the module's "Properties" transmitters first let go
+// of the receivers of the panel being replaced, and the module then shows
+// its properties; undoing only switches the panel back.
+//
 // Threads: the GUI thread only.
 
 #include "editor/actions/Action.h"
@@ -48,6 +53,33 @@ public:
     std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override
     {
         return std::make_unique<CActionToggleAutoMGUI>(m_modifier, m_module.FindCounterpart(source, copy));
+    }
+
+private:
+    CModuleRef m_module;
+};
+
+class CActionToggleAutoPGUI : public CAction {
+public:
+    CActionToggleAutoPGUI(CSchematicModifier* modifier, const CModuleRef& module) : CAction(modifier), m_module(module)
+    {}
+
+    void Do() override
+    {
+        m_module.UnlinkPropertiesTransmitters();
+        m_module.ToggleAutoProperties();
+        m_module.ShowProperties();
+    }
+    void Undo() override { m_module.ToggleAutoProperties(); }
+    bool UsesSelectedModule() const override { return true; }
+    bool UpdateTargets(bool /*afterDo*/, bool /*afterRedo*/, bool /*afterUndo*/) override
+    {
+        m_module.RefreshWirelessOuts();
+        return true;
+    }
+    std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override
+    {
+        return std::make_unique<CActionToggleAutoPGUI>(m_modifier, m_module.FindCounterpart(source, copy));
     }
 
 private:

@@ -68,7 +68,11 @@ std::unique_ptr<CAction> CActionChangeGuiItemArea::CloneFor(const CModuleRef& so
 CActionOffsetGuiSelection::CActionOffsetGuiSelection(CSchematicModifier* modifier, std::vector<CViewUpdate> items,
                                                      const PointF& offset)
     : CAction(modifier), m_items(std::move(items)), m_offset(offset)
-{}
+{
+    // The panel of a property module stays while the action may move its items.
+    for (const CViewUpdate& item : m_items)
+        CModuleRef(item.GetPort()).KeepPropertyPanel();
+}
 
 void CActionOffsetGuiSelection::Move(float sign)
 {

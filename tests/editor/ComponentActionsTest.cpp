@@ -1,12 +1,16 @@
 // The actions that change one component or module as a whole: resizing the
 // first selected component, replacing a component's state, changing sync
-// ids and switching a module's automatic front panel; each done, undone
-// and redone, with and without a synchronised copy.
+// ids and switching a module's automatic front panel or properties panel;
+// each done, undone and redone, with and without a synchronised copy; and
+// which components the delete and drop actions destroy with themselves.
 
+#include "CountedComponent.h"
 #include "EditorFixture.h"
 
 #include "../support/ArchiveBytes.h"
 #include "editor/actions/ActionChangeSync.h"
+#include "editor/actions/ActionDeleteSelected.h"
+#include "editor/actions/ActionDropItems.h"
 #include "editor/actions/ActionModuleToggles.h"
 #include "editor/actions/ActionResizeSelected.h"
 #include "editor/actions/ActionStateChange.h"
@@ -152,6 +156,99 @@ TEST_F(ComponentActionsTest, TheAutomaticFrontPanelTogglesInTheSelectedModuleAnd
     EXPECT_EQ(Record(module), before) << "the module's record as it was";
     ASSERT_TRUE(window.RedoStep());
     EXPECT_TRUE(CModuleRef(copy).IsAutoGuiOn());
+}
+
+TEST_F(ComponentActionsTest, TheAutomaticPropertiesPanelTogglesInTheSelectedModuleAndItsCopy)
+{
+    CInstCustom* module = AddModule(10, 10);
+    CInstCustom* copy = AddModule(40, 10);
+    for (CInstCustom* m : {module, copy})
+        m->SetSyncId(6);
+    ASSERT_TRUE(CModuleRef(module).CanUseAutoProperties());
+    ASSERT_FALSE(CModuleRef(module).IsAutoPropertiesOn());
+    const std::vector<BYTE> before = Record(module);
+    Model().SetSelected(CModuleRef(module), true);
+    window.DoAction(std::make_unique<CActionToggleAutoPGUI>(&Model(), CModuleRef(module)));
+    EXPECT_TRUE(CModuleRef(module).IsAutoPropertiesOn());
+    EXPECT_TRUE(CModuleRef(copy).IsAutoPropertiesOn()) << "the selected module's copy";
+    EXPECT_FALSE(CModuleRef(module).IsAutoGuiOn()) << "the front panel is another switch";
+    EXPECT_TRUE(CModuleRef(module).IsShowingProperties());
+    const std::vector<BYTE> done = Record(module);
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_FALSE(CModuleRef(module).IsAutoPropertiesOn());
+    EXPECT_FALSE(CModuleRef(module).IsShowingProperties()) << "the front panel shown again";
+    EXPECT_EQ(Record(module), before);
+    EXPECT_FALSE(CModuleRef(copy).IsAutoPropertiesOn());
+    ASSERT_TRUE(window.RedoStep());
+    EXPECT_TRUE(CModuleRef(module).IsAutoPropertiesOn());
+    EXPECT_EQ(Record(module), done);
+}
+
+// Components out of the schematic belong to the action that took them out:
+// a deletion while done, a drop while not done.
+TEST_F(ComponentActionsTest, DeleteAndDropActionsDestroyOnlyTheComponentsTheyHold)
+{
+    EnsureCountedType();
+    const int before = CCounted::alive;
+    const auto alive = [&] { return CCounted::alive - before; };
+    const auto counted = [&](CInstCustom* into, int x, int y) {
+        return into->GetContents().AddComponent(into->CreateComponent(kCountedType, &synth, x, y));
+    };
+    // Each row deletes a part linked to sink and a module holding another part.
+    CInst* sink = counted(root, 50, 10);
+    const struct {
+        const char* what;
+        bool undone;
+        int left; // of the row's two parts
+    } deletions[] = {{"destroyed done: both go, the one inside the module too", false, 0},
+                     {"destroyed undone: nothing goes", true, 2}};
+    for (const auto& row : deletions) {
+        SCOPED_TRACE(row.what);
+        const int start = alive();
+        CInstCustom* module = AddModule(30, 10);
+        counted(module, 2, 2);
+        CInst* part = counted(root, 10, 10);
+        root->CreateLink(part, sink, 0, 0);
+        const int moduleIndex = module->GetIndex();
+        auto stack = std::make_unique<CUndoStack>();
+        stack->Push(std::make_unique<CActionDeleteSelected>(
+            &Model(), std::vector<CModuleRef>{CModuleRef(module), CModuleRef(part)}));
+        EXPECT_FALSE(root->GetContents().Contains(module));
+        EXPECT_EQ(sink->GetInput(0)->GetLinkCount(), 0);
+        if (row.undone) {
+            stack->Undo();
+            EXPECT_EQ(module->GetIndex(), moduleIndex) << "back at its old place";
+            EXPECT_EQ(sink->GetInput(0)->GetLinkCount(), 1) << "with its link";
+        }
+        stack.reset();
+        EXPECT_EQ(alive() - start, row.left);
+    }
+
+    // A drop takes the dropped components out at once and puts them in by Do.
+    const struct {
+        const char* what;
+        bool pushed, undone;
+    } drops[] = {{"never done", false, false}, {"done", true, false}, {"undone", true, true}};
+    int expected = alive();
+    for (const auto& row : drops) {
+        SCOPED_TRACE(row.what);
+        const std::vector<CModuleRef> dropped{CModuleRef(counted(root, 60, 30)), CModuleRef(counted(root, 70, 30))};
+        expected += 2;
+        auto action = std::make_unique<CActionDropItems>(&Model(), dropped, 8.0f, 0.0f);
+        EXPECT_FALSE(root->GetContents().Contains(dropped[0].GetComponent()));
+        auto stack = std::make_unique<CUndoStack>();
+        if (row.pushed) {
+            stack->Push(std::move(action));
+            EXPECT_TRUE(root->GetContents().Contains(dropped[0].GetComponent()));
+            if (row.undone)
+                stack->Undo();
+        }
+        action.reset();
+        stack.reset();
+        if (!row.pushed || row.undone)
+            expected -= 2; // the action held them
+        EXPECT_EQ(alive(), expected);
+    }
 }
 
 } // namespace

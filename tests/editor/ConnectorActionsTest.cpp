@@ -107,9 +107,19 @@ TEST_F(ConnectorActionsTest, TheWindowRunsConnectorCommandsAsStepsToUndo)
         int inputs, outputs;
         bool joined;
     } cases[] = {
-        {"*Add", 1, true, 3, 1, false},     {"*Add$", 3, true, 3, 2, true},  {"*Delete", 0, true, 2, 2, false},
-        {"*Delete$", 2, true, 2, 1, true},  {"x*Add", 0, true, 3, 1, false}, {"*Name", 0, false, 3, 1, false},
-        {"*MoveUp", 1, false, 3, 1, false},
+        {"*Add", 1, true, 3, 1, false},
+        {"*Add$", 3, true, 3, 2, true},
+        {"*Delete", 0, true, 2, 2, false},
+        {"*Delete$", 2, true, 2, 1, true},
+        {"x*Add", 0, true, 3, 1, false},
+        {"*Name", 0, false, 3, 1, false},
+        // Moves only where the connector can move within its side; "$" does not join them.
+        {"*MoveUp", 1, true, 3, 1, false},
+        {"*MoveUp", 0, false, 3, 1, false},
+        {"*MoveDn", 2, false, 3, 1, false},
+        {"*MoveDn$", 0, false, 3, 1, false},
+        {"*MoveDn", 0, true, 3, 1, false},
+        {"*MoveUp", 3, false, 3, 1, false},
     };
     std::size_t steps = 0;
     for (const auto& row : cases) {
@@ -124,8 +134,8 @@ TEST_F(ConnectorActionsTest, TheWindowRunsConnectorCommandsAsStepsToUndo)
         EXPECT_EQ(window.GetUndoStack().GetUndoCount(), steps);
     }
     EXPECT_TRUE(synth.IsModified());
-    // Joined steps undo with the one before: three steps back to the start.
-    for (int step = 0; step < 3; ++step)
+    // Joined steps undo with the one before: five steps back to the start.
+    for (int step = 0; step < 5; ++step)
         EXPECT_TRUE(window.UndoStep());
     EXPECT_EQ(Types(c, true), (std::vector<int>{ctFloat, ctInt}));
     EXPECT_EQ(Types(c, false), (std::vector<int>{ctString}));

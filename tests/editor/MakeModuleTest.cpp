@@ -1,54 +1,24 @@
 // Grouping components into a new module: the copies inside at grid (20, 3),
 // one port per outside connector that the group's links cross, the links
 // routed through it; and the make-module action's do, undo and redo, with
-// the components it holds destroyed with it.
+// the components it holds destroyed with it, and the receivers that the
+// grouped transmitters fed told of the change.
 
+#include "CountedComponent.h"
 #include "EditorFixture.h"
+
+#include "../model/WirelessFixture.h"
 
 #include "../support/ArchiveBytes.h"
 #include "editor/actions/ActionMakeModule.h"
-#include "model/ComponentFactory.h"
 #include "model/InstAllIn.h"
 #include "model/InstAllOut.h"
 #include "model/Link.h"
-#include "model/symbols/PrimitiveSymbol.h"
 
 #include <cmath>
 
 namespace qmtest {
 namespace {
-
-// A component with two Float inputs and two Float outputs that counts its
-// living instances, copies included.
-constexpr short kCountedType = 957;
-
-class CCounted : public CInst {
-public:
-    CCounted(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
-        : CInst(typeId, engine, parent, x, y)
-    {
-        ++alive;
-    }
-    ~CCounted() override { --alive; }
-    static inline int alive = 0;
-};
-
-void EnsureCountedType()
-{
-    static const bool built = [] {
-        CPrimitiveSymbol& symbol = CreatePrimitiveSymbol(kCountedType);
-        symbol.SetGeometry(0.0f, 0.0f, 6.0f, 6.0f);
-        for (int row = 1; row <= 2; ++row) {
-            symbol.AddInputPin(row, ctFloat, "in");
-            symbol.AddOutputPin(row, ctFloat, "out", "out");
-        }
-        RegisterComponentCreator(kCountedType, [](short t, IModelEngine* e, CInstCustom* p, int x, int y) {
-            return std::unique_ptr<CInst>(std::make_unique<CCounted>(t, e, p, x, y));
-        });
-        return true;
-    }();
-    (void)built;
-}
 
 class MakeModuleTest : public EditorTest {
 protected:
@@ -282,6 +252,43 @@ TEST_F(MakeModuleTest, TheWindowMakesTheModuleFromTheSelectionAsOneStep)
     EXPECT_EQ(root->GetContents().GetComponentCount(), 2);
     ASSERT_TRUE(window.RedoStep());
     EXPECT_EQ(root->GetContents().GetComponentCount(), 1);
+}
+
+// Counts the triggers reaching its one input.
+class CTriggerCount : public CInst {
+public:
+    CTriggerCount(CInstCustom* parent, int x, int y) : CInst(958, nullptr, parent, x, y)
+    {
+        AddInput(std::make_unique<CConnectorIn>(this, 0, 0, 0))->SetType(ctTrigger);
+    }
+    void L2R_TriggerId(int id, short /*index*/) override { ids.push_back(id); }
+    std::vector<int> ids;
+};
+
+// A transmitter grouped into a module no longer reaches the receivers
+// outside it: each of them fires once, all with one id.
+TEST_F(MakeModuleTest, ReceiversThatTheGroupFedFireOnceWithOneId)
+{
+    // A transmitter feeds the receivers in the modules below its own.
+    CInstWirelessOut* t = AddTransmitter(&synth, root, "beat", ctTrigger);
+    CInstCustom* below = AddModule(40, 40);
+    CInstWirelessIn* r1 = AddReceiver(&synth, below, "beat", ctTrigger);
+    CInstWirelessIn* r2 = AddReceiver(&synth, below, "beat", ctTrigger);
+    CInstWirelessIn* other = AddReceiver(&synth, below, "bar", ctTrigger);
+    auto* count =
+        static_cast<CTriggerCount*>(below->GetContents().AddComponent(std::make_unique<CTriggerCount>(below, 40, 10)));
+    for (CInst* receiver : {static_cast<CInst*>(r1), static_cast<CInst*>(r2), static_cast<CInst*>(other)})
+        below->CreateLink(receiver, count, 0, 0);
+    root->RefreshWirelessOuts();
+    ASSERT_EQ(ReceiversOf(t).size(), 2u);
+
+    Model().AddToSelection({CModuleRef(t)}, false);
+    ASSERT_TRUE(window.MakeModuleFromSelection());
+    ASSERT_EQ(count->ids.size(), 2u) << "r1 and r2, not the receiver of another channel";
+    EXPECT_EQ(count->ids[0], count->ids[1]);
+    count->ids.clear();
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_TRUE(count->ids.empty()) << "back in place the transmitter feeds them again";
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // Moving between modules in the editor: the module history (kept when the
 // user goes forward along it, cut where they leave it), function-key
 // bookmarks, what deleting a module does to both, and Tab through the
-// synchronised copies of a module with the badge that counts the steps.
+// synchronised copies of a module with the badge that counts the steps,
+// and Tab through the partners of a wireless component.
 
 #include "EditorFixture.h"
+
+#include "../model/WirelessFixture.h"
 
 #include "editor/actions/ActionDeleteSelected.h"
 #include "platform/GdiplusGraphics.h"
@@ -247,6 +250,69 @@ TEST_F(SchematicNavigationTest, TabWithNothingToEditOnlyRedraws)
     EXPECT_TRUE(Model().GetSelection().empty());
     EXPECT_EQ(Shown(), H(root));
     EXPECT_GT(window.GetRenderCount(), before);
+}
+
+// A receiver inside module m fed by two transmitters of the root; Tab
+// from it shows each transmitter where it lies, then the receiver again.
+TEST_F(SchematicNavigationTest, TabCyclesThroughTheWirelessPartnersOfTheSelectedComponent)
+{
+    CInstCustom* m = AddModule(10, 10);
+    CInstWirelessOut* t1 = AddTransmitter(&synth, root, "gain", ctFloat);
+    CInstWirelessOut* t2 = AddTransmitter(&synth, root, "gain", ctFloat);
+    CInstWirelessIn* r = AddReceiver(&synth, m, "gain", ctFloat);
+    root->RefreshWirelessOuts();
+    ASSERT_TRUE(Model().EnterModule(H(m)));
+    Model().SetSelected(H(r), true);
+    const struct {
+        CInst* shownIn;
+        CInst* selected;
+        int index; // 0: the component the cycle started from
+    } steps[] = {{root, t1, 1}, {root, t2, 2}, {m, r, 0}, {root, t1, 1}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.index);
+        Key(VK_TAB);
+        EXPECT_TRUE(Model().IsPartnerNavigationActive());
+        EXPECT_EQ(Shown(), H(step.shownIn));
+        EXPECT_EQ(Model().GetSelection(), (Modules{H(step.selected)}));
+        int count = 0;
+        bool anchorIsInput = false;
+        EXPECT_EQ(Model().GetPartnerIndex(count, anchorIsInput), step.index);
+        EXPECT_EQ(count, 2);
+        EXPECT_TRUE(anchorIsInput);
+    }
+    Key(VK_TAB, true);
+    EXPECT_EQ(Model().GetSelection(), (Modules{H(r)})) << "backwards from t1: the receiver";
+
+    // Going along the history selects an end of the cycle where one lies.
+    ASSERT_TRUE(Model().GoToHistory(0));
+    EXPECT_TRUE(Model().GetSelection().empty()) << "not even m: no end of the cycle lies in the root";
+    Key(VK_TAB);
+    ASSERT_TRUE(Model().GoToHistory(1));
+    EXPECT_EQ(Model().GetSelection(), (Modules{H(r)})) << "the receiver the cycle started from";
+
+    Model().ClearPartnerState();
+    EXPECT_FALSE(Model().IsPartnerNavigationActive());
+    int count = -1;
+    bool anchorIsInput = true;
+    EXPECT_EQ(Model().GetPartnerIndex(count, anchorIsInput), -1);
+}
+
+// A transmitter that serves the module around its own is shown by its module there.
+TEST_F(SchematicNavigationTest, AnUpwardTransmitterPartnerIsShownByItsModule)
+{
+    // up serves the root's other modules as if it stood in the root.
+    CInstCustom* m = AddModule(10, 10);
+    CInstWirelessOut* up = AddTransmitter(&synth, m, "level", ctFloat, CInstWirelessOut::kUpwardTypeId);
+    CInstWirelessIn* r = AddReceiver(&synth, AddModule(30, 10), "level", ctFloat);
+    root->RefreshWirelessOuts();
+    ASSERT_EQ(CModuleRef(r).NextWirelessPartner(CModuleRef(r)), H(up));
+    Model().SelectNextWirelessPartner(H(r));
+    EXPECT_EQ(Shown(), H(root));
+    EXPECT_EQ(Model().GetSelection(), (Modules{H(m)}));
+    // Without a cycle and with a component that is not wireless, Tab goes
+    // through the tab order instead.
+    Model().ClearPartnerState();
+    EXPECT_FALSE(Model().StepWirelessPartnersByTab(true));
 }
 
 } // namespace

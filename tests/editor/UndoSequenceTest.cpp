@@ -1,7 +1,7 @@
 // Undo and redo over random editing: sequences of creating, deleting,
-// moving, linking and renaming components, resizing modules, switching
-// their automatic front panels and changing their sync ids inside a module
-// that has a synchronised copy. Undoing a whole sequence gives back the schematic's
+// moving, linking and renaming components, deleting, moving, reordering and
+// bending links, resizing modules, switching their automatic front panels
+// and changing their sync ids inside a module that has a synchronised copy. Undoing a whole sequence gives back the schematic's
 // record byte for byte, redoing it the record it ended with, and the copy
 // follows every step.
 
@@ -16,6 +16,8 @@
 #include "editor/actions/ActionOffsetSelected.h"
 #include "editor/actions/ActionRenameComponent.h"
 #include "editor/actions/ActionResizeSelected.h"
+#include "editor/actions/LinkActions.h"
+#include "model/Link.h"
 
 #include <algorithm>
 #include <random>
@@ -122,6 +124,7 @@ protected:
         case 4:
             window.DoAction(std::make_unique<CActionRenameComponent>(model, all[pick(count)], kLabels[pick(4)]));
             return true;
+        case 5: return RandomLinkAction(random, all);
         }
         // The module kinds: on one of the edited module's modules.
         std::vector<CModuleRef> modules;
@@ -133,7 +136,7 @@ protected:
         const CModuleRef module = modules[pick(static_cast<int>(modules.size()))];
         ++moduleSteps;
         switch (kind) {
-        case 5: {
+        case 6: {
             const RectF before = module.GetGridRect();
             const RectF after(before.X, before.Y, before.Width + static_cast<float>(pick(9) - 4),
                               before.Height + static_cast<float>(pick(9) - 4));
@@ -141,7 +144,7 @@ protected:
                 std::make_unique<CActionResizeSelected>(model, before, after, std::vector<CModuleRef>{module}));
             return true;
         }
-        case 6: window.DoAction(std::make_unique<CActionToggleAutoMGUI>(model, module)); return true;
+        case 7: window.DoAction(std::make_unique<CActionToggleAutoMGUI>(model, module)); return true;
         default:
             // Never the edited module's own id: that would make the module a copy.
             ++syncSteps;
@@ -151,12 +154,61 @@ protected:
         }
     }
 
+    // One random change of an existing link of the edited module; false
+    // when it has none.
+    bool RandomLinkAction(std::mt19937& random, const std::vector<CModuleRef>& all)
+    {
+        const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+        const std::vector<CLink*> links = edited->GetContents().GetLinks();
+        if (links.empty())
+            return false;
+        const CLinkRef link(links[static_cast<std::size_t>(pick(static_cast<int>(links.size())))]);
+        const CModuleRef source = link.GetSource(), target = link.GetTarget();
+        const int input = link.GetInputIndex();
+        CSchematicModifier* model = &Model();
+        const int kind = pick(kLinkKinds);
+        ++linkKinds[kind];
+        switch (kind) {
+        case 0:
+            window.DoAction(
+                std::make_unique<CActionDeleteLink>(model, source, link.GetOutputPinNumber(), target, input));
+            return true;
+        case 1: window.DoAction(std::make_unique<CActionDeleteTopLink>(model, target, input)); return true;
+        case 2: {
+            // The top link moves on to a component after its source in
+            // the contents, so that no feedback loop forms.
+            const CModuleRef top = target.GetLastInputLink(input).GetSource();
+            const int after = top.GetComponent()->GetIndex() + 1 + pick(static_cast<int>(all.size()));
+            if (after >= static_cast<int>(all.size()) || all[static_cast<std::size_t>(after)].GetInputCount() == 0)
+                return false;
+            window.DoAction(
+                std::make_unique<CActionMoveLink>(model, target, input, all[static_cast<std::size_t>(after)], 0));
+            return true;
+        }
+        case 3: {
+            const int n = target.GetComponent()->GetInput(static_cast<short>(input))->GetLinkCount();
+            window.DoAction(std::make_unique<CActionMoveLinkPos>(model, target, input, pick(n + 1) - 1, pick(n)));
+            return true;
+        }
+        default: {
+            std::vector<PointF> points;
+            for (int p = pick(3); p > 0; --p)
+                points.emplace_back(static_cast<float>(8 * pick(60)), static_cast<float>(8 * pick(40)));
+            window.DoAction(
+                std::make_unique<CActionChangeLinkPoints>(model, link, link.GetBendPoints(Model().GetZoom()), points));
+            return true;
+        }
+        }
+    }
+
     CInstCustom* edited = nullptr;
     CInstCustom* copy = nullptr;
-    static constexpr int kKinds = 8;
-    int kinds[kKinds] = {}; // the actions tried, by kind
-    unsigned syncSteps = 0; // the sync-id changes of a sequence: steps without a clone
-    int moduleSteps = 0;    // the steps on a module of the edited module
+    static constexpr int kKinds = 9;
+    static constexpr int kLinkKinds = 5;
+    int linkKinds[kLinkKinds] = {}; // the link changes tried, by kind
+    int kinds[kKinds] = {};         // the actions tried, by kind
+    unsigned syncSteps = 0;         // the sync-id changes of a sequence: steps without a clone
+    int moduleSteps = 0;            // the steps on a module of the edited module
 };
 
 // Deleting a component takes its links out of the module's list; undoing
@@ -207,6 +259,8 @@ TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
     EXPECT_EQ(Record(), start);
     for (int kind : kinds)
         EXPECT_GT(kind, kSequences / 2) << "every kind of action ran often";
+    for (int kind : linkKinds)
+        EXPECT_GT(kind, kSequences / 20) << "every kind of link change ran often";
     EXPECT_GT(moduleSteps, kSequences / 2) << "modules were there to change";
 }
 

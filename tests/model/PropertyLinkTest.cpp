@@ -7,6 +7,7 @@
 #include "model/InstModuleGui.h"
 #include "model/InstProperty.h"
 #include "model/InstPropertyPorts.h"
+#include "model/ModuleRef.h"
 #include "model/PropertyLink.h"
 #include "drawing/DrawingSwitches.h"
 #include "platform/GdiplusGraphics.h"
@@ -312,6 +313,28 @@ TEST_F(PropertyTest, ThePanelsOfThePropertiesChannelAreCapturedAndApplied)
     ASSERT_EQ(link.GetPanelEntries().size(), 2u);
     EXPECT_EQ(link.GetPanelEntries()[0].viewX, 7.0f); // in the order the module holds them
     EXPECT_EQ(link.GetReceiverOrder(), (std::vector<short>{1, 0}));
+}
+
+// What lies inside a property module, at any depth, keeps the panel alive
+// when its owner would close it; the schematic's components keep nothing.
+TEST_F(PropertyTest, AComponentOfThePanelKeepsThePanelAlive)
+{
+    owner->ToggleProperties();
+    CPropertyLink* link = owner->GetProperty();
+    ASSERT_TRUE(link && link->GetModule());
+    CInstCustom* panel = link->GetModule();
+    auto* inner = static_cast<CInstCustom*>(
+        panel->GetContents().AddComponent(panel->CreateComponent(CInstCustom::kTypeId, &engine, 30, 2)));
+    CInst* deep = inner->GetContents().AddComponent(inner->CreateComponent(CInstAllIn::kTypeId, &engine, 2, 2));
+
+    EXPECT_FALSE(CModuleRef(owner).KeepPropertyPanel()) << "a component of the schematic";
+    EXPECT_FALSE(CModuleRef().KeepPropertyPanel());
+    EXPECT_FALSE(link->IsPinned());
+    EXPECT_TRUE(CModuleRef(deep).KeepPropertyPanel());
+    EXPECT_TRUE(link->IsPinned());
+    owner->ToggleProperties();
+    owner->DestroyPropertyGui();
+    EXPECT_EQ(link->GetModule(), panel);
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+#include "editor/actions/WirelessUpkeep.h"
+
+#include "model/ConnectorOut.h"
+#include "model/Inst.h"
+#include "model/ModelEngine.h"
+
+void InitialiseQuietly(const CModuleRef& handle)
+{
+    CInst* component = handle.GetComponent();
+    if (!component)
+        return;
+    IModelEngine* engine = component->GetEngine();
+    const bool loading = engine && engine->IsLoading();
+    if (engine)
+        engine->SetLoading(true);
+    component->InitialiseNoRedraw();
+    if (engine)
+        engine->SetLoading(loading);
+}
+
+void RefreshWireless(const CModuleRef& handle)
+{
+    handle.RefreshWirelessOuts();
+    handle.RelinkWirelessAfterTypeChange();
+}
+
+void RetriggerFedReceivers(const CModuleRef& module, const std::vector<CModuleRef>& set)
+{
+    CInst* shown = module.GetComponent();
+    if (!shown || !module.IsModule())
+        return;
+    std::vector<CModuleRef> receivers;
+    CModuleRef::CollectFedReceivers(module, set, receivers);
+    if (receivers.empty())
+        return;
+    const int id = shown->NewTriggerId();
+    for (const CModuleRef& receiver : receivers) {
+        CInst* component = receiver.GetComponent();
+        if (component && component->GetOutputCount() > 0)
+            component->GetOutput(0)->Trigger(id);
+    }
+}
+
+void NotifyLinkEnds(const CModuleRef& source, const CModuleRef& target)
+{
+    source.TriggerReceiverOutput();
+    target.TriggerTransmitterInput();
+}
+
+void RelinkLinkEnds(const CModuleRef& source, const CModuleRef& target, const LinkEndTypes& types, bool afterUndo)
+{
+    if (source.IsWirelessComponent())
+        source.RelinkWireless(afterUndo ? types.sourceAfter : types.sourceBefore);
+    if (target.IsWirelessComponent())
+        target.RelinkWireless(afterUndo ? types.targetAfter : types.targetBefore);
+}

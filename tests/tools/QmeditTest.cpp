@@ -820,7 +820,10 @@ TEST_F(QmeditRuby, RubyCodeTypedInTheEditorChangesWhatTheExportedPluginRenders)
     const std::pair<int, int> empty{kWidth - 10, kHeight - 10};
 
     ClickAt(ruby.CodeView(2, 1));
-    usleep(500 * 1000);
+    // The click must have put the code view in charge of the keys before
+    // they come: letters typed into the schematic place components. A busy
+    // machine takes its time over the click.
+    usleep(2000 * 1000);
     Do("key ctrl+End Return");
     Type("def init; @value = 0.25; output 0, @value; end");
     Do("key Return");

@@ -34,6 +34,9 @@ constexpr int kRenderAttempts = 3;
 constexpr float kPointerGone = -999.0f;
 // Around the pan picture.
 constexpr ARGB kPanBackground = 0xFFD8D8D8;
+// Posted by a closed connector-type palette: it is deleted once its own
+// handlers have returned.
+constexpr UINT kDropPaletteMessage = 0x8000 + 0x2D1;
 
 std::unique_ptr<ISchematicView> MakeSchematicWnd()
 {
@@ -497,6 +500,14 @@ void CSchematicWnd::OnRButtonDown(UINT /*flags*/, CPoint point)
     CViewLock lock(m_model.GetSynth());
     const PointF p = ToSchematic(point);
     CInst* c = m_model.HitTestComponent(p).GetComponent();
+    if (m_editing && c) {
+        // A connector whose type may change opens the type palette.
+        CModuleRef owner;
+        int connector = -1;
+        if (m_model.HitTestConnector(p, owner, connector) && owner.GetComponent() == c
+            && owner.CanChangeConnectorType(connector) && OpenConnectorPalette(owner, connector, point))
+            return;
+    }
     if (!TakesMouse(c, p)) {
         // The editor's context menus: the selection's, or the background's.
         if (m_editing && c && !m_model.IsSelected(CModuleRef(c))) {
@@ -622,8 +633,34 @@ void CSchematicWnd::OnSetFocus(HWND /*previous*/)
     }
 }
 
+bool CSchematicWnd::OpenConnectorPalette(const CModuleRef& component, int connector, CPoint point)
+{
+    m_toolTip.Hide();
+    POINT screen{point.x, point.y};
+    ClientToScreen(&screen);
+    m_connectorPalette.reset();
+    auto palette = std::make_unique<CIOModifierWnd>(component, connector);
+    if (!palette->Create(this, screen))
+        return false;
+    palette->SetFocus();
+    palette->SetCapture();
+    m_connectorPalette = std::move(palette);
+    return true;
+}
+
+void CSchematicWnd::IOModifierClosed(CIOModifierWnd* /*palette*/)
+{
+    if (m_hWnd)
+        PostMessage(kDropPaletteMessage);
+}
+
 LRESULT CSchematicWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == kDropPaletteMessage) {
+        if (m_connectorPalette && m_connectorPalette->IsClosed())
+            m_connectorPalette.reset();
+        return 0;
+    }
     if (message == WM_COMMAND && LOWORD(wParam) == kAsioResetCommand) {
         if (CSynth* synth = m_model.GetSynth())
             synth->ResetAsio();

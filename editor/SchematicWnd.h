@@ -29,6 +29,7 @@
 #include "editor/controls/ToolTip.h"
 #include "editor/panel/GuiEditState.h"
 #include "editor/SchematicModifier.h"
+#include "editor/connectors/IOModifierWnd.h"
 #include "engine/SchematicView.h"
 #include "platform/FileDrops.h"
 #include "platform/Menu.h"
@@ -39,7 +40,7 @@ class CGOToolboxItem;
 class CToolbox;
 class CViewMouseEvent;
 
-class CSchematicWnd : public CWnd, public ISchematicView {
+class CSchematicWnd : public CWnd, public ISchematicView, public IIOModifierOwner {
 public:
     static constexpr UINT_PTR kCrashTimer = 5;
     static constexpr UINT_PTR kUpdateTimer = 100;
@@ -83,6 +84,15 @@ public:
     // given one or delete it as a step to undo; a "$" joins the step to the
     // one before. Other commands are left to the component.
     bool OnConnectorCommand(const CModuleRef& component, int connector, const CString& command) override;
+    // ---- The connector-type palette --------------------------------------------------
+    // A change of a connector's type as a step to undo.
+    void ChangeConnectorType(const CModuleRef& component, int connector, int type) override;
+    void IOModifierClosed(CIOModifierWnd* palette) override;
+    // The palette over a connector whose type may change, at a window
+    // point; false when it could not be opened.
+    bool OpenConnectorPalette(const CModuleRef& component, int connector, CPoint point);
+    // The palette open now, or null.
+    CIOModifierWnd* GetConnectorPalette() const { return m_connectorPalette.get(); }
     // In the editor the change is a step to undo (CActionStateChange).
     void RecordStateChange(CInst* component, std::unique_ptr<CStateData> state) override;
 
@@ -402,7 +412,7 @@ private:
     int m_cursorId = 0;
     CString m_hint;
     CString m_title;
-    CToolbox* m_toolbox = nullptr;           // borrowed; detached when either side goes
+    CToolbox* m_toolbox = nullptr; // borrowed; detached when either side goes
     UINT_PTR m_recoveryTimer = 0;
     bool m_recoveryClean = false;  // the recovery copy is current: nothing to write
     bool m_recoveryOff = false;    // a tick found recovery off: actions start no timer
@@ -415,9 +425,10 @@ private:
     bool m_leaveTracked = false;
     CPoint m_mousePoint;
     CPoint m_prevMousePoint;
-    CModuleRef m_captured;       // the component that holds the mouse
-    CModuleRef m_hovered;        // the component under the pointer
-    CModuleRef m_fileDragTarget; // the component files were last dragged over
+    std::unique_ptr<CIOModifierWnd> m_connectorPalette; // deleted after its window went
+    CModuleRef m_captured;                              // the component that holds the mouse
+    CModuleRef m_hovered;                               // the component under the pointer
+    CModuleRef m_fileDragTarget;                        // the component files were last dragged over
     CBackBuffer m_frameBuffer;
     CBackBuffer m_staticBuffer;
     UINT_PTR m_renderTimer = 0;

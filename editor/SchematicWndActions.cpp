@@ -43,6 +43,12 @@ bool LinkProposals(CSchematicWnd& wnd, CSchematicModifier& model, const std::vec
 
 } // namespace
 
+void CSchematicWnd::ChangeConnectorType(const CModuleRef& component, int connector, int type)
+{
+    if (m_editing && component.CanChangeConnectorType(connector) && component.GetConnectorType(connector) != type)
+        DoAction(std::make_unique<CActionChangeConnectorType>(&m_model, component, connector, type));
+}
+
 void CSchematicWnd::DoAction(std::unique_ptr<CAction> action)
 {
     if (m_discardActions || !action)

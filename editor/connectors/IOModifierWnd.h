@@ -25,7 +25,7 @@ class CIOModifierWnd;
 class IIOModifierOwner {
 public:
     virtual void ChangeConnectorType(const CModuleRef& component, int connector, int type) = 0;
-    virtual void OnConnectorCommand(const CModuleRef& component, int connector, const CString& command) = 0;
+    virtual bool OnConnectorCommand(const CModuleRef& component, int connector, const CString& command) = 0;
     virtual void RedrawSchematic() = 0;
     // The palette's window is gone; the owner deletes the palette later,
     // not from inside this call.

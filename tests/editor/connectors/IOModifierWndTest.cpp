@@ -50,9 +50,10 @@ public:
         calls.push_back("type " + std::to_string(connector) + " " + std::to_string(type));
         EXPECT_FALSE(component.IsEmpty());
     }
-    void OnConnectorCommand(const CModuleRef& /*component*/, int connector, const CString& command) override
+    bool OnConnectorCommand(const CModuleRef& /*component*/, int connector, const CString& command) override
     {
         calls.push_back("command " + std::to_string(connector) + " " + command.GetString());
+        return true;
     }
     void RedrawSchematic() override { calls.push_back("redraw"); }
     void IOModifierClosed(CIOModifierWnd* /*palette*/) override { calls.push_back("closed"); }

@@ -35,14 +35,6 @@ constexpr ARGB kLaneColours[kLanes] = {0xFFFFFFFF, 0xFF00FF00, 0xFFFFFF00, 0xFFF
 constexpr ARGB kExponent = 0xB4FFFF00;
 constexpr ARGB kDimExponent = 0x50FFFF00;
 
-// The connector's colour at three quarters intensity, its alpha times the opacity.
-Color BoxColourOf(CConnectorBase& connector, float opacity)
-{
-    const Color colour(connector.GetColour(0.75f));
-    const auto alpha = static_cast<BYTE>(static_cast<float>(colour.GetA()) * std::clamp(opacity, 0.0f, 1.0f));
-    return Color(alpha, colour.GetR(), colour.GetG(), colour.GetB());
-}
-
 std::unique_ptr<Font> ReadoutFont(float z)
 {
     return std::unique_ptr<Font>(CreateUiFont(kValueFont, 1.375f * z));
@@ -59,6 +51,12 @@ Color Faded(ARGB colour, float opacity)
     const Color c(colour);
     return Color(static_cast<BYTE>(static_cast<float>(c.GetA()) * std::clamp(opacity, 0.0f, 1.0f)), c.GetR(), c.GetG(),
                  c.GetB());
+}
+
+// The connector's colour at three quarters intensity, its alpha times the opacity.
+Color BoxColourOf(CConnectorBase& connector, float opacity)
+{
+    return Faded(connector.GetColour(0.75f), opacity);
 }
 
 // A checkerboard under a picture or a colour, and the black frame round it.
@@ -278,10 +276,14 @@ void CSchematicWnd::SplitScopeValue(double value, CString& mantissa, CString& ex
 namespace {
 
 // The scope of either sample width; the window gives the zoom and the frame.
-template <class T, class Frame>
-Color DrawScope(Graphics& g, CConnectorBase& connector, float opacity, const PointF& anchor, RectF& area, float z,
-                int fourLaneType, const Frame& frame)
+template <class T>
+Color DrawScope(const CSchematicWnd& wnd, Graphics& g, CConnectorBase& connector, float opacity, const PointF& anchor,
+                RectF& area, float z, int fourLaneType)
 {
+    const auto frame = [&](bool count, const PointF& at, const SizeF& size, RectF& room, const Color& box,
+                           const Color& countColour) {
+        return wnd.DrawReadoutFrame(g, connector, count, at, size, room, box, countColour);
+    };
     const Color box = BoxColourOf(connector, opacity);
     const Color noCount(kBlack);
     std::array<T, kProbeLength * kLanes> samples{};
@@ -353,21 +355,13 @@ Color DrawScope(Graphics& g, CConnectorBase& connector, float opacity, const Poi
 Color CSchematicWnd::DrawStreamScope(Graphics& g, CConnectorBase& connector, float opacity, const PointF& anchor,
                                      RectF& area) const
 {
-    return DrawScope<float>(
-        g, connector, opacity, anchor, area, m_model.GetZoom(), ctMono4,
-        [&](bool count, const PointF& at, const SizeF& size, RectF& room, const Color& box, const Color& countColour) {
-            return DrawReadoutFrame(g, connector, count, at, size, room, box, countColour);
-        });
+    return DrawScope<float>(*this, g, connector, opacity, anchor, area, m_model.GetZoom(), ctMono4);
 }
 
 Color CSchematicWnd::DrawStreamScopeDouble(Graphics& g, CConnectorBase& connector, float opacity, const PointF& anchor,
                                            RectF& area) const
 {
-    return DrawScope<double>(
-        g, connector, opacity, anchor, area, m_model.GetZoom(), ctMono4Double,
-        [&](bool count, const PointF& at, const SizeF& size, RectF& room, const Color& box, const Color& countColour) {
-            return DrawReadoutFrame(g, connector, count, at, size, room, box, countColour);
-        });
+    return DrawScope<double>(*this, g, connector, opacity, anchor, area, m_model.GetZoom(), ctMono4Double);
 }
 
 Color CSchematicWnd::DrawBoolStreamReadout(Graphics& g, CConnectorBase& connector, float opacity, const PointF& anchor,

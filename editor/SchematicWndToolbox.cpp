@@ -1,8 +1,8 @@
 #include "editor/SchematicWnd.h"
 #include "editor/actions/ActionDropItems.h"
+#include "editor/actions/WirelessUpkeep.h"
 #include "editor/toolbox/Toolbox.h"
 #include "model/Inst.h"
-#include "model/ModelEngine.h"
 
 void CSchematicWnd::SetToolbox(CToolbox* toolbox)
 {
@@ -27,17 +27,10 @@ void CSchematicWnd::DropToolboxItems(const std::vector<CGOToolboxItem*>& items)
     std::vector<CModuleRef> created;
     for (const CGOToolboxItem* item : items) {
         CModuleRef handle = m_model.InsertFromToolbox(clientRect, item);
-        CInst* component = handle.GetComponent();
-        if (!component)
+        if (handle.IsEmpty())
             continue;
         // Initialised as while loading, so that nothing redraws half made.
-        IModelEngine* engine = component->GetEngine();
-        const bool loading = engine && engine->IsLoading();
-        if (engine)
-            engine->SetLoading(true);
-        component->InitialiseNoRedraw();
-        if (engine)
-            engine->SetLoading(loading);
+        InitialiseQuietly(handle);
         created.push_back(handle);
     }
     if (created.empty())

@@ -38,11 +38,6 @@ constexpr IconFit FitOf(int typeCode)
     }
 }
 
-Color WithAlpha(BYTE alpha, BYTE r, BYTE g, BYTE b)
-{
-    return Color(alpha, r, g, b);
-}
-
 } // namespace
 
 // ---- Icons ----------------------------------------------------------------------------------
@@ -193,9 +188,9 @@ void CGOIOModifierCommandBtn<Icon, TypeCode>::DrawContent(Graphics* graphics, fl
 {
     const BYTE alpha = IsDisabled() ? 150 : 255;
     const BYTE level = IsHot() || IsPressed() ? 110 : 150;
-    m_icon.SetColor(WithAlpha(alpha, level, level, level));
+    m_icon.SetColor(Color(alpha, level, level, level));
     if constexpr (std::is_same_v<Icon, CGOMoveConnectorIcon>)
-        m_icon.SetFillColor(WithAlpha(alpha, 225, 225, 225));
+        m_icon.SetFillColor(Color(alpha, 225, 225, 225));
     m_icon.Paint(graphics, zoom, offset);
 }
 

@@ -431,7 +431,7 @@ void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
     m_prevMousePoint = m_mousePoint;
     m_mousePoint = point;
     const int command = std::exchange(m_commandPress, -1);
-    if (m_panning) {
+    if (m_mouseMode == kMousePan) {
         EndPan();
     } else if (command >= 0) {
         // Only a release over the same button runs it.
@@ -446,9 +446,9 @@ void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
         m_captured = CModuleRef();
         if (CSynth* synth = m_model.GetSynth())
             synth->ReleaseMouseCaptures();
-    } else if (m_dragging) {
+    } else if (m_mouseMode == kMouseSelectionDrag) {
         // Whole grid units only: a move of less than one does nothing.
-        m_dragging = false;
+        m_mouseMode = kMouseIdle;
         const float dx = static_cast<float>(point.x - m_dragAnchor.x),
                     dy = static_cast<float>(point.y - m_dragAnchor.y);
         if (dx != 0 || dy != 0)
@@ -551,7 +551,7 @@ void CSchematicWnd::OnMouseMove(UINT /*flags*/, CPoint point)
     }
     m_prevMousePoint = m_mousePoint;
     m_mousePoint = point;
-    if (m_panning) {
+    if (m_mouseMode == kMousePan) {
         PanTo(point);
         return;
     }
@@ -722,7 +722,8 @@ LRESULT CSchematicWnd::OnFileDrag(FileDragStep step, const CFileDragRecord& reco
 void CSchematicWnd::OnKillFocus(HWND /*next*/)
 {
     m_forcePaint = true;
-    m_dragging = false;
+    if (m_mouseMode == kMouseSelectionDrag)
+        m_mouseMode = kMouseIdle;
     EndPan();
     StopProposalTimer();
     m_linkProposals.clear();

@@ -122,7 +122,7 @@ public:
     void BeginPan(CPoint point);
     void PanTo(CPoint point);
     void EndPan();
-    bool IsPanning() const { return m_panning; }
+    bool IsPanning() const { return m_mouseMode == kMousePan; }
     const Gdiplus::Bitmap* GetPanPicture() const { return m_panPicture.get(); }
     // Shows the parent module; false at the top.
     bool LeaveModule();
@@ -310,6 +310,22 @@ protected:
     void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
 
 private:
+    // The window's mouse modes. 8 to 12 are the front panel's drag, resize
+    // and edge gestures.
+    enum MouseMode : int {
+        kMouseIdle = 0,
+        kMousePan = 1,
+        kMouseSelectionDrag = 2,
+        kMouseLinkDrag = 3,
+        kMouseLinkPoint = 4,
+        kMouseMarquee = 5,
+        kMouseResize = 6,
+        kMousePanelMarquee = 7,
+        kMousePanelFirst = 7,
+        kMousePanelLast = 12,
+        kMouseSyncPainter = 13,
+    };
+    bool IsPanelMouseMode() const { return m_mouseMode >= kMousePanelFirst && m_mouseMode <= kMousePanelLast; }
     // What a key of the editor's table leaves to do after its action.
     enum class KeyEnd { Forward, Stop };
     struct KeyRow;
@@ -436,10 +452,11 @@ private:
     UINT_PTR m_crashTimer = 0;
     bool m_editing = true;
     bool m_navigation = true;
-    // Moving the selection: where the press was (window pixels), while the left button is down.
-    bool m_dragging = false;
+    // What the left button's gesture in progress does. Moving the selection
+    // keeps the press point (window pixels) in m_dragAnchor; panning keeps
+    // the pointer's last point there.
+    int m_mouseMode = kMouseIdle;
     int m_commandPress = -1; // the command-bar button the left press began on, -1 for none
-    bool m_panning = false;  // m_dragAnchor is then the pointer's last point
     CPoint m_dragAnchor;
     std::unique_ptr<Gdiplus::Bitmap> m_panPicture; // the whole module while panning at zoom 4 or less
     std::vector<LinkProposal> m_linkProposals;

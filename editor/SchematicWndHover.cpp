@@ -118,11 +118,11 @@ void CSchematicWnd::UpdateHoverFeedback(CPoint point)
     GetClientRect(&client);
     const bool inside = point.x >= 0 && point.y >= 0 && point.x < client.right && point.y < client.bottom;
     const int command = m_editing || m_navigation ? m_model.HitTestCommandBar(p) : -1;
-    if (m_panning) {
+    if (m_mouseMode == kMousePan) {
         cursor = kCursorPanning;
     } else if (m_editing && Held(VK_LMENU)) {
         cursor = kCursorPanReady;
-    } else if (m_dragging) {
+    } else if (m_mouseMode == kMouseSelectionDrag) {
         cursor = inside && m_leftDown ? kCursorDragging : 0;
         if (CPreferences::Get().m_enableAutoLink)
             hint = kAutoLinkHint;

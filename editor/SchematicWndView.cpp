@@ -79,7 +79,7 @@ void CSchematicWnd::OnHScroll(int code, int position)
 
 void CSchematicWnd::BeginPan(CPoint point)
 {
-    m_panning = true;
+    m_mouseMode = kMousePan;
     m_dragAnchor = point;
     const float z = m_model.GetZoom();
     if (m_panPicture || z > kPanPictureZoom)
@@ -117,9 +117,9 @@ void CSchematicWnd::PanTo(CPoint point)
 void CSchematicWnd::EndPan()
 {
     m_panPicture.reset();
-    if (!m_panning)
+    if (m_mouseMode != kMousePan)
         return;
-    m_panning = false;
+    m_mouseMode = kMouseIdle;
     const PointF o = m_model.GetViewOffset();
     m_model.SetViewOffset(PointF(std::round(o.X), std::round(o.Y)));
     RedrawSchematic();
@@ -239,7 +239,8 @@ void CSchematicWnd::PressInEditor(UINT flags, CPoint point)
         m_model.SetSelected(hit, true);
     }
     // A press on a selected component starts moving the selection.
-    m_dragging = m_model.IsSelected(hit);
+    if (m_model.IsSelected(hit))
+        m_mouseMode = kMouseSelectionDrag;
     m_dragAnchor = point;
     RedrawSchematic();
 }

@@ -1,6 +1,7 @@
 // Undo and redo over random editing: sequences of creating, deleting,
 // moving, linking and renaming components, deleting, moving, reordering and
-// bending links, resizing modules, switching their automatic front panels
+// bending links, resizing modules, switching their automatic front and
+// properties panels
 // and changing their sync ids inside a module that has a synchronised copy. Undoing a whole sequence gives back the schematic's
 // record byte for byte, redoing it the record it ended with, and the copy
 // follows every step.
@@ -145,6 +146,7 @@ protected:
             return true;
         }
         case 7: window.DoAction(std::make_unique<CActionToggleAutoMGUI>(model, module)); return true;
+        case 8: window.DoAction(std::make_unique<CActionToggleAutoPGUI>(model, module)); return true;
         default:
             // Never the edited module's own id: that would make the module a copy.
             ++syncSteps;
@@ -203,7 +205,7 @@ protected:
 
     CInstCustom* edited = nullptr;
     CInstCustom* copy = nullptr;
-    static constexpr int kKinds = 9;
+    static constexpr int kKinds = 10;
     static constexpr int kLinkKinds = 5;
     int linkKinds[kLinkKinds] = {}; // the link changes tried, by kind
     int kinds[kKinds] = {};         // the actions tried, by kind

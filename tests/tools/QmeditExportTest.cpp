@@ -7,6 +7,8 @@
 // in the clippings folder and puts it on the display's CLIPBOARD, which
 // xclip reads back as image/png.
 //
+// With QM_KEEP_EXPORT set to a file name, the export test copies the
+// plug-in qmedit wrote there (tools/realhost/ardour.sh scans it).
 // With QM_DOC_SCREENSHOTS set to a folder, the export test also writes the
 // pictures docs/editor.md shows there (qmedit-half.png, the editor with the
 // example; qmedit-export.png, the dialog as filled in), the way the
@@ -227,6 +229,9 @@ TEST_F(QmeditExport, CtrlEExportsThePluginIntoDotVstThatQmhostLoadsAndRendersAnd
     })) << "no plug-in at "
         << plugin;
     usleep(500 * 1000); // the writer has renamed its file into place
+    // The real-host check scans the file qmedit wrote: it asks for a copy.
+    if (const char* keep = std::getenv("QM_KEEP_EXPORT"); keep && *keep)
+        std::filesystem::copy_file(plugin, keep, std::filesystem::copy_options::overwrite_existing);
 
     const ShellResult info = RunShell(std::string(QMHOST) + " info " + plugin, folder);
     ASSERT_EQ(info.status, 0) << info.err;

@@ -3,7 +3,8 @@
 #
 #   tools/realhost/ardour.sh BUILD_DIR [RUNS]
 #
-# Exports examples/example.qms, lets Ardour's plug-in scanner index it,
+# Exports examples/example.qms, lets Ardour's plug-in scanner index it
+# and the plug-in qmedit's export dialog writes (the qmedit export test),
 # then, RUNS times (30 by default) with one processing thread, records two
 # seconds of the dummy backend's sine into a mono track that carries the
 # plug-in (ardour7-lua), renders the session (ardour7-export) and checks
@@ -62,6 +63,18 @@ LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -q -f "$LXV
 index="$(cat "$XDG_CACHE_HOME"/ardour7/vst/*.v2i)"
 grep -q "name=\"$PLUGIN_NAME\"" <<<"$index" || { echo "ardour.sh: the scanner did not index the plug-in" >&2; exit 1; }
 echo "Ardour's index: $(grep -o 'n_inputs=.*is_instrument="[01]"' <<<"$index")"
+
+# A plug-in made the way a user makes one: qmedit's export dialog, driven
+# under the tool tests' own X server (the test keeps a copy of its file).
+QM_KEEP_EXPORT="$LXVST_PATH/halver.so" "$BUILD/tests/qm_tests_tools" \
+  --gtest_filter='QmeditExport.CtrlEExportsThePluginIntoDotVst*' >"$WORK/qmedit-export.log" 2>&1 \
+  || { echo "ardour.sh: qmedit's export test failed (log: $WORK/qmedit-export.log)" >&2; exit 1; }
+[ -f "$LXVST_PATH/halver.so" ] || { echo "ardour.sh: qmedit's export test wrote no plug-in" >&2; exit 1; }
+touch -d "@$(($(date +%s) - 60))" "$LXVST_PATH/halver.so"
+LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -q -f "$LXVST_PATH/halver.so"
+grep -q 'name="Halver"' "$XDG_CACHE_HOME"/ardour7/vst/*.v2i \
+  || { echo "ardour.sh: the scanner did not index qmedit's export" >&2; exit 1; }
+echo "Ardour's index of qmedit's export: $(grep -h -o 'name="Halver".*is_instrument="[01]"' "$XDG_CACHE_HOME"/ardour7/vst/*.v2i)"
 
 # One run: record, render, check. Prints one line; its status is a sum of
 # kWrong (the render differs), kAbortedEarly (ardour7-lua aborted before

@@ -149,10 +149,6 @@ public:
     // Toggles between the properties panel and what was shown before it;
     // does nothing on a module without a properties panel.
     void ShowProperties();
-    // Whether the properties panel stays when the selection moves on;
-    // showing a panel clears it.
-    bool IsPropertiesPinned() const { return m_propertiesPinned; }
-    void SetPropertiesPinned(bool pinned) { m_propertiesPinned = pinned; }
     // Each child with an open property panel builds (or drops, or refreshes)
     // its panel, through the child modules.
     void CreatePropertyGuis();

@@ -13,13 +13,12 @@
 // CActionToggleAutoPGUI: the same for a module's automatic properties
 // panel. Switching it, the module's "Properties" transmitters first let go
 // of the receivers of the panel being replaced, and the module then shows
-// its properties; undoing switches the port set back and shows the panel,
-// size and pin the module had.
+// its properties; undoing switches the port set back and shows the panel
+// and size the module had.
 //
 // Threads: the GUI thread only.
 
 #include "editor/actions/Action.h"
-#include "model/InstCustom.h"
 
 class CActionMakeProperty : public CAction {
 public:
@@ -68,12 +67,10 @@ public:
 
     void Do() override
     {
-        // Showing the panel may resize the module and unpin it: undo puts
-        // the panel, the size and the pin back as they were.
+        // Showing the panel may resize the module: undo puts the panel and
+        // the size back as they were.
         m_wasShowingProperties = m_module.IsShowingProperties();
         m_oldRect = m_module.GetGridRect();
-        const CInstCustom* module = m_module.GetModule();
-        m_wasPinned = module && module->IsPropertiesPinned();
         m_module.UnlinkPropertiesTransmitters();
         m_module.ToggleAutoProperties();
         m_module.ShowProperties();
@@ -83,8 +80,6 @@ public:
         m_module.ToggleAutoProperties();
         if (m_module.IsShowingProperties() != m_wasShowingProperties)
             m_module.ShowProperties();
-        if (CInstCustom* module = m_module.GetModule())
-            module->SetPropertiesPinned(m_wasPinned);
         m_module.ResizeTo(static_cast<int>(m_oldRect.Width), static_cast<int>(m_oldRect.Height));
     }
     bool UsesSelectedModule() const override { return true; }
@@ -101,6 +96,5 @@ public:
 private:
     CModuleRef m_module;
     bool m_wasShowingProperties = false;
-    bool m_wasPinned = false;
     Gdiplus::RectF m_oldRect;
 };

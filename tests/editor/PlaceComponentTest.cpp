@@ -32,12 +32,12 @@ protected:
 
     int Count(CInstCustom* module) { return module->GetContents().GetComponentCount(); }
 
-    // A module file holding a module labelled label with one part inside.
+    // A module file holding a module labelled label with one component inside.
     std::string SaveModuleFile(const std::string& path, const char* label)
     {
         CInstCustom* source = AddModule(100, 100);
         source->SetLabel(label);
-        source->GetContents().AddComponent(std::make_unique<CEditorTestPart>(source, 2, 2));
+        EXPECT_NE(source->GetContents().AddComponent(source->CreateComponent(11, &synth, 2, 2)), nullptr);
         CModule entry(label, source);
         EXPECT_TRUE(entry.SaveToFile(path.c_str()));
         root->GetContents().RemoveComponent(source);
@@ -69,8 +69,8 @@ TEST_F(PlaceComponentTest, ComponentTypesArePlacedTwoUnitsAboveThePointSaveTheLe
         ASSERT_FALSE(made.IsEmpty());
         EXPECT_EQ(made.GetTypeId(), row.type);
         EXPECT_EQ(made.GetParent().GetComponent(), inner);
-        EXPECT_EQ(made.GetGridRect().X, 10);
-        EXPECT_EQ(made.GetGridRect().Y, row.gridY);
+        EXPECT_EQ(made.GetComponent()->GetX(), 10);
+        EXPECT_EQ(made.GetComponent()->GetY(), row.gridY);
     }
     EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 0u) << "placed, not yet committed";
 }
@@ -88,7 +88,7 @@ TEST_F(PlaceComponentTest, NegativeIdsMakeOutputPortsBelowTheTopRubyComponentsOr
     ASSERT_FALSE(port.IsEmpty());
     EXPECT_EQ(port.GetTypeId(), CInstAllOut::kTypeId);
     EXPECT_EQ(port.GetConnectorType(0), 39) << "a Stream output port";
-    EXPECT_EQ(port.GetGridRect().Y, 5) << "at the point itself";
+    EXPECT_EQ(port.GetComponent()->GetY(), 5) << "at the point itself";
 
     const struct {
         int id, type;
@@ -99,7 +99,7 @@ TEST_F(PlaceComponentTest, NegativeIdsMakeOutputPortsBelowTheTopRubyComponentsOr
         ASSERT_FALSE(made.IsEmpty());
         EXPECT_EQ(made.GetTypeId(), CInstRubyEdit::kTypeId);
         EXPECT_EQ(made.GetConnectorType(0), row.type);
-        EXPECT_EQ(made.GetGridRect().Y, 5);
+        EXPECT_EQ(made.GetComponent()->GetY(), 5);
     }
 }
 
@@ -122,8 +122,8 @@ TEST_F(PlaceComponentTest, ReadoutIdsInsertTheLibrarysSystemModuleOfTheirNameAUn
         ASSERT_FALSE(made.IsEmpty());
         ASSERT_TRUE(made.IsModule());
         EXPECT_STREQ(made.GetLabel().GetString(), "Mono Readout");
-        EXPECT_EQ(made.GetGridRect().X, 11); // (80 + 8) / 8
-        EXPECT_EQ(made.GetGridRect().Y, 4);  // (40 - 8) / 8
+        EXPECT_EQ(made.GetComponent()->GetX(), 11); // (80 + 8) / 8
+        EXPECT_EQ(made.GetComponent()->GetY(), 4);  // (40 - 8) / 8
         EXPECT_EQ(made.GetModule()->GetContents().GetComponentCount(), 1);
     }
     EXPECT_TRUE(window.PlaceComponent(PointF(80, 40), -5).IsEmpty()) << "no \"Poly Readout\" in the library";
@@ -139,8 +139,8 @@ TEST_F(PlaceComponentTest, AModuleFileIsPlacedAtThePointAndCommittedAsOneSelecte
     ASSERT_FALSE(made.IsEmpty());
     ASSERT_TRUE(made.IsModule());
     EXPECT_STREQ(made.GetLabel().GetString(), "Filter");
-    EXPECT_EQ(made.GetGridRect().X, 10);
-    EXPECT_EQ(made.GetGridRect().Y, 5);
+    EXPECT_EQ(made.GetComponent()->GetX(), 10);
+    EXPECT_EQ(made.GetComponent()->GetY(), 5);
     EXPECT_EQ(made.GetModule()->GetContents().GetComponentCount(), 1) << "with what the file's module holds";
     EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 0u);
 

@@ -117,8 +117,8 @@ TEST_F(ToolboxDragTest, AnEntryDraggedOntoTheSchematicIsInsertedWhereItIsRelease
     const CModuleRef made(root->GetContents().GetComponent(Count() - 1));
     EXPECT_EQ(made.GetTypeId(), 11);
     const PointF at = Model().ViewToSchematic(PointF(496, 96));
-    EXPECT_EQ(made.GetGridRect().X, at.X / 8);
-    EXPECT_EQ(made.GetGridRect().Y, at.Y / 8);
+    EXPECT_EQ(made.GetComponent()->GetX(), at.X / 8);
+    EXPECT_EQ(made.GetComponent()->GetY(), at.Y / 8);
     EXPECT_EQ(Model().GetSelection(), std::vector<CModuleRef>{made});
     EXPECT_EQ(toolbox.GetRecent(), std::vector<CGOToolboxItem*>{item});
     EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 1u);

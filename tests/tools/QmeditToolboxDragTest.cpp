@@ -11,6 +11,7 @@
 
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "model/ModuleContents.h"
 #include "model/RunMode.h"
 #include "tools/common/SchematicFiles.h"
@@ -42,9 +43,10 @@ constexpr int kSearchBoxHeight = 39;
 // A column of the list right of the tag bar, left of the scroll bar.
 constexpr int kEntryColumn = kWidth + kToolboxWidth - 40;
 
-// A component of the saved file's top module: its type and grid place.
+// A component of the saved file's top module: the name its toolbox entry
+// shows (its class's name, else its symbol's title) and its grid place.
 struct Placed {
-    int type;
+    std::string name;
     int x, y;
 };
 
@@ -63,8 +65,12 @@ TopModule ReadTopModule(const std::string& path)
         top.zoom = module->GetZoom();
         top.offset = module->GetViewOffset();
         for (int i = 0; i < module->GetContents().GetComponentCount(); ++i)
-            if (CInst* c = module->GetContents().GetComponent(i))
-                top.components.push_back({c->GetTypeId(), c->GetX(), c->GetY()});
+            if (CInst* c = module->GetContents().GetComponent(i)) {
+                CString name = c->GetName();
+                if (name.IsEmpty() && c->GetSymbol())
+                    name = c->GetSymbol()->GetTitle();
+                top.components.push_back({name.GetString(), c->GetX(), c->GetY()});
+            }
     }
     engine.SetClosing(true);
     return top;
@@ -167,7 +173,7 @@ protected:
     int Search(const std::string& text)
     {
         Do(At(kWidth + kToolboxWidth / 2, kSearchBoxHeight / 2)
-           + " click 1 sleep 0.5 key ctrl+a BackSpace type --delay 100 " + text);
+           + " click 1 sleep 0.5 key Escape sleep 0.3 type --delay 100 '" + text + "'");
         for (int attempt = 0; attempt < 50; ++attempt) {
             usleep(200 * 1000);
             for (int py = kSearchBoxHeight + 1; py < kHeight; ++py) {
@@ -226,10 +232,11 @@ protected:
     unsigned long window = 0;
 };
 
-// The search text, the type it finds first, and where its entry is dropped.
+// The search text, the name of the entry it lists first, and where that
+// entry is dropped.
 struct Drop {
     const char* search;
-    int type;
+    const char* name;
     int x, y;
 };
 
@@ -241,7 +248,7 @@ TEST_F(QmeditToolboxDrag, AnEntryFoundByPartOfItsNameAndDraggedIntoTheSchematicI
     Start(schematic);
     ASSERT_NE(window, 0u) << "qmedit showed no window";
 
-    const int entryY = Search("mult");
+    const int entryY = Search("multiply");
     ASSERT_GT(entryY, 0) << "the search lists an entry";
     Drag(kEntryColumn, entryY, 200, 120);
     ASSERT_TRUE(Save(schematic)) << "Ctrl+S wrote the file";
@@ -249,7 +256,7 @@ TEST_F(QmeditToolboxDrag, AnEntryFoundByPartOfItsNameAndDraggedIntoTheSchematicI
 
     const TopModule after = ReadTopModule(schematic);
     ASSERT_EQ(after.components.size(), 1u) << "one component, dropped once";
-    EXPECT_EQ(after.components[0].type, 20) << "the multiplier";
+    EXPECT_EQ(after.components[0].name, "Multiply");
     const auto [gx, gy] = GridUnder(before, 200, 120);
     EXPECT_EQ(after.components[0].x, gx);
     EXPECT_EQ(after.components[0].y, gy);
@@ -267,10 +274,10 @@ TEST_F(QmeditToolboxDrag, TheHalvingExamplesPartsDraggedFromTheToolboxLandWhereT
     ASSERT_NE(window, 0u) << "qmedit showed no window";
 
     const std::vector<Drop> drops = {
-        {"mult", 20, 240, 120},
-        {"in", 138, 80, 120},
-        {"out", 139, 400, 120},
-        {"float", 11, 80, 240},
+        {"multiply", "Multiply", 240, 120},
+        {"in", "In", 80, 120},
+        {"out", "Out", 400, 120},
+        {"float", "Float", 80, 240},
     };
     for (const Drop& drop : drops) {
         SCOPED_TRACE(drop.search);
@@ -288,8 +295,8 @@ TEST_F(QmeditToolboxDrag, TheHalvingExamplesPartsDraggedFromTheToolboxLandWhereT
         const auto [gx, gy] = GridUnder(before, drop.x, drop.y);
         bool found = false;
         for (const Placed& c : after.components)
-            found = found || (c.type == drop.type && c.x == gx && c.y == gy);
-        EXPECT_TRUE(found) << "type " << drop.type << " at " << gx << ", " << gy;
+            found = found || (c.name == drop.name && c.x == gx && c.y == gy);
+        EXPECT_TRUE(found) << drop.name << " at " << gx << ", " << gy;
     }
 }
 

@@ -27,7 +27,7 @@ constexpr float kLabelFontZooms = 1.1f;
 constexpr float kLayoutWidth = 1000.0f;
 
 // The name tab beside connector index (schematic pixels): the name after
-// a "\\n" in it, "New Name" when empty, measured in the label face.
+// its first backslash-n pair, "New Name" when empty, measured in the label face.
 RectF ConnectorTabRect(Graphics& g, const CModuleRef& component, int index, float z)
 {
     CString text = component.GetConnectorName(index);

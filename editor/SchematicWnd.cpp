@@ -451,7 +451,7 @@ void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
         m_mouseMode = kMouseIdle;
         const float dx = static_cast<float>(point.x - m_dragAnchor.x),
                     dy = static_cast<float>(point.y - m_dragAnchor.y);
-        if (dx != 0 || dy != 0)
+        if ((dx != 0 || dy != 0) && !DropSelectionOnToolbox(point))
             DoAction(std::make_unique<CActionOffsetSelected>(&m_model, m_model.GetSelection(), dx, dy));
     } else {
         const PointF p = ToSchematic(point);

@@ -82,7 +82,8 @@ public:
     void RedrawComponentConnectors(const CModuleRef& component, bool widened) override;
     // "*Add" and "*Delete" (anywhere in the text) add a connector after the
     // given one or delete it as a step to undo; a "$" joins the step to the
-    // one before. Other commands are left to the component.
+    // one before. "*MoveUp" and "*MoveDn" move it on its side, "*Name"
+    // opens the edit of its name. Other commands are left to the component.
     bool OnConnectorCommand(const CModuleRef& component, int connector, const CString& command) override;
     // ---- The connector-type palette --------------------------------------------------
     // A change of a connector's type as a step to undo.
@@ -182,9 +183,32 @@ public:
     // In the editor: the entries made in the shown module at the insertion
     // point, one after the other, then committed as one step.
     void DropToolboxItems(const std::vector<CGOToolboxItem*>& items);
+    // The same with the first entry's top left at a window point (an
+    // entry dragged from the toolbox and released there).
+    void DropToolboxItemsAt(const std::vector<CGOToolboxItem*>& items, CPoint point);
     // New components as one step to undo; they become the selection and
     // the component types go onto the toolbox's recent list.
     void CommitPlacedItems(const std::vector<CModuleRef>& items);
+    // Makes what a placement id names at a point (schematic pixels) of
+    // module, or of the shown module without one: a component type (> 0),
+    // a readout module of the library for a connector type (-5 Poly, -6
+    // Mono, -9 Trigger, -16 Bitmap, -39 Stream), a Ruby component with
+    // connector 0 of type View (-7) or Value (-51), or below -2000 a module
+    // output port whose connector has the type -id - 2000 (not at the top
+    // module). Not yet a step to undo: CommitPlacedItems makes it one.
+    // Empty when nothing was made.
+    CModuleRef PlaceComponent(Gdiplus::PointF point, int placementId, CInstCustom* module = nullptr);
+    // An instance of the module file's module at a point, initialised;
+    // empty when the file cannot be read. Not yet a step to undo.
+    CModuleRef PlaceModuleFile(Gdiplus::PointF point, const CString& path, CInstCustom* module = nullptr);
+    // The selection dragged out of the window and released over the
+    // toolbox's list (point: window pixels): when a selected component is
+    // a module, the selected modules join the user library and stay where
+    // they were. False when the point is elsewhere or nothing was added.
+    bool DropSelectionOnToolbox(CPoint point);
+    // Ctrl+Shift+T: the toolbox lists entries made from the selection, or
+    // again its library; without a selection the entries last made come back.
+    void ToggleToolboxSelectionItems();
 
     // ---- Link proposals --------------------------------------------------------------
     // New proposals restart the wait before they blink and are linked.
@@ -260,14 +284,18 @@ public:
     const CMenu* GetContextMenu() const { return m_contextMenu.get(); }
 
     // ---- Label edits (SchematicWndLabels.cpp) ------------------------------------------
-    // Opens the label edit over the target's label.
+    // Opens the label edit over the target's label, or over the name tab
+    // of its connector under renaming.
     void StartLabelEdit();
-    // The label edit ended with text: a changed label is a step to undo;
-    // Tab opens the next label in the tab order (Shift: the previous), a
-    // click outside goes on to act as a press.
+    // The label edit ended with text: a changed label or connector name is
+    // a step to undo; Tab opens the next label in the tab order, or the
+    // next connector's name (inputs, then outputs, round), Shift the
+    // previous; a click outside goes on to act as a press.
     void EndRename(const CString& text, bool tab, bool clicked);
     CLabelEdit& GetLabelEdit() { return m_labelEdit; }
     const CModuleRef& GetLabelEditTarget() const { return m_labelEditTarget; }
+    // The connector whose name is under renaming, -1 for the label.
+    int GetLabelEditConnector() const { return m_labelEditConnector; }
 
     // ---- Hover feedback (SchematicWndHover.cpp) ----------------------------------------
     // What the pointer at point (window pixels) is over decides the cursor,
@@ -340,7 +368,9 @@ private:
     KeyEnd ArrowKey(UINT key);
     KeyEnd DeleteKey(UINT key);
     KeyEnd SyncIdsKey(UINT key);
-    KeyEnd TriggerLimitKey(UINT key);
+    // Ctrl+Shift+T toggles the toolbox's selection entries, Ctrl+Shift+Alt+T
+    // opens the trigger-limit dialog.
+    KeyEnd SelectionItemsOrTriggerLimitKey(UINT key);
     KeyEnd ImageKey(UINT key);
     KeyEnd HideOverlayKey(UINT key);
     KeyEnd ZoomKey(UINT key);
@@ -361,6 +391,8 @@ private:
     // A press on a label that a click renames opens its edit; false elsewhere.
     bool PressOnLabel(UINT flags, const CModuleRef& hit, const Gdiplus::PointF& schematic);
     bool IsOnLabel(const CModuleRef& component, const Gdiplus::PointF& schematic, bool ctrl);
+    // EndRename for a connector's name.
+    void EndConnectorRename(const CString& text, bool tab);
     // The wheel's zoom (Ctrl) or scroll when no component took it; false
     // where the wheel does neither (outside the editor).
     bool WheelView(UINT flags, float steps, CPoint point);
@@ -420,6 +452,7 @@ private:
     IFrameHost* m_frameHost = nullptr;       // borrowed
     CLabelEdit m_labelEdit{[this](const CString& text, bool tab, bool clicked) { EndRename(text, tab, clicked); }};
     CModuleRef m_labelEditTarget;
+    int m_labelEditConnector = -1; // the target's connector under renaming, -1 for its label
     bool m_labelHover = false;
     bool m_menuOpen = false;
     int m_contextMenuId = 0;

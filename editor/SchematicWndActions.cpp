@@ -73,8 +73,15 @@ bool CSchematicWnd::OnConnectorCommand(const CModuleRef& component, int connecto
         action = std::make_unique<CActionDeleteConnector>(&m_model, component, connector, joined);
     else if (command.Find("*Add") >= 0)
         action = std::make_unique<CActionAddConnector>(&m_model, component, connector, joined);
-    else if ((command == "*MoveUp" || command == "*MoveDn")
-             && component.CanMoveConnector(connector, command == "*MoveUp"))
+    else if (command == "*Name") {
+        if (connector < 0 || connector >= component.GetConnectorCount())
+            return false;
+        m_labelEditTarget = component;
+        m_labelEditConnector = connector;
+        StartLabelEdit();
+        return true;
+    } else if ((command == "*MoveUp" || command == "*MoveDn")
+               && component.CanMoveConnector(connector, command == "*MoveUp"))
         action = std::make_unique<CActionMoveConnector>(&m_model, component, connector, command == "*MoveUp");
     else
         return false;

@@ -57,7 +57,7 @@ const CSchematicWnd::KeyRow CSchematicWnd::kKeyTable[] = {
     {'C', 'D', &CSchematicWnd::ImageKey},
     {'F', 'F', &CSchematicWnd::ImageKey},
     {'S', 'S', &CSchematicWnd::SyncIdsKey},
-    {'T', 'T', &CSchematicWnd::TriggerLimitKey},
+    {'T', 'T', &CSchematicWnd::SelectionItemsOrTriggerLimitKey},
     {'X', 'X', &CSchematicWnd::HideOverlayKey},
     {VK_ADD, VK_ADD, &CSchematicWnd::ZoomKey},
     {VK_SUBTRACT, VK_SUBTRACT, &CSchematicWnd::ZoomKey},
@@ -213,10 +213,14 @@ CSchematicWnd::KeyEnd CSchematicWnd::SyncIdsKey(UINT /*key*/)
     return KeyEnd::Forward;
 }
 
-CSchematicWnd::KeyEnd CSchematicWnd::TriggerLimitKey(UINT /*key*/)
+CSchematicWnd::KeyEnd CSchematicWnd::SelectionItemsOrTriggerLimitKey(UINT /*key*/)
 {
-    if (!m_editing || !Held(VK_SHIFT) || !Held(VK_CONTROL) || !Held(VK_MENU))
+    if (!m_editing || !Held(VK_SHIFT) || !Held(VK_CONTROL))
         return KeyEnd::Forward;
+    if (!Held(VK_MENU)) {
+        ToggleToolboxSelectionItems();
+        return KeyEnd::Forward;
+    }
     CTriggerLimitDlg dialog(this);
     dialog.m_synth = m_model.GetSynth();
     dialog.DoModal();
@@ -301,6 +305,7 @@ bool CSchematicWnd::RenameSelected()
     if (!m_editing || m_model.GetSelection().empty())
         return false;
     m_labelEditTarget = m_model.GetSelection().front();
+    m_labelEditConnector = -1;
     StartLabelEdit();
     return true;
 }

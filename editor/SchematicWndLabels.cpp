@@ -6,6 +6,7 @@
 
 #include "drawing/DrawText.h"
 #include "editor/actions/ActionRenameComponent.h"
+#include "editor/actions/ConnectorActions.h"
 #include "engine/Synth.h"
 #include "model/Inst.h"
 #include "platform/Cursor.h"
@@ -25,6 +26,28 @@ constexpr UINT kLabelEditId = 2;
 constexpr float kLabelFontZooms = 1.1f;
 constexpr float kLayoutWidth = 1000.0f;
 
+// The name tab beside connector index (schematic pixels): the name after
+// its first backslash-n pair, "New Name" when empty, measured in the label face.
+RectF ConnectorTabRect(Graphics& g, const CModuleRef& component, int index, float z)
+{
+    CString text = component.GetConnectorName(index);
+    if (const int split = text.Find("\\n"); split >= 0)
+        text = text.Mid(split + 2);
+    if (text.IsEmpty())
+        text = "New Name";
+    const RectF size = MeasureTextWithFace(&g, text, u"Arial", kLabelFontZooms * z, FontStyleRegular, kLayoutWidth);
+    const PointF at = component.GetConnectorViewPos(index, z);
+    RectF r(0, at.Y - z * 1.5f * 0.5f - z * 0.25f, size.Width, size.Height + z * 0.5f);
+    if (component.IsInputIndex(index)) {
+        r.X = at.X - z - size.Width - z;
+        r.Width = size.Width + z * 0.86f;
+    } else if (component.IsOutputIndex(index)) {
+        r.X = at.X + z * 1.14f;
+        r.Width = size.Width + z;
+    }
+    return r;
+}
+
 } // namespace
 
 bool CSchematicWnd::IsOnLabel(const CModuleRef& component, const PointF& schematic, bool ctrl)
@@ -41,6 +64,7 @@ bool CSchematicWnd::PressOnLabel(UINT flags, const CModuleRef& hit, const PointF
     if (!m_editing || !IsOnLabel(hit, schematic, (flags & MK_CONTROL) != 0))
         return false;
     m_labelEditTarget = hit;
+    m_labelEditConnector = -1;
     StartLabelEdit();
     return true;
 }
@@ -50,12 +74,19 @@ void CSchematicWnd::StartLabelEdit()
     if (m_labelEdit.GetSafeHwnd() || m_labelEditTarget.IsEmpty() || !m_hWnd)
         return;
     const float z = m_model.GetZoom();
+    const bool connector = m_labelEditConnector >= 0;
+    if (connector && !m_model.IsSelected(m_labelEditTarget)) {
+        // The name tabs are drawn for the selected component.
+        m_model.SetSelected(m_labelEditTarget, true);
+        RedrawSchematic();
+    }
     RectF r;
     float h = 0;
     {
         CClientDC dc(this);
         Graphics g(dc.GetSafeHdc());
-        r = m_model.SchematicToView(m_labelEditTarget.GetLabelViewRect(g, z));
+        r = m_model.SchematicToView(connector ? ConnectorTabRect(g, m_labelEditTarget, m_labelEditConnector, z)
+                                              : m_labelEditTarget.GetLabelViewRect(g, z));
         h = MeasureTextWithFace(&g, "Dummy", u"Arial", kLabelFontZooms * z, FontStyleRegular, kLayoutWidth).Height;
     }
     m_labelHover = true;
@@ -71,7 +102,8 @@ void CSchematicWnd::StartLabelEdit()
     box.right -= static_cast<LONG>(z / 3);
     if (!m_labelEdit.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, box, m_hWnd, kLabelEditId))
         return;
-    m_labelEdit.SetWindowText(m_labelEditTarget.GetLabel());
+    m_labelEdit.SetWindowText(connector ? m_labelEditTarget.GetConnectorName(m_labelEditConnector)
+                                        : m_labelEditTarget.GetLabel());
     m_labelEdit.SetFocus();
     m_labelEdit.SetSel(0, -1);
 }
@@ -81,6 +113,10 @@ void CSchematicWnd::EndRename(const CString& text, bool tab, bool clicked)
     const CModuleRef target = m_labelEditTarget;
     if (target.IsEmpty())
         return;
+    if (m_labelEditConnector >= 0) {
+        EndConnectorRename(text, tab);
+        return;
+    }
     if (text != target.GetLabel())
         DoAction(std::make_unique<CActionRenameComponent>(&m_model, target, text));
     if (tab) {
@@ -111,4 +147,28 @@ void CSchematicWnd::EndRename(const CString& text, bool tab, bool clicked)
     ScreenToClient(&cursor);
     OnLButtonDown(0, CPoint(cursor.x, cursor.y));
     m_leftDown = false;
+}
+
+void CSchematicWnd::EndConnectorRename(const CString& text, bool tab)
+{
+    const CModuleRef target = m_labelEditTarget;
+    const int index = m_labelEditConnector;
+    if (text != target.GetConnectorName(index))
+        DoAction(std::make_unique<CActionRenameConnector>(&m_model, target, index, text));
+    m_captured = CModuleRef();
+    if (tab) {
+        // Round the connectors, inputs first, then outputs.
+        const int count = target.GetConnectorCount();
+        m_labelEditTarget = target;
+        m_labelEditConnector = count <= 0 ? -1 : (index + (GetKeyState(VK_SHIFT) < 0 ? count - 1 : 1)) % count;
+        RedrawSchematic();
+        StartLabelEdit();
+        return;
+    }
+    m_labelEditTarget = CModuleRef();
+    m_labelEditConnector = -1;
+    m_labelHover = false;
+    if (!::GetFocus())
+        SetFocus();
+    RedrawSchematic();
 }

@@ -201,6 +201,11 @@ bool CToolbox::CanInsert(const CGOToolboxItem& item)
 
 void CToolbox::InsertItem(CGOToolboxItem* item, int count)
 {
+    InsertCopies(item, count, nullptr);
+}
+
+void CToolbox::InsertCopies(CGOToolboxItem* item, int count, const CPoint* at)
+{
     if (!m_schematicWnd || !item)
         return;
     const int allowance = m_schematicWnd->GetModel().CanCreateToolboxItem(*item);
@@ -210,13 +215,31 @@ void CToolbox::InsertItem(CGOToolboxItem* item, int count)
     if (n <= 0)
         return;
     const std::vector<CGOToolboxItem*> items(static_cast<std::size_t>(n), item);
-    m_schematicWnd->DropToolboxItems(items);
+    if (at)
+        m_schematicWnd->DropToolboxItemsAt(items, *at);
+    else
+        m_schematicWnd->DropToolboxItems(items);
     AddToRecent(items);
 }
 
 void CToolbox::InsertCurrent()
 {
     InsertItem(m_listPanel.GetCurrentItem(), m_listPanel.GetInsertCount());
+}
+
+bool CToolbox::DropItemAt(CGOToolboxItem* item, CPoint screenPoint)
+{
+    if (!m_schematicWnd || !item || !m_schematicWnd->GetSafeHwnd())
+        return false;
+    RECT window{};
+    m_schematicWnd->GetWindowRect(&window);
+    if (!CRect(window).PtInRect(screenPoint))
+        return false;
+    POINT client{screenPoint.x, screenPoint.y};
+    m_schematicWnd->ScreenToClient(&client);
+    const CPoint at(client.x, client.y);
+    InsertCopies(item, item == m_listPanel.GetCurrentItem() ? m_listPanel.GetInsertCount() : 1, &at);
+    return true;
 }
 
 void CToolbox::InsertFavourite(int index, int count)

@@ -97,6 +97,10 @@ public:
     void InsertRecent(int index, int count);
     // The current entry of the list panel, as often as its insert count says.
     void InsertCurrent();
+    // An entry dragged out of the list and released at a screen point: over
+    // the attached window, inserted there as InsertItem does (the insert
+    // count when it is the current entry). False elsewhere.
+    bool DropItemAt(CGOToolboxItem* item, CPoint screenPoint);
     void CollectFavourites(std::vector<CGOToolboxItem*>& out) const;
     // The first system module of exactly that name; null when none.
     CGOToolboxItem* FindSystemModuleByName(const CString& name) const;
@@ -127,6 +131,10 @@ public:
 
 private:
     void RemoveFromRecent(const CGOToolboxItem* item);
+    // The copies of item that the shown module may take of count (at
+    // least 1), at a window point of the attached window or, without one,
+    // at its insert point; then onto the recent list.
+    void InsertCopies(CGOToolboxItem* item, int count, const CPoint* at);
     int LibraryIndexOfRecent(const CGOToolboxItem* item) const;
 
     std::vector<std::unique_ptr<CGOToolboxItem>> m_library;

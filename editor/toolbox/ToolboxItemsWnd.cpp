@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <unordered_set>
 
@@ -297,10 +298,41 @@ void CToolboxItemsWnd::OnLButtonDown(UINT /*flags*/, CPoint point)
         return;
     const PointF p(static_cast<float>(point.x), static_cast<float>(point.y) - std::trunc(m_scroll));
     CGOToolboxItemFavouriteBtn& favourite = item->GetFavouriteButton();
-    if (favourite.IsVisible() && favourite.GetRect().Contains(p))
+    if (favourite.IsVisible() && favourite.GetRect().Contains(p)) {
         favourite.SetPressed(!favourite.IsPressed());
+    } else {
+        // The entry may be dragged out of the panel.
+        m_pressed = item;
+        m_pressPoint = point;
+        m_dragging = false;
+        if (m_hWnd)
+            SetCapture();
+    }
     SelectItem(item, true);
     Redraw();
+}
+
+void CToolboxItemsWnd::OnMouseMove(UINT flags, CPoint point)
+{
+    if (!m_pressed || !(flags & MK_LBUTTON))
+        return;
+    if (std::abs(point.x - m_pressPoint.x) > kDragDistance || std::abs(point.y - m_pressPoint.y) > kDragDistance)
+        m_dragging = true;
+}
+
+void CToolboxItemsWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
+{
+    CGOToolboxItem* dragged = GetDraggedItem();
+    m_pressed = nullptr;
+    m_dragging = false;
+    if (::GetCapture() == m_hWnd)
+        ReleaseCapture();
+    if (!dragged || !m_toolbox || !IsListed(dragged))
+        return;
+    POINT screen{point.x, point.y};
+    if (m_hWnd)
+        ClientToScreen(&screen);
+    m_toolbox->DropItemAt(dragged, CPoint(screen.x, screen.y));
 }
 
 void CToolboxItemsWnd::OnLButtonDblClk(UINT /*flags*/, CPoint point)

@@ -9,7 +9,9 @@
 //
 // Mouse and keys: a click makes an entry current (a click on its
 // favourite button toggles the favourite), a double click or Enter inserts
-// it, Up and Down move the current entry, the wheel scrolls.
+// it, Up and Down move the current entry, the wheel scrolls. Dragging an
+// entry (more than kDragDistance pixels) and releasing it over the
+// schematic window inserts it there.
 //
 // Threads: the GUI thread.
 
@@ -28,6 +30,8 @@ public:
     static constexpr Gdiplus::ARGB kEmptyText = 0x32000000;
     static constexpr Gdiplus::ARGB kProgressLine = 0xFF6E96E6;
     static constexpr float kProgressHeight = 3;
+    // How far the pointer moves with the button held before an entry is dragged.
+    static constexpr int kDragDistance = 4;
 
     // toolbox: borrowed, owns the panel.
     explicit CToolboxItemsWnd(CToolbox* toolbox) : m_toolbox(toolbox) {}
@@ -75,6 +79,8 @@ public:
     int GetPaintCount() const { return m_paintCount; }
     // The listed entry under the point (panel pixels), or null.
     CGOToolboxItem* ItemAt(CPoint point) const;
+    // The entry being dragged out of the panel, null when none is.
+    CGOToolboxItem* GetDraggedItem() const { return m_dragging ? m_pressed : nullptr; }
 
 protected:
     void OnSize(UINT type, int width, int height) override;
@@ -82,6 +88,8 @@ protected:
     BOOL OnEraseBkgnd(CDC* /*dc*/) override { return TRUE; }
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
 
@@ -104,5 +112,8 @@ private:
     float m_progress = 1;
     CGOToolboxItem* m_current = nullptr; // one of m_items, or null
     int m_insertCount = 1;
+    CGOToolboxItem* m_pressed = nullptr; // the entry the left press began on, while the button is down
+    CPoint m_pressPoint;
+    bool m_dragging = false; // m_pressed moved out of place: the release drops it
     int m_paintCount = 0;
 };

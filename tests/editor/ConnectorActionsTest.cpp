@@ -112,7 +112,7 @@ TEST_F(ConnectorActionsTest, TheWindowRunsConnectorCommandsAsStepsToUndo)
         {"*Delete", 0, true, 2, 2, false},
         {"*Delete$", 2, true, 2, 1, true},
         {"x*Add", 0, true, 3, 1, false},
-        {"*Name", 0, false, 3, 1, false},
+        {"Name", 0, false, 3, 1, false}, // not a command ("*Name" opens the name's edit)
         // Moves only where the connector can move within its side; "$" does not join them.
         {"*MoveUp", 1, true, 3, 1, false},
         {"*MoveUp", 0, false, 3, 1, false},

@@ -20,6 +20,18 @@ namespace {
 
 using namespace Gdiplus;
 
+// Inputs "a" and "b", output "out"; 8 units square.
+class CNamedConnectorsPart : public CInst {
+public:
+    CNamedConnectorsPart(CInstCustom* parent, int x, int y) : CInst(958, nullptr, parent, x, y)
+    {
+        AddInput(std::make_unique<CConnectorIn>(this, 0, 0, 3))->SetName("a");
+        AddInput(std::make_unique<CConnectorIn>(this, 1, 0, 5))->SetName("b");
+        AddOutput(std::make_unique<CConnectorOut>(this, 0, 8, 3))->SetName("out");
+    }
+    RectF GetRect(float zoom) override { return RectF(m_x * zoom, m_y * zoom, 8.0f * zoom, 8.0f * zoom); }
+};
+
 class SchematicWndLabelsTest : public EditorTest {
 protected:
     SchematicWndLabelsTest()
@@ -53,6 +65,16 @@ protected:
         Click(CPoint(static_cast<int>(r.X + r.Width / 2), static_cast<int>(r.Y + r.Height / 2)));
     }
     HWND EditWindow() { return window.GetLabelEdit().GetSafeHwnd(); }
+    // The edit box in the schematic window's pixels.
+    RECT EditBox()
+    {
+        RECT box{};
+        ::GetWindowRect(EditWindow(), &box);
+        POINT origin{0, 0};
+        ::ClientToScreen(window.GetSafeHwnd(), &origin);
+        return RECT{box.left - origin.x, box.top - origin.y, box.right - origin.x, box.bottom - origin.y};
+    }
+    CString EditText() { return window.GetLabelEdit().GetWindowText(); }
 
     CInstCustom* first = nullptr;
     CInstCustom* second = nullptr;
@@ -140,6 +162,57 @@ TEST_F(SchematicWndLabelsTest, AtZoom8TheBoxSitsTwoPixelsRightOfTheLabelOnTheMea
     EXPECT_EQ(box.top - origin.y, top);
     EXPECT_EQ(box.bottom - box.top, std::lround(h) + 1);
     EXPECT_EQ(box.right - box.left, std::lround(label.Width) - 2);
+}
+
+TEST_F(SchematicWndLabelsTest, TheNameCommandEditsAConnectorsNameAndTabGoesRoundInputsThenOutputs)
+{
+    CInst* part = root->GetContents().AddComponent(std::make_unique<CNamedConnectorsPart>(root, 50, 20));
+    const CModuleRef h(part);
+    EXPECT_FALSE(window.OnConnectorCommand(h, 3, "*Name")) << "no connector 3";
+    EXPECT_EQ(EditWindow(), nullptr);
+
+    ASSERT_TRUE(window.OnConnectorCommand(h, 1, "*Name"));
+    ASSERT_NE(EditWindow(), nullptr);
+    EXPECT_EQ(GetFocus(), EditWindow());
+    EXPECT_TRUE(Model().IsSelected(h)) << "the name tabs are the selected component's";
+    EXPECT_STREQ(EditText().GetString(), "b");
+    // An input's tab lies left of its connector, an output's right of it.
+    const PointF inputAt = Model().SchematicToView(h.GetConnectorViewPos(1, 8));
+    EXPECT_LT(EditBox().right, inputAt.X);
+    TypeText("gain");
+    PressKey(VK_TAB);
+    EXPECT_STREQ(part->GetInput(1)->GetName().GetString(), "gain");
+    EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 1u);
+    ASSERT_NE(EditWindow(), nullptr);
+    EXPECT_EQ(window.GetLabelEditConnector(), 2) << "after the inputs the output";
+    EXPECT_STREQ(EditText().GetString(), "out");
+    const PointF outputAt = Model().SchematicToView(h.GetConnectorViewPos(2, 8));
+    EXPECT_GT(EditBox().left, outputAt.X);
+
+    // The same text records nothing; after the last output the first input.
+    PressKey(VK_TAB);
+    EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 1u);
+    EXPECT_EQ(window.GetLabelEditConnector(), 0);
+    EXPECT_STREQ(EditText().GetString(), "a");
+    // Shift+Tab from the first goes to the last.
+    PressKey(VK_TAB, true);
+    EXPECT_EQ(window.GetLabelEditConnector(), 2);
+    EXPECT_EQ(window.GetLabelEditTarget().GetComponent(), part);
+    PressKey(VK_RETURN);
+    EXPECT_EQ(EditWindow(), nullptr);
+    EXPECT_TRUE(window.GetLabelEditTarget().IsEmpty());
+    EXPECT_EQ(window.GetLabelEditConnector(), -1);
+    EXPECT_STREQ(part->GetLabel().GetString(), "") << "the component's label is not touched";
+
+    // A label edit after it edits the label again, not a connector.
+    ClickLabel(first);
+    ASSERT_NE(EditWindow(), nullptr);
+    EXPECT_EQ(window.GetLabelEditConnector(), -1);
+    EXPECT_STREQ(EditText().GetString(), "Mixer");
+    PressKey(VK_ESCAPE);
+
+    window.UndoStep();
+    EXPECT_STREQ(part->GetInput(1)->GetName().GetString(), "b");
 }
 
 } // namespace

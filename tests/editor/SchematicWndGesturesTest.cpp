@@ -10,6 +10,7 @@
 #include "model/Link.h"
 #include "platform/WindowInput.h"
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,27 @@ namespace qmtest {
 namespace {
 
 using namespace Gdiplus;
+
+// src over an opaque dst, each channel rounded.
+ARGB Over(ARGB src, ARGB dst)
+{
+    const double alpha = ((src >> 24) & 0xFF) / 255.0;
+    ARGB out = 0xFF000000;
+    for (int shift : {0, 8, 16}) {
+        const double sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
+        out |= static_cast<ARGB>(std::lround(sc * alpha + dc * (1 - alpha))) << shift;
+    }
+    return out;
+}
+
+// Each channel within one step (the blend's rounding).
+bool Close(ARGB a, ARGB b)
+{
+    for (int shift : {0, 8, 16, 24})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 1)
+            return false;
+    return true;
+}
 
 class SchematicWndGesturesTest : public EditorTest {
 protected:
@@ -320,6 +342,57 @@ TEST_F(SchematicWndGesturesTest, AProposalLinkedDuringADragBecomesAStepToUndoAtT
     for (int t = 0; t < 100; ++t)
         loop.Step(10);
     EXPECT_EQ(LinkCount(), 0);
+}
+
+// A proposal between two parts far apart is a line from pin to pin drawn
+// over the window's picture: on odd blinks solid in the output's colour,
+// on even ones dashed in translucent black (some pixels darkened by it,
+// others left as they were).
+TEST_F(SchematicWndGesturesTest, ProposalsAreDashedOnEvenBlinksAndInTheOutputsColourOnOddOnes)
+{
+    const CModuleRef from(FloatPart(2, 10)), to(FloatPart(60, 10));
+    const LinkProposal proposal(from, 1, to, 0);
+    const PointF a = Model().SchematicToView(proposal.GetFirstPinPos(kZoom));
+    const PointF b = Model().SchematicToView(proposal.GetSecondPinPos(kZoom));
+    ASSERT_EQ(a.Y, b.Y) << "a level line";
+    const auto render = [&] {
+        auto image = std::make_unique<Bitmap>(kWidth, kHeight, PixelFormat32bppARGB);
+        Graphics g(image.get());
+        window.RebuildBackBuffers();
+        window.Render(&g, nullptr);
+        return image;
+    };
+    const auto pixel = [](const Bitmap& image, int x, int y) {
+        Color c;
+        image.GetPixel(x, y, &c);
+        return c.GetValue();
+    };
+    const auto plain = render();
+    window.SetLinkProposals({proposal});
+    // The line's pen is z x 2 x 0.125 = 2 pixels wide: the row just above its centre is wholly under it.
+    const int row = static_cast<int>(a.Y) - 1;
+    const int first = static_cast<int>(a.X) + 8, last = static_cast<int>(b.X) - 8;
+    const auto dashed = render();
+    int darkened = 0, untouched = 0;
+    for (int x = first; x <= last; ++x) {
+        const ARGB under = pixel(*plain, x, row), now = pixel(*dashed, x, row);
+        const ARGB over = Over(0x64000000, under);
+        darkened += Close(now, over) ? 1 : 0;
+        untouched += now == under ? 1 : 0;
+    }
+    EXPECT_GT(darkened, (last - first) / 4) << "dashes";
+    EXPECT_GT(untouched, (last - first) / 8) << "gaps";
+
+    // Timer 1 (the "Complete Delay", 350 ms), then the first blink 100 ms later.
+    for (int t = 0; t < 450 && window.GetProposalBlinks() == 0; t += 10)
+        loop.Step(10);
+    ASSERT_EQ(window.GetProposalBlinks(), 1);
+    const auto solid = render();
+    const ARGB colour = from.GetOutputColour(1, 0.0f);
+    int coloured = 0;
+    for (int x = first; x <= last; ++x)
+        coloured += Close(pixel(*solid, x, row), Over(colour, pixel(*plain, x, row))) ? 1 : 0;
+    EXPECT_EQ(coloured, last - first + 1) << "solid all along, in " << std::hex << colour;
 }
 
 } // namespace

@@ -208,6 +208,7 @@ void CSchematicWnd::Render(Graphics* target, const Rect* area)
                                         static_cast<REAL>(area->Width), static_cast<REAL>(area->Height))
                                 : clientF;
         m_model.DrawOverlay(*target, part, true);
+        DrawAutoLinkProposals(*target);
     }
 }
 
@@ -453,12 +454,22 @@ void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
                     dy = static_cast<float>(point.y - m_dragAnchor.y);
         if ((dx != 0 || dy != 0) && !DropSelectionOnToolbox(point))
             DoAction(std::make_unique<CActionOffsetSelected>(&m_model, m_model.GetSelection(), dx, dy));
+        RecordPendingLinkActions();
+    } else if (m_mouseMode == kMouseMarquee || m_mouseMode == kMouseResize) {
+        if (m_mouseMode == kMouseMarquee)
+            EndMarquee();
+        else
+            EndSelectionResize();
+        RedrawSchematic();
     } else {
         const PointF p = ToSchematic(point);
         CInst* c = m_model.HitTestComponent(p).GetComponent();
         if (TakesMouse(c, p))
             Send(CModuleRef(c), CViewMouseEvent::leftReleased, point);
     }
+    if (command < 0)
+        DropLinkProposals();
+    m_dragItems.clear();
     m_leftDown = false;
 }
 
@@ -555,6 +566,10 @@ void CSchematicWnd::OnMouseMove(UINT /*flags*/, CPoint point)
         PanTo(point);
         return;
     }
+    if (m_mouseMode == kMouseMarquee)
+        TrackMarquee(point);
+    else if (m_mouseMode == kMouseResize)
+        TrackSelectionResize(m_prevMousePoint, point);
     CInst* told = nullptr; // each component hears of one move once
     if (!m_captured.GetComponent() && m_hovered.GetComponent()) {
         told = m_hovered.GetComponent();
@@ -722,8 +737,10 @@ LRESULT CSchematicWnd::OnFileDrag(FileDragStep step, const CFileDragRecord& reco
 void CSchematicWnd::OnKillFocus(HWND /*next*/)
 {
     m_forcePaint = true;
-    if (m_mouseMode == kMouseSelectionDrag)
+    if (m_mouseMode == kMouseSelectionDrag) {
         m_mouseMode = kMouseIdle;
+        RecordPendingLinkActions();
+    }
     EndPan();
     StopProposalTimer();
     m_linkProposals.clear();

@@ -210,9 +210,45 @@ public:
     // again its library; without a selection the entries last made come back.
     void ToggleToolboxSelectionItems();
 
-    // ---- Link proposals --------------------------------------------------------------
+    // ---- Marquee and selection resize (SchematicWndMarquee.cpp) ------------------------
+    // The rubber band from the press point (m_dragAnchor): dragged to the
+    // right it selects the components wholly inside it, dragged to the left
+    // those it touches; with Shift it adds to the selection it began with.
+    void BeginMarquee();
+    void TrackMarquee(CPoint point);
+    void EndMarquee();
+    // The one selected component resized by its handle. It grows only once
+    // the pointer is past its right (bottom) edge and shrinks at once; the
+    // release is one step to undo.
+    void BeginSelectionResize();
+    void TrackSelectionResize(CPoint previous, CPoint current);
+    void EndSelectionResize();
+    bool IsMarqueeActive() const { return m_mouseMode == kMouseMarquee; }
+    bool IsResizingSelection() const { return m_mouseMode == kMouseResize; }
+    // The band in schematic pixels; its width is negative when dragged to the left.
+    const RectF& GetMarqueeRect() const { return m_marqueeRect; }
+
+    // ---- Synchronise painter (SchematicWndSyncPainter.cpp) -----------------------------
+    // In the painter, a press on a module makes it a synchronised copy of
+    // the source, or takes a copy out of the source's group again. Only a
+    // module can be the source; false otherwise or outside the editor.
+    bool EnterSyncPainter(const CModuleRef& source);
+    void ApplySyncPainter();
+    void LeaveSyncPainter();
+    bool IsSyncPainting() const { return m_mouseMode == kMouseSyncPainter; }
+    const CModuleRef& GetSyncSource() const { return m_syncSource; }
+
+    // ---- Link proposals (SchematicWndAutoLink.cpp) ------------------------------------
     // New proposals restart the wait before they blink and are linked.
     void SetLinkProposals(std::vector<LinkProposal> proposals);
+    // The neighbour proposals for the components picked up (m_dragItems),
+    // when "Enable Auto Link" is on; with "Auto Complete" the wait starts again.
+    void UpdateLinkProposals();
+    // The proposals as lines between their pins: dashed grey on even blink
+    // counts, solid in the output's colour on odd ones.
+    void DrawAutoLinkProposals(Gdiplus::Graphics& g) const;
+    // Links made from proposals during a selection drag, not yet steps to undo.
+    const std::vector<std::unique_ptr<CAction>>& GetPendingLinkActions() const { return m_pendingLinkActions; }
     const std::vector<LinkProposal>& GetLinkProposals() const { return m_linkProposals; }
     int GetProposalBlinks() const { return m_proposalBlinks; }
     // How many times the proposals were redrawn for a blink.
@@ -402,9 +438,22 @@ private:
     void StartProposalTimer(UINT_PTR id, UINT periodMs);
     void StopProposalTimer();
     void OnProposalTimer(UINT_PTR id);
-    // Links the accepted proposals, each once.
+    // Links the accepted proposals, each once, as one step: during a
+    // selection drag the links are made at once and become steps to undo
+    // when the drag ends; otherwise they go through DoAction.
     void CommitAutoLinks();
+    // "Link Selected": the proposals shown, else those for the selection,
+    // blink twice and are then linked through DoAction.
+    bool AcceptProposalsNow();
+    // The end of a selection drag: each link made during it is undone and
+    // run again through DoAction, so that it reaches the undo stack.
+    void RecordPendingLinkActions();
+    // Proposals, accepted ones and their timer gone.
+    void DropLinkProposals();
     void RedrawLinkProposals();
+    // The union of the old and new selection extents and of the bands
+    // (window pixels) redrawn after a marquee step.
+    void RedrawMarqueeStep(const RectF& oldExtent, const RectF& band, const RectF& previousBand);
     // Files dragged from another program: the component under the pointer
     // hears the drag (mouse event kinds 11 to 13) and says whether it takes them.
     LRESULT OnFileDrag(FileDragStep step, const CFileDragRecord& record);
@@ -492,8 +541,17 @@ private:
     int m_commandPress = -1; // the command-bar button the left press began on, -1 for none
     CPoint m_dragAnchor;
     std::unique_ptr<Gdiplus::Bitmap> m_panPicture; // the whole module while panning at zoom 4 or less
+    std::vector<CModuleRef> m_marqueeBase;         // the selection a marquee began with
+    RectF m_marqueeRect;                           // schematic pixels, zero outside a marquee
+    RectF m_resizeStartRect;                       // grid units: the resized component at the press
+    CModuleRef m_syncSource;                       // the synchronise painter's source module
+    std::vector<CModuleRef> m_dragItems;           // the components a selection drag picked up
     std::vector<LinkProposal> m_linkProposals;
     std::vector<LinkProposal> m_acceptedProposals;
+    // Set: accepted proposals during a drag are linked at once and kept in
+    // m_pendingLinkActions; cleared by "Link Selected" until the next commit.
+    bool m_applyProposalsDirectly = true;
+    std::vector<std::unique_ptr<CAction>> m_pendingLinkActions;
     UINT_PTR m_proposalTimer = 0; // whichever of timers 1, 2 and 3 runs, 0 for none
     int m_proposalBlinks = 0;
     int m_proposalRedraws = 0;

@@ -7,7 +7,6 @@
 
 #include "editor/actions/Action.h"
 #include "editor/actions/ActionAddConnector.h"
-#include "editor/actions/ActionCreateNewLink.h"
 #include "editor/actions/ActionDeleteConnector.h"
 #include "editor/actions/ActionDeleteSelected.h"
 #include "editor/actions/ActionMakeModule.h"
@@ -27,19 +26,6 @@ namespace {
 
 const char* const kRecoveryFailedText =
     "The recovery copy of the schematic could not be written, so automatic recovery has been switched off.";
-
-// One link action per proposal, all undone as one step.
-bool LinkProposals(CSchematicWnd& wnd, CSchematicModifier& model, const std::vector<LinkProposal>& proposals)
-{
-    bool first = true;
-    for (const LinkProposal& p : proposals) {
-        // The proposal's first pin counts the source's inputs; the action counts outputs only.
-        wnd.DoAction(std::make_unique<CActionCreateNewLink>(&model, p.first, p.firstPin - p.first.GetInputCount(), true,
-                                                            p.second, p.secondPin, !first));
-        first = false;
-    }
-    return !proposals.empty();
-}
 
 } // namespace
 
@@ -93,6 +79,7 @@ bool CSchematicWnd::DeleteSelection()
 {
     if (!m_editing || m_model.GetSelection().empty())
         return false;
+    m_syncSource = CModuleRef(); // the painter's source may be among them
     DoAction(std::make_unique<CActionDeleteSelected>(&m_model, m_model.GetSelection()));
     return true;
 }
@@ -117,7 +104,7 @@ bool CSchematicWnd::OnCommandBarClick(int index)
         return kind == CSchematicModifier::CreatePlugin ? ExportModuleAsVst(*module, m_hWnd)
                                                         : ExportModuleAsExecutable(*module, m_hWnd);
     }
-    case CSchematicModifier::LinkSelected: return LinkProposals(*this, m_model, m_model.ProposeLinksForSelection());
+    case CSchematicModifier::LinkSelected: return AcceptProposalsNow();
     default: return false;
     }
 }
@@ -126,6 +113,7 @@ bool CSchematicWnd::MakeModuleFromSelection()
 {
     if (!m_editing || m_model.GetSelection().empty())
         return false;
+    m_syncSource = CModuleRef(); // the painter's source may be among them
     DoAction(std::make_unique<CActionMakeModule>(&m_model, m_model.GetSelection()));
     RedrawSchematic();
     return true;

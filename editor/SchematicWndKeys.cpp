@@ -157,6 +157,10 @@ CSchematicWnd::KeyEnd CSchematicWnd::EscapeKey(UINT /*key*/)
 {
     if (!m_editing)
         return KeyEnd::Forward;
+    if (m_mouseMode == kMouseSyncPainter) {
+        LeaveSyncPainter();
+        return KeyEnd::Forward;
+    }
     if (Held(VK_SHIFT)) {
         RedrawSchematic();
         RefreshPanelHost(false);

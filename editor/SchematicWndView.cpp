@@ -1,6 +1,5 @@
 // The schematic window's view: zoom and scroll by wheel, scroll bar and
-// keys, entering and leaving modules, the editor's selecting press, and the
-// timers by which link proposals blink before they are linked.
+// keys, entering and leaving modules, and the editor's selecting press.
 
 #include "editor/SchematicWnd.h"
 
@@ -18,9 +17,6 @@ using namespace Gdiplus;
 
 namespace {
 
-constexpr UINT kFirstBlinkMs = 100;
-constexpr UINT kBlinkMs = 50;
-constexpr UINT kCommitMs = 50;
 // Up to this zoom a pan draws the whole module once (at zoom 4 a picture of 4104 pixels a side, 67 MB).
 constexpr float kPanPictureZoom = 4.0f;
 
@@ -227,6 +223,11 @@ void CSchematicWnd::OnMButtonDown(UINT /*flags*/, CPoint /*point*/)
 void CSchematicWnd::PressInEditor(UINT flags, CPoint point)
 {
     const CModuleRef hit = m_model.HitTestComponent(ToSchematic(point));
+    m_dragAnchor = point;
+    if (hit.IsEmpty() && m_mouseMode == kMouseIdle) {
+        BeginMarquee();
+        return;
+    }
     if (PressOnLabel(flags, hit, ToSchematic(point)))
         return;
     // A plain press on the background ends the cycle through synchronised copies.
@@ -238,76 +239,24 @@ void CSchematicWnd::PressInEditor(UINT flags, CPoint point)
         m_model.ClearSelection();
         m_model.SetSelected(hit, true);
     }
+    if (m_mouseMode == kMouseSyncPainter) {
+        if (hit.IsModule() && !(flags & MK_CONTROL))
+            ApplySyncPainter();
+        RedrawSchematic();
+        return;
+    }
+    const std::vector<CModuleRef>& selection = m_model.GetSelection();
+    if (selection.size() == 1 && m_model.IsSelected(hit)
+        && hit.HitTestResizeHandle(ToSchematic(point), m_model.GetZoom())) {
+        BeginSelectionResize();
+        return;
+    }
     // A press on a selected component starts moving the selection.
-    if (m_model.IsSelected(hit))
+    if (m_model.IsSelected(hit)) {
         m_mouseMode = kMouseSelectionDrag;
-    m_dragAnchor = point;
-    RedrawSchematic();
-}
-
-// ---- Link proposals ------------------------------------------------------------------------
-
-void CSchematicWnd::SetLinkProposals(std::vector<LinkProposal> proposals)
-{
-    m_linkProposals = std::move(proposals);
-    m_proposalBlinks = 0;
-    StartProposalTimer(kProposalDelayTimer, static_cast<UINT>(std::max(CPreferences::Get().m_completeDelay, 0)));
-}
-
-void CSchematicWnd::StartProposalTimer(UINT_PTR id, UINT periodMs)
-{
-    StopProposalTimer();
-    m_proposalTimer = SetTimer(id, periodMs, nullptr);
-}
-
-void CSchematicWnd::StopProposalTimer()
-{
-    if (m_proposalTimer)
-        KillTimer(m_proposalTimer);
-    m_proposalTimer = 0;
-}
-
-void CSchematicWnd::OnProposalTimer(UINT_PTR id)
-{
-    StopProposalTimer();
-    switch (id) {
-    case kProposalCommitTimer:
-        for (const LinkProposal& proposal : m_linkProposals)
-            if (std::find(m_acceptedProposals.begin(), m_acceptedProposals.end(), proposal)
-                == m_acceptedProposals.end())
-                m_acceptedProposals.push_back(proposal);
-        CommitAutoLinks();
-        break;
-    case kProposalBlinkTimer:
-        ++m_proposalBlinks;
-        if (!m_linkProposals.empty())
-            RedrawLinkProposals();
-        StartProposalTimer(m_proposalBlinks < kProposalBlinks ? kProposalBlinkTimer : kProposalCommitTimer,
-                           m_proposalBlinks < kProposalBlinks ? kBlinkMs : kCommitMs);
-        break;
-    default: StartProposalTimer(kProposalBlinkTimer, kFirstBlinkMs); break;
+        m_dragItems = selection;
+        if (selection.size() == 1)
+            UpdateLinkProposals();
     }
-}
-
-void CSchematicWnd::CommitAutoLinks()
-{
-    for (const LinkProposal& proposal : m_acceptedProposals) {
-        CInst* source = proposal.first.GetComponent();
-        CInst* target = proposal.second.GetComponent();
-        CInstCustom* module = proposal.first.GetParent().GetModule();
-        // The first pin counts the source's inputs before its outputs.
-        if (source && target && module && target->GetParent() == module && proposal.firstPin >= source->GetInputCount()
-            && proposal.secondPin >= 0)
-            module->CreateLink(source, target, proposal.firstPin - source->GetInputCount(), proposal.secondPin);
-    }
-    m_acceptedProposals.clear();
-    m_linkProposals.clear();
-    m_proposalBlinks = 0;
-    RedrawSchematic();
-}
-
-void CSchematicWnd::RedrawLinkProposals()
-{
-    ++m_proposalRedraws;
     RedrawSchematic();
 }

@@ -57,6 +57,12 @@ void CActionCreateNewLink::Do()
     if (!module || !target || target->GetParent() != module || output < 0 || m_input < 0
         || m_input >= target->GetInputCount())
         return;
+    // Done again after an undo beside the stack (links made during a drag
+    // are recorded so): the link taken out then is this action's to delete.
+    if (m_link && !IsDone()) {
+        m_link->Delete();
+        m_link = nullptr;
+    }
     m_link = module->CreateLink(source, target, output, m_input);
     if (!m_link)
         return;

@@ -1,0 +1,132 @@
+// A rubber band dragged with the mouse in qmedit, under an X server of the
+// test's own and driven with xdotool: dragged to the right over two
+// multipliers side by side it selects only the one it holds, dragged to the
+// left over the same area both that it touches. The status line counts the
+// selection, and Delete then Ctrl+S leave in the file exactly the
+// components the band did not select.
+
+#include "tests/tools/QmeditSession.h"
+
+#include "engine/Synth.h"
+#include "model/InstCustom.h"
+#include "model/ModuleContents.h"
+#include "model/ModuleRef.h"
+#include "model/RunMode.h"
+#include "tools/common/SchematicFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr short kMultiplyType = 20; // what qmexample's fanout kind fans out to
+
+// A component of a schematic file's top module: its type and its
+// rectangle in window pixels as qmedit opens the file.
+struct Placed {
+    short type = 0;
+    RectF rect;
+};
+
+std::vector<Placed> ReadPlaced(const std::string& path)
+{
+    SetRunMode(0);
+    CSynth engine;
+    std::vector<Placed> placed;
+    CInstCustom* top = LoadToolModuleFile(engine, path);
+    const float zoom = top ? top->GetZoom() : 8.0f;
+    const float ox = top ? std::round(top->GetViewOffset().X) : 0, oy = top ? std::round(top->GetViewOffset().Y) : 0;
+    for (int i = 0; top && i < top->GetContents().GetComponentCount(); ++i) {
+        CInst* c = top->GetContents().GetComponent(i);
+        const RectF r = CModuleRef(c).GetViewRect(zoom);
+        placed.push_back({c->GetTypeId(), RectF(r.X - ox, r.Y - oy, r.Width, r.Height)});
+    }
+    engine.SetClosing(true);
+    return placed;
+}
+
+int CountOfType(const std::vector<Placed>& placed, short type)
+{
+    int n = 0;
+    for (const Placed& p : placed)
+        n += p.type == type ? 1 : 0;
+    return n;
+}
+
+// The band's rule, by its own arithmetic: wholly inside (edges count), or
+// overlapping (edges do not).
+bool Inside(const RectF& r, const RectF& band)
+{
+    return r.X >= band.X && r.Y >= band.Y && r.GetRight() <= band.GetRight() && r.GetBottom() <= band.GetBottom();
+}
+bool Touching(const RectF& r, const RectF& band)
+{
+    return r.X < band.GetRight() && r.GetRight() > band.X && r.Y < band.GetBottom() && r.GetBottom() > band.Y;
+}
+
+class QmeditMarquee : public QmeditSession {};
+
+TEST_F(QmeditMarquee, ABandDraggedRightSelectsWhatItHoldsAndDraggedLeftWhatItTouches)
+{
+    const std::string schematic = folder / "fanout.qms";
+    const ShellResult made = RunShell(std::string(QMEXAMPLE) + " --kind fanout --count 2 " + schematic, folder);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::vector<Placed> before = ReadPlaced(schematic);
+    std::vector<RectF> multipliers;
+    for (const Placed& p : before)
+        if (p.type == kMultiplyType)
+            multipliers.push_back(p.rect);
+    ASSERT_EQ(multipliers.size(), 2u);
+    const RectF& first = multipliers[0].X < multipliers[1].X ? multipliers[0] : multipliers[1];
+    const RectF& second = multipliers[0].X < multipliers[1].X ? multipliers[1] : multipliers[0];
+    ASSERT_LT(first.GetRight(), second.X + second.Width / 2);
+
+    // From 5 pixels above-left of the first to 5 below the middle of the second.
+    const float left = first.X - 5, top = std::min(first.Y, second.Y) - 5;
+    const float right = second.X + second.Width / 2, bottom = std::max(first.GetBottom(), second.GetBottom()) + 5;
+    const RectF band(left, top, right - left, bottom - top);
+    int inside = 0, touching = 0;
+    for (const Placed& p : before) {
+        ASSERT_FALSE(Touching(p.rect, RectF(left, top, 1, 1)) || Touching(p.rect, RectF(right, top, 1, 1)))
+            << "both presses are on the background";
+        inside += Inside(p.rect, band) ? 1 : 0;
+        touching += Touching(p.rect, band) ? 1 : 0;
+    }
+    ASSERT_EQ(inside, 1) << "the band holds the first multiplier only";
+    ASSERT_EQ(touching, 2) << "and touches both";
+
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    const struct {
+        const char* direction;
+        float fromX, toX;
+        int selected;
+    } drags[] = {{"to the right", left, right, inside}, {"to the left", right, left, touching}};
+    for (const auto& drag : drags) {
+        SCOPED_TRACE(drag.direction);
+        // Pressed, moved in steps, released; then the pointer rests on the background.
+        Do(At(drag.fromX, top) + " mousedown 1 " + At((drag.fromX + drag.toX) / 2, (top + bottom) / 2) + " sleep 0.1 "
+           + At(drag.toX, bottom) + " sleep 0.1 mouseup 1 sleep 0.2 " + At(4, 4) + " sleep 0.2 " + At(5, 5));
+        if (drag.selected > 1) {
+            const std::string text = std::to_string(drag.selected) + " Components Selected";
+            EXPECT_TRUE(WaitFor([&] { return StatusLine(display, window).find(text) != std::string::npos; }))
+                << "status: " << StatusLine(display, window);
+        }
+        Do("key Delete sleep 0.3 key ctrl+s");
+        std::vector<Placed> after;
+        EXPECT_TRUE(WaitFor([&] {
+            after = ReadPlaced(schematic);
+            return after.size() == before.size() - static_cast<std::size_t>(drag.selected);
+        })) << "the file holds "
+            << after.size() << " of " << before.size() << " components";
+        EXPECT_EQ(CountOfType(after, kMultiplyType), 2 - drag.selected) << "only the multipliers were selected";
+        Do("key ctrl+z sleep 0.3 key ctrl+s");
+        EXPECT_TRUE(WaitFor([&] { return ReadPlaced(schematic).size() == before.size(); })) << "undone";
+    }
+}
+
+} // namespace

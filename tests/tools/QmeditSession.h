@@ -1,0 +1,111 @@
+#pragma once
+
+// A qmedit process for tests that drive its window: under an X server of
+// the test's own, with the user's folders in the test's folder, driven with
+// xdotool; and the frame's status line as the window keeps it.
+
+#include "tests/tools/TestXServer.h"
+#include "tests/tools/ToolTestFiles.h"
+
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The frame's status line, which it keeps in its window's QM_STATUS_TEXT property.
+inline std::string StatusLine(Display* display, unsigned long window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    const Atom name = XInternAtom(display, "QM_STATUS_TEXT", False);
+    if (XGetWindowProperty(display, window, name, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data)
+            == Success
+        && data) {
+        text.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return text;
+}
+
+// qmedit started on a schematic under an X server of the test's own, its
+// window found by its title, driven with xdotool; the process is ended
+// when the test ends.
+class QmeditSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (x.Display().empty())
+            GTEST_SKIP() << "Xvfb did not start";
+        display = XOpenDisplay(x.Display().c_str());
+        ASSERT_NE(display, nullptr);
+    }
+    void TearDown() override
+    {
+        if (editor > 0) {
+            kill(editor, SIGTERM);
+            waitpid(editor, nullptr, 0);
+        }
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    void Start(const std::string& schematic)
+    {
+        editor = fork();
+        if (editor == 0) {
+            setenv("DISPLAY", x.Display().c_str(), 1);
+            setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+            execl(QMEDIT, QMEDIT, schematic.c_str(), "--size", "640x480", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int attempt = 0; attempt < 600 && !window; ++attempt) {
+            const ShellResult found = RunShell(Xdotool("search --name '^qmedit( - .*)?$'"), folder);
+            if (found.status == 0)
+                window = std::stoul(found.out);
+            else
+                usleep(100 * 1000);
+        }
+    }
+
+    std::string Xdotool(const std::string& arguments) const
+    {
+        return "DISPLAY=" + x.Display() + " xdotool " + arguments;
+    }
+    void Do(const std::string& arguments)
+    {
+        const ShellResult run = RunShell(Xdotool(arguments), folder);
+        ASSERT_EQ(run.status, 0) << arguments << ": " << run.err;
+    }
+    std::string At(float px, float py) const
+    {
+        return "mousemove --window " + std::to_string(window) + " " + std::to_string(std::lround(px)) + " "
+               + std::to_string(std::lround(py));
+    }
+    // Asks test every 200 ms, for at most 30 s, until it holds.
+    template <class Test>
+    bool WaitFor(Test test)
+    {
+        for (int attempt = 0; attempt < 150; ++attempt) {
+            if (test())
+                return true;
+            usleep(200 * 1000);
+        }
+        return test();
+    }
+
+    TestXServer x;
+    TempFolder folder;
+    Display* display = nullptr;
+    pid_t editor = -1;
+    unsigned long window = 0;
+};

@@ -239,9 +239,9 @@ void CSchematicWnd::PressInEditor(UINT flags, CPoint point)
         m_model.SetSelected(hit, true);
     }
     // A press on a selected component starts moving the selection.
-    if (m_model.IsSelected(hit))
-        m_mouseMode = kMouseSelectionDrag;
     m_dragAnchor = point;
+    if (m_model.IsSelected(hit))
+        BeginSelectionDrag(PointF(static_cast<REAL>(point.x), static_cast<REAL>(point.y)));
     RedrawSchematic();
 }
 

@@ -732,8 +732,11 @@ LRESULT CSchematicWnd::OnFileDrag(FileDragStep step, const CFileDragRecord& reco
 void CSchematicWnd::OnKillFocus(HWND /*next*/)
 {
     m_forcePaint = true;
-    if (m_mouseMode == kMouseSelectionDrag)
-        m_mouseMode = kMouseIdle;
+    if (m_mouseMode == kMouseSelectionDrag) {
+        // A drag cut short leaves no unrecorded move behind.
+        PutSelectionBack(PointF());
+        EndSelectionDrag();
+    }
     EndPan();
     StopProposalTimer();
     m_linkProposals.clear();

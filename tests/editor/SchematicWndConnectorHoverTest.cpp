@@ -152,7 +152,7 @@ TEST_F(SchematicWndConnectorHoverTest, TheRingPulsesAndTheReadoutFadesInFromAThi
     CInst* part = AddPart(20, 10);
     CConnectorBase* out = part->GetOutput(0);
     out->SetType(ctInt);
-    const ARGB box = out->GetColour(0.75f).GetValue();
+    const ARGB box = out->GetColour(0.75f);
     Hover(out);
     ASSERT_EQ(window.GetHoveredConnector(), out);
     struct Step {

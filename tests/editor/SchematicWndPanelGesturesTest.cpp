@@ -8,6 +8,7 @@
 
 #include "engine/Preferences.h"
 #include "model/InstModuleGui.h"
+#include "platform/Menu.h"
 #include "platform/WindowInput.h"
 
 #include <cmath>
@@ -183,7 +184,7 @@ TEST_F(SchematicWndPanelGesturesTest, ARightClickOnEmptyPanelSpaceShowsNoViewMen
     Send(WM_RBUTTONDOWN, At(12, 9), MK_RBUTTON);
     Send(WM_RBUTTONUP, At(12, 9));
     EXPECT_NE(window.GetContextMenuId(), 108);
-    EndMenu();
+    qm::EndMenu();
 }
 
 // The arrow keys move the selected items: a unit, an eighth with Ctrl, and

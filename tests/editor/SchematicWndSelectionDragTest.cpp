@@ -44,7 +44,7 @@ TEST_F(SchematicWndSelectionDragTest, ADragAgainstTheLeftEdgeStopsTheBlockAtZero
         CInstCustom* right = AddModule(20, y);
         Model().ClearSelection();
         Select({left, right});
-        Model().SetViewOffset(PointF(static_cast<REAL>(scroll), 0));
+        Model().SetViewOffset(PointF(static_cast<float>(scroll), 0));
         const std::size_t before = Steps();
         const CPoint grip(20 * kZoom + 4 - scroll, y * kZoom + 4);
         Press(grip);

@@ -7,6 +7,8 @@
 #include "tests/tools/ToolTestFiles.h"
 
 #include "engine/Synth.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
 #include "model/Link.h"
 #include "model/ModuleContents.h"

@@ -210,9 +210,12 @@ void CSchematicWnd::Render(Graphics* target, const Rect* area)
                                         static_cast<REAL>(area->Width), static_cast<REAL>(area->Height))
                                 : clientF;
         m_model.DrawOverlay(*target, part, true);
+        // The gestures' marks, only inside the part drawn anew.
+        target->SetClip(part);
         DrawPanelBand(*target);
         if (m_connectorHover && m_mouseMode != kMouseLinkDrag)
             DrawConnectorHover(*target);
+        target->ResetClip();
     }
 }
 

@@ -22,6 +22,7 @@ using namespace Gdiplus;
 
 constexpr int kZoom = 8;
 constexpr ARGB kWhite = 0xFFFFFFFF;
+constexpr int kMultiplierType = 20;
 
 // src over white, each channel rounded.
 ARGB OverWhite(ARGB src)
@@ -54,6 +55,11 @@ protected:
     SchematicWndConnectorHoverTest() { root->SetZoom(kZoom); }
     ~SchematicWndConnectorHoverTest() override { qm::NoteModifiers(false, false, false); }
 
+    // A multiplier: a component with a body, two inputs and an output.
+    CInst* AddMultiplier(int x, int y)
+    {
+        return root->GetContents().AddComponent(root->CreateComponent(kMultiplierType, &synth, x, y));
+    }
     // The pointer on the connector's position.
     void Hover(CConnectorBase* connector)
     {
@@ -111,9 +117,9 @@ ARGB RingColour(float phase)
 // does not, and with the left Alt key held nothing is hovered.
 TEST_F(SchematicWndConnectorHoverTest, TheRingMarksWhereALinkCanStartOrEnd)
 {
-    CInst* source = AddPart(4, 4);
-    CInst* part = AddPart(20, 4);
-    CInst* linked = AddPart(20, 12);
+    CInst* source = AddMultiplier(4, 4);
+    CInst* part = AddMultiplier(20, 4);
+    CInst* linked = AddMultiplier(20, 12);
     auto* link = new CLink(root);
     link->SetFrom(source->GetOutput(0));
     link->SetTo(linked->GetInput(0));
@@ -149,7 +155,7 @@ TEST_F(SchematicWndConnectorHoverTest, TheRingMarksWhereALinkCanStartOrEnd)
 // tenth of its opacity for each 0.01 s after, until it is opaque.
 TEST_F(SchematicWndConnectorHoverTest, TheRingPulsesAndTheReadoutFadesInFromAThirdOfASecond)
 {
-    CInst* part = AddPart(20, 10);
+    CInst* part = AddMultiplier(20, 10);
     CConnectorBase* out = part->GetOutput(0);
     out->SetType(ctInt);
     const ARGB box = out->GetColour(0.75f);
@@ -196,7 +202,7 @@ TEST_F(SchematicWndConnectorHoverTest, AConnectorOfATypeWithoutReadoutShowsTheRi
     int row = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        CInst* part = AddPart(20, 4 + 8 * row++);
+        CInst* part = AddMultiplier(20, 4 + 8 * row++);
         CConnectorBase* out = part->GetOutput(0);
         out->SetType(c.type);
         Hover(out);

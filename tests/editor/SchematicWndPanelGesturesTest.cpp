@@ -1,6 +1,6 @@
 // The front-panel gestures in the editor's window at zoom 8, on the panel
-// of module M (at grid (10, 10), its panel area (1, 1, 16, 12) on its body,
-// so the panel's origin is at (11, 11) units): pressing, dragging and
+// of module M (at grid (10, 10), its panel at (1, 1) on its body, so the
+// panel's origin is at (11, 11) units; the client area (1, 1, 16, 12) in it): pressing, dragging and
 // releasing with the mouse moves, resizes and edge-aligns the panel's items,
 // a rubber band selects them, and each gesture ends in one step to undo.
 
@@ -151,15 +151,16 @@ TEST_F(SchematicWndPanelGesturesTest, AClickOnAnEdgeHandleTogglesThatEdgesAlignm
     EXPECT_TRUE(item->TestFlag(1));
 }
 
-// A (2, 2, 4, 3) and B (8, 2, 3, 3): a band drawn rightwards over (1, 1) to
-// (7, 6) holds A only; drawn leftwards from (9, 6) to (5, 1) it touches both.
+// A (2, 2, 4, 3) and B (8, 2, 3, 3): a band drawn rightwards over (1.5, 1.5)
+// to (7, 6) holds A only; drawn leftwards from (9, 6) to (5, 1.5) it touches
+// both. (The panel's client area starts at (1, 1).)
 TEST_F(SchematicWndPanelGesturesTest, ABandDrawnRightwardsSelectsItemsInsideItAndLeftwardsItemsItTouches)
 {
     CInstModuleGui* a = AddItem("A", RectF(2, 2, 4, 3));
     CInstModuleGui* b = AddItem("B", RectF(8, 2, 3, 3));
-    Drag(At(1, 1), At(7, 6));
+    Drag(At(1.5f, 1.5f), At(7, 6));
     EXPECT_EQ(Selected(), std::vector<CInstModuleGui*>{a});
-    Drag(At(9, 6), At(5, 1));
+    Drag(At(9, 6), At(5, 1.5f));
     EXPECT_EQ(Selected().size(), 2u);
     EXPECT_EQ(Steps(), 0u) << "selecting is no step";
     (void)b;
@@ -169,9 +170,9 @@ TEST_F(SchematicWndPanelGesturesTest, DraggingTheRightEdgeResizesThePanelsClient
 {
     const RectF start = CModuleRef(viewed).GetGuiViewRect(1);
     ASSERT_FLOAT_EQ(start.Width, 16.0f);
-    // The right edge is at panel x = 16; two units further out.
-    Drag(At(16, 6), At(18, 6));
-    ExpectArea(CModuleRef(viewed).GetGuiViewRect(1), RectF(start.X, start.Y, start.Width + 2, start.Height));
+    // The area (1, 1, 16, 12): its right edge is at x = 17; three units in.
+    Drag(At(17, 6), At(14, 6));
+    ExpectArea(CModuleRef(viewed).GetGuiViewRect(1), RectF(start.X, start.Y, start.Width - 3, start.Height));
     EXPECT_EQ(Steps(), 1u);
     ASSERT_TRUE(window.UndoStep());
     ExpectArea(CModuleRef(viewed).GetGuiViewRect(1), start);

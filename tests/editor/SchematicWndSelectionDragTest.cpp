@@ -32,8 +32,8 @@ protected:
 };
 
 // The module on the right is dragged far to the left: the block stops when
-// the module on the left reaches x = 0, 4 units on, with the view
-// scrolled or not; the modules keep their distance and undo puts both back.
+// the box of the module on the left reaches x = 0, with the view scrolled
+// or not; the modules keep their distance and undo puts both back.
 TEST_F(SchematicWndSelectionDragTest, ADragAgainstTheLeftEdgeStopsTheBlockAtZeroAndKeepsItsShape)
 {
     int row = 0;
@@ -42,6 +42,9 @@ TEST_F(SchematicWndSelectionDragTest, ADragAgainstTheLeftEdgeStopsTheBlockAtZero
         const int y = 10 + 20 * row++;
         CInstCustom* left = AddModule(4, y + 10);
         CInstCustom* right = AddModule(20, y);
+        // Without labels their bounds are their boxes.
+        left->SetLabel("");
+        right->SetLabel("");
         Model().ClearSelection();
         Select({left, right});
         Model().SetViewOffset(PointF(static_cast<float>(scroll), 0));
@@ -49,11 +52,11 @@ TEST_F(SchematicWndSelectionDragTest, ADragAgainstTheLeftEdgeStopsTheBlockAtZero
         const CPoint grip(20 * kZoom + 4 - scroll, y * kZoom + 4);
         Press(grip);
         MoveTo(CPoint(2, grip.y));
-        EXPECT_EQ(left->GetX(), 0) << "while the drag lasts";
-        EXPECT_EQ(right->GetX(), 16);
+        EXPECT_EQ(CModuleRef(left).GetGridRect().X, 0.0f) << "the block's left edge, while the drag lasts";
+        EXPECT_EQ(right->GetX() - left->GetX(), 16);
         Release(CPoint(2, grip.y));
-        EXPECT_EQ(left->GetX(), 0);
-        EXPECT_EQ(right->GetX(), 16);
+        EXPECT_EQ(CModuleRef(left).GetGridRect().X, 0.0f);
+        EXPECT_EQ(right->GetX() - left->GetX(), 16) << "the block keeps its shape";
         EXPECT_EQ(left->GetY(), y + 10);
         EXPECT_EQ(right->GetY(), y);
         EXPECT_EQ(Steps(), before + 1);

@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
 constexpr short kStreamMultiplyType = 20; // what qmexample's fanout kind fans out to
 
 // What the file holds of the top module: each component's type, label and
@@ -152,7 +152,8 @@ TEST_F(QmeditSelectionDrag, ThreeSelectedComponentsDraggedTenUnitsAreSavedWithEx
     };
     for (int i : moved) {
         const auto [gx, gy] = grip(i);
-        ASSERT_TRUE(gx > 0 && gx + 10 * z < kWidth && gy > 0 && gy < kHeight) << "multiplier " << i << " on screen";
+        ASSERT_TRUE(gx > 0 && gx + 10 * z < kWidth && gy > 0 && gy < kHeight)
+            << "multiplier " << i << " on screen: " << gx << ", " << gy;
     }
     const auto [fx, fy] = grip(moved[0]);
     Do(At(fx, fy) + " click 1 sleep 0.2");

@@ -1,7 +1,6 @@
 #include "editor/SchematicWnd.h"
 #include "editor/actions/ActionChangeCode.h"
 #include "editor/actions/ActionChangeEdit.h"
-#include "editor/actions/ActionOffsetSelected.h"
 #include "editor/toolbox/Toolbox.h"
 #include "sound/devices/AsioHost.h"
 #include "sound/devices/DirectSoundHost.h"
@@ -170,7 +169,10 @@ void CSchematicWnd::OnTimer(UINT_PTR id)
         return;
     switch (id) {
     case kRenderTimer: synth->GetScheduler().RunGuiEvents(); break;
-    case kUpdateTimer: synth->GetRunState().PollDeferredItems(); break;
+    case kUpdateTimer:
+        synth->GetRunState().PollDeferredItems();
+        RedrawRect(TickConnectorHover());
+        break;
     case kCrashTimer: synth->CheckGeneratedCodeCrash(); break;
     case kRecoveryTimer: OnRecoveryTimer(); break;
     case kProposalDelayTimer:
@@ -208,6 +210,12 @@ void CSchematicWnd::Render(Graphics* target, const Rect* area)
                                         static_cast<REAL>(area->Width), static_cast<REAL>(area->Height))
                                 : clientF;
         m_model.DrawOverlay(*target, part, true);
+        // The gestures' marks, only inside the part drawn anew.
+        target->SetClip(part);
+        DrawPanelBand(*target);
+        if (m_connectorHover && m_mouseMode != kMouseLinkDrag)
+            DrawConnectorHover(*target);
+        target->ResetClip();
         DrawAutoLinkProposals(*target);
     }
 }
@@ -411,6 +419,8 @@ void CSchematicWnd::OnLButtonDown(UINT flags, CPoint point)
     if (m_commandPress >= 0)
         return;
     CInst* c = m_model.HitTestComponent(p).GetComponent();
+    if (PanelPressAt(CModuleRef(c), point))
+        return;
     if (!TakesMouse(c, p)) {
         if (m_editing)
             PressInEditor(flags, point);
@@ -448,12 +458,7 @@ void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
         if (CSynth* synth = m_model.GetSynth())
             synth->ReleaseMouseCaptures();
     } else if (m_mouseMode == kMouseSelectionDrag) {
-        // Whole grid units only: a move of less than one does nothing.
-        m_mouseMode = kMouseIdle;
-        const float dx = static_cast<float>(point.x - m_dragAnchor.x),
-                    dy = static_cast<float>(point.y - m_dragAnchor.y);
-        if ((dx != 0 || dy != 0) && !DropSelectionOnToolbox(point))
-            DoAction(std::make_unique<CActionOffsetSelected>(&m_model, m_model.GetSelection(), dx, dy));
+        FinishSelectionDrag(point);
         RecordPendingLinkActions();
     } else if (m_mouseMode == kMouseMarquee || m_mouseMode == kMouseResize) {
         if (m_mouseMode == kMouseMarquee)
@@ -461,6 +466,8 @@ void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
         else
             EndSelectionResize();
         RedrawSchematic();
+    } else if (IsPanelMouseMode()) {
+        FrontPanelMouseUp(point);
     } else {
         const PointF p = ToSchematic(point);
         CInst* c = m_model.HitTestComponent(p).GetComponent();
@@ -489,6 +496,8 @@ bool CSchematicWnd::SendDoubleClick(CPoint point, int press, int doubleClick)
 
 void CSchematicWnd::OnLButtonDblClk(UINT flags, CPoint point)
 {
+    if (PanelDoubleClickAt(point))
+        return;
     if (SendDoubleClick(point, CViewMouseEvent::leftPressed, CViewMouseEvent::leftDoubleClick) || !m_navigation)
         return;
     const CModuleRef under = m_model.HitTestComponent(ToSchematic(point));
@@ -519,6 +528,8 @@ void CSchematicWnd::OnRButtonDown(UINT /*flags*/, CPoint point)
             && owner.CanChangeConnectorType(connector) && OpenConnectorPalette(owner, connector, point))
             return;
     }
+    if (PanelRightClickAt(CModuleRef(c), point))
+        return;
     if (!TakesMouse(c, p)) {
         // The editor's context menus: the selection's, or the background's.
         if (m_editing && c && !m_model.IsSelected(CModuleRef(c))) {
@@ -589,8 +600,10 @@ void CSchematicWnd::OnMouseMove(UINT /*flags*/, CPoint point)
     if (m_captured.GetComponent()) {
         m_toolTip.Hide();
         Send(m_captured, CViewMouseEvent::moved, point);
-    } else if (under != told && TakesMouse(under, p)) {
-        Send(CModuleRef(under), CViewMouseEvent::mouseMoved, point);
+    } else {
+        if (under != told && TakesMouse(under, p))
+            Send(CModuleRef(under), CViewMouseEvent::mouseMoved, point);
+        TrackGestures(m_prevMousePoint, point);
     }
     UpdateHoverFeedback(point);
     RelayToToolTip(WM_MOUSEMOVE);
@@ -738,7 +751,9 @@ void CSchematicWnd::OnKillFocus(HWND /*next*/)
 {
     m_forcePaint = true;
     if (m_mouseMode == kMouseSelectionDrag) {
-        m_mouseMode = kMouseIdle;
+        // A drag cut short leaves no unrecorded move behind.
+        PutSelectionBack(PointF());
+        EndSelectionDrag();
         RecordPendingLinkActions();
     }
     EndPan();

@@ -206,6 +206,8 @@ public:
     // a module, the selected modules join the user library and stay where
     // they were. False when the point is elsewhere or nothing was added.
     bool DropSelectionOnToolbox(CPoint point);
+    // The pointer (window pixels) is over the toolbox's list while modules are selected.
+    bool IsOverToolboxList(CPoint point);
     // Ctrl+Shift+T: the toolbox lists entries made from the selection, or
     // again its library; without a selection the entries last made come back.
     void ToggleToolboxSelectionItems();
@@ -345,6 +347,68 @@ public:
     // How many times the window composed a picture or drew a part of one.
     int GetRenderCount() const { return m_renderCount; }
 
+    // ---- Moving the selection (SchematicWndSelectionDrag.cpp) ---------------------------
+    // A window point snapped to the zoom grid (with snap), kept inside the
+    // client area and the module area.
+    Gdiplus::PointF SnapPoint(const Gdiplus::PointF& point, bool snap) const;
+    // The point corrected so that the selection's bounds (with labels), held
+    // at the point less the grab offset, stay inside the module area.
+    Gdiplus::PointF ClampDragPoint(const Gdiplus::PointF& point) const;
+    // The drag of the selection (m_dragItems) from a press at point.
+    void BeginSelectionDrag(const Gdiplus::PointF& point);
+    // Each move of the drag: the selection follows, at the anchor plus the
+    // clamped displacement, in whole grid units.
+    void TrackSelectionDrag(const Gdiplus::PointF& previous, const Gdiplus::PointF& current);
+    // Over the toolbox's list the selection goes back to where it was.
+    void PutSelectionBack(const Gdiplus::PointF& point);
+    // The release: the whole displacement (window pixels) as one step to undo.
+    void CommitSelectionDrag(float dx, float dy);
+    void EndSelectionDrag();
+    // One grid unit per press, scrolling the view at the window's edge.
+    void MoveSelectionByKey(unsigned key);
+    const std::vector<CModuleRef>& GetDragItems() const { return m_dragItems; }
+
+    // ---- Front-panel gestures (SchematicWndPanelGestures.cpp) --------------------------
+    bool IsFrontPanelMode() const { return IsPanelMouseMode(); }
+    void FrontPanelMouseDown(const CModuleRef& module, POINT point);
+    void FrontPanelDoubleClick(const CModuleRef& module, POINT point);
+    // True when the view menu was shown.
+    bool FrontPanelRightClick(const CModuleRef& module, POINT point);
+    void FrontPanelMouseMove(const Gdiplus::PointF& previous, const Gdiplus::PointF& current);
+    void FrontPanelMouseUp(POINT point);
+    void MoveGuiSelectionByKey(unsigned key);
+    void ResetGuiEditState();
+    // The cursors of the client-area and item resizes.
+    int ClientResizeCursor() const;
+    bool IsMainDiagonalCorner() const;
+    int GetMouseMode() const { return m_mouseMode; }
+    // The rubber band over the panel (mode 7), window pixels.
+    void DrawPanelBand(Gdiplus::Graphics& g) const;
+
+    // ---- Connector hover (SchematicWndConnectorHover.cpp) ------------------------------
+    // Each move: the connector under the pointer (window pixels) is hovered.
+    void TrackConnectorHover(POINT point);
+    void SetHoveredConnector(CConnectorBase* connector);
+    void ClearHoveredConnector();
+    // Each tick of the 20 ms timer: the phase goes on; answers what to redraw.
+    Gdiplus::Rect TickConnectorHover();
+    // Window pixels; empty without a hovered connector.
+    RectF ConnectorHitRect() const;
+    RectF ConnectorReadoutRect() const;
+    Gdiplus::Rect ConnectorHoverRect() const;
+    // The pulsing ring and, after 0.3 s, the readout fading in.
+    void DrawConnectorHover(Gdiplus::Graphics& g) const;
+    // The hovered connector's readout with its leader arrow.
+    void DrawValueReadout(Gdiplus::Graphics& g, float opacity) const;
+    // A selected module whose panel is being edited on its body.
+    bool IsPanelEditedModule(const CModuleRef& component) const;
+    // Whether a module's panel is edited on its body in this window (not saved).
+    void SetPanelEdit(const CModuleRef& module, bool on);
+    bool IsPanelEditOn(const CModuleRef& module) const;
+    CConnectorBase* GetHoveredConnector() const { return m_hoverConnector; }
+    bool IsConnectorHoverLinkable() const { return m_connectorHoverLinkable; }
+    float GetConnectorHoverPhase() const { return m_connectorHoverPhase; }
+
 protected:
     int OnCreate() override;
     void OnDestroy() override;
@@ -389,6 +453,18 @@ private:
         kMousePanelLast = 12,
         kMouseSyncPainter = 13,
     };
+    // Glue from the mouse handlers to the gestures: a press, double click or
+    // right click on a panel being edited goes to the panel's gestures (true
+    // when it went); each move drives the gesture of the mode and the
+    // connector hover; the release ends the selection drag.
+    bool IsOnEditedPanel(const CModuleRef& component, CPoint point) const;
+    bool PanelPressAt(const CModuleRef& component, CPoint point);
+    bool PanelDoubleClickAt(CPoint point);
+    bool PanelRightClickAt(const CModuleRef& component, CPoint point);
+    void TrackGestures(CPoint previous, CPoint point);
+    void FinishSelectionDrag(CPoint point);
+    // The item's area (grid units) for the resize corner dragged to point.
+    RectF PanelItemResizeRect(const Gdiplus::PointF& point) const;
     bool IsPanelMouseMode() const { return m_mouseMode >= kMousePanelFirst && m_mouseMode <= kMousePanelLast; }
     // What a key of the editor's table leaves to do after its action.
     enum class KeyEnd { Forward, Stop };
@@ -556,4 +632,44 @@ private:
     int m_proposalBlinks = 0;
     int m_proposalRedraws = 0;
     int m_renderCount = 0;
+
+    // Moving the selection: the grab offset (window pixels, from the
+    // selection's top-left to the snapped press), the dragged components,
+    // whether they went back to the anchor over the toolbox, and the whole
+    // grid units the drag has moved them by so far.
+    Gdiplus::PointF m_dragOffset;
+    std::vector<CModuleRef> m_dragItems;
+    bool m_dragPutBack = false;
+    int m_dragMovedX = 0;
+    int m_dragMovedY = 0;
+    bool m_movingByKeys = false;
+    bool m_panelArrowMove = false; // panel items moved by the arrow keys; cleared on key release
+    // The front-panel gestures (window pixels unless said otherwise).
+    struct PanelDrag {
+        RectF startBounds; // schematic pixels
+        RectF bounds;
+        Gdiplus::PointF grab;
+    } m_panelDrag;
+    struct PanelResize {
+        int edge = CGuiEditState::NoEdge;
+        Gdiplus::PointF start;
+        RectF startArea; // the edited module's panel area times the zoom
+    } m_panelResize;
+    struct PanelItemResize {
+        CViewUpdate item;
+        int corner = 0;
+        RectF startArea;   // grid units
+        RectF startBounds; // window pixels
+    } m_panelItemResize;
+    struct PanelMarquee {
+        Gdiplus::PointF start; // schematic pixels
+        RectF rect;            // schematic pixels; a negative width was drawn leftwards
+        std::vector<CViewUpdate> base;
+    } m_panelMarquee;
+    std::vector<const CInst*> m_panelEditModules; // borrowed; the modules whose panel edit is on
+    // The connector under the pointer.
+    bool m_connectorHover = false;
+    bool m_connectorHoverLinkable = false;
+    CConnectorBase* m_hoverConnector = nullptr; // borrowed
+    float m_connectorHoverPhase = 0.0f;         // seconds
 };

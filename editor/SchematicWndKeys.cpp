@@ -100,6 +100,7 @@ void CSchematicWnd::OnKeyDown(UINT key, UINT repeat, UINT flags)
 
 void CSchematicWnd::OnKeyUp(UINT key, UINT repeat, UINT flags)
 {
+    m_panelArrowMove = false;
     if (CSynth* synth = m_model.GetSynth())
         synth->GetMidiDevices().PcKeyUp(key, repeat, flags);
     RefreshHover();
@@ -187,12 +188,20 @@ CSchematicWnd::KeyEnd CSchematicWnd::HomeKey(UINT /*key*/)
     return KeyEnd::Forward;
 }
 
-CSchematicWnd::KeyEnd CSchematicWnd::ArrowKey(UINT /*key*/)
+CSchematicWnd::KeyEnd CSchematicWnd::ArrowKey(UINT key)
 {
+    // The items of a panel being edited move first.
+    const CModuleRef& viewed = m_guiEditState.GetViewedModule();
+    if (m_editing && !m_guiEditState.GetSelection().empty() && IsPanelEditedModule(viewed)) {
+        MoveGuiSelectionByKey(key);
+        return KeyEnd::Forward;
+    }
     // With nothing selected an arrow key does nothing at all, not even
     // reach the engine.
     if (m_editing && m_model.GetSelection().empty())
         return KeyEnd::Stop;
+    if (m_editing)
+        MoveSelectionByKey(key);
     return KeyEnd::Forward;
 }
 

@@ -159,6 +159,8 @@ void CSchematicWnd::OnMenuClosed(int /*menuId*/, bool ownedByFrame, UINT command
         OnLibraryCommand(command);
         return;
     }
+    if (!ownedByFrame && OnViewOrderCommand(command))
+        return;
     if (ownedByFrame && m_frameHost)
         m_frameHost->OnMenuCommand(command);
 }

@@ -253,8 +253,8 @@ void CSchematicWnd::PressInEditor(UINT flags, CPoint point)
     }
     // A press on a selected component starts moving the selection.
     if (m_model.IsSelected(hit)) {
-        m_mouseMode = kMouseSelectionDrag;
         m_dragItems = selection;
+        BeginSelectionDrag(PointF(static_cast<REAL>(point.x), static_cast<REAL>(point.y)));
         if (selection.size() == 1)
             UpdateLinkProposals();
     }

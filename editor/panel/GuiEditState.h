@@ -27,6 +27,7 @@
 #include "editor/panel/GuiItemRefs.h"
 #include "model/ModuleRef.h"
 
+#include <utility>
 #include <vector>
 
 namespace Gdiplus {
@@ -58,6 +59,8 @@ public:
     void SetHidden(bool hidden) { m_hidden = hidden; }
     const std::vector<CViewUpdate>& GetItems() const { return m_items; }
     const std::vector<CViewUpdate>& GetSelection() const { return m_selection; }
+    // Puts back a selection taken earlier (the rubber band restarts from it).
+    void SetSelection(std::vector<CViewUpdate> selection) { m_selection = std::move(selection); }
     const std::vector<CGuiViewRef>& GetViews() const { return m_views; }
 
     // ---- Geometry --------------------------------------------------------------------

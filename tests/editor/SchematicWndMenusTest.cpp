@@ -252,7 +252,7 @@ TEST_F(LinkMenuTest, ItsItemsFollowTheLinksBendPointsAndThePointItOpenedAt)
         {"no bend points", false, false, Along(0.5f), true, false, false, false, true},
         {"on the bend point", true, false, bend, false, true, true, true, true},
         {"within half a zoom step of it", true, false, PointF(25.4f, 19.6f), false, true, true, true, true},
-        {"further from it", true, false, PointF(26.5f, 20), true, false, true, true, true},
+        {"beyond half a zoom step of it", true, false, PointF(25.75f, 20), true, false, true, true, true},
         {"a straight link with a bend point", true, true, PointF(28, 20), true, false, true, true, false},
     };
     for (const Row& row : rows) {

@@ -698,7 +698,7 @@ LRESULT CSchematicWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         OnLibraryCommand(static_cast<UINT>(wParam));
         return 0;
     }
-    if (message == WM_COMMAND && OnViewOrderCommand(LOWORD(wParam)))
+    if (message == WM_COMMAND && (OnViewOrderCommand(LOWORD(wParam)) || OnLinkCommand(LOWORD(wParam))))
         return 0;
     if (message == WM_HSCROLL) {
         OnHScroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));

@@ -31,6 +31,7 @@
 #include "editor/SchematicModifier.h"
 #include "editor/connectors/IOModifierWnd.h"
 #include "engine/SchematicView.h"
+#include "model/LinkRef.h"
 #include "platform/FileDrops.h"
 #include "platform/Menu.h"
 #include "platform/Wnd.h"
@@ -315,6 +316,22 @@ public:
     // The frame: status texts and the commands of the menus it owns;
     // borrowed, may be null (the plug-in).
     void SetFrameHost(IFrameHost* host) { m_frameHost = host; }
+    // The link menu (107) of a right press at point (window pixels) on a
+    // link where no component is; the window hears its commands. Its items
+    // follow the link: adding a bend point where none lies within half a
+    // zoom step of the point, removing the one that does, straightening
+    // and the curved mark only for a link with bend points. False outside
+    // the editor, while the synchronise painter runs or without a link.
+    bool OpenLinkMenu(const CLinkRef& link, CPoint point);
+    static constexpr UINT kCmdAddBendPoint = 17013;
+    static constexpr UINT kCmdToggleCurved = 17014;
+    static constexpr UINT kCmdDeleteLink = 17015;
+    static constexpr UINT kCmdRemoveBendPoint = 17016;
+    static constexpr UINT kCmdStraightenLink = 17017;
+    // Runs a link command on the link the menu was opened for; false for
+    // another id. A link gone meanwhile is left alone.
+    bool OnLinkCommand(UINT command);
+    const CLinkRef& GetHoverLink() const { return m_hoverLink; }
     // The context menu last shown (its resource id, 0 for none) and whether
     // it is still open.
     int GetContextMenuId() const { return m_contextMenuId; }
@@ -496,6 +513,11 @@ private:
     void OnMenuClosed(int menuId, bool ownedByFrame, UINT command);
     // The library-list commands of the background menu.
     void OnLibraryCommand(UINT command);
+    // The hovered link deleted as a step to undo.
+    void DeleteHoveredLink();
+    // The bend point of the hovered link within half a zoom step of the
+    // latest mouse point, -1 for none.
+    int BendPointAtMouse() const;
     // The front-panel view menu's drawing-order commands (17005 to 17008);
     // false for another command.
     bool OnViewOrderCommand(UINT command);
@@ -580,6 +602,7 @@ private:
     int m_labelEditConnector = -1; // the target's connector under renaming, -1 for its label
     bool m_labelHover = false;
     bool m_menuOpen = false;
+    CLinkRef m_hoverLink; // the link whose menu was opened
     int m_contextMenuId = 0;
     std::shared_ptr<CMenu> m_contextMenu;                         // held by the menu's callback too while it is open
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // the menu callback's check

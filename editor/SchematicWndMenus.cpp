@@ -4,14 +4,19 @@
 // on a component opens the selection's menu: 109 for one wireless
 // component, 105 for one module, 104 for one other component, 106 for
 // several. The frame owns those menus and hears their commands; the
-// library-list commands come back to the window.
+// library-list commands come back to the window. A right press on a link
+// opens the link menu (107), whose commands the window runs itself on
+// that link.
 
 #include "editor/SchematicWnd.h"
 
 #include "editor/actions/GuiPanelActions.h"
+#include "editor/actions/LinkActions.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "model/Inst.h"
+#include "model/InstCustom.h"
+#include "model/ModuleContents.h"
 #include "platform/WindowMessages.h"
 
 using namespace Gdiplus;
@@ -22,6 +27,7 @@ constexpr int kBackgroundMenu = 103;
 constexpr int kOneComponentMenu = 104;
 constexpr int kOneModuleMenu = 105;
 constexpr int kSeveralMenu = 106;
+constexpr int kLinkMenu = 107;
 constexpr int kWirelessMenu = 109;
 
 // The selection menus, one row per item in order; command 0 is a separator.
@@ -75,6 +81,16 @@ std::unique_ptr<CMenu> BackgroundMenu()
     menu->AppendPopup(MF_STRING, "Recent")->AppendMenu(MF_GRAYED, 0, "(Nothing inserted yet)");
     return menu;
 }
+
+// The link menu's items in order; command 0 is a separator.
+constexpr MenuRow kLinkMenuRows[] = {
+    {kLinkMenu, "Add Bend Point", CSchematicWnd::kCmdAddBendPoint},
+    {kLinkMenu, "Remove Bend Point", CSchematicWnd::kCmdRemoveBendPoint},
+    {kLinkMenu, "Remove All Bend Points", CSchematicWnd::kCmdStraightenLink},
+    {kLinkMenu, "Curved", CSchematicWnd::kCmdToggleCurved},
+    {kLinkMenu, nullptr, 0},
+    {kLinkMenu, "Delete Link", CSchematicWnd::kCmdDeleteLink},
+};
 
 // The front-panel view menu's drawing-order commands: the context view's
 // new place among the views of its panel.
@@ -134,6 +150,99 @@ bool CSchematicWnd::OpenContextMenu(CPoint point, const CModuleRef& under)
     return true;
 }
 
+bool CSchematicWnd::OpenLinkMenu(const CLinkRef& link, CPoint point)
+{
+    if (!m_editing || m_mouseMode == kMouseSyncPainter || link.IsEmpty())
+        return false;
+    m_hoverLink = link;
+    m_prevMousePoint = m_mousePoint;
+    m_mousePoint = point;
+    const bool onBendPoint = BendPointAtMouse() >= 0;
+    const bool bent = link.HasBendPoints();
+    const auto flags = [&](UINT command) -> UINT {
+        switch (command) {
+        case kCmdAddBendPoint: return onBendPoint ? MF_GRAYED : MF_STRING;
+        case kCmdRemoveBendPoint: return onBendPoint ? MF_STRING : MF_GRAYED;
+        case kCmdStraightenLink: return bent ? MF_STRING : MF_GRAYED;
+        case kCmdToggleCurved: return (bent ? MF_STRING : MF_GRAYED) | (link.IsStraight() ? MF_UNCHECKED : MF_CHECKED);
+        default: return MF_STRING;
+        }
+    };
+    auto menu = std::make_unique<CMenu>();
+    for (const MenuRow& row : kLinkMenuRows) {
+        if (row.command == 0)
+            menu->AppendMenu(MF_SEPARATOR, 0, CString());
+        else
+            menu->AppendMenu(flags(row.command), row.command, row.text);
+    }
+    ShowMenu(kLinkMenu, std::move(menu), point, false);
+    return true;
+}
+
+int CSchematicWnd::BendPointAtMouse() const
+{
+    const float zoom = m_model.GetZoom();
+    PointF at;
+    return m_hoverLink.HitTestBendPoint(ToSchematic(m_mousePoint), zoom / 2, zoom, at);
+}
+
+bool CSchematicWnd::OnLinkCommand(UINT command)
+{
+    if (command < kCmdAddBendPoint || command > kCmdStraightenLink)
+        return false;
+    // The menu stays open while other things happen; a link that is no
+    // longer in the shown module is not touched.
+    CInstCustom* shown = m_model.GetShownModule();
+    if (m_hoverLink.IsEmpty() || !shown || !shown->GetContents().ContainsLink(m_hoverLink.GetLink())) {
+        m_hoverLink = CLinkRef();
+        return true;
+    }
+    const float zoom = m_model.GetZoom();
+    const std::vector<PointF> before = m_hoverLink.GetBendPoints(zoom);
+    switch (command) {
+    case kCmdAddBendPoint:
+        if (m_hoverLink.AddBendPoint(ToSchematic(m_mousePoint), zoom) >= 0)
+            DoAction(std::make_unique<CActionChangeLinkPoints>(&m_model, m_hoverLink, before,
+                                                               m_hoverLink.GetBendPoints(zoom)));
+        break;
+    case kCmdToggleCurved:
+        if (m_hoverLink.HasBendPoints()) {
+            m_hoverLink.ToggleStraight();
+            NoteUnrecordedChange();
+        }
+        break;
+    case kCmdDeleteLink: DeleteHoveredLink(); break;
+    case kCmdRemoveBendPoint:
+        if (const int index = BendPointAtMouse(); index >= 0) {
+            m_hoverLink.RemoveBendPoint(index);
+            DoAction(std::make_unique<CActionChangeLinkPoints>(&m_model, m_hoverLink, before,
+                                                               m_hoverLink.GetBendPoints(zoom)));
+        }
+        break;
+    case kCmdStraightenLink:
+        if (m_hoverLink.HasBendPoints())
+            DoAction(std::make_unique<CActionChangeLinkPoints>(&m_model, m_hoverLink, before, std::vector<PointF>{}));
+        break;
+    default: break;
+    }
+    if (m_hWnd) {
+        m_frameBuffer.Release();
+        m_staticBuffer.Release();
+        Invalidate(TRUE);
+        UpdateWindow();
+    }
+    RefreshPanelHost(true);
+    return true;
+}
+
+void CSchematicWnd::DeleteHoveredLink()
+{
+    const CLinkRef link = m_hoverLink;
+    m_hoverLink = CLinkRef();
+    DoAction(std::make_unique<CActionDeleteLink>(&m_model, link.GetSource(), link.GetOutputPinNumber(),
+                                                 link.GetTarget(), link.GetInputIndex()));
+}
+
 void CSchematicWnd::ShowMenu(int menuId, std::unique_ptr<CMenu> menu, CPoint point, bool ownedByFrame)
 {
     m_menuOpen = true;
@@ -159,10 +268,12 @@ void CSchematicWnd::OnMenuClosed(int /*menuId*/, bool ownedByFrame, UINT command
         OnLibraryCommand(command);
         return;
     }
-    if (!ownedByFrame && OnViewOrderCommand(command))
-        return;
-    if (ownedByFrame && m_frameHost)
+    if (!ownedByFrame) {
+        if (!OnViewOrderCommand(command))
+            OnLinkCommand(command);
+    } else if (m_frameHost) {
         m_frameHost->OnMenuCommand(command);
+    }
 }
 
 void CSchematicWnd::OnLibraryCommand(UINT /*command*/)

@@ -22,6 +22,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -229,6 +230,18 @@ protected:
                 return ::testing::AssertionSuccess();
         }
         return SamePixels(shot, reference);
+    }
+
+    // The whole screen (menus and tooltips included) under the name when
+    // the test has failed so far.
+    void KeepScreenOnFailure(const std::string& name)
+    {
+        if (!HasFailure())
+            return;
+        const std::string kept = std::string(QM_BINARY_DIR) + "/tests/output/qmedit";
+        std::filesystem::create_directories(kept);
+        RunShell("DISPLAY=" + x.Display() + " import -window root " + kept + "/" + name, folder);
+        std::printf("kept the screen as %s/%s\n", kept.c_str(), name.c_str());
     }
 
     // Closes the window and waits for qmedit to end: its exit status, -1
@@ -1072,6 +1085,7 @@ TEST_F(Qmedit, RestingOnAModuleShowsItsTooltipWindowBelowRightOfThePointer)
             dark += (XGetPixel(image, x, y) & 0xFF) < 0x60 ? 1 : 0;
     EXPECT_GT(dark, 20) << "text is drawn on it";
     XDestroyImage(image);
+    KeepScreenOnFailure("tooltip.png");
     // A press takes it away.
     Do("click 1");
     bool gone = false;
@@ -1502,11 +1516,55 @@ TEST_F(Qmedit, TheModulesContextMenuRenamesItAndTheStatusLineShowsTheSelection)
     Do("key Return");
     Do("key ctrl+s");
     EXPECT_TRUE(WaitFor([&] { return !FindTarget(schematic, "Bus").label.empty(); })) << "the file holds the name";
-    if (HasFailure()) {
-        const std::string kept = std::string(QM_BINARY_DIR) + "/tests/output/qmedit";
-        std::filesystem::create_directories(kept);
-        RunShell("DISPLAY=" + x.Display() + " import -window root " + kept + "/context-menu.png", folder);
-        std::printf("kept the screen as %s/context-menu.png\n", kept.c_str());
-    }
+    KeepScreenOnFailure("context-menu.png");
     EXPECT_EQ(CloseAndWait(), 0);
+}
+
+// Letters come from the key symbols of the user's layout: on a French
+// layout the key that types a on a US one types q, and the other way round.
+// Typed there, a places the component bound to A (type 236), not the one
+// bound to Q (type 22), at the pointer; saved, the file holds it.
+TEST_F(Qmedit, OnAFrenchLayoutTheKeyThatTypesAPlacesTheComponentBoundToA)
+{
+    const std::string schematic = MakeExample();
+    const auto count = [&](int typeId) {
+        int n = 0;
+        LookInTopModule(schematic, [&](CInstCustom&, CInst& c) {
+            n += c.GetTypeId() == typeId ? 1 : 0;
+            return false;
+        });
+        return n;
+    };
+    const int bound = count(236), other = count(22);
+    // The French map puts a on the key where the US map has q.
+    const auto keyOf = [&](const char* layout, KeySym symbol) {
+        EXPECT_EQ(RunShell("DISPLAY=" + x.Display() + " setxkbmap -layout " + layout, folder).status, 0) << layout;
+        Display* probe = XOpenDisplay(x.Display().c_str());
+        const KeyCode code = probe ? XKeysymToKeycode(probe, symbol) : 0;
+        if (probe)
+            XCloseDisplay(probe);
+        return code;
+    };
+    const KeyCode usQ = keyOf("us", XK_q);
+    ASSERT_EQ(keyOf("fr", XK_a), usQ) << "the layout changed";
+
+    const auto modified = std::filesystem::last_write_time(schematic) - std::chrono::hours(1);
+    std::filesystem::last_write_time(schematic, modified);
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    // Bottom right, away from the example's parts: nothing is selected, and
+    // the component goes where the pointer is.
+    Do("mousemove --window " + std::to_string(window) + " " + std::to_string(kWidth - 60) + " "
+       + std::to_string(kHeight - 60) + " click 1 sleep 0.5 key a sleep 0.5");
+    bool written = false;
+    for (int attempt = 0; attempt < 100 && !written; ++attempt) {
+        if (attempt % 20 == 0)
+            Do("key ctrl+s");
+        usleep(100 * 1000);
+        written = std::filesystem::last_write_time(schematic) != modified;
+    }
+    ASSERT_TRUE(written) << "Ctrl+S wrote the file";
+    EXPECT_EQ(CloseAndWait(), 0);
+    EXPECT_EQ(count(236), bound + 1) << "the component bound to A";
+    EXPECT_EQ(count(22), other) << "nothing bound to Q";
 }

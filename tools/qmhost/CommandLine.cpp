@@ -194,6 +194,7 @@ constexpr Option kEditOptions[] = {
      [](CHostOptions& o, const std::string& n, const std::string& v) { o.cycles = ParseInt(n, v, 1, 100000); }},
     {"--in", [](CHostOptions& o, const std::string&, const std::string& v) { o.inPath = v; }},
     {"--out", [](CHostOptions& o, const std::string&, const std::string& v) { o.outPath = v; }},
+    {"--record", [](CHostOptions& o, const std::string&, const std::string& v) { o.recordPath = v; }},
 };
 
 template <std::size_t N>
@@ -228,7 +229,7 @@ const char* CCommandLine::Usage()
            "                     [--pace offline|realtime]\n"
            "                     [PRESETS]\n"
            "       qmhost edit PLUGIN [--seconds S] [--screenshot OUT.png] [--click X,Y]\n"
-           "                   [--cycles N] [--in IN.wav --out OUT.wav]\n"
+           "                   [--cycles N] [--in IN.wav --out OUT.wav] [--record LIVE.wav]\n"
            "PRESETS: [--load FILE] [--program N] [--set INDEX=VALUE[@SAMPLE]]...\n"
            "         [--save FILE]\n"
            "\n"
@@ -255,7 +256,10 @@ const char* CCommandLine::Usage()
            "        saves the window as a PNG at the end of the last run. Each run\n"
            "        prints the child windows and X resources left after the close.\n"
            "        With --in and --out the plug-in then runs over IN.wav, as render\n"
-           "        does, with what the editor changed, into OUT.wav.\n"
+           "        does, with what the editor changed, into OUT.wav. With --record the\n"
+           "        plug-in also runs while its editor is open, as a live host's audio\n"
+           "        thread does (blocks paced to the wall clock, no input), and what it\n"
+           "        plays over the S seconds of every run goes into LIVE.wav.\n"
            "PRESETS before info prints or render runs: --load gives the plug-in a\n"
            "        program (FILE.fxp), a bank (FILE.fxb) or its bank chunk as it is\n"
            "        (FILE.chunk), then --program selects a program and each --set\n"

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -142,14 +143,48 @@ void Edit(const CHostOptions& options)
     if (!(plugin.Effect()->flags & effFlagsHasEditor))
         throw CHostError(options.plugin + " has no editor");
     CEditorHost editor(plugin);
-    for (int cycle = 1; cycle <= options.cycles; ++cycle) {
-        const bool last = cycle == options.cycles;
-        if (!editor.Run(options.seconds.value_or(1.0), options.click, last ? options.screenshotPath : std::string()))
-            break;
-        const CEditorLeftovers left = editor.CountLeftovers();
-        std::cout << "cycle " << cycle << ": child windows " << left.childWindows << ", X resources " << left.resources
-                  << ", threads " << left.threads << "\n";
+    const double seconds = options.seconds.value_or(1.0);
+    // The live output: an audio thread of its own renders while the editor
+    // runs on this one, as in a host, so that what the editor plays (keys
+    // into a synth, say) sounds in it.
+    std::optional<CWavFile> live;
+    std::thread recorder;
+    std::exception_ptr recordFailed;
+    if (!options.recordPath.empty()) {
+        CheckOutputFile(options.recordPath);
+        if (plugin.Effect()->numOutputs <= 0)
+            throw CHostError(options.plugin + " has no audio outputs to record");
+        live.emplace(CWavFile::CreateForWriting(options.recordPath, plugin.Effect()->numOutputs, 44100.0));
+        const std::int64_t frames = CRenderer::SampleOf(seconds * options.cycles, 44100.0);
+        recorder = std::thread([&, frames] {
+            try {
+                CRenderer(*plugin.Effect(), host).Render(frames, nullptr, {}, *live, {}, true);
+            } catch (...) {
+                recordFailed = std::current_exception();
+            }
+        });
     }
+    std::exception_ptr editFailed;
+    try {
+        for (int cycle = 1; cycle <= options.cycles; ++cycle) {
+            const bool last = cycle == options.cycles;
+            if (!editor.Run(seconds, options.click, last ? options.screenshotPath : std::string()))
+                break;
+            const CEditorLeftovers left = editor.CountLeftovers();
+            std::cout << "cycle " << cycle << ": child windows " << left.childWindows << ", X resources "
+                      << left.resources << ", threads " << left.threads << "\n";
+        }
+    } catch (...) {
+        editFailed = std::current_exception();
+    }
+    if (recorder.joinable())
+        recorder.join();
+    if (editFailed)
+        std::rethrow_exception(editFailed);
+    if (recordFailed)
+        std::rethrow_exception(recordFailed);
+    if (live)
+        live->Close();
     // What the editor changed sounds in a render after it.
     if (!options.inPath.empty() && !options.outPath.empty()) {
         CWavFile input = CWavFile::OpenForReading(options.inPath);

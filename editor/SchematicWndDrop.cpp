@@ -116,8 +116,8 @@ bool CSchematicWnd::OnDrop(COleDataObject* data, CPoint point)
         CViewLock lock(m_model.GetSynth());
         TrackDropComponent(data, p);
         if (m_dropAccepted)
-            handled = m_dropComponent.SendMouseEvent(CViewMouseEvent::filesDropped, p, m_model.GetZoom(), 0.0f,
-                                                     m_dropFiles);
+            handled =
+                m_dropComponent.SendMouseEvent(CViewMouseEvent::filesDropped, p, m_model.GetZoom(), 0.0f, m_dropFiles);
     }
     if (m_dropAccepted) {
         OnDropLeave(); // the component hears the drag leave too
@@ -186,8 +186,9 @@ bool CSchematicWnd::InsertDroppedData(COleDataObject* data, const PointF& p)
         const std::string& bytes = data->GetPictureBytes();
         if (bytes.empty() || static_cast<long long>(bytes.size()) > kDropFileLimit)
             return false;
-        return InsertBitmapModule(
-            p, [&](CInstBitmapFile& bitmap) { return bitmap.SetFromImageBytes(std::vector<BYTE>(bytes.begin(), bytes.end())); });
+        return InsertBitmapModule(p, [&](CInstBitmapFile& bitmap) {
+            return bitmap.SetFromImageBytes(std::vector<BYTE>(bytes.begin(), bytes.end()));
+        });
     }
     return false;
 }

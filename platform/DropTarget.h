@@ -26,9 +26,9 @@ inline constexpr DROPEFFECT DROPEFFECT_NONE = 0;
 inline constexpr DROPEFFECT DROPEFFECT_COPY = 1;
 
 // The formats a drag may offer.
-inline constexpr UINT CF_TEXT = 1;    // CP1252 text in a block that may run on past its end (a zero byte)
-inline constexpr UINT CF_BITMAP = 2;  // a picture
-inline constexpr UINT CF_HDROP = 15;  // file names
+inline constexpr UINT CF_TEXT = 1;   // CP1252 text in a block that may run on past its end (a zero byte)
+inline constexpr UINT CF_BITMAP = 2; // a picture
+inline constexpr UINT CF_HDROP = 15; // file names
 
 // What is dragged. Each part is offered or not; the text and the picture
 // are fetched from the other program when first asked for (a drag over the

@@ -722,12 +722,12 @@ private:
 
     struct Drag {
         Window source = 0;
-        Window target = 0; // our window the source talks to
+        Window target = 0;       // our window the source talks to
         std::vector<Atom> types; // what the source offers
         bool fetched = false;
         std::vector<CString> files;
         bool accepted = false;
-        POINT root{0, 0}; // the last position, screen coordinates
+        POINT root{0, 0};        // the last position, screen coordinates
         Time time = CurrentTime; // of the last position or the drop
         // For a window with a drop target: what is dragged, and whether the
         // target heard the enter.

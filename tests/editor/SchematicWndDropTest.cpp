@@ -99,8 +99,7 @@ protected:
         // The "Bitmap" system module: a module holding a bitmap file component.
         std::filesystem::create_directories(systemFolder);
         CInstCustom* bitmapModule = AddModule(0, 0);
-        bitmapModule->GetContents().AddComponent(
-            bitmapModule->CreateComponent(CInstBitmapFile::kTypeId, &synth, 2, 2));
+        bitmapModule->GetContents().AddComponent(bitmapModule->CreateComponent(CInstBitmapFile::kTypeId, &synth, 2, 2));
         CModule("Bitmap", bitmapModule).SaveToFile(Utf8ToCp1252(systemFolder + "/Bitmap.hom"));
         // And a module file to drop.
         CModule("Dropped", AddModule(0, 0)).SaveToFile(Utf8ToCp1252(folders.Path("dropped.hom")));
@@ -265,9 +264,8 @@ TEST_F(SchematicWndDropTest, PicturesBecomeBitmapModulesSizedToThePicture)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        const std::string png =
-            WritePng(folders.Path("p" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png"), c.width,
-                     c.height);
+        const std::string png = WritePng(
+            folders.Path("p" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png"), c.width, c.height);
         ASSERT_TRUE(DropFiles({png}));
         ASSERT_TRUE(Last()->IsModule());
         RectF rect = CModuleRef(Last()).GetGridRect();

@@ -24,6 +24,13 @@ private:
     Bitmap* m_image; // the list's
 };
 
+CDragImageList::CDragImageList() = default;
+
+CDragImageList::CDragImageList(const Bitmap* bitmap)
+{
+    Build(bitmap);
+}
+
 CWnd* CDragImageList::GetImageWindow() const
 {
     return m_imageWindow.get();

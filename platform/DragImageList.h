@@ -19,8 +19,8 @@ public:
     // The background a rendering is drawn on; in the image it is transparent.
     static constexpr Gdiplus::ARGB kMaskBackground = 0xFFC8C8C8;
 
-    CDragImageList() = default;
-    explicit CDragImageList(const Gdiplus::Bitmap* bitmap) { Build(bitmap); }
+    CDragImageList();
+    explicit CDragImageList(const Gdiplus::Bitmap* bitmap);
     ~CDragImageList();
     CDragImageList(const CDragImageList&) = delete;
     CDragImageList& operator=(const CDragImageList&) = delete;

@@ -14,9 +14,11 @@
 #include "editor/library/Module.h"
 #include "editor/toolbox/Toolbox.h"
 #include "engine/Folders.h"
+#include "model/BitmapTable.h"
 #include "model/ComponentFactory.h"
 #include "model/ModuleRef.h"
 #include "model/ViewMouseEvent.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
 
@@ -34,6 +36,7 @@ namespace {
 // A component that hears file drags (kinds 11 to 13) and takes them while
 // wanted is set.
 constexpr short kFileTakerType = 956;
+constexpr short kFrontPanelPort = 1191;
 
 class CFileTaker : public CInst {
 public:
@@ -56,6 +59,7 @@ public:
 void EnsureFileTakerType()
 {
     static const bool built = [] {
+        CreatePrimitiveSymbol(kFileTakerType).SetGeometry(0.0f, 0.0f, 6.0f, 6.0f);
         RegisterComponentCreator(kFileTakerType, [](short t, IModelEngine* e, CInstCustom* p, int x, int y) {
             return std::unique_ptr<CInst>(std::make_unique<CFileTaker>(t, e, p, x, y));
         });
@@ -96,9 +100,11 @@ protected:
         EnsureFileTakerType();
         CFileTaker::wanted = true;
         CFileTaker::kinds.clear();
-        // The "Bitmap" system module: a module holding a bitmap file component.
+        // The "Bitmap" system module: a module with a front panel (port 1191)
+        // holding a bitmap file component.
         std::filesystem::create_directories(systemFolder);
         CInstCustom* bitmapModule = AddModule(0, 0);
+        bitmapModule->GetContents().AddComponent(bitmapModule->CreateComponent(kFrontPanelPort, &synth, 20, 2));
         bitmapModule->GetContents().AddComponent(bitmapModule->CreateComponent(CInstBitmapFile::kTypeId, &synth, 2, 2));
         CModule("Bitmap", bitmapModule).SaveToFile(Utf8ToCp1252(systemFolder + "/Bitmap.hom"));
         // And a module file to drop.
@@ -325,8 +331,9 @@ TEST_F(SchematicWndDropTest, BadDropsInsertNothingSaySoAndLeaveTheSchematicAsItW
         EXPECT_FALSE(window.GetUndoStack().CanUndo());
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find(c.said), std::string::npos) << messages[0];
-        if (synth.GetBitmapTable())
+        if (synth.GetBitmapTable()) {
             EXPECT_EQ(synth.GetBitmapTable()->GetCount(), bitmaps) << "no picture entry is left behind";
+        }
     }
     // A bad picture handed over as a picture: nothing either.
     COleDataObject data;

@@ -74,7 +74,7 @@ TEST(DropTargets, AWindowsDragsReachTheTargetRegisteredLastUntilItIsRevoked)
 // and a grey one step off the mask.
 std::unique_ptr<Gdiplus::Bitmap> Rendering()
 {
-    auto bitmap = std::make_unique<Gdiplus::Bitmap>(4, 1, PixelFormat32bppARGB);
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(4, 1, Gdiplus::PixelFormat32bppARGB);
     bitmap->SetPixel(0, 0, Gdiplus::Color(0xFFC8C8C8));
     bitmap->SetPixel(1, 0, Gdiplus::Color(0xFFFF0000));
     bitmap->SetPixel(2, 0, Gdiplus::Color(0x00000000));

@@ -260,6 +260,8 @@ protected:
         std::filesystem::create_directories(folder.path / "bin" / "Modules" / "System");
         std::filesystem::copy_file(QMEDIT, folder / "bin/qmedit");
         WriteModuleFile(folder / "bin/Modules/System/Bitmap.hom", "Bitmap", [](CSynth& engine, CInstCustom& m) {
+            // A front panel (port 1191), which shows the picture, and the bitmap file component.
+            m.GetContents().AddComponent(m.CreateComponent(1191, &engine, 20, 2));
             m.GetContents().AddComponent(m.CreateComponent(CInstBitmapFile::kTypeId, &engine, 2, 2));
         });
     }
@@ -348,7 +350,7 @@ TEST_F(QmeditDrop, FilesTextAndPicturesDroppedFromAnotherClientAreInsertedAndSav
     bool written = false;
     for (int attempt = 0; attempt < 300 && !written; ++attempt) {
         if (attempt % 50 == 0)
-            RunShell(Xdotool("key --window " + w + " ctrl+s"), folder);
+            RunShell(Xdotool("key ctrl+s"), folder);
         usleep(100 * 1000);
         written = std::filesystem::last_write_time(schematic) != modified;
     }

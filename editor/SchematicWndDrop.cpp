@@ -178,17 +178,24 @@ bool CSchematicWnd::InsertDroppedData(COleDataObject* data, const PointF& p)
     if (data->IsDataAvailable(CF_TEXT)) {
         // The text ends at the block's first zero byte.
         const std::string& block = data->GetTextBlock();
-        const CString text(block.c_str(), static_cast<int>(strnlen(block.c_str(), block.size())));
+        const std::size_t length = strnlen(block.c_str(), block.size());
+        if (static_cast<long long>(length) > kDropFileLimit) {
+            AfxMessageBox("The dropped text is too large to be inserted.", MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        const CString text(block.c_str(), static_cast<int>(length));
         if (!text.IsEmpty())
             return InsertDroppedText(text, p);
     }
     if (data->IsDataAvailable(CF_BITMAP)) {
         const std::string& bytes = data->GetPictureBytes();
-        if (bytes.empty() || static_cast<long long>(bytes.size()) > kDropFileLimit)
-            return false;
-        return InsertBitmapModule(p, [&](CInstBitmapFile& bitmap) {
-            return bitmap.SetFromImageBytes(std::vector<BYTE>(bytes.begin(), bytes.end()));
-        });
+        const bool inserted = !bytes.empty() && static_cast<long long>(bytes.size()) <= kDropFileLimit
+                              && InsertBitmapModule(p, [&](CInstBitmapFile& bitmap) {
+                                     return bitmap.SetFromImageBytes(std::vector<BYTE>(bytes.begin(), bytes.end()));
+                                 });
+        if (!inserted)
+            AfxMessageBox("The dropped picture could not be inserted.", MB_OK | MB_ICONWARNING);
+        return inserted;
     }
     return false;
 }

@@ -335,11 +335,17 @@ TEST_F(SchematicWndDropTest, BadDropsInsertNothingSaySoAndLeaveTheSchematicAsItW
             EXPECT_EQ(synth.GetBitmapTable()->GetCount(), bitmaps) << "no picture entry is left behind";
         }
     }
-    // A bad picture handed over as a picture: nothing either.
-    COleDataObject data;
-    data.SetPicture("GIF89a but not really");
-    EXPECT_FALSE(Drop(data, CPoint(40, 40)));
+    // A bad picture and a text of 33 MB handed over as data: nothing either.
+    messages.clear();
+    COleDataObject picture;
+    picture.SetPicture("GIF89a but not really");
+    EXPECT_FALSE(Drop(picture, CPoint(40, 40)));
+    COleDataObject text;
+    text.SetText(std::string(33 * 1024 * 1024, 'x'));
+    EXPECT_FALSE(Drop(text, CPoint(40, 40)));
     EXPECT_EQ(Count(), 1);
+    EXPECT_FALSE(window.GetUndoStack().CanUndo());
+    EXPECT_EQ(messages.size(), 2u);
 }
 
 TEST_F(SchematicWndDropTest, WithoutABitmapModuleInTheToolboxPicturesAreNotTaken)

@@ -313,7 +313,8 @@ TEST_F(QmeditDrop, FilesTextAndPicturesDroppedFromAnotherClientAreInsertedAndSav
 {
     const std::string schematic = folder / "wireless.qms";
     ASSERT_EQ(RunShell(std::string(QMEXAMPLE) + " --kind wireless " + schematic, folder).status, 0);
-    const int before = ReadSaved(schematic).count;
+    const Saved original = ReadSaved(schematic);
+    const int before = original.count;
     ASSERT_GT(before, 0);
     const std::string notes = folder / "notes.txt";
     std::ofstream(notes) << "dropped notes";
@@ -358,9 +359,12 @@ TEST_F(QmeditDrop, FilesTextAndPicturesDroppedFromAnotherClientAreInsertedAndSav
     usleep(500 * 1000);
     const Saved saved = ReadSaved(schematic);
     EXPECT_EQ(saved.count, before + 5) << "a text, a module, a text and two pictures";
-    EXPECT_EQ(saved.texts, (std::vector<std::string>{"dropped notes", "dropped words"}));
-    ASSERT_EQ(saved.sizes.size(), 2u);
-    for (const auto& [width, height] : saved.sizes) {
+    std::vector<std::string> texts = original.texts;
+    texts.insert(texts.end(), {"dropped notes", "dropped words"});
+    EXPECT_EQ(saved.texts, texts);
+    ASSERT_EQ(saved.sizes.size(), original.sizes.size() + 2);
+    for (std::size_t i = original.sizes.size(); i < saved.sizes.size(); ++i) {
+        const auto [width, height] = saved.sizes[i];
         EXPECT_FLOAT_EQ(width, 70.0f);
         EXPECT_FLOAT_EQ(height, 34.0f);
     }

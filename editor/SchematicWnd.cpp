@@ -104,11 +104,13 @@ int CSchematicWnd::OnCreate()
     // The plug-in's panel shows no tooltips.
     if (GetRunMode() == 0)
         m_toolTip.Create(this);
+    RegisterDropTarget();
     return 0;
 }
 
 void CSchematicWnd::OnDestroy()
 {
+    RevokeDropTarget();
     m_toolTip.DestroyWindow();
 }
 
@@ -727,24 +729,7 @@ LRESULT CSchematicWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         RefreshPanelHost(false);
         return 1;
     }
-    if (message == WM_FILEDRAG && lParam)
-        return OnFileDrag(static_cast<FileDragStep>(wParam), *reinterpret_cast<const CFileDragRecord*>(lParam));
     return CWnd::OnMessage(message, wParam, lParam);
-}
-
-LRESULT CSchematicWnd::OnFileDrag(FileDragStep step, const CFileDragRecord& record)
-{
-    CViewLock lock(m_model.GetSynth());
-    const PointF p = ToSchematic(CPoint(record.client.x, record.client.y));
-    const float zoom = m_model.GetZoom();
-    CInst* under = step == FileDragStep::Left ? nullptr : m_model.HitTestComponent(p).GetComponent();
-    if (m_fileDragTarget.GetComponent() && m_fileDragTarget.GetComponent() != under)
-        m_fileDragTarget.SendMouseEvent(CViewMouseEvent::fileDragLeft, p, zoom, 0.0f, {});
-    m_fileDragTarget = CModuleRef(step == FileDragStep::Over ? under : nullptr);
-    if (!under)
-        return 0;
-    const int kind = step == FileDragStep::Over ? CViewMouseEvent::filesDraggedOver : CViewMouseEvent::filesDropped;
-    return CModuleRef(under).SendMouseEvent(kind, p, zoom, 0.0f, record.files) ? 1 : 0;
 }
 
 void CSchematicWnd::OnKillFocus(HWND /*next*/)

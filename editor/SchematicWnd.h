@@ -24,6 +24,7 @@
 #include "editor/FrameHost.h"
 #include "editor/LinkProposal.h"
 #include "editor/RecoveryHost.h"
+#include "editor/SchematicDropTarget.h"
 #include "editor/actions/UndoStack.h"
 #include "editor/controls/LabelEdit.h"
 #include "editor/controls/ToolTip.h"
@@ -32,11 +33,16 @@
 #include "editor/connectors/IOModifierWnd.h"
 #include "engine/SchematicView.h"
 #include "model/LinkRef.h"
-#include "platform/FileDrops.h"
+#include "platform/DropTarget.h"
 #include "platform/Menu.h"
 #include "platform/Wnd.h"
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 class CConnectorBase;
+class CInstBitmapFile;
 class CGOToolboxItem;
 class CToolbox;
 class CViewMouseEvent;
@@ -240,6 +246,20 @@ public:
     void LeaveSyncPainter();
     bool IsSyncPainting() const { return m_mouseMode == kMouseSyncPainter; }
     const CModuleRef& GetSyncSource() const { return m_syncSource; }
+
+    // ---- Drops from other programs (SchematicWndDrop.cpp) ------------------------------
+    // The drop target's steps (client points). Files dragged over a
+    // component go to it as view mouse events (kinds 11 to 13) when it takes
+    // them; otherwise, while editing, files, text and pictures dropped on the
+    // schematic are inserted there, each as a step to undo. Enter and over
+    // answer whether a drop would be taken, drop whether it was.
+    bool OnDropEnter(COleDataObject* data, CPoint point);
+    bool OnDropOver(COleDataObject* data, CPoint point);
+    void OnDropLeave();
+    bool OnDrop(COleDataObject* data, CPoint point);
+    // The largest file a drop inserts and the most files one drop takes.
+    static constexpr long long kDropFileLimit = 32LL * 1024 * 1024;
+    static constexpr std::size_t kDropCountLimit = 100;
 
     // ---- Link proposals (SchematicWndAutoLink.cpp) ------------------------------------
     // New proposals restart the wait before they blink and are linked.
@@ -552,9 +572,20 @@ private:
     // The union of the old and new selection extents and of the bands
     // (window pixels) redrawn after a marquee step.
     void RedrawMarqueeStep(const RectF& oldExtent, const RectF& band, const RectF& previousBand);
-    // Files dragged from another program: the component under the pointer
-    // hears the drag (mouse event kinds 11 to 13) and says whether it takes them.
-    LRESULT OnFileDrag(FileDragStep step, const CFileDragRecord& record);
+    // The drop target lives while the window does.
+    void RegisterDropTarget();
+    void RevokeDropTarget();
+    // Drops (SchematicWndDrop.cpp): the component under the drag hears it.
+    void TrackDropComponent(COleDataObject* data, const Gdiplus::PointF& p);
+    bool InsertDroppedData(COleDataObject* data, const Gdiplus::PointF& p);
+    // One dropped file at p: true when it was inserted; failed collects
+    // the names of files that should have been and were not.
+    bool InsertDroppedFile(const CString& path, const Gdiplus::PointF& p, std::vector<CString>& failed);
+    bool InsertDroppedText(const CString& text, const Gdiplus::PointF& p);
+    // A "Bitmap" module at p whose picture load takes; false, the module
+    // gone again, when it does not.
+    bool InsertBitmapModule(const Gdiplus::PointF& p, const std::function<bool(CInstBitmapFile&)>& load);
+    static bool FitDroppedImage(const CModuleRef& module, const CInstBitmapFile& bitmap);
     // Window pixels to schematic pixels.
     Gdiplus::PointF ToSchematic(CPoint point) const;
     // A component takes the mouse at a point when its item hit test answers.
@@ -625,7 +656,12 @@ private:
     std::unique_ptr<CIOModifierWnd> m_connectorPalette; // deleted after its window went
     CModuleRef m_captured;                              // the component that holds the mouse
     CModuleRef m_hovered;                               // the component under the pointer
-    CModuleRef m_fileDragTarget;                        // the component files were last dragged over
+    // Drags from other programs (SchematicWndDrop.cpp).
+    std::unique_ptr<CSchematicDropTarget> m_dropTarget;
+    std::vector<CString> m_dropFiles; // the names of the files dragged, taken at drag enter
+    CModuleRef m_dropComponent;       // the component under the drag
+    bool m_dropAccepted = false;      // it took the last drag-over
+    Gdiplus::PointF m_dropPoint;      // the drag's last point (schematic pixels)
     CBackBuffer m_frameBuffer;
     CBackBuffer m_staticBuffer;
     UINT_PTR m_renderTimer = 0;

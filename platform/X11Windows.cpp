@@ -22,10 +22,14 @@
 // GetAsyncKeyState are read on a second connection of their own, behind a
 // lock, since they are asked for from any thread.
 //
-// Files dragged from other programs arrive by XDND (version 5): every
-// window of ours is XdndAware; the file list (text/uri-list) is fetched
-// once per drag, at its first position, so that the window can decide
-// whether it accepts the files while they are dragged over it.
+// Drags from other programs arrive by XDND (version 5): every window of
+// ours is XdndAware; the file list (text/uri-list) is fetched once per drag,
+// at its first position, so that the window can decide whether it accepts
+// the files while they are dragged over it. A window with a drop target
+// hears every drag as its steps, with what is offered: the files, text
+// (UTF-8 or Latin-1 text types) and a picture (image/png), the last two
+// fetched only when the target asks for them; other windows hear file
+// drags as WM_FILEDRAG.
 //
 // Errors of our connection are logged and dropped (a host may destroy its
 // window before it closes the editor); errors of other connections in the
@@ -33,6 +37,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/DebugOutput.h"
+#include "platform/DropTarget.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/FileDrops.h"
 #include "platform/KeySymbols.h"
@@ -40,6 +45,7 @@
 #include "platform/NativeWindows.h"
 #include "platform/Window.h"
 #include "platform/WindowInput.h"
+#include "platform/WindowMessages.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -317,9 +323,22 @@ public:
             utf8 = it != m_owned.end() ? it->second : std::string();
             return it != m_owned.end();
         }
+        Atom type = None;
+        if (!FetchSelection(selection, Utf8Atom(), CurrentTime, utf8, &type))
+            return false;
+        if (type == XA_STRING)
+            utf8 = LatinToUtf8(utf8);
+        return true;
+    }
+
+    // Asks the selection's owner for it as target, and takes its answer, in
+    // one property or incrementally; false when none came.
+    bool FetchSelection(Atom selection, Atom target, Time time, std::string& bytes, Atom* typeOut)
+    {
+        const Window window = SelectionWindow();
         const Atom property = XInternAtom(m_display, "QM_SELECTION", False);
         XDeleteProperty(m_display, window, property);
-        XConvertSelection(m_display, selection, Utf8Atom(), property, window, CurrentTime);
+        XConvertSelection(m_display, selection, target, property, window, time);
         XFlush(m_display);
         XEvent event;
         if (!WaitForEvent(window, SelectionNotify, event) || event.xselection.property == None)
@@ -333,11 +352,11 @@ public:
         Atom type = None;
         // The read deletes the property, which also asks an incremental
         // sender for its first chunk.
-        if (!ReadTextProperty(window, property, utf8, &type)
-            && (type != IncrementalAtom() || !ReadIncrementally(window, property, type, utf8)))
+        if (!ReadTextProperty(window, property, bytes, &type)
+            && (type != IncrementalAtom() || !ReadIncrementally(window, property, type, bytes)))
             return false;
-        if (type == XA_STRING)
-            utf8 = LatinToUtf8(utf8);
+        if (typeOut)
+            *typeOut = type;
         return true;
     }
 
@@ -703,12 +722,17 @@ private:
 
     struct Drag {
         Window source = 0;
-        Window target = 0; // our window the source talks to
-        bool offersFiles = false;
+        Window target = 0;       // our window the source talks to
+        std::vector<Atom> types; // what the source offers
         bool fetched = false;
         std::vector<CString> files;
         bool accepted = false;
-        POINT root{0, 0}; // the last position, screen coordinates
+        POINT root{0, 0};        // the last position, screen coordinates
+        Time time = CurrentTime; // of the last position or the drop
+        // For a window with a drop target: what is dragged, and whether the
+        // target heard the enter.
+        std::unique_ptr<COleDataObject> data;
+        bool entered = false;
     };
 
     bool IsXdndMessage(Atom type)
@@ -719,43 +743,125 @@ private:
         return false;
     }
 
+    bool Offers(const char* type) { return std::ranges::find(m_drag.types, Atom_(type)) != m_drag.types.end(); }
+
+    // The first of the types that the source offers; None for none.
+    Atom FirstOffered(std::initializer_list<const char*> types)
+    {
+        for (const char* type : types)
+            if (Offers(type))
+                return Atom_(type);
+        return None;
+    }
+
+    // The drop target of the window the drag is over, if it has one.
+    COleDropTarget* DragTarget(HWND window) { return window ? qm::FindDropTarget(window) : nullptr; }
+
+    // The buttons and modifiers held, as MK_ bits.
+    DWORD KeyState()
+    {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        XQueryPointer(m_display, m_root, &root, &child, &rootX, &rootY, &x, &y, &mask);
+        DWORD state = 0;
+        if (mask & Button1Mask)
+            state |= MK_LBUTTON;
+        if (mask & Button3Mask)
+            state |= 0x0002; // MK_RBUTTON
+        if (mask & ShiftMask)
+            state |= MK_SHIFT;
+        if (mask & ControlMask)
+            state |= MK_CONTROL;
+        if (mask & Button2Mask)
+            state |= 0x0010; // MK_MBUTTON
+        return state;
+    }
+
+    // What the drag offers, for a drop target: the files at once, the text
+    // and the picture fetched when the target asks for them.
+    std::unique_ptr<COleDataObject> MakeDragData()
+    {
+        auto data = std::make_unique<COleDataObject>();
+        if (Offers("text/uri-list"))
+            data->SetFiles(m_drag.files);
+        const Atom text = FirstOffered({"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "STRING", "TEXT"});
+        if (text != None)
+            data->SetTextSource([this, text]() -> std::optional<std::string> {
+                std::string bytes;
+                Atom type = None;
+                if (!FetchSelection(Atom_("XdndSelection"), text, m_drag.time, bytes, &type))
+                    return std::nullopt;
+                // Latin-1 is CP1252 but for a few rarely used characters.
+                return type == XA_STRING ? bytes : std::string(Utf8ToCp1252(bytes).GetString());
+            });
+        if (Offers("image/png"))
+            data->SetPictureSource([this]() -> std::optional<std::string> {
+                std::string bytes;
+                if (!FetchSelection(Atom_("XdndSelection"), Atom_("image/png"), m_drag.time, bytes, nullptr))
+                    return std::nullopt;
+                return bytes;
+            });
+        return data;
+    }
+
     void HandleXdnd(const XClientMessageEvent& message)
     {
         const Atom type = message.message_type;
         if (type == Atom_("XdndEnter")) {
+            if (m_drag.entered)
+                LeaveDrag(); // a source that never said the last drag left
             m_drag = Drag{};
             m_drag.source = static_cast<Window>(message.data.l[0]);
             m_drag.target = message.window;
-            m_drag.offersFiles = OffersUriList(message);
+            m_drag.types = OfferedTypes(message);
         } else if (type == Atom_("XdndPosition")) {
             if (static_cast<Window>(message.data.l[0]) != m_drag.source)
                 return;
             const int rootX = static_cast<int>((message.data.l[2] >> 16) & 0xFFFF);
             const int rootY = static_cast<int>(message.data.l[2] & 0xFFFF);
-            const Time time = static_cast<Time>(message.data.l[3]);
+            m_drag.time = static_cast<Time>(message.data.l[3]);
             m_drag.root = POINT{rootX, rootY};
-            if (m_drag.offersFiles && !m_drag.fetched) {
+            if (Offers("text/uri-list") && !m_drag.fetched) {
                 m_drag.fetched = true;
-                m_drag.files = FetchDraggedFiles(message.window, time);
+                m_drag.files = FetchDraggedFiles(m_drag.time);
             }
-            CFileDragRecord record{ClientPoint(message.window, rootX, rootY), m_drag.files};
+            const POINT client = ClientPoint(message.window, rootX, rootY);
             HWND window = RecordOf(message.window);
-            m_drag.accepted =
-                window && !record.files.empty() && qm::DeliverFileDrag(window, FileDragStep::Over, record);
+            if (COleDropTarget* target = DragTarget(window)) {
+                if (!m_drag.data)
+                    m_drag.data = MakeDragData();
+                const DROPEFFECT effect =
+                    m_drag.entered ? target->OnDragOver(window, m_drag.data.get(), KeyState(), CPoint(client))
+                                   : target->OnDragEnter(window, m_drag.data.get(), KeyState(), CPoint(client));
+                m_drag.entered = true;
+                m_drag.accepted = effect != DROPEFFECT_NONE;
+            } else {
+                CFileDragRecord record{client, m_drag.files};
+                m_drag.accepted =
+                    window && !record.files.empty() && qm::DeliverFileDrag(window, FileDragStep::Over, record);
+            }
             SendXdnd(m_drag.source, "XdndStatus",
                      {static_cast<long>(message.window), m_drag.accepted ? 3L : 2L, 0, 0,
                       m_drag.accepted ? static_cast<long>(Atom_("XdndActionCopy")) : 0});
         } else if (type == Atom_("XdndLeave")) {
-            if (HWND window = RecordOf(m_drag.target))
-                qm::DeliverFileDrag(window, FileDragStep::Left, CFileDragRecord{});
+            LeaveDrag();
             m_drag = Drag{};
         } else if (type == Atom_("XdndDrop")) {
             if (static_cast<Window>(message.data.l[0]) != m_drag.source)
                 return;
+            m_drag.time = static_cast<Time>(message.data.l[2]);
             HWND window = RecordOf(message.window);
+            const POINT client = ClientPoint(message.window, m_drag.root.x, m_drag.root.y);
             bool taken = false;
-            if (window && m_drag.accepted) {
-                CFileDragRecord record{ClientPoint(message.window, m_drag.root.x, m_drag.root.y), m_drag.files};
+            COleDropTarget* target = DragTarget(window);
+            if (target && m_drag.entered && m_drag.accepted) {
+                m_drag.entered = false;
+                taken = target->OnDrop(window, m_drag.data.get(), DROPEFFECT_COPY, CPoint(client));
+            } else if (target) {
+                LeaveDrag();
+            } else if (window && m_drag.accepted) {
+                CFileDragRecord record{client, m_drag.files};
                 taken = qm::DeliverFileDrag(window, FileDragStep::Dropped, record);
             } else if (window) {
                 qm::DeliverFileDrag(window, FileDragStep::Left, CFileDragRecord{});
@@ -767,42 +873,51 @@ private:
         }
     }
 
-    bool OffersUriList(const XClientMessageEvent& enter)
+    // The drag left our window (or ended there untaken).
+    void LeaveDrag()
     {
-        const Atom uriList = Atom_("text/uri-list");
+        HWND window = RecordOf(m_drag.target);
+        if (COleDropTarget* target = DragTarget(window)) {
+            if (m_drag.entered)
+                target->OnDragLeave(window);
+        } else if (window) {
+            qm::DeliverFileDrag(window, FileDragStep::Left, CFileDragRecord{});
+        }
+        m_drag.entered = false;
+    }
+
+    std::vector<Atom> OfferedTypes(const XClientMessageEvent& enter)
+    {
+        std::vector<Atom> offered;
         if (!(enter.data.l[1] & 1)) {
             for (int i = 2; i < 5; ++i)
-                if (static_cast<Atom>(enter.data.l[i]) == uriList)
-                    return true;
-            return false;
+                if (enter.data.l[i])
+                    offered.push_back(static_cast<Atom>(enter.data.l[i]));
+            return offered;
         }
         // More than three types: the source lists them in a property.
         Atom type = None;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        bool offered = false;
         if (XGetWindowProperty(m_display, static_cast<Window>(enter.data.l[0]), Atom_("XdndTypeList"), 0, 1024, False,
                                XA_ATOM, &type, &format, &count, &after, &data)
                 == Success
             && data) {
-            const Atom* types = reinterpret_cast<const Atom*>(data);
-            offered = format == 32 && std::find(types, types + count, uriList) != types + count;
+            if (format == 32) {
+                // Xlib hands 32-bit items as longs.
+                const auto* types = reinterpret_cast<const unsigned long*>(data);
+                offered.assign(types, types + count);
+            }
             XFree(data);
         }
         return offered;
     }
 
-    std::vector<CString> FetchDraggedFiles(Window requestor, Time time)
+    std::vector<CString> FetchDraggedFiles(Time time)
     {
-        const Atom property = Atom_("QM_XDND");
-        XDeleteProperty(m_display, requestor, property);
-        XConvertSelection(m_display, Atom_("XdndSelection"), Atom_("text/uri-list"), property, requestor, time);
-        XFlush(m_display);
-        XEvent event;
         std::string list;
-        if (!WaitForEvent(requestor, SelectionNotify, event) || event.xselection.property == None
-            || !ReadTextProperty(requestor, property, list, nullptr))
+        if (!FetchSelection(Atom_("XdndSelection"), Atom_("text/uri-list"), time, list, nullptr))
             return {};
         return qm::FilePathsOfUriList(list);
     }

@@ -9,6 +9,7 @@
 #include "model/PropertyLink.h"
 #include "platform/Archive.h"
 #include "platform/ClipboardImage.h"
+#include "platform/File.h"
 
 REGISTER_COMPONENT_CLASS(CInstBitmapFile, CreateComponentOf<CInstBitmapFile>);
 
@@ -36,6 +37,27 @@ void CInstBitmapFile::ReleaseEntry()
     if (m_entry)
         Table().Release(m_entry);
     m_entry = nullptr;
+}
+
+bool CInstBitmapFile::TakeEntry(std::unique_ptr<CBitmapEntry> entry)
+{
+    // Only a picture goes into the table.
+    if (!entry || !entry->GetDrawingBitmap())
+        return false;
+    ReleaseEntry();
+    m_entry = Table().Add(std::move(entry));
+    TriggerOutputs();
+    return true;
+}
+
+bool CInstBitmapFile::LoadFile(const CString& path)
+{
+    return FileExists(path) && TakeEntry(std::make_unique<CBitmapEntry>(path));
+}
+
+bool CInstBitmapFile::SetFromImageBytes(std::vector<BYTE> bytes)
+{
+    return TakeEntry(CBitmapEntry::FromImageBytes(std::move(bytes)));
 }
 
 void CInstBitmapFile::TriggerOutputs()

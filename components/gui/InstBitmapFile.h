@@ -16,6 +16,9 @@
 
 #include "model/InstProperty.h"
 
+#include <memory>
+#include <vector>
+
 class CBitmapEntry;
 class CBitmapTable;
 
@@ -45,8 +48,14 @@ public:
     void SaveData(CArchive& ar) override;
 
     CBitmapEntry* GetEntry() const { return m_entry; }
+    // The picture of an image file, or of an image file's bytes, in place of
+    // the one shown; false, the old picture kept, when they hold no image.
+    bool LoadFile(const CString& path);
+    bool SetFromImageBytes(std::vector<BYTE> bytes);
 
 private:
+    // Takes an entry with a picture; one without is dropped.
+    bool TakeEntry(std::unique_ptr<CBitmapEntry> entry);
     CBitmapTable& Table();
     void ReleaseEntry();
     void Forget();

@@ -17,11 +17,13 @@
 
 namespace {
 
-// Every component type the factory makes a display copy of, and the
-// modules of the user's module folder; the watcher looks after that folder.
+// Every component type the factory makes a display copy of, the modules
+// of the program's module folder (its System modules among them) and of
+// the user's module folder; the watcher looks after the user's folder.
 void FillLibrary(CToolbox& toolbox)
 {
     toolbox.AddAllTypes();
+    toolbox.AddModuleFolder(GetModulesFolder());
     const CString userModules = GetUserModulesFolder();
     toolbox.AddModuleFolder(userModules);
     std::set<CString> tags;

@@ -1,12 +1,14 @@
 // The window layer's display services on an Xvfb of the test's own: the
 // monitors and the work area the window manager publishes, the pointer
 // moved by us and by xdotool, keys held down by xdotool, and files dragged
-// onto a window of ours by a small XDND source client of the test's own.
+// onto a window of ours by a small XDND source client of the test's own
+// (also text and a picture, to a window with a drop target).
 //
 // The window layer keeps its display connection for the process, so this
 // program holds only tests that want the display.
 
 #include "platform/Cursor.h"
+#include "platform/DropTarget.h"
 #include "platform/FileDrops.h"
 #include "platform/MessageLoop.h"
 #include "platform/Monitors.h"
@@ -28,6 +30,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -240,10 +243,18 @@ TEST_F(NativeServicesTest, PunctuationTypedOnTheDisplayReachesTheWindowWithItsKe
 // waits for the end, answering the requests for its uri-list meanwhile.
 class XdndSource {
 public:
-    XdndSource(const std::string& display, std::string uriList) : m_uriList(std::move(uriList))
+    // Offers the uri-list alone, or the types of offers (type, bytes) instead.
+    XdndSource(const std::string& display, std::string uriList,
+               std::vector<std::pair<std::string, std::string>> offers = {})
+        : m_uriList(std::move(uriList)), m_offers(std::move(offers))
     {
         m_display = XOpenDisplay(display.c_str());
         m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 10, 10, 0, 0, 0);
+        std::vector<Atom> types;
+        for (const auto& offer : m_offers)
+            types.push_back(Atom_(offer.first.c_str()));
+        XChangeProperty(m_display, m_window, Atom_("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(types.data()), static_cast<int>(types.size()));
         XSetSelectionOwner(m_display, Atom_("XdndSelection"), m_window, CurrentTime);
         XSync(m_display, False);
     }
@@ -313,10 +324,13 @@ private:
         reply.target = request.target;
         reply.time = request.time;
         reply.property = request.property;
-        if (request.target == Atom_("text/uri-list"))
+        const std::string* bytes = m_offers.empty() && request.target == Atom_("text/uri-list") ? &m_uriList : nullptr;
+        for (const auto& offer : m_offers)
+            if (request.target == Atom_(offer.first.c_str()))
+                bytes = &offer.second;
+        if (bytes)
             XChangeProperty(m_display, request.requestor, request.property, request.target, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(m_uriList.data()),
-                            static_cast<int>(m_uriList.size()));
+                            reinterpret_cast<const unsigned char*>(bytes->data()), static_cast<int>(bytes->size()));
         else
             reply.property = None;
         XSendEvent(m_display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
@@ -325,7 +339,11 @@ private:
 
     void Drag(Window target, int rootX, int rootY, bool drop)
     {
-        Send(target, "XdndEnter", 5L << 24, static_cast<long>(Atom_("text/uri-list")), 0, 0);
+        if (m_offers.empty())
+            Send(target, "XdndEnter", 5L << 24, static_cast<long>(Atom_("text/uri-list")), 0, 0);
+        else
+            Send(target, "XdndEnter", (5L << 24) | 1, 0, 0, 0); // the types are in the list
+
         Send(target, "XdndPosition", 0, (static_cast<long>(rootX) << 16) | rootY, CurrentTime,
              static_cast<long>(Atom_("XdndActionCopy")));
         XClientMessageEvent status{};
@@ -345,6 +363,7 @@ private:
     Display* m_display;
     Window m_window;
     std::string m_uriList;
+    std::vector<std::pair<std::string, std::string>> m_offers;
     std::thread m_thread;
     std::atomic<bool> m_done{false};
 };
@@ -413,6 +432,76 @@ TEST_F(NativeServicesTest, LargeAndOddFileListsArriveWhole)
     EXPECT_EQ(m_proc.files[9999], CString("/tmp/many/9999.wav"));
     EXPECT_EQ(m_proc.files[10000], CString("/tmp/line\nbreak.wav"));
     EXPECT_EQ(m_proc.files[10001].GetLength(), static_cast<int>(5 + longName.size() + 4));
+}
+
+// A window's drop target hears the drag's steps, with the text (CP1252)
+// and the picture fetched from the source when it asks for them at the
+// drop; a drag it refuses ends in a leave.
+class RecordingTarget : public COleDropTarget {
+public:
+    DROPEFFECT OnDragEnter(HWND, COleDataObject* data, DWORD, CPoint point) override
+    {
+        steps.push_back("enter");
+        points.push_back(point);
+        return Answer(data);
+    }
+    DROPEFFECT OnDragOver(HWND, COleDataObject* data, DWORD, CPoint) override
+    {
+        steps.push_back("over");
+        return Answer(data);
+    }
+    bool OnDrop(HWND, COleDataObject* data, DROPEFFECT, CPoint) override
+    {
+        steps.push_back("drop");
+        text = data->GetTextBlock();
+        picture = data->GetPictureBytes();
+        return true;
+    }
+    void OnDragLeave(HWND) override { steps.push_back("leave"); }
+    DROPEFFECT Answer(COleDataObject* data)
+    {
+        return wanted && data->IsDataAvailable(CF_TEXT) && data->IsDataAvailable(CF_BITMAP) ? DROPEFFECT_COPY
+                                                                                            : DROPEFFECT_NONE;
+    }
+    bool wanted = true;
+    std::vector<std::string> steps;
+    std::vector<POINT> points;
+    std::string text, picture;
+};
+
+TEST_F(NativeServicesTest, ADropTargetHearsTheDragAndFetchesTextAndPictureAtTheDrop)
+{
+    RecordingTarget target;
+    ASSERT_TRUE(target.Register(m_window));
+    const std::string png("\x89PNG\r\n\x1a\n\0\0 picture bytes", 24);
+    const std::vector<std::pair<std::string, std::string>> offers{{"text/plain;charset=utf-8", "gr\xC3\xBC\xC3\x9F"
+                                                                                               "e"},
+                                                                  {"image/png", png},
+                                                                  {"text/x-other", "-"}};
+    XdndSource source(Server().Display(), "", offers);
+    source.Start(m_window->nativeId, 130, 90, true);
+    ASSERT_TRUE(PumpUntil([&] { return source.Done(); }));
+    EXPECT_TRUE(source.accepted);
+    EXPECT_TRUE(source.taken);
+    EXPECT_EQ(target.steps, (std::vector<std::string>{"enter", "drop"}));
+    ASSERT_EQ(target.points.size(), 1u);
+    EXPECT_EQ(target.points[0].x, 30);
+    EXPECT_EQ(target.points[0].y, 40);
+    EXPECT_EQ(target.text, "gr\xFC\xDF"
+                           "e")
+        << "UTF-8 becomes CP1252";
+    EXPECT_EQ(target.picture, png);
+    EXPECT_TRUE(m_proc.steps.empty()) << "no WM_FILEDRAG beside the target";
+
+    target.steps.clear();
+    target.wanted = false;
+    XdndSource refused(Server().Display(), "", offers);
+    refused.Start(m_window->nativeId, 130, 90, true);
+    ASSERT_TRUE(PumpUntil([&] { return refused.Done(); }));
+    EXPECT_FALSE(refused.accepted);
+    EXPECT_FALSE(refused.taken);
+    EXPECT_EQ(target.steps, (std::vector<std::string>{"enter", "leave"}));
+    target.Revoke();
 }
 
 TEST(UriLists, FileUrisBecomePaths)

@@ -692,12 +692,11 @@ private:
     int m_proposalRedraws = 0;
     int m_renderCount = 0;
 
-    // Moving the selection: the grab offset (window pixels, from the
-    // selection's top-left to the snapped press), the dragged components,
-    // whether they went back to the anchor over the toolbox, and the whole
-    // grid units the drag has moved them by so far.
+    // Moving the selection (m_dragItems): the grab offset (window pixels,
+    // from the selection's top-left to the press), whether the components
+    // went back to the anchor over the toolbox, and the whole grid units the
+    // drag has moved them by so far.
     Gdiplus::PointF m_dragOffset;
-    std::vector<CModuleRef> m_dragItems;
     bool m_dragPutBack = false;
     int m_dragMovedX = 0;
     int m_dragMovedY = 0;

@@ -170,7 +170,10 @@ void CSchematicWnd::OnTimer(UINT_PTR id)
         return;
     switch (id) {
     case kRenderTimer: synth->GetScheduler().RunGuiEvents(); break;
-    case kUpdateTimer: synth->GetRunState().PollDeferredItems(); break;
+    case kUpdateTimer:
+        synth->GetRunState().PollDeferredItems();
+        RedrawRect(TickLinkHover());
+        break;
     case kCrashTimer: synth->CheckGeneratedCodeCrash(); break;
     case kRecoveryTimer: OnRecoveryTimer(); break;
     case kProposalDelayTimer:
@@ -208,6 +211,7 @@ void CSchematicWnd::Render(Graphics* target, const Rect* area)
                                         static_cast<REAL>(area->Width), static_cast<REAL>(area->Height))
                                 : clientF;
         m_model.DrawOverlay(*target, part, true);
+        DrawOverlay(*target);
     }
 }
 
@@ -410,6 +414,27 @@ void CSchematicWnd::OnLButtonDown(UINT flags, CPoint point)
     if (m_commandPress >= 0)
         return;
     CInst* c = m_model.HitTestComponent(p).GetComponent();
+    if (m_mouseMode == kMouseIdle || m_mouseMode == kMouseSyncPainter) {
+        if (!c && m_mouseMode == kMouseIdle && m_editing && PressOnLink(flags, point))
+            return;
+        if (c && m_mouseMode != kMouseSyncPainter && m_editing) {
+            // The front panel edited on c's body takes presses inside it here.
+            const CModuleRef handle(c);
+            const float z = m_model.GetZoom();
+            const bool onHandle = handle.CanResize() && handle.HitTestResizeHandle(p, z);
+            CModuleRef owner;
+            int connector = -1;
+            if (!onHandle && GetRunMode() == 0 && m_model.HitTestConnector(p, owner, connector)
+                && owner.GetComponent() == c)
+                StartLinkDragAt(owner, connector, point);
+            if (m_mouseMode == kMouseIdle && !onHandle && !m_model.IsSelected(handle) && PressOnLink(flags, point))
+                return;
+        }
+        if (m_mouseMode == kMouseLinkDrag || m_mouseMode == kMouseLinkPoint) {
+            UpdateHoverFeedback(point);
+            return;
+        }
+    }
     if (!TakesMouse(c, p)) {
         if (m_editing)
             PressInEditor(flags, point);
@@ -420,6 +445,25 @@ void CSchematicWnd::OnLButtonDown(UINT flags, CPoint point)
     if (!m_captured.GetComponent())
         m_captured = CModuleRef(c);
     Send(CModuleRef(c), CViewMouseEvent::leftPressed, point);
+}
+
+bool CSchematicWnd::PressOnLink(UINT flags, CPoint point)
+{
+    CLink* link = LinkUnderPoint(ToSchematic(point));
+    if (!link)
+        return false;
+    const bool ctrl = (flags & MK_CONTROL) != 0, shift = (flags & MK_SHIFT) != 0;
+    if (ctrl && !shift) {
+        m_linkHover = true;
+        m_hoverLink = CLinkRef(link);
+        DeleteHoveredLink();
+    } else if (shift && !ctrl) {
+        StraightenLink(CLinkRef(link));
+    } else {
+        BeginLinkPointDrag(link, point);
+    }
+    UpdateHoverFeedback(point);
+    return true;
 }
 
 void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
@@ -446,6 +490,10 @@ void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
         m_captured = CModuleRef();
         if (CSynth* synth = m_model.GetSynth())
             synth->ReleaseMouseCaptures();
+    } else if (m_mouseMode == kMouseLinkDrag) {
+        EndLinkDrag(PointF(static_cast<REAL>(point.x), static_cast<REAL>(point.y)));
+    } else if (m_mouseMode == kMouseLinkPoint) {
+        EndLinkPointDrag();
     } else if (m_mouseMode == kMouseSelectionDrag) {
         // Whole grid units only: a move of less than one does nothing.
         m_mouseMode = kMouseIdle;
@@ -460,6 +508,7 @@ void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
             Send(CModuleRef(c), CViewMouseEvent::leftReleased, point);
     }
     m_leftDown = false;
+    UpdateHoverFeedback(point);
 }
 
 bool CSchematicWnd::SendDoubleClick(CPoint point, int press, int doubleClick)
@@ -540,45 +589,9 @@ void CSchematicWnd::OnRButtonDblClk(UINT /*flags*/, CPoint point)
     SendDoubleClick(point, CViewMouseEvent::rightPressed, CViewMouseEvent::rightDoubleClick);
 }
 
-void CSchematicWnd::OnMouseMove(UINT /*flags*/, CPoint point)
+void CSchematicWnd::OnMouseMove(UINT flags, CPoint point)
 {
-    if (point == m_mousePoint && m_hovered.GetComponent())
-        return; // a repeated message at the same point
-    CViewLock lock(m_model.GetSynth());
-    if (!m_leaveTracked) {
-        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, m_hWnd, 0};
-        m_leaveTracked = TrackMouseEvent(&track) != FALSE;
-    }
-    m_prevMousePoint = m_mousePoint;
-    m_mousePoint = point;
-    if (m_mouseMode == kMousePan) {
-        PanTo(point);
-        return;
-    }
-    CInst* told = nullptr; // each component hears of one move once
-    if (!m_captured.GetComponent() && m_hovered.GetComponent()) {
-        told = m_hovered.GetComponent();
-        Send(m_hovered, CViewMouseEvent::mouseMoved, point);
-    }
-    const PointF p = ToSchematic(point);
-    CInst* under = m_model.HitTestComponent(p).GetComponent();
-    // On the plug-in's panel only modules are hovered.
-    CInst* hovered = under && (under->IsModule() || m_editing) ? under : nullptr;
-    if (hovered != m_hovered.GetComponent()) {
-        m_hovered = CModuleRef(hovered);
-        if (hovered && hovered != told) {
-            told = hovered;
-            Send(m_hovered, CViewMouseEvent::mouseMoved, point);
-        }
-    }
-    if (m_captured.GetComponent()) {
-        m_toolTip.Hide();
-        Send(m_captured, CViewMouseEvent::moved, point);
-    } else if (under != told && TakesMouse(under, p)) {
-        Send(CModuleRef(under), CViewMouseEvent::mouseMoved, point);
-    }
-    UpdateHoverFeedback(point);
-    RelayToToolTip(WM_MOUSEMOVE);
+    ProcessMouseMove(flags, point.x, point.y, true);
 }
 
 void CSchematicWnd::RelayToToolTip(UINT message)

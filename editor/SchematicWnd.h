@@ -31,11 +31,13 @@
 #include "editor/SchematicModifier.h"
 #include "editor/connectors/IOModifierWnd.h"
 #include "engine/SchematicView.h"
+#include "model/LinkRef.h"
 #include "platform/FileDrops.h"
 #include "platform/Menu.h"
 #include "platform/Wnd.h"
 
 class CConnectorBase;
+class CLink;
 class CGOToolboxItem;
 class CToolbox;
 class CViewMouseEvent;
@@ -269,6 +271,75 @@ public:
     CLabelEdit& GetLabelEdit() { return m_labelEdit; }
     const CModuleRef& GetLabelEditTarget() const { return m_labelEditTarget; }
 
+    // ---- The mouse road (SchematicWndMouse.cpp) ----------------------------------------
+    // One pointer move at (x, y) (window pixels): the components hear it,
+    // the gesture of the mouse mode follows it, then the hover trackers run.
+    // With skipRepeat a move to the point this window processed last is
+    // left to the default handling.
+    void ProcessMouseMove(UINT flags, int x, int y, bool skipRepeat);
+    // What the mouse gestures and the hover draw over the rendered
+    // schematic (window pixels): the hot command-bar button, then the mode's
+    // gesture or the hover marks.
+    void DrawOverlay(Gdiplus::Graphics& g);
+    int GetMouseMode() const { return m_mouseMode; }
+
+    // ---- Dragging links (SchematicWndLinkDrag.cpp) -----------------------------------
+    // A drag from an output draws a band from fixedEnd (the output, window
+    // pixels) to the pointer; one from an input with links carries the
+    // input's top link, whose output end is fixedEnd. start is the press.
+    void BeginLinkDrag(const PointF& fixedEnd, const PointF& start);
+    // The drag the press at point (window pixels) on connector n of
+    // component starts: from an output, or from an input with links.
+    bool StartLinkDragAt(const CModuleRef& component, int n, CPoint point);
+    // The band's end follows the pointer and snaps to an input that may
+    // take the link; over an output or a refused input no drop is allowed.
+    void TrackLinkDrag(const PointF& previous, const PointF& current);
+    void EndLinkDrag(const PointF& current);
+    // The release's action: a new link; for a carried link a move, a move
+    // to the bottom of its input's order (dropped on its own input) or the
+    // deletion (dropped on nothing). With Ctrl on nothing a component for
+    // the connector's type is made there first and takes the link.
+    void FinishLinkDrag(const PointF& start, const PointF& end);
+    void CreateAtLinkDrop(const PointF& end, float zoom, int connectorType, CModuleRef& component, int& connector,
+                          const CString& name);
+    void DrawLinkDrag(Gdiplus::Graphics& g);
+    bool IsLinkDropAllowed() const { return m_linkDrag.dropAllowed; }
+    // Makes what a placement id names at point (schematic pixels) in module
+    // (null: the shown module), not yet a step to undo: a component type
+    // (> 0), a readout module of the library for a connector type (-5, -6,
+    // -9, -16, -39), a Ruby component with a View or Value connector (-7,
+    // -51), a module output port of type -id - 2000 (below -2000, refused
+    // at the root). Empty for anything else or when it cannot be made.
+    CModuleRef PlaceComponent(const PointF& point, int placementId, CInstCustom* module);
+
+    // ---- Link hover and bend points (SchematicWndLinkHover.cpp) ----------------------
+    // The link under the pointer (window pixels) is highlighted, its bend
+    // points shown and, after 0.3 s, its source's value.
+    void TrackLinkHover(CPoint point);
+    // The hovered link when still under p (schematic pixels), else the
+    // first of the shown module's links under it; null for none.
+    CLink* LinkUnderPoint(const PointF& p) const;
+    // One tick of the 20 ms timer: the highlight's pulse; the area to redraw.
+    Gdiplus::Rect TickLinkHover();
+    Gdiplus::Rect LinkHoverRect() const;
+    RectF LinkReadoutRect() const;
+    // The hovered link out as a step to undo.
+    void DeleteHoveredLink();
+    // A link's bend points removed as a step to undo; false without any.
+    bool StraightenLink(const CLinkRef& link);
+    void DrawLinkHover(Gdiplus::Graphics& g);
+    void DrawLinkPointHandles(Gdiplus::Graphics& g);
+    // A press on a link grabs the bend point under it, or a new one put
+    // into the curve there; moves drag it; the release makes the change a
+    // step to undo.
+    void BeginLinkPointDrag(CLink* link, CPoint point);
+    void MoveLinkPoint(CPoint point);
+    void EndLinkPointDrag();
+    const CLinkRef& GetHoverLink() const { return m_hoverLink; }
+    bool IsLinkHovered() const { return m_linkHover; }
+    float GetLinkHoverPhase() const { return m_linkHoverPhase; }
+    int GetGrabbedLinkPoint() const { return m_linkPointDrag.index; }
+
     // ---- Hover feedback (SchematicWndHover.cpp) ----------------------------------------
     // What the pointer at point (window pixels) is over decides the cursor,
     // the two status texts and the tooltip.
@@ -365,6 +436,9 @@ private:
     // where the wheel does neither (outside the editor).
     bool WheelView(UINT flags, float steps, CPoint point);
     void OnHScroll(int code, int position);
+    // A press on a link under point (window pixels): Ctrl deletes it, Shift
+    // straightens it, else a bend point is dragged; false without a link.
+    bool PressOnLink(UINT flags, CPoint point);
     // The editor's press: select (Shift toggles) and start moving the selection.
     void PressInEditor(UINT flags, CPoint point);
     void StartProposalTimer(UINT_PTR id, UINT periodMs);
@@ -465,4 +539,29 @@ private:
     int m_proposalBlinks = 0;
     int m_proposalRedraws = 0;
     int m_renderCount = 0;
+    // The last point ProcessMouseMove took, for its repeat filter.
+    CPoint m_lastMovePoint;
+    bool m_moveSeen = false;
+    // A link being dragged (window pixels).
+    struct LinkDrag {
+        CModuleRef source; // the output the link leaves
+        int pin = -1;      // its combined index
+        PointF fixedEnd;
+        PointF start;
+        PointF current;
+        bool dropAllowed = false;
+    };
+    LinkDrag m_linkDrag;
+    // A bend point being dragged: the link's points before (schematic pixels).
+    struct LinkPointDrag {
+        CLinkRef link;
+        std::vector<PointF> before;
+        int index = -1;
+    };
+    LinkPointDrag m_linkPointDrag;
+    bool m_linkHover = false;
+    CLinkRef m_hoverLink;
+    float m_linkHoverPhase = 0.0f;
+    PointF m_linkHoverPoint;     // schematic pixels
+    PointF m_linkHoverDirection; // unit vector along the link there
 };

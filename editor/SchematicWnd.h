@@ -436,6 +436,11 @@ private:
     // where the wheel does neither (outside the editor).
     bool WheelView(UINT flags, float steps, CPoint point);
     void OnHScroll(int code, int position);
+    // The link is one of the shown module's: a handle kept from before an
+    // undo or a change of module may name a link that is gone.
+    bool IsShownLink(CLink* link) const;
+    // The hovered link while it is one of them; null otherwise.
+    CLink* HoveredLink() const;
     // A press on a link under point (window pixels): Ctrl deletes it, Shift
     // straightens it, else a bend point is dragged; false without a link.
     bool PressOnLink(UINT flags, CPoint point);

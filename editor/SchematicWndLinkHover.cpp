@@ -64,18 +64,29 @@ Color HandleColourOn(const Color& wire)
 
 } // namespace
 
+bool CSchematicWnd::IsShownLink(CLink* link) const
+{
+    CInstCustom* module = m_model.GetShownModule();
+    if (!module || !link)
+        return false;
+    const std::vector<CLink*>& links = module->GetContents().GetLinks();
+    return std::find(links.begin(), links.end(), link) != links.end();
+}
+
+CLink* CSchematicWnd::HoveredLink() const
+{
+    return m_linkHover && IsShownLink(m_hoverLink.GetLink()) ? m_hoverLink.GetLink() : nullptr;
+}
+
 CLink* CSchematicWnd::LinkUnderPoint(const PointF& p) const
 {
     CInstCustom* module = m_model.GetShownModule();
     if (!module)
         return nullptr;
     const float z = m_model.GetZoom();
-    const std::vector<CLink*>& links = module->GetContents().GetLinks();
-    // The hovered link is only trusted while the module still holds it: an
-    // undo may have taken it out since.
-    if (m_linkHover && std::find(links.begin(), links.end(), m_hoverLink.GetLink()) != links.end()
-        && m_hoverLink.HitTest(p, z))
+    if (HoveredLink() && m_hoverLink.HitTest(p, z))
         return m_hoverLink.GetLink();
+    const std::vector<CLink*>& links = module->GetContents().GetLinks();
     for (CLink* link : links)
         if (CLinkRef(link).HitTest(p, z))
             return link;
@@ -97,6 +108,12 @@ void CSchematicWnd::TrackLinkHover(CPoint point)
     if (m_mouseMode == kMouseIdle && !(m_editing && Held(VK_LMENU)) && !onSelected && !onHandle
         && m_model.HitTestCommandBar(p) < 0 && !onConnector)
         found = LinkUnderPoint(p);
+    if (m_linkHover && !HoveredLink()) {
+        // Its link went (an undo, another module shown): nothing to redraw of it.
+        m_linkHover = false;
+        m_hoverLink = CLinkRef();
+        m_linkHoverPhase = 0;
+    }
     if (!found) {
         if (m_linkHover) {
             const Rect old = LinkHoverRect();
@@ -142,7 +159,7 @@ RectF CSchematicWnd::LinkReadoutRect() const
 
 Rect CSchematicWnd::LinkHoverRect() const
 {
-    if (!m_linkHover)
+    if (!HoveredLink())
         return Rect();
     const float z = m_model.GetZoom();
     RectF area = m_model.SchematicToView(m_hoverLink.GetViewRect(z));
@@ -153,7 +170,7 @@ Rect CSchematicWnd::LinkHoverRect() const
 
 Rect CSchematicWnd::TickLinkHover()
 {
-    if (!m_linkHover)
+    if (!HoveredLink())
         return Rect();
     m_linkHoverPhase += kPhaseStep;
     if (m_linkHoverPhase > kPhaseWrap)
@@ -163,7 +180,7 @@ Rect CSchematicWnd::TickLinkHover()
 
 void CSchematicWnd::DeleteHoveredLink()
 {
-    const CLinkRef link = m_hoverLink;
+    const CLinkRef link(HoveredLink());
     const Rect old = LinkHoverRect();
     m_linkHover = false;
     m_hoverLink = CLinkRef();
@@ -188,7 +205,7 @@ bool CSchematicWnd::StraightenLink(const CLinkRef& link)
 
 void CSchematicWnd::DrawLinkHover(Graphics& g)
 {
-    CLink* link = m_hoverLink.GetLink();
+    CLink* link = HoveredLink();
     if (!link)
         return;
     const float z = m_model.GetZoom();
@@ -245,7 +262,7 @@ void CSchematicWnd::DrawLinkHover(Graphics& g)
 void CSchematicWnd::DrawLinkPointHandles(Graphics& g)
 {
     CLink* link = m_linkPointDrag.link.GetLink();
-    if (!link)
+    if (!IsShownLink(link))
         return;
     const float z = m_model.GetZoom();
     const PointF o = m_model.GetViewOffset();
@@ -295,7 +312,7 @@ void CSchematicWnd::BeginLinkPointDrag(CLink* link, CPoint point)
 void CSchematicWnd::MoveLinkPoint(CPoint point)
 {
     const CLinkRef& link = m_linkPointDrag.link;
-    if (m_mouseMode != kMouseLinkPoint || m_linkPointDrag.index < 0 || link.IsEmpty())
+    if (m_mouseMode != kMouseLinkPoint || m_linkPointDrag.index < 0 || !IsShownLink(link.GetLink()))
         return;
     const float z = m_model.GetZoom();
     RectF area = link.GetViewRect(z);
@@ -312,7 +329,7 @@ void CSchematicWnd::EndLinkPointDrag()
     m_mouseMode = kMouseIdle;
     LinkPointDrag drag = std::move(m_linkPointDrag);
     m_linkPointDrag = LinkPointDrag();
-    if (!drag.link.IsEmpty()) {
+    if (IsShownLink(drag.link.GetLink())) {
         const float z = m_model.GetZoom();
         DoAction(std::make_unique<CActionChangeLinkPoints>(&m_model, drag.link, std::move(drag.before),
                                                            drag.link.GetBendPoints(z)));

@@ -11,9 +11,18 @@
 #include "editor/actions/ActionCreateNewLink.h"
 #include "editor/actions/ActionDropItems.h"
 #include "editor/actions/LinkActions.h"
+#include "editor/library/Module.h"
+#include "editor/toolbox/Toolbox.h"
+#include "engine/Folders.h"
 #include "model/Link.h"
 #include "model/LinkRef.h"
+#include "platform/Cp1252.h"
 #include "platform/WindowInput.h"
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace qmtest {
 namespace {
@@ -27,10 +36,13 @@ protected:
     {
         return AddTypedPart(root, x, y, inputs, outputs);
     }
-    // The middle of connector n's hit area, in window pixels.
+    // The middle of the part of connector n's hit area on its component
+    // (a press must hit both), in window pixels.
     CPoint At(CInst* c, int n)
     {
-        const RectF r = Model().SchematicToView(CModuleRef(c).GetConnectorViewRect(n, 8));
+        RectF r = CModuleRef(c).GetConnectorViewRect(n, 8);
+        RectF::Intersect(r, r, CModuleRef(c).GetViewRect(8));
+        r = Model().SchematicToView(r);
         return CPoint(static_cast<LONG>(r.X + r.Width / 2), static_cast<LONG>(r.Y + r.Height / 2));
     }
     // Press, two moves (half way, then the end) and release.
@@ -63,7 +75,9 @@ TEST_F(SchematicWndLinkDragTest, AFloatOutputDraggedToAnIntInputIsOneLinkStep)
     // Near the input, not on it: the band follows the pointer, a drop is allowed.
     SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(At(b, 0).x - 30, At(b, 0).y));
     EXPECT_TRUE(window.IsLinkDropAllowed());
-    Drag(At(a, 0), At(b, 0));
+    SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(At(b, 0).x, At(b, 0).y));
+    EXPECT_TRUE(window.IsLinkDropAllowed());
+    SendMessage(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(At(b, 0).x, At(b, 0).y));
     EXPECT_EQ(window.GetMouseMode(), 0);
     ASSERT_EQ(Steps(), 1u) << "one link action";
     EXPECT_NE(LastStep<CActionCreateNewLink>(), nullptr);
@@ -155,6 +169,39 @@ TEST_F(SchematicWndLinkDragTest, CtrlOverNothingMakesAComponentForTheTypeAndLink
     Drag(At(a, 0), CPoint(400, 320), MK_CONTROL | MK_SHIFT);
     EXPECT_EQ(Steps(), 2u);
     EXPECT_EQ(a->GetOutput(0)->GetLinks().size(), 1u);
+}
+
+TEST_F(SchematicWndLinkDragTest, CtrlReleaseFromATriggerPlacesTheLibrarysTriggerCounterOnItsFirstInput)
+{
+    // The program's System modules hold a "Trigger Counter": a module with one input.
+    const std::string system =
+        Cp1252ToUtf8(GetModulesFolder()) + "/System/link-drag-test-" + std::to_string(::getpid());
+    std::filesystem::create_directories(system);
+    struct Remove {
+        std::string folder;
+        ~Remove() { std::filesystem::remove_all(folder); }
+    } remove{system};
+    CInstCustom* counter = AddModule(80, 40);
+    ASSERT_FALSE(Model().CreateComponentAt(PointF(8, 8), 138, counter).IsEmpty()) << "an input port";
+    ASSERT_EQ(counter->GetInputCount(), 1);
+    CModule entry("Trigger Counter", counter);
+    ASSERT_TRUE(entry.SaveToFile((system + "/Trigger Counter.hom").c_str()));
+    CToolbox toolbox;
+    ASSERT_EQ(toolbox.AddModuleFolder(system.c_str()), 1);
+    window.SetToolbox(&toolbox);
+
+    CTypedPart* a = Part(5, 5, {}, {ctTrigger});
+    qm::NoteModifiers(false, true, false);
+    Drag(At(a, 0), CPoint(400, 200), MK_CONTROL);
+    ASSERT_EQ(Steps(), 2u) << "the new module, then the link";
+    ASSERT_EQ(a->GetOutput(0)->GetLinks().size(), 1u);
+    CInst* made = a->GetOutput(0)->GetLinks()[0]->GetTarget()->GetOwner();
+    ASSERT_TRUE(made->IsModule());
+    EXPECT_NE(made, static_cast<CInst*>(counter));
+    EXPECT_EQ(made->GetParent(), root);
+    EXPECT_EQ(made->GetInputCount(), 1);
+    EXPECT_EQ(a->GetOutput(0)->GetLinks()[0]->GetTarget(), made->GetInput(0));
+    window.SetToolbox(nullptr);
 }
 
 } // namespace

@@ -17,6 +17,11 @@
 namespace qmtest {
 namespace {
 
+bool Empty(const Gdiplus::Rect& r)
+{
+    return r.Width <= 0 || r.Height <= 0;
+}
+
 class SchematicWndLinkHoverTest : public EditorTest {
 protected:
     // Two straight links along grid rows 6 and 22, from x 9 to x 20.
@@ -63,7 +68,7 @@ TEST_F(SchematicWndLinkHoverTest, TheLinkUnderThePointerIsHighlightedAndItsPulse
     for (int tick = 0; tick < 20; ++tick)
         window.TickLinkHover();
     EXPECT_NEAR(window.GetLinkHoverPhase(), 0.4f, 1e-4f) << "20 ticks of 0.02 s";
-    EXPECT_FALSE(window.TickLinkHover().IsEmptyArea());
+    EXPECT_FALSE(Empty(window.TickLinkHover()));
 
     Move(140, 49); // further along the same link
     EXPECT_EQ(window.GetHoverLink().GetLink(), upper);
@@ -76,7 +81,27 @@ TEST_F(SchematicWndLinkHoverTest, TheLinkUnderThePointerIsHighlightedAndItsPulse
     Move(116, 110); // between them
     EXPECT_FALSE(window.IsLinkHovered());
     EXPECT_TRUE(window.GetHoverLink().IsEmpty());
-    EXPECT_TRUE(window.TickLinkHover().IsEmptyArea());
+    EXPECT_TRUE(Empty(window.TickLinkHover()));
+}
+
+TEST_F(SchematicWndLinkHoverTest, ALinkTakenOutWhileHoveredIsNoLongerHighlightedOrDrawn)
+{
+    Move(116, 48);
+    ASSERT_EQ(window.GetHoverLink().GetLink(), upper);
+    // Taken out by a step made elsewhere (a menu, a key): the step holds it now.
+    window.DoAction(
+        std::make_unique<CActionDeleteLink>(&Model(), CModuleRef(a), CModuleRef(a).GetInputCount(), CModuleRef(b), 0));
+    ASSERT_EQ(Links(), (std::vector<CLink*>{lower}));
+    EXPECT_TRUE(Empty(window.TickLinkHover()));
+    EXPECT_TRUE(Empty(window.LinkHoverRect()));
+    Gdiplus::Bitmap image(kWidth, kHeight, Gdiplus::PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&image);
+    window.DrawLinkHover(g);
+    Gdiplus::Color onLink;
+    image.GetPixel(116, 48, &onLink);
+    EXPECT_EQ(onLink.GetValue(), 0u) << "nothing drawn of a link the module no longer holds";
+    Move(117, 48);
+    EXPECT_FALSE(window.IsLinkHovered());
 }
 
 TEST_F(SchematicWndLinkHoverTest, NoLinkIsHighlightedAtAConnectorUnderASelectedComponentOrWithLeftAlt)

@@ -67,7 +67,10 @@ TEST_F(SchematicWndMouseTest, EachMouseModeGetsTheMoveAndTheLinkHoverRunsOnlyWhe
 
     // Dragging a link (from c's output): the band's end over the upper link
     // hovers nothing; over b's input, which a Float output may feed, it snaps.
-    const RectF out = Model().SchematicToView(CModuleRef(c).GetConnectorViewRect(0, 8));
+    // The output's hit area where it lies on its component.
+    RectF out = CModuleRef(c).GetConnectorViewRect(0, 8);
+    RectF::Intersect(out, out, CModuleRef(c).GetViewRect(8));
+    out = Model().SchematicToView(out);
     SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON,
                 MAKELPARAM(static_cast<int>(out.X + out.Width / 2), static_cast<int>(out.Y + out.Height / 2)));
     ASSERT_EQ(window.GetMouseMode(), 3);

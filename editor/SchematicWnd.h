@@ -544,9 +544,7 @@ private:
     int m_proposalBlinks = 0;
     int m_proposalRedraws = 0;
     int m_renderCount = 0;
-    // The last point ProcessMouseMove took, for its repeat filter.
-    CPoint m_lastMovePoint;
-    bool m_moveSeen = false;
+    bool m_moveSeen = false; // ProcessMouseMove ran once: m_mousePoint filters repeats
     // A link being dragged (window pixels).
     struct LinkDrag {
         CModuleRef source; // the output the link leaves

@@ -37,11 +37,11 @@ void AddRoundedRect(GraphicsPath& path, const RectF& r, float radius)
 void CSchematicWnd::ProcessMouseMove(UINT /*flags*/, int x, int y, bool skipRepeat)
 {
     const CPoint point(x, y);
-    // Each window keeps its own last point: a move in another window at
-    // the same coordinates is a move here all the same.
-    if (skipRepeat && m_moveSeen && point == m_lastMovePoint)
+    // A repeat is a move to where this window last knew the pointer (the
+    // buttons note it too); a move in another window at the same
+    // coordinates is a move here all the same.
+    if (skipRepeat && m_moveSeen && point == m_mousePoint)
         return;
-    m_lastMovePoint = point;
     m_moveSeen = true;
     if (m_labelEdit.GetSafeHwnd())
         return; // the in-place edit has the mouse

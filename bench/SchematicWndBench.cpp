@@ -163,7 +163,8 @@ void BM_EditorLinkDragMove(benchmark::State& state)
         over = !over;
         SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, over ? onInput : beside);
     }
-    state.counters["drop_allowed"] = s.window.IsLinkDropAllowed() ? 1 : 0;
+    // 1: the moves were those of a link drag.
+    state.counters["dragging"] = s.window.GetMouseMode() == 3 ? 1 : 0;
     SendMessage(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(1, 3));
 }
 BENCHMARK(BM_EditorLinkDragMove)->Unit(benchmark::kMicrosecond);

@@ -87,9 +87,16 @@ CLink* CSchematicWnd::LinkUnderPoint(const PointF& p) const
     if (HoveredLink() && m_hoverLink.HitTest(p, z))
         return m_hoverLink.GetLink();
     const std::vector<CLink*>& links = module->GetContents().GetLinks();
-    for (CLink* link : links)
-        if (CLinkRef(link).HitTest(p, z))
+    // The outline test is dear: only links whose bounds, grown by half the
+    // hit pen's width, hold the point take it.
+    const float grow = (z * 0.3f + 4) / 2 + 1;
+    for (CLink* link : links) {
+        const CLinkRef l(link);
+        RectF bounds = l.GetViewRect(z);
+        bounds.Inflate(grow, grow);
+        if (bounds.Contains(p) && l.HitTest(p, z))
             return link;
+    }
     return nullptr;
 }
 

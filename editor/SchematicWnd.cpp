@@ -737,6 +737,15 @@ void CSchematicWnd::OnKillFocus(HWND /*next*/)
     m_forcePaint = true;
     if (m_mouseMode == kMouseSelectionDrag)
         m_mouseMode = kMouseIdle;
+    // A link drag the release will not end makes nothing; a bend point
+    // moved so far stays where it is shown, as a step to undo.
+    if (m_mouseMode == kMouseLinkDrag) {
+        m_mouseMode = kMouseIdle;
+        m_linkDrag = LinkDrag();
+        RedrawSchematic();
+    } else if (m_mouseMode == kMouseLinkPoint) {
+        EndLinkPointDrag();
+    }
     EndPan();
     StopProposalTimer();
     m_linkProposals.clear();

@@ -89,6 +89,21 @@ TEST_F(SchematicWndLinkDragTest, AFloatOutputDraggedToAnIntInputIsOneLinkStep)
     EXPECT_TRUE(ModuleLinks().empty());
 }
 
+TEST_F(SchematicWndLinkDragTest, LosingTheFocusInADragDropsItAndTheReleaseAfterMakesNothing)
+{
+    CTypedPart* a = Part(5, 5, {}, {ctFloat});
+    CTypedPart* b = Part(20, 5, {ctFloat}, {});
+    const HWND hwnd = window.GetSafeHwnd();
+    SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(At(a, 0).x, At(a, 0).y));
+    SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(At(b, 0).x, At(b, 0).y));
+    ASSERT_EQ(window.GetMouseMode(), 3);
+    SendMessage(hwnd, WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(window.GetMouseMode(), 0);
+    SendMessage(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(At(b, 0).x, At(b, 0).y));
+    EXPECT_EQ(Steps(), 0u);
+    EXPECT_TRUE(ModuleLinks().empty());
+}
+
 TEST_F(SchematicWndLinkDragTest, DropsTheRulesRefuseOrOnNothingMakeNoStep)
 {
     CTypedPart* a = Part(5, 5, {}, {ctFloat});

@@ -13,12 +13,14 @@
 // in the middle of the window; its baseline is the same paint with one
 // link from each source position (200 links), whose wires cover the same
 // pixels with few ticks.
+// And a link dragged over that module: the work of each pointer move.
 
 #include "drawing/DrawingScopes.h"
 #include "drawing/PixelMemo.h"
 #include "editor/SchematicWnd.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
+#include "model/ModuleRef.h"
 #include "model/Link.h"
 #include "model/ModuleContents.h"
 #include "model/RunMode.h"
@@ -137,6 +139,35 @@ void BM_EditorPointerMoveOverEmptySpace(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EditorPointerMoveOverEmptySpace)->Unit(benchmark::kMicrosecond);
+
+// The per-move work of dragging a link from the first part's output:
+// moves alternate between an input it may feed (the band snaps there) and
+// empty space beside it; each redraws the band's area. The drag ends over
+// empty space, which makes nothing. Against the pointer move over empty
+// space above.
+void BM_EditorLinkDragMove(benchmark::State& state)
+{
+    BigSchematic& s = Schematic();
+    const HWND hwnd = s.window.GetSafeHwnd();
+    CSchematicModifier& model = s.window.GetModel();
+    const auto middle = [&](CInst* c, int n) {
+        const Gdiplus::RectF r = model.SchematicToView(CModuleRef(c).GetConnectorViewRect(n, 8));
+        return MAKELPARAM(static_cast<int>(r.X + r.Width / 2), static_cast<int>(r.Y + r.Height / 2));
+    };
+    const CModuleRef first(s.parts[0]);
+    SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, middle(s.parts[0], first.GetInputCount()));
+    const LPARAM onInput = middle(s.parts[kColumns + 1], 0);
+    const LPARAM beside = MAKELPARAM(LOWORD(onInput) - 10, HIWORD(onInput) + 12);
+    bool over = false;
+    for (auto _ : state) {
+        over = !over;
+        SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, over ? onInput : beside);
+    }
+    // 1: the moves were those of a link drag.
+    state.counters["dragging"] = s.window.GetMouseMode() == 3 ? 1 : 0;
+    SendMessage(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(1, 3));
+}
+BENCHMARK(BM_EditorLinkDragMove)->Unit(benchmark::kMicrosecond);
 
 void BM_EditorFrameBaseline(benchmark::State& state)
 {

@@ -174,6 +174,7 @@ void CSchematicWnd::OnTimer(UINT_PTR id)
     case kUpdateTimer:
         synth->GetRunState().PollDeferredItems();
         RedrawRect(TickConnectorHover());
+        RedrawRect(TickLinkHover());
         break;
     case kCrashTimer: synth->CheckGeneratedCodeCrash(); break;
     case kRecoveryTimer: OnRecoveryTimer(); break;
@@ -214,11 +215,8 @@ void CSchematicWnd::Render(Graphics* target, const Rect* area)
         m_model.DrawOverlay(*target, part, true);
         // The gestures' marks, only inside the part drawn anew.
         target->SetClip(part);
-        DrawPanelBand(*target);
-        if (m_connectorHover && m_mouseMode != kMouseLinkDrag)
-            DrawConnectorHover(*target);
+        DrawOverlay(*target);
         target->ResetClip();
-        DrawAutoLinkProposals(*target);
     }
 }
 
@@ -423,6 +421,27 @@ void CSchematicWnd::OnLButtonDown(UINT flags, CPoint point)
     CInst* c = m_model.HitTestComponent(p).GetComponent();
     if (PanelPressAt(CModuleRef(c), point))
         return;
+    if (m_mouseMode == kMouseIdle || m_mouseMode == kMouseSyncPainter) {
+        if (!c && m_mouseMode == kMouseIdle && m_editing && PressOnLink(flags, point))
+            return;
+        if (c && m_mouseMode != kMouseSyncPainter && m_editing) {
+            // The front panel edited on c's body takes presses inside it here.
+            const CModuleRef handle(c);
+            const float z = m_model.GetZoom();
+            const bool onHandle = handle.CanResize() && handle.HitTestResizeHandle(p, z);
+            CModuleRef owner;
+            int connector = -1;
+            if (!onHandle && GetRunMode() == 0 && m_model.HitTestConnector(p, owner, connector)
+                && owner.GetComponent() == c)
+                StartLinkDragAt(owner, connector, point);
+            if (m_mouseMode == kMouseIdle && !onHandle && !m_model.IsSelected(handle) && PressOnLink(flags, point))
+                return;
+        }
+        if (m_mouseMode == kMouseLinkDrag || m_mouseMode == kMouseLinkPoint) {
+            UpdateHoverFeedback(point);
+            return;
+        }
+    }
     if (!TakesMouse(c, p)) {
         if (m_editing)
             PressInEditor(flags, point);
@@ -433,6 +452,25 @@ void CSchematicWnd::OnLButtonDown(UINT flags, CPoint point)
     if (!m_captured.GetComponent())
         m_captured = CModuleRef(c);
     Send(CModuleRef(c), CViewMouseEvent::leftPressed, point);
+}
+
+bool CSchematicWnd::PressOnLink(UINT flags, CPoint point)
+{
+    CLink* link = LinkUnderPoint(ToSchematic(point));
+    if (!link)
+        return false;
+    const bool ctrl = (flags & MK_CONTROL) != 0, shift = (flags & MK_SHIFT) != 0;
+    if (ctrl && !shift) {
+        m_linkHover = true;
+        m_hoverLink = CLinkRef(link);
+        DeleteHoveredLink();
+    } else if (shift && !ctrl) {
+        StraightenLink(CLinkRef(link));
+    } else {
+        BeginLinkPointDrag(link, point);
+    }
+    UpdateHoverFeedback(point);
+    return true;
 }
 
 void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
@@ -459,6 +497,10 @@ void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
         m_captured = CModuleRef();
         if (CSynth* synth = m_model.GetSynth())
             synth->ReleaseMouseCaptures();
+    } else if (m_mouseMode == kMouseLinkDrag) {
+        EndLinkDrag(PointF(static_cast<REAL>(point.x), static_cast<REAL>(point.y)));
+    } else if (m_mouseMode == kMouseLinkPoint) {
+        EndLinkPointDrag();
     } else if (m_mouseMode == kMouseSelectionDrag) {
         FinishSelectionDrag(point);
         RecordPendingLinkActions();
@@ -480,6 +522,7 @@ void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
         DropLinkProposals();
     m_dragItems.clear();
     m_leftDown = false;
+    UpdateHoverFeedback(point);
 }
 
 bool CSchematicWnd::SendDoubleClick(CPoint point, int press, int doubleClick)
@@ -522,6 +565,10 @@ void CSchematicWnd::OnRButtonDown(UINT /*flags*/, CPoint point)
     CViewLock lock(m_model.GetSynth());
     const PointF p = ToSchematic(point);
     CInst* c = m_model.HitTestComponent(p).GetComponent();
+    // Over no component, a link under the pointer has its own menu.
+    if (m_editing && !c && m_mouseMode == kMouseIdle)
+        if (CLink* link = LinkUnderPoint(p); link && OpenLinkMenu(CLinkRef(link), point))
+            return;
     if (m_editing && c) {
         // A connector whose type may change opens the type palette.
         CModuleRef owner;
@@ -564,51 +611,9 @@ void CSchematicWnd::OnRButtonDblClk(UINT /*flags*/, CPoint point)
     SendDoubleClick(point, CViewMouseEvent::rightPressed, CViewMouseEvent::rightDoubleClick);
 }
 
-void CSchematicWnd::OnMouseMove(UINT /*flags*/, CPoint point)
+void CSchematicWnd::OnMouseMove(UINT flags, CPoint point)
 {
-    if (point == m_mousePoint && m_hovered.GetComponent())
-        return; // a repeated message at the same point
-    CViewLock lock(m_model.GetSynth());
-    if (!m_leaveTracked) {
-        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, m_hWnd, 0};
-        m_leaveTracked = TrackMouseEvent(&track) != FALSE;
-    }
-    m_prevMousePoint = m_mousePoint;
-    m_mousePoint = point;
-    if (m_mouseMode == kMousePan) {
-        PanTo(point);
-        return;
-    }
-    if (m_mouseMode == kMouseMarquee)
-        TrackMarquee(point);
-    else if (m_mouseMode == kMouseResize)
-        TrackSelectionResize(m_prevMousePoint, point);
-    CInst* told = nullptr; // each component hears of one move once
-    if (!m_captured.GetComponent() && m_hovered.GetComponent()) {
-        told = m_hovered.GetComponent();
-        Send(m_hovered, CViewMouseEvent::mouseMoved, point);
-    }
-    const PointF p = ToSchematic(point);
-    CInst* under = m_model.HitTestComponent(p).GetComponent();
-    // On the plug-in's panel only modules are hovered.
-    CInst* hovered = under && (under->IsModule() || m_editing) ? under : nullptr;
-    if (hovered != m_hovered.GetComponent()) {
-        m_hovered = CModuleRef(hovered);
-        if (hovered && hovered != told) {
-            told = hovered;
-            Send(m_hovered, CViewMouseEvent::mouseMoved, point);
-        }
-    }
-    if (m_captured.GetComponent()) {
-        m_toolTip.Hide();
-        Send(m_captured, CViewMouseEvent::moved, point);
-    } else {
-        if (under != told && TakesMouse(under, p))
-            Send(CModuleRef(under), CViewMouseEvent::mouseMoved, point);
-        TrackGestures(m_prevMousePoint, point);
-    }
-    UpdateHoverFeedback(point);
-    RelayToToolTip(WM_MOUSEMOVE);
+    ProcessMouseMove(flags, point.x, point.y, true);
 }
 
 void CSchematicWnd::RelayToToolTip(UINT message)
@@ -740,6 +745,15 @@ void CSchematicWnd::OnKillFocus(HWND /*next*/)
         PutSelectionBack(PointF());
         EndSelectionDrag();
         RecordPendingLinkActions();
+    }
+    // A link drag the release will not end makes nothing; a bend point
+    // moved so far stays where it is shown, as a step to undo.
+    if (m_mouseMode == kMouseLinkDrag) {
+        m_mouseMode = kMouseIdle;
+        m_linkDrag = LinkDrag();
+        RedrawSchematic();
+    } else if (m_mouseMode == kMouseLinkPoint) {
+        EndLinkPointDrag();
     }
     EndPan();
     StopProposalTimer();

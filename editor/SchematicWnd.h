@@ -43,6 +43,7 @@
 
 class CConnectorBase;
 class CInstBitmapFile;
+class CLink;
 class CGOToolboxItem;
 class CToolbox;
 class CViewMouseEvent;
@@ -372,6 +373,67 @@ public:
     // The connector whose name is under renaming, -1 for the label.
     int GetLabelEditConnector() const { return m_labelEditConnector; }
 
+    // ---- The mouse road (SchematicWndMouse.cpp) ----------------------------------------
+    // One pointer move at (x, y) (window pixels): the components hear it,
+    // the gesture of the mouse mode follows it, then the hover trackers run.
+    // With skipRepeat a move to the point this window processed last is
+    // left to the default handling.
+    void ProcessMouseMove(UINT flags, int x, int y, bool skipRepeat);
+    // What the mouse gestures and the hover draw over the rendered
+    // schematic (window pixels): the hot command-bar button, then the mode's
+    // gesture or the hover marks.
+    void DrawOverlay(Gdiplus::Graphics& g);
+    int GetMouseMode() const { return m_mouseMode; }
+
+    // ---- Dragging links (SchematicWndLinkDrag.cpp) -----------------------------------
+    // A drag from an output draws a band from fixedEnd (the output, window
+    // pixels) to the pointer; one from an input with links carries the
+    // input's top link, whose output end is fixedEnd. start is the press.
+    void BeginLinkDrag(const PointF& fixedEnd, const PointF& start);
+    // The drag the press at point (window pixels) on connector n of
+    // component starts: from an output, or from an input with links.
+    bool StartLinkDragAt(const CModuleRef& component, int n, CPoint point);
+    // The band's end follows the pointer and snaps to an input that may
+    // take the link; over an output or a refused input no drop is allowed.
+    void TrackLinkDrag(const PointF& previous, const PointF& current);
+    void EndLinkDrag(const PointF& current);
+    // The release's action: a new link; for a carried link a move, a move
+    // to the bottom of its input's order (dropped on its own input) or the
+    // deletion (dropped on nothing). With Ctrl on nothing a component for
+    // the connector's type is made there first and takes the link.
+    void FinishLinkDrag(const PointF& start, const PointF& end);
+    void CreateAtLinkDrop(const PointF& end, float zoom, int connectorType, CModuleRef& component, int& connector,
+                          const CString& name);
+    void DrawLinkDrag(Gdiplus::Graphics& g);
+    bool IsLinkDropAllowed() const { return m_linkDrag.dropAllowed; }
+
+    // ---- Link hover and bend points (SchematicWndLinkHover.cpp) ----------------------
+    // The link under the pointer (window pixels) is highlighted, its bend
+    // points shown and, after 0.3 s, its source's value.
+    void TrackLinkHover(CPoint point);
+    // The hovered link when still under p (schematic pixels), else the
+    // first of the shown module's links under it; null for none.
+    CLink* LinkUnderPoint(const PointF& p) const;
+    // One tick of the 20 ms timer: the highlight's pulse; the area to redraw.
+    Gdiplus::Rect TickLinkHover();
+    Gdiplus::Rect LinkHoverRect() const;
+    RectF LinkReadoutRect() const;
+    // The hovered link (or the one whose menu is open) out as a step to undo.
+    void DeleteHoveredLink();
+    // A link's bend points removed as a step to undo; false without any.
+    bool StraightenLink(const CLinkRef& link);
+    void DrawLinkHover(Gdiplus::Graphics& g);
+    void DrawLinkPointHandles(Gdiplus::Graphics& g);
+    // A press on a link grabs the bend point under it, or a new one put
+    // into the curve there; moves drag it; the release makes the change a
+    // step to undo.
+    void BeginLinkPointDrag(CLink* link, CPoint point);
+    void MoveLinkPoint(CPoint point);
+    void EndLinkPointDrag();
+    bool IsLinkHovered() const { return m_linkHover; }
+    float GetLinkHoverPhase() const { return m_linkHoverPhase; }
+    int GetGrabbedLinkPoint() const { return m_linkPointDrag.index; }
+
     // ---- Hover feedback (SchematicWndHover.cpp) ----------------------------------------
     // What the pointer at point (window pixels) is over decides the cursor,
     // the two status texts and the tooltip.
@@ -418,7 +480,6 @@ public:
     // The cursors of the client-area and item resizes.
     int ClientResizeCursor() const;
     bool IsMainDiagonalCorner() const;
-    int GetMouseMode() const { return m_mouseMode; }
     // The rubber band over the panel (mode 7), window pixels.
     void DrawPanelBand(Gdiplus::Graphics& g) const;
 
@@ -498,7 +559,6 @@ private:
     bool PanelPressAt(const CModuleRef& component, CPoint point);
     bool PanelDoubleClickAt(CPoint point);
     bool PanelRightClickAt(const CModuleRef& component, CPoint point);
-    void TrackGestures(CPoint previous, CPoint point);
     void FinishSelectionDrag(CPoint point);
     // The item's area (grid units) for the resize corner dragged to point.
     RectF PanelItemResizeRect(const Gdiplus::PointF& point) const;
@@ -533,8 +593,6 @@ private:
     void OnMenuClosed(int menuId, bool ownedByFrame, UINT command);
     // The library-list commands of the background menu.
     void OnLibraryCommand(UINT command);
-    // The hovered link deleted as a step to undo.
-    void DeleteHoveredLink();
     // The bend point of the hovered link within half a zoom step of the
     // latest mouse point, -1 for none.
     int BendPointAtMouse() const;
@@ -551,6 +609,14 @@ private:
     // where the wheel does neither (outside the editor).
     bool WheelView(UINT flags, float steps, CPoint point);
     void OnHScroll(int code, int position);
+    // The link is one of the shown module's: a handle kept from before an
+    // undo or a change of module may name a link that is gone.
+    bool IsShownLink(CLink* link) const;
+    // The hovered link while it is one of them; null otherwise.
+    CLink* HoveredLink() const;
+    // A press on a link under point (window pixels): Ctrl deletes it, Shift
+    // straightens it, else a bend point is dragged; false without a link.
+    bool PressOnLink(UINT flags, CPoint point);
     // The editor's press: select (Shift toggles) and start moving the selection.
     void PressInEditor(UINT flags, CPoint point);
     void StartProposalTimer(UINT_PTR id, UINT periodMs);
@@ -633,7 +699,6 @@ private:
     int m_labelEditConnector = -1; // the target's connector under renaming, -1 for its label
     bool m_labelHover = false;
     bool m_menuOpen = false;
-    CLinkRef m_hoverLink; // the link whose menu was opened
     int m_contextMenuId = 0;
     std::shared_ptr<CMenu> m_contextMenu;                         // held by the menu's callback too while it is open
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // the menu callback's check
@@ -730,4 +795,27 @@ private:
     bool m_connectorHoverLinkable = false;
     CConnectorBase* m_hoverConnector = nullptr; // borrowed
     float m_connectorHoverPhase = 0.0f;         // seconds
+    bool m_moveSeen = false; // ProcessMouseMove ran once: m_mousePoint filters repeats
+    // A link being dragged (window pixels).
+    struct LinkDrag {
+        CModuleRef source; // the output the link leaves
+        int pin = -1;      // its combined index
+        PointF fixedEnd;
+        PointF start;
+        PointF current;
+        bool dropAllowed = false;
+    };
+    LinkDrag m_linkDrag;
+    // A bend point being dragged: the link's points before (schematic pixels).
+    struct LinkPointDrag {
+        CLinkRef link;
+        std::vector<PointF> before;
+        int index = -1;
+    };
+    LinkPointDrag m_linkPointDrag;
+    bool m_linkHover = false;
+    CLinkRef m_hoverLink; // the link under the pointer, or whose menu was opened
+    float m_linkHoverPhase = 0.0f;
+    PointF m_linkHoverPoint;     // schematic pixels
+    PointF m_linkHoverDirection; // unit vector along the link there
 };

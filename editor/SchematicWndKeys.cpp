@@ -122,7 +122,8 @@ void CSchematicWnd::RefreshHover()
     POINT cursor{};
     GetCursorPos(&cursor);
     ScreenToClient(&cursor);
-    UpdateHoverFeedback(CPoint(cursor.x, cursor.y));
+    const UINT keys = (GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0) | (GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0);
+    ProcessMouseMove(keys, cursor.x, cursor.y, false);
 }
 
 // ---- The key table's actions ---------------------------------------------------------------

@@ -235,14 +235,6 @@ bool CSchematicWnd::OnLinkCommand(UINT command)
     return true;
 }
 
-void CSchematicWnd::DeleteHoveredLink()
-{
-    const CLinkRef link = m_hoverLink;
-    m_hoverLink = CLinkRef();
-    DoAction(std::make_unique<CActionDeleteLink>(&m_model, link.GetSource(), link.GetOutputPinNumber(),
-                                                 link.GetTarget(), link.GetInputIndex()));
-}
-
 void CSchematicWnd::ShowMenu(int menuId, std::unique_ptr<CMenu> menu, CPoint point, bool ownedByFrame)
 {
     m_menuOpen = true;

@@ -419,15 +419,3 @@ bool CSchematicWnd::PanelRightClickAt(const CModuleRef& component, CPoint point)
     return m_mouseMode != kMouseSyncPainter && IsOnEditedPanel(component, point)
            && FrontPanelRightClick(component, POINT{point.x, point.y});
 }
-
-void CSchematicWnd::TrackGestures(CPoint previous, CPoint point)
-{
-    const PointF from(static_cast<REAL>(previous.x), static_cast<REAL>(previous.y));
-    const PointF to(static_cast<REAL>(point.x), static_cast<REAL>(point.y));
-    if (m_mouseMode == kMouseSelectionDrag)
-        TrackSelectionDrag(from, to);
-    else if (IsPanelMouseMode())
-        FrontPanelMouseMove(from, to);
-    if (m_editing)
-        TrackConnectorHover(POINT{point.x, point.y});
-}

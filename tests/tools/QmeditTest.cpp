@@ -3,8 +3,9 @@
 // labelled Mix), a double click enters that module, a Ctrl+wheel notch
 // zooms in at the pointer, and the window then shows what qmdraw draws of
 // that module at that zoom and scroll position; closing the window ends the
-// program with status 0. Edits made in it (moves, Ruby and DSP code typed
-// into their components) are saved, recovered and run.
+// program with status 0. Edits made in it (moves, links dragged and bent,
+// Ruby and DSP code typed into their components) are saved, recovered and
+// run.
 
 #include "tests/tools/MonoSamples.h"
 #include "tests/tools/TestXServer.h"
@@ -12,6 +13,8 @@
 
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
+#include "model/Link.h"
+#include "model/LinkRef.h"
 #include "model/ModuleContents.h"
 #include "model/ModuleRef.h"
 #include "model/RunMode.h"
@@ -1567,4 +1570,143 @@ TEST_F(Qmedit, OnAFrenchLayoutTheKeyThatTypesAPlacesTheComponentBoundToA)
     EXPECT_EQ(CloseAndWait(), 0);
     EXPECT_EQ(count(236), bound + 1) << "the component bound to A";
     EXPECT_EQ(count(22), other) << "nothing bound to Q";
+}
+
+// A link of a top module as the file holds it: its ends by component
+// index and connector, and its bend points in grid units.
+struct SavedLink {
+    int from = -1, pin = -1, to = -1, input = -1;
+    std::vector<PointF> bends;
+    bool operator==(const SavedLink& other) const
+    {
+        if (from != other.from || pin != other.pin || to != other.to || input != other.input
+            || bends.size() != other.bends.size())
+            return false;
+        for (std::size_t k = 0; k < bends.size(); ++k)
+            if (!bends[k].Equals(other.bends[k]))
+                return false;
+        return true;
+    }
+};
+
+// The top module's links, and the window points (the middle of each
+// connector's hit area, at the module's zoom and rounded scroll) of every
+// component's connectors, by component index.
+struct LinkLayout {
+    std::vector<SavedLink> links;
+    std::vector<std::vector<PointF>> connectors;
+    std::vector<short> types;
+    float zoom = 8;
+    PointF offset;
+};
+
+LinkLayout ReadLinkLayout(const std::string& path)
+{
+    SetRunMode(0);
+    CSynth engine;
+    LinkLayout layout;
+    CInstCustom* top = LoadToolModuleFile(engine, path);
+    if (!top)
+        return layout;
+    layout.zoom = top->GetZoom();
+    layout.offset = PointF(std::round(top->GetViewOffset().X), std::round(top->GetViewOffset().Y));
+    CModuleContents& contents = top->GetContents();
+    const auto indexOf = [&](CInst* c) {
+        for (int i = 0; i < contents.GetComponentCount(); ++i)
+            if (contents.GetComponent(i) == c)
+                return i;
+        return -1;
+    };
+    for (int i = 0; i < contents.GetComponentCount(); ++i) {
+        const CModuleRef c(contents.GetComponent(i));
+        layout.types.push_back(c.GetTypeId());
+        std::vector<PointF> points;
+        for (int n = 0; n < c.GetConnectorCount(); ++n) {
+            const RectF r = c.GetConnectorViewRect(n, layout.zoom);
+            points.emplace_back(r.X + r.Width / 2 - layout.offset.X, r.Y + r.Height / 2 - layout.offset.Y);
+        }
+        layout.connectors.push_back(std::move(points));
+    }
+    for (CLink* link : contents.GetLinks()) {
+        const CLinkRef l(link);
+        layout.links.push_back({indexOf(l.GetSource().GetComponent()), l.GetOutputPinNumber(),
+                                indexOf(l.GetTarget().GetComponent()), l.GetInputIndex(), l.GetBendPoints(1)});
+    }
+    engine.SetClosing(true);
+    return layout;
+}
+
+// In the fanout example (an input port and a constant feeding two
+// multipliers, both feeding the output port): a link dragged from an
+// output onto a multiplier's input that it does not feed yet, then a bend
+// point pulled out of the first multiplier's link to the output port and
+// moved three grid units down; Ctrl+S saves. The file holds the links it
+// held, that one with its bend point where the pointer let go, and the new
+// link at the end.
+TEST_F(Qmedit, ALinkDraggedBetweenConnectorsAndABendPointMovedAreSavedAsMade)
+{
+    const std::string schematic = folder / "fanout.qms";
+    const ShellResult made = RunShell(std::string(QMEXAMPLE) + " --kind fanout --count 2 " + schematic, folder);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const LinkLayout before = ReadLinkLayout(schematic);
+    const float z = before.zoom;
+    // The first multiplier, an input of it and an output elsewhere that does not feed that input.
+    const int m = static_cast<int>(std::find(before.types.begin(), before.types.end(), kStreamMultiplyType)
+                                   - before.types.begin());
+    ASSERT_LT(m, static_cast<int>(before.types.size()));
+    SavedLink added;
+    for (int s = 0; s < static_cast<int>(before.types.size()) && added.from < 0; ++s) {
+        if (before.types[s] == kStreamMultiplyType || before.types[s] == kOutputPortType)
+            continue;
+        const int pin = static_cast<int>(before.connectors[s].size()) - 1; // its one output
+        for (int k = 0; k < 2 && added.from < 0; ++k)
+            if (std::none_of(before.links.begin(), before.links.end(), [&](const SavedLink& l) {
+                    return l.from == s && l.pin == pin && l.to == m && l.input == k;
+                }))
+                added = {s, pin, m, k, {}};
+    }
+    ASSERT_GE(added.from, 0) << "an output that does not feed the multiplier";
+    // The multiplier's link to the output port, straight: its middle lies halfway.
+    const auto bent = std::find_if(before.links.begin(), before.links.end(), [&](const SavedLink& l) {
+        return l.from == m && before.types[static_cast<std::size_t>(l.to)] == kOutputPortType;
+    });
+    ASSERT_NE(bent, before.links.end());
+    ASSERT_TRUE(bent->bends.empty());
+    const PointF a = before.connectors[static_cast<std::size_t>(m)][static_cast<std::size_t>(bent->pin)];
+    const PointF b = before.connectors[static_cast<std::size_t>(bent->to)][static_cast<std::size_t>(bent->input)];
+    const int pressX = static_cast<int>(std::lround((a.X + b.X) / 2)),
+              pressY = static_cast<int>(std::lround((a.Y + b.Y) / 2));
+    const int dropX = pressX, dropY = pressY + static_cast<int>(3 * z);
+
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    const std::string w = std::to_string(window);
+    const auto at = [&](float x, float y) {
+        return "mousemove --window " + w + " " + std::to_string(std::lround(x)) + " " + std::to_string(std::lround(y));
+    };
+    const PointF from = before.connectors[static_cast<std::size_t>(added.from)][static_cast<std::size_t>(added.pin)];
+    const PointF to = before.connectors[static_cast<std::size_t>(m)][static_cast<std::size_t>(added.input)];
+    Do(at(from.X, from.Y) + " sleep 0.2 mousedown 1 sleep 0.2 " + at((from.X + to.X) / 2, (from.Y + to.Y) / 2)
+       + " sleep 0.2 " + at(to.X, to.Y) + " sleep 0.2 mouseup 1 sleep 0.3");
+    Do(at(pressX, pressY) + " sleep 0.3 mousedown 1 sleep 0.2 " + at(dropX, pressY + z) + " sleep 0.2 "
+       + at(dropX, dropY) + " sleep 0.2 mouseup 1 sleep 0.3");
+    Do("key ctrl+s");
+
+    std::vector<SavedLink> expected = before.links;
+    expected[static_cast<std::size_t>(bent - before.links.begin())].bends = {
+        PointF(std::round((dropX + before.offset.X) / z), std::round((dropY + before.offset.Y) / z))};
+    expected.push_back(added);
+    LinkLayout after;
+    EXPECT_TRUE(WaitFor([&] {
+        after = ReadLinkLayout(schematic);
+        return after.links.size() == expected.size();
+    })) << "the file holds one link more";
+    EXPECT_TRUE(after.links == expected) << "only the new link and the bend point changed";
+    bool unmoved = after.connectors.size() == before.connectors.size();
+    for (std::size_t i = 0; unmoved && i < before.connectors.size(); ++i)
+        unmoved = after.connectors[i].size() == before.connectors[i].size()
+                  && std::equal(before.connectors[i].begin(), before.connectors[i].end(), after.connectors[i].begin(),
+                                [](const PointF& p, const PointF& q) { return p.Equals(q); });
+    EXPECT_TRUE(unmoved) << "no component moved";
+    EXPECT_EQ(CloseAndWait(), 0);
 }

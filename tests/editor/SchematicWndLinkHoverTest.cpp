@@ -1,0 +1,198 @@
+// The link under the idle pointer in the editor's window: which link is
+// highlighted and when none is, the pulse that runs while it stays, and the
+// presses on a link: a bend point grabbed or put in and dragged (one step
+// to undo, clamped at the area's edge), Ctrl deleting the link and Shift
+// straightening it.
+
+#include "EditorFixture.h"
+#include "TypedPart.h"
+
+#include "editor/actions/LinkActions.h"
+#include "model/Link.h"
+#include "model/LinkRef.h"
+#include "platform/WindowInput.h"
+
+#include <cmath>
+
+namespace qmtest {
+namespace {
+
+bool Empty(const Gdiplus::Rect& r)
+{
+    return r.Width <= 0 || r.Height <= 0;
+}
+
+class SchematicWndLinkHoverTest : public EditorTest {
+protected:
+    // Two straight links along grid rows 6 and 22, from x 9 to x 20.
+    SchematicWndLinkHoverTest()
+    {
+        root->SetZoom(8);
+        Model().SetViewOffset(PointF(0, 0));
+        a = AddTypedPart(root, 5, 5, {}, {ctFloat});
+        b = AddTypedPart(root, 20, 5, {ctFloat}, {});
+        c = AddTypedPart(root, 5, 21, {}, {ctFloat});
+        d = AddTypedPart(root, 20, 21, {ctFloat}, {});
+        upper = CModuleRef(a).CreateLink(0, CModuleRef(b), 0);
+        lower = CModuleRef(c).CreateLink(0, CModuleRef(d), 0);
+    }
+    ~SchematicWndLinkHoverTest() override { qm::NoteModifiers(false, false, false); }
+
+    void Move(int x, int y, WPARAM keys = 0)
+    {
+        SendMessage(window.GetSafeHwnd(), WM_MOUSEMOVE, keys, MAKELPARAM(x, y));
+    }
+    void Press(int x, int y, WPARAM keys = 0)
+    {
+        SendMessage(window.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(x, y));
+    }
+    void Release(int x, int y, WPARAM keys = 0)
+    {
+        SendMessage(window.GetSafeHwnd(), WM_LBUTTONUP, keys, MAKELPARAM(x, y));
+    }
+    // In grid units.
+    static std::vector<PointF> Bends(CLink* link) { return CLinkRef(link).GetBendPoints(1); }
+    std::size_t Steps() const { return window.GetUndoStack().GetUndoCount(); }
+    const std::vector<CLink*>& Links() { return root->GetContents().GetLinks(); }
+
+    CTypedPart *a, *b, *c, *d;
+    CLink* upper;
+    CLink* lower;
+};
+
+TEST_F(SchematicWndLinkHoverTest, TheLinkUnderThePointerIsHighlightedAndItsPulseRunsWhileItStays)
+{
+    Move(116, 48); // the middle of the upper link
+    ASSERT_TRUE(window.IsLinkHovered());
+    EXPECT_EQ(window.GetHoverLink().GetLink(), upper);
+    for (int tick = 0; tick < 20; ++tick)
+        window.TickLinkHover();
+    EXPECT_NEAR(window.GetLinkHoverPhase(), 0.4f, 1e-4f) << "20 ticks of 0.02 s";
+    EXPECT_FALSE(Empty(window.TickLinkHover()));
+
+    Move(140, 49); // further along the same link
+    EXPECT_EQ(window.GetHoverLink().GetLink(), upper);
+    EXPECT_NEAR(window.GetLinkHoverPhase(), 0.42f, 1e-4f) << "the pulse goes on";
+
+    Move(116, 176); // the lower link
+    EXPECT_EQ(window.GetHoverLink().GetLink(), lower);
+    EXPECT_EQ(window.GetLinkHoverPhase(), 0.0f) << "another link starts afresh";
+
+    Move(116, 110); // between them
+    EXPECT_FALSE(window.IsLinkHovered());
+    EXPECT_TRUE(window.GetHoverLink().IsEmpty());
+    EXPECT_TRUE(Empty(window.TickLinkHover()));
+}
+
+TEST_F(SchematicWndLinkHoverTest, ALinkTakenOutWhileHoveredIsNoLongerHighlightedOrDrawn)
+{
+    Move(116, 48);
+    ASSERT_EQ(window.GetHoverLink().GetLink(), upper);
+    // Taken out by a step made elsewhere (a menu, a key): the step holds it now.
+    window.DoAction(
+        std::make_unique<CActionDeleteLink>(&Model(), CModuleRef(a), CModuleRef(a).GetInputCount(), CModuleRef(b), 0));
+    ASSERT_EQ(Links(), (std::vector<CLink*>{lower}));
+    EXPECT_TRUE(Empty(window.TickLinkHover()));
+    EXPECT_TRUE(Empty(window.LinkHoverRect()));
+    Gdiplus::Bitmap image(kWidth, kHeight, Gdiplus::PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&image);
+    window.DrawLinkHover(g);
+    Gdiplus::Color onLink;
+    image.GetPixel(116, 48, &onLink);
+    EXPECT_EQ(onLink.GetValue(), 0u) << "nothing drawn of a link the module no longer holds";
+    Move(117, 48);
+    EXPECT_FALSE(window.IsLinkHovered());
+}
+
+TEST_F(SchematicWndLinkHoverTest, NoLinkIsHighlightedAtAConnectorUnderASelectedComponentOrWithLeftAlt)
+{
+    // A component over the upper link's middle, selected.
+    CTypedPart* cover = AddTypedPart(root, 13, 4, {}, {});
+    Model().SetSelected(CModuleRef(cover), true);
+    Move(116, 48);
+    EXPECT_FALSE(window.IsLinkHovered()) << "over a selected component";
+    Model().ClearSelection();
+    Move(117, 48);
+    EXPECT_TRUE(window.IsLinkHovered()) << "an unselected component lets it through";
+
+    const RectF in = Model().SchematicToView(CModuleRef(d).GetConnectorViewRect(0, 8));
+    Move(static_cast<int>(in.X + in.Width / 2), static_cast<int>(in.Y + in.Height / 2));
+    EXPECT_FALSE(window.IsLinkHovered()) << "at the lower link's input";
+
+    qm::NoteModifiers(false, false, true);
+    Move(116, 176);
+    EXPECT_FALSE(window.IsLinkHovered()) << "Left Alt pans";
+    qm::NoteModifiers(false, false, false);
+    Move(117, 176);
+    EXPECT_TRUE(window.IsLinkHovered());
+}
+
+TEST_F(SchematicWndLinkHoverTest, APressPutsABendPointInAndDragsItAsOneStep)
+{
+    Move(116, 176);
+    Press(116, 176);
+    EXPECT_EQ(window.GetMouseMode(), 4);
+    EXPECT_EQ(window.GetGrabbedLinkPoint(), 0);
+    ASSERT_EQ(Bends(lower).size(), 1u) << "a new point where the press met the curve";
+    Move(200, 120, MK_LBUTTON);
+    Release(200, 120);
+    EXPECT_EQ(window.GetMouseMode(), 0);
+    ASSERT_EQ(Bends(lower).size(), 1u);
+    EXPECT_TRUE(Bends(lower)[0].Equals(PointF(25, 15))) << "(200, 120) / 8";
+    ASSERT_EQ(Steps(), 1u);
+    EXPECT_NE(dynamic_cast<CActionChangeLinkPoints*>(window.GetUndoStack().GetUndoActions().back()), nullptr);
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_TRUE(Bends(lower).empty());
+    ASSERT_TRUE(window.RedoStep());
+    ASSERT_EQ(Bends(lower).size(), 1u);
+
+    // The point itself is grabbed again; dragged past the area's corner it stops at 0.
+    Move(200, 120);
+    Press(200, 120);
+    EXPECT_EQ(window.GetGrabbedLinkPoint(), 0);
+    ASSERT_EQ(Bends(lower).size(), 1u) << "no second point";
+    Move(-40, -24, MK_LBUTTON);
+    Release(-40, -24);
+    ASSERT_EQ(Bends(lower).size(), 1u);
+    EXPECT_TRUE(Bends(lower)[0].Equals(PointF(0, 0)));
+    EXPECT_EQ(Steps(), 2u);
+
+    // A press and release without a move still records the new point.
+    Move(116, 48);
+    Press(116, 48);
+    Release(116, 48);
+    EXPECT_EQ(Bends(upper).size(), 1u);
+    EXPECT_EQ(Steps(), 3u);
+}
+
+TEST_F(SchematicWndLinkHoverTest, CtrlPressDeletesTheLinkAndShiftPressStraightensIt)
+{
+    Move(116, 48);
+    qm::NoteModifiers(false, true, false);
+    Press(116, 48, MK_CONTROL);
+    Release(116, 48, MK_CONTROL);
+    qm::NoteModifiers(false, false, false);
+    EXPECT_EQ(Links(), (std::vector<CLink*>{lower}));
+    EXPECT_TRUE(b->GetInput(0)->GetLinks().empty());
+    ASSERT_EQ(Steps(), 1u);
+    EXPECT_NE(dynamic_cast<CActionDeleteLink*>(window.GetUndoStack().GetUndoActions().back()), nullptr);
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_EQ(b->GetInput(0)->GetLinks().size(), 1u);
+
+    // Shift on a link without bend points does nothing; with them it removes them.
+    Press(116, 176, MK_SHIFT);
+    Release(116, 176, MK_SHIFT);
+    EXPECT_EQ(Steps(), 0u);
+    EXPECT_TRUE(Bends(lower).empty());
+    CLinkRef(lower).SetBendPoints({PointF(120, 152)}, 8);
+    Move(120, 152);
+    Press(120, 152, MK_SHIFT);
+    Release(120, 152, MK_SHIFT);
+    EXPECT_TRUE(Bends(lower).empty());
+    EXPECT_EQ(Steps(), 1u);
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_EQ(Bends(lower).size(), 1u);
+}
+
+} // namespace
+} // namespace qmtest

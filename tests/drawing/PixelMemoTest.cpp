@@ -2,7 +2,9 @@
 // the same pixels it is copied in, and the result is byte for byte what
 // drawing its shapes gives, for every way the second drawing can differ
 // from the first (the pixels under it, a scroll by whole or part pixels, a
-// clip, a transform); too large a drawing, or one without a memo, is drawn.
+// clip, a transform); a drawing made from a whole-pixel origin is copied at
+// other places over the same pixels, and one drawing keeps each background
+// it is drawn over; too large a drawing, or one without a memo, is drawn.
 
 #include "drawing/PixelMemo.h"
 
@@ -51,7 +53,7 @@ std::string Describe(float x, float y)
 void DrawThroughMemo(Graphics& g, float x, float y, int& drawn)
 {
     DrawRemembered(
-        g, Describe(x, y), [&] { return RectF(x - 9.2f, y - 7.4f, 18.4f, 14.8f); },
+        g, Describe(x, y), [&] { return RectF(x - 9.2f, y - 7.4f, 18.4f, 14.75f); },
         [&] {
             ++drawn;
             DrawShapes(g, x, y);
@@ -187,6 +189,78 @@ TEST(PixelMemo, ADrawingInsideARememberedOneIsPartOfIt)
     EXPECT_EQ(outer, 1);
     EXPECT_EQ(inner, 1);
     EXPECT_EQ(memo.GetCount(), 1u) << "only the outer drawing is remembered";
+}
+
+// A background that repeats every 16 pixels each way, in a shade of its own.
+void PaintTiles(Bitmap& image, BYTE shade)
+{
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            image.SetPixel(x, y, Color(255, static_cast<BYTE>(x % 16 * 9), static_cast<BYTE>(y % 16 * 9), shade));
+}
+
+// The ring about the point, drawn from the point's whole pixel.
+void DrawFromOrigin(Graphics& g, float x, float y, int& drawn)
+{
+    const CWholePixelOrigin origin(g, PointF(x, y));
+    DrawThroughMemo(g, origin.GetRest().X, origin.GetRest().Y, drawn);
+}
+
+TEST(PixelMemo, ADrawingFromAWholePixelOriginIsCopiedWhereverItFindsThePixelsItFoundBefore)
+{
+    struct Place {
+        const char* what;
+        float x, y;
+        BYTE shade;
+        bool copied;
+    };
+    const Place places[] = {
+        {"first", 14.25f, 12.5f, 40, false},
+        {"16 pixels to the right, over the same pixels", 30.25f, 12.5f, 40, true},
+        {"16 pixels down", 14.25f, 28.5f, 40, true},
+        {"7 pixels to the right, over other pixels", 21.25f, 12.5f, 40, false},
+        {"at another fraction of a pixel", 14.75f, 12.5f, 40, false},
+        {"over another shade", 14.25f, 12.5f, 200, false},
+        {"the first shade, kept beside the other", 30.25f, 28.5f, 40, true},
+        {"the other shade, elsewhere", 14.25f, 28.5f, 200, true},
+    };
+    CPixelMemo memo;
+    int drawn = 0;
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        Bitmap image(kSize, kSize, PixelFormat32bppPARGB), direct(kSize, kSize, PixelFormat32bppPARGB);
+        PaintTiles(image, place.shade);
+        PaintTiles(direct, place.shade);
+        const int before = drawn;
+        {
+            Graphics g(&image), h(&direct);
+            const CPixelMemoScope scope(g, &memo);
+            DrawFromOrigin(g, place.x, place.y, drawn);
+            int unused = 0;
+            DrawFromOrigin(h, place.x, place.y, unused);
+        }
+        EXPECT_EQ(drawn - before, place.copied ? 0 : 1);
+        EXPECT_TRUE(SamePixels(image, direct));
+    }
+}
+
+TEST(PixelMemo, OneDrawingKeepsEveryBackgroundItIsDrawnOver)
+{
+    // The same ring at the same place over eight shades, then over each
+    // again: each is copied in, whatever the number of backgrounds.
+    CPixelMemo memo;
+    Bitmap image(kSize, kSize, PixelFormat32bppPARGB);
+    Graphics g(&image);
+    const CPixelMemoScope scope(g, &memo);
+    int drawn = 0;
+    for (int round = 0; round < 2; ++round)
+        for (int shade = 0; shade < 8; ++shade) {
+            PaintTiles(image, static_cast<BYTE>(shade * 30));
+            DrawThroughMemo(g, 20.3f, 21.6f, drawn);
+        }
+    EXPECT_EQ(drawn, 8);
+    EXPECT_EQ(memo.GetHits(), 8u);
+    EXPECT_EQ(memo.GetCount(), 8u);
 }
 
 TEST(PixelMemo, KeepsNoMoreThanItsBytesDroppingTheLeastRecentlyUsed)

@@ -162,6 +162,14 @@ void CPixelMemo::Draw(Graphics& g, std::string_view description, const std::func
             m_bytes -= found->first.size() + sizeof(Entry);
             m_entries->erase(found);
         }
+        // A box wholly outside what can be drawn on (the drawing reach lets
+        // through what lies near the window) holds every pixel the drawing
+        // could change: there is nothing to draw.
+        RectF visible;
+        if (g.GetVisibleClipBounds(&visible) == Ok
+            && !visible.IntersectsWith(RectF(static_cast<REAL>(box.X - dx), static_cast<REAL>(box.Y - dy),
+                                             static_cast<REAL>(box.Width), static_cast<REAL>(box.Height))))
+            return;
         draw();
         return;
     }

@@ -4,7 +4,8 @@
 // from the first (the pixels under it, a scroll by whole or part pixels, a
 // clip, a transform); a drawing made from a whole-pixel origin is copied at
 // other places over the same pixels, and one drawing keeps each background
-// it is drawn over; too large a drawing, or one without a memo, is drawn.
+// it is drawn over; too large a drawing, or one without a memo, is drawn,
+// and one wholly outside what can be drawn on is left out.
 
 #include "drawing/PixelMemo.h"
 
@@ -166,6 +167,41 @@ TEST(PixelMemo, TooLargeADrawingOrOneWithoutAMemoIsDrawnEachTime)
     }
     EXPECT_EQ(drawn, 5);
     EXPECT_EQ(memo.GetCount(), 0u);
+}
+
+TEST(PixelMemo, ADrawingWhollyOutsideWhatCanBeDrawnOnIsLeftOut)
+{
+    struct Case {
+        const char* what;
+        float x, y;
+        void (*prepare)(Graphics& g);
+        int drawn;
+    };
+    const Case cases[] = {
+        {"beyond the surface's left edge", -12, 20, [](Graphics&) {}, 0},
+        {"beyond its bottom edge", 20, 58, [](Graphics&) {}, 0},
+        {"beside the clip", 20, 20, [](Graphics& g) { g.SetClip(RectF(32, 0, 16, 48)); }, 0},
+        {"partly beyond the edge, drawn", -4, 20, [](Graphics&) {}, 1},
+        {"under a round clip, drawn", 20, 20,
+         [](Graphics& g) {
+             GraphicsPath round;
+             round.AddEllipse(RectF(2, 2, 44, 44));
+             g.SetClip(&round);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPixelMemo memo;
+        Bitmap image(kSize, kSize, PixelFormat32bppPARGB);
+        PaintBackground(image);
+        Graphics g(&image);
+        c.prepare(g);
+        const CPixelMemoScope scope(g, &memo);
+        int drawn = 0;
+        DrawThroughMemo(g, c.x, c.y, drawn);
+        EXPECT_EQ(drawn, c.drawn);
+    }
 }
 
 TEST(PixelMemo, ADrawingInsideARememberedOneIsPartOfIt)

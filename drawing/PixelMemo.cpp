@@ -65,8 +65,8 @@ struct CPixelMemo::Variant {
 };
 
 struct CPixelMemo::Entry {
-    // The box in surface pixels, less the whole pixels of the world offset;
-    // empty when the drawing is too large to remember.
+    // The box in surface pixels, less the whole pixels of the world offset
+    // (a drawing too large to remember has no entry).
     int left = 0, top = 0, width = 0, height = 0;
     // By the hash of the pixels they found.
     std::unordered_multimap<std::uint32_t, Variants::iterator> variants;

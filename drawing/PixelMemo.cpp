@@ -7,11 +7,6 @@ using namespace Gdiplus;
 
 namespace {
 
-// Pixels before and after kept per description: a drawing over a few
-// different backgrounds (a crossing wire, a neighbour's shadow) stays
-// remembered.
-constexpr std::size_t kVariants = 4;
-
 thread_local const CPixelMemoScope* t_innermost = nullptr;
 
 bool SameRows(const Graphics::PixelRows& rows, const std::vector<std::uint32_t>& pixels, int width, int height)
@@ -40,45 +35,99 @@ void CopyToRows(const std::vector<std::uint32_t>& pixels, const Graphics::PixelR
                     pixels.data() + static_cast<std::size_t>(y) * width, static_cast<std::size_t>(width) * 4);
 }
 
+// A hash of the pixels of rows, to find the pixels a drawing found among
+// many without comparing them all: every eighth pixel of each row, a row's
+// pixels one further along than the row's above, so that a line across the
+// box changes it. Pixels with the same hash are compared in full.
+std::uint32_t HashRows(const Graphics::PixelRows& rows, int width, int height)
+{
+    std::uint32_t hash = 2166136261u;
+    for (int y = 0; y < height; ++y) {
+        const BYTE* row = rows.first + static_cast<std::ptrdiff_t>(y) * rows.stride;
+        for (int x = y % 8; x < width; x += 8) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
+            hash = (hash ^ pixel) * 16777619u;
+        }
+    }
+    return hash;
+}
+
 } // namespace
 
 struct CPixelMemo::Variant {
-    Rect part; // the drawable part of the entry's box, from the box's corner
+    Entries::value_type* entry; // stays where it is when the entries are rehashed
+    std::uint32_t hash = 0;     // of before
+    Rect part;                  // the drawable part of the entry's box, from the box's corner
     std::vector<std::uint32_t> before, after;
+
+    std::size_t Bytes() const { return (before.size() + after.size()) * 4; }
 };
 
 struct CPixelMemo::Entry {
-    // The box in surface pixels, less the whole pixels of the world offset;
-    // empty when the drawing is too large to remember.
+    // The box in surface pixels, less the whole pixels of the world offset
+    // (a drawing too large to remember has no entry).
     int left = 0, top = 0, width = 0, height = 0;
-    std::vector<Variant> variants; // most recent first
-    std::size_t bytes = 0;
-    std::list<Entries::iterator>::iterator use;
+    // By the hash of the pixels they found.
+    std::unordered_multimap<std::uint32_t, Variants::iterator> variants;
 };
 
-CPixelMemo::CPixelMemo(std::size_t maxBytes) : m_maxBytes(maxBytes), m_entries(std::make_unique<Entries>()) {}
+CPixelMemo::CPixelMemo(std::size_t maxBytes)
+    : m_maxBytes(maxBytes), m_entries(std::make_unique<Entries>()), m_variants(std::make_unique<Variants>())
+{}
 
 CPixelMemo::~CPixelMemo() = default;
 
 void CPixelMemo::Clear()
 {
+    m_variants->clear();
     m_entries->clear();
-    m_uses.clear();
     m_bytes = m_count = m_hits = 0;
-}
-
-void CPixelMemo::Touch(Entries::iterator entry)
-{
-    m_uses.splice(m_uses.begin(), m_uses, entry->second.use);
 }
 
 void CPixelMemo::DropOldest()
 {
-    const Entries::iterator oldest = m_uses.back();
-    m_bytes -= oldest->second.bytes + oldest->first.size();
-    m_count -= oldest->second.variants.size();
-    m_uses.pop_back();
-    m_entries->erase(oldest);
+    const Variants::iterator oldest = std::prev(m_variants->end());
+    Entry& entry = oldest->entry->second;
+    const auto [first, last] = entry.variants.equal_range(oldest->hash);
+    for (auto i = first; i != last; ++i)
+        if (i->second == oldest) {
+            entry.variants.erase(i);
+            break;
+        }
+    m_bytes -= oldest->Bytes();
+    --m_count;
+    if (entry.variants.empty()) {
+        m_bytes -= oldest->entry->first.size() + sizeof(Entry);
+        m_entries->erase(m_entries->find(oldest->entry->first));
+    }
+    m_variants->erase(oldest);
+}
+
+CPixelMemo::Entries::iterator CPixelMemo::FindOrAdd(const std::function<RectF()>& bounds, double fractionX,
+                                                    double fractionY)
+{
+    Entries::iterator found = m_entries->find(m_key);
+    if (found != m_entries->end())
+        return found;
+    Entry entry;
+    // A pixel of room for antialiasing beyond what the bounds hold.
+    const RectF b = bounds();
+    if (b.Width > 0 && b.Height > 0) {
+        entry.left = static_cast<int>(std::floor(b.X + fractionX)) - 1;
+        entry.top = static_cast<int>(std::floor(b.Y + fractionY)) - 1;
+        const int right = static_cast<int>(std::ceil(static_cast<double>(b.X) + b.Width + fractionX)) + 1;
+        const int bottom = static_cast<int>(std::ceil(static_cast<double>(b.Y) + b.Height + fractionY)) + 1;
+        if (static_cast<double>(right - entry.left) * (bottom - entry.top) <= kLargestBox) {
+            entry.width = right - entry.left;
+            entry.height = bottom - entry.top;
+        }
+    }
+    // Only an entry with pixels is kept: it goes with its last variant.
+    if (entry.width == 0)
+        return m_entries->end();
+    m_bytes += m_key.size() + sizeof(Entry);
+    return m_entries->emplace(m_key, std::move(entry)).first;
 }
 
 void CPixelMemo::Draw(Graphics& g, std::string_view description, const std::function<RectF()>& bounds,
@@ -99,34 +148,28 @@ void CPixelMemo::Draw(Graphics& g, std::string_view description, const std::func
     DescribeValue(m_key, fractionX);
     DescribeValue(m_key, fractionY);
 
-    Entries::iterator found = m_entries->find(m_key);
+    const Entries::iterator found = FindOrAdd(bounds, fractionX, fractionY);
     if (found == m_entries->end()) {
-        Entry entry;
-        // A pixel of room for antialiasing beyond what the bounds hold.
-        const RectF b = bounds();
-        if (b.Width > 0 && b.Height > 0) {
-            entry.left = static_cast<int>(std::floor(b.X + fractionX)) - 1;
-            entry.top = static_cast<int>(std::floor(b.Y + fractionY)) - 1;
-            const int right = static_cast<int>(std::ceil(static_cast<double>(b.X) + b.Width + fractionX)) + 1;
-            const int bottom = static_cast<int>(std::ceil(static_cast<double>(b.Y) + b.Height + fractionY)) + 1;
-            if (static_cast<double>(right - entry.left) * (bottom - entry.top) <= kLargestBox) {
-                entry.width = right - entry.left;
-                entry.height = bottom - entry.top;
-            }
-        }
-        found = m_entries->emplace(m_key, std::move(entry)).first;
-        m_uses.push_front(found);
-        found->second.use = m_uses.begin();
-        m_bytes += m_key.size() + sizeof(Entry);
-        found->second.bytes = sizeof(Entry);
-    } else {
-        Touch(found);
+        draw();
+        return;
     }
     Entry& entry = found->second;
     const Rect box(entry.left + static_cast<int>(wholeX), entry.top + static_cast<int>(wholeY), entry.width,
                    entry.height);
     Graphics::PixelRows rows;
-    if (entry.width == 0 || !g.GetTargetPixels(box, rows)) {
+    if (!g.GetTargetPixels(box, rows)) {
+        if (entry.variants.empty()) {
+            m_bytes -= found->first.size() + sizeof(Entry);
+            m_entries->erase(found);
+        }
+        // A box wholly outside what can be drawn on (the drawing reach lets
+        // through what lies near the window) holds every pixel the drawing
+        // could change: there is nothing to draw.
+        RectF visible;
+        if (g.GetVisibleClipBounds(&visible) == Ok
+            && !visible.IntersectsWith(RectF(static_cast<REAL>(box.X - dx), static_cast<REAL>(box.Y - dy),
+                                             static_cast<REAL>(box.Width), static_cast<REAL>(box.Height))))
+            return;
         draw();
         return;
     }
@@ -135,19 +178,33 @@ void CPixelMemo::Draw(Graphics& g, std::string_view description, const std::func
     // gives the same result.
     const int w = rows.box.Width, h = rows.box.Height;
     const Rect part(rows.box.X - box.X, rows.box.Y - box.Y, w, h);
-    for (std::size_t i = 0; i < entry.variants.size(); ++i) {
-        Variant& v = entry.variants[i];
-        if (!v.part.Equals(part) || !SameRows(rows, v.before, w, h))
-            continue;
-        CopyToRows(v.after, rows, w, h);
+    const auto copyIn = [&](Variants::iterator v) {
+        CopyToRows(v->after, rows, w, h);
         g.TargetPixelsWritten(rows.box);
-        if (i > 0)
-            std::swap(entry.variants[0], v);
+        m_variants->splice(m_variants->begin(), *m_variants, v);
         ++m_hits;
-        return;
+    };
+    // Most drawings are found over the one background they were drawn on:
+    // compared at once, without hashing the pixels.
+    if (entry.variants.size() == 1) {
+        const Variants::iterator only = entry.variants.begin()->second;
+        if (only->part.Equals(part) && SameRows(rows, only->before, w, h)) {
+            copyIn(only);
+            return;
+        }
+    }
+    const std::uint32_t hash = HashRows(rows, w, h);
+    const auto [first, last] = entry.variants.equal_range(hash);
+    for (auto i = first; i != last; ++i) {
+        if (i->second->part.Equals(part) && SameRows(rows, i->second->before, w, h)) {
+            copyIn(i->second);
+            return;
+        }
     }
 
     Variant variant;
+    variant.entry = &*found;
+    variant.hash = hash;
     variant.part = part;
     CopyFromRows(rows, variant.before, w, h);
     {
@@ -158,23 +215,39 @@ void CPixelMemo::Draw(Graphics& g, std::string_view description, const std::func
         draw();
     }
     if (!g.GetTargetPixels(box, rows) || rows.box.X - box.X != part.X || rows.box.Y - box.Y != part.Y
-        || rows.box.Width != w || rows.box.Height != h)
+        || rows.box.Width != w || rows.box.Height != h) {
+        if (entry.variants.empty()) {
+            m_bytes -= found->first.size() + sizeof(Entry);
+            m_entries->erase(found);
+        }
         return;
-    CopyFromRows(rows, variant.after, w, h);
-    const std::size_t bytes = (variant.before.size() + variant.after.size()) * 4;
-    if (entry.variants.size() == kVariants) {
-        const std::size_t dropped = (entry.variants.back().before.size() + entry.variants.back().after.size()) * 4;
-        entry.variants.pop_back();
-        entry.bytes -= dropped;
-        m_bytes -= dropped;
-        --m_count;
     }
-    entry.variants.insert(entry.variants.begin(), std::move(variant));
-    entry.bytes += bytes;
-    m_bytes += bytes;
+    CopyFromRows(rows, variant.after, w, h);
+    m_bytes += variant.Bytes();
     ++m_count;
-    while (m_bytes > m_maxBytes && m_uses.size() > 1)
+    m_variants->push_front(std::move(variant));
+    entry.variants.emplace(hash, m_variants->begin());
+    while (m_bytes > m_maxBytes && m_variants->size() > 1)
         DropOldest();
+}
+
+CWholePixelOrigin::CWholePixelOrigin(Graphics& g, const PointF& point) : m_graphics(g)
+{
+    g.GetTransform(&m_kept);
+    const float x = std::floor(point.X), y = std::floor(point.Y);
+    // Finite points only: a shift by an infinite or undefined amount would
+    // leave nothing drawable.
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        m_rest = point;
+        return;
+    }
+    m_rest = PointF(point.X - x, point.Y - y);
+    g.TranslateTransform(x, y);
+}
+
+CWholePixelOrigin::~CWholePixelOrigin()
+{
+    m_graphics.SetTransform(&m_kept);
 }
 
 CPixelMemoScope::CPixelMemoScope(const Graphics& g, CPixelMemo* memo)

@@ -13,7 +13,10 @@
 // differently), so that repainting an unchanged schematic costs copies.
 //
 // The description names everything the drawing depends on besides the
-// pixels: its shapes, colours and places in world coordinates. The memo adds
+// pixels: its shapes, colours and places in world coordinates. A drawing
+// made relative to a whole-pixel origin (CWholePixelOrigin) describes its
+// places from there, so that the same icon at another place over the same
+// pixels is copied in too. The memo adds
 // the graphics' smoothing and text modes, the surface's pixel layout and the
 // fraction of a pixel at which world coordinates fall; the whole pixels of
 // the world-to-surface offset may change (a scrolled view), since shifting a
@@ -33,7 +36,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 class CPixelMemo {
@@ -59,19 +62,44 @@ private:
                                const std::function<void()>&);
     struct Variant;
     struct Entry;
-    using Entries = std::map<std::string, Entry>;
+    using Entries = std::unordered_map<std::string, Entry>;
+    using Variants = std::list<Variant>;
 
     void Draw(Gdiplus::Graphics& g, std::string_view description, const std::function<RectF()>& bounds,
               const std::function<void()>& draw);
-    void Touch(Entries::iterator entry);
+    Entries::iterator FindOrAdd(const std::function<RectF()>& bounds, double fractionX, double fractionY);
     void DropOldest();
 
     std::size_t m_maxBytes;
     std::size_t m_bytes = 0, m_count = 0, m_hits = 0;
     bool m_drawing = false; // within a drawing being remembered
     std::unique_ptr<Entries> m_entries;
-    std::list<Entries::iterator> m_uses; // most recent first
-    std::string m_key;                   // reused for each look-up
+    // Every entry's pixels, most recently used first: a description drawn
+    // over many backgrounds (an icon shared by many places) keeps each of
+    // them for as long as they are used.
+    std::unique_ptr<Variants> m_variants;
+    std::string m_key; // reused for each look-up
+};
+
+// For its lifetime, moves g's world origin by the whole pixels of a point
+// (in world coordinates, taken as pixels) and gives what is left of the
+// point within its pixel. A drawing made relative to the rest draws the
+// same pixels wherever the point falls on the same fraction of a pixel, so
+// that it can be remembered once for all such places; it is drawn the same
+// way with or without a memo.
+class CWholePixelOrigin {
+public:
+    CWholePixelOrigin(Gdiplus::Graphics& g, const PointF& point);
+    ~CWholePixelOrigin();
+    CWholePixelOrigin(const CWholePixelOrigin&) = delete;
+    CWholePixelOrigin& operator=(const CWholePixelOrigin&) = delete;
+
+    const PointF& GetRest() const { return m_rest; }
+
+private:
+    Gdiplus::Graphics& m_graphics; // borrowed for the lifetime
+    Gdiplus::Matrix m_kept;
+    PointF m_rest;
 };
 
 class CPixelMemoScope {

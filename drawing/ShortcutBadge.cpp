@@ -55,20 +55,24 @@ void DrawShortcutBadge(Graphics* graphics, const CString& text, const PointF& po
 {
     if (!graphics || text.IsEmpty() || zoom <= 0)
         return;
-    // Remembered where the graphics keeps a memo: measuring and drawing the
-    // text is most of a badge's cost.
+    // Drawn from the whole pixel of its corner and remembered where the
+    // graphics keeps a memo: measuring and drawing the text is most of a
+    // badge's cost, and the same label at the same fraction of a pixel over
+    // the same background elsewhere is copied in.
+    const CWholePixelOrigin origin(*graphics, PointF(position.X * zoom, position.Y * zoom));
+    const PointF at(origin.GetRest().X / zoom, origin.GetRest().Y / zoom);
     thread_local std::string description;
     description.assign("label badge");
-    DescribeValue(description, position);
+    DescribeValue(description, at);
     DescribeValue(description, width);
     DescribeValue(description, zoom);
     description.append(text.GetString(), static_cast<std::size_t>(text.GetLength()));
     DrawRemembered(
-        *graphics, description, [&] { return ShortcutBadgeBounds(graphics, text, position, width, zoom); },
+        *graphics, description, [&] { return ShortcutBadgeBounds(graphics, text, at, width, zoom); },
         [&] {
             const std::unique_ptr<Font> font = BadgeFont(zoom);
             BadgeLayout layout;
-            if (!font || !LayOutBadge(graphics, text, font.get(), position, width, zoom, layout))
+            if (!font || !LayOutBadge(graphics, text, font.get(), at, width, zoom, layout))
                 return;
             const RectF& plate = layout.plate;
             const LinearGradientBrush shade(plate, kPlateTop, kPlateBottom, 90.0f);

@@ -63,17 +63,21 @@ void CConnectorType::AddIconElement(const ConnectorIconElement& element)
 
 void CConnectorType::Draw(Gdiplus::Graphics& g, float scale, float x, float y, bool shadow) const
 {
-    // The icon is remembered by the pixels it finds and leaves where the
-    // graphics keeps a memo: in a repainted schematic most icons find what
-    // they found before.
+    if (scale == 0)
+        return;
+    // Drawn from the whole pixel of its centre, and remembered by the pixels
+    // it finds and leaves where the graphics keeps a memo: in a repainted
+    // schematic most icons find what they found before, and in a first paint
+    // icons of one type at the same fraction of a pixel over the same
+    // background are drawn once.
+    const CWholePixelOrigin origin(g, PointF(x * scale, y * scale));
+    const PointF offset(origin.GetRest().X / scale, origin.GetRest().Y / scale);
     thread_local std::string description;
     description.assign("connector icon");
     DescribeValue(description, this);
     DescribeValue(description, scale);
-    DescribeValue(description, x);
-    DescribeValue(description, y);
+    DescribeValue(description, offset);
     DescribeValue(description, shadow);
-    const PointF offset(x, y);
     DrawRemembered(
         g, description,
         [&] {
@@ -91,7 +95,8 @@ void CConnectorType::Draw(Gdiplus::Graphics& g, float scale, float x, float y, b
                 else
                     RectF::Union(units, units, r);
             }
-            return RectF((units.X + x) * scale, (units.Y + y) * scale, units.Width * scale, units.Height * scale);
+            return RectF((units.X + offset.X) * scale, (units.Y + offset.Y) * scale, units.Width * scale,
+                         units.Height * scale);
         },
         [&] {
             for (std::size_t i = 0; i < m_shapes.size(); ++i) {

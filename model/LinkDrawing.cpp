@@ -69,12 +69,20 @@ void CLink::DrawWire(Graphics& g, float zoom, bool dragging, float dragX, float 
 {
     if (!m_source || !m_target)
         return;
-    const PointF start = Scaled(m_source->GetPos(), zoom);
+    PointF start = Scaled(m_source->GetPos(), zoom);
     PointF end = Scaled(m_target->GetPos(), zoom);
     if (dragging && dragX > 0 && dragY > 0)
         end = PointF(dragX, dragY);
     if (start.Equals(end))
         return;
+    // Drawn from the whole pixel of its start, everything in pixels from
+    // there: the same wire elsewhere at the same fraction of a pixel, over
+    // the same background, draws the same pixels and is remembered once.
+    const CWholePixelOrigin origin(g, start);
+    const PointF shift(start.X - origin.GetRest().X, start.Y - origin.GetRest().Y);
+    const auto fromOrigin = [&](const PointF& p) { return PointF(p.X - shift.X, p.Y - shift.Y); };
+    start = origin.GetRest();
+    end = fromOrigin(end);
     const float tension = IsStraight() ? 0.0f : GetModelPreferences().linkCurvature;
 
     // The points after the start and before the end, along the curve.
@@ -86,7 +94,9 @@ void CLink::DrawWire(Graphics& g, float zoom, bool dragging, float dragX, float 
         std::vector<PointF> curve;
         curve.emplace_back(start.X * 100 / zoom, start.Y * 100 / zoom);
         for (int i = 0; i < bends; ++i)
-            curve.emplace_back(m_points->GetX(i) * 100.0f, m_points->GetY(i) * 100.0f);
+            through.push_back(fromOrigin(PointF(m_points->GetX(i) * zoom, m_points->GetY(i) * zoom)));
+        for (const PointF& p : through)
+            curve.emplace_back(p.X * 100 / zoom, p.Y * 100 / zoom);
         curve.emplace_back(end.X * 100 / zoom, end.Y * 100 / zoom);
         GraphicsPath path;
         path.AddCurve(curve.data(), static_cast<INT>(curve.size()), tension);
@@ -104,9 +114,7 @@ void CLink::DrawWire(Graphics& g, float zoom, bool dragging, float dragX, float 
                 --k;
             tail = flat[k];
         }
-        through.push_back(start);
-        for (int i = 0; i < bends; ++i)
-            through.emplace_back(m_points->GetX(i) * zoom, m_points->GetY(i) * zoom);
+        through.insert(through.begin(), start);
         through.push_back(end);
     }
     const PointF unit = Towards(tail, end);

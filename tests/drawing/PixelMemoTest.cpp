@@ -2,7 +2,10 @@
 // the same pixels it is copied in, and the result is byte for byte what
 // drawing its shapes gives, for every way the second drawing can differ
 // from the first (the pixels under it, a scroll by whole or part pixels, a
-// clip, a transform); too large a drawing, or one without a memo, is drawn.
+// clip, a transform); a drawing made from a whole-pixel origin is copied at
+// other places over the same pixels, and one drawing keeps each background
+// it is drawn over; too large a drawing, or one without a memo, is drawn,
+// and one wholly outside what can be drawn on is left out.
 
 #include "drawing/PixelMemo.h"
 
@@ -51,7 +54,7 @@ std::string Describe(float x, float y)
 void DrawThroughMemo(Graphics& g, float x, float y, int& drawn)
 {
     DrawRemembered(
-        g, Describe(x, y), [&] { return RectF(x - 9.2f, y - 7.4f, 18.4f, 14.8f); },
+        g, Describe(x, y), [&] { return RectF(x - 9.2f, y - 7.4f, 18.4f, 14.75f); },
         [&] {
             ++drawn;
             DrawShapes(g, x, y);
@@ -166,6 +169,41 @@ TEST(PixelMemo, TooLargeADrawingOrOneWithoutAMemoIsDrawnEachTime)
     EXPECT_EQ(memo.GetCount(), 0u);
 }
 
+TEST(PixelMemo, ADrawingWhollyOutsideWhatCanBeDrawnOnIsLeftOut)
+{
+    struct Case {
+        const char* what;
+        float x, y;
+        void (*prepare)(Graphics& g);
+        int drawn;
+    };
+    const Case cases[] = {
+        {"beyond the surface's left edge", -12, 20, [](Graphics&) {}, 0},
+        {"beyond its bottom edge", 20, 58, [](Graphics&) {}, 0},
+        {"beside the clip", 20, 20, [](Graphics& g) { g.SetClip(RectF(32, 0, 16, 48)); }, 0},
+        {"partly beyond the edge, drawn", -4, 20, [](Graphics&) {}, 1},
+        {"under a round clip, drawn", 20, 20,
+         [](Graphics& g) {
+             GraphicsPath round;
+             round.AddEllipse(RectF(2, 2, 44, 44));
+             g.SetClip(&round);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPixelMemo memo;
+        Bitmap image(kSize, kSize, PixelFormat32bppPARGB);
+        PaintBackground(image);
+        Graphics g(&image);
+        c.prepare(g);
+        const CPixelMemoScope scope(g, &memo);
+        int drawn = 0;
+        DrawThroughMemo(g, c.x, c.y, drawn);
+        EXPECT_EQ(drawn, c.drawn);
+    }
+}
+
 TEST(PixelMemo, ADrawingInsideARememberedOneIsPartOfIt)
 {
     CPixelMemo memo;
@@ -187,6 +225,78 @@ TEST(PixelMemo, ADrawingInsideARememberedOneIsPartOfIt)
     EXPECT_EQ(outer, 1);
     EXPECT_EQ(inner, 1);
     EXPECT_EQ(memo.GetCount(), 1u) << "only the outer drawing is remembered";
+}
+
+// A background that repeats every 16 pixels each way, in a shade of its own.
+void PaintTiles(Bitmap& image, BYTE shade)
+{
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            image.SetPixel(x, y, Color(255, static_cast<BYTE>(x % 16 * 9), static_cast<BYTE>(y % 16 * 9), shade));
+}
+
+// The ring about the point, drawn from the point's whole pixel.
+void DrawFromOrigin(Graphics& g, float x, float y, int& drawn)
+{
+    const CWholePixelOrigin origin(g, PointF(x, y));
+    DrawThroughMemo(g, origin.GetRest().X, origin.GetRest().Y, drawn);
+}
+
+TEST(PixelMemo, ADrawingFromAWholePixelOriginIsCopiedWhereverItFindsThePixelsItFoundBefore)
+{
+    struct Place {
+        const char* what;
+        float x, y;
+        BYTE shade;
+        bool copied;
+    };
+    const Place places[] = {
+        {"first", 14.25f, 12.5f, 40, false},
+        {"16 pixels to the right, over the same pixels", 30.25f, 12.5f, 40, true},
+        {"16 pixels down", 14.25f, 28.5f, 40, true},
+        {"7 pixels to the right, over other pixels", 21.25f, 12.5f, 40, false},
+        {"at another fraction of a pixel", 14.75f, 12.5f, 40, false},
+        {"over another shade", 14.25f, 12.5f, 200, false},
+        {"the first shade, kept beside the other", 30.25f, 28.5f, 40, true},
+        {"the other shade, elsewhere", 14.25f, 28.5f, 200, true},
+    };
+    CPixelMemo memo;
+    int drawn = 0;
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        Bitmap image(kSize, kSize, PixelFormat32bppPARGB), direct(kSize, kSize, PixelFormat32bppPARGB);
+        PaintTiles(image, place.shade);
+        PaintTiles(direct, place.shade);
+        const int before = drawn;
+        {
+            Graphics g(&image), h(&direct);
+            const CPixelMemoScope scope(g, &memo);
+            DrawFromOrigin(g, place.x, place.y, drawn);
+            int unused = 0;
+            DrawFromOrigin(h, place.x, place.y, unused);
+        }
+        EXPECT_EQ(drawn - before, place.copied ? 0 : 1);
+        EXPECT_TRUE(SamePixels(image, direct));
+    }
+}
+
+TEST(PixelMemo, OneDrawingKeepsEveryBackgroundItIsDrawnOver)
+{
+    // The same ring at the same place over eight shades, then over each
+    // again: each is copied in, whatever the number of backgrounds.
+    CPixelMemo memo;
+    Bitmap image(kSize, kSize, PixelFormat32bppPARGB);
+    Graphics g(&image);
+    const CPixelMemoScope scope(g, &memo);
+    int drawn = 0;
+    for (int round = 0; round < 2; ++round)
+        for (int shade = 0; shade < 8; ++shade) {
+            PaintTiles(image, static_cast<BYTE>(shade * 30));
+            DrawThroughMemo(g, 20.3f, 21.6f, drawn);
+        }
+    EXPECT_EQ(drawn, 8);
+    EXPECT_EQ(memo.GetHits(), 8u);
+    EXPECT_EQ(memo.GetCount(), 8u);
 }
 
 TEST(PixelMemo, KeepsNoMoreThanItsBytesDroppingTheLeastRecentlyUsed)

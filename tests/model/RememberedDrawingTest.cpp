@@ -109,11 +109,14 @@ TEST_F(RememberedDrawingTest, DrawingThroughAMemoGivesTheBytesOfDrawingTheShapes
         bool copies; // whether the memo copies some drawings in
         SmoothingMode clipEdges = SmoothingModeNone;
     };
+    // Icons and labels alike over the same pixels are copied from the
+    // first of them within a frame, also the first at a new fraction of a
+    // pixel.
     const Frame frames[] = {
-        {"first", {0, 0}, nullptr, false},
+        {"first", {0, 0}, nullptr, true},
         {"again", {0, 0}, nullptr, true},
         {"scrolled by whole pixels", {-37, 22}, nullptr, true},
-        {"scrolled by part of a pixel", {0.5f, 0.25f}, nullptr, false},
+        {"scrolled by part of a pixel", {0.5f, 0.25f}, nullptr, true},
         {"clipped", {0, 0}, &clip, true},
         // Its sharp edges cut whole pixels, those of "clipped".
         {"clipped between pixels", {0, 0}, &between, true},
@@ -155,11 +158,17 @@ TEST_F(RememberedDrawingTest, WiresAreDrawnAgainWhenWhatTheyDependOnChanges)
         {"a wire drawn over other wires", [&] { Connect(parts[5], 0, parts[12], 0); }},
         {"the wires under it moved back", [&] { parts[6]->SetPosition(2, 10); }},
     };
-    for (float zoom : {8.0f, 5.5f}) {
-        CPixelMemo memo, withoutWires;
-        for (const Change& c : changes) {
+    // Each change is made once (the link deleted is gone) and drawn at each
+    // zoom, each with memos of its own frames before.
+    const float zooms[] = {8.0f, 5.5f};
+    CPixelMemo memos[2], withoutWiresAt[2];
+    for (const Change& c : changes) {
+        c.make();
+        for (int z = 0; z < 2; ++z) {
+            const float zoom = zooms[z];
+            CPixelMemo& memo = memos[z];
+            CPixelMemo& withoutWires = withoutWiresAt[z];
             SCOPED_TRACE(std::string(c.what) + " at zoom " + std::to_string(zoom));
-            c.make();
             const auto remembered = Draw(zoom, {-3, 5}, nullptr, &memo);
             const auto drawn = Draw(zoom, {-3, 5}, nullptr, nullptr);
             EXPECT_TRUE(Same(*remembered, *drawn));

@@ -123,7 +123,7 @@ TEST(BlockPoolTest, PooledObjectsUseThePoolOfTheirOwnSize)
     const std::size_t before = pool.GetBlocksInUse();
     std::unique_ptr<Pooled> one = std::make_unique<Pooled>(false);
     EXPECT_EQ(pool.GetBlocksInUse(), before + 1);
-    EXPECT_THROW(std::make_unique<Pooled>(true), std::runtime_error);
+    EXPECT_THROW(static_cast<void>(std::make_unique<Pooled>(true)), std::runtime_error);
     EXPECT_EQ(pool.GetBlocksInUse(), before + 1);
     std::unique_ptr<Pooled> larger = std::make_unique<Larger>();
     EXPECT_EQ(pool.GetBlocksInUse(), before + 1);

@@ -32,8 +32,9 @@ TEST(BlockPoolTest, BlocksDoNotOverlapAndKeepTheirAlignment)
             for (std::size_t i = 0; i < c.size; ++i)
                 ASSERT_EQ(blocks[b][i], b + 1) << "block " << b << " byte " << i;
         EXPECT_EQ(pool.GetBlocksInUse(), 11u);
-        if (!pool.IsPassThrough())
+        if (!pool.IsPassThrough()) {
             EXPECT_EQ(pool.GetChunkCount(), (11 + c.perChunk - 1) / c.perChunk);
+        }
         for (unsigned char* block : blocks)
             pool.Free(block);
         EXPECT_EQ(pool.GetBlocksInUse(), 0u);
@@ -56,8 +57,9 @@ TEST(BlockPoolTest, FreedBlocksAreUsedAgainBeforeANewChunk)
     EXPECT_EQ(pool.GetBlocksInUse(), 2u);
     held[1] = pool.Allocate();
     held[3] = pool.Allocate();
-    if (!pool.IsPassThrough())
+    if (!pool.IsPassThrough()) {
         EXPECT_EQ(pool.GetChunkCount(), 1u);
+    }
     for (int b = 0; b < 4; ++b)
         std::memset(held[b], 0x40 + b, 32);
     for (int b = 0; b < 4; ++b)

@@ -9,6 +9,7 @@
 // The virtual operations follow their fixed slot order.
 
 #include "model/InstTypes.h"
+#include "model/LinkList.h"
 
 #include <vector>
 
@@ -67,7 +68,7 @@ public:
     virtual int GetOffset(int id) = 0;
 
     // ---- Non-virtual ---------------------------------------------------------
-    const std::vector<CLink*>& GetLinks() const { return m_links; }
+    const CLinkList& GetLinks() const { return m_links; }
     int GetLinkCount() const { return static_cast<int>(m_links.size()); }
     bool HasLinks() const { return !m_links.empty(); }
     CLink* GetLink(int position) const;
@@ -116,7 +117,7 @@ protected:
     static CString FormatFloat(float value);
     // The link list stays in the order that AddLink, SortLinks, MoveLink and
     // RemoveLink give it; the connector borrows the links.
-    std::vector<CLink*> m_links;
+    CLinkList m_links;
 
 private:
     const CConnectorType* m_type = nullptr; // record of the current type; never owned

@@ -5,6 +5,7 @@
 // arrays); every other pull asks the first link only. Pushes arriving over
 // a link are handed to the owner's L2R operation with this input's index.
 
+#include "model/BlockPool.h"
 #include "model/ConnectorBase.h"
 #include "model/ConnectorStreamData.h"
 #include "model/RelayTable.h"
@@ -13,7 +14,7 @@
 
 // The lists that hold an input's combined array values, and the slot of its
 // summed stream data. Made when first needed.
-struct CCombineState {
+struct CCombineState : CPooledObject<CCombineState> {
     int lastId = -1;
     int combinedOffset = 0;
     std::unique_ptr<FloatArray> floatSums;
@@ -21,7 +22,7 @@ struct CCombineState {
     std::unique_ptr<StringArray> texts;
 };
 
-class CConnectorIn : public CConnectorBase {
+class CConnectorIn : public CConnectorBase, public CPooledObject<CConnectorIn> {
 public:
     CConnectorIn(CInst* owner, int index, short xOffset, short yOffset);
     ~CConnectorIn() override;
@@ -117,9 +118,10 @@ public:
 
 private:
     CCombineState& EnsureCombineState();
-    // The sources an initialisation pass of id reaches: the first link's
-    // without a summing slot; with one, every link's, once per id.
-    std::vector<CConnectorOut*> SourcesOfInitPass(int id);
+    // Calls pass with each source an initialisation pass of id reaches: the
+    // first link's without a summing slot; with one, every link's, once per id.
+    template <class Pass>
+    void ForEachSourceOfInitPass(int id, Pass pass);
 
     CBusOffsetMap& EnsureBusOffsetMap();
 

@@ -5,6 +5,7 @@
 // asked for; pushes started here go to every link in list order (mouse
 // queries and events last to first).
 
+#include "model/BlockPool.h"
 #include "model/ConnectorBase.h"
 #include "model/ConnectorStreamData.h"
 #include "model/RelayTable.h"
@@ -14,7 +15,10 @@
 #include <atomic>
 #include <memory>
 
-class CConnectorOut : public CConnectorBase, public IRemoveListener<CMonoSoundProcess>, public ITimedEventOutput {
+class CConnectorOut : public CConnectorBase,
+                      public IRemoveListener<CMonoSoundProcess>,
+                      public ITimedEventOutput,
+                      public CPooledObject<CConnectorOut> {
 public:
     CConnectorOut(CInst* owner, int index, short xOffset, short yOffset);
     ~CConnectorOut() override;

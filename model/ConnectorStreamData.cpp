@@ -182,30 +182,29 @@ void CConnectorIn::Compile(int id, int stage, BYTE* code, int& position)
     AppendCombineStore(target, combined, stage, code, position);
 }
 
-std::vector<CConnectorOut*> CConnectorIn::SourcesOfInitPass(int id)
+template <class Pass>
+void CConnectorIn::ForEachSourceOfInitPass(int id, Pass pass)
 {
-    std::vector<CConnectorOut*> sources;
     if (!NeedsCombineBuffer()) {
         if (CConnectorOut* source = m_links.empty() ? nullptr : SourceOf(m_links[0]))
-            sources.push_back(source);
+            pass(*source);
     } else if (UpdateIfChanged(id, EnsureCombineState().lastId)) {
-        for (CLink* link : m_links)
-            if (CConnectorOut* source = SourceOf(link))
-                sources.push_back(source);
+        // By position, the size read afresh each step: a pass never changes
+        // the links, but a list that shrank must not be read past its end.
+        for (std::size_t l = 0; l < m_links.size(); ++l)
+            if (CConnectorOut* source = SourceOf(m_links[l]))
+                pass(*source);
     }
-    return sources;
 }
 
 void CConnectorIn::InitData(int id, CMonoSoundProcess* process)
 {
-    for (CConnectorOut* source : SourcesOfInitPass(id))
-        source->InitData(id, process);
+    ForEachSourceOfInitPass(id, [&](CConnectorOut& source) { source.InitData(id, process); });
 }
 
 void CConnectorIn::InitSound(int id, CPolyInitInfo* info)
 {
-    for (CConnectorOut* source : SourcesOfInitPass(id))
-        source->InitSound(id, info);
+    ForEachSourceOfInitPass(id, [&](CConnectorOut& source) { source.InitSound(id, info); });
 }
 
 // ---- Outputs -----------------------------------------------------------------------------

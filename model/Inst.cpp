@@ -41,6 +41,8 @@ CInst::CInst(short typeId, IModelEngine* /*engine*/, CInstCustom* parent, int x,
     m_symbol = GetPrimitiveSymbol(static_cast<unsigned short>(typeId));
     // A module's connectors follow its port components, not its symbol.
     if (m_symbol && typeId != CInstCustom::kTypeId) {
+        m_outputs.reserve(m_symbol->GetOutputPins().size());
+        m_inputs.reserve(m_symbol->GetInputPins().size());
         m_symbol->CreateOutputConnectors(*this);
         m_symbol->CreateInputConnectors(*this);
     }

@@ -8,15 +8,17 @@
 // carries bend points, its order index at each end and a mouse-capture mark.
 //
 // Links belong to their module's contents; connectors keep them in their
-// ordered lists. Delete() frees a link.
+// ordered lists. Delete() frees a link; links take their memory from a
+// pool of their own (BlockPool.h), as connectors do.
 
+#include "model/BlockPool.h"
 #include "model/InstTypes.h"
 #include "model/LinkPoints.h"
 #include "model/RelayTable.h"
 
 #include <memory>
 
-class CLink {
+class CLink : public CPooledObject<CLink> {
 public:
     enum Flags : BYTE {
         lfDetachedFromInput = 0x01,

@@ -59,6 +59,7 @@ void CModuleContents::Load(CArchive& ar, WORD version)
 
     IModelEngine* engine = m_module ? m_module->GetEngine() : nullptr;
     bool emptySlots = false;
+    m_components.reserve(m_components.size() + static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         short typeId;
         ar >> typeId;
@@ -95,6 +96,7 @@ void CModuleContents::Load(CArchive& ar, WORD version)
         ar >> n;
         links = CheckedCount(n, "links");
     }
+    m_links.reserve(m_links.size() + static_cast<std::size_t>(links));
     for (int l = 0; l < links; ++l) {
         auto* link = new CLink(m_module);
         try {

@@ -462,7 +462,7 @@ int CModuleRef::FindInputLinkPosition(int i, const CModuleRef& source, int outPi
 {
     if (!IsInputIndex(i) || source.IsEmpty())
         return -1;
-    const std::vector<CLink*>& links = m_component->GetInput(i)->GetLinks();
+    const CLinkList& links = m_component->GetInput(i)->GetLinks();
     for (std::size_t l = 0; l < links.size(); ++l) {
         CConnectorOut* output = links[l]->GetSource();
         if (output && output->GetOwner() == source.GetComponent() && links[l]->GetOutputPinNumber() == outPin)

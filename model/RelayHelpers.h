@@ -21,7 +21,7 @@ auto AskEnd(End* end, Call call) -> decltype(call(*end))
 
 // The answer of the first link, or the neutral value without links.
 template <class Call>
-auto AskFirstLink(const std::vector<CLink*>& links, Call call) -> decltype(call(links.front()))
+auto AskFirstLink(const CLinkList& links, Call call) -> decltype(call(links.front()))
 {
     using Result = decltype(call(links.front()));
     if (links.empty())
@@ -31,7 +31,7 @@ auto AskFirstLink(const std::vector<CLink*>& links, Call call) -> decltype(call(
 
 // Every link in list order.
 template <class Call>
-void ForEachLink(const std::vector<CLink*>& links, Call call)
+void ForEachLink(const CLinkList& links, Call call)
 {
     for (std::size_t l = 0; l < links.size(); ++l)
         call(links[l]);
@@ -39,7 +39,7 @@ void ForEachLink(const std::vector<CLink*>& links, Call call)
 
 // Every link from the last to the first; stops when call answers true.
 template <class Call>
-void ForEachLinkBackwards(const std::vector<CLink*>& links, Call call)
+void ForEachLinkBackwards(const CLinkList& links, Call call)
 {
     for (std::size_t l = links.size(); l > 0; --l) {
         if (l > links.size())

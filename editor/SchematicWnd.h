@@ -795,7 +795,7 @@ private:
     bool m_connectorHoverLinkable = false;
     CConnectorBase* m_hoverConnector = nullptr; // borrowed
     float m_connectorHoverPhase = 0.0f;         // seconds
-    bool m_moveSeen = false; // ProcessMouseMove ran once: m_mousePoint filters repeats
+    bool m_moveSeen = false;                    // ProcessMouseMove ran once: m_mousePoint filters repeats
     // A link being dragged (window pixels).
     struct LinkDrag {
         CModuleRef source; // the output the link leaves

@@ -1,6 +1,8 @@
 #include "model/BlockPool.h"
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 #if defined(__has_include)
 #if __has_include(<valgrind/valgrind.h>)
@@ -41,16 +43,56 @@ std::size_t BlockAlignment(std::size_t alignment)
     return std::clamp<std::size_t>(alignment, alignof(void*), __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 }
 
+// The pools made in this library. Each pool is made on the heap when its
+// class first needs it and is never destroyed while the library runs (an
+// object freed late in the program's exit still finds it); when the library
+// is unloaded, the pools that hold no block any more go with it, so that a
+// plug-in loaded and unloaded again and again leaves nothing behind.
+class CPoolRegistry {
+public:
+    void Add(CBlockPool* pool)
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_pools.push_back(pool);
+    }
+    void Remove(CBlockPool* pool)
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_pools.erase(std::remove(m_pools.begin(), m_pools.end(), pool), m_pools.end());
+    }
+    ~CPoolRegistry()
+    {
+        std::vector<CBlockPool*> pools;
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            pools.swap(m_pools);
+        }
+        for (CBlockPool* pool : pools)
+            if (pool->GetBlocksInUse() == 0)
+                delete pool;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<CBlockPool*> m_pools;
+};
+
+// Constant-initialised, so that it is there before any pool is made.
+constinit CPoolRegistry g_pools;
+
 } // namespace
 
 CBlockPool::CBlockPool(std::size_t blockSize, std::size_t alignment, std::size_t blocksPerChunk)
     : m_blockSize(RoundUp(std::max(blockSize, sizeof(FreeBlock)), BlockAlignment(alignment))),
       m_blocksPerChunk(std::max<std::size_t>(blocksPerChunk, 1)),
       m_headerSize(RoundUp(sizeof(Chunk), BlockAlignment(alignment))), m_passThrough(UnderChecker())
-{}
+{
+    g_pools.Add(this);
+}
 
 CBlockPool::~CBlockPool()
 {
+    g_pools.Remove(this);
     ReleaseChunks();
 }
 

@@ -181,10 +181,13 @@ TEST_F(KeyboardSynthPanel, KeysTypedOnThePanelPlayTheirNotesInTheRecording)
     // The two strongest peaks are the two notes, each within one bin
     // (44100 / frames Hz) of its frequency.
     const double bin = 44100.0 / static_cast<double>(s.frames);
+    // A bin's frequency comes out a few units in the last place off: one
+    // bin away is still within it.
+    const double within = bin * (1 + 1e-9);
     std::vector<double> found = {s.peaks[0].first, s.peaks[1].first};
     std::sort(found.begin(), found.end());
-    EXPECT_NEAR(found[0], NoteHz(65), bin) << "note 65 of key A";
-    EXPECT_NEAR(found[1], NoteHz(69), bin) << "note 69 of key E";
+    EXPECT_NEAR(found[0], NoteHz(65), within) << "note 65 of key A";
+    EXPECT_NEAR(found[1], NoteHz(69), within) << "note 69 of key E";
 }
 
 } // namespace

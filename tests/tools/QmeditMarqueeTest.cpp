@@ -9,6 +9,7 @@
 
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
+#include "model/LinkRef.h"
 #include "model/ModuleContents.h"
 #include "model/ModuleRef.h"
 #include "model/RunMode.h"
@@ -49,6 +50,23 @@ std::vector<Placed> ReadPlaced(const std::string& path)
     return placed;
 }
 
+// Whether a window point lies on one of the top module's links, where a
+// press grabs the link instead of starting a band.
+bool OnALink(const std::string& path, float x, float y)
+{
+    SetRunMode(0);
+    CSynth engine;
+    bool on = false;
+    if (CInstCustom* top = LoadToolModuleFile(engine, path)) {
+        const float zoom = top->GetZoom();
+        const PointF p(x + std::round(top->GetViewOffset().X), y + std::round(top->GetViewOffset().Y));
+        for (CLink* link : top->GetContents().GetLinks())
+            on = on || CLinkRef(link).HitTest(p, zoom);
+    }
+    engine.SetClosing(true);
+    return on;
+}
+
 int CountOfType(const std::vector<Placed>& placed, short type)
 {
     int n = 0;
@@ -85,19 +103,21 @@ TEST_F(QmeditMarquee, ABandDraggedRightSelectsWhatItHoldsAndDraggedLeftWhatItTou
     const RectF& second = multipliers[0].X < multipliers[1].X ? multipliers[1] : multipliers[0];
     ASSERT_LT(first.GetRight(), second.X + second.Width / 2);
 
-    // From 5 pixels above-left of the first to 5 below the middle of the second.
+    // Between 5 pixels above-left of the first and 5 below the middle of
+    // the second, pressed at the bottom (the links come in from above).
     const float left = first.X - 5, top = std::min(first.Y, second.Y) - 5;
     const float right = second.X + second.Width / 2, bottom = std::max(first.GetBottom(), second.GetBottom()) + 5;
     const RectF band(left, top, right - left, bottom - top);
     int inside = 0, touching = 0;
     for (const Placed& p : before) {
-        ASSERT_FALSE(Touching(p.rect, RectF(left, top, 1, 1)) || Touching(p.rect, RectF(right, top, 1, 1)))
+        ASSERT_FALSE(Touching(p.rect, RectF(left, bottom, 1, 1)) || Touching(p.rect, RectF(right, bottom, 1, 1)))
             << "both presses are on the background";
         inside += Inside(p.rect, band) ? 1 : 0;
         touching += Touching(p.rect, band) ? 1 : 0;
     }
     ASSERT_EQ(inside, 1) << "the band holds the first multiplier only";
     ASSERT_EQ(touching, 2) << "and touches both";
+    ASSERT_FALSE(OnALink(schematic, left, bottom) || OnALink(schematic, right, bottom)) << "and on no link";
 
     Start(schematic);
     ASSERT_NE(window, 0u) << "qmedit showed no window";
@@ -109,8 +129,9 @@ TEST_F(QmeditMarquee, ABandDraggedRightSelectsWhatItHoldsAndDraggedLeftWhatItTou
     for (const auto& drag : drags) {
         SCOPED_TRACE(drag.direction);
         // Pressed, moved in steps, released; then the pointer rests on the background.
-        Do(At(drag.fromX, top) + " mousedown 1 " + At((drag.fromX + drag.toX) / 2, (top + bottom) / 2) + " sleep 0.1 "
-           + At(drag.toX, bottom) + " sleep 0.1 mouseup 1 sleep 0.2 " + At(4, 4) + " sleep 0.2 " + At(5, 5));
+        Do(At(drag.fromX, bottom) + " mousedown 1 " + At((drag.fromX + drag.toX) / 2, (top + bottom) / 2)
+           + " sleep 0.1 " + At(drag.toX, top) + " sleep 0.1 mouseup 1 sleep 0.2 " + At(4, 4) + " sleep 0.2 "
+           + At(5, 5));
         if (drag.selected > 1) {
             const std::string text = std::to_string(drag.selected) + " Components Selected";
             EXPECT_TRUE(WaitFor([&] { return StatusLine(display, window).find(text) != std::string::npos; }))

@@ -8,6 +8,7 @@
 // run.
 
 #include "tests/tools/MonoSamples.h"
+#include "tests/tools/QmeditLayout.h"
 #include "tests/tools/TestXServer.h"
 #include "tests/tools/ToolTestFiles.h"
 
@@ -765,8 +766,8 @@ TEST_F(QmeditRuby, AMessageBoxOfRubyCodeIsAWindowWhoseAnswerReachesMessageBoxFin
             return false;
         for (unsigned int i = 0; i < count && !box; ++i) {
             XWindowAttributes a;
-            if (children[i] != window && XGetWindowAttributes(display, children[i], &a)
-                && a.map_state == IsViewable && a.width > 16)
+            if (children[i] != window && XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable
+                && a.width > 16)
                 box = children[i];
         }
         XFree(children);
@@ -799,8 +800,7 @@ TEST_F(QmeditRuby, ResizingTheStatusPaneIsAStepThatCtrlZUndoesAndTheTitleShowsMo
     Do(move + at(divider + 0.25f) + " mousedown 1 sleep 0.2 " + move + at(divider - 1.5f) + " sleep 0.2 " + move
        + at(divider - 3.0f) + " sleep 0.2 mouseup 1");
     EXPECT_TRUE(WaitFor([&] { return TitleShowsModified(); })) << Title();
-    EXPECT_TRUE(WaitFor([&] { return std::fabs(DividerAt(ruby) - (divider - 3.0f)) <= slack; }))
-        << DividerAt(ruby);
+    EXPECT_TRUE(WaitFor([&] { return std::fabs(DividerAt(ruby) - (divider - 3.0f)) <= slack; })) << DividerAt(ruby);
 
     Do("key ctrl+s");
     EXPECT_TRUE(WaitFor([&] { return !TitleShowsModified(); })) << "saved: " << Title();
@@ -848,9 +848,11 @@ TEST_F(QmeditRuby, RubyCodeTypedInTheEditorChangesWhatTheExportedPluginRenders)
     const std::string shot = folder / "slider-error.png";
     Screenshot(shot);
     KeepPictureOnFailure(shot, "qmedit-ruby-syntax-error.png");
-    EXPECT_EQ(RunShell(Xdotool("getwindowname " + std::to_string(window)), folder).status, 0)
-        << "the window answers";
+    EXPECT_EQ(RunShell(Xdotool("getwindowname " + std::to_string(window)), folder).status, 0) << "the window answers";
     Do("key BackSpace BackSpace");
+    // As with the click above: a busy machine takes its time over the keys
+    // before the click that ends the edit.
+    usleep(2000 * 1000);
     ClickAt(empty); // ends the edit
     EXPECT_TRUE(WaitFor([&] { return ReadPane(ruby).red == 0; })) << "the mended code has no error";
     EXPECT_TRUE(TitleShowsModified()) << Title();
@@ -862,8 +864,7 @@ TEST_F(QmeditRuby, RubyCodeTypedInTheEditorChangesWhatTheExportedPluginRenders)
     editor = -1;
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
-    const ShellResult exported =
-        RunShell(std::string(QMEXPORT) + " --zoom 8 " + schematic + " " + edited, folder);
+    const ShellResult exported = RunShell(std::string(QMEXPORT) + " --zoom 8 " + schematic + " " + edited, folder);
     ASSERT_EQ(exported.status, 0) << exported.err;
     const std::string before = folder / "before.wav", after = folder / "after.wav";
     for (const auto& [plugin, out] : {std::pair{untouched, before}, std::pair{edited, after}}) {
@@ -926,8 +927,7 @@ TEST_F(Qmedit, PartOfANameTypedIntoTheToolboxAndEnterInsertAComponent)
     Do("mousemove --window " + w + " " + std::to_string(kWidth + 120) + " 20 click 1 sleep 0.5 type --delay 100 mult");
     Do("sleep 0.5 key Return sleep 0.5");
     // Back in the schematic (bottom right, away from the example's parts), Ctrl+S.
-    Do("mousemove --window " + w + " " + std::to_string(kWidth - 10) + " " + std::to_string(kHeight - 10)
-       + " click 1");
+    Do("mousemove --window " + w + " " + std::to_string(kWidth - 10) + " " + std::to_string(kHeight - 10) + " click 1");
     bool written = false;
     for (int attempt = 0; attempt < 100 && !written; ++attempt) {
         if (attempt % 20 == 0)
@@ -1427,8 +1427,7 @@ TEST_F(Qmedit, DspCodeTypedIntoItsComponentChangesTheExportedPluginsRender)
     Do("type --delay 30 '" + program + "'");
     usleep(300 * 1000);
     // A press on the empty schematic ends the edit; the window takes the keys again.
-    Do("mousemove --window " + w + " " + std::to_string(kWidth - 10) + " " + std::to_string(kHeight - 10)
-       + " click 1");
+    Do("mousemove --window " + w + " " + std::to_string(kWidth - 10) + " " + std::to_string(kHeight - 10) + " click 1");
     usleep(300 * 1000);
     Do("key ctrl+s");
     bool saved = false;
@@ -1436,8 +1435,7 @@ TEST_F(Qmedit, DspCodeTypedIntoItsComponentChangesTheExportedPluginsRender)
         usleep(100 * 1000);
         saved = FindDspCode(schematic, 0, 0).text == program;
     }
-    ASSERT_TRUE(saved) << "the saved file holds the typed program, not \"" << FindDspCode(schematic, 0, 0).text
-                       << "\"";
+    ASSERT_TRUE(saved) << "the saved file holds the typed program, not \"" << FindDspCode(schematic, 0, 0).text << "\"";
     Close();
     int status = -1;
     ASSERT_EQ(waitpid(editor, &status, 0), editor);
@@ -1445,9 +1443,9 @@ TEST_F(Qmedit, DspCodeTypedIntoItsComponentChangesTheExportedPluginsRender)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
     const std::string plugin = folder / "code.so", in = folder / "in.wav", out = folder / "out.wav";
-    ASSERT_EQ(RunShell("sox -n -r 48000 -c 1 -b 32 -e floating-point " + in + " synth 0.25 sine 440 vol 0.45", folder)
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunShell("sox -n -r 48000 -c 1 -b 32 -e floating-point " + in + " synth 0.25 sine 440 vol 0.45", folder).status,
+        0);
     const ShellResult exported = RunShell(std::string(QMEXPORT) + " " + schematic + " " + plugin, folder);
     ASSERT_EQ(exported.status, 0) << exported.err;
     const ShellResult rendered =
@@ -1570,70 +1568,6 @@ TEST_F(Qmedit, OnAFrenchLayoutTheKeyThatTypesAPlacesTheComponentBoundToA)
     EXPECT_EQ(CloseAndWait(), 0);
     EXPECT_EQ(count(236), bound + 1) << "the component bound to A";
     EXPECT_EQ(count(22), other) << "nothing bound to Q";
-}
-
-// A link of a top module as the file holds it: its ends by component
-// index and connector, and its bend points in grid units.
-struct SavedLink {
-    int from = -1, pin = -1, to = -1, input = -1;
-    std::vector<PointF> bends;
-    bool operator==(const SavedLink& other) const
-    {
-        if (from != other.from || pin != other.pin || to != other.to || input != other.input
-            || bends.size() != other.bends.size())
-            return false;
-        for (std::size_t k = 0; k < bends.size(); ++k)
-            if (!bends[k].Equals(other.bends[k]))
-                return false;
-        return true;
-    }
-};
-
-// The top module's links, and the window points (the middle of each
-// connector's hit area, at the module's zoom and rounded scroll) of every
-// component's connectors, by component index.
-struct LinkLayout {
-    std::vector<SavedLink> links;
-    std::vector<std::vector<PointF>> connectors;
-    std::vector<short> types;
-    float zoom = 8;
-    PointF offset;
-};
-
-LinkLayout ReadLinkLayout(const std::string& path)
-{
-    SetRunMode(0);
-    CSynth engine;
-    LinkLayout layout;
-    CInstCustom* top = LoadToolModuleFile(engine, path);
-    if (!top)
-        return layout;
-    layout.zoom = top->GetZoom();
-    layout.offset = PointF(std::round(top->GetViewOffset().X), std::round(top->GetViewOffset().Y));
-    CModuleContents& contents = top->GetContents();
-    const auto indexOf = [&](CInst* c) {
-        for (int i = 0; i < contents.GetComponentCount(); ++i)
-            if (contents.GetComponent(i) == c)
-                return i;
-        return -1;
-    };
-    for (int i = 0; i < contents.GetComponentCount(); ++i) {
-        const CModuleRef c(contents.GetComponent(i));
-        layout.types.push_back(c.GetTypeId());
-        std::vector<PointF> points;
-        for (int n = 0; n < c.GetConnectorCount(); ++n) {
-            const RectF r = c.GetConnectorViewRect(n, layout.zoom);
-            points.emplace_back(r.X + r.Width / 2 - layout.offset.X, r.Y + r.Height / 2 - layout.offset.Y);
-        }
-        layout.connectors.push_back(std::move(points));
-    }
-    for (CLink* link : contents.GetLinks()) {
-        const CLinkRef l(link);
-        layout.links.push_back({indexOf(l.GetSource().GetComponent()), l.GetOutputPinNumber(),
-                                indexOf(l.GetTarget().GetComponent()), l.GetInputIndex(), l.GetBendPoints(1)});
-    }
-    engine.SetClosing(true);
-    return layout;
 }
 
 // In the fanout example (an input port and a constant feeding two

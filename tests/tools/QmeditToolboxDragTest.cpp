@@ -4,8 +4,11 @@
 // over the schematic, Ctrl+S saves, and the saved file holds the component
 // at the grid point under the release. Starting from an empty module, the
 // parts of the halving example (an input port, a multiplier, a constant,
-// an output port) are placed the same way, each where it was dropped.
+// an output port) are placed the same way, each where it was dropped, and
+// linked by dragging between their connectors; the saved file holds
+// exactly those links.
 
+#include "tests/tools/QmeditLayout.h"
 #include "tests/tools/TestXServer.h"
 #include "tests/tools/ToolTestFiles.h"
 
@@ -20,6 +23,7 @@
 #include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -262,11 +266,12 @@ TEST_F(QmeditToolboxDrag, AnEntryFoundByPartOfItsNameAndDraggedIntoTheSchematicI
     EXPECT_EQ(after.components[0].y, gy);
 }
 
-// The halving example's parts, each found by name and dropped at its own
-// place. The links between them (input to multiplier, constant to
-// multiplier, multiplier to output), its export and its render follow once
-// links can be dragged: Drag(from, to) between the connectors' points.
-TEST_F(QmeditToolboxDrag, TheHalvingExamplesPartsDraggedFromTheToolboxLandWhereTheyAreDropped)
+// The halving example built with the pointer alone: its parts found by
+// name and dropped each at its own place, then linked by dragging from
+// output to input (input to multiplier, constant to multiplier, multiplier
+// to output); saved, the file holds the parts where they were dropped and
+// those three links.
+TEST_F(QmeditToolboxDrag, TheHalvingExamplesPartsDroppedFromTheToolboxAndLinkedByDraggingAreSavedAsMade)
 {
     const std::string schematic = MakeEmptySchematic();
     const TopModule before = ReadTopModule(schematic);
@@ -286,18 +291,54 @@ TEST_F(QmeditToolboxDrag, TheHalvingExamplesPartsDraggedFromTheToolboxLandWhereT
         Drag(kEntryColumn, entryY, drop.x, drop.y);
     }
     ASSERT_TRUE(Save(schematic)) << "Ctrl+S wrote the file";
-    EXPECT_EQ(CloseAndWait(), 0);
 
-    const TopModule after = ReadTopModule(schematic);
-    ASSERT_EQ(after.components.size(), drops.size());
+    const TopModule placed = ReadTopModule(schematic);
+    ASSERT_EQ(placed.components.size(), drops.size());
     for (const Drop& drop : drops) {
         SCOPED_TRACE(drop.search);
         const auto [gx, gy] = GridUnder(before, drop.x, drop.y);
         bool found = false;
-        for (const Placed& c : after.components)
+        for (const Placed& c : placed.components)
             found = found || (c.name == drop.name && c.x == gx && c.y == gy);
         EXPECT_TRUE(found) << drop.name << " at " << gx << ", " << gy;
     }
+    // Connectors count inputs, then outputs.
+    const LinkLayout layout = ReadLinkLayout(schematic);
+    const auto indexOf = [&](const char* name) {
+        for (std::size_t i = 0; i < placed.components.size(); ++i)
+            if (placed.components[i].name == name)
+                return i;
+        return placed.components.size();
+    };
+    const std::size_t in = indexOf("In"), multiply = indexOf("Multiply"), out = indexOf("Out"),
+                      constant = indexOf("Float");
+    ASSERT_EQ(layout.connectors.size(), placed.components.size());
+    for (std::size_t i : {in, multiply, out, constant})
+        ASSERT_LT(i, layout.connectors.size());
+    ASSERT_EQ(layout.connectors[multiply].size(), 3u) << "two inputs, one output";
+    const auto point = [&](std::size_t component, std::size_t connector) {
+        const PointF p = layout.connectors[component][connector];
+        return std::make_pair(static_cast<int>(std::lround(p.X)), static_cast<int>(std::lround(p.Y)));
+    };
+    const auto link = [&](std::pair<int, int> from, std::pair<int, int> to) {
+        Drag(from.first, from.second, to.first, to.second);
+    };
+    link(point(in, layout.connectors[in].size() - 1), point(multiply, 0));
+    link(point(constant, layout.connectors[constant].size() - 1), point(multiply, 1));
+    link(point(multiply, 2), point(out, 0));
+    ASSERT_TRUE(Save(schematic)) << "Ctrl+S wrote the file";
+    EXPECT_EQ(CloseAndWait(), 0);
+    // Exactly the three links dragged, each from the output to the input it was dropped on.
+    const auto lastOf = [&](std::size_t c) { return static_cast<int>(layout.connectors[c].size()) - 1; };
+    const auto n = [](std::size_t c) { return static_cast<int>(c); };
+    const std::vector<SavedLink> expected = {{n(in), lastOf(in), n(multiply), 0, {}},
+                                             {n(constant), lastOf(constant), n(multiply), 1, {}},
+                                             {n(multiply), 2, n(out), 0, {}}};
+    const std::vector<SavedLink> links = ReadLinkLayout(schematic).links;
+    EXPECT_EQ(links.size(), 3u);
+    for (const SavedLink& l : expected)
+        EXPECT_NE(std::find(links.begin(), links.end(), l), links.end())
+            << "a link from component " << l.from << " to input " << l.input << " of component " << l.to;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "editor/SchematicWnd.h"
 
+#include "drawing/DrawingGeometry.h"
 #include "editor/actions/LinkActions.h"
 #include "model/ConnectorOut.h"
 #include "model/Inst.h"
@@ -42,17 +43,6 @@ Rect Rounded(const RectF& r)
     const int left = static_cast<int>(std::floor(r.X)), top = static_cast<int>(std::floor(r.Y));
     return Rect(left, top, static_cast<int>(std::ceil(r.X + r.Width)) - left,
                 static_cast<int>(std::ceil(r.Y + r.Height)) - top);
-}
-
-Rect United(const Rect& a, const Rect& b)
-{
-    if (a.Width <= 0 || a.Height <= 0)
-        return b;
-    if (b.Width <= 0 || b.Height <= 0)
-        return a;
-    const int left = std::min(a.X, b.X), top = std::min(a.Y, b.Y);
-    const int right = std::max(a.X + a.Width, b.X + b.Width), bottom = std::max(a.Y + a.Height, b.Y + b.Height);
-    return Rect(left, top, right - left, bottom - top);
 }
 
 // Dark handles on a light wire, white ones on a dark wire.
@@ -150,7 +140,7 @@ void CSchematicWnd::TrackLinkHover(CPoint point)
     if (!(nearest.Equals(m_linkHoverPoint) && direction.Equals(m_linkHoverDirection))) {
         m_linkHoverPoint = nearest;
         m_linkHoverDirection = direction;
-        area = United(area, LinkHoverRect());
+        area = UnionRectsI(area, LinkHoverRect());
     }
     RedrawRect(area);
 }

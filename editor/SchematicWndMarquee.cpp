@@ -3,6 +3,7 @@
 
 #include "editor/SchematicWnd.h"
 
+#include "drawing/DrawingGeometry.h"
 #include "editor/actions/ActionResizeSelected.h"
 #include "engine/Synth.h"
 #include "platform/WindowInput.h"
@@ -16,24 +17,6 @@ namespace {
 
 // Around each band redrawn, for its outline.
 constexpr float kBandMargin = 2.0f;
-
-RectF Normalised(const RectF& r)
-{
-    const float x = std::min(r.X, r.X + r.Width), y = std::min(r.Y, r.Y + r.Height);
-    return RectF(x, y, std::abs(r.Width), std::abs(r.Height));
-}
-
-// The union of two rectangles; an empty one adds nothing.
-RectF Union(const RectF& a, const RectF& b)
-{
-    if (a.Width <= 0 || a.Height <= 0)
-        return b;
-    if (b.Width <= 0 || b.Height <= 0)
-        return a;
-    const float left = std::min(a.X, b.X), top = std::min(a.Y, b.Y);
-    const float right = std::max(a.X + a.Width, b.X + b.Width), bottom = std::max(a.Y + a.Height, b.Y + b.Height);
-    return RectF(left, top, right - left, bottom - top);
-}
 
 Rect Rounded(const RectF& r)
 {
@@ -98,10 +81,10 @@ void CSchematicWnd::TrackMarquee(CPoint point)
 
 void CSchematicWnd::RedrawMarqueeStep(const RectF& oldExtent, const RectF& band, const RectF& previousBand)
 {
-    RectF area = Union(oldExtent, m_model.GetSelectionExtent());
+    RectF area = UnionRectsF(oldExtent, m_model.GetSelectionExtent());
     for (const RectF& b : {band, previousBand}) {
-        const RectF n = Normalised(b);
-        area = Union(
+        const RectF n = NormalizeRectF(b);
+        area = UnionRectsF(
             area, RectF(n.X - kBandMargin, n.Y - kBandMargin, n.Width + 2 * kBandMargin, n.Height + 2 * kBandMargin));
     }
     RedrawRect(Rounded(area));
@@ -170,7 +153,7 @@ void CSchematicWnd::TrackSelectionResize(CPoint previous, CPoint current)
     const CPoint a = SnappedPoint(m_model, client, previous), b = SnappedPoint(m_model, client, current);
     const RectF before = m_model.GetSelectionExtent();
     m_model.ResizeComponents(selection, static_cast<float>(b.x - a.x), static_cast<float>(b.y - a.y));
-    RedrawRect(Rounded(Union(before, m_model.GetSelectionExtent())));
+    RedrawRect(Rounded(UnionRectsF(before, m_model.GetSelectionExtent())));
 }
 
 void CSchematicWnd::EndSelectionResize()

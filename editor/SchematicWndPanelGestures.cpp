@@ -6,6 +6,7 @@
 
 #include "editor/SchematicWnd.h"
 
+#include "drawing/DrawingGeometry.h"
 #include "editor/actions/GuiPanelActions.h"
 #include "engine/Preferences.h"
 #include "platform/Cursor.h"
@@ -66,11 +67,6 @@ Rect ToRect(const RectF& r)
 {
     const RECT n = Rounded(r);
     return Rect(n.left, n.top, n.right - n.left, n.bottom - n.top);
-}
-
-RectF Normalised(const RectF& r)
-{
-    return RectF(std::min(r.X, r.X + r.Width), std::min(r.Y, r.Y + r.Height), std::fabs(r.Width), std::fabs(r.Height));
 }
 
 } // namespace
@@ -191,13 +187,13 @@ void CSchematicWnd::FrontPanelMouseMove(const PointF& /*previous*/, const PointF
     const CModuleRef viewed = m_guiEditState.GetViewedModule();
     switch (m_mouseMode) {
     case kBand: {
-        const RectF oldBand = Normalised(m_panelMarquee.rect);
+        const RectF oldBand = NormalizeRectF(m_panelMarquee.rect);
         const RectF before = m_guiEditState.GetRedrawArea(offset, z);
         m_panelMarquee.rect = RectF(m_panelMarquee.start.X, m_panelMarquee.start.Y, p.X - m_panelMarquee.start.X,
                                     p.Y - m_panelMarquee.start.Y);
         m_guiEditState.SetSelection(m_panelMarquee.base);
         m_guiEditState.SelectInRect(m_panelMarquee.rect, z, m_panelMarquee.rect.Width >= 0, Held(VK_SHIFT));
-        RectF bands = UnionOf(oldBand, Normalised(m_panelMarquee.rect));
+        RectF bands = UnionOf(oldBand, NormalizeRectF(m_panelMarquee.rect));
         bands.Inflate(2, 2);
         bands.Offset(-offset.X, -offset.Y);
         RedrawRect(ToRect(UnionOf(bands, UnionOf(before, m_guiEditState.GetRedrawArea(offset, z)))));
@@ -366,7 +362,7 @@ void CSchematicWnd::DrawPanelBand(Graphics& g) const
     if (m_mouseMode != kBand)
         return;
     const float z = m_model.GetZoom();
-    RectF band = Normalised(m_panelMarquee.rect);
+    RectF band = NormalizeRectF(m_panelMarquee.rect);
     const PointF offset = m_model.GetViewOffset();
     band.Offset(-offset.X, -offset.Y);
     const bool rightwards = m_panelMarquee.rect.Width >= 0;

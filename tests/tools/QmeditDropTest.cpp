@@ -15,7 +15,10 @@
 #include "components/gui/InstMultiLineEdit.h"
 #include "editor/library/Module.h"
 #include "engine/Synth.h"
+#include "model/ConnectorOut.h"
+#include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
+#include "model/Link.h"
 #include "model/ModuleContents.h"
 #include "model/ModuleRef.h"
 #include "model/RunMode.h"
@@ -379,6 +382,27 @@ TEST_F(QmeditDrop, FilesTextAndPicturesDroppedFromAnotherClientAreInsertedAndSav
         EXPECT_FLOAT_EQ(width, 70.0f);
         EXPECT_FLOAT_EQ(height, 34.0f);
     }
+}
+
+// The module the build writes beside qmedit: named "Bitmap", a bitmap file
+// component whose picture output feeds the module's one output, of type Bitmap.
+TEST(QmeditBitmapModule, TheShippedBitmapModuleFeedsItsPictureToABitmapOutput)
+{
+    SetRunMode(0);
+    CSynth engine;
+    CModule module;
+    WORD version = 0;
+    const std::string path = (std::filesystem::path(QMEDIT).parent_path() / "Modules/System/Bitmap.hom").string();
+    ASSERT_TRUE(module.LoadFromFile(Utf8ToCp1252(path), false, version));
+    EXPECT_TRUE(module.GetName() == "Bitmap");
+    CInstCustom* m = module.GetModule();
+    ASSERT_NE(m, nullptr);
+    CInst* bitmap = m->FindComponentByType(CInstBitmapFile::kTypeId);
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(m->GetOutputCount(), 1);
+    EXPECT_EQ(CModuleRef(m).GetConnectorType(m->GetInputCount()), ctBitmap);
+    ASSERT_EQ(bitmap->GetOutput(0)->GetLinks().size(), 1u) << "the picture goes to the output port";
+    engine.SetClosing(true);
 }
 
 // The top-level windows of the display other than frame that are more

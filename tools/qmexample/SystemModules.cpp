@@ -1,7 +1,8 @@
 // The System modules the editor finds by name. "Bitmap" is what a picture
 // dropped onto the schematic becomes: a bitmap file component, which takes
 // the picture, feeding the module's Bitmap output port, so that the
-// picture can be linked on from the module.
+// picture can be linked on from the module, and a front panel, which lets
+// the module's body take the picture's size.
 
 #include "tools/qmexample/SystemModules.h"
 
@@ -10,6 +11,7 @@
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstAllOut.h"
+#include "model/InstModuleGui.h"
 #include "model/RunMode.h"
 #include "tools/qmexample/ExampleBuilding.h"
 
@@ -17,6 +19,9 @@ namespace {
 
 void BuildBitmapModule(CInstCustom& module, CSynth& engine)
 {
+    // A front panel, so that the module's body takes the size a dropped
+    // picture gives it.
+    Add(module, engine, CInstModuleGui::kFrontPanelTypeId, 20, 8);
     CInst* bitmap = Add(module, engine, CInstBitmapFile::kTypeId, 2, 2);
     auto* out = static_cast<CInstAllOut*>(Add(module, engine, CInstAllOut::kTypeId, 20, 2));
     out->SetInputType(0, ctBitmap);

@@ -232,10 +232,27 @@ TEST_F(SchematicWndLinkDragTest, ACtrlDragOverNothingPreviewsWhatTheReleaseMakes
     CTypedPart* b = Part(20, 5, {ctFloat}, {});
     const HWND hwnd = window.GetSafeHwnd();
     const CPoint empty(400, 200);
+    // The overlay's pixels at half opacity: the preview's opaque body.
+    const auto halfOpaque = [&] {
+        Bitmap overlay(kWidth, kHeight, PixelFormat32bppARGB);
+        {
+            Graphics g(&overlay);
+            window.DrawOverlay(g);
+        }
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                Color c;
+                overlay.GetPixel(x, y, &c);
+                n += c.GetA() >= 125 && c.GetA() <= 130 ? 1 : 0;
+            }
+        return n;
+    };
     SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(At(a, 0).x, At(a, 0).y));
     SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(empty.x, empty.y));
     EXPECT_FALSE(window.IsLinkDropPreviewShown()) << "without Ctrl";
     EXPECT_EQ(window.GetLinkDropPreview(), nullptr);
+    EXPECT_EQ(halfOpaque(), 0);
 
     // Pressing Ctrl during the drag shows it at once.
     qm::NoteModifiers(false, true, false);
@@ -243,6 +260,7 @@ TEST_F(SchematicWndLinkDragTest, ACtrlDragOverNothingPreviewsWhatTheReleaseMakes
     ASSERT_TRUE(window.IsLinkDropPreviewShown());
     const Bitmap* preview = window.GetLinkDropPreview();
     ASSERT_NE(preview, nullptr);
+    EXPECT_GT(halfOpaque(), 100) << "the overlay draws it at half opacity";
     const int width = static_cast<int>(preview->GetWidth()), height = static_cast<int>(preview->GetHeight());
     Bitmap copy(width, height, PixelFormat32bppARGB);
     {

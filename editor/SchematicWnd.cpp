@@ -750,6 +750,7 @@ void CSchematicWnd::OnKillFocus(HWND /*next*/)
     // moved so far stays where it is shown, as a step to undo.
     if (m_mouseMode == kMouseLinkDrag) {
         m_mouseMode = kMouseIdle;
+        UpdateLinkDropPreview();
         m_linkDrag = LinkDrag();
         RedrawSchematic();
     } else if (m_mouseMode == kMouseLinkPoint) {

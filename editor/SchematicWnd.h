@@ -237,6 +237,13 @@ public:
     bool IsResizingSelection() const { return m_mouseMode == kMouseResize; }
     // The band in schematic pixels; its width is negative when dragged to the left.
     const RectF& GetMarqueeRect() const { return m_marqueeRect; }
+    // The marquee's band on the overlay (window pixels), as DrawBand draws it.
+    void DrawMarquee(Gdiplus::Graphics& g) const;
+    // A selection band (window pixels; a negative width was dragged
+    // leftwards) at zoom z: a dashed outline 1.3 pixels wide, 0x64000000 in
+    // dashes of z / 2 and gaps of z / 4 when dragged rightwards, 0x64003200
+    // in dashes z / 3, z / 6, z / 3, z / 2 leftwards. Shared with the panel's band.
+    static void DrawBand(Gdiplus::Graphics& g, const RectF& band, float z);
 
     // ---- Synchronise painter (SchematicWndSyncPainter.cpp) -----------------------------
     // In the painter, a press on a module makes it a synchronised copy of
@@ -406,6 +413,13 @@ public:
                           const CString& name);
     void DrawLinkDrag(Gdiplus::Graphics& g);
     bool IsLinkDropAllowed() const { return m_linkDrag.dropAllowed; }
+    // While a link is dragged with Ctrl over empty space: a picture of the
+    // component the release would make there (with Shift an output port),
+    // drawn at half opacity at the band's end. Run whenever the drag
+    // starts, moves, changes its modifiers or ends.
+    void UpdateLinkDropPreview();
+    bool IsLinkDropPreviewShown() const { return m_previewShown; }
+    const Gdiplus::Bitmap* GetLinkDropPreview() const { return m_previewBitmap.get(); }
 
     // ---- Link hover and bend points (SchematicWndLinkHover.cpp) ----------------------
     // The link under the pointer (window pixels) is highlighted, its bend
@@ -577,6 +591,8 @@ private:
     KeyEnd ArrowKey(UINT key);
     KeyEnd DeleteKey(UINT key);
     KeyEnd SyncIdsKey(UINT key);
+    // Ctrl+Shift+P enters the synchronise painter with the one selected module as its source.
+    KeyEnd SyncPainterKey(UINT key);
     // Ctrl+Shift+T toggles the toolbox's selection entries, Ctrl+Shift+Alt+T
     // opens the trigger-limit dialog.
     KeyEnd SelectionItemsOrTriggerLimitKey(UINT key);
@@ -585,6 +601,8 @@ private:
     KeyEnd ZoomKey(UINT key);
     KeyEnd HistoryKey(UINT key);
     KeyEnd FunctionKey(UINT key);
+    // Ctrl or Shift pressed or released during a link drag updates it.
+    void FollowLinkDragModifier(UINT key);
     // Runs the pointer's hover pass again where it is now.
     void RefreshHover();
     // The context menus of a right press (SchematicWndMenus.cpp): true when one opened.
@@ -638,6 +656,9 @@ private:
     // The union of the old and new selection extents and of the bands
     // (window pixels) redrawn after a marquee step.
     void RedrawMarqueeStep(const RectF& oldExtent, const RectF& band, const RectF& previousBand);
+    // The link-drop preview's picture of what placement would make for the
+    // dragged link's output at end (schematic pixels).
+    void MakeLinkDropPreview(const Gdiplus::PointF& end, bool shift);
     // The drop target lives while the window does.
     void RegisterDropTarget();
     void RevokeDropTarget();
@@ -806,6 +827,12 @@ private:
         bool dropAllowed = false;
     };
     LinkDrag m_linkDrag;
+    // The component a Ctrl release of the link drag would make, as a picture
+    // (its top left 4 zooms above and left of the band's end), and whether
+    // it shows; made with Shift as it was held then.
+    std::unique_ptr<Gdiplus::Bitmap> m_previewBitmap;
+    bool m_previewShown = false;
+    bool m_previewShift = false;
     // A bend point being dragged: the link's points before (schematic pixels).
     struct LinkPointDrag {
         CLinkRef link;

@@ -56,6 +56,7 @@ const CSchematicWnd::KeyRow CSchematicWnd::kKeyTable[] = {
     {VK_DELETE, VK_DELETE, &CSchematicWnd::DeleteKey},
     {'C', 'D', &CSchematicWnd::ImageKey},
     {'F', 'F', &CSchematicWnd::ImageKey},
+    {'P', 'P', &CSchematicWnd::SyncPainterKey},
     {'S', 'S', &CSchematicWnd::SyncIdsKey},
     {'T', 'T', &CSchematicWnd::SelectionItemsOrTriggerLimitKey},
     {'X', 'X', &CSchematicWnd::HideOverlayKey},
@@ -76,6 +77,7 @@ void CSchematicWnd::OnKeyDown(UINT key, UINT repeat, UINT flags)
     if (tipShown)
         UpdateWindow(); // the area under the tip is repainted before the key acts
     CSynth* synth = m_model.GetSynth();
+    FollowLinkDragModifier(key);
     if (m_editing) {
         // A letter bound to a component type places one, and that is all.
         const bool plain = !Held(VK_SHIFT) && !Held(VK_CONTROL) && !Held(VK_MENU);
@@ -101,9 +103,18 @@ void CSchematicWnd::OnKeyDown(UINT key, UINT repeat, UINT flags)
 void CSchematicWnd::OnKeyUp(UINT key, UINT repeat, UINT flags)
 {
     m_panelArrowMove = false;
+    FollowLinkDragModifier(key);
     if (CSynth* synth = m_model.GetSynth())
         synth->GetMidiDevices().PcKeyUp(key, repeat, flags);
     RefreshHover();
+}
+
+void CSchematicWnd::FollowLinkDragModifier(UINT key)
+{
+    // The band and its drop preview follow Ctrl and Shift as they change.
+    if (m_mouseMode == kMouseLinkDrag && (key == VK_CONTROL || key == VK_SHIFT))
+        TrackLinkDrag(PointF(static_cast<REAL>(m_prevMousePoint.x), static_cast<REAL>(m_prevMousePoint.y)),
+                      PointF(static_cast<REAL>(m_mousePoint.x), static_cast<REAL>(m_mousePoint.y)));
 }
 
 CSchematicWnd::KeyEnd CSchematicWnd::EditorKeyDown(UINT key)
@@ -170,6 +181,17 @@ CSchematicWnd::KeyEnd CSchematicWnd::EscapeKey(UINT /*key*/)
         m_model.ClearSelection();
         RedrawSchematic();
     }
+    return KeyEnd::Forward;
+}
+
+CSchematicWnd::KeyEnd CSchematicWnd::SyncPainterKey(UINT /*key*/)
+{
+    // Ctrl+Shift+P: the one selected module becomes the painter's source.
+    const std::vector<CModuleRef>& selection = m_model.GetSelection();
+    if (!Held(VK_SHIFT) || !Held(VK_CONTROL) || Held(VK_MENU) || selection.size() != 1)
+        return KeyEnd::Forward;
+    if (EnterSyncPainter(selection.front()))
+        RedrawSchematic();
     return KeyEnd::Forward;
 }
 

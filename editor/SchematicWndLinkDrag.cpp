@@ -7,13 +7,15 @@
 // empty space a component that suits the connector's type is made under
 // the pointer and takes the link (with Shift inside a module: an output
 // port of that type). While dragging, the band's end snaps to an input the
-// link may go to.
+// link may go to. While Ctrl is held over empty space, the component the
+// release would make is shown at the band's end, at half opacity.
 
 #include "editor/SchematicWnd.h"
 
 #include "editor/actions/ActionCreateNewLink.h"
 #include "editor/actions/LinkActions.h"
 #include "editor/toolbox/Toolbox.h"
+#include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/Inst.h"
 #include "model/InstCustom.h"
@@ -70,6 +72,30 @@ Rect Rounded(const RectF& r)
                 static_cast<int>(std::ceil(r.Y + r.Height)) - top);
 }
 
+// The area (window pixels) that the preview picture at the band's end
+// covers, with room for its outline.
+RectF PreviewArea(const Bitmap& preview, const PointF& end, float z)
+{
+    return RectF(end.X - 4 * z, end.Y - 4 * z, static_cast<REAL>(preview.GetWidth()) + 2 * z,
+                 static_cast<REAL>(preview.GetHeight()) + 4 * z);
+}
+
+// How many zooms the made component's top lies above the band's end.
+float PreviewRise(const CModuleRef& made, int placementId)
+{
+    if (made.IsModule())
+        return 2;
+    switch (placementId) {
+    case 88:
+    case 29:
+    case 11:
+    case 406:
+    case 236:
+    case 1110: return 3;
+    default: return placementId < 1 ? 3 : 1;
+    }
+}
+
 } // namespace
 
 bool CSchematicWnd::StartLinkDragAt(const CModuleRef& component, int n, CPoint point)
@@ -106,6 +132,7 @@ void CSchematicWnd::BeginLinkDrag(const PointF& fixedEnd, const PointF& start)
     m_linkDrag.start = start;
     m_linkDrag.current = start;
     TrackLinkDrag(start, start);
+    UpdateLinkDropPreview();
 }
 
 void CSchematicWnd::TrackLinkDrag(const PointF& previous, const PointF& current)
@@ -136,6 +163,7 @@ void CSchematicWnd::TrackLinkDrag(const PointF& previous, const PointF& current)
             m_linkDrag.dropAllowed = false;
         }
     }
+    UpdateLinkDropPreview();
     // The connector the drag began on went (a component removed it): the
     // drag ends as a release there would.
     if (!onStart) {
@@ -150,6 +178,10 @@ void CSchematicWnd::TrackLinkDrag(const PointF& previous, const PointF& current)
         RectF::Union(area, area, curve);
     }
     area.Inflate(2 * z, 2 * z);
+    if (m_previewBitmap) {
+        RectF::Union(area, area, PreviewArea(*m_previewBitmap, previous, z));
+        RectF::Union(area, area, PreviewArea(*m_previewBitmap, m_linkDrag.current, z));
+    }
     RedrawRect(Rounded(area));
 }
 
@@ -158,6 +190,7 @@ void CSchematicWnd::EndLinkDrag(const PointF& current)
     if (m_mouseMode != kMouseLinkDrag)
         return;
     m_mouseMode = kMouseIdle;
+    UpdateLinkDropPreview();
     if (m_linkDrag.dropAllowed)
         FinishLinkDrag(m_linkDrag.start, current);
     m_linkDrag = LinkDrag();
@@ -220,9 +253,91 @@ void CSchematicWnd::CreateAtLinkDrop(const PointF& end, float zoom, int connecto
     CommitPlacedItems({made});
 }
 
+void CSchematicWnd::UpdateLinkDropPreview()
+{
+    m_previewShown = false;
+    const float z = m_model.GetZoom();
+    if (m_mouseMode == kMouseLinkDrag) {
+        const PointF b = m_model.ViewToSchematic(m_linkDrag.current);
+        CModuleRef over;
+        int o = -1;
+        // Over a connector the release links there; without Ctrl it makes nothing.
+        if (!m_model.HitTestConnector(b, over, o) && Held(VK_CONTROL)) {
+            m_previewShown = true;
+            const bool shift = Held(VK_SHIFT);
+            if (shift != m_previewShift) {
+                m_previewShift = shift;
+                if (m_previewBitmap) {
+                    RedrawRect(Rounded(PreviewArea(*m_previewBitmap, m_linkDrag.current, z)));
+                    m_previewBitmap.reset();
+                }
+            }
+            if (!m_previewBitmap)
+                MakeLinkDropPreview(b, shift);
+        }
+    }
+    if (!m_previewShown && m_previewBitmap && m_mouseMode != kMouseLinkDrag)
+        m_previewBitmap.reset();
+}
+
+void CSchematicWnd::MakeLinkDropPreview(const PointF& end, bool shift)
+{
+    // The type comes from the output the link leaves: the one at the fixed
+    // end, which a carried link's input has the type of as well.
+    const CModuleRef& giver = m_linkDrag.source;
+    const int n = m_linkDrag.pin;
+    if (!giver.IsOutputIndex(n))
+        return;
+    const int type = giver.GetConnectorType(n);
+    if (type == 0)
+        return;
+    const int id = shift ? -type + kPortPlacement : DropPlacementFor(type);
+    CSynth* synth = m_model.GetSynth();
+    if (id == 0 || !synth)
+        return;
+    // The top module takes no port: the release makes nothing there, so
+    // nothing is shown either.
+    if (id < kPortPlacement && m_model.GetShownModule() == synth->GetRootModule())
+        return;
+    const float z = m_model.GetZoom();
+    // Made where the release would make it, in a module of its own outside
+    // the schematic, and gone with it.
+    CInstCustom scratch(CInstCustom::kTypeId, synth, nullptr, 0, 0);
+    scratch.SetZoom(z);
+    const CModuleRef made = PlaceComponent(PointF(end.X, end.Y - z), id, &scratch);
+    CInst* component = made.GetComponent();
+    if (!component)
+        return;
+    const CString name = giver.GetConnectorName(n);
+    if (!name.IsEmpty())
+        component->SetLabel(name);
+    const Rect r = Rounded(made.GetViewRect(z));
+    const int extra = static_cast<int>(4 * z);
+    m_previewBitmap = std::make_unique<Bitmap>(r.Width + extra, r.Height + extra, PixelFormat32bppARGB);
+    Graphics g(m_previewBitmap.get());
+    // The component's top left lands 3 zooms left of the band's end and
+    // its rise above it; the picture begins 4 zooms above and left of it.
+    const float rise = PreviewRise(made, id);
+    scratch.DrawContentsAt(g, z, static_cast<REAL>(r.X) - z, static_cast<REAL>(r.Y) - (4 - rise) * z, {}, {}, true, 0,
+                           false, false, true);
+}
+
 void CSchematicWnd::DrawLinkDrag(Graphics& g)
 {
     const float z = m_model.GetZoom();
+    if (m_previewShown && m_previewBitmap) {
+        // Half opacity: alpha scaled by 0.5.
+        ColorMatrix half{};
+        for (int i = 0; i < 5; ++i)
+            half.m[i][i] = 1.0f;
+        half.m[3][3] = 0.5f;
+        ImageAttributes attributes;
+        attributes.SetColorMatrix(&half, ColorMatrixFlagsDefault, ColorAdjustTypeBitmap);
+        const REAL w = static_cast<REAL>(m_previewBitmap->GetWidth());
+        const REAL h = static_cast<REAL>(m_previewBitmap->GetHeight());
+        g.DrawImage(m_previewBitmap.get(), RectF(m_linkDrag.current.X - 4 * z, m_linkDrag.current.Y - 4 * z, w, h), 0,
+                    0, w, h, UnitPixel, &attributes);
+    }
     CModuleRef from;
     int s = -1;
     m_model.HitTestConnector(m_model.ViewToSchematic(m_linkDrag.start), from, s);

@@ -17,6 +17,12 @@ namespace {
 
 // Around each band redrawn, for its outline.
 constexpr float kBandMargin = 2.0f;
+// The band's outline: a dashed translucent line, grey-black when the band
+// was dragged rightwards (it takes what lies inside), dark green with a
+// dash-dot rhythm leftwards (it takes what it touches).
+constexpr float kBandPen = 1.3f;
+constexpr ARGB kBandRightwards = 0x64000000;
+constexpr ARGB kBandLeftwards = 0x64003200;
 
 Rect Rounded(const RectF& r)
 {
@@ -88,6 +94,30 @@ void CSchematicWnd::RedrawMarqueeStep(const RectF& oldExtent, const RectF& band,
             area, RectF(n.X - kBandMargin, n.Y - kBandMargin, n.Width + 2 * kBandMargin, n.Height + 2 * kBandMargin));
     }
     RedrawRect(Rounded(area));
+}
+
+void CSchematicWnd::DrawBand(Graphics& g, const RectF& band, float z)
+{
+    const bool rightwards = band.Width >= 0;
+    Pen pen(Color(rightwards ? kBandRightwards : kBandLeftwards), kBandPen);
+    // Dash lengths are in pen widths.
+    const REAL right[] = {z * 0.5f / kBandPen, z * 0.25f / kBandPen};
+    const REAL left[] = {z / 3 / kBandPen, z / 6 / kBandPen, z / 3 / kBandPen, z * 0.5f / kBandPen};
+    if (rightwards)
+        pen.SetDashPattern(right, 2);
+    else
+        pen.SetDashPattern(left, 4);
+    g.DrawRectangle(&pen, NormalizeRectF(band));
+}
+
+void CSchematicWnd::DrawMarquee(Graphics& g) const
+{
+    if (m_mouseMode != kMouseMarquee)
+        return;
+    const PointF offset = m_model.GetViewOffset();
+    RectF band = m_marqueeRect;
+    band.Offset(-offset.X, -offset.Y);
+    DrawBand(g, band, m_model.GetZoom());
 }
 
 void CSchematicWnd::EndMarquee()

@@ -129,9 +129,7 @@ void CSchematicWnd::DrawOverlay(Graphics& g)
     switch (m_mouseMode) {
     case kMouseLinkDrag: DrawLinkDrag(g); break;
     case kMouseLinkPoint: DrawLinkPointHandles(g); break;
-    case kMouseMarquee:
-        // The marquee's band is not drawn yet.
-        break;
+    case kMouseMarquee: DrawMarquee(g); break;
     case kMousePanelMarquee: DrawPanelBand(g); break;
     case kMouseSyncPainter: break;
     default:

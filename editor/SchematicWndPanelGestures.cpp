@@ -31,10 +31,6 @@ enum PanelMode : int {
 constexpr int kViewMenu = 108;
 constexpr int kClientResizeVertical = 5023;   // top and bottom edges
 constexpr int kClientResizeHorizontal = 5022; // left and right edges
-// The band's outline.
-constexpr float kBandPen = 1.3f;
-constexpr ARGB kBandRightwards = 0x64000000;
-constexpr ARGB kBandLeftwards = 0x64003200;
 
 bool Held(int virtualKey)
 {
@@ -361,20 +357,10 @@ void CSchematicWnd::DrawPanelBand(Graphics& g) const
 {
     if (m_mouseMode != kBand)
         return;
-    const float z = m_model.GetZoom();
-    RectF band = NormalizeRectF(m_panelMarquee.rect);
+    RectF band = m_panelMarquee.rect;
     const PointF offset = m_model.GetViewOffset();
     band.Offset(-offset.X, -offset.Y);
-    const bool rightwards = m_panelMarquee.rect.Width >= 0;
-    Pen pen(Color(rightwards ? kBandRightwards : kBandLeftwards), kBandPen);
-    // Dash lengths are in pen widths.
-    const REAL right[] = {z * 0.5f / kBandPen, z * 0.25f / kBandPen};
-    const REAL left[] = {z / 3 / kBandPen, z / 6 / kBandPen, z / 3 / kBandPen, z * 0.5f / kBandPen};
-    if (rightwards)
-        pen.SetDashPattern(right, 2);
-    else
-        pen.SetDashPattern(left, 4);
-    g.DrawRectangle(&pen, band);
+    DrawBand(g, band, m_model.GetZoom());
 }
 
 // ---- From the mouse handlers -------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The editor window's left-button gestures: the rubber band that selects
-// what it holds (dragged right) or touches (dragged left), the resize
-// handle, the synchronise painter, and link proposals, accepted with "Link
-// Selected" or while a component is held next to another.
+// what it holds (dragged right) or touches (dragged left) and how its
+// outline looks, the resize handle, the synchronise painter and the key
+// that enters it, and link proposals, accepted with "Link Selected" or
+// while a component is held next to another.
 
 #include "EditorFixture.h"
 #include "TypedPart.h"
@@ -10,10 +11,18 @@
 #include "model/Link.h"
 #include "platform/WindowInput.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace qmtest {
 namespace {
@@ -39,6 +48,48 @@ bool Close(ARGB a, ARGB b)
         if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 1)
             return false;
     return true;
+}
+
+// The alpha channel of a picture that ImageMagick draws from an MVG text
+// on a transparent canvas; empty when convert fails.
+std::vector<unsigned char> DrawnByImageMagick(int width, int height, const std::string& stroke, double strokeWidth,
+                                              const std::string& mvg)
+{
+    const std::string raw = "/tmp/qm-band-" + std::to_string(::getpid()) + ".rgba";
+    std::ostringstream command;
+    command << "convert -size " << width << "x" << height << " xc:none -fill none -stroke '" << stroke
+            << "' -strokewidth " << strokeWidth << " -draw \"" << mvg << "\" -depth 8 rgba:" << raw;
+    std::vector<unsigned char> alpha;
+    if (std::system(command.str().c_str()) == 0) {
+        std::ifstream in(raw, std::ios::binary);
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::size_t i = 3; i < bytes.size(); i += 4)
+            alpha.push_back(bytes[i]);
+    }
+    std::remove(raw.c_str());
+    return alpha;
+}
+
+// The pixels whose alpha is further than tolerance from every alpha of
+// the reference in the pixels around them (radius 1: the 3 x 3 pixels).
+int Mismatches(const Bitmap& actual, const std::vector<unsigned char>& reference, int tolerance, int radius)
+{
+    const int w = static_cast<int>(actual.GetWidth()), h = static_cast<int>(actual.GetHeight());
+    int bad = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Color c;
+            actual.GetPixel(x, y, &c);
+            int best = 256;
+            for (int dy = -radius; dy <= radius; ++dy)
+                for (int dx = -radius; dx <= radius; ++dx) {
+                    const int rx = x + dx, ry = y + dy;
+                    if (rx >= 0 && ry >= 0 && rx < w && ry < h)
+                        best = std::min(best, std::abs(c.GetA() - reference[static_cast<std::size_t>(ry * w + rx)]));
+                }
+            bad += best > tolerance ? 1 : 0;
+        }
+    return bad;
 }
 
 class SchematicWndGesturesTest : public EditorTest {
@@ -148,6 +199,111 @@ TEST_F(SchematicWndGesturesTest, AMarqueeDraggedRightSelectsWhatItHoldsAndDragge
         EXPECT_EQ(window.GetMarqueeRect().Width, 0.0f) << "the band is gone";
     }
     EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 0u) << "selecting is no step to undo";
+}
+
+// The band's outline while it is dragged, against ImageMagick's drawing of
+// the same dashed rectangle: 1.3 pixels wide, at 0x64 alpha; to the right
+// dashes of half a zoom and gaps of a quarter, to the left dash, gap, dash,
+// gap of a third, a sixth, a third and a half zoom, starting at the top left
+// corner and running clockwise. Each direction's drawing is compared with
+// the other's reference too, so that the pattern is what is compared.
+TEST_F(SchematicWndGesturesTest, TheBandIsADashedOutlineWhosePatternAndColourFollowTheDirection)
+{
+    const struct {
+        const char* direction;
+        CPoint from, to;
+        const char* stroke;
+        const char* dashes; // pixels at zoom 8
+    } cases[] = {
+        {"rightwards", CPoint(100, 100), CPoint(300, 200), "rgba(0,0,0,0.392157)", "4 2"},
+        {"leftwards", CPoint(300, 100), CPoint(100, 200), "rgba(0,50,0,0.392157)", "2.6666667 1.3333333 2.6666667 4"},
+    };
+    // ImageMagick puts pixel centres on whole coordinates, the window between them.
+    const std::string path = "path 'M 99.5,99.5 L 299.5,99.5 L 299.5,199.5 L 99.5,199.5 Z'";
+    std::vector<std::vector<unsigned char>> references;
+    for (const auto& c : cases) {
+        references.push_back(DrawnByImageMagick(kWidth, kHeight, c.stroke, 1.3,
+                                                std::string("stroke-dasharray ") + c.dashes + " " + path));
+        ASSERT_EQ(references.back().size(), static_cast<std::size_t>(kWidth * kHeight)) << "convert drew it";
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.direction);
+        Press(c.from);
+        Move(c.to);
+        ASSERT_TRUE(window.IsMarqueeActive());
+        Bitmap overlay(kWidth, kHeight, PixelFormat32bppARGB);
+        {
+            Graphics g(&overlay);
+            window.DrawOverlay(g);
+        }
+        int inked = 0, darkest = 0;
+        for (int x = 100; x < 300; ++x) {
+            Color top;
+            overlay.GetPixel(x, 100, &top);
+            inked += top.GetA() > 50 ? 1 : 0;
+            darkest = std::max(darkest, static_cast<int>(top.GetA()));
+            if (top.GetA() > 50) {
+                EXPECT_NEAR(top.GetG(), i == 0 ? 0 : 50, 3) << x;
+                EXPECT_LE(top.GetR() + top.GetB(), 4) << x;
+            }
+        }
+        EXPECT_LE(darkest, 0x64 + 2) << "translucent";
+        EXPECT_GT(inked, 60) << "dashes along the top edge";
+        EXPECT_LT(inked, 180) << "and gaps";
+        // Within a pixel of the reference everywhere, and, pixel for pixel,
+        // far nearer to its own reference than to the other direction's.
+        EXPECT_LE(Mismatches(overlay, references[i], 40, 1), 20) << "as ImageMagick draws it";
+        EXPECT_LE(Mismatches(overlay, references[i], 40, 0), 200);
+        EXPECT_GE(Mismatches(overlay, references[1 - i], 40, 0), 400) << "not as the other direction's";
+        Release(c.to);
+        Bitmap after(kWidth, kHeight, PixelFormat32bppARGB);
+        {
+            Graphics g(&after);
+            window.DrawOverlay(g);
+        }
+        Color gone;
+        after.GetPixel(101, 100, &gone);
+        EXPECT_EQ(gone.GetA(), 0) << "the release takes the band away";
+    }
+}
+
+// Ctrl+Shift+P makes the one selected module the synchronise painter's
+// source; without one selected module, or without both keys, it does not.
+TEST_F(SchematicWndGesturesTest, CtrlShiftPEntersTheSyncPainterWithTheOneSelectedModule)
+{
+    CInstCustom* source = AddModule(10, 10);
+    CInstCustom* same = AddModule(30, 10);
+    CInst* part = AddPart(10, 40);
+    const struct {
+        const char* what;
+        std::vector<CInst*> selected;
+        bool shift, ctrl;
+        bool enters;
+    } rows[] = {
+        {"nothing selected", {}, true, true, false},
+        {"two modules selected", {source, same}, true, true, false},
+        {"a component that is no module", {part}, true, true, false},
+        {"Ctrl without Shift", {source}, false, true, false},
+        {"Shift without Ctrl", {source}, true, false, false},
+        {"one module with Ctrl and Shift", {source}, true, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Model().ClearSelection();
+        for (CInst* c : row.selected)
+            Model().SetSelected(CModuleRef(c), true);
+        qm::NoteModifiers(row.shift, row.ctrl, false);
+        SendMessage(window.GetSafeHwnd(), WM_KEYDOWN, 'P', 0);
+        qm::NoteModifiers(false, false, false);
+        EXPECT_EQ(window.IsSyncPainting(), row.enters);
+        EXPECT_EQ(window.GetSyncSource().GetComponent(), row.enters ? source : nullptr);
+    }
+    // The painter so entered paints: a module of the source's structure joins its group.
+    Click(Centre(same));
+    EXPECT_TRUE(CModuleRef(same).IsSyncedWith(CModuleRef(source)));
+    SendMessage(window.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(window.IsSyncPainting());
 }
 
 // With Shift the band adds to the selection it began with; moving back

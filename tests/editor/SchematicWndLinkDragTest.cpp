@@ -3,7 +3,7 @@
 // refuse, or on nothing, make no step; a drag from an input carries its top
 // link, which a drop deletes, moves or sends to the bottom of the input's
 // order; Ctrl over nothing first makes a component for the connector's
-// type, as its own step.
+// type, as its own step, and shows it while the drag lasts.
 
 #include "EditorFixture.h"
 #include "TypedPart.h"
@@ -19,13 +19,17 @@
 #include "platform/Cp1252.h"
 #include "platform/WindowInput.h"
 
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
 namespace qmtest {
 namespace {
+
+using namespace Gdiplus;
 
 class SchematicWndLinkDragTest : public EditorTest {
 protected:
@@ -217,6 +221,107 @@ TEST_F(SchematicWndLinkDragTest, CtrlReleaseFromATriggerPlacesTheLibrarysTrigger
     EXPECT_EQ(made->GetInputCount(), 1);
     EXPECT_EQ(a->GetOutput(0)->GetLinks()[0]->GetTarget(), made->GetInput(0));
     window.SetToolbox(nullptr);
+}
+
+// The preview is the component the release makes: a picture 4 zooms wider
+// and higher than it, opaque where the component lies (its top left 1 zoom
+// in and, for a Float component, 1 zoom down), clear in the margin.
+TEST_F(SchematicWndLinkDragTest, ACtrlDragOverNothingPreviewsWhatTheReleaseMakes)
+{
+    CTypedPart* a = Part(5, 5, {}, {ctFloat});
+    CTypedPart* b = Part(20, 5, {ctFloat}, {});
+    const HWND hwnd = window.GetSafeHwnd();
+    const CPoint empty(400, 200);
+    // The overlay's pixels at half opacity: the preview's opaque body.
+    const auto halfOpaque = [&] {
+        Bitmap overlay(kWidth, kHeight, PixelFormat32bppARGB);
+        {
+            Graphics g(&overlay);
+            window.DrawOverlay(g);
+        }
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                Color c;
+                overlay.GetPixel(x, y, &c);
+                n += c.GetA() >= 125 && c.GetA() <= 130 ? 1 : 0;
+            }
+        return n;
+    };
+    SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(At(a, 0).x, At(a, 0).y));
+    SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(empty.x, empty.y));
+    EXPECT_FALSE(window.IsLinkDropPreviewShown()) << "without Ctrl";
+    EXPECT_EQ(window.GetLinkDropPreview(), nullptr);
+    EXPECT_EQ(halfOpaque(), 0);
+
+    // Pressing Ctrl during the drag shows it at once.
+    qm::NoteModifiers(false, true, false);
+    SendMessage(hwnd, WM_KEYDOWN, VK_CONTROL, 0);
+    ASSERT_TRUE(window.IsLinkDropPreviewShown());
+    const Bitmap* preview = window.GetLinkDropPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_GT(halfOpaque(), 100) << "the overlay draws it at half opacity";
+    const int width = static_cast<int>(preview->GetWidth()), height = static_cast<int>(preview->GetHeight());
+    Bitmap copy(width, height, PixelFormat32bppARGB);
+    {
+        Graphics g(&copy);
+        g.DrawImage(const_cast<Bitmap*>(preview), 0, 0);
+    }
+
+    // Over an input the release links there: no preview.
+    SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, MAKELPARAM(At(b, 0).x, At(b, 0).y));
+    EXPECT_FALSE(window.IsLinkDropPreviewShown());
+    SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, MAKELPARAM(empty.x, empty.y));
+    EXPECT_TRUE(window.IsLinkDropPreviewShown());
+    SendMessage(hwnd, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(empty.x, empty.y));
+    EXPECT_FALSE(window.IsLinkDropPreviewShown());
+    EXPECT_EQ(window.GetLinkDropPreview(), nullptr) << "gone with the drag";
+
+    ASSERT_EQ(a->GetOutput(0)->GetLinks().size(), 1u);
+    CInst* made = a->GetOutput(0)->GetLinks()[0]->GetTarget()->GetOwner();
+    ASSERT_EQ(made->GetTypeId(), 11);
+    const RectF r = CModuleRef(made).GetViewRect(8);
+    EXPECT_EQ(width, static_cast<int>(std::lround(r.Width)) + 32);
+    EXPECT_EQ(height, static_cast<int>(std::lround(r.Height)) + 32);
+    Color pixel;
+    copy.GetPixel(width / 2 - 8, 8 + static_cast<int>(r.Height / 2), &pixel);
+    EXPECT_EQ(pixel.GetA(), 255) << "the component's body";
+    const std::pair<int, int> margin[] = {{2, 2}, {width - 2, height - 2}, {width / 2, height - 3}};
+    for (const auto& [x, y] : margin) {
+        copy.GetPixel(x, y, &pixel);
+        EXPECT_EQ(pixel.GetA(), 0) << x << "," << y << ": the margin";
+    }
+}
+
+TEST_F(SchematicWndLinkDragTest, ShiftCtrlPreviewsAnOutputPortInsideAModuleAndNothingAtTheTop)
+{
+    const HWND hwnd = window.GetSafeHwnd();
+    const CPoint empty(400, 200);
+    const auto previewOfDrag = [&](CInst* from) {
+        qm::NoteModifiers(true, true, false);
+        SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL | MK_SHIFT, MAKELPARAM(At(from, 0).x, At(from, 0).y));
+        SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL | MK_SHIFT, MAKELPARAM(empty.x, empty.y));
+        const bool made = window.GetLinkDropPreview() != nullptr;
+        EXPECT_TRUE(window.IsLinkDropPreviewShown()) << "shown even when there is nothing to show";
+        // Shift let go: the preview is made again, of the Float component.
+        qm::NoteModifiers(false, true, false);
+        SendMessage(hwnd, WM_KEYUP, VK_SHIFT, 0);
+        EXPECT_NE(window.GetLinkDropPreview(), nullptr);
+        qm::NoteModifiers(false, false, false);
+        SendMessage(hwnd, WM_KEYUP, VK_CONTROL, 0);
+        EXPECT_FALSE(window.IsLinkDropPreviewShown());
+        SendMessage(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(empty.x, empty.y));
+        return made;
+    };
+    CTypedPart* top = Part(5, 5, {}, {ctFloat});
+    EXPECT_FALSE(previewOfDrag(top)) << "the top module takes no port";
+
+    CInstCustom* module = AddModule(40, 40);
+    module->SetZoom(8);
+    CTypedPart* inner = AddTypedPart(module, 5, 5, {}, {ctFloat});
+    Model().ShowModule(CModuleRef(module));
+    EXPECT_TRUE(previewOfDrag(inner));
+    EXPECT_EQ(module->GetContents().GetComponentCount(), 1) << "the previews made nothing in the module";
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 // window (enter, positions, the drop, and the data asked for through the
 // XdndSelection). A text file and a module file dropped together, a text,
 // and a 1600 x 800 picture (once as a file, once as image/png data) are
-// inserted; a drop qmedit refuses is answered as refused. Ctrl+S then saves
-// the schematic, which is read back.
+// inserted, the pictures as the "Bitmap" module that the build puts beside
+// qmedit; a drop qmedit refuses is answered as refused. An empty picture
+// file and a text named as a picture are refused with a message box and
+// change nothing. Ctrl+S then saves the schematic, which is read back.
 
 #include "tests/tools/TestXServer.h"
 #include "tests/tools/ToolTestFiles.h"
@@ -13,7 +15,10 @@
 #include "components/gui/InstMultiLineEdit.h"
 #include "editor/library/Module.h"
 #include "engine/Synth.h"
+#include "model/ConnectorOut.h"
+#include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
+#include "model/Link.h"
 #include "model/ModuleContents.h"
 #include "model/ModuleRef.h"
 #include "model/RunMode.h"
@@ -25,10 +30,12 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -255,15 +262,9 @@ protected:
             GTEST_SKIP() << "Xvfb did not start";
         display = XOpenDisplay(x.Display().c_str());
         ASSERT_NE(display, nullptr);
-        // qmedit from a folder of its own, whose Modules/System folder holds
-        // the "Bitmap" module that dropped pictures become.
-        std::filesystem::create_directories(folder.path / "bin" / "Modules" / "System");
-        std::filesystem::copy_file(QMEDIT, folder / "bin/qmedit");
-        WriteModuleFile(folder / "bin/Modules/System/Bitmap.hom", "Bitmap", [](CSynth& engine, CInstCustom& m) {
-            // A front panel (port 1191), which shows the picture, and the bitmap file component.
-            m.GetContents().AddComponent(m.CreateComponent(1191, &engine, 20, 2));
-            m.GetContents().AddComponent(m.CreateComponent(CInstBitmapFile::kTypeId, &engine, 2, 2));
-        });
+        // The build writes the "Bitmap" module that dropped pictures become
+        // into the Modules/System folder beside qmedit.
+        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(QMEDIT).parent_path() / "Modules/System/Bitmap.hom"));
     }
     void TearDown() override
     {
@@ -282,10 +283,8 @@ protected:
             setenv("DISPLAY", x.Display().c_str(), 1);
             setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
             setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-            const std::string program = folder / "bin/qmedit";
             const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
-            execl(program.c_str(), program.c_str(), schematic.c_str(), "--size", size.c_str(),
-                  static_cast<char*>(nullptr));
+            execl(QMEDIT, QMEDIT, schematic.c_str(), "--size", size.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         for (int attempt = 0; attempt < 600 && !window; ++attempt) {
@@ -300,6 +299,33 @@ protected:
     std::string Xdotool(const std::string& arguments) const
     {
         return "DISPLAY=" + x.Display() + " xdotool " + arguments;
+    }
+
+    // Ctrl+S in the schematic (clicked at x, 10 first) until the file is written.
+    bool Save(const std::string& schematic, int x)
+    {
+        const auto modified = std::filesystem::last_write_time(schematic);
+        RunShell(Xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " 10 click 1"),
+                 folder);
+        bool written = false;
+        for (int attempt = 0; attempt < 300 && !written; ++attempt) {
+            if (attempt % 50 == 0)
+                RunShell(Xdotool("key ctrl+s"), folder);
+            usleep(100 * 1000);
+            written = std::filesystem::last_write_time(schematic) != modified;
+        }
+        usleep(500 * 1000);
+        return written;
+    }
+
+    // The drop target under the window point, and the point in it.
+    Window TargetAt(int px, int py, int& tx, int& ty)
+    {
+        const Window target = AwareWindowAt(display, window, px, py);
+        Window child = 0;
+        if (target)
+            XTranslateCoordinates(display, window, target, px, py, &tx, &ty, &child);
+        return target;
     }
 
     TestXServer x;
@@ -344,19 +370,7 @@ TEST_F(QmeditDrop, FilesTextAndPicturesDroppedFromAnotherClientAreInsertedAndSav
     o = source.Drop(target, tx, ty, {{"application/x-unknown", "nothing we know"}});
     EXPECT_FALSE(o.accepted) << "what is neither files, text nor a picture is refused while dragged";
 
-    // Ctrl+S in the schematic saves the file.
-    const auto modified = std::filesystem::last_write_time(schematic);
-    const std::string w = std::to_string(window);
-    RunShell(Xdotool("mousemove --window " + w + " " + std::to_string(px) + " 10 click 1"), folder);
-    bool written = false;
-    for (int attempt = 0; attempt < 300 && !written; ++attempt) {
-        if (attempt % 50 == 0)
-            RunShell(Xdotool("key ctrl+s"), folder);
-        usleep(100 * 1000);
-        written = std::filesystem::last_write_time(schematic) != modified;
-    }
-    ASSERT_TRUE(written) << "Ctrl+S wrote the file";
-    usleep(500 * 1000);
+    ASSERT_TRUE(Save(schematic, px)) << "Ctrl+S wrote the file";
     const Saved saved = ReadSaved(schematic);
     EXPECT_EQ(saved.count, before + 5) << "a text, a module, a text and two pictures";
     std::vector<std::string> texts = original.texts;
@@ -368,6 +382,96 @@ TEST_F(QmeditDrop, FilesTextAndPicturesDroppedFromAnotherClientAreInsertedAndSav
         EXPECT_FLOAT_EQ(width, 70.0f);
         EXPECT_FLOAT_EQ(height, 34.0f);
     }
+}
+
+// The module the build writes beside qmedit: named "Bitmap", a bitmap file
+// component whose picture output feeds the module's one output, of type Bitmap.
+TEST(QmeditBitmapModule, TheShippedBitmapModuleFeedsItsPictureToABitmapOutput)
+{
+    SetRunMode(0);
+    CSynth engine;
+    CModule module;
+    WORD version = 0;
+    const std::string path = (std::filesystem::path(QMEDIT).parent_path() / "Modules/System/Bitmap.hom").string();
+    ASSERT_TRUE(module.LoadFromFile(Utf8ToCp1252(path), false, version));
+    EXPECT_TRUE(module.GetName() == "Bitmap");
+    CInstCustom* m = module.GetModule();
+    ASSERT_NE(m, nullptr);
+    CInst* bitmap = m->FindComponentByType(CInstBitmapFile::kTypeId);
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(m->GetOutputCount(), 1);
+    EXPECT_EQ(CModuleRef(m).GetConnectorType(m->GetInputCount()), ctBitmap);
+    ASSERT_EQ(bitmap->GetOutput(0)->GetLinks().size(), 1u) << "the picture goes to the output port";
+    engine.SetClosing(true);
+}
+
+// The top-level windows of the display other than frame that are more
+// than a pixel: the message boxes qmedit shows beside its window.
+std::vector<Window> OtherTopLevels(Display* display, Window frame)
+{
+    std::vector<Window> found;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return found;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a{};
+        if (children[i] != frame && XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable
+            && a.width > 1 && a.height > 1)
+            found.push_back(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+TEST_F(QmeditDrop, AnEmptyPictureAndATextNamedAsOneAreRefusedWithAMessageAndChangeNothing)
+{
+    const std::string schematic = folder / "wireless.qms";
+    ASSERT_EQ(RunShell(std::string(QMEXAMPLE) + " --kind wireless " + schematic, folder).status, 0);
+    const Saved original = ReadSaved(schematic);
+    ASSERT_GT(original.count, 0);
+    const std::string empty = folder / "empty.png", text = folder / "notes.png";
+    std::ofstream{empty};
+    std::ofstream(text) << "these are notes, not a picture";
+
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    const int px = kWidth - 60, py = kHeight - 60;
+    int tx = 0, ty = 0;
+    const Window target = TargetAt(px, py, tx, ty);
+    ASSERT_NE(target, 0u);
+    XdndSource source(display);
+    for (const std::string& path : {empty, text}) {
+        SCOPED_TRACE(path);
+        // qmedit answers the drop once its box is answered: a thread of
+        // the test's own answers it with Return.
+        std::atomic<int> boxes{0};
+        std::thread answerer([&] {
+            Display* own = XOpenDisplay(x.Display().c_str());
+            for (int attempt = 0; own && attempt < 600 && boxes == 0; ++attempt) {
+                usleep(100 * 1000);
+                const std::vector<Window> shown = OtherTopLevels(own, window);
+                if (!shown.empty()) {
+                    boxes = static_cast<int>(shown.size());
+                    RunShell(Xdotool("key --window " + std::to_string(shown.front()) + " Return"), folder);
+                }
+            }
+            if (own)
+                XCloseDisplay(own);
+        });
+        const XdndSource::Outcome o = source.Drop(target, tx, ty, {{"text/uri-list", "file://" + path + "\r\n"}});
+        answerer.join();
+        EXPECT_TRUE(o.accepted) << "files are taken while dragged";
+        EXPECT_TRUE(o.finished);
+        EXPECT_FALSE(o.taken) << "the drop is refused";
+        EXPECT_EQ(boxes, 1) << "with one message box";
+    }
+    ASSERT_TRUE(Save(schematic, px));
+    const Saved saved = ReadSaved(schematic);
+    EXPECT_EQ(saved.count, original.count) << "nothing was inserted";
+    EXPECT_EQ(saved.sizes.size(), original.sizes.size());
 }
 
 } // namespace

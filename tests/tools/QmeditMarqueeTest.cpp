@@ -3,7 +3,9 @@
 // multipliers side by side it selects only the one it holds, dragged to the
 // left over the same area both that it touches. The status line counts the
 // selection, and Delete then Ctrl+S leave in the file exactly the
-// components the band did not select.
+// components the band did not select. A screenshot in the middle of a drag
+// shows the band's dashed outline, grey to the right and greenish to the
+// left, gone after the release.
 
 #include "tests/tools/QmeditSession.h"
 
@@ -15,6 +17,7 @@
 #include "model/RunMode.h"
 #include "tools/common/SchematicFiles.h"
 
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,7 +89,27 @@ bool Touching(const RectF& r, const RectF& band)
     return r.X < band.GetRight() && r.GetRight() > band.X && r.Y < band.GetBottom() && r.GetBottom() > band.Y;
 }
 
-class QmeditMarquee : public QmeditSession {};
+class QmeditMarquee : public QmeditSession {
+protected:
+    // The window's pixels as the X server shows them, 0xRRGGBB.
+    std::vector<unsigned long> Screenshot(int width, int height)
+    {
+        std::vector<unsigned long> pixels;
+        XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+        if (!image)
+            return pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+        XDestroyImage(image);
+        return pixels;
+    }
+};
+
+int Channel(unsigned long pixel, int shift)
+{
+    return static_cast<int>((pixel >> shift) & 0xFF);
+}
 
 TEST_F(QmeditMarquee, ABandDraggedRightSelectsWhatItHoldsAndDraggedLeftWhatItTouches)
 {
@@ -147,6 +170,77 @@ TEST_F(QmeditMarquee, ABandDraggedRightSelectsWhatItHoldsAndDraggedLeftWhatItTou
         EXPECT_EQ(CountOfType(after, kMultiplyType), 2 - drag.selected) << "only the multipliers were selected";
         Do("key ctrl+z sleep 0.3 key ctrl+s");
         EXPECT_TRUE(WaitFor([&] { return ReadPlaced(schematic).size() == before.size(); })) << "undone";
+    }
+}
+
+TEST_F(QmeditMarquee, AScreenshotMidDragShowsTheBandsDashedOutlineUntilTheRelease)
+{
+    const std::string schematic = folder / "fanout.qms";
+    const ShellResult made = RunShell(std::string(QMEXAMPLE) + " --kind fanout --count 2 " + schematic, folder);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const float left = 100, top = 430, right = 420, bottom = 470; // below the links
+    for (const Placed& p : ReadPlaced(schematic))
+        ASSERT_FALSE(Touching(p.rect, RectF(left - 10, top - 10, right - left + 20, bottom - top + 20)))
+            << "the band lies on the background, not on " << p.rect.X << "," << p.rect.Y << " " << p.rect.Width << " x "
+            << p.rect.Height;
+    ASSERT_FALSE(OnALink(schematic, left, top) || OnALink(schematic, right, top));
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    constexpr int kWidth = 640, kHeight = 480;
+    Do(At(5, 5) + " sleep 0.5");
+
+    const struct {
+        const char* direction;
+        float fromX, toX;
+        bool green;
+    } drags[] = {{"to the right", left, right, false}, {"to the left", right, left, true}};
+    for (const auto& drag : drags) {
+        SCOPED_TRACE(drag.direction);
+        const std::vector<unsigned long> before = Screenshot(kWidth, kHeight);
+        ASSERT_EQ(before.size(), static_cast<std::size_t>(kWidth * kHeight));
+        Do(At(drag.fromX, top) + " mousedown 1 " + At((left + right) / 2, (top + bottom) / 2) + " sleep 0.1 "
+           + At(drag.toX, bottom) + " sleep 1");
+        const std::vector<unsigned long> during = Screenshot(kWidth, kHeight);
+        Do("mouseup 1 sleep 0.5 " + At(5, 5) + " sleep 0.5");
+        const std::vector<unsigned long> after = Screenshot(kWidth, kHeight);
+        ASSERT_EQ(during.size(), before.size());
+        ASSERT_EQ(after.size(), before.size());
+
+        // Along the top edge (the pen straddles the rows above and at it),
+        // and down the left edge: darker where the dashes are, as before in the gaps.
+        int positions = 0, dashed = 0, greener = 0, restored = 0;
+        const auto look = [&](int x, int y0, int y1, bool horizontal) {
+            ++positions;
+            int darkest = 0, green = 0, back = 0;
+            for (int k = y0; k <= y1; ++k) {
+                const std::size_t i =
+                    horizontal ? static_cast<std::size_t>(k * kWidth + x) : static_cast<std::size_t>(x * kWidth + k);
+                const int drop = Channel(before[i], 16) - Channel(during[i], 16);
+                if (drop > darkest) {
+                    darkest = drop;
+                    green = (Channel(during[i], 8) - Channel(during[i], 16))
+                            - (Channel(before[i], 8) - Channel(before[i], 16));
+                }
+                back = std::max(back, std::abs(Channel(after[i], 16) - Channel(before[i], 16)));
+            }
+            dashed += darkest >= 15 ? 1 : 0;
+            greener += darkest >= 15 && green >= 5 ? 1 : 0;
+            restored += back <= 3 ? 1 : 0;
+        };
+        const int t = static_cast<int>(top), l = static_cast<int>(left);
+        for (int x = l + 4; x < static_cast<int>(right) - 4; ++x)
+            look(x, t - 1, t, true);
+        for (int y = t + 4; y < static_cast<int>(bottom) - 4; ++y)
+            look(y, l - 1, l, false);
+        EXPECT_GT(dashed, positions * 4 / 10) << dashed << " of " << positions << " edge pixels darker";
+        EXPECT_LT(dashed, positions * 95 / 100) << "with gaps between the dashes";
+        if (drag.green)
+            EXPECT_GT(greener, dashed / 2) << "leftwards the band is greenish";
+        else
+            EXPECT_EQ(greener, 0) << "rightwards it is grey";
+        EXPECT_GT(restored, positions * 95 / 100) << "the release takes the band away";
+        const std::size_t inside = static_cast<std::size_t>(450 * kWidth + 260);
+        EXPECT_EQ(during[inside], before[inside]) << "the band is an outline";
     }
 }
 

@@ -167,6 +167,7 @@ TEST_F(ToolArguments, FilesThatCannotServeAreNamedWithTheReason)
         {QMEXAMPLE, nowhere + ".qms", 1, "qmexample: cannot write " + nowhere + ".qms: there is no folder "},
         {QMEXAMPLE, dir, 1, "qmexample: cannot write " + dir + ": it is a folder"},
         {QMEXAMPLE, "", 2, "qmexample: the module file to write is missing"},
+        {QMEXAMPLE, "--system-module Clock " + folder / "x.hom", 2, "qmexample: unknown System module \"Clock\""},
         {QMEXPORT, missing + " " + folder / "x.so", 1, "qmexport: cannot read " + missing + ": no such file"},
         {QMEXPORT, dir + " " + folder / "x.so", 1, "qmexport: cannot read " + dir + ": it is a folder"},
         {QMEXPORT, text + " " + folder / "x.so", 1, "qmexport: " + text + " is not a module file"},

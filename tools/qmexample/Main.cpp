@@ -52,6 +52,8 @@
 // column where it stops.
 // --panel W,H gives the module a front panel of W x H grid units; the panel
 // shows no views.
+// --system-module NAME writes instead the module file of a System module
+// the editor ships (SystemModules.h): "Bitmap", what dropped pictures become.
 // The constants are made of stream components too: a comparison of two
 // unlinked inputs (0 == 0) is true, which a float input reads as 1.0; two
 // links of it into one input sum to 2.0, and 1.0 / 2.0 is 0.5 exactly.
@@ -85,6 +87,7 @@
 #include "tools/qmexample/RubyTransposeExample.h"
 #include "tools/qmexample/SamplerExample.h"
 #include "tools/qmexample/SynthExample.h"
+#include "tools/qmexample/SystemModules.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -120,7 +123,8 @@ constexpr int kMaxCount = 10000;
 const char* const kUsage =
     "usage: qmexample [--kind "
     "through|half|square|sum|chain|fanout|maths|logic|convert|afterload|wireless|bus|select|matrix|synth|knob|sampler|"
-    "controls|rubytranspose|rubyslider [--count N] [--sfz PATH] | --dspcode FILE] [--panel W,H] OUT.qms\n";
+    "controls|rubytranspose|rubyslider [--count N] [--sfz PATH] | --dspcode FILE] [--panel W,H] OUT.qms\n"
+    "       qmexample --system-module Bitmap OUT.hom\n";
 
 // Grid places for the many components of chain and fanout, 100 to a row,
 // inside the coordinates that a schematic keeps (0 to 1020).
@@ -357,6 +361,7 @@ struct Options {
     int panelWidth = 0, panelHeight = 0;
     std::optional<std::string> dspCode; // the text of the --dspcode file
     std::string sfz;                    // the sampler's instrument
+    std::string systemModule;           // a System module to write instead
     std::string path;
 };
 
@@ -377,6 +382,8 @@ Options Parse(const std::vector<std::string>& arguments)
                 throw CUsageError("--panel takes W,H, two numbers from 1, not \"" + *panel + "\"");
         } else if (const auto sfz = args.Value("--sfz")) {
             options.sfz = *sfz;
+        } else if (const auto system = args.Value("--system-module")) {
+            options.systemModule = *system;
         } else if (const auto file = args.Value("--dspcode")) {
             dspCodeFile = *file;
         } else {
@@ -399,6 +406,13 @@ Options Parse(const std::vector<std::string>& arguments)
 int WriteExample(const std::vector<std::string>& arguments)
 {
     const Options options = Parse(arguments);
+    if (!options.systemModule.empty()) {
+        if (options.systemModule != SystemModuleNames())
+            throw CUsageError("unknown System module \"" + options.systemModule + "\"");
+        if (!WriteSystemModule(options.systemModule, options.path))
+            throw CToolError("cannot write " + options.path);
+        return 0;
+    }
     CSynth engine;
     CInstCustom module(0, &engine, engine.GetRootModule(), 10, 10);
     module.SetLabel("Example");

@@ -3,7 +3,7 @@
 # of the benchmarks of qm_bench that FILTER matches (one at a time, those
 # that apply bench::FixedIterations),
 # counted by QEMU's user-mode emulator with InstructionCount.c: each
-# benchmark runs ITERATIONS (default 40) and twice as many iterations, and
+# benchmark runs ITERATIONS (default 200) and twice as many iterations, and
 # the difference is divided by ITERATIONS x ITEMS (the items one iteration
 # processes, for example 8192 voice-samples for the poly synth's 16 voices
 # of a 512-sample block), so that the set-up drops out. The count is all
@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 filter=$2
 items=$3
-iterations=${4:-40}
+iterations=${4:-200}
 qemu=${QM_QEMU:-qemu-i386}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

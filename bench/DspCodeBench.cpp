@@ -14,6 +14,7 @@
 #include "platform/ExecutableMemory.h"
 #include "sound/GeneratedCode.h"
 #include "sound/streams/InstStreamBiquad.h"
+#include "FixedIterations.h"
 
 #include <benchmark/benchmark.h>
 #include <x86intrin.h>
@@ -171,7 +172,7 @@ void BM_BuiltinBiquad(benchmark::State& state)
     }
     Measure(state, biquad);
 }
-BENCHMARK(BM_BuiltinBiquad);
+BENCHMARK(BM_BuiltinBiquad)->Apply(bench::FixedIterations);
 
 // The same direct form in C++, four lanes per sample.
 struct CppBiquad {
@@ -226,16 +227,16 @@ void BM_FaustBiquad(benchmark::State& state)
     }
     ReportCycles(state, __rdtsc() - start);
 }
-BENCHMARK(BM_FaustBiquad);
+BENCHMARK(BM_FaustBiquad)->Apply(bench::FixedIterations);
 #endif
 
-BENCHMARK_CAPTURE(BM_DspCodeBiquad, DirectForm1, kBiquadCode);
-BENCHMARK_CAPTURE(BM_DspCodeBiquad, TransposedDirectForm2, kTransposedBiquadCode);
-BENCHMARK_CAPTURE(BM_DspCodeBiquad, ShortPath, kShortPathBiquadCode);
+BENCHMARK_CAPTURE(BM_DspCodeBiquad, DirectForm1, kBiquadCode)->Apply(bench::FixedIterations);
+BENCHMARK_CAPTURE(BM_DspCodeBiquad, TransposedDirectForm2, kTransposedBiquadCode)->Apply(bench::FixedIterations);
+BENCHMARK_CAPTURE(BM_DspCodeBiquad, ShortPath, kShortPathBiquadCode)->Apply(bench::FixedIterations);
 // What the harness itself costs per sample: the call, the input's lanes
 // written and the output read, with code that does nothing.
-BENCHMARK_CAPTURE(BM_DspCodeBiquad, NoCode, "streamin in; streamout out;");
-BENCHMARK(BM_CppBiquad);
+BENCHMARK_CAPTURE(BM_DspCodeBiquad, NoCode, "streamin in; streamout out;")->Apply(bench::FixedIterations);
+BENCHMARK(BM_CppBiquad)->Apply(bench::FixedIterations);
 
 // A program of 2,000 lines: declarations, then statements of every kind.
 std::string TwoThousandLines()

@@ -5,6 +5,7 @@
 
 #include "../tests/support/StreamCodeFakes.h"
 #include "BenchSchematic.h"
+#include "FixedIterations.h"
 
 #include "engine/Synth.h"
 #include "model/ComponentFactory.h"
@@ -82,7 +83,7 @@ void BM_PolyChainOf20MultipliersFor16Voices(benchmark::State& state)
         synth.SetClosing(true);
     }
 }
-BENCHMARK(BM_PolyChainOf20MultipliersFor16Voices);
+BENCHMARK(BM_PolyChainOf20MultipliersFor16Voices)->Apply(bench::FixedIterations);
 
 // The same arithmetic per voice, one voice after the other.
 struct ScalarVoice {
@@ -122,6 +123,6 @@ void BM_ScalarCppChainOf20MultipliersFor16Voices(benchmark::State& state)
         }
     });
 }
-BENCHMARK(BM_ScalarCppChainOf20MultipliersFor16Voices);
+BENCHMARK(BM_ScalarCppChainOf20MultipliersFor16Voices)->Apply(bench::FixedIterations);
 
 } // namespace

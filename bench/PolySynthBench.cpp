@@ -13,6 +13,7 @@
 
 #include "../tests/support/StreamCodeFakes.h"
 #include "BenchSchematic.h"
+#include "FixedIterations.h"
 
 #include "asm/WavetableBuild.h"
 #include "asm/Wavetables.h"
@@ -127,7 +128,7 @@ void BM_PolySynthVoiceComponentsFor16Voices(benchmark::State& state)
         synth.SetClosing(true);
     }
 }
-BENCHMARK(BM_PolySynthVoiceComponentsFor16Voices);
+BENCHMARK(BM_PolySynthVoiceComponentsFor16Voices)->Apply(bench::FixedIterations);
 
 // ---- Scalar C++ ---------------------------------------------------------------------------
 
@@ -214,7 +215,7 @@ void BM_PolySynthVoiceScalarCppFor16Voices(benchmark::State& state)
         }
     });
 }
-BENCHMARK(BM_PolySynthVoiceScalarCppFor16Voices);
+BENCHMARK(BM_PolySynthVoiceScalarCppFor16Voices)->Apply(bench::FixedIterations);
 
 #if QM_HAVE_FAUST
 // Faust's scalar loop (one sample of every signal after another) or its
@@ -238,8 +239,12 @@ void BM_PolySynthVoiceFaustFor16Voices(benchmark::State& state)
         benchmark::DoNotOptimize(output[kBlock - 1]);
     });
 }
-BENCHMARK(BM_PolySynthVoiceFaustFor16Voices<FaustPolySynth16>)->Name("BM_PolySynthVoiceFaustFor16Voices");
-BENCHMARK(BM_PolySynthVoiceFaustFor16Voices<FaustPolySynth16Vec>)->Name("BM_PolySynthVoiceFaustVecFor16Voices");
+BENCHMARK(BM_PolySynthVoiceFaustFor16Voices<FaustPolySynth16>)
+    ->Name("BM_PolySynthVoiceFaustFor16Voices")
+    ->Apply(bench::FixedIterations);
+BENCHMARK(BM_PolySynthVoiceFaustFor16Voices<FaustPolySynth16Vec>)
+    ->Name("BM_PolySynthVoiceFaustVecFor16Voices")
+    ->Apply(bench::FixedIterations);
 #endif
 
 } // namespace

@@ -64,10 +64,13 @@ std::string BuildTemplate(const MixerRecipe& recipe)
         text += "float reset=0x7f800000;";
     text += StartText(recipe.mix);
     // Every voice group's voice routine, last group first; the routine keeps
-    // ecx (the sample index), ebx and ebp.
+    // ecx (the sample index), ebx and ebp. ebx counts the groups still to
+    // go, so group ebx - 1 is the one at hand, and the decrement's flags
+    // end the loop: the call changes the flags, the decrement after it
+    // sets them again.
     text += "push ebx;mov ebx,[p_nProcesses];test ebx,ebx;jz bypass_all_processing;"
             "mov eax,[p_codeMem];test eax,eax;jz bypass_calls;"
-            "call_loop:dec ebx;mov edx,[p_dataMems+ebx*4];call [p_codeMem];test ebx,ebx;jnz call_loop;"
+            "call_loop:mov edx,[p_dataMems+ebx*4-4];call [p_codeMem];dec ebx;jnz call_loop;"
             "bypass_calls:";
     if (recipe.hop)
         text += "test [p_hopSamples],ecx;jnz hop;";
@@ -79,11 +82,13 @@ std::string BuildTemplate(const MixerRecipe& recipe)
                 "push ebp;mov ebp,[p_dataMems+eax*4];movaps xmm0,inPoly;andps xmm0,"
                 + mask + ";pop ebp;";
     } else {
-        // ebp addresses group k while its lanes are collected.
+        // ebp addresses group k while its lanes are collected; no SSE
+        // instruction changes the flags, so those of the decrement end the
+        // loop.
         text += "push ebp;collect_loop:dec ebx;mov ebp,[p_dataMems+ebx*4];movaps xmm1,inPoly;andps xmm1," + mask + ";";
         if (recipe.mix != Mix::Sum)
             text += "movaps xmm2," + mask + ";andnps xmm2,xmm7;orps xmm1,xmm2;";
-        text += std::string(op) + " xmm0,xmm1;test ebx,ebx;jnz collect_loop;pop ebp;";
+        text += std::string(op) + " xmm0,xmm1;jnz collect_loop;pop ebp;";
     }
     if (recipe.fold)
         text += std::string("movaps xmm1,xmm0;movhlps xmm1,xmm1;movlhps xmm0,xmm0;") + op

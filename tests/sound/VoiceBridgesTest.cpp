@@ -263,6 +263,24 @@ TEST_F(VoiceBridgesTest, TwoMixersOnOneSourceRunTheVoicesOncePerSample)
     EXPECT_EQ(voices->GetEndPoints().size(), 2u);
 }
 
+TEST_F(VoiceBridgesTest, EveryGroupOfThreeRunsOncePerSampleAndIsCollectedOnce)
+{
+    // Nine voices: groups 0 and 1 full, group 2 only in lane 0. Each group
+    // counts its own runs, so after five samples a lane holds five for every
+    // group active in it: a group skipped, run twice or collected twice
+    // shows in the sum.
+    auto* mixer = AddMixer<CInstStreamPolyToMono>(CInstStreamPolyToMono::kPackedTypeId);
+    FeedRuns({mixer});
+    output = AddOutput();
+    Connect(mixer, 0, output, 0);
+    Compile(voices, output);
+    for (int v = 1; v <= 9; ++v)
+        NoteOn(voices, v, 60);
+    Render(voices, output, 5);
+    EXPECT_EQ(mixer->GetTableInUse()->count, 3u);
+    EXPECT_EQ(Last(), (Lanes4{15, 10, 10, 10}));
+}
+
 TEST_F(VoiceBridgesTest, MonoToPolyReachesTheVoicesOneSampleLate)
 {
     voices = AddVoices();

@@ -184,6 +184,40 @@ TEST_F(ComponentActionsTest, TheAutomaticPropertiesPanelTogglesInTheSelectedModu
     EXPECT_EQ(Record(module), done);
 }
 
+// The two panel switches in turn on one module: each undo gives back the
+// record the module had before its step, each redo the one after it, even
+// where a later switch changed what an earlier one had shown.
+TEST_F(ComponentActionsTest, PanelSwitchesInTurnUndoAndRedoStepByStep)
+{
+    const char* const sequences[] = {"MPM", "PMP", "MPP", "PMM", "MPMP", "PMPM", "MMPP"};
+    int x = 10;
+    for (const char* sequence : sequences) {
+        SCOPED_TRACE(sequence);
+        CInstCustom* module = AddModule(x, 10);
+        x += 40;
+        ASSERT_EQ(CModuleRef(module).GetGridRect().Width, 8.0f) << "a plain module: 6 wide and its pins";
+        std::vector<std::vector<BYTE>> records{Record(root)};
+        for (const char* step = sequence; *step; ++step) {
+            if (*step == 'M')
+                window.DoAction(std::make_unique<CActionToggleAutoMGUI>(&Model(), CModuleRef(module)));
+            else
+                window.DoAction(std::make_unique<CActionToggleAutoPGUI>(&Model(), CModuleRef(module)));
+            records.push_back(Record(root));
+        }
+        for (std::size_t s = records.size() - 1; s > 0; --s) {
+            ASSERT_TRUE(window.UndoStep());
+            EXPECT_EQ(Record(root), records[s - 1]) << "undoing step " << s;
+        }
+        EXPECT_EQ(CModuleRef(module).GetGridRect().Width, 8.0f);
+        EXPECT_FALSE(CModuleRef(module).IsAutoGuiOn());
+        EXPECT_FALSE(CModuleRef(module).IsAutoPropertiesOn());
+        for (std::size_t s = 1; s < records.size(); ++s) {
+            ASSERT_TRUE(window.RedoStep());
+            EXPECT_EQ(Record(root), records[s]) << "redoing step " << s;
+        }
+    }
+}
+
 // Components out of the schematic belong to the action that took them out:
 // a deletion while done, a drop while not done.
 TEST_F(ComponentActionsTest, DeleteAndDropActionsDestroyOnlyTheComponentsTheyHold)

@@ -186,11 +186,13 @@ TEST_F(ComponentActionsTest, TheAutomaticPropertiesPanelTogglesInTheSelectedModu
 
 // The two panel switches in turn on one module: each undo gives back the
 // record the module had before its step, each redo the one after it, even
-// where a later switch changed what an earlier one had shown.
+// where a later switch changed what an earlier one had shown, and where
+// showing the properties moved the module into the window.
 TEST_F(ComponentActionsTest, PanelSwitchesInTurnUndoAndRedoStepByStep)
 {
     const char* const sequences[] = {"MPM", "PMP", "MPP", "PMM", "MPMP", "PMPM", "MMPP"};
     int x = 10;
+    bool shifted = false; // a properties panel beyond the window's edge moved its module in
     for (const char* sequence : sequences) {
         SCOPED_TRACE(sequence);
         CInstCustom* module = AddModule(x, 10);
@@ -203,6 +205,7 @@ TEST_F(ComponentActionsTest, PanelSwitchesInTurnUndoAndRedoStepByStep)
             else
                 window.DoAction(std::make_unique<CActionToggleAutoPGUI>(&Model(), CModuleRef(module)));
             records.push_back(Record(root));
+            shifted = shifted || module->GetPropertiesShiftX() > 0;
         }
         for (std::size_t s = records.size() - 1; s > 0; --s) {
             ASSERT_TRUE(window.UndoStep());
@@ -216,6 +219,7 @@ TEST_F(ComponentActionsTest, PanelSwitchesInTurnUndoAndRedoStepByStep)
             EXPECT_EQ(Record(root), records[s]) << "redoing step " << s;
         }
     }
+    EXPECT_TRUE(shifted) << "the later modules stand beyond the window's right edge";
 }
 
 // Components out of the schematic belong to the action that took them out:

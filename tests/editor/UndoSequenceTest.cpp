@@ -1,10 +1,10 @@
 // Undo and redo over random editing: sequences of creating, deleting,
-// moving, linking and renaming components, deleting, moving, reordering and
-// bending links, resizing modules, switching their automatic front and
-// properties panels
-// and changing their sync ids inside a module that has a synchronised copy. Undoing a whole sequence gives back the schematic's
-// record byte for byte, redoing it the record it ended with, and the copy
-// follows every step.
+// moving, linking, renaming and grouping components, deleting, moving,
+// reordering and bending links, resizing modules, switching their automatic
+// front and properties panels and changing their sync ids inside a module
+// that has a synchronised copy. Undoing a whole sequence gives back the
+// schematic's record byte for byte, redoing it the record it ended with,
+// and the copy follows every step.
 
 #include "EditorFixture.h"
 
@@ -13,6 +13,7 @@
 #include "editor/actions/ActionCreateNewLink.h"
 #include "editor/actions/ActionDeleteSelected.h"
 #include "editor/actions/ActionDropItems.h"
+#include "editor/actions/ActionMakeModule.h"
 #include "editor/actions/ActionModuleToggles.h"
 #include "editor/actions/ActionOffsetSelected.h"
 #include "editor/actions/ActionRenameComponent.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 namespace qmtest {
 namespace {
@@ -112,12 +114,12 @@ protected:
             return true;
         }
         case 3: {
-            // Links go from a component to one after it in the contents, so
-            // that no feedback loop forms (each change would run round it to
-            // the feedback limit).
+            // Never a link that closes a feedback loop: each change would
+            // run round it to the feedback limit.
             const int a = pick(count), b = pick(count);
             const CModuleRef from = all[std::min(a, b)], to = all[std::max(a, b)];
-            if (a == b || from.GetComponent()->GetOutputCount() == 0 || to.GetComponent()->GetInputCount() == 0)
+            if (a == b || from.GetComponent()->GetOutputCount() == 0 || to.GetComponent()->GetInputCount() == 0
+                || Feeds(to, from))
                 return false;
             window.DoAction(std::make_unique<CActionCreateNewLink>(model, from, 0, true, to, 0));
             return true;
@@ -126,6 +128,16 @@ protected:
             window.DoAction(std::make_unique<CActionRenameComponent>(model, all[pick(count)], kLabels[pick(4)]));
             return true;
         case 5: return RandomLinkAction(random, all);
+        case 6: {
+            // The new module takes over the group's links to the rest: a
+            // component outside that the group feeds and that feeds the
+            // group would close a loop through it.
+            const std::vector<CModuleRef> group = someComponents();
+            if (ClosesALoop(group))
+                return false;
+            window.DoAction(std::make_unique<CActionMakeModule>(model, group));
+            return true;
+        }
         }
         // The module kinds: on one of the edited module's modules.
         std::vector<CModuleRef> modules;
@@ -137,7 +149,7 @@ protected:
         const CModuleRef module = modules[pick(static_cast<int>(modules.size()))];
         ++moduleSteps;
         switch (kind) {
-        case 6: {
+        case 7: {
             const RectF before = module.GetGridRect();
             const RectF after(before.X, before.Y, before.Width + static_cast<float>(pick(9) - 4),
                               before.Height + static_cast<float>(pick(9) - 4));
@@ -145,8 +157,8 @@ protected:
                 std::make_unique<CActionResizeSelected>(model, before, after, std::vector<CModuleRef>{module}));
             return true;
         }
-        case 7: window.DoAction(std::make_unique<CActionToggleAutoMGUI>(model, module)); return true;
-        case 8: window.DoAction(std::make_unique<CActionToggleAutoPGUI>(model, module)); return true;
+        case 8: window.DoAction(std::make_unique<CActionToggleAutoMGUI>(model, module)); return true;
+        case 9: window.DoAction(std::make_unique<CActionToggleAutoPGUI>(model, module)); return true;
         default:
             // Never the edited module's own id: that would make the module a copy.
             ++syncSteps;
@@ -178,10 +190,11 @@ protected:
         case 1: window.DoAction(std::make_unique<CActionDeleteTopLink>(model, target, input)); return true;
         case 2: {
             // The top link moves on to a component after its source in
-            // the contents, so that no feedback loop forms.
+            // the contents that does not feed the source.
             const CModuleRef top = target.GetLastInputLink(input).GetSource();
             const int after = top.GetComponent()->GetIndex() + 1 + pick(static_cast<int>(all.size()));
-            if (after >= static_cast<int>(all.size()) || all[static_cast<std::size_t>(after)].GetInputCount() == 0)
+            if (after >= static_cast<int>(all.size()) || all[static_cast<std::size_t>(after)].GetInputCount() == 0
+                || Feeds(all[static_cast<std::size_t>(after)], top))
                 return false;
             window.DoAction(
                 std::make_unique<CActionMoveLink>(model, target, input, all[static_cast<std::size_t>(after)], 0));
@@ -203,9 +216,45 @@ protected:
         }
     }
 
+    // Whether a path of the edited module's links leads from one component
+    // to the other; a module counts as feeding each of its outputs from
+    // each of its inputs.
+    bool Feeds(const CModuleRef& from, const CModuleRef& to) const
+    {
+        const std::vector<CLink*> links = edited->GetContents().GetLinks();
+        std::vector<CInst*> open{from.GetComponent()};
+        std::set<CInst*> seen;
+        while (!open.empty()) {
+            CInst* component = open.back();
+            open.pop_back();
+            if (component == to.GetComponent())
+                return true;
+            if (!seen.insert(component).second)
+                continue;
+            for (CLink* link : links)
+                if (CLinkRef(link).GetSource().GetComponent() == component)
+                    open.push_back(CLinkRef(link).GetTarget().GetComponent());
+        }
+        return false;
+    }
+
+    bool ClosesALoop(const std::vector<CModuleRef>& group) const
+    {
+        const auto fromGroup = [&](const CModuleRef& other) {
+            return std::any_of(group.begin(), group.end(), [&](const CModuleRef& c) { return Feeds(c, other); });
+        };
+        const auto intoGroup = [&](const CModuleRef& other) {
+            return std::any_of(group.begin(), group.end(), [&](const CModuleRef& c) { return Feeds(other, c); });
+        };
+        for (const CModuleRef& other : Components())
+            if (std::find(group.begin(), group.end(), other) == group.end() && fromGroup(other) && intoGroup(other))
+                return true;
+        return false;
+    }
+
     CInstCustom* edited = nullptr;
     CInstCustom* copy = nullptr;
-    static constexpr int kKinds = 10;
+    static constexpr int kKinds = 11;
     static constexpr int kLinkKinds = 5;
     int linkKinds[kLinkKinds] = {}; // the link changes tried, by kind
     int kinds[kKinds] = {};         // the actions tried, by kind

@@ -1,10 +1,10 @@
 // Undo and redo over random editing: sequences of creating, deleting,
 // moving, linking, renaming and grouping components, deleting, moving,
-// reordering and bending links, resizing modules, switching their automatic
-// front and properties panels and changing their sync ids inside a module
-// that has a synchronised copy. Undoing a whole sequence gives back the
-// schematic's record byte for byte, redoing it the record it ended with,
-// and the copy follows every step.
+// reordering and bending links, changing connector types, resizing modules,
+// switching their automatic front and properties panels and changing their
+// sync ids inside a module that has a synchronised copy. Undoing a whole
+// sequence gives back the schematic's record byte for byte, redoing it the
+// record it ended with, and the copy follows every step.
 
 #include "EditorFixture.h"
 
@@ -18,10 +18,13 @@
 #include "editor/actions/ActionOffsetSelected.h"
 #include "editor/actions/ActionRenameComponent.h"
 #include "editor/actions/ActionResizeSelected.h"
+#include "editor/actions/ConnectorActions.h"
 #include "editor/actions/LinkActions.h"
+#include "model/ConnectorTypeId.h"
 #include "model/Link.h"
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -53,6 +56,11 @@ protected:
                               module->CreateComponentAt(144, 16, 412, 8), module->CreateComponentAt(208, 40, 410, 8)};
             // A module among them, for the steps that change modules.
             module->CreateComponentAt(16, 160, CInstCustom::kTypeId, 8);
+            // And an input and an output port of a type of their own, for
+            // the steps that give connectors another type.
+            for (CInst* port :
+                 {module->CreateComponentAt(16, 240, 138, 8), module->CreateComponentAt(400, 240, 139, 8)})
+                CModuleRef(port).SetConnectorType(0, ctFloat);
             const int links[][2] = {{0, 1}, {1, 2}, {2, 3}, {0, 3}, {1, 3}};
             for (const auto& link : links)
                 module->CreateLink(parts[link[0]], parts[link[1]], 0, 0);
@@ -138,6 +146,25 @@ protected:
             window.DoAction(std::make_unique<CActionMakeModule>(model, group));
             return true;
         }
+        case 7: {
+            const CModuleRef component = all[pick(count)];
+            std::vector<int> changeable;
+            for (int n = 0; n < component.GetConnectorCount(); ++n)
+                if (component.CanChangeConnectorType(n))
+                    changeable.push_back(n);
+            if (changeable.empty())
+                return false;
+            const int n = changeable[static_cast<std::size_t>(pick(static_cast<int>(changeable.size())))];
+            // Never back to following the links: a port that does takes its
+            // type from whatever change of the module comes next.
+            std::vector<int> types = component.GetAllowedTypes(n);
+            types.erase(std::remove(types.begin(), types.end(), static_cast<int>(ctTemplate)), types.end());
+            if (types.empty())
+                return false;
+            window.DoAction(std::make_unique<CActionChangeConnectorType>(
+                model, component, n, types[static_cast<std::size_t>(pick(static_cast<int>(types.size())))]));
+            return true;
+        }
         }
         // The module kinds: on one of the edited module's modules.
         std::vector<CModuleRef> modules;
@@ -149,7 +176,7 @@ protected:
         const CModuleRef module = modules[pick(static_cast<int>(modules.size()))];
         ++moduleSteps;
         switch (kind) {
-        case 7: {
+        case 8: {
             const RectF before = module.GetGridRect();
             const RectF after(before.X, before.Y, before.Width + static_cast<float>(pick(9) - 4),
                               before.Height + static_cast<float>(pick(9) - 4));
@@ -157,8 +184,8 @@ protected:
                 std::make_unique<CActionResizeSelected>(model, before, after, std::vector<CModuleRef>{module}));
             return true;
         }
-        case 8: window.DoAction(std::make_unique<CActionToggleAutoMGUI>(model, module)); return true;
-        case 9: window.DoAction(std::make_unique<CActionToggleAutoPGUI>(model, module)); return true;
+        case 9: window.DoAction(std::make_unique<CActionToggleAutoMGUI>(model, module)); return true;
+        case 10: window.DoAction(std::make_unique<CActionToggleAutoPGUI>(model, module)); return true;
         default:
             // Never the edited module's own id: that would make the module a copy.
             ++syncSteps;
@@ -254,7 +281,7 @@ protected:
 
     CInstCustom* edited = nullptr;
     CInstCustom* copy = nullptr;
-    static constexpr int kKinds = 11;
+    static constexpr int kKinds = 12;
     static constexpr int kLinkKinds = 5;
     int linkKinds[kLinkKinds] = {}; // the link changes tried, by kind
     int kinds[kKinds] = {};         // the actions tried, by kind
@@ -308,8 +335,11 @@ TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
         ASSERT_FALSE(window.UndoStep());
     }
     EXPECT_EQ(Record(), start);
+    // Each kind of action was tried at least half as often as an even
+    // share of the tries would give it.
+    const int tries = std::accumulate(std::begin(kinds), std::end(kinds), 0);
     for (int kind : kinds)
-        EXPECT_GT(kind, kSequences / 2) << "every kind of action ran often";
+        EXPECT_GT(kind, tries / (2 * kKinds)) << "every kind of action ran often";
     for (int kind : linkKinds)
         EXPECT_GT(kind, kSequences / 20) << "every kind of link change ran often";
     EXPECT_GT(moduleSteps, kSequences / 2) << "modules were there to change";

@@ -190,12 +190,19 @@ TEST_F(ComponentActionsTest, TheAutomaticPropertiesPanelTogglesInTheSelectedModu
 // showing the properties moved the module into the window.
 TEST_F(ComponentActionsTest, PanelSwitchesInTurnUndoAndRedoStepByStep)
 {
-    const char* const sequences[] = {"MPM", "PMP", "MPP", "PMM", "MPMP", "PMPM", "MMPP"};
+    // The last ones start with the properties panel pinned open, which
+    // showing the panel unpins.
+    const struct {
+        const char* steps;
+        bool pinned;
+    } sequences[] = {{"MPM", false},  {"PMP", false},  {"MPP", false}, {"PMM", false}, {"MPMP", false},
+                     {"PMPM", false}, {"MMPP", false}, {"PMP", true},  {"MPM", true}};
     int x = 10;
     bool shifted = false; // a properties panel beyond the window's edge moved its module in
-    for (const char* sequence : sequences) {
-        SCOPED_TRACE(sequence);
+    for (const auto& [sequence, pinned] : sequences) {
+        SCOPED_TRACE(std::string(sequence) + (pinned ? ", pinned" : ""));
         CInstCustom* module = AddModule(x, 10);
+        module->m_propertiesPinned = pinned;
         x += 40;
         ASSERT_EQ(CModuleRef(module).GetGridRect().Width, 8.0f) << "a plain module: 6 wide and its pins";
         std::vector<std::vector<BYTE>> records{Record(root)};

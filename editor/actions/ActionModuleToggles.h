@@ -13,12 +13,42 @@
 // CActionToggleAutoPGUI: the same for a module's automatic properties
 // panel. Switching it, the module's "Properties" transmitters first let go
 // of the receivers of the panel being replaced, and the module then shows
-// its properties; undoing switches the port set back and shows the panel
-// and size the module had.
+// its properties.
+//
+// Undoing either switches the port set back and gives the module the panel
+// view it had before the switch (CModulePanelView), so that its record is
+// the one it had; a redo switches again from there.
 //
 // Threads: the GUI thread only.
 
 #include "editor/actions/Action.h"
+
+class CInstModuleGui;
+
+// The panel a module shows, the front panel that a shown properties panel
+// gives way to and the pinned flag of the properties panel. Switching a
+// port set can change each: a front-panel set coming on takes over from a
+// shown properties panel, one going off leaves the properties panel with no
+// front panel to return to. The panels are the module's own and outlive
+// the steps that switch them.
+class CModulePanelView {
+public:
+    void Take(const CModuleRef& module);
+    // Leaves a shown properties panel the way a panel switch does (the
+    // module moves back to where it showed it from) unless it is the view
+    // taken; call before switching a port set back.
+    void LeaveProperties(const CModuleRef& module) const;
+    // Shows the panel taken, over the front panel taken, with the pinned
+    // flag taken.
+    void Restore(const CModuleRef& module) const;
+
+private:
+    bool IsTakenView(const CModuleRef& module) const;
+
+    CInstModuleGui* m_shown = nullptr;      // borrowed; null for the module's box
+    CInstModuleGui* m_frontPanel = nullptr; // borrowed
+    bool m_pinned = false;
+};
 
 class CActionMakeProperty : public CAction {
 public:
@@ -42,8 +72,17 @@ public:
     CActionToggleAutoMGUI(CSchematicModifier* modifier, const CModuleRef& module) : CAction(modifier), m_module(module)
     {}
 
-    void Do() override { m_module.ToggleAutoGui(); }
-    void Undo() override { m_module.ToggleAutoGui(); }
+    void Do() override
+    {
+        m_view.Take(m_module);
+        m_module.ToggleAutoGui();
+    }
+    void Undo() override
+    {
+        m_view.LeaveProperties(m_module);
+        m_module.ToggleAutoGui();
+        m_view.Restore(m_module);
+    }
     bool UsesSelectedModule() const override { return true; }
     bool UpdateTargets(bool /*afterDo*/, bool /*afterRedo*/, bool /*afterUndo*/) override
     {
@@ -58,6 +97,7 @@ public:
 
 private:
     CModuleRef m_module;
+    CModulePanelView m_view; // before the last Do
 };
 
 class CActionToggleAutoPGUI : public CAction {
@@ -67,20 +107,18 @@ public:
 
     void Do() override
     {
-        // Showing the panel may resize the module: undo puts the panel and
-        // the size back as they were.
-        m_wasShowingProperties = m_module.IsShowingProperties();
-        m_oldRect = m_module.GetGridRect();
+        m_view.Take(m_module);
         m_module.UnlinkPropertiesTransmitters();
         m_module.ToggleAutoProperties();
         m_module.ShowProperties();
     }
     void Undo() override
     {
+        m_view.LeaveProperties(m_module);
         m_module.ToggleAutoProperties();
-        if (m_module.IsShowingProperties() != m_wasShowingProperties)
-            m_module.ShowProperties();
-        m_module.ResizeTo(static_cast<int>(m_oldRect.Width), static_cast<int>(m_oldRect.Height));
+        m_view.Restore(m_module);
+        // The panel back in its place serves the receivers Do took away.
+        m_module.RelinkPropertiesTransmitters();
     }
     bool UsesSelectedModule() const override { return true; }
     bool UpdateTargets(bool /*afterDo*/, bool /*afterRedo*/, bool /*afterUndo*/) override
@@ -95,6 +133,5 @@ public:
 
 private:
     CModuleRef m_module;
-    bool m_wasShowingProperties = false;
-    Gdiplus::RectF m_oldRect;
+    CModulePanelView m_view; // before the last Do
 };

@@ -3,6 +3,8 @@
 #include "editor/SchematicModifier.h"
 #include "editor/actions/LinkActions.h"
 #include "editor/actions/WirelessUpkeep.h"
+#include "model/Inst.h"
+#include "model/PortFlags.h"
 
 // ---- Moving ----------------------------------------------------------------------------------
 
@@ -59,6 +61,10 @@ CActionChangeConnectorType::CActionChangeConnectorType(CSchematicModifier* modif
 
 void CActionChangeConnectorType::Do()
 {
+    if (const auto* port = dynamic_cast<const CModulePortState*>(m_component.GetComponent())) {
+        m_port = true;
+        m_oldPortFlags = port->GetPortFlags();
+    }
     m_component.SetConnectorType(m_index, m_type);
     if (m_wireless)
         m_modifier->SetWirelessType(m_type);
@@ -67,6 +73,9 @@ void CActionChangeConnectorType::Do()
 void CActionChangeConnectorType::Undo()
 {
     m_component.SetConnectorType(m_index, m_oldType);
+    if (m_port)
+        if (auto* port = dynamic_cast<CModulePortState*>(m_component.GetComponent()))
+            port->SetPortFlags(m_oldPortFlags);
     if (m_wireless) {
         m_modifier->SetWirelessLabel(m_wirelessLabel);
         m_modifier->SetWirelessType(m_wirelessType);

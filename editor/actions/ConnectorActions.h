@@ -9,7 +9,8 @@
 //
 // CActionRenameConnector: the connector's name.
 //
-// CActionChangeConnectorType: the connector's type. A wireless component
+// CActionChangeConnectorType: the connector's type; on a module port Undo
+// also gives back the port's flags, which setting a type replaces. A wireless component
 // keys its channel by its type, so the editing model's defaults for new
 // wireless components follow the change and the component is paired again
 // afterwards.
@@ -68,6 +69,10 @@ private:
     int m_index;
     int m_oldType;
     int m_type;
+    // A module port keeps flags by its type (fixed, or adopted from a link)
+    // that a given type sets anew: Undo gives back those Do found.
+    bool m_port = false;
+    BYTE m_oldPortFlags = 0;
     bool m_wireless = false; // the model's wireless defaults were recorded
     CString m_wirelessLabel;
     int m_wirelessType = 0;

@@ -184,6 +184,51 @@ TEST_F(ComponentActionsTest, TheAutomaticPropertiesPanelTogglesInTheSelectedModu
     EXPECT_EQ(Record(module), done);
 }
 
+// The two panel switches in turn on one module: each undo gives back the
+// record the module had before its step, each redo the one after it, even
+// where a later switch changed what an earlier one had shown, and where
+// showing the properties moved the module into the window.
+TEST_F(ComponentActionsTest, PanelSwitchesInTurnUndoAndRedoStepByStep)
+{
+    // The last ones start with the properties panel pinned open, which
+    // showing the panel unpins.
+    const struct {
+        const char* steps;
+        bool pinned;
+    } sequences[] = {{"MPM", false},  {"PMP", false},  {"MPP", false}, {"PMM", false}, {"MPMP", false},
+                     {"PMPM", false}, {"MMPP", false}, {"PMP", true},  {"MPM", true}};
+    int x = 10;
+    bool shifted = false; // a properties panel beyond the window's edge moved its module in
+    for (const auto& [sequence, pinned] : sequences) {
+        SCOPED_TRACE(std::string(sequence) + (pinned ? ", pinned" : ""));
+        CInstCustom* module = AddModule(x, 10);
+        module->m_propertiesPinned = pinned;
+        x += 40;
+        ASSERT_EQ(CModuleRef(module).GetGridRect().Width, 8.0f) << "a plain module: 6 wide and its pins";
+        std::vector<std::vector<BYTE>> records{Record(root)};
+        for (const char* step = sequence; *step; ++step) {
+            if (*step == 'M')
+                window.DoAction(std::make_unique<CActionToggleAutoMGUI>(&Model(), CModuleRef(module)));
+            else
+                window.DoAction(std::make_unique<CActionToggleAutoPGUI>(&Model(), CModuleRef(module)));
+            records.push_back(Record(root));
+            shifted = shifted || module->GetPropertiesShiftX() > 0;
+        }
+        for (std::size_t s = records.size() - 1; s > 0; --s) {
+            ASSERT_TRUE(window.UndoStep());
+            EXPECT_EQ(Record(root), records[s - 1]) << "undoing step " << s;
+        }
+        EXPECT_EQ(CModuleRef(module).GetGridRect().Width, 8.0f);
+        EXPECT_FALSE(CModuleRef(module).IsAutoGuiOn());
+        EXPECT_FALSE(CModuleRef(module).IsAutoPropertiesOn());
+        for (std::size_t s = 1; s < records.size(); ++s) {
+            ASSERT_TRUE(window.RedoStep());
+            EXPECT_EQ(Record(root), records[s]) << "redoing step " << s;
+        }
+    }
+    EXPECT_TRUE(shifted) << "the later modules stand beyond the window's right edge";
+}
+
 // Components out of the schematic belong to the action that took them out:
 // a deletion while done, a drop while not done.
 TEST_F(ComponentActionsTest, DeleteAndDropActionsDestroyOnlyTheComponentsTheyHold)

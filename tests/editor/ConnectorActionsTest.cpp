@@ -4,8 +4,13 @@
 
 #include "EditorFixture.h"
 
+#include "../support/ArchiveBytes.h"
+
 #include "editor/actions/ActionAddConnector.h"
 #include "editor/actions/ActionDeleteConnector.h"
+#include "editor/actions/ActionCreateNewLink.h"
+#include "editor/actions/ConnectorActions.h"
+#include "editor/actions/LinkActions.h"
 #include "model/Link.h"
 
 namespace qmtest {
@@ -140,6 +145,33 @@ TEST_F(ConnectorActionsTest, TheWindowRunsConnectorCommandsAsStepsToUndo)
     EXPECT_EQ(Types(c, true), (std::vector<int>{ctFloat, ctInt}));
     EXPECT_EQ(Types(c, false), (std::vector<int>{ctString}));
     EXPECT_FALSE(synth.IsModified());
+}
+
+// A module port that took its type from its link is not fixed to it:
+// giving it a type fixes it, undoing lets it follow its link again, so
+// that the module's record is the one it had.
+TEST_F(ConnectorActionsTest, UndoingARetypedPortLetsItFollowItsLinkAgain)
+{
+    CInstCustom* module = AddModule(10, 10);
+    CInst* source = module->CreateComponentAt(16, 16, 410, 8);
+    CInst* port = module->CreateComponentAt(200, 16, 139, 8);
+    const CModuleRef handle(port);
+    stack.Push(std::make_unique<CActionCreateNewLink>(&Model(), CModuleRef(source), 0, true, handle, 0));
+    ASSERT_EQ(handle.GetConnectorType(0), ctFloat) << "taken from the link";
+    const std::vector<BYTE> before = SavedBytes([module](CArchive& ar) { module->Save(ar); });
+    stack.Push(std::make_unique<CActionChangeConnectorType>(&Model(), handle, 0, ctInt));
+    EXPECT_EQ(handle.GetConnectorType(0), ctInt);
+    const std::vector<BYTE> done = SavedBytes([module](CArchive& ar) { module->Save(ar); });
+    stack.Undo();
+    EXPECT_EQ(handle.GetConnectorType(0), ctFloat);
+    EXPECT_EQ(SavedBytes([module](CArchive& ar) { module->Save(ar); }), before);
+    stack.Redo();
+    EXPECT_EQ(SavedBytes([module](CArchive& ar) { module->Save(ar); }), done);
+    stack.Undo();
+    // Following, it goes back to no type of its own once the link goes.
+    const CLinkRef link(module->GetContents().GetLinks().front());
+    stack.Push(std::make_unique<CActionDeleteLink>(&Model(), CModuleRef(source), link.GetOutputPinNumber(), handle, 0));
+    EXPECT_EQ(handle.GetConnectorType(0), ctTemplate);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 // Undo and redo over random editing: sequences of creating, deleting,
-// moving, linking and renaming components, deleting, moving, reordering and
-// bending links, resizing modules, switching their automatic front and
-// properties panels
-// and changing their sync ids inside a module that has a synchronised copy. Undoing a whole sequence gives back the schematic's
-// record byte for byte, redoing it the record it ended with, and the copy
-// follows every step.
+// moving, linking, renaming and grouping components, deleting, moving,
+// reordering and bending links, changing connector types, resizing modules,
+// switching their automatic front and properties panels and changing their
+// sync ids inside a module that has a synchronised copy. Undoing a whole
+// sequence gives back the schematic's record byte for byte, redoing it the
+// record it ended with, and the copy follows every step.
 
 #include "EditorFixture.h"
 
@@ -13,15 +13,20 @@
 #include "editor/actions/ActionCreateNewLink.h"
 #include "editor/actions/ActionDeleteSelected.h"
 #include "editor/actions/ActionDropItems.h"
+#include "editor/actions/ActionMakeModule.h"
 #include "editor/actions/ActionModuleToggles.h"
 #include "editor/actions/ActionOffsetSelected.h"
 #include "editor/actions/ActionRenameComponent.h"
 #include "editor/actions/ActionResizeSelected.h"
+#include "editor/actions/ConnectorActions.h"
 #include "editor/actions/LinkActions.h"
+#include "model/ConnectorTypeId.h"
 #include "model/Link.h"
 
 #include <algorithm>
+#include <numeric>
 #include <random>
+#include <set>
 
 namespace qmtest {
 namespace {
@@ -51,6 +56,11 @@ protected:
                               module->CreateComponentAt(144, 16, 412, 8), module->CreateComponentAt(208, 40, 410, 8)};
             // A module among them, for the steps that change modules.
             module->CreateComponentAt(16, 160, CInstCustom::kTypeId, 8);
+            // And an input and an output port of a type of their own, for
+            // the steps that give connectors another type.
+            for (CInst* port :
+                 {module->CreateComponentAt(16, 240, 138, 8), module->CreateComponentAt(400, 240, 139, 8)})
+                CModuleRef(port).SetConnectorType(0, ctFloat);
             const int links[][2] = {{0, 1}, {1, 2}, {2, 3}, {0, 3}, {1, 3}};
             for (const auto& link : links)
                 module->CreateLink(parts[link[0]], parts[link[1]], 0, 0);
@@ -112,12 +122,12 @@ protected:
             return true;
         }
         case 3: {
-            // Links go from a component to one after it in the contents, so
-            // that no feedback loop forms (each change would run round it to
-            // the feedback limit).
+            // Never a link that closes a feedback loop: each change would
+            // run round it to the feedback limit.
             const int a = pick(count), b = pick(count);
             const CModuleRef from = all[std::min(a, b)], to = all[std::max(a, b)];
-            if (a == b || from.GetComponent()->GetOutputCount() == 0 || to.GetComponent()->GetInputCount() == 0)
+            if (a == b || from.GetComponent()->GetOutputCount() == 0 || to.GetComponent()->GetInputCount() == 0
+                || Feeds(to, from))
                 return false;
             window.DoAction(std::make_unique<CActionCreateNewLink>(model, from, 0, true, to, 0));
             return true;
@@ -126,6 +136,35 @@ protected:
             window.DoAction(std::make_unique<CActionRenameComponent>(model, all[pick(count)], kLabels[pick(4)]));
             return true;
         case 5: return RandomLinkAction(random, all);
+        case 6: {
+            // The new module takes over the group's links to the rest: a
+            // component outside that the group feeds and that feeds the
+            // group would close a loop through it.
+            const std::vector<CModuleRef> group = someComponents();
+            if (ClosesALoop(group))
+                return false;
+            window.DoAction(std::make_unique<CActionMakeModule>(model, group));
+            return true;
+        }
+        case 7: {
+            const CModuleRef component = all[pick(count)];
+            std::vector<int> changeable;
+            for (int n = 0; n < component.GetConnectorCount(); ++n)
+                if (component.CanChangeConnectorType(n))
+                    changeable.push_back(n);
+            if (changeable.empty())
+                return false;
+            const int n = changeable[static_cast<std::size_t>(pick(static_cast<int>(changeable.size())))];
+            // Never back to following the links: a port that does takes its
+            // type from whatever change of the module comes next.
+            std::vector<int> types = component.GetAllowedTypes(n);
+            types.erase(std::remove(types.begin(), types.end(), static_cast<int>(ctTemplate)), types.end());
+            if (types.empty())
+                return false;
+            window.DoAction(std::make_unique<CActionChangeConnectorType>(
+                model, component, n, types[static_cast<std::size_t>(pick(static_cast<int>(types.size())))]));
+            return true;
+        }
         }
         // The module kinds: on one of the edited module's modules.
         std::vector<CModuleRef> modules;
@@ -137,7 +176,7 @@ protected:
         const CModuleRef module = modules[pick(static_cast<int>(modules.size()))];
         ++moduleSteps;
         switch (kind) {
-        case 6: {
+        case 8: {
             const RectF before = module.GetGridRect();
             const RectF after(before.X, before.Y, before.Width + static_cast<float>(pick(9) - 4),
                               before.Height + static_cast<float>(pick(9) - 4));
@@ -145,8 +184,8 @@ protected:
                 std::make_unique<CActionResizeSelected>(model, before, after, std::vector<CModuleRef>{module}));
             return true;
         }
-        case 7: window.DoAction(std::make_unique<CActionToggleAutoMGUI>(model, module)); return true;
-        case 8: window.DoAction(std::make_unique<CActionToggleAutoPGUI>(model, module)); return true;
+        case 9: window.DoAction(std::make_unique<CActionToggleAutoMGUI>(model, module)); return true;
+        case 10: window.DoAction(std::make_unique<CActionToggleAutoPGUI>(model, module)); return true;
         default:
             // Never the edited module's own id: that would make the module a copy.
             ++syncSteps;
@@ -178,10 +217,11 @@ protected:
         case 1: window.DoAction(std::make_unique<CActionDeleteTopLink>(model, target, input)); return true;
         case 2: {
             // The top link moves on to a component after its source in
-            // the contents, so that no feedback loop forms.
+            // the contents that does not feed the source.
             const CModuleRef top = target.GetLastInputLink(input).GetSource();
             const int after = top.GetComponent()->GetIndex() + 1 + pick(static_cast<int>(all.size()));
-            if (after >= static_cast<int>(all.size()) || all[static_cast<std::size_t>(after)].GetInputCount() == 0)
+            if (after >= static_cast<int>(all.size()) || all[static_cast<std::size_t>(after)].GetInputCount() == 0
+                || Feeds(all[static_cast<std::size_t>(after)], top))
                 return false;
             window.DoAction(
                 std::make_unique<CActionMoveLink>(model, target, input, all[static_cast<std::size_t>(after)], 0));
@@ -203,9 +243,45 @@ protected:
         }
     }
 
+    // Whether a path of the edited module's links leads from one component
+    // to the other; a module counts as feeding each of its outputs from
+    // each of its inputs.
+    bool Feeds(const CModuleRef& from, const CModuleRef& to) const
+    {
+        const std::vector<CLink*> links = edited->GetContents().GetLinks();
+        std::vector<CInst*> open{from.GetComponent()};
+        std::set<CInst*> seen;
+        while (!open.empty()) {
+            CInst* component = open.back();
+            open.pop_back();
+            if (component == to.GetComponent())
+                return true;
+            if (!seen.insert(component).second)
+                continue;
+            for (CLink* link : links)
+                if (CLinkRef(link).GetSource().GetComponent() == component)
+                    open.push_back(CLinkRef(link).GetTarget().GetComponent());
+        }
+        return false;
+    }
+
+    bool ClosesALoop(const std::vector<CModuleRef>& group) const
+    {
+        const auto fromGroup = [&](const CModuleRef& other) {
+            return std::any_of(group.begin(), group.end(), [&](const CModuleRef& c) { return Feeds(c, other); });
+        };
+        const auto intoGroup = [&](const CModuleRef& other) {
+            return std::any_of(group.begin(), group.end(), [&](const CModuleRef& c) { return Feeds(other, c); });
+        };
+        for (const CModuleRef& other : Components())
+            if (std::find(group.begin(), group.end(), other) == group.end() && fromGroup(other) && intoGroup(other))
+                return true;
+        return false;
+    }
+
     CInstCustom* edited = nullptr;
     CInstCustom* copy = nullptr;
-    static constexpr int kKinds = 10;
+    static constexpr int kKinds = 12;
     static constexpr int kLinkKinds = 5;
     int linkKinds[kLinkKinds] = {}; // the link changes tried, by kind
     int kinds[kKinds] = {};         // the actions tried, by kind
@@ -259,8 +335,11 @@ TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
         ASSERT_FALSE(window.UndoStep());
     }
     EXPECT_EQ(Record(), start);
+    // Each kind of action was tried at least half as often as an even
+    // share of the tries would give it.
+    const int tries = std::accumulate(std::begin(kinds), std::end(kinds), 0);
     for (int kind : kinds)
-        EXPECT_GT(kind, kSequences / 2) << "every kind of action ran often";
+        EXPECT_GT(kind, tries / (2 * kKinds)) << "every kind of action ran often";
     for (int kind : linkKinds)
         EXPECT_GT(kind, kSequences / 20) << "every kind of link change ran often";
     EXPECT_GT(moduleSteps, kSequences / 2) << "modules were there to change";

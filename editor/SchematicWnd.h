@@ -503,6 +503,9 @@ public:
     // Whether a module's panel is edited on its body in this window (not saved).
     void SetPanelEdit(const CModuleRef& module, bool on);
     bool IsPanelEditOn(const CModuleRef& module) const;
+    // In the editor, switches panel editing of the selected modules that
+    // have a GUI: on for all of them when any is off, else off for all.
+    bool ToggleSelectedEditPanels();
     CConnectorBase* GetHoveredConnector() const { return m_hoverConnector; }
     bool IsConnectorHoverLinkable() const { return m_connectorHoverLinkable; }
     float GetConnectorHoverPhase() const { return m_connectorHoverPhase; }

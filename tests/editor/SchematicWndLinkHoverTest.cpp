@@ -13,6 +13,7 @@
 #include "platform/WindowInput.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace qmtest {
 namespace {
@@ -192,6 +193,50 @@ TEST_F(SchematicWndLinkHoverTest, CtrlPressDeletesTheLinkAndShiftPressStraighten
     EXPECT_EQ(Steps(), 1u);
     ASSERT_TRUE(window.UndoStep());
     EXPECT_EQ(Bends(lower).size(), 1u);
+}
+
+// A hovered link shows the readout its source's type has, once it has
+// stayed 0.3 s: a Float or Mono source a box of the source's colour, a
+// Stream or Poly source (which have no readout) none.
+TEST_F(SchematicWndLinkHoverTest, TheLinkReadoutIsTheOneOfItsSourcesType)
+{
+    const struct {
+        int type;
+        bool readout;
+    } cases[] = {{ctFloat, true}, {ctMono, true}, {ctStream, false}, {ctPoly, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        a->GetOutput(0)->SetType(c.type);
+        Move(4, 4);
+        Move(116, 48);
+        ASSERT_EQ(window.GetHoverLink().GetLink(), upper);
+        for (int tick = 0; tick < 25; ++tick)
+            window.TickLinkHover();
+        Gdiplus::Bitmap image(kWidth, kHeight, Gdiplus::PixelFormat32bppARGB);
+        Gdiplus::Graphics g(&image);
+        const Gdiplus::SolidBrush white{Gdiplus::Color(0xFFFFFFFF)};
+        g.FillRectangle(&white, 0, 0, kWidth, kHeight);
+        window.DrawLinkHover(g);
+        // The box's colour drawn over white, each channel rounded.
+        const Gdiplus::ARGB colour = a->GetOutput(0)->GetColour(0.75f);
+        const double alpha = ((colour >> 24) & 0xFF) / 255.0;
+        int expected[3];
+        for (int i = 0; i < 3; ++i)
+            expected[i] = static_cast<int>(std::lround(((colour >> (16 - 8 * i)) & 0xFF) * alpha + 255 * (1 - alpha)));
+        const RectF r = window.LinkReadoutRect();
+        int inBoxColour = 0;
+        for (int y = static_cast<int>(r.Y); y < static_cast<int>(r.GetBottom()); ++y)
+            for (int x = static_cast<int>(r.X); x < static_cast<int>(r.GetRight()); ++x) {
+                Gdiplus::Color p;
+                image.GetPixel(x, y, &p);
+                inBoxColour += std::abs(p.GetR() - expected[0]) <= 2 && std::abs(p.GetG() - expected[1]) <= 2
+                               && std::abs(p.GetB() - expected[2]) <= 2;
+            }
+        if (c.readout)
+            EXPECT_GT(inBoxColour, 500) << "the readout box";
+        else
+            EXPECT_EQ(inBoxColour, 0) << "no readout";
+    }
 }
 
 } // namespace

@@ -187,6 +187,7 @@ TEST_F(ToolArguments, FilesThatCannotServeAreNamedWithTheReason)
         {QMRUN, dir + " --jack", 1, "qmrun: cannot read " + dir + ": it is a folder"},
         {QMRUN, text + " --jack", 1, "qmrun: " + text + " is not a module file"},
         {QMRUN, example, 2, "qmrun: --jack or --alsa DEVICE is missing"},
+        {QMEDIT, "--jack", 2, "qmedit: --jack plays the module file FILE, which is missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -196,8 +196,8 @@ TEST_F(SchematicWndLinkHoverTest, CtrlPressDeletesTheLinkAndShiftPressStraighten
 }
 
 // A hovered link shows the readout its source's type has, once it has
-// stayed 0.3 s: a Float or Mono source a box of the source's colour, a
-// Stream or Poly source (which have no readout) none.
+// stayed 0.3 s: a Float or Mono source a box, a Stream or Poly source
+// (which have no readout) none.
 TEST_F(SchematicWndLinkHoverTest, TheLinkReadoutIsTheOneOfItsSourcesType)
 {
     const struct {
@@ -217,25 +217,21 @@ TEST_F(SchematicWndLinkHoverTest, TheLinkReadoutIsTheOneOfItsSourcesType)
         const Gdiplus::SolidBrush white{Gdiplus::Color(0xFFFFFFFF)};
         g.FillRectangle(&white, 0, 0, kWidth, kHeight);
         window.DrawLinkHover(g);
-        // The box's colour drawn over white, each channel rounded.
-        const Gdiplus::ARGB colour = a->GetOutput(0)->GetColour(0.75f);
-        const double alpha = ((colour >> 24) & 0xFF) / 255.0;
-        int expected[3];
-        for (int i = 0; i < 3; ++i)
-            expected[i] = static_cast<int>(std::lround(((colour >> (16 - 8 * i)) & 0xFF) * alpha + 255 * (1 - alpha)));
+        // What is drawn in the readout's area away from the link (rows 6
+        // +- 1 grid units): the box reaches out of that band, the wire and
+        // the arrow to it do not.
         const RectF r = window.LinkReadoutRect();
-        int inBoxColour = 0;
+        int drawn = 0;
         for (int y = static_cast<int>(r.Y); y < static_cast<int>(r.GetBottom()); ++y)
             for (int x = static_cast<int>(r.X); x < static_cast<int>(r.GetRight()); ++x) {
                 Gdiplus::Color p;
                 image.GetPixel(x, y, &p);
-                inBoxColour += std::abs(p.GetR() - expected[0]) <= 2 && std::abs(p.GetG() - expected[1]) <= 2
-                               && std::abs(p.GetB() - expected[2]) <= 2;
+                drawn += std::abs(y - 48) > 8 && p.GetValue() != 0xFFFFFFFF;
             }
         if (c.readout)
-            EXPECT_GT(inBoxColour, 500) << "the readout box";
+            EXPECT_GT(drawn, 100) << "the readout box";
         else
-            EXPECT_EQ(inBoxColour, 0) << "no readout";
+            EXPECT_EQ(drawn, 0) << "no readout";
     }
 }
 

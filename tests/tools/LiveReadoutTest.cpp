@@ -1,8 +1,10 @@
 // The connector readout of a schematic that plays through a dummy JACK
-// server: a sample counter feeds the module's mono output, which the
-// device plays. Hovering the counter's output in the editor's window shows
-// the scope of what the running engine counted, and its picture changes as
-// the engine goes on counting.
+// server: a sample counter feeds the module's mono output port, which the
+// device plays. Hovering the port's mono input in the editor's window
+// shows the scope of what the running engine counted, and its picture
+// changes as the engine goes on counting. (The counter's own output stays
+// a Stream connector, which has no readout: a stream takes its kind from
+// what feeds it.)
 
 #include "../editor/EditorFixture.h"
 #include "../support/ScopedJackServer.h"
@@ -13,7 +15,9 @@
 #include "tools/common/DevicePlayback.h"
 
 #include <array>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -33,7 +37,7 @@ protected:
         ASSERT_TRUE(server.WaitUntilAnswering()) << "jackd (make.sh installs jackd2) did not start";
         module = AddModule(10, 10);
         module->SetZoom(kZoom);
-        CInst* out = Add(CInstAllOut::kTypeId, 40, 10);
+        out = Add(CInstAllOut::kTypeId, 40, 10);
         out->SetInputType(0, ctMono);
         counter = Add(CInstStreamCounter::kTypeId, 20, 10);
         ASSERT_NE(module->CreateLink(counter, out, 0, 0), nullptr);
@@ -101,6 +105,7 @@ protected:
     ScopedJackServer server;
     CInstCustom* module = nullptr;
     CInst* counter = nullptr;
+    CInst* out = nullptr; // the module's output port
     std::unique_ptr<CDevicePlayback> playback;
 };
 
@@ -109,8 +114,8 @@ protected:
 // further on.
 TEST_F(LiveReadoutTest, TheProbeHoldsTheCountOfTheRunningEngine)
 {
-    CConnectorBase* count = counter->GetOutput(0);
-    EXPECT_EQ(count->GetType(), ctMono) << "the counter feeds a mono output";
+    CConnectorBase* count = out->GetInput(0);
+    EXPECT_EQ(count->GetType(), ctMono);
     std::array<float, 4 * kProbeLength> first{}, later{};
     std::array<float, 4> firstMaximum{}, laterMaximum{};
     ASSERT_TRUE(WaitForProbe(*count, first, firstMaximum)) << "the engine never filled the probe";
@@ -122,12 +127,12 @@ TEST_F(LiveReadoutTest, TheProbeHoldsTheCountOfTheRunningEngine)
     EXPECT_GT(later[kProbeLength - 1], first[kProbeLength - 1]);
 }
 
-// The window's readout of the hovered counter output is the scope of the
+// The window's readout of the hovered port input is the scope of the
 // engine's samples (not "not processed"), and it changes between two of
 // the update timer's redraws as the count goes on.
 TEST_F(LiveReadoutTest, TheHoveredReadoutFollowsTheRunningEngine)
 {
-    CConnectorBase* count = counter->GetOutput(0);
+    CConnectorBase* count = out->GetInput(0);
     Hover(count);
     ASSERT_EQ(window.GetHoveredConnector(), count);
     std::array<float, 4 * kProbeLength> samples{};

@@ -1,6 +1,6 @@
 // qmedit --jack under an X server of the test's own, playing through a
 // dummy JACK server of its own: a module whose sample counter feeds its
-// mono output. With the pointer resting on the counter's output (moved
+// mono output port. With the pointer resting on the port's input (moved
 // there by xdotool) the readout box beside it shows the engine's count,
 // and two pictures of the box taken a second apart differ. Closing the
 // window stops the device: the JACK client goes and qmedit exits 0.
@@ -9,6 +9,7 @@
 #include "tests/tools/QmeditSession.h"
 
 #include "engine/Synth.h"
+#include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstAllOut.h"
@@ -23,23 +24,24 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace {
 
 constexpr float kZoom = 8;
-// The readout box beside an output (grid units from the connector).
-constexpr float kBoxX = 4, kBoxY = -6, kBoxWidth = 20, kBoxHeight = 12;
+// The readout box beside an input (grid units from the connector).
+constexpr float kBoxX = -24, kBoxY = -6, kBoxWidth = 20, kBoxHeight = 12;
 
-// Where the test finds the counter's output in the window.
+// Where the test finds the output port's input in the window.
 struct Placement {
     PointF connector; // window pixels
     int boxX, boxY, boxWidth, boxHeight;
 };
 
 // Writes the module file: a sample counter into the output port, whose
-// input is mono. Answers where the counter's output is shown.
+// input is mono. Answers where that input is shown.
 Placement WriteCounterSchematic(const std::string& path)
 {
     SetRunMode(0);
@@ -53,7 +55,7 @@ Placement WriteCounterSchematic(const std::string& path)
     CInst* counter =
         module->GetContents().AddComponent(module->CreateComponent(CInstStreamCounter::kTypeId, &engine, 20, 10));
     EXPECT_NE(module->CreateLink(counter, out, 0, 0), nullptr);
-    const CPoint at = counter->GetOutput(0)->GetPos();
+    const CPoint at = out->GetInput(0)->GetPos();
     const PointF offset(std::round(module->GetViewOffset().X), std::round(module->GetViewOffset().Y));
     const std::string bytes = ModuleFileBytes(*module);
     CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
@@ -109,10 +111,17 @@ TEST_F(QmeditLiveReadout, TheReadoutOfAPlayingCounterChangesAndTheDeviceStopsOnC
     ASSERT_NE(window, 0u) << "qmedit showed no window";
     EXPECT_TRUE(WaitFor([] { return PortExists("quillmere:out_1"); })) << "qmedit's JACK client has no port";
 
-    // The background where the box will be, then the pointer on the
-    // connector; the box is drawn once the pointer has rested 0.3 s.
-    const std::vector<std::uint32_t> empty = Grab(place.boxX, place.boxY, place.boxWidth, place.boxHeight);
-    ASSERT_FALSE(empty.empty());
+    // The background where the box will be, once the window shows the
+    // schematic (the grid is not black) and stays the same.
+    std::vector<std::uint32_t> empty;
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<std::uint32_t> before = Grab(place.boxX, place.boxY, place.boxWidth, place.boxHeight);
+        usleep(200 * 1000);
+        empty = Grab(place.boxX, place.boxY, place.boxWidth, place.boxHeight);
+        return !empty.empty() && empty == before && std::count(empty.begin(), empty.end(), 0u) == 0;
+    })) << "the schematic was not shown";
+    // Then the pointer on the connector; the box fades in once the pointer
+    // has rested 0.3 s and is opaque 0.12 s later.
     Do(At(place.connector.X - 3, place.connector.Y) + " sleep 0.2 " + At(place.connector.X, place.connector.Y));
     const auto changedFrom = [](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
         int count = 0;
@@ -126,8 +135,10 @@ TEST_F(QmeditLiveReadout, TheReadoutOfAPlayingCounterChangesAndTheDeviceStopsOnC
         return changedFrom(empty, first) > 1000;
     })) << "no readout box beside the connector";
 
-    // The count goes on: a later picture of the box differs (the pointer
-    // stays where it is).
+    // The count goes on: a later picture of the box, taken well after the
+    // box has faded in, differs (the pointer stays where it is).
+    usleep(2000 * 1000);
+    first = Grab(place.boxX, place.boxY, place.boxWidth, place.boxHeight);
     std::vector<std::uint32_t> later;
     EXPECT_TRUE(WaitFor([&] {
         later = Grab(place.boxX, place.boxY, place.boxWidth, place.boxHeight);

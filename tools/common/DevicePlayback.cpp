@@ -57,7 +57,8 @@ int OptionIndex(const std::vector<CString>& options, const char* name)
 } // namespace
 
 CDevicePlayback::CDevicePlayback(CSynth& engine, CInstCustom& schematic, const std::string& alsaDevice)
-    : m_alsa(!alsaDevice.empty()), m_deviceName(alsaDevice.empty() ? std::string(kJackDriverName) : alsaDevice)
+    : m_root(engine.GetRootModule()), m_alsa(!alsaDevice.empty()),
+      m_deviceName(alsaDevice.empty() ? std::string(kJackDriverName) : alsaDevice)
 {
     CInstCustom& root = *engine.GetRootModule();
     const std::vector<CConnectorOut*> outputs = AudioOutputs(schematic);
@@ -102,7 +103,8 @@ void CDevicePlayback::Stop()
 {
     if (!m_device)
         return;
-    m_device->DeselectOption(m_option);
+    if (m_root->GetContents().Contains(m_device))
+        m_device->DeselectOption(m_option);
     if (m_alsa)
         DirectSoundSetActiveEngine(nullptr);
     m_device = nullptr;

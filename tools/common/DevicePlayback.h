@@ -40,7 +40,9 @@ public:
     CDevicePlayback(const CDevicePlayback&) = delete;
     CDevicePlayback& operator=(const CDevicePlayback&) = delete;
 
-    // Stops the device; once stopped, nothing more happens.
+    // Stops the device; once stopped, nothing more happens. A device
+    // component that is no longer in the root module (the editor deleted
+    // it) is not touched: taking it out stopped the device.
     void Stop();
     // The mono outputs of the module that feed the device.
     std::size_t GetOutputCount() const { return m_outputCount; }
@@ -48,6 +50,7 @@ public:
     const std::string& GetDeviceName() const { return m_deviceName; }
 
 private:
+    CInstCustom* m_root = nullptr;           // the engine's
     CInstOptionSelector* m_device = nullptr; // in the root module, which owns it
     int m_option = -1;
     bool m_alsa = false;

@@ -281,6 +281,18 @@ TEST_F(ToolArguments, SavingPresetsOfAPluginWithoutAnyNamesTheReason)
         << r.err;
 }
 
+// qmedit plays only a module file's module, which the engine's root holds:
+// an exported plug-in's schematic is refused for --jack before any window.
+TEST_F(ToolArguments, QmeditPlaysOnlyModuleFiles)
+{
+    const std::string plugin = folder / "example.so";
+    ASSERT_EQ(Run(QMEXPORT, std::string(QM_EXAMPLE_SCHEMATIC) + " " + plugin).status, 0);
+    const ShellResult r = Run(QMEDIT, plugin + " --jack");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("qmedit: --jack plays .qms module files; " + plugin + " is not one\n"), std::string::npos)
+        << r.err;
+}
+
 // The layout table of README.md names folders that exist, with the
 // sub-folders it names in backquotes; the qmexample kinds that README.md
 // and the docs name are kinds qmexample makes, and docs/building.md names

@@ -110,6 +110,12 @@ TEST_F(QmeditLiveReadout, TheReadoutOfAPlayingCounterChangesAndTheDeviceStopsOnC
     Start(schematic, {"--jack"});
     ASSERT_NE(window, 0u) << "qmedit showed no window";
     EXPECT_TRUE(WaitFor([] { return PortExists("quillmere:out_1"); })) << "qmedit's JACK client has no port";
+    // Playing changes nothing of the document: its title has no " *".
+    char* name = nullptr;
+    ASSERT_NE(XFetchName(display, window, &name), 0);
+    const std::string title = name;
+    XFree(name);
+    EXPECT_EQ(title, "qmedit - " + schematic);
 
     // The background where the box will be, once the window shows the
     // schematic (the grid is not black) and stays the same.

@@ -496,7 +496,8 @@ public:
     Gdiplus::Rect ConnectorHoverRect() const;
     // The pulsing ring and, after 0.3 s, the readout fading in.
     void DrawConnectorHover(Gdiplus::Graphics& g) const;
-    // The hovered connector's readout with its leader arrow.
+    // The readout, with its leader arrow, of the hovered link's source, else
+    // of the hovered connector.
     void DrawValueReadout(Gdiplus::Graphics& g, float opacity) const;
     // A selected module whose panel is being edited on its body.
     bool IsPanelEditedModule(const CModuleRef& component) const;

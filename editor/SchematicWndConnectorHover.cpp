@@ -1,7 +1,10 @@
 // The connector under the pointer: a pulsing ring marks it where a link can
 // start or end, and after 0.3 s of resting there its value readout fades in
 // beside it (fully shown 0.1 s later), joined to it by an arrow. The phase
-// counts the 20 ms ticks of the update timer.
+// counts the 20 ms ticks of the update timer, whose redraws keep the
+// readout of a running engine's streams current. A hovered link shows its
+// source's readout the same way. Also here: the window's list of modules
+// whose panels are edited on their bodies.
 
 #include "editor/SchematicWnd.h"
 

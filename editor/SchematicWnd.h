@@ -510,13 +510,17 @@ public:
     Gdiplus::Rect ConnectorHoverRect() const;
     // The pulsing ring and, after 0.3 s, the readout fading in.
     void DrawConnectorHover(Gdiplus::Graphics& g) const;
-    // The hovered connector's readout with its leader arrow.
+    // The readout, with its leader arrow, of the hovered link's source, else
+    // of the hovered connector.
     void DrawValueReadout(Gdiplus::Graphics& g, float opacity) const;
     // A selected module whose panel is being edited on its body.
     bool IsPanelEditedModule(const CModuleRef& component) const;
     // Whether a module's panel is edited on its body in this window (not saved).
     void SetPanelEdit(const CModuleRef& module, bool on);
     bool IsPanelEditOn(const CModuleRef& module) const;
+    // In the editor, switches panel editing of the selected modules that
+    // have a GUI: on for all of them when any is off, else off for all.
+    bool ToggleSelectedEditPanels();
     CConnectorBase* GetHoveredConnector() const { return m_hoverConnector; }
     bool IsConnectorHoverLinkable() const { return m_connectorHoverLinkable; }
     float GetConnectorHoverPhase() const { return m_connectorHoverPhase; }

@@ -105,6 +105,7 @@ bool CSchematicWnd::OnCommandBarClick(int index)
                                                         : ExportModuleAsExecutable(*module, m_hWnd);
     }
     case CSchematicModifier::LinkSelected: return AcceptProposalsNow();
+    case CSchematicModifier::ToggleEditPanel: return ToggleSelectedEditPanels();
     default: return false;
     }
 }

@@ -1,13 +1,18 @@
 // The connector under the pointer: a pulsing ring marks it where a link can
 // start or end, and after 0.3 s of resting there its value readout fades in
 // beside it (fully shown 0.1 s later), joined to it by an arrow. The phase
-// counts the 20 ms ticks of the update timer.
+// counts the 20 ms ticks of the update timer, whose redraws keep the
+// readout of a running engine's streams current. A hovered link shows its
+// source's readout the same way. Also here: the window's list of modules
+// whose panels are edited on their bodies.
 
 #include "editor/SchematicWnd.h"
 
 #include "model/ConnectorBase.h"
+#include "model/ConnectorOut.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
+#include "model/Link.h"
 #include "platform/WindowInput.h"
 
 #include <algorithm>
@@ -85,6 +90,21 @@ bool CSchematicWnd::IsPanelEditOn(const CModuleRef& module) const
 {
     const CInst* c = module.GetComponent();
     return c && std::find(m_panelEditModules.begin(), m_panelEditModules.end(), c) != m_panelEditModules.end();
+}
+
+bool CSchematicWnd::ToggleSelectedEditPanels()
+{
+    if (!m_editing)
+        return false;
+    const auto hasGui = [](const CModuleRef& m) { return m.IsModule() && m.HasGuiComponent(); };
+    bool anyOff = false;
+    for (const CModuleRef& m : m_model.GetSelection())
+        anyOff = anyOff || (hasGui(m) && !IsPanelEditOn(m));
+    for (const CModuleRef& m : m_model.GetSelection())
+        if (hasGui(m))
+            SetPanelEdit(m, anyOff);
+    RedrawSchematic();
+    return true;
 }
 
 void CSchematicWnd::TrackConnectorHover(POINT point)
@@ -195,22 +215,44 @@ void CSchematicWnd::DrawConnectorHover(Graphics& g) const
 
 void CSchematicWnd::DrawValueReadout(Graphics& g, float opacity) const
 {
-    if (!m_hoverConnector)
+    // A hovered link shows its source's value, beside the point on the link;
+    // else the hovered connector shows its own.
+    const CLink* link = HoveredLink();
+    CConnectorBase* source = link ? link->GetSource() : nullptr;
+    const bool fromLink = source != nullptr;
+    CConnectorBase* connector = fromLink ? source : m_hoverConnector;
+    if (!connector)
         return;
-    const Readout readout = ReadoutFor(m_hoverConnector->GetType());
+    const Readout readout = ReadoutFor(connector->GetType());
     if (!readout)
         return;
     const float z = m_model.GetZoom();
-    const RectF hit = ConnectorHitRect();
-    const PointF anchor(hit.X + hit.Width / 2, hit.Y + hit.Height / 2);
-    RectF box = ConnectorReadoutRect();
-    const Color colour = (this->*readout)(g, *m_hoverConnector, opacity, anchor, box);
+    PointF anchor;
+    RectF box;
+    if (fromLink) {
+        anchor = m_model.SchematicToView(m_linkHoverPoint);
+        box = LinkReadoutRect();
+    } else {
+        const RectF hit = ConnectorHitRect();
+        anchor = PointF(hit.X + hit.Width / 2, hit.Y + hit.Height / 2);
+        box = ConnectorReadoutRect();
+    }
+    const Color colour = (this->*readout)(g, *connector, opacity, anchor, box);
     Pen arrow(colour, z * 0.2f);
     arrow.SetEndCap(LineCapArrowAnchor);
-    // From the box's edge nearer the connector to just short of it.
+    // From the box's edge nearer the anchor: to a link in a curve that
+    // leaves the box level, to a connector straight and just short of it.
     const bool rightEdge = anchor.X > box.X;
     const float edge = rightEdge ? box.X + box.Width : box.X;
-    const float y = box.Y + box.Height / 2;
-    const float end = rightEdge ? anchor.X - 1.25f * z : anchor.X + 1.25f * z;
-    g.DrawLine(&arrow, PointF(edge, y), PointF(end, anchor.Y));
+    const PointF start(edge, box.Y + box.Height / 2);
+    if (fromLink) {
+        const PointF control(rightEdge ? edge + 2 * z : edge - 2 * z, start.Y);
+        const PointF end(control.X + 0.8f * (anchor.X - control.X), control.Y + 0.8f * (anchor.Y - control.Y));
+        const PointF curve[] = {start, control, control, end};
+        GraphicsPath path;
+        path.AddBeziers(curve, 4);
+        g.DrawPath(&arrow, &path);
+    } else {
+        g.DrawLine(&arrow, start, PointF(rightEdge ? anchor.X - 1.25f * z : anchor.X + 1.25f * z, anchor.Y));
+    }
 }

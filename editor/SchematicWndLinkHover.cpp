@@ -228,15 +228,9 @@ void CSchematicWnd::DrawLinkHover(Graphics& g)
             const PointF c = m_model.SchematicToView(b);
             g.FillRectangle(&fill, c.X - side / 2, c.Y - side / 2, side, side);
         }
-        if (m_linkHoverPhase > kReadoutDelay) {
-            if (CConnectorBase* source = link->GetSource()) {
-                const float opacity = std::min((m_linkHoverPhase - kReadoutDelay) * kReadoutFadeRate, 1.0f);
-                RectF area = LinkReadoutRect();
-                // The readout's kind by the connector's type is chosen with
-                // the connector readouts; a link shows its source's value.
-                DrawValueReadout(g, *source, opacity, m_model.SchematicToView(m_linkHoverPoint), area);
-            }
-        }
+        // The source's readout, of the kind its type shows, with its arrow.
+        if (m_linkHoverPhase > kReadoutDelay)
+            DrawValueReadout(g, std::min((m_linkHoverPhase - kReadoutDelay) * kReadoutFadeRate, 1.0f));
     }
     if (ctrl && !shift) {
         // The delete mark: a disc in the link's colour with an X.

@@ -13,6 +13,7 @@
 #include "platform/WindowInput.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace qmtest {
 namespace {
@@ -192,6 +193,46 @@ TEST_F(SchematicWndLinkHoverTest, CtrlPressDeletesTheLinkAndShiftPressStraighten
     EXPECT_EQ(Steps(), 1u);
     ASSERT_TRUE(window.UndoStep());
     EXPECT_EQ(Bends(lower).size(), 1u);
+}
+
+// A hovered link shows the readout its source's type has, once it has
+// stayed 0.3 s: a Float or Mono source a box, a Stream or Poly source
+// (which have no readout) none.
+TEST_F(SchematicWndLinkHoverTest, TheLinkReadoutIsTheOneOfItsSourcesType)
+{
+    const struct {
+        int type;
+        bool readout;
+    } cases[] = {{ctFloat, true}, {ctMono, true}, {ctStream, false}, {ctPoly, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        a->GetOutput(0)->SetType(c.type);
+        Move(4, 4);
+        Move(116, 48);
+        ASSERT_EQ(window.GetHoverLink().GetLink(), upper);
+        for (int tick = 0; tick < 25; ++tick)
+            window.TickLinkHover();
+        Gdiplus::Bitmap image(kWidth, kHeight, Gdiplus::PixelFormat32bppARGB);
+        Gdiplus::Graphics g(&image);
+        const Gdiplus::SolidBrush white{Gdiplus::Color(0xFFFFFFFF)};
+        g.FillRectangle(&white, 0, 0, kWidth, kHeight);
+        window.DrawLinkHover(g);
+        // What is drawn in the readout's area away from the link (rows 6
+        // +- 1 grid units): the box reaches out of that band, the wire and
+        // the arrow to it do not.
+        const RectF r = window.LinkReadoutRect();
+        int drawn = 0;
+        for (int y = static_cast<int>(r.Y); y < static_cast<int>(r.GetBottom()); ++y)
+            for (int x = static_cast<int>(r.X); x < static_cast<int>(r.GetRight()); ++x) {
+                Gdiplus::Color p;
+                image.GetPixel(x, y, &p);
+                drawn += std::abs(y - 48) > 8 && p.GetValue() != 0xFFFFFFFF;
+            }
+        if (c.readout)
+            EXPECT_GT(drawn, 100) << "the readout box";
+        else
+            EXPECT_EQ(drawn, 0) << "no readout";
+    }
 }
 
 } // namespace

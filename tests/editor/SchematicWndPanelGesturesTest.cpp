@@ -216,5 +216,35 @@ TEST_F(SchematicWndPanelGesturesTest, ArrowKeysMoveThePanelSelectionEachPressASt
     EXPECT_EQ(viewed->GetX(), 10) << "the module itself stays";
 }
 
+// The command bar's Toggle Edit Panel on a selection of two panel modules,
+// one edited and one not, and a module without a GUI: both panels end up
+// edited; pressed again, neither is. The module without a GUI is never
+// touched.
+TEST_F(GuiPanelTest, ToggleEditPanelSwitchesAllOnWhenAnyIsOffElseAllOff)
+{
+    CInstModuleGui* otherGui = nullptr;
+    CInstCustom* other = AddPanelModule(40, 10, otherGui);
+    CInstCustom* plain = AddModule(70, 10);
+    window.SetPanelEdit(CModuleRef(viewed), true);
+    for (CInstCustom* m : {viewed, other, plain})
+        Model().SetSelected(CModuleRef(m), true);
+    int button = -1;
+    for (int i = 0; i < 32 && button < 0; ++i)
+        if (Model().GetCommandAt(i) == CSchematicModifier::ToggleEditPanel)
+            button = i;
+    ASSERT_GE(button, 0) << "the bar offers the toggle for modules with a GUI";
+
+    ASSERT_TRUE(window.OnCommandBarClick(button));
+    EXPECT_TRUE(window.IsPanelEditOn(CModuleRef(viewed)));
+    EXPECT_TRUE(window.IsPanelEditOn(CModuleRef(other)));
+    EXPECT_FALSE(window.IsPanelEditOn(CModuleRef(plain)));
+    EXPECT_TRUE(window.IsPanelEditedModule(CModuleRef(other)));
+
+    ASSERT_TRUE(window.OnCommandBarClick(button));
+    EXPECT_FALSE(window.IsPanelEditOn(CModuleRef(viewed)));
+    EXPECT_FALSE(window.IsPanelEditOn(CModuleRef(other)));
+    EXPECT_FALSE(window.IsPanelEditOn(CModuleRef(plain)));
+}
+
 } // namespace
 } // namespace qmtest

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -58,14 +59,21 @@ protected:
             XCloseDisplay(display);
     }
 
-    void Start(const std::string& schematic)
+    // more: further arguments after the schematic and its size.
+    void Start(const std::string& schematic, std::vector<std::string> more = {})
     {
+        std::vector<std::string> arguments = {QMEDIT, schematic, "--size", "640x480"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
         editor = fork();
         if (editor == 0) {
             setenv("DISPLAY", x.Display().c_str(), 1);
             setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
             setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-            execl(QMEDIT, QMEDIT, schematic.c_str(), "--size", "640x480", static_cast<char*>(nullptr));
+            execv(QMEDIT, argv.data());
             _exit(127);
         }
         for (int attempt = 0; attempt < 600 && !window; ++attempt) {

@@ -188,6 +188,7 @@ TEST_F(ToolArguments, FilesThatCannotServeAreNamedWithTheReason)
         {QMRUN, dir + " --jack", 1, "qmrun: cannot read " + dir + ": it is a folder"},
         {QMRUN, text + " --jack", 1, "qmrun: " + text + " is not a module file"},
         {QMRUN, example, 2, "qmrun: --jack or --alsa DEVICE is missing"},
+        {QMEDIT, "--jack", 2, "qmedit: --jack plays the module file FILE, which is missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -278,6 +279,18 @@ TEST_F(ToolArguments, SavingPresetsOfAPluginWithoutAnyNamesTheReason)
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.ends_with("qmhost: cannot write " + folder / "all.fxb"
                                 + ": the plug-in has no presets to save: it gave an empty chunk\n"))
+        << r.err;
+}
+
+// qmedit plays only a module file's module, which the engine's root holds:
+// an exported plug-in's schematic is refused for --jack before any window.
+TEST_F(ToolArguments, QmeditPlaysOnlyModuleFiles)
+{
+    const std::string plugin = folder / "example.so";
+    ASSERT_EQ(Run(QMEXPORT, std::string(QM_EXAMPLE_SCHEMATIC) + " " + plugin).status, 0);
+    const ShellResult r = Run(QMEDIT, plugin + " --jack");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("qmedit: --jack plays .qms module files; " + plugin + " is not one\n"), std::string::npos)
         << r.err;
 }
 

@@ -1,5 +1,5 @@
-// qmedit [FILE] [--size WIDTHxHEIGHT] [--recovery-seconds N]: the schematic
-// editor's window. It
+// qmedit [FILE] [--size WIDTHxHEIGHT] [--recovery-seconds N] [--jack]: the
+// schematic editor's window. It
 // opens a module file (what qmexample writes), a plug-in schematic stream or
 // an exported plug-in's schematic and shows its top module with its
 // components, links and labels; the wheel scrolls (Shift: sideways) and
@@ -21,6 +21,10 @@
 // start. The title ends in " *" while the schematic has changes not saved.
 // Closing the window ends the program and removes the copy, unless
 // the window showed a recovered schematic: nothing else holds that yet.
+// With --jack the module of a module file plays through the JACK server
+// while the window is open (its mono outputs feed the server's first
+// ports), so the readouts of its connectors show the values the running
+// engine makes; the device stops when the window closes.
 
 #include "editor/SchematicWnd.h"
 #include "editor/library/Module.h"
@@ -29,9 +33,11 @@
 #include "engine/Synth.h"
 #include "model/BitmapTable.h"
 #include "model/InstCustom.h"
+#include "model/ModuleContents.h"
 #include "model/RunMode.h"
 #include "platform/GuiThread.h"
 #include "platform/MessageBox.h"
+#include "tools/common/DevicePlayback.h"
 #include "tools/common/SchematicFiles.h"
 #include "tools/common/ToolCommandLine.h"
 #include "tools/qmedit/DocumentFile.h"
@@ -41,12 +47,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr const char* kUsage = "usage: qmedit [FILE] [--size WIDTHxHEIGHT] [--recovery-seconds N]\n";
+constexpr const char* kUsage = "usage: qmedit [FILE] [--size WIDTHxHEIGHT] [--recovery-seconds N] [--jack]\n";
 constexpr int kLargestSide = 8192; // pixels
 
 struct Options {
@@ -54,6 +61,7 @@ struct Options {
     int width = 800;
     int height = 600;
     int recoverySeconds = 0; // 0: the preference's
+    bool jack = false;       // play the module through the JACK server
 };
 
 Options Parse(const std::vector<std::string>& arguments)
@@ -74,10 +82,14 @@ Options Parse(const std::vector<std::string>& arguments)
             if (std::sscanf(seconds->c_str(), "%d%c", &options.recoverySeconds, &end) != 1
                 || options.recoverySeconds < 1)
                 throw CUsageError("--recovery-seconds takes a whole number of seconds, at least 1");
+        } else if (args.Flag("--jack")) {
+            options.jack = true;
         } else {
             args.OperandInto({&options.file});
         }
     }
+    if (options.jack && options.file.empty())
+        throw CUsageError("--jack plays the module file FILE, which is missing");
     return options;
 }
 
@@ -193,6 +205,15 @@ int Edit(const std::vector<std::string>& arguments)
             moduleFile = false; // gone since: saving asks for a name
         }
     }
+    // The device joins the engine's root module and is linked there, so
+    // only a module that the root holds (a module file's) can play; a
+    // schematic that did not open is not played.
+    std::optional<CDevicePlayback> playback;
+    if (options.jack && failure.empty()) {
+        if (!engine.GetRootModule()->GetContents().Contains(shown))
+            throw CUsageError("--jack plays .qms module files; " + options.file + " is not one");
+        playback.emplace(engine, *shown, std::string());
+    }
     CDocumentFile document(*shown, recovery, options.file, moduleFile);
     // The schematic's file names its pictures (Shift+F) and its folder.
     if (failure.empty())
@@ -214,6 +235,8 @@ int Edit(const std::vector<std::string>& arguments)
             MessageBoxA(frame.GetSchematic().GetSafeHwnd(), failure.c_str(), "qmedit: cannot open",
                         MB_OK | MB_ICONERROR);
         frame.Run();
+        if (playback)
+            playback->Stop();
         frame.GetSchematic().SetDocumentHost(nullptr);
         frame.GetSchematic().SetRecoveryHost(nullptr);
         modifiedTitle.SetFrame(nullptr);

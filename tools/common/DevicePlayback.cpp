@@ -1,0 +1,111 @@
+#include "tools/common/DevicePlayback.h"
+
+#include "engine/Synth.h"
+#include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
+#include "model/ConnectorTypeId.h"
+#include "model/InstCustom.h"
+#include "model/Link.h"
+#include "model/ModuleContents.h"
+#include "platform/AsioDriver.h"
+#include "platform/JackAsioDriver.h"
+#include "sound/devices/AsioHost.h"
+#include "sound/devices/DirectSoundHost.h"
+#include "sound/devices/InstStreamAsio.h"
+#include "sound/devices/InstStreamDirectSound.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The schematic module's mono (or stream) outputs, in order.
+std::vector<CConnectorOut*> AudioOutputs(CInstCustom& schematic)
+{
+    std::vector<CConnectorOut*> outputs;
+    for (int i = 0; i < schematic.GetOutputCount(); ++i) {
+        if (schematic.GetOutput(i)->GetType() == ctStream)
+            schematic.SetOutputType(static_cast<short>(i), ctMono);
+        if (schematic.GetOutput(i)->GetType() == ctMono)
+            outputs.push_back(schematic.GetOutput(i));
+    }
+    return outputs;
+}
+
+void LinkInRoot(CInstCustom& root, CConnectorOut* from, CConnectorIn* to)
+{
+    auto* link = new CLink(&root);
+    link->SetFrom(from);
+    link->SetTo(to);
+    root.GetContents().AddLink(link);
+}
+
+// Links the outputs to the device component's first inputs.
+void LinkOutputs(CInstCustom& root, const std::vector<CConnectorOut*>& outputs, CInst& device)
+{
+    const int count = std::min(static_cast<int>(outputs.size()), device.GetInputCount());
+    for (int i = 0; i < count; ++i)
+        LinkInRoot(root, outputs[static_cast<std::size_t>(i)], device.GetInput(i));
+}
+
+int OptionIndex(const std::vector<CString>& options, const char* name)
+{
+    const auto found = std::find(options.begin(), options.end(), CString(name));
+    return found == options.end() ? -1 : static_cast<int>(found - options.begin());
+}
+
+} // namespace
+
+CDevicePlayback::CDevicePlayback(CSynth& engine, CInstCustom& schematic, const std::string& alsaDevice)
+    : m_root(engine.GetRootModule()), m_alsa(!alsaDevice.empty()),
+      m_deviceName(alsaDevice.empty() ? std::string(kJackDriverName) : alsaDevice)
+{
+    CInstCustom& root = *engine.GetRootModule();
+    const std::vector<CConnectorOut*> outputs = AudioOutputs(schematic);
+    m_outputCount = outputs.size();
+    if (!m_alsa) {
+        auto* out = static_cast<CInstStreamAsioOut*>(root.GetContents().AddComponent(
+            std::make_unique<CInstStreamAsioOut>(CInstStreamAsioOut::kTypeId, &engine, &root, 200, 10)));
+        m_option = OptionIndex(out->GetOptions(), kJackDriverName);
+        if (m_option < 0)
+            throw CToolError("the JACK client library is not installed");
+        m_device = out;
+        out->SelectOption(m_option, 1);
+        LinkOutputs(root, outputs, *out);
+    } else {
+        auto* out = static_cast<CInstStreamDirectSoundOut*>(root.GetContents().AddComponent(
+            std::make_unique<CInstStreamDirectSoundOut>(CInstStreamDirectSoundOut::kTypeId, &engine, &root, 200, 10)));
+        m_option = OptionIndex(out->GetOptions(), alsaDevice.c_str());
+        if (m_option < 0) {
+            std::vector<std::string> names;
+            for (const CString& name : out->GetOptions())
+                names.emplace_back(name.GetString());
+            throw CUnknownDeviceError(alsaDevice, std::move(names));
+        }
+        LinkOutputs(root, outputs, *out);
+        DirectSoundSetActiveEngine(&engine);
+        m_device = out;
+        out->SelectOption(m_option, 1);
+    }
+    if (AudioDriverState.load() == adsNone) {
+        Stop();
+        throw CToolError("the audio device did not start");
+    }
+    engine.Rebuild();
+}
+
+CDevicePlayback::~CDevicePlayback()
+{
+    Stop();
+}
+
+void CDevicePlayback::Stop()
+{
+    if (!m_device)
+        return;
+    if (m_root->GetContents().Contains(m_device))
+        m_device->DeselectOption(m_option);
+    if (m_alsa)
+        DirectSoundSetActiveEngine(nullptr);
+    m_device = nullptr;
+}

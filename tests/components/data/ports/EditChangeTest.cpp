@@ -150,8 +150,8 @@ TEST_F(EditChangeTest, TextTypedIntoTheInPlaceEditBecomesTheValue)
         CInstAllEdit* edit = Edit(c.typeId);
         ASSERT_NE(edit, nullptr);
         // Left of the spinner, which lies at the edit area's right end.
-        CViewMouseEvent press = Press(PointF(static_cast<float>(edit->GetX()) + 2.0f,
-                                             static_cast<float>(edit->GetY()) + 1.0f));
+        CViewMouseEvent press =
+            Press(PointF(static_cast<float>(edit->GetX()) + 2.0f, static_cast<float>(edit->GetY()) + 1.0f));
         edit->OnItemClick(press);
         ASSERT_NE(edit->GetInPlaceEdit(), nullptr) << "the press opened the edit";
         EXPECT_EQ(edit->GetLastFiredId(), -1) << "opening the edit sends nothing";

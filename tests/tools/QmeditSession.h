@@ -37,6 +37,35 @@ inline std::string StatusLine(Display* display, unsigned long window)
     return text;
 }
 
+inline int IgnoreXError(Display* /*display*/, XErrorEvent* /*error*/)
+{
+    return 0;
+}
+
+// The mapped top-level windows of the display that keep (window, attributes)
+// takes. A window that goes between the listing and the question about it
+// (the editor makes and drops windows while it starts) is left out.
+template <class Keep>
+inline std::vector<Window> MappedTopLevels(Display* display, Keep keep)
+{
+    std::vector<Window> found;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return found;
+    XSync(display, False);
+    const XErrorHandler kept = XSetErrorHandler(IgnoreXError);
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && keep(children[i], a))
+            found.push_back(children[i]);
+    }
+    XSync(display, False);
+    XSetErrorHandler(kept);
+    XFree(children);
+    return found;
+}
+
 // qmedit started on a schematic under an X server of the test's own, its
 // window found by its title, driven with xdotool; the process is ended
 // when the test ends.

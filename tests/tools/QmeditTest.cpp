@@ -24,6 +24,8 @@
 #include "sound/InstStreamCode.h"
 #include "tools/common/SchematicFiles.h"
 
+#include "tests/tools/QmeditSession.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -827,19 +829,25 @@ TEST_F(QmeditRuby, RubyCodeTypedInTheEditorChangesWhatTheExportedPluginRenders)
     const std::string schematic = folder / "rubyslider.qms";
     Start(schematic);
     ASSERT_NE(window, 0u) << "qmedit showed no window";
-    // Eight wheel notches down bring the whole component into the window.
-    Do("mousemove --window " + std::to_string(window) + " 300 100 click --repeat 8 5");
     RubyOnScreen ruby;
-    ASSERT_TRUE(WaitFor([&] {
-        return FindRuby(ruby) && ruby.top + (0.8f + RubyOnScreen::kCodeHeight) * ruby.z < kHeight;
-    })) << "the Ruby component shows whole";
+    ASSERT_TRUE(WaitFor([&] { return FindRuby(ruby); })) << "the Ruby component is on the screen";
+    // Wheel notches down, one at a time, each once the last has moved the
+    // component up on the screen, until the whole component shows: a
+    // click placed from a picture of the view still moving would miss.
+    const auto whole = [&] { return ruby.top + (0.8f + RubyOnScreen::kCodeHeight) * ruby.z < kHeight; };
+    for (int notch = 0; notch < 20 && !whole(); ++notch) {
+        const int before = ruby.top;
+        Do("mousemove --window " + std::to_string(window) + " 300 100 click 5");
+        ASSERT_TRUE(WaitFor([&] { return FindRuby(ruby) && ruby.top < before; })) << "notch " << notch << " scrolled";
+    }
+    ASSERT_TRUE(whole()) << "the Ruby component shows whole";
     const std::pair<int, int> empty{kWidth - 10, kHeight - 10};
 
     ClickAt(ruby.CodeView(2, 1));
-    // The click must have put the code view in charge of the keys before
-    // they come: letters typed into the schematic place components. A busy
-    // machine takes its time over the click.
-    usleep(2000 * 1000);
+    // The live editor takes the keys as it opens: letters typed into the
+    // schematic would place components.
+    RECT live{};
+    ASSERT_TRUE(WaitFor([&] { return FindLiveEditor(display, window, live); })) << "the live editor opened";
     Do("key ctrl+End Return");
     Type("def init; @value = 0.25; output 0, @value; end");
     Do("key Return");
@@ -850,12 +858,12 @@ TEST_F(QmeditRuby, RubyCodeTypedInTheEditorChangesWhatTheExportedPluginRenders)
     KeepPictureOnFailure(shot, "qmedit-ruby-syntax-error.png");
     EXPECT_EQ(RunShell(Xdotool("getwindowname " + std::to_string(window)), folder).status, 0) << "the window answers";
     Do("key BackSpace BackSpace");
-    // As with the click above: a busy machine takes its time over the keys
-    // before the click that ends the edit.
-    usleep(2000 * 1000);
-    ClickAt(empty); // ends the edit
+    // The mended code runs while the edit lasts: the error goes before the
+    // click that ends the edit.
     EXPECT_TRUE(WaitFor([&] { return ReadPane(ruby).red == 0; })) << "the mended code has no error";
-    EXPECT_TRUE(TitleShowsModified()) << Title();
+    ClickAt(empty); // ends the edit
+    EXPECT_TRUE(WaitFor([&] { return !FindLiveEditor(display, window, live); })) << "the click ended the edit";
+    EXPECT_TRUE(WaitFor([&] { return TitleShowsModified(); })) << Title();
     Do("key ctrl+s");
     EXPECT_TRUE(WaitFor([&] { return !TitleShowsModified(); })) << "saved: " << Title();
     Close();
@@ -1002,35 +1010,6 @@ TEST_F(Qmedit, ABookmarkAndPageDownForwardShowTheModulesAsQmdrawDrawsThem)
     ASSERT_EQ(waitpid(editor, &status, 0), editor);
     editor = -1;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-int IgnoreXError(Display* /*display*/, XErrorEvent* /*error*/)
-{
-    return 0;
-}
-
-// The mapped top-level windows of the display that keep (window, attributes)
-// takes. A window that goes between the listing and the question about it
-// (the editor makes and drops windows while it starts) is left out.
-template <class Keep>
-std::vector<Window> MappedTopLevels(Display* display, Keep keep)
-{
-    std::vector<Window> found;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return found;
-    XSync(display, False);
-    const XErrorHandler kept = XSetErrorHandler(IgnoreXError);
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && keep(children[i], a))
-            found.push_back(children[i]);
-    }
-    XSync(display, False);
-    XSetErrorHandler(kept);
-    XFree(children);
-    return found;
 }
 
 // The pop-ups such as the tooltip: override-redirect windows.

@@ -5,19 +5,27 @@
 // at the grid point under the release. Starting from an empty module, the
 // parts of the halving example (an input port, a multiplier, a constant,
 // an output port) are placed the same way, each where it was dropped, and
-// linked by dragging between their connectors; the saved file holds
-// exactly those links.
+// linked by dragging between their connectors, 0.5 is typed into the
+// constant's edit box and the ports are made mono from their connectors'
+// type palettes; the saved file holds exactly that.
 
 #include "tests/tools/QmeditLayout.h"
 #include "tests/tools/TestXServer.h"
 #include "tests/tools/ToolTestFiles.h"
 
+#include "components/data/ports/InstAllEdit.h"
+#include "editor/connectors/IOModifierShapes.h"
+#include "editor/connectors/IOModifierWnd.h"
 #include "engine/Synth.h"
+#include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
+#include "model/ModuleRef.h"
 #include "model/symbols/PrimitiveSymbol.h"
 #include "model/ModuleContents.h"
 #include "model/RunMode.h"
 #include "tools/common/SchematicFiles.h"
+
+#include "tests/tools/QmeditSession.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -46,12 +54,19 @@ constexpr int kToolboxWidth = 240;
 constexpr int kSearchBoxHeight = 39;
 // A column of the list right of the tag bar, left of the scroll bar.
 constexpr int kEntryColumn = kWidth + kToolboxWidth - 40;
+// The background of the selected text in an edit.
+constexpr std::uint32_t kSelectionBlue = 0x0078D7;
 
 // A component of the saved file's top module: the name its toolbox entry
-// shows (its class's name, else its symbol's title) and its grid place.
+// shows (its class's name, else its symbol's title), its grid place and,
+// for an edit box, its edit area (grid units, relative to the place) and
+// the value a Float box holds.
 struct Placed {
     std::string name;
     int x, y;
+    RectF editArea;
+    float value;
+    std::vector<int> connectorTypes; // inputs, then outputs
 };
 
 struct TopModule {
@@ -73,32 +88,24 @@ TopModule ReadTopModule(const std::string& path)
                 CString name = c->GetName();
                 if (name.IsEmpty() && c->GetSymbol())
                     name = c->GetSymbol()->GetTitle();
-                top.components.push_back({name.GetString(), c->GetX(), c->GetY()});
+                Placed placed{name.GetString(), c->GetX(), c->GetY(), {}, std::nanf(""), {}};
+                const CModuleRef handle(c);
+                for (int n = 0; n < handle.GetConnectorCount(); ++n)
+                    placed.connectorTypes.push_back(handle.GetConnectorType(n));
+                if (const RectF* area =
+                        c->IsEditBase() && c->GetSymbol() ? c->GetSymbol()->GetArea("editArea") : nullptr)
+                    placed.editArea = *area;
+                if (auto* box = dynamic_cast<CInstAllEdit*>(c); box && box->GetEditType() == ctFloat)
+                    placed.value = box->GetFloatValue();
+                top.components.push_back(std::move(placed));
             }
     }
     engine.SetClosing(true);
     return top;
 }
 
-class QmeditToolboxDrag : public ::testing::Test {
+class QmeditToolboxDrag : public QmeditSession {
 protected:
-    void SetUp() override
-    {
-        if (x.Display().empty())
-            GTEST_SKIP() << "Xvfb did not start";
-        display = XOpenDisplay(x.Display().c_str());
-        ASSERT_NE(display, nullptr);
-    }
-    void TearDown() override
-    {
-        if (editor > 0) {
-            kill(editor, SIGTERM);
-            waitpid(editor, nullptr, 0);
-        }
-        if (display)
-            XCloseDisplay(display);
-    }
-
     // A module file holding an empty module.
     std::string MakeEmptySchematic()
     {
@@ -111,41 +118,6 @@ protected:
         std::ofstream(path, std::ios::binary) << ModuleFileBytes(*module);
         engine.SetClosing(true);
         return path;
-    }
-
-    void Start(const std::string& schematic)
-    {
-        window = 0;
-        editor = fork();
-        if (editor == 0) {
-            setenv("DISPLAY", x.Display().c_str(), 1);
-            setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-            const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
-            execl(QMEDIT, QMEDIT, schematic.c_str(), "--size", size.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int attempt = 0; attempt < 600 && !window; ++attempt) {
-            const ShellResult found = RunShell(Xdotool("search --name '^qmedit( - .*)?$'"), folder);
-            if (found.status == 0)
-                window = std::stoul(found.out);
-            else
-                usleep(100 * 1000);
-        }
-    }
-
-    std::string Xdotool(const std::string& arguments) const
-    {
-        return "DISPLAY=" + x.Display() + " xdotool " + arguments;
-    }
-    void Do(const std::string& arguments)
-    {
-        const ShellResult run = RunShell(Xdotool(arguments), folder);
-        ASSERT_EQ(run.status, 0) << arguments << ": " << run.err;
-    }
-    std::string At(int px, int py) const
-    {
-        return "mousemove --window " + std::to_string(window) + " " + std::to_string(px) + " " + std::to_string(py);
     }
 
     // Presses the left button at (ax, ay) of the window, moves to (bx, by)
@@ -168,6 +140,90 @@ protected:
         const auto value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
         XDestroyImage(image);
         return value;
+    }
+
+    // How many pixels of the window's rectangle r pass the test (given RGB).
+    template <class Test>
+    int CountPixels(const RECT& r, Test test)
+    {
+        XImage* image = XGetImage(display, window, r.left, r.top, static_cast<unsigned>(r.right - r.left),
+                                  static_cast<unsigned>(r.bottom - r.top), AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        int count = 0;
+        for (int py = 0; py < r.bottom - r.top; ++py)
+            for (int px = 0; px < r.right - r.left; ++px)
+                count += test(static_cast<std::uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFF) ? 1 : 0;
+        XDestroyImage(image);
+        return count;
+    }
+
+    // Types text into an edit box as a person does, looking at the screen:
+    // a click in its field opens the in-place edit with the old text
+    // selected (the selection's blue shows), the typed text takes the
+    // selection's place (the blue goes), and Return ends the edit.
+    void TypeIntoEditBox(const TopModule& top, const Placed& box, const std::string& text)
+    {
+        const float z = top.zoom;
+        const RectF& area = box.editArea;
+        ASSERT_GT(area.Width, 0.0f) << box.name << " has an edit area";
+        const float left = (static_cast<float>(box.x) + area.X) * z - std::round(top.offset.X);
+        const float topEdge = (static_cast<float>(box.y) + area.Y) * z - std::round(top.offset.Y);
+        const RECT field{static_cast<LONG>(left), static_cast<LONG>(topEdge), static_cast<LONG>(left + area.Width * z),
+                         static_cast<LONG>(topEdge + area.Height * z)};
+        const auto selected = [&] { return CountPixels(field, [](std::uint32_t c) { return c == kSelectionBlue; }); };
+        ASSERT_EQ(selected(), 0) << "nothing selected before the click";
+        // A third of the way in: left of the spinner at the field's right end.
+        Do(At(left + area.Width * z / 3, topEdge + area.Height * z / 2) + " click 1");
+        ASSERT_TRUE(WaitFor([&] { return selected() > 0; })) << "the click opened the edit with its text selected";
+        Do("type --delay 100 '" + text + "'");
+        ASSERT_TRUE(WaitFor([&] { return selected() == 0; })) << "the typed text took the selection's place";
+        Do("key Return");
+    }
+
+    // The mapped pop-ups (override-redirect top-level windows) of the
+    // display whose size is (width, height).
+    std::vector<Window> PopupsOfSize(long width, long height)
+    {
+        return MappedTopLevels(display, [&](Window, const XWindowAttributes& a) {
+            return a.override_redirect && a.width == width && a.height == height;
+        });
+    }
+
+    // Gives a connector of the saved file's component a type as a person
+    // does: a right click on the connector at (px, py) opens the type
+    // palette, a pop-up on the display; a click on the type's button
+    // chooses it and closes the palette. Where the palette lays the button
+    // out is asked of a palette made for the component as the file holds it.
+    void ChooseConnectorType(const std::string& schematic, std::size_t component, int connector, int type, int px,
+                             int py)
+    {
+        RectF button;
+        SIZE size{};
+        {
+            SetRunMode(0);
+            CSynth engine;
+            CInstCustom* top = LoadToolModuleFile(engine, schematic);
+            ASSERT_NE(top, nullptr);
+            const CIOModifierWnd palette(CModuleRef(top->GetContents().GetComponent(static_cast<int>(component))),
+                                         connector);
+            size = palette.GetWindowSize();
+            for (const auto& shape : palette.GetShapes())
+                if (shape->GetType() == CIOModifierWnd::kTypeButton
+                    && static_cast<const CGOIOModifierConnectorBtn&>(*shape).GetConnectorType() == type)
+                    button = shape->GetRect();
+            engine.SetClosing(true);
+        }
+        ASSERT_GT(button.Width, 0.0f) << "the palette offers type " << type;
+        ASSERT_TRUE(PopupsOfSize(size.cx, size.cy).empty());
+        Do(At(px, py) + " click 3");
+        std::vector<Window> shown;
+        ASSERT_TRUE(WaitFor([&] { return (shown = PopupsOfSize(size.cx, size.cy)).size() == 1; }))
+            << "the right click opened the palette";
+        Do("mousemove --window " + std::to_string(shown[0]) + " "
+           + std::to_string(std::lround(button.X + button.Width / 2)) + " "
+           + std::to_string(std::lround(button.Y + button.Height / 2)) + " click 1");
+        ASSERT_TRUE(WaitFor([&] { return PopupsOfSize(size.cx, size.cy).empty(); })) << "the choice closed it";
     }
 
     // Types text into the toolbox's search box; answers a window row on
@@ -228,12 +284,6 @@ protected:
         return {static_cast<int>(std::trunc(px + top.offset.X) / top.zoom + 0.5f),
                 static_cast<int>(std::trunc(py + top.offset.Y) / top.zoom + 0.5f)};
     }
-
-    TestXServer x;
-    TempFolder folder;
-    Display* display = nullptr;
-    pid_t editor = -1;
-    unsigned long window = 0;
 };
 
 // The search text, the name of the entry it lists first, and where that
@@ -266,11 +316,13 @@ TEST_F(QmeditToolboxDrag, AnEntryFoundByPartOfItsNameAndDraggedIntoTheSchematicI
     EXPECT_EQ(after.components[0].y, gy);
 }
 
-// The halving example built with the pointer alone: its parts found by
-// name and dropped each at its own place, then linked by dragging from
-// output to input (input to multiplier, constant to multiplier, multiplier
-// to output); saved, the file holds the parts where they were dropped and
-// those three links.
+// The halving example built by hand from an empty module: its parts found
+// by name and dropped each at its own place, 0.5 typed into the constant,
+// then linked by dragging from output to input (input to multiplier,
+// constant to multiplier, multiplier to output), and the ports' connectors
+// given the mono type from their type palettes; saved, the file holds the
+// parts where they were dropped, the constant 0.5, those three links and
+// the mono ports.
 TEST_F(QmeditToolboxDrag, TheHalvingExamplesPartsDroppedFromTheToolboxAndLinkedByDraggingAreSavedAsMade)
 {
     const std::string schematic = MakeEmptySchematic();
@@ -298,9 +350,12 @@ TEST_F(QmeditToolboxDrag, TheHalvingExamplesPartsDroppedFromTheToolboxAndLinkedB
         SCOPED_TRACE(drop.search);
         const auto [gx, gy] = GridUnder(before, drop.x, drop.y);
         bool found = false;
-        for (const Placed& c : placed.components)
+        std::string saved;
+        for (const Placed& c : placed.components) {
             found = found || (c.name == drop.name && c.x == gx && c.y == gy);
-        EXPECT_TRUE(found) << drop.name << " at " << gx << ", " << gy;
+            saved += " " + c.name + " (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
+        }
+        EXPECT_TRUE(found) << drop.name << " at " << gx << ", " << gy << "; saved:" << saved;
     }
     // Connectors count inputs, then outputs.
     const LinkLayout layout = ReadLinkLayout(schematic);
@@ -312,6 +367,8 @@ TEST_F(QmeditToolboxDrag, TheHalvingExamplesPartsDroppedFromTheToolboxAndLinkedB
     };
     const std::size_t in = indexOf("In"), multiply = indexOf("Multiply"), out = indexOf("Out"),
                       constant = indexOf("Float");
+    ASSERT_LT(constant, placed.components.size());
+    ASSERT_NO_FATAL_FAILURE(TypeIntoEditBox(placed, placed.components[constant], "0.5"));
     ASSERT_EQ(layout.connectors.size(), placed.components.size());
     for (std::size_t i : {in, multiply, out, constant})
         ASSERT_LT(i, layout.connectors.size());
@@ -323,9 +380,16 @@ TEST_F(QmeditToolboxDrag, TheHalvingExamplesPartsDroppedFromTheToolboxAndLinkedB
     const auto link = [&](std::pair<int, int> from, std::pair<int, int> to) {
         Drag(from.first, from.second, to.first, to.second);
     };
-    link(point(in, layout.connectors[in].size() - 1), point(multiply, 0));
+    const std::size_t inPin = layout.connectors[in].size() - 1;
+    link(point(in, inPin), point(multiply, 0));
     link(point(constant, layout.connectors[constant].size() - 1), point(multiply, 1));
     link(point(multiply, 2), point(out, 0));
+    ASSERT_TRUE(Save(schematic)) << "Ctrl+S wrote the file";
+    // The ports carry a mono stream: what an exported plug-in takes as its
+    // audio input and output.
+    ASSERT_NO_FATAL_FAILURE(ChooseConnectorType(schematic, in, static_cast<int>(inPin), ctMono, point(in, inPin).first,
+                                                point(in, inPin).second));
+    ASSERT_NO_FATAL_FAILURE(ChooseConnectorType(schematic, out, 0, ctMono, point(out, 0).first, point(out, 0).second));
     ASSERT_TRUE(Save(schematic)) << "Ctrl+S wrote the file";
     EXPECT_EQ(CloseAndWait(), 0);
     // Exactly the three links dragged, each from the output to the input it was dropped on.
@@ -339,6 +403,13 @@ TEST_F(QmeditToolboxDrag, TheHalvingExamplesPartsDroppedFromTheToolboxAndLinkedB
     for (const SavedLink& l : expected)
         EXPECT_NE(std::find(links.begin(), links.end(), l), links.end())
             << "a link from component " << l.from << " to input " << l.input << " of component " << l.to;
+    const TopModule made = ReadTopModule(schematic);
+    ASSERT_EQ(made.components.size(), placed.components.size());
+    EXPECT_EQ(made.components[constant].value, 0.5f) << "the constant holds the typed value";
+    ASSERT_EQ(made.components[in].connectorTypes.size(), inPin + 1);
+    EXPECT_EQ(made.components[in].connectorTypes[inPin], ctMono);
+    ASSERT_FALSE(made.components[out].connectorTypes.empty());
+    EXPECT_EQ(made.components[out].connectorTypes[0], ctMono);
 }
 
 } // namespace

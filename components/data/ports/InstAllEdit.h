@@ -65,8 +65,9 @@ public:
     void L2R_Midi(int id, const CMidiMessage& message, short index) override;
 
     // Reads the edit text as the current type, then shows the value again;
-    // fires the output unless busy.
-    void ApplyText();
+    // fires the output unless busy. The in-place edit applies every change
+    // of its text so.
+    void ApplyText() override;
     // The edit text from the value of the current type.
     void FormatValue();
     // 1 String, 2 Float, 3 Int or 15 Boolean; other types are ignored. The

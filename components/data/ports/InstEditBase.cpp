@@ -167,7 +167,9 @@ void CInstEditBase::OnEditChanged()
     if (!m_edit)
         return;
     m_text = m_edit->GetWindowText();
-    FireOutput();
+    // The box giving the edit its own text changes nothing.
+    if (!m_busy)
+        ApplyText();
     if (CPreferences::Get().m_navigatorUpdates == kNavigatorAllPanels)
         if (CSynth* synth = SynthOf(GetEngine()))
             if (ISchematicView* view = synth->GetSchematicView())

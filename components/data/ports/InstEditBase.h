@@ -68,9 +68,12 @@ public:
     // Triggers output 0 with a new id, unless the component itself is
     // changing its text (busy).
     virtual void FireOutput();
+    // Applies the text: here it fires; a box that reads its text as a value
+    // reads it first.
+    virtual void ApplyText() { FireOutput(); }
 
     // ---- Calls of the in-place edit ---------------------------------------------
-    // The text changed: the box takes it and fires.
+    // The text changed: the box takes it and applies it.
     virtual void OnEditChanged();
     // The edit ended: the schematic window hears of it.
     void ApplyEditText(const CString& oldText, const CString& newText, bool byTab, bool byClick);

@@ -22,11 +22,19 @@ void CKvEdit::Close(bool byTab, bool byClick)
         return;
     const CString text = GetWindowText();
     m_ended = true;
+    // An edit ended by a key or a click still holds the keys; one that lost
+    // the focus to another window does not.
+    const bool heldKeys = ::GetFocus() == m_hWnd;
+    HWND schematic = ::GetParent(m_hWnd);
     if (m_owner)
         m_owner->ApplyEditText(GetStartingText(), text, byTab, byClick);
     // Destroying the window takes the focus away, which calls Close again;
     // the ended flag makes that call return at once.
     CInPlaceEdit::Close(byTab, byClick);
+    // The keys go back to the schematic window the edit lay over, so that
+    // its shortcuts work at once, without a click.
+    if (heldKeys && !::GetFocus() && schematic && ::IsWindow(schematic))
+        ::SetFocus(schematic);
     if (m_owner)
         m_owner->ForgetInPlaceEdit(this);
     m_owner = nullptr;

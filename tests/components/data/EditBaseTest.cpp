@@ -28,6 +28,8 @@
 #include "tests/support/TypedKeys.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include "../../support/ArchiveBytes.h"
 
 namespace {
@@ -387,6 +389,52 @@ TEST_F(EditBaseEditingTest, EveryKeystrokeFiresAndTheEndIsReportedOnce)
     ASSERT_EQ(view.seen.size(), 3u);
     EXPECT_EQ(view.seen[2].byClick, 1);
     EXPECT_EQ(view.seen[2].byTab, 0);
+}
+
+// An edit ended by a key or by a click outside hands the keys back to the
+// schematic window it lay over, so that the next key (Ctrl+S, a shortcut)
+// reaches the schematic without a click; an edit that ended because the
+// focus went elsewhere leaves it there.
+TEST_F(EditBaseEditingTest, AnEditEndedByAKeyOrAClickGivesTheKeysBackToTheSchematic)
+{
+    const auto click = [&] {
+        qm::DeliverMouseButton(view.m_hWnd, POINT{250, 150}, MouseButton::Left, true);
+        qm::DeliverMouseButton(view.m_hWnd, POINT{250, 150}, MouseButton::Left, false);
+    };
+    const struct {
+        const char* how;
+        std::function<void()> end;
+    } endings[] = {{"Return", [] { PressKey(VK_RETURN); }},
+                   {"Tab", [] { PressKey(VK_TAB); }},
+                   {"Escape", [] { PressKey(VK_ESCAPE); }},
+                   {"a click outside", click}};
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.how);
+        Click();
+        ASSERT_NE(box->GetInPlaceEdit(), nullptr);
+        ASSERT_NE(::GetFocus(), view.m_hWnd);
+        TypeText("0.5");
+        ending.end();
+        EXPECT_EQ(box->GetInPlaceEdit(), nullptr);
+        EXPECT_EQ(::GetFocus(), view.m_hWnd);
+        gui.Pump();
+    }
+
+    // Another window takes the focus: it keeps it.
+    NotifyView other;
+    other.CreateWindowUnder(nullptr, 50, 50);
+    Click();
+    ::SetFocus(other.m_hWnd);
+    EXPECT_EQ(box->GetInPlaceEdit(), nullptr);
+    EXPECT_EQ(::GetFocus(), other.m_hWnd);
+    gui.Pump();
+    // The display takes the focus from the program: no window gets it.
+    Click();
+    qm::DeliverFocusLost();
+    EXPECT_EQ(box->GetInPlaceEdit(), nullptr);
+    EXPECT_EQ(::GetFocus(), nullptr);
+    gui.Pump();
+    other.DestroyWindow();
 }
 
 TEST_F(EditBaseEditingTest, ABoxThatGoesWhileEditingTakesItsEditWithIt)

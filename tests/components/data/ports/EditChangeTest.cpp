@@ -1,7 +1,8 @@
 // The edit box over a real engine that shows a window: a Boolean click
 // sends the window the edit-change notification (with the texts before and
 // after, while the edit is busy), and a spinner drag refreshes the panel
-// host at every step. Without a window nothing is sent.
+// host at every step. Without a window nothing is sent. Text typed into a
+// number box's in-place edit becomes its value as it is typed.
 
 #include "../adaptive/AdaptiveFixture.h"
 #include "components/data/ports/InstAllEdit.h"
@@ -13,6 +14,7 @@
 #include "platform/Wnd.h"
 #include "tests/support/GuiLoopScope.h"
 #include "tests/support/StubSchematicView.h"
+#include "tests/support/TypedKeys.h"
 
 #include <string>
 #include <vector>
@@ -125,6 +127,47 @@ TEST_F(EditChangeTest, SpinnerStepsRefreshThePanelHost)
     EXPECT_FALSE(edit->IsDragging());
     EXPECT_EQ(view.refreshes, 2);
     EXPECT_TRUE(window.changes.empty()) << "a drag is no typed change";
+}
+
+// Every change typed into the in-place edit of a Float or Int box is read
+// as the box's type and sent on, so the value follows the keys; the end of
+// the edit reports the text as typed and leaves the value.
+TEST_F(EditChangeTest, TextTypedIntoTheInPlaceEditBecomesTheValue)
+{
+    synth.SetSchematicView(&view);
+    const struct {
+        short typeId;
+        const char* typed;
+        float value;
+    } cases[] = {
+        {CInstAllEdit::kFloatEdit, "0.5", 0.5f},
+        {CInstAllEdit::kFloatEdit, "2*3", 6.0f},
+        {CInstAllEdit::kIntEdit, "42", 42.0f},
+        {CInstAllEdit::kIntEdit, "7.9", 7.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CInstAllEdit* edit = Edit(c.typeId);
+        ASSERT_NE(edit, nullptr);
+        // Left of the spinner, which lies at the edit area's right end.
+        CViewMouseEvent press =
+            Press(PointF(static_cast<float>(edit->GetX()) + 2.0f, static_cast<float>(edit->GetY()) + 1.0f));
+        edit->OnItemClick(press);
+        ASSERT_NE(edit->GetInPlaceEdit(), nullptr) << "the press opened the edit";
+        EXPECT_EQ(edit->GetLastFiredId(), -1) << "opening the edit sends nothing";
+        const auto value = [&] {
+            return edit->GetEditType() == ctFloat ? edit->GetFloatValue() : static_cast<float>(edit->GetIntValue());
+        };
+        TypeText(c.typed);
+        EXPECT_EQ(value(), c.value);
+        EXPECT_NE(edit->GetLastFiredId(), -1) << "the value was sent on";
+        PressKey(VK_RETURN);
+        ASSERT_FALSE(window.changes.empty());
+        EXPECT_EQ(window.changes.back().component, edit);
+        EXPECT_EQ(window.changes.back().after, c.typed);
+        EXPECT_EQ(value(), c.value) << "the end leaves the value";
+        gui.Pump();
+    }
 }
 
 } // namespace

@@ -788,6 +788,23 @@ Status Graphics::DrawImage(Image* image, const RectF& destination, REAL srcX, RE
         sy -= y0;
     }
 
+    if (!adjusted && sx == 0 && sy == 0 && srcWidth == static_cast<REAL>(image->GetWidth())
+        && srcHeight == static_cast<REAL>(image->GetHeight()) && destination.Width == srcWidth
+        && destination.Height == srcHeight) {
+        // The whole image onto whole pixels at its own size: its pixels
+        // are the ones painted, without a clip to the destination (the
+        // image covers exactly that) or a change of the matrix.
+        cairo_matrix_t ctm;
+        cairo_get_matrix(m_cr, &ctm);
+        const double x = destination.X + ctm.x0, y = destination.Y + ctm.y0;
+        if (ctm.xx == 1 && ctm.yy == 1 && ctm.xy == 0 && ctm.yx == 0 && x == std::floor(x) && y == std::floor(y)) {
+            cairo_set_source_surface(m_cr, source, destination.X, destination.Y);
+            cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_NEAREST);
+            cairo_paint(m_cr);
+            return Ok;
+        }
+    }
+
     cairo_save(m_cr);
     cairo_new_path(m_cr);
     cairo_rectangle(m_cr, destination.X, destination.Y, destination.Width, destination.Height);

@@ -420,6 +420,74 @@ TEST(GdiplusClip, AClipMovedByWholePixelsCoversItsPixelsMoved)
         EXPECT_EQ(clipped(o.dx, o.dy), here) << "moved by " << o.dx << "," << o.dy;
 }
 
+// An image at its own size over white, its pixels composited as
+// premultiplied colour over what lies under them (a half-covering red:
+// 128 + 255 * 127 / 255 in red, 127 in green and blue): at whole pixels
+// under a translation, within a clip, from a part of the image, and at a
+// fraction of a pixel, where it spreads over the pixels it straddles.
+TEST(GdiplusImage, AnImageAtItsOwnSizeCoversItsPixelsAndNoOthers)
+{
+    Bitmap image(3, 2, PixelFormat32bppARGB);
+    image.SetPixel(0, 0, Color(0xFF0000FF));
+    image.SetPixel(1, 0, Color(0x80FF0000));
+    image.SetPixel(2, 0, Color(0x00000000));
+    image.SetPixel(0, 1, Color(0xFF00FF00));
+    image.SetPixel(1, 1, Color(0xFF000000));
+    image.SetPixel(2, 1, Color(0xFFFFFFFF));
+    const ARGB half = 0xFFFF7F7Fu, white = 0xFFFFFFFFu;
+    const struct {
+        const char* what;
+        REAL dx, dy; // translation
+        RectF clip;  // empty: none
+        REAL x, y;
+        int left, top; // where the image's corner lands
+    } cases[] = {
+        {"at whole pixels", 0, 0, {}, 2, 3, 2, 3},
+        {"moved by the transform", 1.5f, -0.5f, {}, 2.5f, 3.5f, 4, 3},
+        {"within a clip", 0, 0, RectF(3, 0, 10, 10), 2, 3, 2, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas canvas(8, 8);
+        canvas.graphics.TranslateTransform(c.dx, c.dy);
+        if (c.clip.Width > 0)
+            canvas.graphics.SetClip(c.clip);
+        EXPECT_EQ(canvas.graphics.DrawImage(&image, c.x, c.y), Ok);
+        const bool clipped = c.clip.Width > 0;
+        const int l = c.left, t = c.top;
+        EXPECT_EQ(canvas.At(l, t), clipped ? white : 0xFF0000FFu);
+        EXPECT_EQ(canvas.At(l + 1, t), half);
+        EXPECT_EQ(canvas.At(l + 2, t), white);
+        EXPECT_EQ(canvas.At(l, t + 1), clipped ? white : 0xFF00FF00u);
+        EXPECT_EQ(canvas.At(l + 1, t + 1), 0xFF000000u);
+        // Nothing beyond the image.
+        for (int x = l - 1; x <= l + 3; ++x) {
+            EXPECT_EQ(canvas.At(x, t - 1), white) << x;
+            EXPECT_EQ(canvas.At(x, t + 2), white) << x;
+        }
+        EXPECT_EQ(canvas.At(l - 1, t), white);
+        EXPECT_EQ(canvas.At(l + 3, t + 1), white);
+    }
+
+    // The image's second column alone.
+    Canvas part(8, 8);
+    part.graphics.DrawImage(&image, RectF(2, 3, 1, 2), 1, 0, 1, 2, UnitPixel);
+    EXPECT_EQ(part.At(2, 3), half);
+    EXPECT_EQ(part.At(2, 4), 0xFF000000u);
+    EXPECT_EQ(part.At(1, 3), white);
+    EXPECT_EQ(part.At(3, 3), white);
+
+    // Half a pixel to the right: the opaque black pixel covers half of
+    // each pixel it straddles (128 below 255 in each colour, within a
+    // level of rounding).
+    Canvas between(8, 8);
+    between.graphics.SetInterpolationMode(InterpolationModeBilinear);
+    between.graphics.DrawImage(&image, 2.5f, 3.0f);
+    const Color straddled(between.At(4, 4));
+    EXPECT_NEAR(straddled.GetR(), 128, 1);
+    EXPECT_EQ(straddled.GetR(), straddled.GetB());
+}
+
 TEST(GdiplusImage, ColourMatrixAndCachedCopies)
 {
     // Grey: every colour channel the mean of the three; alpha halved; over white.

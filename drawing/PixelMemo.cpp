@@ -82,15 +82,18 @@ void CopyChangedRuns(const ChangedRuns& changed, const Graphics::PixelRows& rows
 }
 
 // A hash of the pixels of rows, to find the pixels a drawing found among
-// many without comparing them all: every eighth pixel of each row, a row's
-// pixels one further along than the row's above, so that a line across the
-// box changes it. Pixels with the same hash are compared in full.
+// many without comparing them all: every eighth pixel of every second row,
+// each row's pixels one further along than the row's above, so that a line
+// down the box changes it. Pixels with the same hash are compared in full;
+// backgrounds that differ only in rows left out cost a compare or two more,
+// less than what hashing every row cost (most look-ups of a repaint are of
+// drawings found over many backgrounds).
 std::uint32_t HashRows(const Graphics::PixelRows& rows, int width, int height)
 {
     std::uint32_t hash = 2166136261u;
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < height; y += 2) {
         const BYTE* row = rows.first + static_cast<std::ptrdiff_t>(y) * rows.stride;
-        for (int x = y % 8; x < width; x += 8) {
+        for (int x = (y / 2) % 8; x < width; x += 8) {
             std::uint32_t pixel;
             std::memcpy(&pixel, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
             hash = (hash ^ pixel) * 16777619u;

@@ -28,23 +28,72 @@ void CopyFromRows(const Graphics::PixelRows& rows, std::vector<std::uint32_t>& p
                     rows.first + static_cast<std::ptrdiff_t>(y) * rows.stride, static_cast<std::size_t>(width) * 4);
 }
 
-void CopyToRows(const std::vector<std::uint32_t>& pixels, const Graphics::PixelRows& rows, int width, int height)
+// What a drawing changed, row by row: the run from the first to the last
+// pixel that differs from what it found. Only these are copied in over the
+// same pixels; the rest of the box holds what it held (and left) already.
+struct ChangedRuns {
+    struct Run {
+        int first = 0, count = 0;
+    };
+    std::vector<std::uint32_t> pixels; // the runs' pixels, one after another
+    std::vector<Run> runs;             // one per row
+
+    std::size_t Bytes() const { return pixels.size() * 4 + runs.size() * sizeof(Run); }
+};
+
+void TakeChangedRuns(const Graphics::PixelRows& rows, const std::vector<std::uint32_t>& before, int width, int height,
+                     ChangedRuns& changed)
 {
-    for (int y = 0; y < height; ++y)
-        std::memcpy(rows.first + static_cast<std::ptrdiff_t>(y) * rows.stride,
-                    pixels.data() + static_cast<std::size_t>(y) * width, static_cast<std::size_t>(width) * 4);
+    changed.pixels.clear();
+    changed.runs.assign(static_cast<std::size_t>(height), {});
+    for (int y = 0; y < height; ++y) {
+        const BYTE* row = rows.first + static_cast<std::ptrdiff_t>(y) * rows.stride;
+        const std::uint32_t* found = before.data() + static_cast<std::size_t>(y) * width;
+        const auto differs = [&](int x) {
+            return std::memcmp(row + static_cast<std::ptrdiff_t>(x) * 4, found + x, 4) != 0;
+        };
+        int first = 0, last = width - 1;
+        while (first < width && !differs(first))
+            ++first;
+        if (first == width)
+            continue;
+        while (!differs(last))
+            --last;
+        const std::size_t at = changed.pixels.size(), count = static_cast<std::size_t>(last - first + 1);
+        changed.pixels.resize(at + count);
+        std::memcpy(changed.pixels.data() + at, row + static_cast<std::ptrdiff_t>(first) * 4, count * 4);
+        changed.runs[static_cast<std::size_t>(y)] = {first, last - first + 1};
+    }
+    changed.pixels.shrink_to_fit();
+}
+
+void CopyChangedRuns(const ChangedRuns& changed, const Graphics::PixelRows& rows, int height)
+{
+    const std::uint32_t* from = changed.pixels.data();
+    for (int y = 0; y < height; ++y) {
+        const ChangedRuns::Run& run = changed.runs[static_cast<std::size_t>(y)];
+        if (run.count == 0)
+            continue;
+        std::memcpy(rows.first + static_cast<std::ptrdiff_t>(y) * rows.stride
+                        + static_cast<std::ptrdiff_t>(run.first) * 4,
+                    from, static_cast<std::size_t>(run.count) * 4);
+        from += run.count;
+    }
 }
 
 // A hash of the pixels of rows, to find the pixels a drawing found among
-// many without comparing them all: every eighth pixel of each row, a row's
-// pixels one further along than the row's above, so that a line across the
-// box changes it. Pixels with the same hash are compared in full.
+// many without comparing them all: every eighth pixel of every second row,
+// each row's pixels one further along than the row's above, so that a line
+// down the box changes it. Pixels with the same hash are compared in full;
+// backgrounds that differ only in rows left out cost a compare or two more,
+// less than what hashing every row cost (most look-ups of a repaint are of
+// drawings found over many backgrounds).
 std::uint32_t HashRows(const Graphics::PixelRows& rows, int width, int height)
 {
     std::uint32_t hash = 2166136261u;
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < height; y += 2) {
         const BYTE* row = rows.first + static_cast<std::ptrdiff_t>(y) * rows.stride;
-        for (int x = y % 8; x < width; x += 8) {
+        for (int x = (y / 2) % 8; x < width; x += 8) {
             std::uint32_t pixel;
             std::memcpy(&pixel, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
             hash = (hash ^ pixel) * 16777619u;
@@ -56,17 +105,19 @@ std::uint32_t HashRows(const Graphics::PixelRows& rows, int width, int height)
 } // namespace
 
 struct CPixelMemo::Variant {
-    Entries::value_type* entry; // stays where it is when the entries are rehashed
-    std::uint32_t hash = 0;     // of before
-    Rect part;                  // the drawable part of the entry's box, from the box's corner
-    std::vector<std::uint32_t> before, after;
+    Entries::value_type* entry;        // stays where it is when the entries are rehashed
+    std::uint32_t hash = 0;            // of before
+    Rect part;                         // the drawable part of the entry's box, from the box's corner
+    std::vector<std::uint32_t> before; // the part's pixels, row by row
+    ChangedRuns after;
 
-    std::size_t Bytes() const { return (before.size() + after.size()) * 4; }
+    std::size_t Bytes() const { return before.size() * 4 + after.Bytes(); }
 };
 
 struct CPixelMemo::Entry {
     // The box in surface pixels, less the whole pixels of the world offset
-    // (a drawing too large to remember has no entry).
+    // (a drawing whose box is empty or beyond the pixels' coordinates has
+    // no entry).
     int left = 0, top = 0, width = 0, height = 0;
     // By the hash of the pixels they found.
     std::unordered_multimap<std::uint32_t, Variants::iterator> variants;
@@ -111,17 +162,20 @@ CPixelMemo::Entries::iterator CPixelMemo::FindOrAdd(const std::function<RectF()>
     if (found != m_entries->end())
         return found;
     Entry entry;
-    // A pixel of room for antialiasing beyond what the bounds hold.
+    // A pixel of room for antialiasing beyond what the bounds hold; only
+    // the box's part on the surface is kept, so its size is not limited
+    // here, but its corners must be pixel coordinates.
+    constexpr double kFarthest = 1 << 24;
     const RectF b = bounds();
-    if (b.Width > 0 && b.Height > 0) {
-        entry.left = static_cast<int>(std::floor(b.X + fractionX)) - 1;
-        entry.top = static_cast<int>(std::floor(b.Y + fractionY)) - 1;
-        const int right = static_cast<int>(std::ceil(static_cast<double>(b.X) + b.Width + fractionX)) + 1;
-        const int bottom = static_cast<int>(std::ceil(static_cast<double>(b.Y) + b.Height + fractionY)) + 1;
-        if (static_cast<double>(right - entry.left) * (bottom - entry.top) <= kLargestBox) {
-            entry.width = right - entry.left;
-            entry.height = bottom - entry.top;
-        }
+    const double left = std::floor(b.X + fractionX) - 1, top = std::floor(b.Y + fractionY) - 1;
+    const double right = std::ceil(static_cast<double>(b.X) + b.Width + fractionX) + 1;
+    const double bottom = std::ceil(static_cast<double>(b.Y) + b.Height + fractionY) + 1;
+    if (b.Width > 0 && b.Height > 0 && left >= -kFarthest && top >= -kFarthest && right <= kFarthest
+        && bottom <= kFarthest) {
+        entry.left = static_cast<int>(left);
+        entry.top = static_cast<int>(top);
+        entry.width = static_cast<int>(right - left);
+        entry.height = static_cast<int>(bottom - top);
     }
     // Only an entry with pixels is kept: it goes with its last variant.
     if (entry.width == 0)
@@ -156,12 +210,22 @@ void CPixelMemo::Draw(Graphics& g, std::string_view description, const std::func
     Entry& entry = found->second;
     const Rect box(entry.left + static_cast<int>(wholeX), entry.top + static_cast<int>(wholeY), entry.width,
                    entry.height);
-    Graphics::PixelRows rows;
-    if (!g.GetTargetPixels(box, rows)) {
+    // An entry whose pixels cannot be taken goes unless it holds some.
+    const auto forgetUnused = [&] {
         if (entry.variants.empty()) {
             m_bytes -= found->first.size() + sizeof(Entry);
             m_entries->erase(found);
         }
+    };
+    Graphics::PixelRows rows;
+    const bool taken = g.GetTargetPixels(box, rows);
+    if (taken && static_cast<double>(rows.box.Width) * rows.box.Height > kLargestBox) {
+        forgetUnused();
+        draw();
+        return;
+    }
+    if (!taken) {
+        forgetUnused();
         // A box wholly outside what can be drawn on (the drawing reach lets
         // through what lies near the window) holds every pixel the drawing
         // could change: there is nothing to draw.
@@ -179,7 +243,7 @@ void CPixelMemo::Draw(Graphics& g, std::string_view description, const std::func
     const int w = rows.box.Width, h = rows.box.Height;
     const Rect part(rows.box.X - box.X, rows.box.Y - box.Y, w, h);
     const auto copyIn = [&](Variants::iterator v) {
-        CopyToRows(v->after, rows, w, h);
+        CopyChangedRuns(v->after, rows, h);
         g.TargetPixelsWritten(rows.box);
         m_variants->splice(m_variants->begin(), *m_variants, v);
         ++m_hits;
@@ -216,13 +280,10 @@ void CPixelMemo::Draw(Graphics& g, std::string_view description, const std::func
     }
     if (!g.GetTargetPixels(box, rows) || rows.box.X - box.X != part.X || rows.box.Y - box.Y != part.Y
         || rows.box.Width != w || rows.box.Height != h) {
-        if (entry.variants.empty()) {
-            m_bytes -= found->first.size() + sizeof(Entry);
-            m_entries->erase(found);
-        }
+        forgetUnused();
         return;
     }
-    CopyFromRows(rows, variant.after, w, h);
+    TakeChangedRuns(rows, variant.before, w, h, variant.after);
     m_bytes += variant.Bytes();
     ++m_count;
     m_variants->push_front(std::move(variant));

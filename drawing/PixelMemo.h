@@ -42,8 +42,10 @@
 class CPixelMemo {
 public:
     static constexpr std::size_t kDefaultBytes = 48u << 20;
-    // Drawings whose box holds more pixels are always drawn.
-    static constexpr int kLargestBox = 128 * 128;
+    // Drawings whose drawable part (their box within the surface and the
+    // clip) holds more pixels are always drawn: a quarter of a large
+    // window, so that a long wire across it is copied in too.
+    static constexpr int kLargestBox = 512 * 512;
 
     explicit CPixelMemo(std::size_t maxBytes = kDefaultBytes);
     ~CPixelMemo();

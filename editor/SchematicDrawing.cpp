@@ -63,12 +63,38 @@ void CSchematicModifier::DrawGridAt(Graphics& g, const RectF& rect, const PointF
     const float right = rect.X + rect.Width + 2, bottom = rect.Y + rect.Height + 2;
     Pen line(Color(kGridLine), 1.0f);
     Pen fifth(Color(kFifthGridLine), 1.0f);
-    // Every fifth line counted from the schematic's origin is darker.
+    // Every fifth line counted from the schematic's origin is darker. The
+    // lines of one colour and direction are stroked as one path when they
+    // lie 2 pixels apart or more: then no two share a pixel, even
+    // smoothed, and both colours are opaque, so this gives the pixels of
+    // drawing them one by one (the horizontal ones over the vertical ones)
+    // at one stroke's cost instead of hundreds.
     const auto darker = [e](float schematic) { return static_cast<long>(std::trunc(schematic / e + 0.1f)) % 5 == 0; };
+    const bool together = e >= 2;
+    GraphicsPath lines, fifths;
+    const auto add = [&](bool dark, const PointF& a, const PointF& b) {
+        if (!together) {
+            g.DrawLine(dark ? &fifth : &line, a, b);
+            return;
+        }
+        GraphicsPath& path = dark ? fifths : lines;
+        path.StartFigure();
+        path.AddLine(a, b);
+    };
+    const auto stroke = [&] {
+        if (!together)
+            return;
+        g.DrawPath(&line, &lines);
+        g.DrawPath(&fifth, &fifths);
+        lines.Reset();
+        fifths.Reset();
+    };
     for (float h = (std::trunc((offset.X + left) / e) + 1) * e - offset.X; h <= right; h += e)
-        g.DrawLine(darker(offset.X + h) ? &fifth : &line, h, top, h, bottom);
+        add(darker(offset.X + h), PointF(h, top), PointF(h, bottom));
+    stroke();
     for (float v = (std::trunc((offset.Y + top) / e) + 1) * e - offset.Y; v <= bottom; v += e)
-        g.DrawLine(darker(offset.Y + v) ? &fifth : &line, left, v, right, v);
+        add(darker(offset.Y + v), PointF(left, v), PointF(right, v));
+    stroke();
 }
 
 void CSchematicModifier::FillArea(Graphics& g, const RectF& rect, const PointF& offset) const

@@ -66,6 +66,83 @@ GraphicsPath EllipsePath(const RectF& rect)
     return path;
 }
 
+// What a graphics keeps beside the drawing library's context, attached to
+// the context: whether the context's matrix lags behind the transform (it
+// is set when something is drawn, so that a drawing copied in whole costs
+// no matrix), and the clip's rectangles in surface pixels, taken once per
+// clip rather than for every look at the surface's pixels.
+struct ContextState {
+    bool matrixStale = false;
+    bool clipKnown = false;
+    bool clipWholePixels = false; // the clip is made of whole-pixel rectangles
+    std::vector<Rect> clipRects;  // within the surface
+};
+
+const cairo_user_data_key_t kContextStateKey = {};
+
+ContextState& StateOf(cairo_t* cr)
+{
+    return *static_cast<ContextState*>(cairo_get_user_data(cr, &kContextStateKey));
+}
+
+// A context for the surface with its state attached; null when either cannot be made.
+cairo_t* CreateContext(cairo_surface_t* surface)
+{
+    cairo_t* cr = cairo_create(surface);
+    auto* state = new ContextState;
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS || cairo_set_user_data(cr, &kContextStateKey, state, [](void* data) {
+                                                        delete static_cast<ContextState*>(data);
+                                                    }) != CAIRO_STATUS_SUCCESS) {
+        delete state;
+        cairo_destroy(cr);
+        return nullptr;
+    }
+    return cr;
+}
+
+void SetContextMatrix(cairo_t* cr, const Matrix& world, const double base[6])
+{
+    REAL w[6];
+    world.GetElements(w);
+    cairo_matrix_t worldMatrix, baseMatrix, both;
+    cairo_matrix_init(&worldMatrix, w[0], w[1], w[2], w[3], w[4], w[5]);
+    cairo_matrix_init(&baseMatrix, base[0], base[1], base[2], base[3], base[4], base[5]);
+    cairo_matrix_multiply(&both, &worldMatrix, &baseMatrix);
+    cairo_set_matrix(cr, &both);
+}
+
+// The clip's rectangles in surface pixels, asked for under the identity
+// matrix, so that they do not depend on the transform of the moment.
+void TakeClipRects(cairo_t* cr, ContextState& state)
+{
+    state.clipKnown = true;
+    state.clipWholePixels = false;
+    state.clipRects.clear();
+    cairo_matrix_t kept;
+    cairo_get_matrix(cr, &kept);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    cairo_set_matrix(cr, &kept);
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(cairo_get_target(cr), &ox, &oy);
+    if (clip->status == CAIRO_STATUS_SUCCESS) {
+        state.clipWholePixels = true;
+        for (int i = 0; i < clip->num_rectangles; ++i) {
+            const cairo_rectangle_t& r = clip->rectangles[i];
+            const double x = r.x + ox, y = r.y + oy;
+            if (x != std::floor(x) || y != std::floor(y) || r.width != std::floor(r.width)
+                || r.height != std::floor(r.height)) {
+                state.clipWholePixels = false; // a clip edge between pixels
+                state.clipRects.clear();
+                break;
+            }
+            state.clipRects.emplace_back(static_cast<INT>(x), static_cast<INT>(y), static_cast<INT>(r.width),
+                                         static_cast<INT>(r.height));
+        }
+    }
+    cairo_rectangle_list_destroy(clip);
+}
+
 } // namespace
 
 Graphics::Graphics(Image* image)
@@ -74,7 +151,9 @@ Graphics::Graphics(Image* image)
         Record(InvalidParameter);
         return;
     }
-    m_cr = cairo_create(image->Surface());
+    m_cr = CreateContext(image->Surface());
+    if (!m_cr)
+        Record(OutOfMemory);
 }
 
 Graphics::Graphics(HDC hdc)
@@ -83,7 +162,11 @@ Graphics::Graphics(HDC hdc)
         Record(InvalidParameter);
         return;
     }
-    m_cr = cairo_create(hdc->surface);
+    m_cr = CreateContext(hdc->surface);
+    if (!m_cr) {
+        Record(OutOfMemory);
+        return;
+    }
     m_base[4] = hdc->viewportOrigin.x - hdc->windowOrigin.x;
     m_base[5] = hdc->viewportOrigin.y - hdc->windowOrigin.y;
     ApplyTransform();
@@ -119,35 +202,32 @@ bool Graphics::GetDeviceTranslation(double& dx, double& dy) const
 bool Graphics::GetTargetPixels(const Rect& box, PixelRows& rows)
 {
     double dx = 0, dy = 0;
-    if (box.Width <= 0 || box.Height <= 0 || !GetDeviceTranslation(dx, dy) || !Begin())
+    if (box.Width <= 0 || box.Height <= 0 || !GetDeviceTranslation(dx, dy))
         return false;
+    // The clip as it stands; the matrix is not needed to read pixels.
+    if (m_clipDirty) {
+        ApplyClip();
+        m_clipDirty = false;
+    }
     cairo_surface_t* target = cairo_get_target(m_cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
         return false;
     const cairo_format_t format = cairo_image_surface_get_format(target);
     if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
         return false;
-    // The clip as whole-pixel rectangles (an error when it is not made of
-    // them), within the surface, in world coordinates.
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(m_cr);
+    ContextState& state = StateOf(m_cr);
+    if (!state.clipKnown)
+        TakeClipRects(m_cr, state);
+    if (!state.clipWholePixels)
+        return false;
     int met = 0;
-    if (clip->status == CAIRO_STATUS_SUCCESS) {
-        for (int i = 0; i < clip->num_rectangles; ++i) {
-            const cairo_rectangle_t& r = clip->rectangles[i];
-            if (r.x + dx != std::floor(r.x + dx) || r.y + dy != std::floor(r.y + dy) || r.width != std::floor(r.width)
-                || r.height != std::floor(r.height)) {
-                met = 2; // a clip edge between pixels
-                break;
-            }
-            const int left = std::max(box.X, static_cast<int>(std::lround(r.x + dx)));
-            const int top = std::max(box.Y, static_cast<int>(std::lround(r.y + dy)));
-            const int right = std::min(box.X + box.Width, static_cast<int>(std::lround(r.x + dx + r.width)));
-            const int bottom = std::min(box.Y + box.Height, static_cast<int>(std::lround(r.y + dy + r.height)));
-            if (right > left && bottom > top && ++met == 1)
-                rows.box = Rect(left, top, right - left, bottom - top);
-        }
+    for (const Rect& r : state.clipRects) {
+        const int left = std::max(box.X, r.X), top = std::max(box.Y, r.Y);
+        const int right = std::min(box.X + box.Width, r.X + r.Width);
+        const int bottom = std::min(box.Y + box.Height, r.Y + r.Height);
+        if (right > left && bottom > top && ++met == 1)
+            rows.box = Rect(left, top, right - left, bottom - top);
     }
-    cairo_rectangle_list_destroy(clip);
     if (met != 1)
         return false;
     cairo_surface_flush(target);
@@ -194,15 +274,9 @@ Status Graphics::SetInterpolationMode(InterpolationMode mode)
 
 void Graphics::ApplyTransform()
 {
-    if (!m_cr)
-        return;
-    REAL w[6];
-    m_world.GetElements(w);
-    cairo_matrix_t world, base, both;
-    cairo_matrix_init(&world, w[0], w[1], w[2], w[3], w[4], w[5]);
-    cairo_matrix_init(&base, m_base[0], m_base[1], m_base[2], m_base[3], m_base[4], m_base[5]);
-    cairo_matrix_multiply(&both, &world, &base);
-    cairo_set_matrix(m_cr, &both);
+    // Set when something is drawn (Begin).
+    if (m_cr)
+        StateOf(m_cr).matrixStale = true;
 }
 
 Status Graphics::TranslateTransform(REAL dx, REAL dy, MatrixOrder order)
@@ -348,6 +422,7 @@ Status Graphics::GetVisibleClipBounds(RectF* rect)
 
 void Graphics::ApplyClip()
 {
+    StateOf(m_cr).clipKnown = false;
     cairo_reset_clip(m_cr);
     cairo_new_path(m_cr);
     if (m_clip.IsInfinite(this))
@@ -389,6 +464,11 @@ bool Graphics::Begin()
     if (m_clipDirty) {
         ApplyClip();
         m_clipDirty = false;
+    }
+    ContextState& state = StateOf(m_cr);
+    if (state.matrixStale) {
+        SetContextMatrix(m_cr, m_world, m_base);
+        state.matrixStale = false;
     }
     cairo_set_antialias(m_cr, Antialiased(m_smoothing) ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
@@ -706,6 +786,23 @@ Status Graphics::DrawImage(Image* image, const RectF& destination, REAL srcX, RE
         source = adjusted;
         sx -= x0;
         sy -= y0;
+    }
+
+    if (!adjusted && sx == 0 && sy == 0 && srcWidth == static_cast<REAL>(image->GetWidth())
+        && srcHeight == static_cast<REAL>(image->GetHeight()) && destination.Width == srcWidth
+        && destination.Height == srcHeight) {
+        // The whole image onto whole pixels at its own size: its pixels
+        // are the ones painted, without a clip to the destination (the
+        // image covers exactly that) or a change of the matrix.
+        cairo_matrix_t ctm;
+        cairo_get_matrix(m_cr, &ctm);
+        const double x = destination.X + ctm.x0, y = destination.Y + ctm.y0;
+        if (ctm.xx == 1 && ctm.yy == 1 && ctm.xy == 0 && ctm.yx == 0 && x == std::floor(x) && y == std::floor(y)) {
+            cairo_set_source_surface(m_cr, source, destination.X, destination.Y);
+            cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_NEAREST);
+            cairo_paint(m_cr);
+            return Ok;
+        }
     }
 
     cairo_save(m_cr);

@@ -4,8 +4,9 @@
 // from the first (the pixels under it, a scroll by whole or part pixels, a
 // clip, a transform); a drawing made from a whole-pixel origin is copied at
 // other places over the same pixels, and one drawing keeps each background
-// it is drawn over; too large a drawing, or one without a memo, is drawn,
-// and one wholly outside what can be drawn on is left out.
+// it is drawn over; too large a drawing (by its part on the surface), or
+// one without a memo, is drawn, and one wholly outside what can be drawn
+// on is left out.
 
 #include "drawing/PixelMemo.h"
 
@@ -145,21 +146,28 @@ TEST(PixelMemo, ADrawingOverTheSamePixelsIsCopiedAndEqualsTheDrawnShapes)
     }
 }
 
+// Too large is what the drawing can change on the surface: a drawable part
+// of more than the memo's largest box (a square a few pixels wider than it).
 TEST(PixelMemo, TooLargeADrawingOrOneWithoutAMemoIsDrawnEachTime)
 {
     CPixelMemo memo;
     Bitmap image(kSize, kSize, PixelFormat32bppPARGB);
     Graphics g(&image);
+    constexpr int kWide = 520;
+    static_assert(kWide * kWide > CPixelMemo::kLargestBox);
+    Bitmap wide(kWide, kWide, PixelFormat32bppPARGB);
+    Graphics w(&wide);
     int drawn = 0;
     const auto drawLarge = [&] {
         DrawRemembered(
-            g, "large", [] { return RectF(0, 0, 200, 200); }, [&] { ++drawn; });
+            w, "large", [] { return RectF(0, 0, kWide, kWide); }, [&] { ++drawn; });
     };
     for (int i = 0; i < 2; ++i)
         DrawThroughMemo(g, 20, 20, drawn);
     EXPECT_EQ(drawn, 2) << "no scope, no memo";
     {
         const CPixelMemoScope scope(g, &memo);
+        const CPixelMemoScope wideScope(w, &memo);
         drawLarge();
         drawLarge();
         const CPixelMemoScope none(g, nullptr);
@@ -167,6 +175,48 @@ TEST(PixelMemo, TooLargeADrawingOrOneWithoutAMemoIsDrawnEachTime)
     }
     EXPECT_EQ(drawn, 5);
     EXPECT_EQ(memo.GetCount(), 0u);
+}
+
+// A long line whose box reaches far beyond the surface on both sides (a
+// wire across the window) is remembered by the part of its box on the
+// surface: copied in over the same pixels, equal to the line drawn, and
+// drawn again when a pixel under it changes.
+TEST(PixelMemo, ADrawingLargerThanTheSurfaceIsRememberedByItsPartOnIt)
+{
+    const auto line = [](Graphics& g) {
+        const CGraphicsQualityScope quality(&g, false);
+        const Pen pen(Color(0xC0E03020), 3.3f);
+        g.DrawLine(&pen, PointF(-900.2f, 12.4f), PointF(1200.7f, 31.1f));
+    };
+    const auto bounds = [] { return RectF(-902, 10, 2104, 24); };
+    CPixelMemo memo;
+    Bitmap image(kSize, kSize, PixelFormat32bppPARGB);
+    Bitmap direct(kSize, kSize, PixelFormat32bppPARGB);
+    int drawn = 0;
+    const auto paint = [&](int changedX) {
+        PaintBackground(image);
+        PaintBackground(direct);
+        if (changedX >= 0) {
+            image.SetPixel(changedX, 22, Color(0xFF000000));
+            direct.SetPixel(changedX, 22, Color(0xFF000000));
+        }
+        Graphics g(&image), h(&direct);
+        const CPixelMemoScope scope(g, &memo);
+        DrawRemembered(g, "long line", bounds, [&] {
+            ++drawn;
+            line(g);
+        });
+        line(h);
+    };
+    paint(-1);
+    EXPECT_EQ(memo.GetCount(), 1u);
+    paint(-1);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(memo.GetHits(), 1u);
+    EXPECT_TRUE(SamePixels(image, direct));
+    paint(30);
+    EXPECT_EQ(drawn, 2);
+    EXPECT_TRUE(SamePixels(image, direct));
 }
 
 TEST(PixelMemo, ADrawingWhollyOutsideWhatCanBeDrawnOnIsLeftOut)

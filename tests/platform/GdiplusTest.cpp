@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <numbers>
@@ -418,6 +420,74 @@ TEST(GdiplusClip, AClipMovedByWholePixelsCoversItsPixelsMoved)
         EXPECT_EQ(clipped(o.dx, o.dy), here) << "moved by " << o.dx << "," << o.dy;
 }
 
+// An image at its own size over white, its pixels composited as
+// premultiplied colour over what lies under them (a half-covering red:
+// 128 + 255 * 127 / 255 in red, 127 in green and blue): at whole pixels
+// under a translation, within a clip, from a part of the image, and at a
+// fraction of a pixel, where it spreads over the pixels it straddles.
+TEST(GdiplusImage, AnImageAtItsOwnSizeCoversItsPixelsAndNoOthers)
+{
+    Bitmap image(3, 2, PixelFormat32bppARGB);
+    image.SetPixel(0, 0, Color(0xFF0000FF));
+    image.SetPixel(1, 0, Color(0x80FF0000));
+    image.SetPixel(2, 0, Color(0x00000000));
+    image.SetPixel(0, 1, Color(0xFF00FF00));
+    image.SetPixel(1, 1, Color(0xFF000000));
+    image.SetPixel(2, 1, Color(0xFFFFFFFF));
+    const ARGB half = 0xFFFF7F7Fu, white = 0xFFFFFFFFu;
+    const struct {
+        const char* what;
+        REAL dx, dy; // translation
+        RectF clip;  // empty: none
+        REAL x, y;
+        int left, top; // where the image's corner lands
+    } cases[] = {
+        {"at whole pixels", 0, 0, {}, 2, 3, 2, 3},
+        {"moved by the transform", 1.5f, -0.5f, {}, 2.5f, 3.5f, 4, 3},
+        {"within a clip", 0, 0, RectF(3, 0, 10, 10), 2, 3, 2, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas canvas(8, 8);
+        canvas.graphics.TranslateTransform(c.dx, c.dy);
+        if (c.clip.Width > 0)
+            canvas.graphics.SetClip(c.clip);
+        EXPECT_EQ(canvas.graphics.DrawImage(&image, c.x, c.y), Ok);
+        const bool clipped = c.clip.Width > 0;
+        const int l = c.left, t = c.top;
+        EXPECT_EQ(canvas.At(l, t), clipped ? white : 0xFF0000FFu);
+        EXPECT_EQ(canvas.At(l + 1, t), half);
+        EXPECT_EQ(canvas.At(l + 2, t), white);
+        EXPECT_EQ(canvas.At(l, t + 1), clipped ? white : 0xFF00FF00u);
+        EXPECT_EQ(canvas.At(l + 1, t + 1), 0xFF000000u);
+        // Nothing beyond the image.
+        for (int x = l - 1; x <= l + 3; ++x) {
+            EXPECT_EQ(canvas.At(x, t - 1), white) << x;
+            EXPECT_EQ(canvas.At(x, t + 2), white) << x;
+        }
+        EXPECT_EQ(canvas.At(l - 1, t), white);
+        EXPECT_EQ(canvas.At(l + 3, t + 1), white);
+    }
+
+    // The image's second column alone.
+    Canvas part(8, 8);
+    part.graphics.DrawImage(&image, RectF(2, 3, 1, 2), 1, 0, 1, 2, UnitPixel);
+    EXPECT_EQ(part.At(2, 3), half);
+    EXPECT_EQ(part.At(2, 4), 0xFF000000u);
+    EXPECT_EQ(part.At(1, 3), white);
+    EXPECT_EQ(part.At(3, 3), white);
+
+    // Half a pixel to the right: the opaque black pixel covers half of
+    // each pixel it straddles (128 below 255 in each colour, within a
+    // level of rounding).
+    Canvas between(8, 8);
+    between.graphics.SetInterpolationMode(InterpolationModeBilinear);
+    between.graphics.DrawImage(&image, 2.5f, 3.0f);
+    const Color straddled(between.At(4, 4));
+    EXPECT_NEAR(straddled.GetR(), 128, 1);
+    EXPECT_EQ(straddled.GetR(), straddled.GetB());
+}
+
 TEST(GdiplusImage, ColourMatrixAndCachedCopies)
 {
     // Grey: every colour channel the mean of the three; alpha halved; over white.
@@ -683,4 +753,89 @@ TEST(GdiplusLines, CustomDashesTexturePensAndArrowAnchors)
     EXPECT_EQ(arrow.At(10, 3), 0xFF000000u); // outside the line, inside the head
     EXPECT_EQ(arrow.At(14, 5), 0xFFFFFFFFu);
     EXPECT_EQ(arrow.At(4, 3), 0xFFFFFFFFu);
+}
+
+// The surface's own pixels for the part of a box that drawing can change:
+// the box within the surface and within the one whole-pixel clip
+// rectangle it meets, whatever translation is in force, and none when the
+// clip meets it twice, cuts between pixels or the transform scales. The
+// clip's rectangles follow every change of the clip, and drawing after a
+// look at the pixels still goes where the transform of the moment says.
+TEST(GdiplusTargetPixels, TheDrawablePartFollowsTheClipAndTheTransform)
+{
+    Canvas canvas(20, 10);
+    Graphics& g = canvas.graphics;
+    const Rect all(0, 0, 20, 10);
+    Graphics::PixelRows rows;
+    ASSERT_TRUE(g.GetTargetPixels(Rect(-5, -5, 40, 8), rows));
+    EXPECT_TRUE(rows.box.Equals(Rect(0, 0, 20, 3)));
+    EXPECT_EQ(rows.stride, 20 * 4);
+
+    const struct {
+        RectF clip;
+        REAL dx, dy; // world translation when the clip is set
+        Rect expected;
+    } clips[] = {
+        {RectF(2, 2, 6, 6), 0, 0, Rect(2, 2, 6, 6)},
+        {RectF(10, 1, 5, 5), 0, 0, Rect(10, 1, 5, 5)},
+        {RectF(1, 1, 4, 4), 3, 2, Rect(4, 3, 4, 4)},
+        {RectF(15, 5, 10, 10), 0, 0, Rect(15, 5, 5, 5)},
+    };
+    for (const auto& c : clips) {
+        g.ResetTransform();
+        g.TranslateTransform(c.dx, c.dy);
+        g.SetClip(c.clip);
+        g.ResetTransform();
+        ASSERT_TRUE(g.GetTargetPixels(all, rows)) << c.clip.X;
+        EXPECT_TRUE(rows.box.Equals(c.expected))
+            << rows.box.X << "," << rows.box.Y << " " << rows.box.Width << "x" << rows.box.Height;
+        // The same rectangle under another translation: the box is in surface pixels.
+        g.TranslateTransform(7, -3);
+        ASSERT_TRUE(g.GetTargetPixels(all, rows));
+        EXPECT_TRUE(rows.box.Equals(c.expected));
+        // A box beside the clip has nothing to draw on.
+        EXPECT_FALSE(g.GetTargetPixels(Rect(c.expected.X, c.expected.Y + c.expected.Height, 1, 1), rows));
+    }
+
+    // Written through the rows, read back as the bitmap's pixel.
+    g.ResetClip();
+    g.ResetTransform();
+    ASSERT_TRUE(g.GetTargetPixels(Rect(3, 4, 2, 2), rows));
+    const std::uint32_t red = 0xFFFF0000u;
+    std::memcpy(rows.first + rows.stride + 4, &red, 4);
+    g.TargetPixelsWritten(rows.box);
+    EXPECT_EQ(canvas.At(4, 5), red);
+
+    // Two rectangles of one clip both meeting the box; a clip edge between
+    // pixels (smoothed); a scaled world.
+    const Region left(RectF(0, 0, 5, 10));
+    const Region right(RectF(10, 0, 5, 10));
+    g.SetClip(&left);
+    g.SetClip(&right, CombineModeUnion);
+    EXPECT_FALSE(g.GetTargetPixels(all, rows));
+    ASSERT_TRUE(g.GetTargetPixels(Rect(11, 2, 20, 2), rows));
+    EXPECT_TRUE(rows.box.Equals(Rect(11, 2, 4, 2)));
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    g.SetClip(RectF(2.5f, 2, 6, 6));
+    EXPECT_FALSE(g.GetTargetPixels(all, rows));
+    g.SetSmoothingMode(SmoothingModeNone);
+    g.ResetClip();
+    g.ScaleTransform(2, 2);
+    EXPECT_FALSE(g.GetTargetPixels(all, rows));
+
+    // Looking at the pixels between transforms does not keep drawing at an
+    // earlier one: each fill lands where its own transform puts it.
+    const SolidBrush black(0xFF000000);
+    g.ResetTransform();
+    g.TranslateTransform(12, 0);
+    ASSERT_TRUE(g.GetTargetPixels(all, rows));
+    g.TranslateTransform(-10, 6);
+    g.FillRectangle(&black, RectF(0, 0, 1, 1));
+    EXPECT_EQ(canvas.At(2, 6), 0xFF000000u);
+    EXPECT_EQ(canvas.At(12, 0), 0xFFFFFFFFu);
+    Matrix moved(1, 0, 0, 1, 17, 8);
+    g.SetTransform(&moved);
+    ASSERT_TRUE(g.GetTargetPixels(all, rows));
+    g.FillRectangle(&black, RectF(0, 0, 1, 1));
+    EXPECT_EQ(canvas.At(17, 8), 0xFF000000u);
 }

@@ -3,12 +3,15 @@
 // box finds it, the entry is dragged out of the toolbox's list and released
 // over the schematic, Ctrl+S saves, and the saved file holds the component
 // at the grid point under the release. Starting from an empty module, the
-// parts of the halving example (an input port, a multiplier, a constant,
-// an output port) are placed the same way, each where it was dropped, and
-// linked by dragging between their connectors, 0.5 is typed into the
-// constant's edit box and the ports are made mono from their connectors'
-// type palettes; the saved file holds exactly that.
+// parts of the halving example (an input port, a constant, an output port
+// and the stream multiplier, which has no name to search for and is picked
+// from the whole list with the arrow keys) are placed the same way, each
+// where it was dropped, and linked by dragging between their connectors,
+// 0.5 is typed into the constant's edit box and the ports are made mono
+// from their connectors' type palettes; the saved file holds exactly that,
+// and the plug-in exported from it halves its input.
 
+#include "tests/tools/MonoSamples.h"
 #include "tests/tools/QmeditLayout.h"
 #include "tests/tools/TestXServer.h"
 #include "tests/tools/ToolTestFiles.h"
@@ -16,6 +19,9 @@
 #include "components/data/ports/InstAllEdit.h"
 #include "editor/connectors/IOModifierShapes.h"
 #include "editor/connectors/IOModifierWnd.h"
+#include "editor/toolbox/Toolbox.h"
+#include "editor/toolbox/ToolboxItem.h"
+#include "editor/toolbox/ToolboxItemsWnd.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
@@ -56,6 +62,8 @@ constexpr int kSearchBoxHeight = 39;
 constexpr int kEntryColumn = kWidth + kToolboxWidth - 40;
 // The background of the selected text in an edit.
 constexpr std::uint32_t kSelectionBlue = 0x0078D7;
+// The stream multiplier's component type.
+constexpr short kStreamMultiply = 20;
 
 // A component of the saved file's top module: the name its toolbox entry
 // shows (its class's name, else its symbol's title), its grid place and,
@@ -102,6 +110,25 @@ TopModule ReadTopModule(const std::string& path)
     }
     engine.SetClosing(true);
     return top;
+}
+
+// How many rows below the first the toolbox lists a component type while
+// its search box is empty, or -1 when it lists it not at all. Without a
+// search the list goes by name, and entries of one name keep the
+// library's order, where the types come first, by id: so a type's place
+// in a toolbox of the types alone is its place in qmedit's, whose modules
+// come after them.
+int RowsAboveType(short typeId)
+{
+    SetRunMode(0);
+    CToolbox toolbox;
+    toolbox.AddAllTypes();
+    toolbox.SetSearchText(CString());
+    const std::vector<CGOToolboxItem*>& items = toolbox.GetListPanel().GetItems();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i]->GetTypeId() == typeId)
+            return static_cast<int>(i);
+    return -1;
 }
 
 class QmeditToolboxDrag : public QmeditSession {
@@ -226,24 +253,54 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return PopupsOfSize(size.cx, size.cy).empty(); })) << "the choice closed it";
     }
 
-    // Types text into the toolbox's search box; answers a window row on
-    // the list's current entry, the best match, which the list draws with
-    // a bluish shade (its other entries are grey on white): the first such
-    // row below the search box, 6 pixels into it. -1 when none shows.
+    // A window row on the toolbox list's current entry, which the list
+    // draws with a bluish shade (its other entries are grey on white): the
+    // first such row below the search box, 6 pixels into it; -1 when none
+    // shows.
+    int CurrentEntryRow()
+    {
+        for (int py = kSearchBoxHeight + 1; py < kHeight; ++py) {
+            const std::uint32_t c = Pixel(kEntryColumn, py);
+            const int red = static_cast<int>(c >> 16), blue = static_cast<int>(c & 0xFF);
+            if (blue - red >= 8 && red > 200)
+                return py + 6;
+        }
+        return -1;
+    }
+
+    // Types text into the toolbox's search box; answers the row of the
+    // list's current entry, the best match, or -1 when none shows.
     int Search(const std::string& text)
     {
         Do(At(kWidth + kToolboxWidth / 2, kSearchBoxHeight / 2)
            + " click 1 sleep 0.5 key Escape sleep 0.3 type --delay 100 '" + text + "'");
         for (int attempt = 0; attempt < 50; ++attempt) {
             usleep(200 * 1000);
-            for (int py = kSearchBoxHeight + 1; py < kHeight; ++py) {
-                const std::uint32_t c = Pixel(kEntryColumn, py);
-                const int red = static_cast<int>(c >> 16), blue = static_cast<int>(c & 0xFF);
-                if (blue - red >= 8 && red > 200)
-                    return py + 6;
-            }
+            if (const int row = CurrentEntryRow(); row >= 0)
+                return row;
         }
         return -1;
+    }
+
+    // Picks an entry as a person does who has nothing to type for it:
+    // Escape empties the search box, which lists every entry with the first
+    // one current, and each Down key makes the next one current (the shade
+    // moves down a row), until the entry `downs` rows below the first is.
+    // Answers its row, or -1 when the shade did not move.
+    int PickFromWholeList(int downs)
+    {
+        Do(At(kWidth + kToolboxWidth / 2, kSearchBoxHeight / 2) + " click 1 sleep 0.5 key Escape sleep 0.3");
+        int row = -1;
+        if (!WaitFor([&] { return (row = CurrentEntryRow()) >= 0; }))
+            return -1;
+        for (int step = 0; step < downs; ++step) {
+            Do("key Down");
+            int next = -1;
+            if (!WaitFor([&] { return (next = CurrentEntryRow()) > row; }))
+                return -1;
+            row = next;
+        }
+        return row;
     }
 
     // Ctrl+S until the file changes: false when it never did.
@@ -286,8 +343,8 @@ protected:
     }
 };
 
-// The search text, the name of the entry it lists first, and where that
-// entry is dropped.
+// The search text (empty: the entry is picked from the whole list), the
+// name of the entry it makes current, and where that entry is dropped.
 struct Drop {
     const char* search;
     const char* name;
@@ -317,12 +374,14 @@ TEST_F(QmeditToolboxDrag, AnEntryFoundByPartOfItsNameAndDraggedIntoTheSchematicI
 }
 
 // The halving example built by hand from an empty module: its parts found
-// by name and dropped each at its own place, 0.5 typed into the constant,
+// by name (the unnamed stream multiplier picked from the whole list with
+// the arrow keys) and dropped each at its own place, 0.5 typed into the constant,
 // then linked by dragging from output to input (input to multiplier,
 // constant to multiplier, multiplier to output), and the ports' connectors
 // given the mono type from their type palettes; saved, the file holds the
 // parts where they were dropped, the constant 0.5, those three links and
-// the mono ports.
+// the mono ports; exported with qmexport, the plug-in halves a sine
+// sample by sample as qmhost renders it.
 TEST_F(QmeditToolboxDrag, TheHalvingExamplesPartsDroppedFromTheToolboxAndLinkedByDraggingAreSavedAsMade)
 {
     const std::string schematic = MakeEmptySchematic();
@@ -330,16 +389,22 @@ TEST_F(QmeditToolboxDrag, TheHalvingExamplesPartsDroppedFromTheToolboxAndLinkedB
     Start(schematic);
     ASSERT_NE(window, 0u) << "qmedit showed no window";
 
+    // The multiplier is the stream one, which takes the mono stream (the
+    // data "Multiply" does not). Its symbol is a glyph without a title and
+    // its class gives no name, so its entry has no name that a search text
+    // could match: it is picked from the whole list (an empty search here).
+    const int rowsAboveMultiply = RowsAboveType(kStreamMultiply);
+    ASSERT_GE(rowsAboveMultiply, 0) << "the toolbox lists the stream multiplier";
     const std::vector<Drop> drops = {
-        {"multiply", "Multiply", 240, 120},
+        {"", "", 240, 120},
         {"in", "In", 80, 120},
         {"out", "Out", 400, 120},
         {"float", "Float", 80, 240},
     };
     for (const Drop& drop : drops) {
         SCOPED_TRACE(drop.search);
-        const int entryY = Search(drop.search);
-        ASSERT_GT(entryY, 0) << "the search lists an entry";
+        const int entryY = *drop.search ? Search(drop.search) : PickFromWholeList(rowsAboveMultiply);
+        ASSERT_GT(entryY, 0) << "the list shows the entry current";
         Drag(kEntryColumn, entryY, drop.x, drop.y);
     }
     ASSERT_TRUE(Save(schematic)) << "Ctrl+S wrote the file";
@@ -365,13 +430,13 @@ TEST_F(QmeditToolboxDrag, TheHalvingExamplesPartsDroppedFromTheToolboxAndLinkedB
                 return i;
         return placed.components.size();
     };
-    const std::size_t in = indexOf("In"), multiply = indexOf("Multiply"), out = indexOf("Out"),
-                      constant = indexOf("Float");
+    const std::size_t in = indexOf("In"), multiply = indexOf(""), out = indexOf("Out"), constant = indexOf("Float");
     ASSERT_LT(constant, placed.components.size());
     ASSERT_NO_FATAL_FAILURE(TypeIntoEditBox(placed, placed.components[constant], "0.5"));
     ASSERT_EQ(layout.connectors.size(), placed.components.size());
     for (std::size_t i : {in, multiply, out, constant})
         ASSERT_LT(i, layout.connectors.size());
+    EXPECT_EQ(layout.types[multiply], kStreamMultiply);
     ASSERT_EQ(layout.connectors[multiply].size(), 3u) << "two inputs, one output";
     const auto point = [&](std::size_t component, std::size_t connector) {
         const PointF p = layout.connectors[component][connector];
@@ -410,6 +475,21 @@ TEST_F(QmeditToolboxDrag, TheHalvingExamplesPartsDroppedFromTheToolboxAndLinkedB
     EXPECT_EQ(made.components[in].connectorTypes[inPin], ctMono);
     ASSERT_FALSE(made.components[out].connectorTypes.empty());
     EXPECT_EQ(made.components[out].connectorTypes[0], ctMono);
+
+    const std::string plugin = folder / "half.so", input = folder / "in.wav", output = folder / "out.wav";
+    const ShellResult exported = RunShell(std::string(QMEXPORT) + " " + schematic + " " + plugin, folder);
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    ASSERT_EQ(
+        RunShell("sox -n -r 48000 -c 1 -b 32 -e floating-point " + input + " synth 0.25 sine 440 vol 0.45", folder)
+            .status,
+        0);
+    const ShellResult render =
+        RunShell(std::string(QMHOST) + " render " + plugin + " --in " + input + " --out " + output, folder);
+    ASSERT_EQ(render.status, 0) << render.err;
+    const std::vector<float> sine = MonoSamples(input), rendered = MonoSamples(output);
+    ASSERT_EQ(rendered.size(), sine.size());
+    ASSERT_TRUE(std::any_of(sine.begin(), sine.end(), [](float v) { return v != 0.0f; })) << "sox made a sine";
+    EXPECT_EQ(SamplesNotScaled(sine, rendered, 0.5f), 0) << "the plug-in halves every sample";
 }
 
 } // namespace

@@ -801,6 +801,9 @@ Status Graphics::DrawImage(Image* image, const RectF& destination, REAL srcX, RE
             cairo_set_source_surface(m_cr, source, destination.X, destination.Y);
             cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_NEAREST);
             cairo_paint(m_cr);
+            // Let go of the image: the context outlives many images, and
+            // one kept as its source would be held past its owner's end.
+            cairo_set_source_rgba(m_cr, 0, 0, 0, 0);
             return Ok;
         }
     }

@@ -2,11 +2,12 @@
 // moving, linking, renaming and grouping components, deleting, moving,
 // reordering and bending links, changing connector types, resizing modules,
 // switching their automatic front and properties panels and changing their
-// sync ids inside a module that has a synchronised copy. Undoing a whole
+// sync ids inside a module that has a synchronised copy with a front
+// panel. Undoing a whole
 // sequence gives back the schematic's record byte for byte, redoing it the
 // record it ended with, and the copy follows every step.
 
-#include "EditorFixture.h"
+#include "GuiPanelFixture.h"
 
 #include "../support/ArchiveBytes.h"
 #include "editor/actions/ActionChangeSync.h"
@@ -19,6 +20,8 @@
 #include "editor/actions/ActionRenameComponent.h"
 #include "editor/actions/ActionResizeSelected.h"
 #include "editor/actions/ConnectorActions.h"
+#include "editor/actions/GuiPanelActions.h"
+#include "model/InstCustom.h"
 #include "editor/actions/LinkActions.h"
 #include "model/ConnectorTypeId.h"
 #include "model/Link.h"
@@ -33,19 +36,19 @@ namespace {
 
 constexpr int kSequences = 1000;
 constexpr int kMostActions = 10;
-constexpr int kMostComponents = 10;
+constexpr int kMostComponents = 13;
 constexpr int kSyncId = 7;
 // Float maths components (one Float input, one Float output) and plain modules.
 constexpr short kTypes[] = {410, 411, 412, CInstCustom::kTypeId};
 const char* const kLabels[] = {"", "a", "Gain", "long label"};
 
-class UndoSequenceTest : public EditorTest {
+class UndoSequenceTest : public GuiPanelTest {
 protected:
     UndoSequenceTest()
     {
         root->SetZoom(8);
-        edited = AddModule(10, 10);
-        copy = AddModule(40, 10);
+        edited = AddPanelModule(10, 60, editedPanel);
+        copy = AddPanelModule(40, 60, copyPanel);
         // Both start with four components and links among them, so that the
         // links a step takes out have links before and after them that the
         // sequence did not make.
@@ -65,7 +68,14 @@ protected:
             for (const auto& link : links)
                 module->CreateLink(parts[link[0]], parts[link[1]], 0, 0);
         }
+        // Each front panel shows two sub-modules' panels, for the steps
+        // that change panel items.
+        for (auto [module, gui] : {std::pair{edited, editedPanel}, std::pair{copy, copyPanel}}) {
+            AddItemTo(module, gui, "A", RectF(1, 1, 4, 3));
+            AddItemTo(module, gui, "B", RectF(8, 2, 5, 4));
+        }
         EXPECT_TRUE(Model().EnterModule(CModuleRef(edited)));
+        window.GetGuiEditState().SetViewedModule(CModuleRef(edited));
         // Without a window on screen no step redraws: the steps are what is
         // tested here, and a thousand sequences of them stay quick.
         window.DestroyWindow();
@@ -123,10 +133,13 @@ protected:
         }
         case 3: {
             // Never a link that closes a feedback loop: each change would
-            // run round it to the feedback limit.
+            // run round it to the feedback limit. And only between
+            // connectors of one type: Float ones, or a panel's View output
+            // and a sub-module's View input.
             const int a = pick(count), b = pick(count);
             const CModuleRef from = all[std::min(a, b)], to = all[std::max(a, b)];
             if (a == b || from.GetComponent()->GetOutputCount() == 0 || to.GetComponent()->GetInputCount() == 0
+                || from.GetComponent()->GetOutput(0)->GetType() != to.GetComponent()->GetInput(0)->GetType()
                 || Feeds(to, from))
                 return false;
             window.DoAction(std::make_unique<CActionCreateNewLink>(model, from, 0, true, to, 0));
@@ -216,11 +229,13 @@ protected:
             return true;
         case 1: window.DoAction(std::make_unique<CActionDeleteTopLink>(model, target, input)); return true;
         case 2: {
-            // The top link moves on to a component after its source in
-            // the contents that does not feed the source.
+            // The top link moves on to an input of its type of a component
+            // after its source in the contents that does not feed the source.
             const CModuleRef top = target.GetLastInputLink(input).GetSource();
             const int after = top.GetComponent()->GetIndex() + 1 + pick(static_cast<int>(all.size()));
             if (after >= static_cast<int>(all.size()) || all[static_cast<std::size_t>(after)].GetInputCount() == 0
+                || all[static_cast<std::size_t>(after)].GetComponent()->GetInput(0)->GetType()
+                       != target.GetComponent()->GetInput(static_cast<short>(input))->GetType()
                 || Feeds(all[static_cast<std::size_t>(after)], top))
                 return false;
             window.DoAction(
@@ -281,6 +296,8 @@ protected:
 
     CInstCustom* edited = nullptr;
     CInstCustom* copy = nullptr;
+    CInstModuleGui* editedPanel = nullptr;
+    CInstModuleGui* copyPanel = nullptr;
     static constexpr int kKinds = 12;
     static constexpr int kLinkKinds = 5;
     int linkKinds[kLinkKinds] = {}; // the link changes tried, by kind
@@ -295,12 +312,47 @@ TEST_F(UndoSequenceTest, UndoingADeleteKeepsTheOrderOfTheModulesLinks)
 {
     const std::vector<CModuleRef> parts = Components();
     const std::vector<BYTE> start = Record();
+    // Five links among the Float components, two from the panel to its items.
+    ASSERT_EQ(edited->GetContents().GetLinkCount(), 7);
     window.DoAction(std::make_unique<CActionDeleteSelected>(&Model(), std::vector<CModuleRef>{parts[0]}));
-    EXPECT_EQ(edited->GetContents().GetLinkCount(), 3);
-    EXPECT_EQ(copy->GetContents().GetLinkCount(), 3) << "the copy's first component went too";
-    ASSERT_TRUE(window.UndoStep());
     EXPECT_EQ(edited->GetContents().GetLinkCount(), 5);
+    EXPECT_EQ(copy->GetContents().GetLinkCount(), 5) << "the copy's first component went too";
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_EQ(edited->GetContents().GetLinkCount(), 7);
     EXPECT_EQ(Record(), start);
+}
+
+// Grouping the panel away leaves the module shown without one: its size
+// still holds its ports, so a later move, undone, gives back its record.
+TEST_F(UndoSequenceTest, AMoveAfterThePanelWentIntoAModuleUndoesToItsRecord)
+{
+    window.DoAction(std::make_unique<CActionMakeModule>(&Model(), std::vector<CModuleRef>{CModuleRef(editedPanel)}));
+    ASSERT_FALSE(edited->HasFrontPanelGui());
+    // One input and one output port: two rows of two units and a unit above and below.
+    EXPECT_GE(edited->GetGuiHeight(), 4);
+    const std::vector<BYTE> grouped = Record();
+    window.DoAction(
+        std::make_unique<CActionOffsetSelected>(&Model(), std::vector<CModuleRef>{Components().front()}, 16.0f, 16.0f));
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_EQ(Record(), grouped);
+}
+
+// A panel item given a new area and back: each undo gives the record of
+// the step before, whatever size the item's module had to take for it.
+TEST_F(UndoSequenceTest, UndoingAPanelItemsNewAreasGivesBackEachRecord)
+{
+    CInstModuleGui* port = subs.front()->FindFrontPanelGui();
+    ASSERT_EQ(subs.front()->GetParent(), edited);
+    const RectF areas[] = {RectF(1, 1, 1, 1), RectF(0, 0, 6, 6), RectF(3, 2, 1, 2), RectF(1, 1, 4, 3)};
+    std::vector<std::vector<BYTE>> records{Record()};
+    for (const RectF& area : areas) {
+        window.DoAction(std::make_unique<CActionChangeGuiItemArea>(&Model(), CViewUpdate(port), area));
+        records.push_back(Record());
+    }
+    for (std::size_t step = records.size() - 1; step > 0; --step) {
+        ASSERT_TRUE(window.UndoStep());
+        EXPECT_EQ(Record(), records[step - 1]) << "undoing step " << step;
+    }
 }
 
 TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)

@@ -2,7 +2,8 @@
 // moving, linking, renaming and grouping components, deleting, moving,
 // reordering and bending links, changing connector types, resizing modules,
 // switching their automatic front and properties panels and changing their
-// sync ids inside a module that has a synchronised copy with a front
+// sync ids, and renaming and moving the parameter connectors of a scripted
+// component, inside a module that has a synchronised copy with a front
 // panel. Undoing a whole
 // sequence gives back the schematic's record byte for byte, redoing it the
 // record it ended with, and the copy follows every step.
@@ -10,6 +11,7 @@
 #include "GuiPanelFixture.h"
 
 #include "../support/ArchiveBytes.h"
+#include "components/media/InstExternalDll.h"
 #include "editor/actions/ActionChangeSync.h"
 #include "editor/actions/ActionCreateNewLink.h"
 #include "editor/actions/ActionDeleteSelected.h"
@@ -36,7 +38,7 @@ namespace {
 
 constexpr int kSequences = 1000;
 constexpr int kMostActions = 10;
-constexpr int kMostComponents = 13;
+constexpr int kMostComponents = 14;
 constexpr int kSyncId = 7;
 // Float maths components (one Float input, one Float output) and plain modules.
 constexpr short kTypes[] = {410, 411, 412, CInstCustom::kTypeId};
@@ -67,6 +69,15 @@ protected:
             const int links[][2] = {{0, 1}, {1, 2}, {2, 3}, {0, 3}, {1, 3}};
             for (const auto& link : links)
                 module->CreateLink(parts[link[0]], parts[link[1]], 0, 0);
+        }
+        // A scripted component, whose connectors the editor lets one rename
+        // and move: the external-library caller with a Float and an Int
+        // parameter pair.
+        for (CInstCustom* module : {edited, copy}) {
+            auto* dll =
+                static_cast<CInstExternalDll*>(module->CreateComponentAt(272, 160, CInstExternalDll::kTypeId, 8));
+            dll->AddPair(ctFloat, "x");
+            dll->AddPair(ctInt, "n");
         }
         // Each front panel shows two sub-modules' panels, for the steps
         // that change panel items.
@@ -149,6 +160,7 @@ protected:
             window.DoAction(std::make_unique<CActionRenameComponent>(model, all[pick(count)], kLabels[pick(4)]));
             return true;
         case 5: return RandomLinkAction(random, all);
+        case 12: return RandomConnectorAction(random, all);
         case 6: {
             // The new module takes over the group's links to the rest: a
             // component outside that the group feeds and that feeds the
@@ -258,6 +270,38 @@ protected:
         }
     }
 
+    // One random rename or move of a parameter connector of the edited
+    // module's scripted component; false when it has none, or the chosen
+    // connector cannot move that way. The fixed connectors keep their
+    // names and places: the component calls by them.
+    bool RandomConnectorAction(std::mt19937& random, const std::vector<CModuleRef>& all)
+    {
+        const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+        const auto dll = std::find_if(all.begin(), all.end(), [](const CModuleRef& c) {
+            return c.GetComponent()->GetTypeId() == CInstExternalDll::kTypeId;
+        });
+        if (dll == all.end())
+            return false;
+        const int inputs = dll->GetInputCount(), pairs = inputs - CInstExternalDll::kFixedPins;
+        if (pairs <= 0)
+            return false;
+        const int index = pick(2) * inputs + CInstExternalDll::kFixedPins + pick(pairs);
+        CSchematicModifier* model = &Model();
+        const int kind = pick(kConnectorKinds);
+        ++connectorKinds[kind];
+        if (kind == 0) {
+            window.DoAction(std::make_unique<CActionRenameConnector>(model, *dll, index, kLabels[pick(4)]));
+            return true;
+        }
+        // Among the parameters only: the first one never moves up.
+        const bool up = pick(2) == 0;
+        if ((up && (index == CInstExternalDll::kFixedPins || index == inputs + CInstExternalDll::kFixedPins))
+            || !dll->CanMoveConnector(index, up))
+            return false;
+        window.DoAction(std::make_unique<CActionMoveConnector>(model, *dll, index, up));
+        return true;
+    }
+
     // Whether a path of the edited module's links leads from one component
     // to the other; a module counts as feeding each of its outputs from
     // each of its inputs.
@@ -298,12 +342,14 @@ protected:
     CInstCustom* copy = nullptr;
     CInstModuleGui* editedPanel = nullptr;
     CInstModuleGui* copyPanel = nullptr;
-    static constexpr int kKinds = 12;
+    static constexpr int kKinds = 13;
     static constexpr int kLinkKinds = 5;
-    int linkKinds[kLinkKinds] = {}; // the link changes tried, by kind
-    int kinds[kKinds] = {};         // the actions tried, by kind
-    unsigned syncSteps = 0;         // the sync-id changes of a sequence: steps without a clone
-    int moduleSteps = 0;            // the steps on a module of the edited module
+    static constexpr int kConnectorKinds = 2;
+    int connectorKinds[kConnectorKinds] = {}; // the connector changes tried, by kind
+    int linkKinds[kLinkKinds] = {};           // the link changes tried, by kind
+    int kinds[kKinds] = {};                   // the actions tried, by kind
+    unsigned syncSteps = 0;                   // the sync-id changes of a sequence: steps without a clone
+    int moduleSteps = 0;                      // the steps on a module of the edited module
 };
 
 // Deleting a component takes its links out of the module's list; undoing
@@ -394,6 +440,8 @@ TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
         EXPECT_GT(kind, tries / (2 * kKinds)) << "every kind of action ran often";
     for (int kind : linkKinds)
         EXPECT_GT(kind, kSequences / 20) << "every kind of link change ran often";
+    for (int kind : connectorKinds)
+        EXPECT_GT(kind, kSequences / 20) << "every kind of connector change ran often";
     EXPECT_GT(moduleSteps, kSequences / 2) << "modules were there to change";
 }
 

@@ -289,6 +289,20 @@ protected:
         CSchematicModifier* model = &Model();
         const int kind = pick(kConnectorKinds);
         ++connectorKinds[kind];
+        if (kind == 2) {
+            // A pair added at the end or the last one taken out, as the component's resize
+            // drag makes it: two commands, the second joined to the first.
+            const bool add = pick(2) == 0;
+            if (!add && pairs == 1)
+                return false;
+            const int outputs = dll->GetOutputCount();
+            ++joinedSteps;
+            if (add)
+                return window.OnConnectorCommand(*dll, inputs - 1, "*Add")
+                       && window.OnConnectorCommand(*dll, inputs + outputs, "*Add$");
+            return window.OnConnectorCommand(*dll, inputs + outputs - 1, "*Delete")
+                   && window.OnConnectorCommand(*dll, inputs - 1, "*Delete$");
+        }
         if (kind == 0) {
             window.DoAction(std::make_unique<CActionRenameConnector>(model, *dll, index, kLabels[pick(4)]));
             return true;
@@ -344,11 +358,12 @@ protected:
     CInstModuleGui* copyPanel = nullptr;
     static constexpr int kKinds = 13;
     static constexpr int kLinkKinds = 5;
-    static constexpr int kConnectorKinds = 2;
+    static constexpr int kConnectorKinds = 3;
     int connectorKinds[kConnectorKinds] = {}; // the connector changes tried, by kind
     int linkKinds[kLinkKinds] = {};           // the link changes tried, by kind
     int kinds[kKinds] = {};                   // the actions tried, by kind
     unsigned syncSteps = 0;                   // the sync-id changes of a sequence: steps without a clone
+    unsigned joinedSteps = 0;                 // the steps of a sequence made of two joined actions
     int moduleSteps = 0;                      // the steps on a module of the edited module
 };
 
@@ -383,6 +398,31 @@ TEST_F(UndoSequenceTest, AMoveAfterThePanelWentIntoAModuleUndoesToItsRecord)
     EXPECT_EQ(Record(), grouped);
 }
 
+// The external-library caller's last pair taken out through the window's
+// connector commands, as its resize drag does, then undone and redone: its
+// pair count follows its connectors each way, and so does its record.
+TEST_F(UndoSequenceTest, TakingOutAScriptedComponentsPairUndoesAndRedoes)
+{
+    const std::vector<CModuleRef> all = Components();
+    const auto found = std::find_if(all.begin(), all.end(), [](const CModuleRef& c) {
+        return c.GetComponent()->GetTypeId() == CInstExternalDll::kTypeId;
+    });
+    ASSERT_NE(found, all.end());
+    auto* dll = static_cast<CInstExternalDll*>(found->GetComponent());
+    const int inputs = dll->GetInputCount();
+    const std::vector<BYTE> start = Record();
+    ASSERT_TRUE(window.OnConnectorCommand(*found, 2 * inputs - 1, "*Delete"));
+    ASSERT_TRUE(window.OnConnectorCommand(*found, inputs - 1, "*Delete$"));
+    EXPECT_EQ(dll->GetPairCount(), 1);
+    const std::vector<BYTE> taken = Record();
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_EQ(dll->GetPairCount(), 2);
+    EXPECT_EQ(Record(), start);
+    ASSERT_TRUE(window.RedoStep());
+    EXPECT_EQ(dll->GetPairCount(), 1);
+    EXPECT_EQ(Record(), taken);
+}
+
 // A panel item given a new area and back: each undo gives the record of
 // the step before, whatever size the item's module had to take for it.
 TEST_F(UndoSequenceTest, UndoingAPanelItemsNewAreasGivesBackEachRecord)
@@ -410,13 +450,15 @@ TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
         const int length = std::uniform_int_distribution<int>(1, kMostActions)(random);
         int steps = 0;
         syncSteps = 0;
+        joinedSteps = 0;
         for (int tries = 0; steps < length && tries < 4 * length; ++tries)
             steps += RandomAction(random) ? 1 : 0;
         ASSERT_TRUE(CModuleRef(edited).CanSyncWith(CModuleRef(copy))) << "the copy followed, sequence " << sequence;
         if (steps == 0)
             continue;
-        ASSERT_EQ(window.GetUndoStack().GetUndoCount(), 2u * static_cast<unsigned>(steps) - syncSteps)
-            << "each with its clone, but a change of sync ids";
+        ASSERT_EQ(window.GetUndoStack().GetUndoCount(),
+                  2u * static_cast<unsigned>(steps) - syncSteps + 2u * joinedSteps)
+            << "each with its clone, but a change of sync ids; a pair of connectors two";
         const std::vector<BYTE> end = Record();
 
         for (int s = 0; s < steps; ++s)

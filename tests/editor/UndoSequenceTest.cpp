@@ -2,11 +2,11 @@
 // moving, linking, renaming and grouping components, deleting, moving,
 // reordering and bending links, changing connector types, resizing modules,
 // switching their automatic front and properties panels and changing their
-// sync ids, and renaming and moving the parameter connectors of a scripted
-// component, inside a module that has a synchronised copy with a front
-// panel. Undoing a whole
-// sequence gives back the schematic's record byte for byte, redoing it the
-// record it ended with, and the copy follows every step.
+// sync ids, and renaming, moving, adding and taking out the parameter
+// connectors of a scripted component, inside a module that has a
+// synchronised copy with a front panel. Undoing a whole sequence gives back
+// the schematic's record byte for byte, redoing it the record it ended
+// with, and the copy follows every step.
 
 #include "GuiPanelFixture.h"
 

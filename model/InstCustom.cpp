@@ -364,10 +364,11 @@ void CInstCustom::SortPorts()
     SortByPosition(m_outPorts, m_outputs);
     RenumberPorts();
     const int needed = std::max(GetInputPortCount(), GetOutputPortCount()) * 2 + 2;
-    if (!m_currentGui) {
-        m_height = std::max(m_height, needed);
+    // The height without a panel fits the ports even while a panel shows:
+    // a module whose panel goes keeps a size that holds its ports.
+    m_height = std::max(m_height, needed);
+    if (!m_currentGui)
         return;
-    }
     const float height = m_currentGui->GetBodyHeight();
     const float raised = std::max(static_cast<float>(GetGuiHeight()), static_cast<float>(needed));
     m_currentGui->SetBodySize(m_currentGui->GetBodyWidth(), raised);

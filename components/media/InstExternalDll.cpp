@@ -579,7 +579,16 @@ void CInstExternalDll::ForgetFrameEvents()
 
 void CInstExternalDll::OnInputRemoved(short index)
 {
-    FreeCell(index - kFixedPins);
+    // The pair's cells go with its input, as InsertCell makes them with it:
+    // the pair count keeps to the inputs there are.
+    CSingleLock lock(&m_mutex, TRUE);
+    const int at = index - kFixedPins;
+    if (at < 0 || at >= m_pairCount || at >= static_cast<int>(m_inputCells.size()))
+        return;
+    FreeCell(at);
+    m_inputCells.erase(m_inputCells.begin() + at);
+    m_outputCells.erase(m_outputCells.begin() + at);
+    --m_pairCount;
 }
 
 void CInstExternalDll::OnInputInserted(short index)

@@ -2,13 +2,16 @@
 // moving, linking, renaming and grouping components, deleting, moving,
 // reordering and bending links, changing connector types, resizing modules,
 // switching their automatic front and properties panels and changing their
-// sync ids inside a module that has a synchronised copy. Undoing a whole
-// sequence gives back the schematic's record byte for byte, redoing it the
-// record it ended with, and the copy follows every step.
+// sync ids, and renaming, moving, adding and taking out the parameter
+// connectors of a scripted component, inside a module that has a
+// synchronised copy with a front panel. Undoing a whole sequence gives back
+// the schematic's record byte for byte, redoing it the record it ended
+// with, and the copy follows every step.
 
-#include "EditorFixture.h"
+#include "GuiPanelFixture.h"
 
 #include "../support/ArchiveBytes.h"
+#include "components/media/InstExternalDll.h"
 #include "editor/actions/ActionChangeSync.h"
 #include "editor/actions/ActionCreateNewLink.h"
 #include "editor/actions/ActionDeleteSelected.h"
@@ -19,6 +22,8 @@
 #include "editor/actions/ActionRenameComponent.h"
 #include "editor/actions/ActionResizeSelected.h"
 #include "editor/actions/ConnectorActions.h"
+#include "editor/actions/GuiPanelActions.h"
+#include "model/InstCustom.h"
 #include "editor/actions/LinkActions.h"
 #include "model/ConnectorTypeId.h"
 #include "model/Link.h"
@@ -33,19 +38,19 @@ namespace {
 
 constexpr int kSequences = 1000;
 constexpr int kMostActions = 10;
-constexpr int kMostComponents = 10;
+constexpr int kMostComponents = 14;
 constexpr int kSyncId = 7;
 // Float maths components (one Float input, one Float output) and plain modules.
 constexpr short kTypes[] = {410, 411, 412, CInstCustom::kTypeId};
 const char* const kLabels[] = {"", "a", "Gain", "long label"};
 
-class UndoSequenceTest : public EditorTest {
+class UndoSequenceTest : public GuiPanelTest {
 protected:
     UndoSequenceTest()
     {
         root->SetZoom(8);
-        edited = AddModule(10, 10);
-        copy = AddModule(40, 10);
+        edited = AddPanelModule(10, 60, editedPanel);
+        copy = AddPanelModule(40, 60, copyPanel);
         // Both start with four components and links among them, so that the
         // links a step takes out have links before and after them that the
         // sequence did not make.
@@ -65,7 +70,23 @@ protected:
             for (const auto& link : links)
                 module->CreateLink(parts[link[0]], parts[link[1]], 0, 0);
         }
+        // A scripted component, whose connectors the editor lets one rename
+        // and move: the external-library caller with a Float and an Int
+        // parameter pair.
+        for (CInstCustom* module : {edited, copy}) {
+            auto* dll =
+                static_cast<CInstExternalDll*>(module->CreateComponentAt(272, 160, CInstExternalDll::kTypeId, 8));
+            dll->AddPair(ctFloat, "x");
+            dll->AddPair(ctInt, "n");
+        }
+        // Each front panel shows two sub-modules' panels, for the steps
+        // that change panel items.
+        for (auto [module, gui] : {std::pair{edited, editedPanel}, std::pair{copy, copyPanel}}) {
+            AddItemTo(module, gui, "A", RectF(1, 1, 4, 3));
+            AddItemTo(module, gui, "B", RectF(8, 2, 5, 4));
+        }
         EXPECT_TRUE(Model().EnterModule(CModuleRef(edited)));
+        window.GetGuiEditState().SetViewedModule(CModuleRef(edited));
         // Without a window on screen no step redraws: the steps are what is
         // tested here, and a thousand sequences of them stay quick.
         window.DestroyWindow();
@@ -123,10 +144,13 @@ protected:
         }
         case 3: {
             // Never a link that closes a feedback loop: each change would
-            // run round it to the feedback limit.
+            // run round it to the feedback limit. And only between
+            // connectors of one type: Float ones, or a panel's View output
+            // and a sub-module's View input.
             const int a = pick(count), b = pick(count);
             const CModuleRef from = all[std::min(a, b)], to = all[std::max(a, b)];
             if (a == b || from.GetComponent()->GetOutputCount() == 0 || to.GetComponent()->GetInputCount() == 0
+                || from.GetComponent()->GetOutput(0)->GetType() != to.GetComponent()->GetInput(0)->GetType()
                 || Feeds(to, from))
                 return false;
             window.DoAction(std::make_unique<CActionCreateNewLink>(model, from, 0, true, to, 0));
@@ -136,6 +160,7 @@ protected:
             window.DoAction(std::make_unique<CActionRenameComponent>(model, all[pick(count)], kLabels[pick(4)]));
             return true;
         case 5: return RandomLinkAction(random, all);
+        case 12: return RandomConnectorAction(random, all);
         case 6: {
             // The new module takes over the group's links to the rest: a
             // component outside that the group feeds and that feeds the
@@ -216,11 +241,13 @@ protected:
             return true;
         case 1: window.DoAction(std::make_unique<CActionDeleteTopLink>(model, target, input)); return true;
         case 2: {
-            // The top link moves on to a component after its source in
-            // the contents that does not feed the source.
+            // The top link moves on to an input of its type of a component
+            // after its source in the contents that does not feed the source.
             const CModuleRef top = target.GetLastInputLink(input).GetSource();
             const int after = top.GetComponent()->GetIndex() + 1 + pick(static_cast<int>(all.size()));
             if (after >= static_cast<int>(all.size()) || all[static_cast<std::size_t>(after)].GetInputCount() == 0
+                || all[static_cast<std::size_t>(after)].GetComponent()->GetInput(0)->GetType()
+                       != target.GetComponent()->GetInput(static_cast<short>(input))->GetType()
                 || Feeds(all[static_cast<std::size_t>(after)], top))
                 return false;
             window.DoAction(
@@ -241,6 +268,52 @@ protected:
             return true;
         }
         }
+    }
+
+    // One random rename or move of a parameter connector of the edited
+    // module's scripted component; false when it has none, or the chosen
+    // connector cannot move that way. The fixed connectors keep their
+    // names and places: the component calls by them.
+    bool RandomConnectorAction(std::mt19937& random, const std::vector<CModuleRef>& all)
+    {
+        const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+        const auto dll = std::find_if(all.begin(), all.end(), [](const CModuleRef& c) {
+            return c.GetComponent()->GetTypeId() == CInstExternalDll::kTypeId;
+        });
+        if (dll == all.end())
+            return false;
+        const int inputs = dll->GetInputCount(), pairs = inputs - CInstExternalDll::kFixedPins;
+        if (pairs <= 0)
+            return false;
+        const int index = pick(2) * inputs + CInstExternalDll::kFixedPins + pick(pairs);
+        CSchematicModifier* model = &Model();
+        const int kind = pick(kConnectorKinds);
+        ++connectorKinds[kind];
+        if (kind == 2) {
+            // A pair added at the end or the last one taken out, as the component's resize
+            // drag makes it: two commands, the second joined to the first.
+            const bool add = pick(2) == 0;
+            if (!add && pairs == 1)
+                return false;
+            const int outputs = dll->GetOutputCount();
+            ++joinedSteps;
+            if (add)
+                return window.OnConnectorCommand(*dll, inputs - 1, "*Add")
+                       && window.OnConnectorCommand(*dll, inputs + outputs, "*Add$");
+            return window.OnConnectorCommand(*dll, inputs + outputs - 1, "*Delete")
+                   && window.OnConnectorCommand(*dll, inputs - 1, "*Delete$");
+        }
+        if (kind == 0) {
+            window.DoAction(std::make_unique<CActionRenameConnector>(model, *dll, index, kLabels[pick(4)]));
+            return true;
+        }
+        // Among the parameters only: the first one never moves up.
+        const bool up = pick(2) == 0;
+        if ((up && (index == CInstExternalDll::kFixedPins || index == inputs + CInstExternalDll::kFixedPins))
+            || !dll->CanMoveConnector(index, up))
+            return false;
+        window.DoAction(std::make_unique<CActionMoveConnector>(model, *dll, index, up));
+        return true;
     }
 
     // Whether a path of the edited module's links leads from one component
@@ -281,12 +354,17 @@ protected:
 
     CInstCustom* edited = nullptr;
     CInstCustom* copy = nullptr;
-    static constexpr int kKinds = 12;
+    CInstModuleGui* editedPanel = nullptr;
+    CInstModuleGui* copyPanel = nullptr;
+    static constexpr int kKinds = 13;
     static constexpr int kLinkKinds = 5;
-    int linkKinds[kLinkKinds] = {}; // the link changes tried, by kind
-    int kinds[kKinds] = {};         // the actions tried, by kind
-    unsigned syncSteps = 0;         // the sync-id changes of a sequence: steps without a clone
-    int moduleSteps = 0;            // the steps on a module of the edited module
+    static constexpr int kConnectorKinds = 3;
+    int connectorKinds[kConnectorKinds] = {}; // the connector changes tried, by kind
+    int linkKinds[kLinkKinds] = {};           // the link changes tried, by kind
+    int kinds[kKinds] = {};                   // the actions tried, by kind
+    unsigned syncSteps = 0;                   // the sync-id changes of a sequence: steps without a clone
+    unsigned joinedSteps = 0;                 // the steps of a sequence made of two joined actions
+    int moduleSteps = 0;                      // the steps on a module of the edited module
 };
 
 // Deleting a component takes its links out of the module's list; undoing
@@ -295,12 +373,72 @@ TEST_F(UndoSequenceTest, UndoingADeleteKeepsTheOrderOfTheModulesLinks)
 {
     const std::vector<CModuleRef> parts = Components();
     const std::vector<BYTE> start = Record();
+    // Five links among the Float components, two from the panel to its items.
+    ASSERT_EQ(edited->GetContents().GetLinkCount(), 7);
     window.DoAction(std::make_unique<CActionDeleteSelected>(&Model(), std::vector<CModuleRef>{parts[0]}));
-    EXPECT_EQ(edited->GetContents().GetLinkCount(), 3);
-    EXPECT_EQ(copy->GetContents().GetLinkCount(), 3) << "the copy's first component went too";
-    ASSERT_TRUE(window.UndoStep());
     EXPECT_EQ(edited->GetContents().GetLinkCount(), 5);
+    EXPECT_EQ(copy->GetContents().GetLinkCount(), 5) << "the copy's first component went too";
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_EQ(edited->GetContents().GetLinkCount(), 7);
     EXPECT_EQ(Record(), start);
+}
+
+// Grouping the panel away leaves the module shown without one: its size
+// still holds its ports, so a later move, undone, gives back its record.
+TEST_F(UndoSequenceTest, AMoveAfterThePanelWentIntoAModuleUndoesToItsRecord)
+{
+    window.DoAction(std::make_unique<CActionMakeModule>(&Model(), std::vector<CModuleRef>{CModuleRef(editedPanel)}));
+    ASSERT_FALSE(edited->HasFrontPanelGui());
+    // One input and one output port: two rows of two units and a unit above and below.
+    EXPECT_GE(edited->GetGuiHeight(), 4);
+    const std::vector<BYTE> grouped = Record();
+    window.DoAction(
+        std::make_unique<CActionOffsetSelected>(&Model(), std::vector<CModuleRef>{Components().front()}, 16.0f, 16.0f));
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_EQ(Record(), grouped);
+}
+
+// The external-library caller's last pair taken out through the window's
+// connector commands, as its resize drag does, then undone and redone: its
+// pair count follows its connectors each way, and so does its record.
+TEST_F(UndoSequenceTest, TakingOutAScriptedComponentsPairUndoesAndRedoes)
+{
+    const std::vector<CModuleRef> all = Components();
+    const auto found = std::find_if(all.begin(), all.end(), [](const CModuleRef& c) {
+        return c.GetComponent()->GetTypeId() == CInstExternalDll::kTypeId;
+    });
+    ASSERT_NE(found, all.end());
+    auto* dll = static_cast<CInstExternalDll*>(found->GetComponent());
+    const int inputs = dll->GetInputCount();
+    const std::vector<BYTE> start = Record();
+    ASSERT_TRUE(window.OnConnectorCommand(*found, 2 * inputs - 1, "*Delete"));
+    ASSERT_TRUE(window.OnConnectorCommand(*found, inputs - 1, "*Delete$"));
+    EXPECT_EQ(dll->GetPairCount(), 1);
+    const std::vector<BYTE> taken = Record();
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_EQ(dll->GetPairCount(), 2);
+    EXPECT_EQ(Record(), start);
+    ASSERT_TRUE(window.RedoStep());
+    EXPECT_EQ(dll->GetPairCount(), 1);
+    EXPECT_EQ(Record(), taken);
+}
+
+// A panel item given a new area and back: each undo gives the record of
+// the step before, whatever size the item's module had to take for it.
+TEST_F(UndoSequenceTest, UndoingAPanelItemsNewAreasGivesBackEachRecord)
+{
+    CInstModuleGui* port = subs.front()->FindFrontPanelGui();
+    ASSERT_EQ(subs.front()->GetParent(), edited);
+    const RectF areas[] = {RectF(1, 1, 1, 1), RectF(0, 0, 6, 6), RectF(3, 2, 1, 2), RectF(1, 1, 4, 3)};
+    std::vector<std::vector<BYTE>> records{Record()};
+    for (const RectF& area : areas) {
+        window.DoAction(std::make_unique<CActionChangeGuiItemArea>(&Model(), CViewUpdate(port), area));
+        records.push_back(Record());
+    }
+    for (std::size_t step = records.size() - 1; step > 0; --step) {
+        ASSERT_TRUE(window.UndoStep());
+        EXPECT_EQ(Record(), records[step - 1]) << "undoing step " << step;
+    }
 }
 
 TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
@@ -312,13 +450,15 @@ TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
         const int length = std::uniform_int_distribution<int>(1, kMostActions)(random);
         int steps = 0;
         syncSteps = 0;
+        joinedSteps = 0;
         for (int tries = 0; steps < length && tries < 4 * length; ++tries)
             steps += RandomAction(random) ? 1 : 0;
         ASSERT_TRUE(CModuleRef(edited).CanSyncWith(CModuleRef(copy))) << "the copy followed, sequence " << sequence;
         if (steps == 0)
             continue;
-        ASSERT_EQ(window.GetUndoStack().GetUndoCount(), 2u * static_cast<unsigned>(steps) - syncSteps)
-            << "each with its clone, but a change of sync ids";
+        ASSERT_EQ(window.GetUndoStack().GetUndoCount(),
+                  2u * static_cast<unsigned>(steps) - syncSteps + 2u * joinedSteps)
+            << "each with its clone, but a change of sync ids; a pair of connectors two";
         const std::vector<BYTE> end = Record();
 
         for (int s = 0; s < steps; ++s)
@@ -342,6 +482,8 @@ TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
         EXPECT_GT(kind, tries / (2 * kKinds)) << "every kind of action ran often";
     for (int kind : linkKinds)
         EXPECT_GT(kind, kSequences / 20) << "every kind of link change ran often";
+    for (int kind : connectorKinds)
+        EXPECT_GT(kind, kSequences / 20) << "every kind of connector change ran often";
     EXPECT_GT(moduleSteps, kSequences / 2) << "modules were there to change";
 }
 

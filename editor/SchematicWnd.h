@@ -33,6 +33,7 @@
 #include "editor/connectors/IOModifierWnd.h"
 #include "engine/SchematicView.h"
 #include "model/LinkRef.h"
+#include "platform/DragImageList.h"
 #include "platform/DropTarget.h"
 #include "platform/Menu.h"
 #include "platform/Wnd.h"
@@ -480,6 +481,13 @@ public:
     // One grid unit per press, scrolling the view at the window's edge.
     void MoveSelectionByKey(unsigned key);
     const std::vector<CModuleRef>& GetDragItems() const { return m_dragItems; }
+    // A client point relative to the top-left corner of the application's
+    // main window; in screen coordinates when there is no main window.
+    POINT PointInMainWindow(POINT clientPoint) const;
+    // The picture of the dragged components that follows the pointer over
+    // the toolbox's list; null until the drag first reaches the list.
+    const CDragImageList* GetDragImage() const { return m_dragImage.get(); }
+    bool IsDragImageShown() const { return m_dragImageShown; }
 
     // ---- Front-panel gestures (SchematicWndPanelGestures.cpp) --------------------------
     bool IsFrontPanelMode() const { return IsPanelMouseMode(); }
@@ -578,6 +586,10 @@ private:
     bool PanelDoubleClickAt(CPoint point);
     bool PanelRightClickAt(const CModuleRef& component, CPoint point);
     void FinishSelectionDrag(CPoint point);
+    // The drag image at the pointer (window pixels), made first when needed
+    // from the dragged components; and hidden again.
+    void ShowDragImage(CPoint point);
+    void HideDragImage();
     // The item's area (grid units) for the resize corner dragged to point.
     RectF PanelItemResizeRect(const Gdiplus::PointF& point) const;
     bool IsPanelMouseMode() const { return m_mouseMode >= kMousePanelFirst && m_mouseMode <= kMousePanelLast; }
@@ -790,6 +802,10 @@ private:
     bool m_dragPutBack = false;
     int m_dragMovedX = 0;
     int m_dragMovedY = 0;
+    // Made the first time the drag reaches the toolbox's list; hidden, not
+    // destroyed, when the pointer comes back over the schematic.
+    std::unique_ptr<CDragImageList> m_dragImage;
+    bool m_dragImageShown = false;
     bool m_movingByKeys = false;
     bool m_panelArrowMove = false; // panel items moved by the arrow keys; cleared on key release
     // The front-panel gestures (window pixels unless said otherwise).

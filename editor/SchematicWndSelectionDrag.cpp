@@ -1,14 +1,18 @@
 // Moving the selected components: dragging them (the window's mode 2) and
 // the arrow keys. A drag moves the components live in whole grid units and
 // keeps the selection, as one block, inside the module area; over the
-// toolbox's list they go back to where the drag began. The release makes
-// the whole displacement one step to undo.
+// toolbox's list they go back to where the drag began and a picture of them
+// follows the pointer instead. The release makes the whole displacement one
+// step to undo.
 
 #include "editor/SchematicWnd.h"
 
 #include "editor/actions/ActionOffsetSelected.h"
 #include "editor/toolbox/Toolbox.h"
 #include "model/Inst.h"
+#include "model/InstCustom.h"
+#include "model/ModelPreferences.h"
+#include "platform/MainWindow.h"
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -24,6 +28,22 @@ constexpr float kModuleAreaUnits = 1024.0f;
 int WholeUnits(float pixels, float zoom)
 {
     return zoom > 0 ? static_cast<int>(std::trunc(pixels / zoom)) : 0;
+}
+
+// The main window's top-left corner on the screen; 0, 0 without one.
+POINT MainWindowOrigin()
+{
+    RECT main{};
+    if (HWND window = AfxGetMainWnd(); window && GetWindowRect(window, &main))
+        return POINT{main.left, main.top};
+    return POINT{0, 0};
+}
+
+// The point the drag image takes: the pointer on the screen.
+POINT MainWindowToScreen(POINT point)
+{
+    const POINT origin = MainWindowOrigin();
+    return POINT{point.x + origin.x, point.y + origin.y};
 }
 
 } // namespace
@@ -91,7 +111,16 @@ bool CSchematicWnd::IsOverToolboxList(CPoint point)
     POINT screen{point.x, point.y};
     ClientToScreen(&screen);
     const HWND list = m_toolbox->GetListPanel().GetSafeHwnd();
-    return list && WindowFromPoint(screen) == list;
+    HWND hit = WindowFromPoint(screen);
+    // The drag image is a window of its own under the pointer; what lies
+    // beneath it counts.
+    if (CWnd* picture = m_dragImage ? m_dragImage->GetImageWindow() : nullptr;
+        picture && hit == picture->GetSafeHwnd()) {
+        picture->ShowWindow(SW_HIDE);
+        hit = WindowFromPoint(screen);
+        picture->ShowWindow(SW_SHOWNA);
+    }
+    return list && hit == list;
 }
 
 void CSchematicWnd::TrackSelectionDrag(const PointF& previous, const PointF& current)
@@ -102,8 +131,10 @@ void CSchematicWnd::TrackSelectionDrag(const PointF& previous, const PointF& cur
     // the selection waits at the anchor meanwhile.
     if (IsOverToolboxList(CPoint(static_cast<int>(std::lround(current.X)), static_cast<int>(std::lround(current.Y))))) {
         PutSelectionBack(previous);
+        ShowDragImage(CPoint(static_cast<int>(std::lround(current.X)), static_cast<int>(std::lround(current.Y))));
         return;
     }
+    HideDragImage();
     if (current.Equals(previous) && !m_dragPutBack)
         return;
     const float z = m_model.GetZoom();
@@ -146,8 +177,84 @@ void CSchematicWnd::CommitSelectionDrag(float dx, float dy)
                                                          static_cast<float>(gy) * z));
 }
 
+POINT CSchematicWnd::PointInMainWindow(POINT clientPoint) const
+{
+    POINT point = clientPoint;
+    ClientToScreen(&point);
+    const POINT origin = MainWindowOrigin();
+    return POINT{point.x - origin.x, point.y - origin.y};
+}
+
+void CSchematicWnd::ShowDragImage(CPoint point)
+{
+    if (!m_dragImage) {
+        CInstCustom* module = m_model.GetShownModule();
+        const bool anyModule = std::any_of(m_dragItems.begin(), m_dragItems.end(), [](const CModuleRef& item) {
+            return item.GetComponent() && item.GetComponent()->IsCustom();
+        });
+        if (!module || !anyModule)
+            return;
+        // The dragged components with the links among them, drawn as they
+        // lie, the picture's origin at their bounds' top-left; everything
+        // else is left out, so that the links drawn are those among them.
+        const float z = m_model.GetZoom();
+        const RectF bounds = m_model.GetBounds(m_dragItems, true, true);
+        const int width = static_cast<int>(std::ceil(bounds.Width + z));
+        const int height = static_cast<int>(std::ceil(bounds.Height + z));
+        if (width <= 0 || height <= 0)
+            return;
+        Bitmap picture(width, height, PixelFormat32bppARGB);
+        if (picture.GetLastStatus() != Ok)
+            return;
+        {
+            InstList others;
+            CModuleContents& contents = module->GetContents();
+            for (int i = 0; i < contents.GetComponentCount(); ++i) {
+                CInst* component = contents.GetComponent(i);
+                if (std::none_of(m_dragItems.begin(), m_dragItems.end(),
+                                 [component](const CModuleRef& item) { return item.GetComponent() == component; }))
+                    others.push_back(component);
+            }
+            Graphics g(&picture);
+            module->DrawContentsAt(g, z, bounds.X, bounds.Y, {}, others, true, 0, false,
+                                   GetModelPreferences().linksOnTop, false);
+        }
+        auto image = std::make_unique<CDragImageList>();
+        if (!image->Build(&picture))
+            return;
+        // The grab offset is measured from the bounds without links; links
+        // reaching further left or up move the picture's origin.
+        const RectF boxes = m_model.GetBounds(m_dragItems, false, true);
+        const POINT hotSpot{static_cast<LONG>(std::lround(m_dragOffset.X + boxes.X - bounds.X)),
+                            static_cast<LONG>(std::lround(m_dragOffset.Y + boxes.Y - bounds.Y))};
+        if (!image->BeginDrag(nullptr, hotSpot, MainWindowToScreen(PointInMainWindow(point))))
+            return;
+        m_dragImage = std::move(image);
+        m_dragImageShown = true;
+        return;
+    }
+    m_dragImage->DragMove(MainWindowToScreen(PointInMainWindow(point)));
+    if (CWnd* shown = m_dragImage->GetImageWindow(); shown && !m_dragImageShown)
+        shown->ShowWindow(SW_SHOWNA);
+    m_dragImageShown = true;
+}
+
+void CSchematicWnd::HideDragImage()
+{
+    if (!m_dragImage || !m_dragImageShown)
+        return;
+    if (CWnd* shown = m_dragImage->GetImageWindow())
+        shown->ShowWindow(SW_HIDE);
+    m_dragImageShown = false;
+}
+
 void CSchematicWnd::EndSelectionDrag()
 {
+    if (m_dragImage) {
+        m_dragImage->EndDrag();
+        m_dragImage.reset();
+    }
+    m_dragImageShown = false;
     m_dragItems.clear();
     m_dragPutBack = false;
     m_dragMovedX = m_dragMovedY = 0;
@@ -212,6 +319,7 @@ void CSchematicWnd::FinishSelectionDrag(CPoint point)
     const bool dropped = IsOverToolboxList(point);
     if (dropped) {
         PutSelectionBack(PointF(static_cast<REAL>(point.x), static_cast<REAL>(point.y)));
+        HideDragImage();
         DropSelectionOnToolbox(point);
     } else {
         const PointF end = SnapPoint(PointF(static_cast<REAL>(point.x), static_cast<REAL>(point.y)), true);

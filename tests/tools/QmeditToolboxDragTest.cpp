@@ -147,15 +147,40 @@ protected:
         return path;
     }
 
+    // A module file whose module holds one unlabelled module at grid point
+    // (10, 10); body: that module's rectangle in window pixels.
+    std::string MakeSchematicWithModule(RectF& body)
+    {
+        const std::string path = folder / "holder.qms";
+        SetRunMode(0);
+        CSynth engine;
+        CInstCustom* root = engine.GetRootModule();
+        auto* module = static_cast<CInstCustom*>(
+            root->GetContents().AddComponent(root->CreateComponent(CInstCustom::kTypeId, &engine, 0, 0)));
+        auto* inner = static_cast<CInstCustom*>(
+            module->GetContents().AddComponent(module->CreateComponent(CInstCustom::kTypeId, &engine, 10, 10)));
+        inner->SetLabel("");
+        body = CModuleRef(inner).GetViewRect(module->GetZoom());
+        std::ofstream(path, std::ios::binary) << ModuleFileBytes(*module);
+        engine.SetClosing(true);
+        return path;
+    }
+
+    // Moves the pointer from (ax, ay) to (bx, by) in steps, as a hand does.
+    std::string Moves(int ax, int ay, int bx, int by) const
+    {
+        std::string moves;
+        constexpr int kSteps = 8;
+        for (int step = 1; step <= kSteps; ++step)
+            moves += " " + At(ax + (bx - ax) * step / kSteps, ay + (by - ay) * step / kSteps) + " sleep 0.1";
+        return moves;
+    }
+
     // Presses the left button at (ax, ay) of the window, moves to (bx, by)
     // in steps, as a hand does, and releases it there.
     void Drag(int ax, int ay, int bx, int by)
     {
-        std::string moves = At(ax, ay) + " sleep 0.3 mousedown 1 sleep 0.3";
-        constexpr int kSteps = 8;
-        for (int step = 1; step <= kSteps; ++step)
-            moves += " " + At(ax + (bx - ax) * step / kSteps, ay + (by - ay) * step / kSteps) + " sleep 0.1";
-        Do(moves + " sleep 0.3 mouseup 1 sleep 0.5");
+        Do(At(ax, ay) + " sleep 0.3 mousedown 1 sleep 0.3" + Moves(ax, ay, bx, by) + " sleep 0.3 mouseup 1 sleep 0.5");
     }
 
     // The window's pixel at (px, py), as RGB.
@@ -371,6 +396,42 @@ TEST_F(QmeditToolboxDrag, AnEntryFoundByPartOfItsNameAndDraggedIntoTheSchematicI
     const auto [gx, gy] = GridUnder(before, 200, 120);
     EXPECT_EQ(after.components[0].x, gx);
     EXPECT_EQ(after.components[0].y, gy);
+}
+
+// A module of the schematic dragged onto the toolbox's list: there a
+// picture of it, one zoom larger than its box, follows the pointer; back
+// over the schematic the picture goes; released over the list, the module
+// joins the user library as a file and the picture is gone.
+TEST_F(QmeditToolboxDrag, TheSelectionDraggedOverTheListShowsItsPictureAndTheDropAddsItToTheLibrary)
+{
+    RectF body;
+    const std::string schematic = MakeSchematicWithModule(body);
+    Start(schematic);
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    const int zoom = static_cast<int>(ReadTopModule(schematic).zoom);
+    const long width = std::lround(body.Width) + zoom, height = std::lround(body.Height) + zoom;
+    const int px = static_cast<int>(body.X + body.Width / 2), py = static_cast<int>(body.Y + body.Height / 2);
+    const int listY = 200;
+    ASSERT_TRUE(PopupsOfSize(width, height).empty());
+
+    Do(At(px, py) + " sleep 0.3 mousedown 1 sleep 0.3" + Moves(px, py, kEntryColumn, listY) + " sleep 0.5");
+    EXPECT_TRUE(WaitFor([&] { return PopupsOfSize(width, height).size() == 1; }))
+        << "over the list a picture of the module follows the pointer";
+    Do(Moves(kEntryColumn, listY, px + 40, py) + " sleep 0.5");
+    EXPECT_TRUE(WaitFor([&] { return PopupsOfSize(width, height).empty(); })) << "over the schematic it is hidden";
+    Do(Moves(px + 40, py, kEntryColumn, listY) + " sleep 0.5");
+    EXPECT_TRUE(WaitFor([&] { return PopupsOfSize(width, height).size() == 1; })) << "and shown again over the list";
+    Do("mouseup 1 sleep 0.5");
+    EXPECT_TRUE(WaitFor([&] { return PopupsOfSize(width, height).empty(); })) << "the drop ends it";
+
+    const auto inLibrary = [&] {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "data"))
+            if (entry.path().filename() == "New Module.hom")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(inLibrary)) << "the module was written into the user library";
+    EXPECT_EQ(CloseAndWait(), 0);
 }
 
 // The halving example built by hand from an empty module: its parts found

@@ -14,6 +14,7 @@
 #include "engine/Preferences.h"
 #include "engine/SynthRunState.h"
 #include "platform/Cp1252.h"
+#include "platform/MainWindow.h"
 #include "platform/WindowInput.h"
 
 #include <filesystem>
@@ -153,6 +154,98 @@ TEST_F(ToolboxDragTest, TheSelectionDroppedOnTheListJoinsTheUserLibraryAndStaysW
     // A release over the schematic moves the selection instead.
     EXPECT_FALSE(window.DropSelectionOnToolbox(CPoint(press.x + 40, press.y)));
     EXPECT_EQ(toolbox.GetLibrary().size(), 1u);
+}
+
+// While the selection is over the list it waits where the drag began and a
+// picture of it follows the pointer, held where it was grabbed; back over
+// the schematic the picture is hidden and the selection follows again; the
+// drop ends the picture and still adds the module to the library. The same
+// with and without a main window, which only moves the reference point.
+TEST_F(ToolboxDragTest, OverTheListAPictureOfTheSelectionFollowsThePointerUntilTheDrop)
+{
+    CInstCustom* module = AddModule(10, 10);
+    const RectF body = CModuleRef(module).GetViewRect(8);
+    const CPoint press(static_cast<int>(body.X + body.Width / 2), static_cast<int>(body.Y + body.Height / 2));
+    // Unlabelled, the module's bounds are its grid rectangle.
+    const POINT grab{press.x - static_cast<int>(body.X), press.y - static_cast<int>(body.Y)};
+    const CPoint overList = ListToSchematic(CPoint(kListWidth / 2, 50));
+    const CPoint further = ListToSchematic(CPoint(kListWidth / 2 + 7, 90));
+    const CPoint overSchematic(press.x + 40, press.y + 16);
+    const auto screen = [this](CPoint p) {
+        POINT q{p.x, p.y};
+        ::ClientToScreen(window.GetSafeHwnd(), &q);
+        return q;
+    };
+
+    for (const bool withMainWindow : {false, true}) {
+        SCOPED_TRACE(withMainWindow);
+        CWnd frame;
+        if (withMainWindow) {
+            ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", 0, 30, 20, 100, 100, nullptr, 0));
+            qm::SetMainWindow(frame.GetSafeHwnd());
+        }
+        const POINT origin = withMainWindow ? POINT{30, 20} : POINT{0, 0};
+        const POINT s = screen(press);
+        const POINT inMain = window.PointInMainWindow(POINT{press.x, press.y});
+        EXPECT_EQ(inMain.x, s.x - origin.x);
+        EXPECT_EQ(inMain.y, s.y - origin.y);
+
+        const std::size_t entries = toolbox.GetLibrary().size();
+        Send(window.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, press);
+        Send(window.GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, CPoint(press.x + 16, press.y));
+        EXPECT_EQ(module->GetX(), 12) << "over the schematic the module follows";
+        EXPECT_EQ(window.GetDragImage(), nullptr) << "no picture before the list was reached";
+
+        // The picture at each pointer place less the grab offset.
+        for (const CPoint at : {overList, further}) {
+            Send(window.GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, at);
+            EXPECT_EQ(module->GetX(), 10) << "the module waits where the drag began";
+            ASSERT_NE(window.GetDragImage(), nullptr);
+            EXPECT_TRUE(window.IsDragImageShown());
+            const CWnd* picture = window.GetDragImage()->GetImageWindow();
+            ASSERT_NE(picture, nullptr);
+            EXPECT_TRUE(picture->IsWindowVisible());
+            RECT placed{};
+            picture->GetWindowRect(&placed);
+            const POINT pointer = screen(at);
+            EXPECT_EQ(placed.left, pointer.x - grab.x);
+            EXPECT_EQ(placed.top, pointer.y - grab.y);
+        }
+        const CDragImageList& image = *window.GetDragImage();
+        EXPECT_EQ(image.GetHotSpot().x, grab.x);
+        EXPECT_EQ(image.GetHotSpot().y, grab.y);
+        // The box and one zoom more in each direction.
+        EXPECT_EQ(image.GetWidth(), static_cast<int>(body.Width) + 8);
+        EXPECT_EQ(image.GetHeight(), static_cast<int>(body.Height) + 8);
+        Color c;
+        image.GetImage()->GetPixel(grab.x, grab.y, &c);
+        EXPECT_NE(c.GetA(), 0) << "the module is drawn where it was grabbed";
+        image.GetImage()->GetPixel(image.GetWidth() - 1, image.GetHeight() - 1, &c);
+        EXPECT_EQ(c.GetA(), 0) << "the margin beyond the box is transparent";
+
+        // Back over the schematic: hidden, not gone, and the module follows.
+        Send(window.GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, overSchematic);
+        EXPECT_FALSE(window.IsDragImageShown());
+        ASSERT_NE(window.GetDragImage(), nullptr);
+        EXPECT_FALSE(window.GetDragImage()->GetImageWindow()->IsWindowVisible());
+        EXPECT_EQ(module->GetX(), 15);
+        EXPECT_EQ(module->GetY(), 12);
+
+        Send(window.GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, overList);
+        EXPECT_TRUE(window.IsDragImageShown());
+        EXPECT_TRUE(window.GetDragImage()->GetImageWindow()->IsWindowVisible());
+        Send(window.GetSafeHwnd(), WM_LBUTTONUP, 0, overList);
+        EXPECT_EQ(window.GetDragImage(), nullptr) << "the drop ends the picture";
+        EXPECT_FALSE(window.IsDragImageShown());
+        EXPECT_EQ(toolbox.GetLibrary().size(), entries + 1);
+        EXPECT_EQ(module->GetX(), 10);
+        EXPECT_EQ(module->GetY(), 10);
+        EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 0u);
+
+        qm::SetMainWindow(nullptr);
+        if (withMainWindow)
+            frame.DestroyWindow();
+    }
 }
 
 TEST_F(ToolboxDragTest, CtrlShiftTShowsTheSelectionsEntriesThenTakesThemAwayAndBringsThemBackWithoutASelection)

@@ -60,6 +60,13 @@ int DropPlacementFor(int type)
     }
 }
 
+// What the release makes for a connector type: with Shift an output port
+// of that type, else what a Ctrl-drop makes.
+int LinkDropPlacement(int type, bool shift)
+{
+    return shift ? -type + kPortPlacement : DropPlacementFor(type);
+}
+
 RectF Spanned(const PointF& a, const PointF& b)
 {
     return RectF(std::min(a.X, b.X), std::min(a.Y, b.Y), std::fabs(b.X - a.X), std::fabs(b.Y - a.Y));
@@ -237,7 +244,7 @@ void CSchematicWnd::FinishLinkDrag(const PointF& start, const PointF& end)
 void CSchematicWnd::CreateAtLinkDrop(const PointF& end, float zoom, int connectorType, CModuleRef& component,
                                      int& connector, const CString& name)
 {
-    const int id = Held(VK_SHIFT) ? -connectorType + kPortPlacement : DropPlacementFor(connectorType);
+    const int id = LinkDropPlacement(connectorType, Held(VK_SHIFT));
     if (id == 0)
         return;
     const CModuleRef made = PlaceComponent(PointF(end.X, end.Y - zoom), id, nullptr);
@@ -291,7 +298,7 @@ void CSchematicWnd::MakeLinkDropPreview(const PointF& end, bool shift)
     const int type = giver.GetConnectorType(n);
     if (type == 0)
         return;
-    const int id = shift ? -type + kPortPlacement : DropPlacementFor(type);
+    const int id = LinkDropPlacement(type, shift);
     CSynth* synth = m_model.GetSynth();
     if (id == 0 || !synth)
         return;

@@ -39,13 +39,6 @@ POINT MainWindowOrigin()
     return POINT{0, 0};
 }
 
-// The point the drag image takes: the pointer on the screen.
-POINT MainWindowToScreen(POINT point)
-{
-    const POINT origin = MainWindowOrigin();
-    return POINT{point.x + origin.x, point.y + origin.y};
-}
-
 } // namespace
 
 PointF CSchematicWnd::SnapPoint(const PointF& point, bool snap) const
@@ -227,13 +220,18 @@ void CSchematicWnd::ShowDragImage(CPoint point)
         const RectF boxes = m_model.GetBounds(m_dragItems, false, true);
         const POINT hotSpot{static_cast<LONG>(std::lround(m_dragOffset.X + boxes.X - bounds.X)),
                             static_cast<LONG>(std::lround(m_dragOffset.Y + boxes.Y - bounds.Y))};
-        if (!image->BeginDrag(nullptr, hotSpot, MainWindowToScreen(PointInMainWindow(point))))
+        // Begun on the desktop, so placed by the pointer's screen point.
+        POINT screen{point.x, point.y};
+        ClientToScreen(&screen);
+        if (!image->BeginDrag(nullptr, hotSpot, screen))
             return;
         m_dragImage = std::move(image);
         m_dragImageShown = true;
         return;
     }
-    m_dragImage->DragMove(MainWindowToScreen(PointInMainWindow(point)));
+    POINT screen{point.x, point.y};
+    ClientToScreen(&screen);
+    m_dragImage->DragMove(screen);
     if (CWnd* shown = m_dragImage->GetImageWindow(); shown && !m_dragImageShown)
         shown->ShowWindow(SW_SHOWNA);
     m_dragImageShown = true;

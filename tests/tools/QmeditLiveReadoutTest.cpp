@@ -81,21 +81,6 @@ bool PortExists(const char* name)
 
 class QmeditLiveReadout : public QmeditSession {
 protected:
-    // The pixels of the region of the window.
-    std::vector<std::uint32_t> Grab(int left, int top, int width, int height)
-    {
-        std::vector<std::uint32_t> pixels;
-        XImage* image = XGetImage(display, window, left, top, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
-        if (!image)
-            return pixels;
-        for (int y = 0; y < height; ++y)
-            for (int px = 0; px < width; ++px)
-                pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, px, y)) & 0xFFFFFF);
-        XDestroyImage(image);
-        return pixels;
-    }
-
     qmtest::ScopedJackServer server;
 };
 
@@ -156,14 +141,7 @@ TEST_F(QmeditLiveReadout, TheReadoutOfAPlayingCounterChangesAndTheDeviceStopsOnC
                  folder);
 
     // Closing the window stops the device and ends qmedit.
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
+    RequestClose();
     int status = -1;
     bool ended = false;
     for (int i = 0; i < 600 && !ended; ++i) {

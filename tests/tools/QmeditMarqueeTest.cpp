@@ -92,18 +92,7 @@ bool Touching(const RectF& r, const RectF& band)
 class QmeditMarquee : public QmeditSession {
 protected:
     // The window's pixels as the X server shows them, 0xRRGGBB.
-    std::vector<unsigned long> Screenshot(int width, int height)
-    {
-        std::vector<unsigned long> pixels;
-        XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
-        if (!image)
-            return pixels;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
-        XDestroyImage(image);
-        return pixels;
-    }
+    std::vector<std::uint32_t> Screenshot(int width, int height) { return Grab(0, 0, width, height); }
 };
 
 int Channel(unsigned long pixel, int shift)
@@ -196,13 +185,13 @@ TEST_F(QmeditMarquee, AScreenshotMidDragShowsTheBandsDashedOutlineUntilTheReleas
     } drags[] = {{"to the right", left, right, false}, {"to the left", right, left, true}};
     for (const auto& drag : drags) {
         SCOPED_TRACE(drag.direction);
-        const std::vector<unsigned long> before = Screenshot(kWidth, kHeight);
+        const std::vector<std::uint32_t> before = Screenshot(kWidth, kHeight);
         ASSERT_EQ(before.size(), static_cast<std::size_t>(kWidth * kHeight));
         Do(At(drag.fromX, top) + " mousedown 1 " + At((left + right) / 2, (top + bottom) / 2) + " sleep 0.1 "
            + At(drag.toX, bottom) + " sleep 1");
-        const std::vector<unsigned long> during = Screenshot(kWidth, kHeight);
+        const std::vector<std::uint32_t> during = Screenshot(kWidth, kHeight);
         Do("mouseup 1 sleep 0.5 " + At(5, 5) + " sleep 0.5");
-        const std::vector<unsigned long> after = Screenshot(kWidth, kHeight);
+        const std::vector<std::uint32_t> after = Screenshot(kWidth, kHeight);
         ASSERT_EQ(during.size(), before.size());
         ASSERT_EQ(after.size(), before.size());
 

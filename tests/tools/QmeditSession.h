@@ -8,9 +8,11 @@
 #include "tests/tools/ToolTestFiles.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,45 @@ protected:
             usleep(200 * 1000);
         }
         return test();
+    }
+
+    // The pixels of a region of the window as the X server shows them,
+    // 0xRRGGBB row by row; empty when the region cannot be read.
+    std::vector<std::uint32_t> Grab(int left, int top, int width, int height)
+    {
+        std::vector<std::uint32_t> pixels;
+        XImage* image = XGetImage(display, window, left, top, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (!image)
+            return pixels;
+        for (int py = 0; py < height; ++py)
+            for (int px = 0; px < width; ++px)
+                pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFF);
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    // Asks the window to close, as a window manager's close button does.
+    void RequestClose()
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+    }
+    // Closes the window and waits for qmedit to end: its exit status, -1
+    // when it did not exit.
+    int CloseAndWait()
+    {
+        RequestClose();
+        int status = -1;
+        const bool ended = waitpid(editor, &status, 0) == editor;
+        editor = -1;
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     TestXServer x;

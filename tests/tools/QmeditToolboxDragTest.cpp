@@ -186,28 +186,16 @@ protected:
     // The window's pixel at (px, py), as RGB.
     std::uint32_t Pixel(int px, int py)
     {
-        XImage* image = XGetImage(display, window, px, py, 1, 1, AllPlanes, ZPixmap);
-        if (!image)
-            return 0;
-        const auto value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
-        XDestroyImage(image);
-        return value;
+        const std::vector<std::uint32_t> pixel = Grab(px, py, 1, 1);
+        return pixel.empty() ? 0 : pixel.front();
     }
 
     // How many pixels of the window's rectangle r pass the test (given RGB).
     template <class Test>
     int CountPixels(const RECT& r, Test test)
     {
-        XImage* image = XGetImage(display, window, r.left, r.top, static_cast<unsigned>(r.right - r.left),
-                                  static_cast<unsigned>(r.bottom - r.top), AllPlanes, ZPixmap);
-        if (!image)
-            return 0;
-        int count = 0;
-        for (int py = 0; py < r.bottom - r.top; ++py)
-            for (int px = 0; px < r.right - r.left; ++px)
-                count += test(static_cast<std::uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFF) ? 1 : 0;
-        XDestroyImage(image);
-        return count;
+        const std::vector<std::uint32_t> pixels = Grab(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), test));
     }
 
     // Types text into an edit box as a person does, looking at the screen:
@@ -341,22 +329,6 @@ protected:
                 return true;
         }
         return false;
-    }
-
-    int CloseAndWait()
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        XSendEvent(display, window, False, NoEventMask, &event);
-        XFlush(display);
-        int status = -1;
-        const bool ended = waitpid(editor, &status, 0) == editor;
-        editor = -1;
-        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     // The grid point of the module under a window point: where an entry

@@ -69,12 +69,12 @@ public:
     // A value output feeding the poly code changed.
     void SetDataValue(int offset, float value);
     // Before a block, under EngineMutex: the values of the voice code that
-    // cannot change between samples (computed from constants and data
-    // values only, see LinkCode) are computed again in every voice group
-    // when they may be out of date: after a link, a voice start (which
-    // initialises the group's data), any other voice event or collection of
-    // finished voices (which write the voice parameters) and a change of a
-    // data value.
+    // cannot change between samples (computed from constants, data values
+    // and voice parameters only, see LinkCode) are computed again in every
+    // voice group when they may be out of date: after a link, a voice start
+    // (which initialises the group's data), any other voice event or
+    // collection of finished voices (which write the voice parameters) and
+    // a change of a data value.
     void UpdateConstants();
     CString GetDumpText();
     // The engine's walks: all sound off and rebuilds, and after each block.

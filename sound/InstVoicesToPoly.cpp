@@ -181,8 +181,10 @@ void CInstVoicesToPoly::L2R_VoiceAttack(int /*id*/, int voice, int note, float v
     if (!GetEngine())
         return;
     CEngineLock lock;
-    if (auto [process, channel] = m_processes.FindVoice(static_cast<DWORD>(voice)); process)
+    if (auto [process, channel] = m_processes.FindVoice(static_cast<DWORD>(voice)); process) {
         process->AttackVoice(channel, ToByte(note), VelocityByte(velocity), tag);
+        m_constantsCurrent = false;
+    }
 }
 
 void CInstVoicesToPoly::L2R_VoiceUpdate(int /*id*/, int voice, int note, float velocity, int tag, short /*index*/)
@@ -190,8 +192,10 @@ void CInstVoicesToPoly::L2R_VoiceUpdate(int /*id*/, int voice, int note, float v
     if (!GetEngine())
         return;
     CEngineLock lock;
-    if (auto [process, channel] = m_processes.FindVoice(static_cast<DWORD>(voice)); process)
+    if (auto [process, channel] = m_processes.FindVoice(static_cast<DWORD>(voice)); process) {
         process->UpdateVoice(channel, ToByte(note), VelocityByte(velocity), tag);
+        m_constantsCurrent = false;
+    }
 }
 
 void CInstVoicesToPoly::L2R_VoiceRelease(int /*id*/, int voice, int /*note*/, float /*velocity*/, int /*tag*/,
@@ -200,8 +204,10 @@ void CInstVoicesToPoly::L2R_VoiceRelease(int /*id*/, int voice, int /*note*/, fl
     if (!GetEngine())
         return;
     CEngineLock lock;
-    if (auto [process, channel] = m_processes.FindVoice(static_cast<DWORD>(voice)); process)
+    if (auto [process, channel] = m_processes.FindVoice(static_cast<DWORD>(voice)); process) {
         process->ReleaseVoice(channel);
+        m_constantsCurrent = false;
+    }
 }
 
 // ---- Compiling ------------------------------------------------------------------------------
@@ -362,6 +368,14 @@ const BYTE* CInstVoicesToPoly::GetCodeOnce(int callerId)
     return GetRunnableVoiceRoutine();
 }
 
+bool CInstVoicesToPoly::IsConstantStream(int /*id*/)
+{
+    // The main routine's blocks hold no voices; only the voice routine
+    // reads the parameters as constants.
+    IStreamEngine* engine = GetStreamEngine(GetEngine());
+    return engine && engine->IsCompilingPolyProcess();
+}
+
 void CInstVoicesToPoly::SetDataValue(int offset, float value)
 {
     CEngineLock lock;
@@ -392,7 +406,9 @@ void CInstVoicesToPoly::ClearProcesses()
 void CInstVoicesToPoly::RemoveIdleProcesses()
 {
     CEngineLock lock;
-    m_processes.RemoveIdleProcesses();
+    // Freeing a voice zeroes its trigger and id lanes.
+    if (m_processes.RemoveIdleProcesses())
+        m_constantsCurrent = false;
 }
 
 CString CInstVoicesToPoly::GetDumpText()

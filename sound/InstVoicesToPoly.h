@@ -15,13 +15,14 @@
 // under EngineMutex.
 
 #include "asm/RoutineLinker.h"
+#include "model/ConstantStream.h"
 #include "model/Inst.h"
 #include "model/PolyInitInfo.h"
 #include "sound/PolySoundProcessList.h"
 
 class IPolyStreamEndPoint;
 
-class CInstVoicesToPoly : public CInst {
+class CInstVoicesToPoly : public CInst, public IConstantStreamSource {
 public:
     static constexpr short kTypeId = 610;
 
@@ -60,13 +61,20 @@ public:
     {
         return m_voiceRoutine.IsRunnable() ? m_voiceRoutine.GetCode() : nullptr;
     }
+    // While the voice routine links: the voice parameters are written by
+    // voice events and the collection of finished voices only, which come
+    // between blocks under EngineMutex, so within a block they do not
+    // change; each of those marks the constant values out of date.
+    bool IsConstantStream(int id) override;
     // A value output feeding the poly code changed.
     void SetDataValue(int offset, float value);
     // Before a block, under EngineMutex: the values of the voice code that
-    // cannot change between samples (computed from constants and data
-    // values only, see LinkCode) are computed again in every voice group
-    // when they may be out of date: after a link, a voice start (which
-    // initialises the group's data) and a change of a data value.
+    // cannot change between samples (computed from constants, data values
+    // and voice parameters only, see LinkCode) are computed again in every
+    // voice group when they may be out of date: after a link, a voice start
+    // (which initialises the group's data), any other voice event or
+    // collection of finished voices (which write the voice parameters) and
+    // a change of a data value.
     void UpdateConstants();
     CString GetDumpText();
     // The engine's walks: all sound off and rebuilds, and after each block.

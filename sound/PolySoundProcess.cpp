@@ -189,8 +189,9 @@ void CPolySoundProcess::ReleaseVoice(int channel)
     }
 }
 
-void CPolySoundProcess::CollectFinishedVoices()
+bool CPolySoundProcess::CollectFinishedVoices()
 {
+    bool freed = false;
     for (int channel = 0; channel < kChannels; ++channel) {
         CPolyChannel& c = m_channels[static_cast<std::size_t>(channel)];
         if (!c.IsReleased())
@@ -211,9 +212,11 @@ void CPolySoundProcess::CollectFinishedVoices()
         SetLane(DataBlock::ChannelTrigger, channel, 0);
         SetLane(DataBlock::ChannelGlobalId, channel, kAllBits);
         c.free = true;
+        freed = true;
         if (c.owner && c.voiceId != 0)
             c.owner->VoiceFinished(c.voiceId);
     }
+    return freed;
 }
 
 void CPolySoundProcess::ForceReleaseStages()

@@ -53,8 +53,9 @@ public:
     // voice is started again.
     void UpdateVoice(int channel, int note, int velocity, int tag);
     void ReleaseVoice(int channel);
-    // Frees every released channel whose waiting envelopes have finished.
-    void CollectFinishedVoices();
+    // Frees every released channel whose waiting envelopes have finished;
+    // whether any was freed (its trigger and id lanes are rewritten).
+    bool CollectFinishedVoices();
     // Moves the envelopes of released channels on to their release stage.
     void ForceReleaseStages();
     void WriteVoiceParameters(int channel);

@@ -237,12 +237,14 @@ void CPolySoundProcessList::TakeLanesFromScratch(CSoundProcessData& data, int ch
     }
 }
 
-void CPolySoundProcessList::RemoveIdleProcesses()
+bool CPolySoundProcessList::RemoveIdleProcesses()
 {
     bool removed = false;
+    bool freed = false;
     // By index: a voice source told of a finished voice may start another.
     for (std::size_t i = 0; i < m_active.size();) {
-        m_active[i]->CollectFinishedVoices();
+        if (m_active[i]->CollectFinishedVoices())
+            freed = true;
         if (!m_active[i]->IsIdle()) {
             ++i;
             continue;
@@ -255,6 +257,7 @@ void CPolySoundProcessList::RemoveIdleProcesses()
     }
     if (removed)
         RefreshBlockTable();
+    return freed;
 }
 
 void CPolySoundProcessList::ForceReleaseStages()

@@ -65,7 +65,8 @@ public:
 
     // After every audio block: finished voices are freed; a process left
     // without voices returns to the pool (or is deleted when it is full).
-    void RemoveIdleProcesses();
+    // Whether any voice was freed.
+    bool RemoveIdleProcesses();
     void ForceReleaseStages();
     // Writes value into the four lanes at offset of every active block and
     // of the template.

@@ -62,13 +62,16 @@ CString CInstStreamBiquad::BuildTemplateText()
     // (lost in the rounding of any input above about 1e-11): in silence the
     // state settles at 1e-18 / (1 + a1 + a2), at least 2.5e-19, and the
     // output at 1e-18 times the filter's gain at 0 Hz. The addition is off
-    // the chain from one sample's state to the next.
+    // the chain from one sample's state to the next. w is stored as d1 as
+    // soon as it is known, so that b0 w is formed in its register, and d2
+    // is multiplied by b2 in its own register at its last use (the inputs
+    // are other components' values, never d1).
     return "float d1=0;float d2=0;float DENORM=1e-18;"
            "movaps xmm0,in0;addps xmm0,DENORM;movaps xmm1,d1;movaps xmm2,xmm1;mulps xmm2,in4;subps xmm0,xmm2;"
            "movaps xmm3,d2;movaps xmm2,xmm3;mulps xmm2,in5;subps xmm0,xmm2;"
-           "movaps xmm4,xmm0;mulps xmm4,in1;movaps xmm2,xmm1;mulps xmm2,in2;addps xmm4,xmm2;"
-           "movaps xmm2,xmm3;mulps xmm2,in3;addps xmm4,xmm2;movaps out0,xmm4;"
-           "addps xmm1,DENORM;subps xmm1,DENORM;movaps d2,xmm1;movaps d1,xmm0;";
+           "movaps d1,xmm0;mulps xmm0,in1;movaps xmm2,xmm1;mulps xmm2,in2;addps xmm0,xmm2;"
+           "mulps xmm3,in3;addps xmm0,xmm3;movaps out0,xmm0;"
+           "addps xmm1,DENORM;subps xmm1,DENORM;movaps d2,xmm1;";
 }
 
 CInstStreamBiquad::CInstStreamBiquad(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)

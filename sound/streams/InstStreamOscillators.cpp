@@ -1,6 +1,12 @@
 #include "sound/streams/InstStreamOscillators.h"
 
+#include "asm/RoutineLinker.h"
+#include "asm/StreamCodeTemplates.h"
+#include "asm/Var.h"
 #include "model/ComponentTypeTable.h"
+#include "model/ConnectorIn.h"
+#include "model/RunTimeId.h"
+#include "sound/EngineMutex.h"
 #include "sound/streams/StreamComponentSupport.h"
 
 namespace {
@@ -25,6 +31,15 @@ const char* TableName(OscillatorShape shape, bool wide)
 const char* const kFloatPhase = "movaps xmm0,in2;movaps xmm1,lastsync;movaps lastsync,xmm0;andnps xmm1,xmm0;"
                                 "movaps xmm2,ramp;andnps xmm1,xmm2;movaps xmm3,in0;mulps xmm3,fHALF;addps xmm3,xmm1;"
                                 "cvttps2dq xmm4,xmm3;cvtdq2ps xmm4,xmm4;subps xmm3,xmm4;movaps ramp,xmm3;";
+// The same without a sync: p = the phase.
+const char* const kFreePhase = "movaps xmm1,ramp;movaps xmm3,in0;mulps xmm3,fHALF;addps xmm3,xmm1;"
+                               "cvttps2dq xmm4,xmm3;cvtdq2ps xmm4,xmm4;subps xmm3,xmm4;movaps ramp,xmm3;";
+
+// p + the phase offset in xmm1; nothing to add without one.
+const char* AddPhaseOffset(bool freeRunning)
+{
+    return freeRunning ? "" : "addps xmm1,in1;";
+}
 
 // The rising sync of all four lanes into xmm6.
 const char* const kDoubleEdge =
@@ -49,38 +64,40 @@ const char* CollectHalf(int half)
 }
 
 // Lane by lane from the index lanes of xmm5 and xmm6 into the four
-// lanes of xmm0 and xmm2, entries of 4 bytes: gathered in registers, so
-// that the result is not read back from four smaller stores. Ends with
-// xmm5 and xmm6 used up.
+// lanes of xmm0 and xmm2, entries of 4 bytes: the index lanes are stored
+// once into index1 and index2 and read from there into eax and edx, and
+// the entries gathered in registers, so that the result is not read back
+// from four smaller stores. Ends with xmm5 and xmm6 used up.
 CString FloatGather(const char* table)
 {
-    CString lane, text;
-    lane.Format("movd eax,xmm5;movd edx,xmm6;movd %%s,[%s+eax*4];movd %%s,[%s+edx*4];", table, table);
-    const char* const rotate = "shufps xmm5,xmm5,57;shufps xmm6,xmm6,57;";
-    auto load = [&lane](const char* first, const char* second) {
+    CString text = "movaps index1,xmm5;movaps index2,xmm6;";
+    auto load = [&](int n, const char* first, const char* second) {
         CString one;
-        one.Format(lane.GetString(), first, second);
+        one.Format("mov eax,index1[%d];mov edx,index2[%d];movd %s,[%s+eax*4];movd %s,[%s+edx*4];", n, n, first, table,
+                   second, table);
         return one;
     };
-    text = load("xmm0", "xmm2") + rotate + load("xmm3", "xmm4") + rotate;
+    text += load(0, "xmm0", "xmm2") + load(1, "xmm3", "xmm4");
     text += "unpcklps xmm0,xmm3;unpcklps xmm2,xmm4;";
-    text += load("xmm3", "xmm4") + rotate + load("xmm5", "xmm6");
+    text += load(2, "xmm3", "xmm4") + load(3, "xmm5", "xmm6");
     text += "unpcklps xmm3,xmm5;unpcklps xmm4,xmm6;movlhps xmm0,xmm3;movlhps xmm2,xmm4;";
     return text;
 }
 
-CString FloatWavetable(const char* table)
+CString FloatWavetable(const char* table, bool freeRunning)
 {
-    CString text = "float fHALF=0.5;float ramp=0;float lastsync=0;int iONE=1;float fABS=0x7fffffff;";
+    CString text = "float fHALF=0.5;float ramp=0;float lastsync=0;int iONE=1;float fABS=0x7fffffff;"
+                   "int index1=0;int index2=0;";
     text.AppendFormat("float fLASTWAVE=%d;int iWAVEMASK=%d;float fSAMPLES=%d;int iSAMPLEMASK=%d;", kLastWave, kLastWave,
                       kWaveSamples, kWaveSamples - 1);
-    text += kFloatPhase;
+    text += freeRunning ? kFreePhase : kFloatPhase;
     // t = min(trunc(1 / |in0|), 1023) AND 1023, as the table's first sample.
     text.AppendFormat("movaps xmm7,in0;andps xmm7,fABS;rcpps xmm7,xmm7;minps xmm7,fLASTWAVE;cvttps2dq xmm7,xmm7;"
                       "pand xmm7,iWAVEMASK;pslld xmm7,%d;",
                       kWaveShift);
     // x = (p + in1) x 2048, i = round(x), f = x - i; samples i and i + 1.
-    text += "addps xmm1,in1;mulps xmm1,fSAMPLES;cvtps2dq xmm5,xmm1;cvtdq2ps xmm6,xmm5;subps xmm1,xmm6;"
+    text += AddPhaseOffset(freeRunning);
+    text += "mulps xmm1,fSAMPLES;cvtps2dq xmm5,xmm1;cvtdq2ps xmm6,xmm5;subps xmm1,xmm6;"
             "movaps xmm6,xmm5;pand xmm5,iSAMPLEMASK;paddd xmm5,xmm7;"
             "paddd xmm6,iONE;pand xmm6,iSAMPLEMASK;paddd xmm6,xmm7;";
     text += FloatGather(table);
@@ -123,13 +140,14 @@ CString DoubleWavetable(const char* table)
     return text;
 }
 
-CString FloatSine()
+CString FloatSine(bool freeRunning)
 {
     CString text = "float fHALF=0.5;float ramp=0;float lastsync=0;";
     text.AppendFormat("float fTABLESIZE=%d;int iTABLEMASK=%d;", kSineEntries, kSineEntries - 1);
-    text += kFloatPhase;
+    text += freeRunning ? kFreePhase : kFloatPhase;
     // The entries gathered in registers, two lanes at a time.
-    text += "addps xmm1,in1;mulps xmm1,fTABLESIZE;cvtps2dq xmm5,xmm1;pand xmm5,iTABLEMASK;";
+    text += AddPhaseOffset(freeRunning);
+    text += "mulps xmm1,fTABLESIZE;cvtps2dq xmm5,xmm1;pand xmm5,iTABLEMASK;";
     const char* const pair = "movd eax,xmm5;shufps xmm5,xmm5,57;movd edx,xmm5;shufps xmm5,xmm5,57;"
                              "movd %s,[sine+eax*4];movd %s,[sine+edx*4];unpcklps %s,%s;";
     text.AppendFormat(pair, "xmm0", "xmm2", "xmm0", "xmm2");
@@ -159,11 +177,11 @@ CString DoubleSine()
 
 } // namespace
 
-CString CInstStreamOscillator::BuildTemplateText(OscillatorShape shape, bool wide)
+CString CInstStreamOscillator::BuildTemplateText(OscillatorShape shape, bool wide, bool freeRunning)
 {
     if (shape == OscillatorShape::Sine)
-        return wide ? DoubleSine() : FloatSine();
-    return wide ? DoubleWavetable(TableName(shape, true)) : FloatWavetable(TableName(shape, false));
+        return wide ? DoubleSine() : FloatSine(freeRunning);
+    return wide ? DoubleWavetable(TableName(shape, true)) : FloatWavetable(TableName(shape, false), freeRunning);
 }
 
 CInstStreamOscillator::CInstStreamOscillator(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y,
@@ -172,6 +190,45 @@ CInstStreamOscillator::CInstStreamOscillator(short typeId, IModelEngine* engine,
     : CInstStreamBase(typeId, engine, parent, x, y), m_name(name), m_description(description)
 {
     TakeCodeTemplate(*this, key, [shape, wide] { return BuildTemplateText(shape, wide); });
+    IStreamCodeTemplates* templates = GetStreamCodeTemplates();
+    if (wide || !m_code || !templates)
+        return;
+    const CString freeKey = CString(key) + ":free";
+    CEngineLock lock;
+    const CAsmCode* cached = templates->FindCodeTemplate(freeKey);
+    if (!cached)
+        cached = templates->CompileCodeTemplate(freeKey, BuildTemplateText(shape, false, true));
+    if (cached)
+        m_freeRunning = cached->Clone();
+}
+
+bool CInstStreamOscillator::IsFreeRunning()
+{
+    return m_freeRunning && !GetInput(1)->HasLinks() && !GetInput(2)->HasLinks();
+}
+
+const CAsmCode* CInstStreamOscillator::GetLinkedCode()
+{
+    return IsFreeRunning() ? m_freeRunning.get() : m_code.get();
+}
+
+void CInstStreamOscillator::R2L_Compile(int id, int stage, BYTE* code, int& position, short index)
+{
+    if (!IsFreeRunning()) {
+        CInstStreamBase::R2L_Compile(id, stage, code, position, index);
+        return;
+    }
+    if (stage < 0 || stage >= CAsmCode::kStageCount || !UpdateIfChanged(id, m_compileIds[stage]))
+        return;
+    for (int i = 0; i < GetInputCount(); ++i)
+        GetInput(i)->Compile(id, stage, code, position);
+    // Every variable of the second text is one of the first's.
+    for (int v = 0; v < m_freeRunning->GetVariableCount(); ++v) {
+        const CString& name = m_freeRunning->GetVariable(v)->GetName();
+        if (const CVar* bound = m_code->FindVariable(name))
+            m_freeRunning->BindVariable(name, bound->GetDataOffset());
+    }
+    AppendStageCode(*m_freeRunning, stage, code, position);
 }
 
 #define QM_OSCILLATOR(Name, type, shape, wide, name, description)                                                      \

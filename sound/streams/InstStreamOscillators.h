@@ -18,19 +18,33 @@ enum class OscillatorShape { Saw, Triangle, Sine };
 
 // What every oscillator's constructor does: the pins, the template of its
 // shape and precision; and its name.
+//
+// The single-precision oscillators have a second template for a sync and a
+// phase offset that are both unlinked: those read the zero area, so no
+// edge ever rises and the offset adds nothing, and the code without them
+// gives the same samples. It declares the same variables, which are bound
+// to the offsets of the component's code whenever it is linked.
 class CInstStreamOscillator : public CInstStreamBase {
 public:
-    static CString BuildTemplateText(OscillatorShape shape, bool wide);
+    // freeRunning: the text for an unlinked sync and phase offset (for the
+    // single-precision shapes; the double ones have one text).
+    static CString BuildTemplateText(OscillatorShape shape, bool wide, bool freeRunning = false);
     CString GetName() override { return m_name; }
     CString GetDescription() override { return m_description; }
+    void R2L_Compile(int id, int stage, BYTE* code, int& position, short index) override;
+    // The code that the next link appends.
+    const CAsmCode* GetLinkedCode();
 
 protected:
     CInstStreamOscillator(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y, OscillatorShape shape,
                           bool wide, const char* key, const char* name, const char* description);
 
 private:
+    bool IsFreeRunning();
+
     const char* m_name;
     const char* m_description;
+    std::unique_ptr<CAsmCode> m_freeRunning; // null for the double oscillators and without an engine
 };
 
 #define QM_OSCILLATOR(Name, id)                                                                                        \

@@ -9,6 +9,7 @@
 
 #include "asm/WavetableBuild.h"
 #include "asm/Wavetables.h"
+#include "sound/streams/InstStreamOscillators.h"
 
 #include <cmath>
 #include <numbers>
@@ -199,6 +200,52 @@ TEST_F(OscillatorTest, SineReadsTheFullTableWithoutInterpolation)
             EXPECT_EQ(y[2], entry(64 * k)) << k;
             EXPECT_EQ(y[3], entry(64 * k + 1)) << k;
         }
+    }
+}
+
+TEST_F(OscillatorTest, WithoutSyncAndPhaseLinksTheOscillatorsRunFromPhaseZero)
+{
+    // Unlinked, the sync and the phase offset are 0 and the oscillators take
+    // the code without them; linked to sources of 0 they take the full code.
+    // 1/64 of the Nyquist frequency moves the phase 1/128 a sample: 16 wave
+    // table entries, 512 sine entries; 300 samples wrap the phase twice.
+    // Lane 1 runs backwards, lane 3 stands at phase 0.
+    constexpr int kSamples = 300;
+    for (short typeId : {kSaw, kTriangle, kSine}) {
+        SCOPED_TRACE(typeId);
+        CInstStreamBase* free = Make(typeId);
+        CInstStreamBase* linked = Make(typeId);
+        Connect(Sequence(ctMono, {{1.0 / 64, -1.0 / 64, 1.0 / 64, 0}}), 0, free, 0);
+        Connect(Sequence(ctMono, {{1.0 / 64, -1.0 / 64, 1.0 / 64, 0}}), 0, linked, 0);
+        Connect(Sequence(ctMono, {All(0)}), 0, linked, 1);
+        Connect(Sequence(ctMonoBoolean, {All(0)}), 0, linked, 2);
+        CRecordingOutput* out = Recorder({ctMono, ctMono});
+        Connect(free, 0, out, 0);
+        Connect(linked, 0, out, 1);
+        CompileMono(out);
+        RenderMono(out, kSamples);
+        auto* oscillator = static_cast<CInstStreamOscillator*>(free);
+        EXPECT_NE(oscillator->GetLinkedCode(), free->GetCode());
+        EXPECT_EQ(static_cast<CInstStreamOscillator*>(linked)->GetLinkedCode(), linked->GetCode());
+        EXPECT_EQ(out->values[0], out->values[1]);
+        const char* set = typeId == kSaw ? "sawtooth" : "triangle";
+        // The table the approximate reciprocal of 1/64 gives, 64 or 63.
+        const int table = typeId == kSine || out->values[0][1][0] == TableSample(set, 64, 16) ? 64 : 63;
+        auto expected = [&](int entry) {
+            if (typeId != kSine)
+                return TableSample(set, table, entry * 16);
+            const int i = (entry * 512) & 65535;
+            return static_cast<double>(static_cast<float>(std::sin(2.0 * std::numbers::pi * i / 65536)));
+        };
+        // Frequency 0 reads entry 0 of table 1023 (the sine's entry 0).
+        const double still = typeId == kSine ? 0.0 : TableSample(set, 1023, 0);
+        int wrong = 0;
+        for (int k = 0; k < kSamples; ++k) {
+            const Quad& y = out->values[0][static_cast<std::size_t>(k)];
+            if ((y[0] != expected(k) || y[1] != expected(-k) || y[2] != y[0] || y[3] != still) && ++wrong < 4)
+                ADD_FAILURE() << "sample " << k;
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

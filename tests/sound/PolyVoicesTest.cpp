@@ -380,8 +380,10 @@ bool Contains(const CLinkedRoutine& routine, std::array<BYTE, 2> bytes)
 TEST_F(PolyVoicesTest, ValuesOfConstantsAreComputedOutsideTheVoiceRoutine)
 {
     // note x (v + v), v a Float data value: the sum cannot change between
-    // samples and goes to the routine of constant values; the product stays.
+    // samples and goes to the routine of constant values; the product, whose
+    // note comes through code that is not an operator, stays.
     voices = AddVoices();
+    auto* note = AddPolyText("poly pass", "movaps xmm0,in0;movaps out0,xmm0;", 1);
     auto* v = Add<CDataSource>(ctFloat, 1.0f);
     auto add = [&](short typeId) {
         return root->GetContents().AddComponent(CreateComponentById(typeId, &synth, root.get(), 0, 0));
@@ -392,7 +394,8 @@ TEST_F(PolyVoicesTest, ValuesOfConstantsAreComputedOutsideTheVoiceRoutine)
     output = AddOutput();
     Connect(v, 0, twice, 0);
     Connect(v, 0, twice, 1);
-    Connect(voices, 1, times, 0);
+    Connect(voices, 1, note, 0);
+    Connect(note, 0, times, 0);
     Connect(twice, 0, times, 1);
     Connect(times, 0, mixer, 0);
     Connect(mixer, 0, output, 0);
@@ -426,6 +429,43 @@ TEST_F(PolyVoicesTest, ValuesOfConstantsAreComputedOutsideTheVoiceRoutine)
                                           {1200, 1220, 0, 0},
                                           {1200 + 1280, 1220, 1240, 1260},
                                           {1200 + 1280, 1220, 1240, 1260}};
+    EXPECT_EQ(output->samples[0], expected);
+}
+
+TEST_F(PolyVoicesTest, VoiceParametersAreConstantsOfABlockThatEveryVoiceEventRenews)
+{
+    // select(trigger, velocity, gate): the velocity while the gate is on,
+    // else the trigger count. The parameters change at voice events only,
+    // between blocks, so the selection goes to the routine of constant
+    // values, and each event is seen from the next block on.
+    voices = AddVoices();
+    CInst* select = root->GetContents().AddComponent(CreateComponentById(1139, &synth, root.get(), 0, 0));
+    mixer = AddMixer<CInstStreamPolyToMono>(CInstStreamPolyToMono::kPackedTypeId);
+    output = AddOutput();
+    Connect(voices, 4, select, 0);
+    Connect(voices, 2, select, 1);
+    Connect(voices, 3, select, 2);
+    Connect(select, 0, mixer, 0);
+    Connect(mixer, 0, output, 0);
+    Compile(voices, output);
+    constexpr std::array<BYTE, 2> kCmpps = {0x0F, 0xC2};
+    ASSERT_TRUE(voices->GetConstantRoutine().IsRunnable());
+    EXPECT_TRUE(Contains(voices->GetConstantRoutine(), kCmpps));
+    EXPECT_FALSE(Contains(voices->GetVoiceRoutine(), kCmpps));
+
+    NoteOn(voices, 1, 60, 100.0f);
+    NoteOn(voices, 2, 61, 50.0f);
+    Render(voices, output, 1);
+    voices->L2R_VoiceAttack(NextGeneration(), 1, 60, 127.0f, 0, 0);
+    Render(voices, output, 1);
+    voices->L2R_VoiceUpdate(NextGeneration(), 2, 61, 64.0f, 0, 0);
+    Render(voices, output, 1);
+    voices->L2R_VoiceRelease(NextGeneration(), 1, 0, 0.0f, 0, 0);
+    Render(voices, output, 1); // then collected: its lane is masked out
+    Render(voices, output, 1);
+    const float v50 = 50.0f / 127.0f, v64 = 64.0f / 127.0f;
+    const std::vector<Lanes4> expected = {
+        {100.0f / 127.0f, v50, 0, 0}, {1, v50, 0, 0}, {1, v64, 0, 0}, {2, v64, 0, 0}, {0, v64, 0, 0}};
     EXPECT_EQ(output->samples[0], expected);
 }
 

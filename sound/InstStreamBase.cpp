@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -27,7 +28,7 @@ CString ConnectorVariableName(std::string_view prefix, int index)
     char text[24];
     std::memcpy(text, prefix.data(), prefix.size());
     const std::to_chars_result end = std::to_chars(text + prefix.size(), text + sizeof text, index);
-    return CString(text, static_cast<int>(end.ptr - text));
+    return CString(std::string(text, end.ptr));
 }
 
 } // namespace

@@ -46,5 +46,5 @@ private:
     IModelEngine* m_engine; // borrowed; may be null
     CSoundProcessData m_data{false};
     std::vector<IRemoveListener<CMonoSoundProcess>*> m_removeListeners; // borrowed, each once
-    CAttachedCodeSet m_attachedCode; // borrowed
+    CAttachedCodeSet m_attachedCode;                                    // borrowed
 };

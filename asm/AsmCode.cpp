@@ -69,27 +69,30 @@ void CAsmCode::Reset()
     m_stage = 1;
     m_variables.clear();
     m_variablesByName.clear();
-    m_variableMemory.reset();
     DetachAll();
     m_inputs.clear();
     m_outputs.clear();
     m_fixups.clear();
 }
 
+CAsmCode::CAsmCode(CloneTag, size_t variableBytes)
+    : m_variableBlock(variableBytes ? new std::byte[variableBytes] : nullptr),
+      m_variableMemory(std::in_place, m_variableBlock.get(), variableBytes, std::pmr::get_default_resource()),
+      m_variables(&*m_variableMemory)
+{}
+
 std::unique_ptr<CAsmCode> CAsmCode::Clone() const
 {
-    std::unique_ptr<CAsmCode> copy(new CAsmCode(CloneTag{}));
+    size_t variableBytes = RoomFor(m_variables.size() * sizeof(CVarOwner));
+    for (const CVarOwner& variable : m_variables)
+        variableBytes += RoomFor(VariableObjectSize(variable->GetKind()))
+                         + RoomFor(variable->GetReferences().size() * sizeof(VarReference));
+    std::unique_ptr<CAsmCode> copy(new CAsmCode(CloneTag{}, variableBytes));
     for (size_t n = 0; n < m_buffers.size(); ++n)
         copy->m_buffers[n] = m_buffers[n];
     copy->m_inputs = m_inputs;
     copy->m_outputs = m_outputs;
-    size_t variableBytes = 0;
-    for (const CVarOwner& variable : m_variables)
-        variableBytes += RoomFor(VariableObjectSize(variable->GetKind()))
-                         + RoomFor(variable->GetReferences().size() * sizeof(VarReference));
-    std::pmr::memory_resource* memory = nullptr;
-    if (variableBytes)
-        memory = &copy->m_variableMemory.emplace(variableBytes);
+    std::pmr::memory_resource* memory = &*copy->m_variableMemory;
     copy->m_variables.reserve(m_variables.size());
     for (const CVarOwner& variable : m_variables)
         copy->AddOwnedVariable(variable->CloneIn(copy.get(), memory));
@@ -241,10 +244,8 @@ void CAsmCode::InitVariableData(const CString& name, int runtimeId)
     CVar* variable = FindVariable(name);
     if (!variable)
         return;
-    for (IAsmCodeProcess* process : m_processes)
-        process->InitVariable(runtimeId, *variable);
-    for (IAsmCodeProcessList* list : m_processLists)
-        list->InitVariable(runtimeId, *variable);
+    m_processes.ForEach([&](IAsmCodeProcess* process) { process->InitVariable(runtimeId, *variable); });
+    m_processLists.ForEach([&](IAsmCodeProcessList* list) { list->InitVariable(runtimeId, *variable); });
 }
 
 void CAsmCode::CheckLoadedLayout() const
@@ -260,38 +261,36 @@ void CAsmCode::CheckLoadedLayout() const
 
 void CAsmCode::AttachProcess(IAsmCodeProcess* process)
 {
-    if (m_processes.insert(process).second)
+    if (m_processes.Insert(process))
         process->AttachCode(this);
 }
 
 void CAsmCode::DetachProcess(IAsmCodeProcess* process)
 {
-    m_processes.erase(process);
+    m_processes.Erase(process);
 }
 
 void CAsmCode::AttachProcessList(IAsmCodeProcessList* list)
 {
-    m_processLists.insert(list);
+    m_processLists.Insert(list);
 }
 
 void CAsmCode::DetachProcessList(IAsmCodeProcessList* list)
 {
-    m_processLists.erase(list);
+    m_processLists.Erase(list);
 }
 
 void CAsmCode::DetachAll()
 {
-    for (IAsmCodeProcess* process : m_processes)
-        process->DetachCode(this);
-    for (IAsmCodeProcessList* list : m_processLists)
-        list->DetachCode(this);
-    m_processes.clear();
-    m_processLists.clear();
+    m_processes.ForEach([this](IAsmCodeProcess* process) { process->DetachCode(this); });
+    m_processLists.ForEach([this](IAsmCodeProcessList* list) { list->DetachCode(this); });
+    m_processes.Clear();
+    m_processLists.Clear();
 }
 
 bool CAsmCode::IsAttachedTo(const IAsmCodeProcess* process) const
 {
-    return m_processes.count(const_cast<IAsmCodeProcess*>(process)) != 0;
+    return m_processes.Contains(process);
 }
 
 CVar* CAsmCode::AddVariable(std::unique_ptr<CVar> variable)

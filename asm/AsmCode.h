@@ -14,7 +14,9 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <memory_resource>
 #include <optional>
@@ -157,8 +159,10 @@ public:
 
 private:
     struct CloneTag {};
-    // A code object whose buffers have no room reserved, for Clone.
-    explicit CAsmCode(CloneTag) {}
+    // A code object whose buffers have no room reserved, for Clone, with a
+    // block of variableBytes for its variables, their reference lists and
+    // its list of them.
+    CAsmCode(CloneTag, size_t variableBytes);
 
     CVar* AddOwnedVariable(CVarOwner variable);
     // Throws CTextException when the record could not hold this object:
@@ -171,11 +175,14 @@ private:
     BYTE* FieldAt(int stage, DWORD offset, DWORD width);
     bool FieldFits(int stage, DWORD offset, DWORD width) const;
 
-    // A clone's variables and their reference lists, in one block sized by
-    // Clone; empty for other objects, whose variables come from the heap.
-    // Declared before the variables, which are destroyed first.
+    // A clone's variables, their reference lists and the list of them, in
+    // one block sized by Clone (what does not fit there comes from the
+    // heap); empty for other objects, whose variables come from the heap.
+    // Declared before the variables, which are destroyed first. Kept for
+    // the object's life: the list's memory comes from it.
+    std::unique_ptr<std::byte[]> m_variableBlock;
     std::optional<std::pmr::monotonic_buffer_resource> m_variableMemory;
-    std::vector<CVarOwner> m_variables; // in order of creation
+    std::pmr::vector<CVarOwner> m_variables; // in order of creation
     // The first variable of each name, so that a text with many variables
     // assembles in linear time. Kept only once there are more than
     // kSearchedInOrder variables: link snippets, copied for every link,
@@ -187,8 +194,56 @@ private:
     std::vector<SymbolFixup> m_fixups; // in order of emission
     int m_stage = 1;
     std::array<std::vector<BYTE>, kStageCount> m_buffers;
-    std::set<IAsmCodeProcess*> m_processes;        // borrowed
-    std::set<IAsmCodeProcessList*> m_processLists; // borrowed
+    // Borrowed pointers, each once. A code object is nearly always attached
+    // to one process at a time, so the first is kept in place: attaching
+    // the code objects of a large schematic allocates nothing for them.
+    template <class T>
+    class CAttachedSet {
+    public:
+        bool Insert(T* item)
+        {
+            if (!item || Contains(item))
+                return false;
+            if (!m_first)
+                m_first = item;
+            else
+                m_more.push_back(item);
+            return true;
+        }
+        void Erase(T* item)
+        {
+            if (item && item == m_first) {
+                m_first = m_more.empty() ? nullptr : m_more.back();
+                if (!m_more.empty())
+                    m_more.pop_back();
+            } else {
+                std::erase(m_more, item);
+            }
+        }
+        bool Contains(const T* item) const
+        {
+            return item && (item == m_first || std::find(m_more.begin(), m_more.end(), item) != m_more.end());
+        }
+        template <class F>
+        void ForEach(F f) const
+        {
+            if (m_first)
+                f(m_first);
+            for (T* item : m_more)
+                f(item);
+        }
+        void Clear()
+        {
+            m_first = nullptr;
+            m_more.clear();
+        }
+
+    private:
+        T* m_first = nullptr;
+        std::vector<T*> m_more;
+    };
+    CAttachedSet<IAsmCodeProcess> m_processes;
+    CAttachedSet<IAsmCodeProcessList> m_processLists;
     int m_target = kTargetX86;
     bool m_compileFailed = false;
 };

@@ -54,6 +54,10 @@ bool AppendBoundStageCode(const CAsmCode& code, int n, std::initializer_list<Sta
     if (!AppendStageCode(code, n, destination, position))
         return false;
     const DWORD size = code.GetStageSize(n);
+    // A link snippet is appended for each of the four stages, most of which
+    // it has no code for: nothing there to bind.
+    if (size == 0)
+        return true;
     for (const StageBinding& binding : bindings) {
         const CVar* variable = code.FindVariable(binding.name);
         if (!variable)

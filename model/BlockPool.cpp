@@ -100,11 +100,11 @@ void* CBlockPool::Allocate()
 {
     if (m_passThrough) {
         void* block = ::operator new(m_blockSize);
-        const std::lock_guard<std::mutex> guard(m_lock);
+        const std::lock_guard<CLock> guard(m_lock);
         ++m_inUse;
         return block;
     }
-    const std::lock_guard<std::mutex> guard(m_lock);
+    const std::lock_guard<CLock> guard(m_lock);
     void* block;
     if (m_free) {
         block = m_free;
@@ -133,11 +133,11 @@ void CBlockPool::Free(void* block) noexcept
         return;
     if (m_passThrough) {
         ::operator delete(block);
-        const std::lock_guard<std::mutex> guard(m_lock);
+        const std::lock_guard<CLock> guard(m_lock);
         --m_inUse;
         return;
     }
-    const std::lock_guard<std::mutex> guard(m_lock);
+    const std::lock_guard<CLock> guard(m_lock);
     FreeBlock* freed = static_cast<FreeBlock*>(block);
     freed->next = m_free;
     m_free = freed;
@@ -147,13 +147,13 @@ void CBlockPool::Free(void* block) noexcept
 
 std::size_t CBlockPool::GetBlocksInUse() const
 {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    const std::lock_guard<CLock> guard(m_lock);
     return m_inUse;
 }
 
 std::size_t CBlockPool::GetChunkCount() const
 {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    const std::lock_guard<CLock> guard(m_lock);
     return m_chunkCount;
 }
 

@@ -10,7 +10,11 @@
 // closed schematic leaves nothing behind.
 //
 // Any thread may allocate and free (a plug-in opens on a thread of its
-// own while another instance is edited); one lock guards the lists.
+// own while another instance is edited); one lock guards the lists. It is
+// held for a few instructions at a time, so a waiter spins (yielding)
+// rather than going through the C library's mutex, whose calls cost more
+// than the pool's own work; under a memory checker it is that mutex, which
+// the thread checkers know.
 // Under AddressSanitizer or valgrind every block is an allocation of its
 // own, so that their checks of leaks and stray accesses see each object.
 //
@@ -18,9 +22,11 @@
 // a pool of sizeof(T) blocks. A class derived from T has another size and
 // goes to the C library as before.
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <new>
+#include <thread>
 
 class CBlockPool {
 public:
@@ -54,6 +60,33 @@ private:
         Chunk* next;
     };
 
+    class CLock {
+    public:
+        explicit CLock(bool checked) : m_checked(checked) {}
+        void lock() noexcept
+        {
+            if (m_checked) {
+                m_mutex.lock();
+                return;
+            }
+            while (m_held.exchange(true, std::memory_order_acquire))
+                while (m_held.load(std::memory_order_relaxed))
+                    std::this_thread::yield();
+        }
+        void unlock() noexcept
+        {
+            if (m_checked)
+                m_mutex.unlock();
+            else
+                m_held.store(false, std::memory_order_release);
+        }
+
+    private:
+        const bool m_checked;
+        std::atomic<bool> m_held{false};
+        std::mutex m_mutex;
+    };
+
     void ReleaseChunks();
 
     const std::size_t m_blockSize;
@@ -62,7 +95,7 @@ private:
     // Set once at construction: every block straight from the C library.
     const bool m_passThrough;
 
-    mutable std::mutex m_lock; // guards everything below
+    mutable CLock m_lock{m_passThrough}; // guards everything below
     FreeBlock* m_free = nullptr;
     Chunk* m_chunks = nullptr; // owned; the newest first
     char* m_fresh = nullptr;   // the newest chunk's blocks not yet handed out

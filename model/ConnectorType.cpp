@@ -245,41 +245,6 @@ constexpr GlyphPart kGlyphParts[] = {
 
 constexpr float kGlyphPen = 0.2f;
 
-constexpr ULONGLONG Members(std::initializer_list<int> ids)
-{
-    ULONGLONG mask = 0;
-    for (int id : ids)
-        mask |= ULONGLONG{1} << id;
-    return mask;
-}
-
-constexpr ULONGLONG kClass1 = Members({5, 6, 28, 39});
-constexpr ULONGLONG kClass2 = Members({45, 46, 47, 48});
-constexpr ULONGLONG kClass3 = Members({25, 31, 44});
-constexpr ULONGLONG kClass4 = Members({6, 28, 31, 34, 47, 48});
-constexpr ULONGLONG kClass5 = Members({5, 25, 46});
-constexpr ULONGLONG kClass14 = Members({1, 2, 3, 9, 15, 23, 24, 33});
-
-// Members of each type class, by class number.
-constexpr ULONGLONG kTypeClasses[kConnectorTypeClasses] = {
-    Members({5, 6, 25, 28, 31, 34, 39, 44, 45, 46, 47, 48}), // 0 any stream
-    kClass1,                                                 // 1 single-precision stream
-    kClass2,                                                 // 2 double-precision stream
-    kClass3,                                                 // 3 boolean stream
-    kClass4,                                                 // 4 mono stream
-    kClass5,                                                 // 5 poly stream
-    Members({39, 44, 45}),                                   // 6 generic stream
-    Members({5, 6, 28}),                                     // 7 single-precision mono or poly
-    Members({46, 47, 48}),                                   // 8 double-precision mono or poly
-    Members({25, 31}),                                       // 9 boolean mono or poly
-    kClass1 | kClass3,                                       // 10
-    kClass2,                                                 // 11
-    kClass4 | kClass5,                                       // 12 mono or poly stream
-    Members({35, 36, 37, 38}),                               // 13 memory
-    kClass14,                                                // 14 basic data
-    kClass14,                                                // 15
-};
-
 constexpr int kMenuOrder[] = {
     ctTemplate, ctTrigger,       ctBoolean,     ctFloat,        ctInt,          ctString,     ctFloatArray,
     ctIntArray, ctStringArray,   ctValue,       ctMem,          ctMemArray,     ctStream,     ctPoly,
@@ -400,13 +365,6 @@ CString GetConnectorTypeName(unsigned int id)
 {
     const CConnectorType* type = GetConnectorType(id);
     return type ? type->GetName() : CString();
-}
-
-bool IsConnectorTypeOfClass(int id, int typeClass)
-{
-    if (typeClass < 0 || typeClass >= kConnectorTypeClasses || id < 0 || id >= kConnectorTypeSlots)
-        return false;
-    return (kTypeClasses[typeClass] >> id) & 1;
 }
 
 std::vector<int> BuildConnectorTypeMenuOrder()

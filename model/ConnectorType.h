@@ -77,8 +77,6 @@ const CConnectorType* GetConnectorType(unsigned int id);
 // The name of an id; empty above 51 or for an id without a type.
 CString GetConnectorTypeName(unsigned int id);
 
-bool IsConnectorTypeOfClass(int id, int typeClass);
-
 // The 39 ids offered to the user, in menu order.
 std::vector<int> BuildConnectorTypeMenuOrder();
 

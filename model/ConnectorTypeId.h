@@ -2,6 +2,10 @@
 
 // Connector type ids as stored in schematic files, module files and code
 // objects. Ids without a record (10, 11, 19, 22, 26, 40) have no name here.
+// The type classes and their members.
+
+#include <cstdint>
+#include <initializer_list>
 
 enum ConnectorTypeId : int {
     ctNone = 0,
@@ -54,7 +58,7 @@ enum ConnectorTypeId : int {
 
 inline constexpr int kConnectorTypeSlots = 52;
 
-// The type classes that IsConnectorTypeOfClass tests (members: ConnectorType.cpp).
+// The type classes that IsConnectorTypeOfClass tests.
 enum ConnectorTypeClass : int {
     ctcAnyStream = 0,
     ctcFloatStream = 1,
@@ -74,3 +78,41 @@ enum ConnectorTypeClass : int {
     ctcBasicData2 = 15,
 };
 inline constexpr int kConnectorTypeClasses = 16;
+
+// One bit per type id.
+constexpr std::uint64_t ConnectorTypeMembers(std::initializer_list<int> ids)
+{
+    std::uint64_t mask = 0;
+    for (int id : ids)
+        mask |= std::uint64_t{1} << id;
+    return mask;
+}
+
+// Members of each type class, by class number.
+inline constexpr std::uint64_t kConnectorTypeClassMembers[kConnectorTypeClasses] = {
+    ConnectorTypeMembers({5, 6, 25, 28, 31, 34, 39, 44, 45, 46, 47, 48}),      // 0 any stream
+    ConnectorTypeMembers({5, 6, 28, 39}),                                      // 1 single-precision stream
+    ConnectorTypeMembers({45, 46, 47, 48}),                                    // 2 double-precision stream
+    ConnectorTypeMembers({25, 31, 44}),                                        // 3 boolean stream
+    ConnectorTypeMembers({6, 28, 31, 34, 47, 48}),                             // 4 mono stream
+    ConnectorTypeMembers({5, 25, 46}),                                         // 5 poly stream
+    ConnectorTypeMembers({39, 44, 45}),                                        // 6 generic stream
+    ConnectorTypeMembers({5, 6, 28}),                                          // 7 single-precision mono or poly
+    ConnectorTypeMembers({46, 47, 48}),                                        // 8 double-precision mono or poly
+    ConnectorTypeMembers({25, 31}),                                            // 9 boolean mono or poly
+    ConnectorTypeMembers({5, 6, 28, 39}) | ConnectorTypeMembers({25, 31, 44}), // 10: 1 and 3
+    ConnectorTypeMembers({45, 46, 47, 48}),                                    // 11: as 2
+    ConnectorTypeMembers({6, 28, 31, 34, 47, 48}) | ConnectorTypeMembers({5, 25, 46}), // 12 mono or poly stream
+    ConnectorTypeMembers({35, 36, 37, 38}),                                            // 13 memory
+    ConnectorTypeMembers({1, 2, 3, 9, 15, 23, 24, 33}),                                // 14 basic data
+    ConnectorTypeMembers({1, 2, 3, 9, 15, 23, 24, 33}),                                // 15: as 14
+};
+
+// False for an id or class out of range. Inline: the code generation of a
+// large schematic asks it for every connector on every pass.
+constexpr bool IsConnectorTypeOfClass(int id, int typeClass)
+{
+    if (typeClass < 0 || typeClass >= kConnectorTypeClasses || id < 0 || id >= kConnectorTypeSlots)
+        return false;
+    return (kConnectorTypeClassMembers[typeClass] >> id) & 1;
+}

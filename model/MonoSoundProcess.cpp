@@ -23,12 +23,12 @@ CMonoSoundProcess::~CMonoSoundProcess()
 
 void CMonoSoundProcess::AttachCode(CAsmCode* code)
 {
-    m_attachedCode.insert(code);
+    m_attachedCode.Insert(code);
 }
 
 void CMonoSoundProcess::DetachCode(CAsmCode* code)
 {
-    m_attachedCode.erase(code);
+    m_attachedCode.Erase(code);
 }
 
 void CMonoSoundProcess::InitVariable(int runtimeId, CVar& variable)
@@ -38,7 +38,7 @@ void CMonoSoundProcess::InitVariable(int runtimeId, CVar& variable)
 
 bool CMonoSoundProcess::HasCode(const CAsmCode* code) const
 {
-    return m_attachedCode.count(const_cast<CAsmCode*>(code)) != 0;
+    return m_attachedCode.Contains(code);
 }
 
 void CMonoSoundProcess::AddRemoveListener(IRemoveListener<CMonoSoundProcess>* listener)
@@ -55,8 +55,6 @@ void CMonoSoundProcess::DetachAll()
     if (!m_engine || !m_engine->IsClosing())
         for (IRemoveListener<CMonoSoundProcess>* listener : listeners)
             listener->OnRemove(this);
-    std::set<CAsmCode*> code;
-    code.swap(m_attachedCode);
-    for (CAsmCode* attached : code)
+    for (CAsmCode* attached : m_attachedCode.TakeAll())
         attached->DetachProcess(this);
 }

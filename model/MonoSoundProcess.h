@@ -9,6 +9,7 @@
 
 #include "asm/AsmCode.h"
 #include "asm/SoundProcessData.h"
+#include "model/AttachedCodeSet.h"
 #include "model/RemoveListener.h"
 
 #include <set>
@@ -45,5 +46,5 @@ private:
     IModelEngine* m_engine; // borrowed; may be null
     CSoundProcessData m_data{false};
     std::vector<IRemoveListener<CMonoSoundProcess>*> m_removeListeners; // borrowed, each once
-    std::set<CAsmCode*> m_attachedCode;                                 // borrowed
+    CAttachedCodeSet m_attachedCode;                                    // borrowed
 };

@@ -14,7 +14,24 @@
 #include "sound/StreamEngine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// "out3", "in12": the name of a connector's variable. Made by hand: the
+// printf machinery took most of an offset allocation's instructions.
+CString ConnectorVariableName(std::string_view prefix, int index)
+{
+    char text[24];
+    std::memcpy(text, prefix.data(), prefix.size());
+    const std::to_chars_result end = std::to_chars(text + prefix.size(), text + sizeof text, index);
+    return CString(std::string(text, end.ptr));
+}
+
+} // namespace
 
 CInstStreamBase::CInstStreamBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInst(typeId, engine, parent, x, y)
@@ -81,12 +98,16 @@ bool CInstStreamBase::ReloadCodeTemplate(const CString& key)
 
 bool CInstStreamBase::NamesConnector(const CString& name, const char* prefix, int count)
 {
+    // Asked for every variable of every component on each allocation:
+    // compared in place rather than through the C library's calls.
     const char* text = name.GetString();
-    const std::size_t length = std::strlen(prefix);
-    if (std::strncmp(text, prefix, length) != 0 || text[length] == '\0')
+    for (; *prefix; ++prefix, ++text)
+        if (*text != *prefix)
+            return false;
+    if (*text == '\0')
         return false;
     long n = 0;
-    for (const char* p = text + length; *p; ++p) {
+    for (const char* p = text; *p; ++p) {
         if (*p < '0' || *p > '9' || n > 100000)
             return false;
         n = n * 10 + (*p - '0');
@@ -122,12 +143,9 @@ void CInstStreamBase::R2L_AllocateOffsets(int id, int& offset, short /*index*/)
     if (!UpdateIfChanged(id, m_allocateId))
         return;
     m_outOffsets.clear();
-    CString name;
     for (int c = 0; c < GetOutputCount(); ++c) {
-        if (m_code) {
-            name.Format("out%d", c);
-            m_code->BindVariable(name, static_cast<DWORD>(offset));
-        }
+        if (m_code)
+            m_code->BindVariable(ConnectorVariableName("out", c), static_cast<DWORD>(offset));
         m_outOffsets.push_back(offset);
         offset += GetStreamLaneBytes(GetOutput(c)->GetType());
     }
@@ -142,10 +160,8 @@ void CInstStreamBase::R2L_AllocateOffsets(int id, int& offset, short /*index*/)
         m_code->BindVariable(variable->GetName(), static_cast<DWORD>(offset));
         offset += static_cast<int>((variable->GetByteSize() + 15) & ~15u);
     }
-    for (int i = 0; i < GetInputCount(); ++i) {
-        name.Format("in%d", i);
-        m_code->BindVariable(name, static_cast<DWORD>(GetInput(i)->GetOffset(id)));
-    }
+    for (int i = 0; i < GetInputCount(); ++i)
+        m_code->BindVariable(ConnectorVariableName("in", i), static_cast<DWORD>(GetInput(i)->GetOffset(id)));
 }
 
 void CInstStreamBase::R2L_Compile(int id, int stage, BYTE* code, int& position, short /*index*/)
@@ -223,7 +239,7 @@ void CInstStreamBase::L2R_OffsetChange(int id, CInst* /*component*/, short index
         return;
     CString name = input->GetLabel();
     if (name.IsEmpty() || !m_code->FindVariable(name))
-        name.Format("in%d", static_cast<int>(index));
+        name = ConnectorVariableName("in", index);
     if (m_code->FindVariable(name))
         m_code->BindVariable(name, static_cast<DWORD>(input->GetOffset(id)));
 }

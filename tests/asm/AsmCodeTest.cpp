@@ -330,6 +330,33 @@ TEST(AsmCode, ProcessesAndCodeKnowEachOther)
     code.Reset(); // must not touch the process that is gone
 }
 
+TEST(AsmCode, EachOfSeveralProcessesIsDetachedOnceWhateverGoesFirst)
+{
+    CMonoSoundProcess a(nullptr, 12608), b(nullptr, 12608), c(nullptr, 12608);
+    FakeProcessList first, second;
+    CAsmCode code;
+    for (CMonoSoundProcess* process : {&a, &b, &c, &a})
+        code.AttachProcess(process);
+    code.AttachProcessList(&first);
+    code.AttachProcessList(&second);
+    code.AttachProcessList(&first);
+    code.DetachProcess(&a); // the one attached first
+    code.DetachProcessList(&first);
+    EXPECT_FALSE(code.IsAttachedTo(&a));
+    EXPECT_TRUE(code.IsAttachedTo(&b));
+    EXPECT_TRUE(code.IsAttachedTo(&c));
+    code.DetachAll();
+    EXPECT_TRUE(a.HasCode(&code)) << "DetachProcess calls nothing back";
+    EXPECT_FALSE(b.HasCode(&code));
+    EXPECT_FALSE(c.HasCode(&code));
+    EXPECT_TRUE(first.detached.empty());
+    EXPECT_EQ(second.detached, std::vector<CAsmCode*>{&code});
+    EXPECT_FALSE(code.IsAttachedTo(&b));
+    code.AttachProcess(&b);
+    EXPECT_TRUE(b.HasCode(&code)) << "attached again after DetachAll";
+    a.DetachCode(&code);
+}
+
 TEST(AsmCode, InitVariableDataWritesIntoEveryAttachedBlock)
 {
     // The list outlives the code, which detaches from it when destroyed.

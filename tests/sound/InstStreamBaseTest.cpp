@@ -106,6 +106,39 @@ TEST_F(InstStreamBaseTest, PinVariantsFollowWhatFeedsThem)
             << c.declared << " fed by " << c.incoming;
 }
 
+TEST_F(InstStreamBaseTest, ConnectorVariablesArePrefixAndADecimalIndexBelowTheCount)
+{
+    CTextStream* c = AddText("copy2", "movaps xmm0,in1;movaps out0,xmm0;", {ctStream, ctStream}, {ctStream});
+    struct Case {
+        const char* name;
+        bool input, output;
+    };
+    const Case cases[] = {
+        {"in0", true, false},  {"in1", true, false},     {"in01", true, false},  {"in2", false, false},
+        {"in", false, false},  {"i", false, false},      {"", false, false},     {"in1x", false, false},
+        {"inx", false, false}, {"out0", false, true},    {"out1", false, false}, {"ou", false, false},
+        {"out", false, false}, {"output", false, false}, {"in-1", false, false},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(c->IsInputVariableName(k.name), k.input) << k.name;
+        EXPECT_EQ(c->IsOutputVariableName(k.name), k.output) << k.name;
+    }
+}
+
+TEST_F(InstStreamBaseTest, ConnectorVariablesOfTwoDigitIndicesAreBound)
+{
+    CTextStream* a = AddText("k25", kConst25, {}, {ctStream});
+    CTextStream* c = AddText("wide", "movaps xmm0,in11;movaps out10,xmm0;", std::vector<int>(12, ctStream),
+                             std::vector<int>(11, ctStream));
+    Connect(a, 0, c, 11);
+    RunOnce(c);
+    ASSERT_EQ(c->GetOutOffsets().size(), 11u);
+    EXPECT_EQ(c->GetCode()->FindVariable("out10")->GetDataOffset(), static_cast<DWORD>(c->GetOutOffsets()[10]));
+    EXPECT_EQ(c->GetCode()->FindVariable("in11")->GetDataOffset(), static_cast<DWORD>(a->GetOutOffsets()[0]));
+    for (int lane = 0; lane < 4; ++lane)
+        EXPECT_EQ(Lanes(c->GetOutOffsets()[10])[lane], 2.5f);
+}
+
 TEST_F(InstStreamBaseTest, OffsetChangeRebindsTheVariableNamedByTheInputLabel)
 {
     CTextStream* c = AddText("lab", "float gain=1.0;movaps xmm0,gain;movaps out0,xmm0;", {ctStream}, {ctStream});

@@ -110,8 +110,44 @@ struct CPixelMemo::Variant {
     Rect part;                         // the drawable part of the entry's box, from the box's corner
     std::vector<std::uint32_t> before; // the part's pixels, row by row
     ChangedRuns after;
+    // Its first drawing in each of the last two frames it was drawn in
+    // (frame serial, drawing's index), so that a frame's order is cut
+    // there when the variant goes.
+    struct Use {
+        std::uint64_t frame = 0;
+        std::size_t step = 0;
+    } uses[2];
 
     std::size_t Bytes() const { return before.size() * 4 + after.Bytes(); }
+};
+
+// The order of the remembered drawings of a frame: each drawing's variant
+// (its description, its box and the pixels it found and left) and the
+// whole pixels of the world offset it was drawn at.
+struct CPixelMemo::Journals {
+    struct Step {
+        Variants::iterator variant;
+        int wholeX = 0, wholeY = 0;
+    };
+    struct Journal {
+        std::uint64_t serial = 0; // 0: no frame
+        std::string description;
+        std::vector<Step> steps;
+    };
+    Journal frame, before;
+    const Graphics* graphics = nullptr; // the frame's, while it is drawn
+    unsigned long long writes = 0;      // the surface's count after the frame's last drawing
+    bool noting = false;                // every drawing on the surface so far is in frame.steps
+    bool repeating = false;             // ... and those are the first steps of before's
+    std::uint64_t serials = 0;
+
+    // Something the frame does not know of: later drawings can be neither
+    // noted nor repeated.
+    void Lose()
+    {
+        noting = false;
+        repeating = false;
+    }
 };
 
 struct CPixelMemo::Entry {
@@ -124,16 +160,20 @@ struct CPixelMemo::Entry {
 };
 
 CPixelMemo::CPixelMemo(std::size_t maxBytes)
-    : m_maxBytes(maxBytes), m_entries(std::make_unique<Entries>()), m_variants(std::make_unique<Variants>())
+    : m_maxBytes(maxBytes), m_entries(std::make_unique<Entries>()), m_variants(std::make_unique<Variants>()),
+      m_journals(std::make_unique<Journals>())
 {}
 
 CPixelMemo::~CPixelMemo() = default;
 
 void CPixelMemo::Clear()
 {
+    m_journals->frame.steps.clear();
+    m_journals->before = {};
+    m_journals->Lose();
     m_variants->clear();
     m_entries->clear();
-    m_bytes = m_count = m_hits = 0;
+    m_bytes = m_count = m_hits = m_repeated = 0;
 }
 
 void CPixelMemo::DropOldest()
@@ -146,6 +186,18 @@ void CPixelMemo::DropOldest()
             entry.variants.erase(i);
             break;
         }
+    // A frame's order holds up to the variant's first drawing in it.
+    Journals& journals = *m_journals;
+    for (const Variant::Use& use : oldest->uses) {
+        if (use.frame == 0)
+            continue;
+        if (use.frame == journals.frame.serial && use.step < journals.frame.steps.size()) {
+            journals.frame.steps.resize(use.step);
+            journals.Lose();
+        }
+        if (use.frame == journals.before.serial && use.step < journals.before.steps.size())
+            journals.before.steps.resize(use.step);
+    }
     m_bytes -= oldest->Bytes();
     --m_count;
     if (entry.variants.empty()) {
@@ -184,8 +236,8 @@ CPixelMemo::Entries::iterator CPixelMemo::FindOrAdd(const std::function<RectF()>
     return m_entries->emplace(m_key, std::move(entry)).first;
 }
 
-void CPixelMemo::Draw(Graphics& g, std::string_view description, const std::function<RectF()>& bounds,
-                      const std::function<void()>& draw)
+void CPixelMemo::Draw(Graphics& g, std::string_view description, int shiftX, int shiftY,
+                      const std::function<RectF()>& bounds, const std::function<void()>& draw)
 {
     double dx = 0, dy = 0;
     // A drawing inside a remembered one is part of it.
@@ -193,14 +245,21 @@ void CPixelMemo::Draw(Graphics& g, std::string_view description, const std::func
         draw();
         return;
     }
-    const double wholeX = std::floor(dx), wholeY = std::floor(dy);
-    const double fractionX = dx - wholeX, fractionY = dy - wholeY;
+    const double fractionX = dx - std::floor(dx), fractionY = dy - std::floor(dy);
+    const double wholeX = std::floor(dx) + shiftX, wholeY = std::floor(dy) + shiftY;
     m_key.assign(description);
     DescribeValue(m_key, static_cast<int>(g.GetSmoothingMode()));
     DescribeValue(m_key, static_cast<int>(g.GetTextRenderingHint()));
     DescribeValue(m_key, g.TargetLayout());
     DescribeValue(m_key, fractionX);
     DescribeValue(m_key, fractionY);
+
+    Journals& journals = *m_journals;
+    const bool inFrame = journals.graphics == &g;
+    if (inFrame && g.GetTargetWrites() != journals.writes)
+        journals.Lose(); // drawn on by other means since the frame's last drawing
+    if (inFrame && journals.repeating && Repeat(g, static_cast<int>(wholeX), static_cast<int>(wholeY)))
+        return;
 
     const Entries::iterator found = FindOrAdd(bounds, fractionX, fractionY);
     if (found == m_entries->end()) {
@@ -247,6 +306,8 @@ void CPixelMemo::Draw(Graphics& g, std::string_view description, const std::func
         g.TargetPixelsWritten(rows.box);
         m_variants->splice(m_variants->begin(), *m_variants, v);
         ++m_hits;
+        if (inFrame)
+            Note(g, v, static_cast<int>(wholeX), static_cast<int>(wholeY));
     };
     // Most drawings are found over the one background they were drawn on:
     // compared at once, without hashing the pixels.
@@ -288,8 +349,78 @@ void CPixelMemo::Draw(Graphics& g, std::string_view description, const std::func
     ++m_count;
     m_variants->push_front(std::move(variant));
     entry.variants.emplace(hash, m_variants->begin());
+    if (inFrame)
+        Note(g, m_variants->begin(), static_cast<int>(wholeX), static_cast<int>(wholeY));
     while (m_bytes > m_maxBytes && m_variants->size() > 1)
         DropOldest();
+}
+
+bool CPixelMemo::Repeat(Graphics& g, int wholeX, int wholeY)
+{
+    Journals& journals = *m_journals;
+    const std::size_t at = journals.frame.steps.size();
+    const auto differs = [&] {
+        journals.repeating = false;
+        return false;
+    };
+    if (at >= journals.before.steps.size())
+        return differs();
+    const Journals::Step& step = journals.before.steps[at];
+    const Variants::iterator v = step.variant;
+    if (step.wholeX != wholeX || step.wholeY != wholeY || v->entry->first != m_key)
+        return differs();
+    const Entry& entry = v->entry->second;
+    const Rect box(entry.left + wholeX, entry.top + wholeY, entry.width, entry.height);
+    Graphics::PixelRows rows;
+    if (!g.GetTargetPixels(box, rows) || rows.box.X - box.X != v->part.X || rows.box.Y - box.Y != v->part.Y
+        || rows.box.Width != v->part.Width || rows.box.Height != v->part.Height)
+        return differs();
+    // Every drawing on the surface since it was filled as the time before
+    // is the one made then: the pixels under this one are those it found.
+    CopyChangedRuns(v->after, rows, rows.box.Height);
+    g.TargetPixelsWritten(rows.box);
+    m_variants->splice(m_variants->begin(), *m_variants, v);
+    ++m_hits;
+    ++m_repeated;
+    Note(g, v, wholeX, wholeY);
+    return true;
+}
+
+void CPixelMemo::Note(Graphics& g, Variants::iterator variant, int wholeX, int wholeY)
+{
+    Journals& journals = *m_journals;
+    journals.writes = g.GetTargetWrites();
+    if (!journals.noting)
+        return;
+    Journals::Journal& frame = journals.frame;
+    Variant::Use(&uses)[2] = variant->uses;
+    if (uses[0].frame != frame.serial) {
+        uses[1] = uses[0];
+        uses[0] = {frame.serial, frame.steps.size()};
+    }
+    frame.steps.push_back({variant, wholeX, wholeY});
+}
+
+std::uint64_t CPixelMemo::StartFrame(Graphics& g, std::string description)
+{
+    Journals& journals = *m_journals;
+    if (journals.frame.serial != 0)
+        journals.before = std::move(journals.frame);
+    journals.frame = {++journals.serials, std::move(description), {}};
+    journals.graphics = &g;
+    journals.writes = g.GetTargetWrites();
+    journals.noting = true;
+    journals.repeating = journals.before.serial != 0 && journals.before.description == journals.frame.description;
+    return journals.frame.serial;
+}
+
+void CPixelMemo::EndFrame(std::uint64_t serial)
+{
+    Journals& journals = *m_journals;
+    if (journals.frame.serial != serial)
+        return;
+    journals.graphics = nullptr;
+    journals.Lose();
 }
 
 CWholePixelOrigin::CWholePixelOrigin(Graphics& g, const PointF& point) : m_graphics(g)
@@ -311,6 +442,31 @@ CWholePixelOrigin::~CWholePixelOrigin()
     m_graphics.SetTransform(&m_kept);
 }
 
+CPixelMemoFrame::CPixelMemoFrame(Graphics& g, CPixelMemo* memo, std::string_view description) : m_memo(memo)
+{
+    double dx = 0, dy = 0;
+    RectF visible;
+    if (!memo || !g.GetDeviceTranslation(dx, dy) || g.GetVisibleClipBounds(&visible) != Ok)
+        return;
+    std::string full(description);
+    DescribeValue(full, static_cast<int>(g.GetSmoothingMode()));
+    DescribeValue(full, static_cast<int>(g.GetTextRenderingHint()));
+    DescribeValue(full, g.TargetLayout());
+    DescribeValue(full, dx);
+    DescribeValue(full, dy);
+    DescribeValue(full, visible.X);
+    DescribeValue(full, visible.Y);
+    DescribeValue(full, visible.Width);
+    DescribeValue(full, visible.Height);
+    m_serial = memo->StartFrame(g, std::move(full));
+}
+
+CPixelMemoFrame::~CPixelMemoFrame()
+{
+    if (m_serial != 0)
+        m_memo->EndFrame(m_serial);
+}
+
 CPixelMemoScope::CPixelMemoScope(const Graphics& g, CPixelMemo* memo)
     : m_graphics(&g), m_memo(memo), m_outer(t_innermost)
 {
@@ -325,11 +481,17 @@ CPixelMemoScope::~CPixelMemoScope()
 void DrawRemembered(Graphics& g, std::string_view description, const std::function<RectF()>& bounds,
                     const std::function<void()>& draw)
 {
+    DrawRemembered(g, description, 0, 0, bounds, draw);
+}
+
+void DrawRemembered(Graphics& g, std::string_view description, int shiftX, int shiftY,
+                    const std::function<RectF()>& bounds, const std::function<void()>& draw)
+{
     const CPixelMemoScope* scope = t_innermost;
     while (scope && scope->m_graphics != &g)
         scope = scope->m_outer;
     if (scope && scope->m_memo)
-        scope->m_memo->Draw(g, description, bounds, draw);
+        scope->m_memo->Draw(g, description, shiftX, shiftY, bounds, draw);
     else
         draw();
 }

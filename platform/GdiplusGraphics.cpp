@@ -2,6 +2,7 @@
 
 #include "platform/CairoGradients.h"
 #include "platform/CairoRegions.h"
+#include "platform/CairoSurfaceWrites.h"
 #include "platform/GdiplusPixels.h"
 #include "platform/GdiplusTextEngine.h"
 #include "platform/Utf16.h"
@@ -242,8 +243,16 @@ bool Graphics::GetTargetPixels(const Rect& box, PixelRows& rows)
 
 void Graphics::TargetPixelsWritten(const Rect& box)
 {
-    if (m_cr)
-        cairo_surface_mark_dirty_rectangle(cairo_get_target(m_cr), box.X, box.Y, box.Width, box.Height);
+    if (!m_cr)
+        return;
+    cairo_surface_t* target = cairo_get_target(m_cr);
+    cairo_surface_mark_dirty_rectangle(target, box.X, box.Y, box.Width, box.Height);
+    CountSurfaceWrite(target);
+}
+
+unsigned long long Graphics::GetTargetWrites() const
+{
+    return GetSurfaceWrites(m_cr ? cairo_get_target(m_cr) : nullptr);
 }
 
 Status Graphics::SetSmoothingMode(SmoothingMode mode)
@@ -412,7 +421,7 @@ Status Graphics::GetVisibleClipBounds(RectF* rect)
 {
     if (!rect)
         return InvalidParameter;
-    if (!Begin())
+    if (!Begin(false))
         return InvalidParameter;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_clip_extents(m_cr, &x1, &y1, &x2, &y2);
@@ -455,12 +464,14 @@ void Graphics::ApplyClip()
     ApplyTransform();
 }
 
-bool Graphics::Begin()
+bool Graphics::Begin(bool drawing)
 {
     if (!m_cr) {
         Record(InvalidParameter);
         return false;
     }
+    if (drawing)
+        CountSurfaceWrite(cairo_get_target(m_cr));
     if (m_clipDirty) {
         ApplyClip();
         m_clipDirty = false;

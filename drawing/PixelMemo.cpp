@@ -357,24 +357,23 @@ void CPixelMemo::Draw(Graphics& g, std::string_view description, int shiftX, int
 
 bool CPixelMemo::Repeat(Graphics& g, int wholeX, int wholeY)
 {
+    // Another drawing than the frame before's next one may still change
+    // nothing (one outside the surface, left out): the frames part only
+    // when it is noted (or writes without being noted).
     Journals& journals = *m_journals;
     const std::size_t at = journals.frame.steps.size();
-    const auto differs = [&] {
-        journals.repeating = false;
-        return false;
-    };
     if (at >= journals.before.steps.size())
-        return differs();
+        return false;
     const Journals::Step& step = journals.before.steps[at];
     const Variants::iterator v = step.variant;
     if (step.wholeX != wholeX || step.wholeY != wholeY || v->entry->first != m_key)
-        return differs();
+        return false;
     const Entry& entry = v->entry->second;
     const Rect box(entry.left + wholeX, entry.top + wholeY, entry.width, entry.height);
     Graphics::PixelRows rows;
     if (!g.GetTargetPixels(box, rows) || rows.box.X - box.X != v->part.X || rows.box.Y - box.Y != v->part.Y
         || rows.box.Width != v->part.Width || rows.box.Height != v->part.Height)
-        return differs();
+        return false;
     // Every drawing on the surface since it was filled as the time before
     // is the one made then: the pixels under this one are those it found.
     CopyChangedRuns(v->after, rows, rows.box.Height);
@@ -393,10 +392,15 @@ void CPixelMemo::Note(Graphics& g, Variants::iterator variant, int wholeX, int w
     if (!journals.noting)
         return;
     Journals::Journal& frame = journals.frame;
+    const std::size_t at = frame.steps.size();
+    if (journals.repeating
+        && (at >= journals.before.steps.size() || journals.before.steps[at].variant != variant
+            || journals.before.steps[at].wholeX != wholeX || journals.before.steps[at].wholeY != wholeY))
+        journals.repeating = false;
     Variant::Use(&uses)[2] = variant->uses;
     if (uses[0].frame != frame.serial) {
         uses[1] = uses[0];
-        uses[0] = {frame.serial, frame.steps.size()};
+        uses[0] = {frame.serial, at};
     }
     frame.steps.push_back({variant, wholeX, wholeY});
 }

@@ -6,7 +6,11 @@
 // other places over the same pixels, and one drawing keeps each background
 // it is drawn over; too large a drawing (by its part on the surface), or
 // one without a memo, is drawn, and one wholly outside what can be drawn
-// on is left out.
+// on is left out. A frame that repeats the one before copies its drawings
+// in without a compare up to the first difference (a drawing changed or
+// left out, anything drawn or written outside the memo, a clip that cuts
+// one, another fill, clip or size of the surface), equal to the frame
+// drawn; on another surface too; and never a drawing the memo dropped.
 
 #include "drawing/PixelMemo.h"
 

@@ -5,7 +5,9 @@
 // edge of the picture; at a whole and at a fractional zoom. Wires are
 // copied too, and drawn again whenever what they depend on changes: their
 // colour and pen, their curve, their ends, their ticks, or a wire under
-// them.
+// them, or a part's frame drawn outside the memo among them. Each picture
+// is a frame: one that repeats the frame before copies every drawing in
+// as that one drew it, and one that differs from it gives the bytes drawn.
 
 #include "ModelFixture.h"
 
@@ -126,7 +128,7 @@ TEST_F(RememberedDrawingTest, DrawingThroughAMemoGivesTheBytesOfDrawingTheShapes
         PointF view;
         const RectF* clip;
         bool copies;  // whether the memo copies some drawings in
-        bool repeats; // ... every one of them as the frame before drew them
+        bool repeats; // ... some of them as the frame before drew them, without a compare
         SmoothingMode clipEdges = SmoothingModeNone;
     };
     // Icons and labels alike over the same pixels are copied from the
@@ -138,8 +140,9 @@ TEST_F(RememberedDrawingTest, DrawingThroughAMemoGivesTheBytesOfDrawingTheShapes
         {"scrolled by whole pixels", {-37, 22}, nullptr, true, false},
         {"scrolled by part of a pixel", {0.5f, 0.25f}, nullptr, true, false},
         {"clipped", {0, 0}, &clip, true, false},
-        // Its sharp edges cut whole pixels, those of "clipped".
-        {"clipped between pixels", {0, 0}, &between, true, false},
+        // Its sharp edges cut whole pixels, those of "clipped": the same
+        // frame as that one.
+        {"clipped between pixels", {0, 0}, &between, true, true},
         {"clipped between pixels with smoothed edges", {0, 0}, &between, false, false, SmoothingModeAntiAlias},
         {"cut by the picture's edge", {-290, 0}, nullptr, true, false},
         {"cut the same way again", {-290, 0}, nullptr, true, true},
@@ -153,12 +156,9 @@ TEST_F(RememberedDrawingTest, DrawingThroughAMemoGivesTheBytesOfDrawingTheShapes
             const auto drawn = Draw(zoom, f.view, f.clip, nullptr, false, f.clipEdges);
             EXPECT_TRUE(Same(*remembered, *drawn));
             EXPECT_EQ(memo.GetHits() > hits, f.copies) << memo.GetHits() - hits << " copied";
-            if (f.repeats) {
-                EXPECT_EQ(memo.GetRepeated() - repeated, memo.GetHits() - hits);
+            EXPECT_EQ(memo.GetRepeated() > repeated, f.repeats) << memo.GetRepeated() - repeated << " repeated";
+            if (f.repeats)
                 EXPECT_EQ(memo.GetCount(), count) << "nothing drawn anew";
-            } else {
-                EXPECT_EQ(memo.GetRepeated(), repeated);
-            }
         }
         EXPECT_GT(memo.GetCount(), 60u) << "icons, labels and wires are remembered";
     }

@@ -104,6 +104,30 @@ std::uint32_t HashRows(const Graphics::PixelRows& rows, int width, int height)
 
 } // namespace
 
+namespace {
+
+// A drawing's box in surface pixels less the whole pixels of the world
+// offset: a pixel of room for antialiasing beyond what its bounds hold.
+// Only the box's part on the surface is kept, so its size is not limited
+// here, but its corners must be pixel coordinates.
+bool BoxOf(const RectF& b, double fractionX, double fractionY, int& x, int& y, int& width, int& height)
+{
+    constexpr double kFarthest = 1 << 24;
+    const double left = std::floor(b.X + fractionX) - 1, top = std::floor(b.Y + fractionY) - 1;
+    const double right = std::ceil(static_cast<double>(b.X) + b.Width + fractionX) + 1;
+    const double bottom = std::ceil(static_cast<double>(b.Y) + b.Height + fractionY) + 1;
+    if (!(b.Width > 0 && b.Height > 0 && left >= -kFarthest && top >= -kFarthest && right <= kFarthest
+          && bottom <= kFarthest))
+        return false;
+    x = static_cast<int>(left);
+    y = static_cast<int>(top);
+    width = static_cast<int>(right - left);
+    height = static_cast<int>(bottom - top);
+    return true;
+}
+
+} // namespace
+
 struct CPixelMemo::Variant {
     Entries::value_type* entry;        // stays where it is when the entries are rehashed
     std::uint32_t hash = 0;            // of before
@@ -125,14 +149,22 @@ struct CPixelMemo::Variant {
 // (its description, its box and the pixels it found and left) and the
 // whole pixels of the world offset it was drawn at.
 struct CPixelMemo::Journals {
+    // A drawing is noted by its variant, or, one drawn without the memo,
+    // by its description and drawable part (variant is then none).
     struct Step {
         Variants::iterator variant;
         int wholeX = 0, wholeY = 0;
+        std::size_t drawn = 0; // the index of its Drawn, without a variant
+    };
+    struct Drawn {
+        std::string key;
+        Rect part;
     };
     struct Journal {
         std::uint64_t serial = 0; // 0: no frame
         std::string description;
         std::vector<Step> steps;
+        std::vector<Drawn> drawn;
     };
     Journal frame, before;
     const Graphics* graphics = nullptr; // the frame's, while it is drawn
@@ -169,6 +201,7 @@ CPixelMemo::~CPixelMemo() = default;
 void CPixelMemo::Clear()
 {
     m_journals->frame.steps.clear();
+    m_journals->frame.drawn.clear();
     m_journals->before = {};
     m_journals->Lose();
     m_variants->clear();
@@ -214,29 +247,14 @@ CPixelMemo::Entries::iterator CPixelMemo::FindOrAdd(const std::function<RectF()>
     if (found != m_entries->end())
         return found;
     Entry entry;
-    // A pixel of room for antialiasing beyond what the bounds hold; only
-    // the box's part on the surface is kept, so its size is not limited
-    // here, but its corners must be pixel coordinates.
-    constexpr double kFarthest = 1 << 24;
-    const RectF b = bounds();
-    const double left = std::floor(b.X + fractionX) - 1, top = std::floor(b.Y + fractionY) - 1;
-    const double right = std::ceil(static_cast<double>(b.X) + b.Width + fractionX) + 1;
-    const double bottom = std::ceil(static_cast<double>(b.Y) + b.Height + fractionY) + 1;
-    if (b.Width > 0 && b.Height > 0 && left >= -kFarthest && top >= -kFarthest && right <= kFarthest
-        && bottom <= kFarthest) {
-        entry.left = static_cast<int>(left);
-        entry.top = static_cast<int>(top);
-        entry.width = static_cast<int>(right - left);
-        entry.height = static_cast<int>(bottom - top);
-    }
     // Only an entry with pixels is kept: it goes with its last variant.
-    if (entry.width == 0)
+    if (!BoxOf(bounds(), fractionX, fractionY, entry.left, entry.top, entry.width, entry.height))
         return m_entries->end();
     m_bytes += m_key.size() + sizeof(Entry);
     return m_entries->emplace(m_key, std::move(entry)).first;
 }
 
-void CPixelMemo::Draw(Graphics& g, std::string_view description, int shiftX, int shiftY,
+void CPixelMemo::Draw(Graphics& g, std::string_view description, int shiftX, int shiftY, bool cheap,
                       const std::function<RectF()>& bounds, const std::function<void()>& draw)
 {
     double dx = 0, dy = 0;
@@ -260,6 +278,27 @@ void CPixelMemo::Draw(Graphics& g, std::string_view description, int shiftX, int
         journals.Lose(); // drawn on by other means since the frame's last drawing
     if (inFrame && journals.repeating && Repeat(g, static_cast<int>(wholeX), static_cast<int>(wholeY)))
         return;
+    if (cheap && !(inFrame && journals.repeating)) {
+        // Kept only where a frame repeats the one before; drawn elsewhere,
+        // and noted as drawn, so that the next frame can repeat this one.
+        Rect box;
+        Graphics::PixelRows rows;
+        const bool known =
+            inFrame && journals.noting && BoxOf(bounds(), fractionX, fractionY, box.X, box.Y, box.Width, box.Height);
+        box.X += static_cast<int>(wholeX);
+        box.Y += static_cast<int>(wholeY);
+        const bool taken = known && g.GetTargetPixels(box, rows);
+        RectF visible;
+        if (known && !taken && g.GetVisibleClipBounds(&visible) == Ok
+            && !visible.IntersectsWith(RectF(static_cast<REAL>(box.X - dx), static_cast<REAL>(box.Y - dy),
+                                             static_cast<REAL>(box.Width), static_cast<REAL>(box.Height))))
+            return; // nothing to draw, as below
+        draw();
+        if (taken)
+            NoteDrawn(g, static_cast<int>(wholeX), static_cast<int>(wholeY),
+                      Rect(rows.box.X - box.X, rows.box.Y - box.Y, rows.box.Width, rows.box.Height));
+        return;
+    }
 
     const Entries::iterator found = FindOrAdd(bounds, fractionX, fractionY);
     if (found == m_entries->end()) {
@@ -366,7 +405,7 @@ bool CPixelMemo::Repeat(Graphics& g, int wholeX, int wholeY)
         return false;
     const Journals::Step& step = journals.before.steps[at];
     const Variants::iterator v = step.variant;
-    if (step.wholeX != wholeX || step.wholeY != wholeY || v->entry->first != m_key)
+    if (v == m_variants->end() || step.wholeX != wholeX || step.wholeY != wholeY || v->entry->first != m_key)
         return false;
     const Entry& entry = v->entry->second;
     const Rect box(entry.left + wholeX, entry.top + wholeY, entry.width, entry.height);
@@ -393,16 +432,44 @@ void CPixelMemo::Note(Graphics& g, Variants::iterator variant, int wholeX, int w
         return;
     Journals::Journal& frame = journals.frame;
     const std::size_t at = frame.steps.size();
-    if (journals.repeating
-        && (at >= journals.before.steps.size() || journals.before.steps[at].variant != variant
-            || journals.before.steps[at].wholeX != wholeX || journals.before.steps[at].wholeY != wholeY))
+    if (journals.repeating && !SameStep(at, variant, variant->entry->first, wholeX, wholeY, variant->part))
         journals.repeating = false;
     Variant::Use(&uses)[2] = variant->uses;
     if (uses[0].frame != frame.serial) {
         uses[1] = uses[0];
         uses[0] = {frame.serial, at};
     }
-    frame.steps.push_back({variant, wholeX, wholeY});
+    frame.steps.push_back({variant, wholeX, wholeY, 0});
+}
+
+void CPixelMemo::NoteDrawn(Graphics& g, int wholeX, int wholeY, const Rect& part)
+{
+    Journals& journals = *m_journals;
+    journals.writes = g.GetTargetWrites();
+    if (!journals.noting)
+        return;
+    const std::size_t at = journals.frame.steps.size();
+    if (journals.repeating && !SameStep(at, m_variants->end(), m_key, wholeX, wholeY, part))
+        journals.repeating = false;
+    journals.frame.steps.push_back({m_variants->end(), wholeX, wholeY, journals.frame.drawn.size()});
+    journals.frame.drawn.push_back({m_key, part});
+}
+
+bool CPixelMemo::SameStep(std::size_t at, Variants::iterator variant, const std::string& key, int wholeX, int wholeY,
+                          const Rect& part) const
+{
+    const Journals& journals = *m_journals;
+    if (at >= journals.before.steps.size())
+        return false;
+    const Journals::Step& step = journals.before.steps[at];
+    if (step.wholeX != wholeX || step.wholeY != wholeY)
+        return false;
+    if (step.variant != m_variants->end())
+        return step.variant == variant;
+    // The same drawing over the same pixels, drawn then, has the effect of
+    // this one however it is made.
+    const Journals::Drawn& drawn = journals.before.drawn[step.drawn];
+    return drawn.key == key && drawn.part.Equals(part);
 }
 
 std::uint64_t CPixelMemo::StartFrame(Graphics& g, std::string description)
@@ -410,7 +477,8 @@ std::uint64_t CPixelMemo::StartFrame(Graphics& g, std::string description)
     Journals& journals = *m_journals;
     if (journals.frame.serial != 0)
         journals.before = std::move(journals.frame);
-    journals.frame = {++journals.serials, std::move(description), {}};
+    journals.frame = {++journals.serials, std::move(description), {}, {}};
+    journals.frame.steps.reserve(journals.before.steps.size());
     journals.graphics = &g;
     journals.writes = g.GetTargetWrites();
     journals.noting = true;
@@ -482,20 +550,28 @@ CPixelMemoScope::~CPixelMemoScope()
     t_innermost = m_outer;
 }
 
-void DrawRemembered(Graphics& g, std::string_view description, const std::function<RectF()>& bounds,
-                    const std::function<void()>& draw)
-{
-    DrawRemembered(g, description, 0, 0, bounds, draw);
-}
-
-void DrawRemembered(Graphics& g, std::string_view description, int shiftX, int shiftY,
-                    const std::function<RectF()>& bounds, const std::function<void()>& draw)
+CPixelMemo* CPixelMemoScope::MemoOf(const Graphics& g)
 {
     const CPixelMemoScope* scope = t_innermost;
     while (scope && scope->m_graphics != &g)
         scope = scope->m_outer;
-    if (scope && scope->m_memo)
-        scope->m_memo->Draw(g, description, shiftX, shiftY, bounds, draw);
+    return scope ? scope->m_memo : nullptr;
+}
+
+void DrawRemembered(Graphics& g, std::string_view description, const std::function<RectF()>& bounds,
+                    const std::function<void()>& draw)
+{
+    if (CPixelMemo* memo = CPixelMemoScope::MemoOf(g))
+        memo->Draw(g, description, 0, 0, false, bounds, draw);
+    else
+        draw();
+}
+
+void DrawCopyRemembered(Graphics& g, std::string_view description, int shiftX, int shiftY,
+                        const std::function<RectF()>& bounds, const std::function<void()>& draw)
+{
+    if (CPixelMemo* memo = CPixelMemoScope::MemoOf(g))
+        memo->Draw(g, description, shiftX, shiftY, true, bounds, draw);
     else
         draw();
 }

@@ -71,8 +71,10 @@ public:
     void Clear();
 
 private:
-    friend void DrawRemembered(Gdiplus::Graphics&, std::string_view, int, int, const std::function<RectF()>&,
+    friend void DrawRemembered(Gdiplus::Graphics&, std::string_view, const std::function<RectF()>&,
                                const std::function<void()>&);
+    friend void DrawCopyRemembered(Gdiplus::Graphics&, std::string_view, int, int, const std::function<RectF()>&,
+                                   const std::function<void()>&);
     friend class CPixelMemoFrame;
     struct Variant;
     struct Entry;
@@ -80,13 +82,17 @@ private:
     using Entries = std::unordered_map<std::string, Entry>;
     using Variants = std::list<Variant>;
 
-    void Draw(Gdiplus::Graphics& g, std::string_view description, int shiftX, int shiftY,
+    // cheap: remembered only in a frame that repeats the one before (DrawCopyRemembered).
+    void Draw(Gdiplus::Graphics& g, std::string_view description, int shiftX, int shiftY, bool cheap,
               const std::function<RectF()>& bounds, const std::function<void()>& draw);
     Entries::iterator FindOrAdd(const std::function<RectF()>& bounds, double fractionX, double fractionY);
     void DropOldest();
     // The frame's drawings: repeating the frame before, and noting each.
     bool Repeat(Gdiplus::Graphics& g, int wholeX, int wholeY);
     void Note(Gdiplus::Graphics& g, Variants::iterator variant, int wholeX, int wholeY);
+    void NoteDrawn(Gdiplus::Graphics& g, int wholeX, int wholeY, const Gdiplus::Rect& part);
+    bool SameStep(std::size_t at, Variants::iterator variant, const std::string& key, int wholeX, int wholeY,
+                  const Gdiplus::Rect& part) const;
     std::uint64_t StartFrame(Gdiplus::Graphics& g, std::string description);
     void EndFrame(std::uint64_t serial);
 
@@ -131,9 +137,10 @@ public:
     CPixelMemoScope(const CPixelMemoScope&) = delete;
     CPixelMemoScope& operator=(const CPixelMemoScope&) = delete;
 
+    // The memo of g's innermost scope; null without one.
+    static CPixelMemo* MemoOf(const Gdiplus::Graphics& g);
+
 private:
-    friend void DrawRemembered(Gdiplus::Graphics&, std::string_view, int, int, const std::function<RectF()>&,
-                               const std::function<void()>&);
     const Gdiplus::Graphics* m_graphics; // borrowed for the scope
     CPixelMemo* m_memo;
     const CPixelMemoScope* m_outer;
@@ -164,12 +171,14 @@ private:
 // asked for only when the description is new to the memo.
 void DrawRemembered(Gdiplus::Graphics& g, std::string_view description, const std::function<RectF()>& bounds,
                     const std::function<void()>& draw);
-// The same for a drawing placed by whole pixels: draw draws what
+// The same for a drawing that is itself little more than a copy (an image
+// painted at its own size) placed by whole pixels: draw draws what
 // description names moved by (shiftX, shiftY) surface pixels, and bounds
-// holds its pixels before the move. The same drawing at another place over
-// the same pixels is copied from the first.
-void DrawRemembered(Gdiplus::Graphics& g, std::string_view description, int shiftX, int shiftY,
-                    const std::function<RectF()>& bounds, const std::function<void()>& draw);
+// holds its pixels before the move. It is remembered only in a frame that
+// repeats the one before, where the memo copies it in without a compare;
+// elsewhere it is drawn, which costs no more than finding it would.
+void DrawCopyRemembered(Gdiplus::Graphics& g, std::string_view description, int shiftX, int shiftY,
+                        const std::function<RectF()>& bounds, const std::function<void()>& draw);
 
 // Appends a value's bytes to a description.
 template <typename T>

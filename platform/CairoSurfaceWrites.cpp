@@ -16,20 +16,27 @@ std::atomic<unsigned long long> s_unknown{1ull << 62};
 
 } // namespace
 
-void CountSurfaceWrite(cairo_surface_t* surface)
+unsigned long long* GetSurfaceWritesCounter(cairo_surface_t* surface)
 {
     if (!surface)
-        return;
+        return nullptr;
     auto* writes = static_cast<unsigned long long*>(cairo_surface_get_user_data(surface, &kWritesKey));
-    if (writes) {
-        ++*writes;
-        return;
-    }
-    writes = new unsigned long long(1);
+    if (writes)
+        return writes;
+    writes = new unsigned long long(0);
     if (cairo_surface_set_user_data(surface, &kWritesKey, writes,
                                     [](void* data) { delete static_cast<unsigned long long*>(data); })
-        != CAIRO_STATUS_SUCCESS)
+        != CAIRO_STATUS_SUCCESS) {
         delete writes;
+        return nullptr;
+    }
+    return writes;
+}
+
+void CountSurfaceWrite(cairo_surface_t* surface)
+{
+    if (unsigned long long* writes = GetSurfaceWritesCounter(surface))
+        ++*writes;
 }
 
 unsigned long long GetSurfaceWrites(cairo_surface_t* surface)

@@ -73,6 +73,9 @@ GraphicsPath EllipsePath(const RectF& rect)
 // no matrix), and the clip's rectangles in surface pixels, taken once per
 // clip rather than for every look at the surface's pixels.
 struct ContextState {
+    // The target's count of writes (the context's target never changes);
+    // null when the surface has no room for one.
+    unsigned long long* writes = nullptr;
     bool matrixStale = false;
     bool clipKnown = false;
     bool clipWholePixels = false; // the clip is made of whole-pixel rectangles
@@ -91,6 +94,7 @@ cairo_t* CreateContext(cairo_surface_t* surface)
 {
     cairo_t* cr = cairo_create(surface);
     auto* state = new ContextState;
+    state->writes = GetSurfaceWritesCounter(surface);
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS || cairo_set_user_data(cr, &kContextStateKey, state, [](void* data) {
                                                         delete static_cast<ContextState*>(data);
                                                     }) != CAIRO_STATUS_SUCCESS) {
@@ -247,12 +251,16 @@ void Graphics::TargetPixelsWritten(const Rect& box)
         return;
     cairo_surface_t* target = cairo_get_target(m_cr);
     cairo_surface_mark_dirty_rectangle(target, box.X, box.Y, box.Width, box.Height);
-    CountSurfaceWrite(target);
+    if (unsigned long long* writes = StateOf(m_cr).writes)
+        ++*writes;
 }
 
 unsigned long long Graphics::GetTargetWrites() const
 {
-    return GetSurfaceWrites(m_cr ? cairo_get_target(m_cr) : nullptr);
+    if (!m_cr)
+        return GetSurfaceWrites(nullptr);
+    const unsigned long long* writes = StateOf(m_cr).writes;
+    return writes ? *writes : GetSurfaceWrites(nullptr);
 }
 
 Status Graphics::SetSmoothingMode(SmoothingMode mode)
@@ -470,13 +478,13 @@ bool Graphics::Begin(bool drawing)
         Record(InvalidParameter);
         return false;
     }
-    if (drawing)
-        CountSurfaceWrite(cairo_get_target(m_cr));
+    ContextState& state = StateOf(m_cr);
+    if (drawing && state.writes)
+        ++*state.writes;
     if (m_clipDirty) {
         ApplyClip();
         m_clipDirty = false;
     }
-    ContextState& state = StateOf(m_cr);
     if (state.matrixStale) {
         SetContextMatrix(m_cr, m_world, m_base);
         state.matrixStale = false;

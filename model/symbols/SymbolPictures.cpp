@@ -194,7 +194,7 @@ void DrawSymbolPicture(Graphics& g, const CPrimitiveSymbol& symbol, float zoom, 
     DescribeValue(description, phaseY);
     DescribeValue(description, shadowPass);
     const double originX = std::floor(dx), originY = std::floor(dy);
-    DrawRemembered(
+    DrawCopyRemembered(
         g, description, static_cast<int>(x0 - originX), static_cast<int>(y0 - originY),
         [&] {
             return RectF(static_cast<REAL>(originX - dx), static_cast<REAL>(originY - dy),

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -403,20 +404,29 @@ const Ring kRings[] = {
     {25.3f, 32.6f, 0xB0C0C020},
 };
 
-void DrawRing(Graphics& g, const Ring& ring, int& drawn)
+// copy: drawn as a drawing that is little more than a copy
+// (DrawCopyRemembered), described from its whole pixel.
+void DrawRing(Graphics& g, const Ring& ring, int& drawn, bool copy = false)
 {
-    std::string description = Describe(ring.x, ring.y);
+    const auto draw = [&] {
+        ++drawn;
+        const CGraphicsQualityScope quality(&g, false);
+        const SolidBrush disc(Color(ring.colour));
+        g.FillEllipse(&disc, RectF(ring.x - 7.3f, ring.y - 7.3f, 14.6f, 14.6f));
+        const Pen pen(Color(0xFF203040), 2.2f);
+        g.DrawEllipse(&pen, RectF(ring.x - 8, ring.y - 6, 16, 12));
+    };
+    const float restX = ring.x - std::floor(ring.x), restY = ring.y - std::floor(ring.y);
+    std::string description = copy ? Describe(restX, restY) : Describe(ring.x, ring.y);
     DescribeValue(description, ring.colour);
-    DrawRemembered(
-        g, description, [&] { return RectF(ring.x - 9.2f, ring.y - 7.4f, 18.4f, 14.75f); },
-        [&] {
-            ++drawn;
-            const CGraphicsQualityScope quality(&g, false);
-            const SolidBrush disc(Color(ring.colour));
-            g.FillEllipse(&disc, RectF(ring.x - 7.3f, ring.y - 7.3f, 14.6f, 14.6f));
-            const Pen pen(Color(0xFF203040), 2.2f);
-            g.DrawEllipse(&pen, RectF(ring.x - 8, ring.y - 6, 16, 12));
-        });
+    if (!copy) {
+        DrawRemembered(
+            g, description, [&] { return RectF(ring.x - 9.2f, ring.y - 7.4f, 18.4f, 14.75f); }, draw);
+        return;
+    }
+    DrawCopyRemembered(
+        g, description, static_cast<int>(std::floor(ring.x)), static_cast<int>(std::floor(ring.y)),
+        [&] { return RectF(restX - 9.2f, restY - 7.4f, 18.4f, 14.75f); }, draw);
 }
 
 // What a frame does besides drawing the rings: before the ring of each
@@ -427,6 +437,7 @@ struct FrameSteps {
     int scroll = 0;                                              // pixels, right and down
     int size = kSize;
     std::vector<Ring> rings{std::begin(kRings), std::end(kRings)};
+    bool copies = false; // the rings drawn as copies (DrawCopyRemembered)
 };
 
 // The frame through the memo (null: drawn without one) into image.
@@ -442,7 +453,7 @@ void DrawFrameOfRings(Bitmap& image, CPixelMemo* memo, const FrameSteps& steps, 
     const CPixelMemoFrame frame(g, memo, fill);
     for (std::size_t i = 0; i < steps.rings.size(); ++i) {
         steps.before(image, g, i);
-        DrawRing(g, steps.rings[i], drawn);
+        DrawRing(g, steps.rings[i], drawn, steps.copies);
     }
     steps.before(image, g, steps.rings.size());
 }
@@ -585,4 +596,58 @@ TEST(PixelMemo, AFrameRepeatsNoDrawingTheMemoDropped)
     }
     EXPECT_EQ(memo.GetRepeated(), 0u);
     EXPECT_EQ(drawn, 12);
+}
+
+// Drawings that are little more than a copy are drawn in a frame that does
+// not repeat the one before, and noted; remembered in the next, which
+// repeats it; copied in without a compare in the one after.
+TEST(PixelMemo, ACopyIsRememberedOnlyWhereAFrameRepeatsTheOneBefore)
+{
+    struct Case {
+        const char* what;
+        FrameSteps second;
+        int drawnSecond, drawnThird;
+        std::size_t repeatedThird;
+    };
+    FrameSteps changed{.copies = true};
+    changed.rings[2].colour = 0x80E0A020;
+    const Case cases[] = {
+        {"the same frames", {.copies = true}, 4, 0, 4},
+        // Remembered in the second while it repeated the first, up to the
+        // changed ring; the last, drawn after the frames parted, is
+        // remembered in the third.
+        {"the third ring in another colour in the second", changed, 4, 1, 3},
+        {"a line drawn outside the memo before the second ring in the second",
+         {.before =
+              [](Bitmap&, Graphics& g, std::size_t ring) {
+                  if (ring == 1) {
+                      const Pen across(Color(0xFF000000), 1.0f);
+                      g.DrawLine(&across, 0.0f, 20.5f, 48.0f, 20.5f);
+                  }
+              },
+          .copies = true},
+         4,
+         3,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPixelMemo memo;
+        int drawn = 0;
+        const auto frame = [&](const FrameSteps& steps) {
+            Bitmap remembered(kSize, kSize, PixelFormat32bppPARGB), direct(kSize, kSize, PixelFormat32bppPARGB);
+            const int before = drawn;
+            DrawFrameOfRings(remembered, &memo, steps, drawn);
+            int unused = 0;
+            DrawFrameOfRings(direct, nullptr, steps, unused);
+            EXPECT_TRUE(SamePixels(remembered, direct, kSize));
+            return drawn - before;
+        };
+        EXPECT_EQ(frame({.copies = true}), 4);
+        EXPECT_EQ(memo.GetCount(), 0u) << "nothing kept in a frame that repeats none";
+        EXPECT_EQ(frame(c.second), c.drawnSecond);
+        EXPECT_EQ(memo.GetRepeated(), 0u);
+        EXPECT_EQ(frame(c.second), c.drawnThird);
+        EXPECT_EQ(memo.GetRepeated(), c.repeatedThird);
+    }
 }

@@ -151,14 +151,12 @@ TEST_F(RememberedDrawingTest, DrawingThroughAMemoGivesTheBytesOfDrawingTheShapes
         CPixelMemo memo;
         for (const Frame& f : frames) {
             SCOPED_TRACE(std::string(f.what) + " at zoom " + std::to_string(zoom));
-            const std::size_t hits = memo.GetHits(), repeated = memo.GetRepeated(), count = memo.GetCount();
+            const std::size_t hits = memo.GetHits(), repeated = memo.GetRepeated();
             const auto remembered = Draw(zoom, f.view, f.clip, &memo, false, f.clipEdges);
             const auto drawn = Draw(zoom, f.view, f.clip, nullptr, false, f.clipEdges);
             EXPECT_TRUE(Same(*remembered, *drawn));
             EXPECT_EQ(memo.GetHits() > hits, f.copies) << memo.GetHits() - hits << " copied";
             EXPECT_EQ(memo.GetRepeated() > repeated, f.repeats) << memo.GetRepeated() - repeated << " repeated";
-            if (f.repeats)
-                EXPECT_EQ(memo.GetCount(), count) << "nothing drawn anew";
         }
         EXPECT_GT(memo.GetCount(), 60u) << "icons, labels and wires are remembered";
     }

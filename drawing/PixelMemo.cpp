@@ -45,6 +45,7 @@ void TakeChangedRuns(const Graphics::PixelRows& rows, const std::vector<std::uin
                      ChangedRuns& changed)
 {
     changed.pixels.clear();
+    changed.pixels.reserve(static_cast<std::size_t>(width) * height);
     changed.runs.assign(static_cast<std::size_t>(height), {});
     for (int y = 0; y < height; ++y) {
         const BYTE* row = rows.first + static_cast<std::ptrdiff_t>(y) * rows.stride;
@@ -52,6 +53,10 @@ void TakeChangedRuns(const Graphics::PixelRows& rows, const std::vector<std::uin
         const auto differs = [&](int x) {
             return std::memcmp(row + static_cast<std::ptrdiff_t>(x) * 4, found + x, 4) != 0;
         };
+        // Most rows of a long wire's box are left as they were: one compare
+        // of the row finds them.
+        if (std::memcmp(row, found, static_cast<std::size_t>(width) * 4) == 0)
+            continue;
         int first = 0, last = width - 1;
         while (first < width && !differs(first))
             ++first;
@@ -157,7 +162,7 @@ struct CPixelMemo::Journals {
         std::size_t drawn = 0; // the index of its Drawn, without a variant
     };
     struct Drawn {
-        std::string key;
+        std::size_t at = 0, size = 0; // of its key in keys
         Rect part;
     };
     struct Journal {
@@ -165,6 +170,7 @@ struct CPixelMemo::Journals {
         std::string description;
         std::vector<Step> steps;
         std::vector<Drawn> drawn;
+        std::string keys; // the drawn steps' keys, one after another
     };
     Journal frame, before;
     const Graphics* graphics = nullptr; // the frame's, while it is drawn
@@ -202,6 +208,7 @@ void CPixelMemo::Clear()
 {
     m_journals->frame.steps.clear();
     m_journals->frame.drawn.clear();
+    m_journals->frame.keys.clear();
     m_journals->before = {};
     m_journals->Lose();
     m_variants->clear();
@@ -452,7 +459,8 @@ void CPixelMemo::NoteDrawn(Graphics& g, int wholeX, int wholeY, const Rect& part
     if (journals.repeating && !SameStep(at, m_variants->end(), m_key, wholeX, wholeY, part))
         journals.repeating = false;
     journals.frame.steps.push_back({m_variants->end(), wholeX, wholeY, journals.frame.drawn.size()});
-    journals.frame.drawn.push_back({m_key, part});
+    journals.frame.drawn.push_back({journals.frame.keys.size(), m_key.size(), part});
+    journals.frame.keys += m_key;
 }
 
 bool CPixelMemo::SameStep(std::size_t at, Variants::iterator variant, const std::string& key, int wholeX, int wholeY,
@@ -469,7 +477,7 @@ bool CPixelMemo::SameStep(std::size_t at, Variants::iterator variant, const std:
     // The same drawing over the same pixels, drawn then, has the effect of
     // this one however it is made.
     const Journals::Drawn& drawn = journals.before.drawn[step.drawn];
-    return drawn.key == key && drawn.part.Equals(part);
+    return std::string_view(journals.before.keys).substr(drawn.at, drawn.size) == key && drawn.part.Equals(part);
 }
 
 std::uint64_t CPixelMemo::StartFrame(Graphics& g, std::string description)
@@ -477,7 +485,7 @@ std::uint64_t CPixelMemo::StartFrame(Graphics& g, std::string description)
     Journals& journals = *m_journals;
     if (journals.frame.serial != 0)
         journals.before = std::move(journals.frame);
-    journals.frame = {++journals.serials, std::move(description), {}, {}};
+    journals.frame = {++journals.serials, std::move(description), {}, {}, {}};
     journals.frame.steps.reserve(journals.before.steps.size());
     journals.graphics = &g;
     journals.writes = g.GetTargetWrites();

@@ -5,11 +5,12 @@
 #include "drawing/PixelMemo.h"
 #include "model/symbols/PrimitiveSymbol.h"
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <map>
 #include <memory>
-#include <string>
+#include <string_view>
 #include <tuple>
 
 using namespace Gdiplus;
@@ -187,15 +188,22 @@ void DrawSymbolPicture(Graphics& g, const CPrimitiveSymbol& symbol, float zoom, 
         draw();
         return;
     }
-    std::string description("symbol picture");
-    DescribeValue(description, &symbol);
-    DescribeValue(description, zoom);
-    DescribeValue(description, phaseX);
-    DescribeValue(description, phaseY);
-    DescribeValue(description, shadowPass);
+    // The picture's key, laid out without padding and without an
+    // allocation (a repaint describes some two thousand pictures).
+    char description[sizeof "symbol picture" - 1 + sizeof(&symbol) + 3 * sizeof(float) + sizeof(bool)];
+    char* at = std::copy_n("symbol picture", sizeof "symbol picture" - 1, description);
+    const auto describe = [&at](const auto& value) {
+        at = std::copy_n(reinterpret_cast<const char*>(&value), sizeof value, at);
+    };
+    describe(&symbol);
+    describe(zoom);
+    describe(phaseX);
+    describe(phaseY);
+    describe(shadowPass);
     const double originX = std::floor(dx), originY = std::floor(dy);
     DrawCopyRemembered(
-        g, description, static_cast<int>(x0 - originX), static_cast<int>(y0 - originY),
+        g, std::string_view(description, sizeof description), static_cast<int>(x0 - originX),
+        static_cast<int>(y0 - originY),
         [&] {
             return RectF(static_cast<REAL>(originX - dx), static_cast<REAL>(originY - dy),
                          static_cast<REAL>(bitmap->GetWidth()), static_cast<REAL>(bitmap->GetHeight()));

@@ -106,13 +106,21 @@ BigSchematic& Schematic()
 void BM_EditorWholeFrame(benchmark::State& state)
 {
     BigSchematic& s = Schematic();
+    const CPixelMemo& memo = s.window.GetModel().GetPaintMemo();
+    const std::size_t hits = memo.GetHits(), repeated = memo.GetRepeated();
     for (auto _ : state)
         s.window.RedrawSchematic();
     // What the memo keeps for the frame, and its share of the limit: a memo
     // over its limit would drop what the next frame copies.
-    const CPixelMemo& memo = s.window.GetModel().GetPaintMemo();
     state.counters["memo_MB"] = static_cast<double>(memo.GetBytes()) / (1 << 20);
     state.counters["remembered"] = static_cast<double>(memo.GetCount());
+    // Per frame: the drawings copied in, and those of them copied without a
+    // compare, as the frame before drew them.
+    const auto perFrame = [&](std::size_t count) {
+        return benchmark::Counter(static_cast<double>(count), benchmark::Counter::kAvgIterations);
+    };
+    state.counters["copied"] = perFrame(memo.GetHits() - hits);
+    state.counters["repeated"] = perFrame(memo.GetRepeated() - repeated);
 }
 BENCHMARK(BM_EditorWholeFrame)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include "drawing/DrawText.h"
 #include "drawing/DrawingReach.h"
 #include "drawing/DrawingScopes.h"
+#include "drawing/PixelMemo.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
 #include "model/ModelPreferences.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using namespace Gdiplus;
 
@@ -39,6 +41,19 @@ constexpr ARGB kBadgeOutline = 0xFFFFFFFF;
 constexpr ARGB kBadgeBoxFill = 0xFFDCDCDC;
 constexpr ARGB kBadgeText = 0xFF404040;
 const WCHAR* const kBadgeFace = u"Arial";
+
+// Whether filling rect on g sets every pixel that g can draw on, whatever
+// it held: rect lies on whole pixels and holds the clip's bounds.
+bool CoversDrawable(Graphics& g, const RectF& rect)
+{
+    double dx = 0, dy = 0;
+    RectF visible;
+    if (!g.GetDeviceTranslation(dx, dy) || g.GetVisibleClipBounds(&visible) != Ok)
+        return false;
+    const auto whole = [](double v) { return v == std::floor(v); };
+    return whole(rect.X + dx) && whole(rect.Y + dy) && whole(rect.Width) && whole(rect.Height)
+           && rect.Contains(visible);
+}
 
 // The circle of a badge around a component's rectangle.
 RectF BadgeCircle(const RectF& r, float zoom)
@@ -166,8 +181,18 @@ void CSchematicModifier::DrawStaticLayer(Graphics& g, const RectF& rect) const
     g.FillRectangle(&background, rect);
     FillArea(g, rect, GetViewOffset());
     DrawFrame(g, GetViewOffset());
-    if (m_synth)
-        DrawContents(g, {}, GetSelectedComponents(), false);
+    if (!m_synth)
+        return;
+    // When the opaque background covered every pixel that can be drawn on,
+    // the layer's pixels now depend on the rectangle, the view and the
+    // zoom alone: a repaint that draws the same contents draws each of them
+    // over the pixels it found the time before.
+    std::string layer;
+    const PointF offset = GetViewOffset();
+    for (const float value : {rect.X, rect.Y, rect.Width, rect.Height, offset.X, offset.Y, GetZoom()})
+        DescribeValue(layer, value);
+    const CPixelMemoFrame frame(g, CoversDrawable(g, rect) ? &m_paintMemo : nullptr, layer);
+    DrawContents(g, {}, GetSelectedComponents(), false);
 }
 
 void CSchematicModifier::DrawModuleImage(Graphics& g, bool includeSelection) const

@@ -1,5 +1,7 @@
 #include "platform/DC.h"
 
+#include "platform/CairoSurfaceWrites.h"
+
 #include <cairo.h>
 
 #include <utility>
@@ -113,6 +115,7 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSource, 
     cairo_rectangle(cr, to.x, to.y, width, height);
     cairo_fill(cr);
     cairo_destroy(cr);
+    Gdiplus::CountSurfaceWrite(m_hDC->surface);
     return TRUE;
 }
 
@@ -133,6 +136,7 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF colour)
     cairo_rectangle(cr, at.x, at.y, cx, cy);
     cairo_fill(cr);
     cairo_destroy(cr);
+    Gdiplus::CountSurfaceWrite(m_hDC->surface);
 }
 
 COLORREF CDC::GetBkColor() const

@@ -2,6 +2,7 @@
 
 #include "platform/CairoGradients.h"
 #include "platform/CairoRegions.h"
+#include "platform/CairoSurfaceWrites.h"
 #include "platform/GdiplusPixels.h"
 #include "platform/GdiplusTextEngine.h"
 #include "platform/Utf16.h"
@@ -72,6 +73,9 @@ GraphicsPath EllipsePath(const RectF& rect)
 // no matrix), and the clip's rectangles in surface pixels, taken once per
 // clip rather than for every look at the surface's pixels.
 struct ContextState {
+    // The target's count of writes (the context's target never changes);
+    // null when the surface has no room for one.
+    unsigned long long* writes = nullptr;
     bool matrixStale = false;
     bool clipKnown = false;
     bool clipWholePixels = false; // the clip is made of whole-pixel rectangles
@@ -90,6 +94,7 @@ cairo_t* CreateContext(cairo_surface_t* surface)
 {
     cairo_t* cr = cairo_create(surface);
     auto* state = new ContextState;
+    state->writes = GetSurfaceWritesCounter(surface);
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS || cairo_set_user_data(cr, &kContextStateKey, state, [](void* data) {
                                                         delete static_cast<ContextState*>(data);
                                                     }) != CAIRO_STATUS_SUCCESS) {
@@ -242,8 +247,20 @@ bool Graphics::GetTargetPixels(const Rect& box, PixelRows& rows)
 
 void Graphics::TargetPixelsWritten(const Rect& box)
 {
-    if (m_cr)
-        cairo_surface_mark_dirty_rectangle(cairo_get_target(m_cr), box.X, box.Y, box.Width, box.Height);
+    if (!m_cr)
+        return;
+    cairo_surface_t* target = cairo_get_target(m_cr);
+    cairo_surface_mark_dirty_rectangle(target, box.X, box.Y, box.Width, box.Height);
+    if (unsigned long long* writes = StateOf(m_cr).writes)
+        ++*writes;
+}
+
+unsigned long long Graphics::GetTargetWrites() const
+{
+    if (!m_cr)
+        return GetSurfaceWrites(nullptr);
+    const unsigned long long* writes = StateOf(m_cr).writes;
+    return writes ? *writes : GetSurfaceWrites(nullptr);
 }
 
 Status Graphics::SetSmoothingMode(SmoothingMode mode)
@@ -412,7 +429,7 @@ Status Graphics::GetVisibleClipBounds(RectF* rect)
 {
     if (!rect)
         return InvalidParameter;
-    if (!Begin())
+    if (!Begin(false))
         return InvalidParameter;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_clip_extents(m_cr, &x1, &y1, &x2, &y2);
@@ -455,17 +472,19 @@ void Graphics::ApplyClip()
     ApplyTransform();
 }
 
-bool Graphics::Begin()
+bool Graphics::Begin(bool drawing)
 {
     if (!m_cr) {
         Record(InvalidParameter);
         return false;
     }
+    ContextState& state = StateOf(m_cr);
+    if (drawing && state.writes)
+        ++*state.writes;
     if (m_clipDirty) {
         ApplyClip();
         m_clipDirty = false;
     }
-    ContextState& state = StateOf(m_cr);
     if (state.matrixStale) {
         SetContextMatrix(m_cr, m_world, m_base);
         state.matrixStale = false;

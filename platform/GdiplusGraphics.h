@@ -125,10 +125,16 @@ public:
     // Drawing layer only: the offset from world coordinates to the surface's
     // pixels; false when the world transform does more than translate.
     bool GetDeviceTranslation(double& dx, double& dy) const;
+    // Drawing layer only: a count of the writes to the surface's pixels
+    // (through any graphics on it, pixels announced with
+    // TargetPixelsWritten, the image's own writes); equal counts mean that
+    // nothing was written in between.
+    unsigned long long GetTargetWrites() const;
 
 private:
-    // Ready to draw: the surface exists and the clip is applied.
-    bool Begin();
+    // Ready to draw: the surface exists and the clip is applied; drawing
+    // counts a write to the surface.
+    bool Begin(bool drawing = true);
     void ApplyClip();
     void SetSource(const Brush& brush);
     void SetPen(const Pen& pen);

@@ -1,5 +1,6 @@
 #include "platform/GdiplusImage.h"
 
+#include "platform/CairoSurfaceWrites.h"
 #include "platform/GdiplusGraphics.h"
 #include "platform/GdiplusPixels.h"
 #include "platform/GifEncoder.h"
@@ -453,6 +454,7 @@ Status Bitmap::SetPixel(INT x, INT y, const Color& color)
     const bool alpha = cairo_image_surface_get_format(m_surface) == CAIRO_FORMAT_ARGB32;
     reinterpret_cast<DWORD*>(row)[x] = alpha ? Premultiply(color.GetValue()) : (color.GetValue() | 0xFF000000);
     cairo_surface_mark_dirty(m_surface);
+    CountSurfaceWrite(m_surface);
     return Ok;
 }
 
@@ -501,6 +503,7 @@ Status Bitmap::UnlockBits(BitmapData* lockedData)
                     ConvertPixel(src[x], lockedData->PixelFormat, alpha ? PixelFormat32bppPARGB : PixelFormat32bppRGB);
         }
         cairo_surface_mark_dirty(m_surface);
+        CountSurfaceWrite(m_surface);
     }
     delete[] m_lock.buffer;
     m_lock = {};

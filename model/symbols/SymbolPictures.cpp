@@ -2,12 +2,15 @@
 
 #include "drawing/DrawingGeometry.h"
 #include "drawing/GraphicsObj.h"
+#include "drawing/PixelMemo.h"
 #include "model/symbols/PrimitiveSymbol.h"
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <tuple>
 
 using namespace Gdiplus;
@@ -15,7 +18,8 @@ using namespace Gdiplus;
 namespace {
 
 constexpr std::size_t kMaxBytes = 32u << 20;
-constexpr int kLargestSide = 1024; // pixels of a picture
+constexpr int kLargestSide = 1024;    // pixels of a picture
+constexpr double kFarthest = 1 << 24; // surface pixels at which a picture is remembered
 // Room around the elements' rectangles for pens, round caps, text that
 // reaches past its box and the shadow's offset.
 constexpr float kRoom = 1.0f;
@@ -166,8 +170,45 @@ void DrawSymbolPicture(Graphics& g, const CPrimitiveSymbol& symbol, float zoom, 
     if (!picture->bitmap)
         return;
     // The picture's corner in world coordinates: a whole pixel of the surface.
-    g.DrawImage(picture->bitmap.get(), static_cast<REAL>(baseX + picture->left - m[4]),
-                static_cast<REAL>(baseY + picture->top - m[5]));
+    Bitmap* bitmap = picture->bitmap.get();
+    const auto cornerX = static_cast<REAL>(baseX + picture->left - m[4]);
+    const auto cornerY = static_cast<REAL>(baseY + picture->top - m[5]);
+    const auto draw = [&] { g.DrawImage(bitmap, cornerX, cornerY); };
+    // Remembered as the picture at the surface's whole pixel of the world
+    // origin, moved to its corner: the same picture over the same pixels
+    // elsewhere is copied in. Only a corner on a whole pixel of the surface
+    // is remembered, where the picture's pixels are painted as they are.
+    double dx = 0, dy = 0;
+    if (!g.GetDeviceTranslation(dx, dy)) {
+        draw();
+        return;
+    }
+    const double x0 = cornerX + dx, y0 = cornerY + dy;
+    if (x0 != std::floor(x0) || y0 != std::floor(y0) || std::fabs(x0) > kFarthest || std::fabs(y0) > kFarthest) {
+        draw();
+        return;
+    }
+    // The picture's key, laid out without padding and without an
+    // allocation (a repaint describes some two thousand pictures).
+    char description[sizeof "symbol picture" - 1 + sizeof(&symbol) + 3 * sizeof(float) + sizeof(bool)];
+    char* at = std::copy_n("symbol picture", sizeof "symbol picture" - 1, description);
+    const auto describe = [&at](const auto& value) {
+        at = std::copy_n(reinterpret_cast<const char*>(&value), sizeof value, at);
+    };
+    describe(&symbol);
+    describe(zoom);
+    describe(phaseX);
+    describe(phaseY);
+    describe(shadowPass);
+    const double originX = std::floor(dx), originY = std::floor(dy);
+    DrawCopyRemembered(
+        g, std::string_view(description, sizeof description), static_cast<int>(x0 - originX),
+        static_cast<int>(y0 - originY),
+        [&] {
+            return RectF(static_cast<REAL>(originX - dx), static_cast<REAL>(originY - dy),
+                         static_cast<REAL>(bitmap->GetWidth()), static_cast<REAL>(bitmap->GetHeight()));
+        },
+        draw);
 }
 
 std::size_t GetSymbolPictureCount()

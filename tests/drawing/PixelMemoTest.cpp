@@ -6,7 +6,11 @@
 // other places over the same pixels, and one drawing keeps each background
 // it is drawn over; too large a drawing (by its part on the surface), or
 // one without a memo, is drawn, and one wholly outside what can be drawn
-// on is left out.
+// on is left out. A frame that repeats the one before copies its drawings
+// in without a compare up to the first difference (a drawing changed or
+// left out, anything drawn or written outside the memo, a clip that cuts
+// one, another fill, clip or size of the surface), equal to the frame
+// drawn; on another surface too; and never a drawing the memo dropped.
 
 #include "drawing/PixelMemo.h"
 
@@ -14,8 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 using namespace Gdiplus;
 
@@ -380,3 +388,266 @@ TEST(PixelMemo, KeepsNoMoreThanItsBytesDroppingTheLeastRecentlyUsed)
 }
 
 } // namespace
+
+// Frames: a surface filled from a description, then translucent rings
+// drawn through the memo, each over the one before, so that a ring copied
+// in over pixels other than those it found shows.
+struct Ring {
+    float x, y;
+    ARGB colour;
+};
+
+const Ring kRings[] = {
+    {14.3f, 15.6f, 0xA0E04020},
+    {22.3f, 19.6f, 0x8020A0E0},
+    {29.3f, 24.6f, 0x9040E040},
+    {25.3f, 32.6f, 0xB0C0C020},
+};
+
+// copy: drawn as a drawing that is little more than a copy
+// (DrawCopyRemembered), described from its whole pixel.
+void DrawRing(Graphics& g, const Ring& ring, int& drawn, bool copy = false)
+{
+    const auto draw = [&] {
+        ++drawn;
+        const CGraphicsQualityScope quality(&g, false);
+        const SolidBrush disc(Color(ring.colour));
+        g.FillEllipse(&disc, RectF(ring.x - 7.3f, ring.y - 7.3f, 14.6f, 14.6f));
+        const Pen pen(Color(0xFF203040), 2.2f);
+        g.DrawEllipse(&pen, RectF(ring.x - 8, ring.y - 6, 16, 12));
+    };
+    const float restX = ring.x - std::floor(ring.x), restY = ring.y - std::floor(ring.y);
+    std::string description = copy ? Describe(restX, restY) : Describe(ring.x, ring.y);
+    DescribeValue(description, ring.colour);
+    if (!copy) {
+        DrawRemembered(
+            g, description, [&] { return RectF(ring.x - 9.2f, ring.y - 7.4f, 18.4f, 14.75f); }, draw);
+        return;
+    }
+    DrawCopyRemembered(
+        g, description, static_cast<int>(std::floor(ring.x)), static_cast<int>(std::floor(ring.y)),
+        [&] { return RectF(restX - 9.2f, restY - 7.4f, 18.4f, 14.75f); }, draw);
+}
+
+// What a frame does besides drawing the rings: before the ring of each
+// index (kRings' size: after the last), and how it is filled.
+struct FrameSteps {
+    std::function<void(Bitmap& image, Graphics& g, std::size_t ring)> before = [](Bitmap&, Graphics&, std::size_t) {};
+    std::function<void(Graphics& g)> prepare = [](Graphics&) {}; // before the frame starts
+    int scroll = 0;                                              // pixels, right and down
+    int size = kSize;
+    std::vector<Ring> rings{std::begin(kRings), std::end(kRings)};
+    bool copies = false; // the rings drawn as copies (DrawCopyRemembered)
+};
+
+// The frame through the memo (null: drawn without one) into image.
+void DrawFrameOfRings(Bitmap& image, CPixelMemo* memo, const FrameSteps& steps, int& drawn)
+{
+    Graphics g(&image);
+    steps.prepare(g);
+    PaintBackground(image, steps.scroll, steps.scroll);
+    g.TranslateTransform(static_cast<REAL>(steps.scroll), static_cast<REAL>(steps.scroll));
+    std::string fill("rings' frame");
+    DescribeValue(fill, steps.scroll);
+    const CPixelMemoScope scope(g, memo);
+    const CPixelMemoFrame frame(g, memo, fill);
+    for (std::size_t i = 0; i < steps.rings.size(); ++i) {
+        steps.before(image, g, i);
+        DrawRing(g, steps.rings[i], drawn, steps.copies);
+    }
+    steps.before(image, g, steps.rings.size());
+}
+
+bool SamePixels(Bitmap& a, Bitmap& b, int size)
+{
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            Color p, q;
+            a.GetPixel(x, y, &p);
+            b.GetPixel(x, y, &q);
+            if (p.GetValue() != q.GetValue()) {
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << p.GetValue() << " against "
+                              << q.GetValue();
+                return false;
+            }
+        }
+    return true;
+}
+
+// A frame drawn after one of the four rings alone, with a difference: the
+// rings it copies in without a compare (as the frame before drew them), and
+// its pixels against the same frame drawn without a memo.
+TEST(PixelMemo, AFrameRepeatingTheOneBeforeCopiesItsDrawingsWithoutComparingThePixels)
+{
+    const Pen across(Color(0xFF000000), 1.0f);
+    const auto lineBefore = [&](std::size_t at) {
+        return [&, at](Bitmap&, Graphics& g, std::size_t ring) {
+            if (ring == at)
+                g.DrawLine(&across, 0.0f, 24.5f, 48.0f, 24.5f);
+        };
+    };
+    struct Case {
+        const char* what;
+        FrameSteps second;
+        std::size_t repeated;
+    };
+    std::vector<Case> cases = {
+        {"the same frame", {}, 4},
+        {"a line drawn outside the memo before the first ring", {.before = lineBefore(0)}, 0},
+        {"a line drawn outside the memo before the third ring", {.before = lineBefore(2)}, 2},
+        {"a pixel of the image set before the second ring",
+         {.before =
+              [](Bitmap& image, Graphics&, std::size_t ring) {
+                  if (ring == 1)
+                      image.SetPixel(22, 19, Color(0xFFFFFFFF));
+              }},
+         1},
+        {"drawn on through another graphics of the surface before the second ring",
+         {.before =
+              [&](Bitmap& image, Graphics&, std::size_t ring) {
+                  if (ring == 1) {
+                      Graphics other(&image);
+                      other.DrawLine(&across, 0.0f, 18.5f, 48.0f, 18.5f);
+                  }
+              }},
+         1},
+        {"a clip set before the third ring, cutting it",
+         {.before =
+              [](Bitmap&, Graphics& g, std::size_t ring) {
+                  if (ring == 2)
+                      g.SetClip(RectF(0, 0, 34, 48));
+              }},
+         2},
+        {"scrolled by whole pixels (another fill)", {.scroll = 3}, 0},
+        {"clipped before the frame starts", {.prepare = [](Graphics& g) { g.SetClip(RectF(0, 0, 40, 40)); }}, 0},
+        {"on a larger surface", {.size = kSize + 8}, 0},
+    };
+    // The second ring in another colour: the third and fourth, over it,
+    // find other pixels.
+    Case changed{"the second ring in another colour", {}, 1};
+    changed.second.rings[1].colour = 0x80E0A020;
+    cases.push_back(changed);
+    // The first ring gone: the second is the first drawn.
+    Case gone{"the first ring left out", {}, 0};
+    gone.second.rings.erase(gone.second.rings.begin());
+    cases.push_back(gone);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPixelMemo memo;
+        int drawn = 0;
+        {
+            Bitmap first(kSize, kSize, PixelFormat32bppPARGB);
+            DrawFrameOfRings(first, &memo, {}, drawn);
+        }
+        ASSERT_EQ(drawn, 4);
+        const int size = c.second.size;
+        Bitmap remembered(size, size, PixelFormat32bppPARGB), direct(size, size, PixelFormat32bppPARGB);
+        DrawFrameOfRings(remembered, &memo, c.second, drawn);
+        int unused = 0;
+        DrawFrameOfRings(direct, nullptr, c.second, unused);
+        EXPECT_EQ(memo.GetRepeated(), c.repeated);
+        EXPECT_TRUE(SamePixels(remembered, direct, size));
+    }
+}
+
+TEST(PixelMemo, AFrameRepeatsTheOneBeforeOnAnotherSurfaceAndFrameAfterFrame)
+{
+    CPixelMemo memo;
+    int drawn = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        Bitmap remembered(kSize, kSize, PixelFormat32bppPARGB), direct(kSize, kSize, PixelFormat32bppPARGB);
+        DrawFrameOfRings(remembered, &memo, {}, drawn);
+        int unused = 0;
+        DrawFrameOfRings(direct, nullptr, {}, unused);
+        EXPECT_TRUE(SamePixels(remembered, direct, kSize));
+    }
+    EXPECT_EQ(drawn, 4);
+    EXPECT_EQ(memo.GetRepeated(), 8u);
+    // Drawings outside a frame, or with another graphics than the frame's,
+    // compare what they find.
+    Bitmap image(kSize, kSize, PixelFormat32bppPARGB);
+    PaintBackground(image);
+    Graphics g(&image);
+    const CPixelMemoScope scope(g, &memo);
+    for (const Ring& ring : kRings)
+        DrawRing(g, ring, drawn);
+    EXPECT_EQ(memo.GetRepeated(), 8u);
+    memo.Clear();
+    DrawFrameOfRings(image, &memo, {}, drawn);
+    EXPECT_EQ(memo.GetRepeated(), 0u) << "a memo cleared keeps no frame";
+}
+
+// A memo too small for a frame's rings drops the first ones while drawing
+// it: the next frame repeats nothing of what was dropped, nor anything
+// after it, and still equals the frame drawn.
+TEST(PixelMemo, AFrameRepeatsNoDrawingTheMemoDropped)
+{
+    CPixelMemo memo(7000); // about two rings
+    int drawn = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        Bitmap remembered(kSize, kSize, PixelFormat32bppPARGB), direct(kSize, kSize, PixelFormat32bppPARGB);
+        DrawFrameOfRings(remembered, &memo, {}, drawn);
+        int unused = 0;
+        DrawFrameOfRings(direct, nullptr, {}, unused);
+        EXPECT_TRUE(SamePixels(remembered, direct, kSize));
+        ASSERT_LT(memo.GetCount(), 4u);
+    }
+    EXPECT_EQ(memo.GetRepeated(), 0u);
+    EXPECT_EQ(drawn, 12);
+}
+
+// Drawings that are little more than a copy are drawn in a frame that does
+// not repeat the one before, and noted; remembered in the next, which
+// repeats it; copied in without a compare in the one after.
+TEST(PixelMemo, ACopyIsRememberedOnlyWhereAFrameRepeatsTheOneBefore)
+{
+    struct Case {
+        const char* what;
+        FrameSteps second;
+        int drawnSecond, drawnThird;
+        std::size_t repeatedThird;
+    };
+    FrameSteps changed{.copies = true};
+    changed.rings[2].colour = 0x80E0A020;
+    const Case cases[] = {
+        {"the same frames", {.copies = true}, 4, 0, 4},
+        // Remembered in the second while it repeated the first, up to the
+        // changed ring; the last, drawn after the frames parted, is
+        // remembered in the third.
+        {"the third ring in another colour in the second", changed, 4, 1, 3},
+        {"a line drawn outside the memo before the second ring in the second",
+         {.before =
+              [](Bitmap&, Graphics& g, std::size_t ring) {
+                  if (ring == 1) {
+                      const Pen across(Color(0xFF000000), 1.0f);
+                      g.DrawLine(&across, 0.0f, 20.5f, 48.0f, 20.5f);
+                  }
+              },
+          .copies = true},
+         4,
+         3,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPixelMemo memo;
+        int drawn = 0;
+        const auto frame = [&](const FrameSteps& steps) {
+            Bitmap remembered(kSize, kSize, PixelFormat32bppPARGB), direct(kSize, kSize, PixelFormat32bppPARGB);
+            const int before = drawn;
+            DrawFrameOfRings(remembered, &memo, steps, drawn);
+            int unused = 0;
+            DrawFrameOfRings(direct, nullptr, steps, unused);
+            EXPECT_TRUE(SamePixels(remembered, direct, kSize));
+            return drawn - before;
+        };
+        EXPECT_EQ(frame({.copies = true}), 4);
+        EXPECT_EQ(memo.GetCount(), 0u) << "nothing kept in a frame that repeats none";
+        EXPECT_EQ(frame(c.second), c.drawnSecond);
+        EXPECT_EQ(memo.GetRepeated(), 0u);
+        EXPECT_EQ(frame(c.second), c.drawnThird);
+        EXPECT_EQ(memo.GetRepeated(), c.repeatedThird);
+    }
+}

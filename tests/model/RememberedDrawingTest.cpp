@@ -5,7 +5,9 @@
 // edge of the picture; at a whole and at a fractional zoom. Wires are
 // copied too, and drawn again whenever what they depend on changes: their
 // colour and pen, their curve, their ends, their ticks, or a wire under
-// them.
+// them, or a part's frame drawn outside the memo among them. Each picture
+// is a frame: one that repeats the frame before copies every drawing in
+// as that one drew it, and one that differs from it gives the bytes drawn.
 
 #include "ModelFixture.h"
 
@@ -25,6 +27,16 @@ using namespace Gdiplus;
 constexpr int kWidth = 360;
 constexpr int kHeight = 240;
 
+// A part whose error can be turned on: a hatched frame over it, drawn
+// outside the memo amid the remembered drawings.
+class CPartInError : public CInst {
+public:
+    CPartInError(CInstCustom* parent, int x, int y) : CInst(99, nullptr, parent, x, y) { SetLabel("Error"); }
+    bool HasError() override { return error; }
+
+    bool error = false;
+};
+
 class RememberedDrawingTest : public ModelTest {
 protected:
     // Parts of several connector types with labels (some alike), two on
@@ -40,6 +52,9 @@ protected:
             parts.push_back(c);
         }
         AddComponent(99, 9, 10)->SetLabel("On top");
+        // Under a wire, between parts drawn before and after it.
+        inError = static_cast<CPartInError*>(
+            root->GetContents().AddComponent(std::make_unique<CPartInError>(root.get(), 16, 13)));
         bent = Connect(parts[0], 0, parts[12], 1);
         bent->EnsurePoints().AddPoint(20, 12);
         bent->EnsurePoints().AddPoint(10, 20);
@@ -74,6 +89,11 @@ protected:
             g.SetClip(*clip);
         const CGraphicsQualityScope quality(&g, false);
         const CPixelMemoScope scope(g, memo);
+        // The background depends on the view alone (the memo adds the clip).
+        std::string background;
+        DescribeValue(background, view.X);
+        DescribeValue(background, view.Y);
+        const CPixelMemoFrame frame(g, memo, background);
         root->DrawContentsAt(g, zoom, view.X, view.Y, {}, {}, true, 0, false, false, noLinks);
         return image;
     }
@@ -97,6 +117,7 @@ protected:
     CLink* bent = nullptr;
     CLink* straight = nullptr;
     CLink* second = nullptr;
+    CPartInError* inError = nullptr;
 };
 
 TEST_F(RememberedDrawingTest, DrawingThroughAMemoGivesTheBytesOfDrawingTheShapes)
@@ -106,33 +127,36 @@ TEST_F(RememberedDrawingTest, DrawingThroughAMemoGivesTheBytesOfDrawingTheShapes
         const char* what;
         PointF view;
         const RectF* clip;
-        bool copies; // whether the memo copies some drawings in
+        bool copies;  // whether the memo copies some drawings in
+        bool repeats; // ... some of them as the frame before drew them, without a compare
         SmoothingMode clipEdges = SmoothingModeNone;
     };
     // Icons and labels alike over the same pixels are copied from the
     // first of them within a frame, also the first at a new fraction of a
     // pixel.
     const Frame frames[] = {
-        {"first", {0, 0}, nullptr, true},
-        {"again", {0, 0}, nullptr, true},
-        {"scrolled by whole pixels", {-37, 22}, nullptr, true},
-        {"scrolled by part of a pixel", {0.5f, 0.25f}, nullptr, true},
-        {"clipped", {0, 0}, &clip, true},
-        // Its sharp edges cut whole pixels, those of "clipped".
-        {"clipped between pixels", {0, 0}, &between, true},
-        {"clipped between pixels with smoothed edges", {0, 0}, &between, false, SmoothingModeAntiAlias},
-        {"cut by the picture's edge", {-290, 0}, nullptr, true},
-        {"cut the same way again", {-290, 0}, nullptr, true},
+        {"first", {0, 0}, nullptr, true, false},
+        {"again", {0, 0}, nullptr, true, true},
+        {"scrolled by whole pixels", {-37, 22}, nullptr, true, false},
+        {"scrolled by part of a pixel", {0.5f, 0.25f}, nullptr, true, false},
+        {"clipped", {0, 0}, &clip, true, false},
+        // Its sharp edges cut whole pixels, those of "clipped": the same
+        // frame as that one.
+        {"clipped between pixels", {0, 0}, &between, true, true},
+        {"clipped between pixels with smoothed edges", {0, 0}, &between, false, false, SmoothingModeAntiAlias},
+        {"cut by the picture's edge", {-290, 0}, nullptr, true, false},
+        {"cut the same way again", {-290, 0}, nullptr, true, true},
     };
     for (float zoom : {8.0f, 5.5f}) {
         CPixelMemo memo;
         for (const Frame& f : frames) {
             SCOPED_TRACE(std::string(f.what) + " at zoom " + std::to_string(zoom));
-            const std::size_t hits = memo.GetHits();
+            const std::size_t hits = memo.GetHits(), repeated = memo.GetRepeated();
             const auto remembered = Draw(zoom, f.view, f.clip, &memo, false, f.clipEdges);
             const auto drawn = Draw(zoom, f.view, f.clip, nullptr, false, f.clipEdges);
             EXPECT_TRUE(Same(*remembered, *drawn));
             EXPECT_EQ(memo.GetHits() > hits, f.copies) << memo.GetHits() - hits << " copied";
+            EXPECT_EQ(memo.GetRepeated() > repeated, f.repeats) << memo.GetRepeated() - repeated << " repeated";
         }
         EXPECT_GT(memo.GetCount(), 60u) << "icons, labels and wires are remembered";
     }
@@ -157,6 +181,8 @@ TEST_F(RememberedDrawingTest, WiresAreDrawnAgainWhenWhatTheyDependOnChanges)
         {"the first link at an output gone (the later ones lose a tick)", [&] { bent->Delete(); }},
         {"a wire drawn over other wires", [&] { Connect(parts[5], 0, parts[12], 0); }},
         {"the wires under it moved back", [&] { parts[6]->SetPosition(2, 10); }},
+        {"a part in error (its frame drawn outside the memo)", [&] { inError->error = true; }},
+        {"the error gone", [&] { inError->error = false; }},
     };
     // Each change is made once (the link deleted is gone) and drawn at each
     // zoom, each with memos of its own frames before.

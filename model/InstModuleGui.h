@@ -97,6 +97,8 @@ public:
     // anchors are taken from where the panel lies in the parent now.
     void SetFlag(bool recompute, BYTE mask, bool on);
     const std::optional<RectF>& GetAnchorArea() const { return m_anchorArea; }
+    // Gives back anchors taken before, as an undone placement does.
+    void SetAnchorArea(const std::optional<RectF>& area) { m_anchorArea = area; }
     // The parent panel changed its size: anchored edges follow it.
     void L2R_ViewAreaChanged(int id, short index) override;
     RectF GetArea() const { return m_area; }

@@ -47,14 +47,18 @@ CActionChangeGuiItemArea::CActionChangeGuiItemArea(CSchematicModifier* modifier,
 
 void CActionChangeGuiItemArea::Do()
 {
-    if (m_modifier)
-        m_item.SetRect(m_area);
+    if (!m_modifier)
+        return;
+    m_oldAnchors = m_item.GetAnchors();
+    m_item.SetRect(m_area);
 }
 
 void CActionChangeGuiItemArea::Undo()
 {
-    if (m_modifier)
-        m_item.SetRect(m_oldArea);
+    if (!m_modifier)
+        return;
+    m_item.SetRect(m_oldArea);
+    m_item.SetAnchors(m_oldAnchors);
 }
 
 std::unique_ptr<CAction> CActionChangeGuiItemArea::CloneFor(const CModuleRef& source, const CModuleRef& copy) const
@@ -72,6 +76,25 @@ CActionOffsetGuiSelection::CActionOffsetGuiSelection(CSchematicModifier* modifie
     // The panel of a property module stays while the action may move its items.
     for (const CViewUpdate& item : m_items)
         CModuleRef(item.GetPort()).KeepPropertyPanel();
+}
+
+void CActionOffsetGuiSelection::Do()
+{
+    if (!m_modifier)
+        return;
+    m_oldAnchors.clear();
+    for (const CViewUpdate& item : m_items)
+        m_oldAnchors.push_back(item.GetAnchors());
+    Move(1.0f);
+}
+
+void CActionOffsetGuiSelection::Undo()
+{
+    if (!m_modifier)
+        return;
+    Move(-1.0f);
+    for (std::size_t i = 0; i < m_items.size() && i < m_oldAnchors.size(); ++i)
+        m_items[i].SetAnchors(m_oldAnchors[i]);
 }
 
 void CActionOffsetGuiSelection::Move(float sign)
@@ -149,6 +172,22 @@ CActionToggleGuiItemEdgeAlignement::CActionToggleGuiItemEdgeAlignement(CSchemati
                                                                        bool wasOn)
     : CAction(modifier), m_item(item), m_bits(bits), m_on(on), m_wasOn(wasOn)
 {}
+
+void CActionToggleGuiItemEdgeAlignement::Do()
+{
+    if (!m_modifier)
+        return;
+    m_oldAnchors = m_item.GetAnchors();
+    Apply(m_on);
+}
+
+void CActionToggleGuiItemEdgeAlignement::Undo()
+{
+    if (!m_modifier)
+        return;
+    Apply(m_wasOn);
+    m_item.SetAnchors(m_oldAnchors);
+}
 
 void CActionToggleGuiItemEdgeAlignement::Apply(bool on)
 {

@@ -12,12 +12,19 @@
 // does. Without a modifier, or for an item without a port, an action
 // changes nothing.
 //
+// Placing an item or switching its edge alignment takes the port's anchors
+// (where its edges lie from the parent panel's right and bottom edges) from
+// where it lies then. Other changes, such as resizing the item's module,
+// leave the anchors as they were; so an undone item change gives the anchors
+// back as its Do found them, rather than taking them again.
+//
 // Threads: the GUI thread only.
 
 #include "editor/actions/Action.h"
 #include "editor/panel/GuiItemRefs.h"
 #include "platform/Geometry.h"
 
+#include <optional>
 #include <vector>
 
 // One item's area (grid units of the panel): the new one on Do, the one it
@@ -38,6 +45,7 @@ private:
     CViewUpdate m_item;
     RectF m_area;
     RectF m_oldArea;
+    std::optional<RectF> m_oldAnchors; // as Do found them
 };
 
 // The panel selection moved by an offset in schematic pixels, which Do and
@@ -46,8 +54,8 @@ class CActionOffsetGuiSelection : public CAction {
 public:
     CActionOffsetGuiSelection(CSchematicModifier* modifier, std::vector<CViewUpdate> items, const PointF& offset);
 
-    void Do() override { Move(1.0f); }
-    void Undo() override { Move(-1.0f); }
+    void Do() override;
+    void Undo() override;
     bool TargetsGuiSelection() const override { return true; }
     std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override;
 
@@ -56,6 +64,7 @@ private:
 
     std::vector<CViewUpdate> m_items;
     PointF m_offset;
+    std::vector<std::optional<RectF>> m_oldAnchors; // of each item, as Do found them
 };
 
 // A view moved to a new place among its transmitter's receivers (the
@@ -102,8 +111,8 @@ class CActionToggleGuiItemEdgeAlignement : public CAction {
 public:
     CActionToggleGuiItemEdgeAlignement(CSchematicModifier* modifier, const CViewUpdate& item, int bits, bool on);
 
-    void Do() override { Apply(m_on); }
-    void Undo() override { Apply(m_wasOn); }
+    void Do() override;
+    void Undo() override;
     bool TargetsGuiSelection() const override { return true; }
     std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override;
 
@@ -116,4 +125,5 @@ private:
     int m_bits;
     bool m_on;
     bool m_wasOn;
+    std::optional<RectF> m_oldAnchors; // as Do found them
 };

@@ -38,6 +38,17 @@ void CViewUpdate::SetFlag(int bits, bool on) const
         m_port->SetFlag(true, static_cast<BYTE>(bits), on);
 }
 
+std::optional<RectF> CViewUpdate::GetAnchors() const
+{
+    return m_port ? m_port->GetAnchorArea() : std::nullopt;
+}
+
+void CViewUpdate::SetAnchors(const std::optional<RectF>& anchors) const
+{
+    if (m_port)
+        m_port->SetAnchorArea(anchors);
+}
+
 CString CViewUpdate::GetName() const
 {
     CInstCustom* owner = m_port ? m_port->GetParent() : nullptr;

@@ -2,11 +2,12 @@
 // moving, linking, renaming and grouping components, deleting, moving,
 // reordering and bending links, changing connector types, resizing modules,
 // switching their automatic front and properties panels and changing their
-// sync ids, and renaming, moving, adding and taking out the parameter
-// connectors of a scripted component, inside a module that has a
-// synchronised copy with a front panel. Undoing a whole sequence gives back
-// the schematic's record byte for byte, redoing it the record it ended
-// with, and the copy follows every step.
+// sync ids, renaming, moving, adding and taking out the parameter
+// connectors of a scripted component, and resizing, moving, reordering and
+// aligning the items of a front panel and resizing panel areas, inside a
+// module that has a synchronised copy with a front panel. Undoing a whole
+// sequence gives back the schematic's record byte for byte, redoing it the
+// record it ended with, and the copy follows every step.
 
 #include "GuiPanelFixture.h"
 
@@ -23,6 +24,7 @@
 #include "editor/actions/ActionResizeSelected.h"
 #include "editor/actions/ConnectorActions.h"
 #include "editor/actions/GuiPanelActions.h"
+#include "editor/panel/GuiEditState.h"
 #include "model/InstCustom.h"
 #include "editor/actions/LinkActions.h"
 #include "model/ConnectorTypeId.h"
@@ -32,13 +34,15 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <functional>
+#include <string>
 
 namespace qmtest {
 namespace {
 
 constexpr int kSequences = 1000;
 constexpr int kMostActions = 10;
-constexpr int kMostComponents = 14;
+constexpr int kMostComponents = 17;
 constexpr int kSyncId = 7;
 // Float maths components (one Float input, one Float output) and plain modules.
 constexpr short kTypes[] = {410, 411, 412, CInstCustom::kTypeId};
@@ -80,10 +84,14 @@ protected:
             dll->AddPair(ctInt, "n");
         }
         // Each front panel shows two sub-modules' panels, for the steps
-        // that change panel items.
+        // that change panel items, and two more through a View transmitter,
+        // whose receivers' order the reordering steps change.
         for (auto [module, gui] : {std::pair{edited, editedPanel}, std::pair{copy, copyPanel}}) {
             AddItemTo(module, gui, "A", RectF(1, 1, 4, 3));
             AddItemTo(module, gui, "B", RectF(8, 2, 5, 4));
+            CInstWirelessOut* views = AddViewTransmitterTo(module, gui, 336, 240);
+            AddItemTo(module, gui, "C", RectF(2, 6, 6, 4), views);
+            AddItemTo(module, gui, "D", RectF(5, 7, 4, 3), views);
         }
         EXPECT_TRUE(Model().EnterModule(CModuleRef(edited)));
         window.GetGuiEditState().SetViewedModule(CModuleRef(edited));
@@ -95,6 +103,47 @@ protected:
     std::vector<BYTE> Record()
     {
         return SavedBytes([this](CArchive& ar) { root->Save(ar); });
+    }
+
+    void DumpLinks(const char* what)
+    {
+        printf("%s\n", what);
+        for (CLink* l : edited->GetContents().GetLinks())
+            printf("  %s(%d) -> %s(%d)\n", (const char*)l->GetSource()->GetOwner()->GetLabel(),
+                   l->GetSource()->GetOwner()->GetTypeId(), (const char*)l->GetTarget()->GetOwner()->GetLabel(),
+                   l->GetTarget()->GetOwner()->GetTypeId());
+    }
+    // Runs the steps through the window, then undoes them one by one and
+    // redoes them again: each undo gives back the record of the step
+    // before, each redo the record of its step.
+    void ExpectStepsUndoAndRedo(const std::vector<std::function<void()>>& steps)
+    {
+        std::vector<std::vector<BYTE>> records{Record()};
+        for (const auto& step : steps) {
+            step();
+            records.push_back(Record());
+        }
+        for (std::size_t s = records.size() - 1; s > 0; --s) {
+            ASSERT_TRUE(window.UndoStep());
+            EXPECT_EQ(Record(), records[s - 1]) << "undoing step " << s;
+        }
+        for (std::size_t s = 1; s < records.size(); ++s) {
+            ASSERT_TRUE(window.RedoStep());
+            EXPECT_EQ(Record(), records[s]) << "redoing step " << s;
+        }
+        for (std::size_t s = 1; s < records.size(); ++s)
+            ASSERT_TRUE(window.UndoStep());
+    }
+
+    // A step resizing the sub-module through the schematic by (dx, dy).
+    std::function<void()> ResizeStep(CInstCustom* sub, float dx, float dy)
+    {
+        return [this, sub, dx, dy] {
+            const RectF before = CModuleRef(sub).GetGridRect();
+            window.DoAction(std::make_unique<CActionResizeSelected>(
+                &Model(), before, RectF(before.X, before.Y, before.Width + dx, before.Height + dy),
+                std::vector<CModuleRef>{CModuleRef(sub)}));
+        };
     }
 
     std::vector<CModuleRef> Components() const
@@ -116,6 +165,7 @@ protected:
             count == 0 ? 0 : pick(count >= kMostComponents ? kKinds - 1 : kKinds) + (count >= kMostComponents ? 1 : 0);
         CSchematicModifier* model = &Model();
         ++kinds[kind];
+        lastKind = kind;
         const auto someComponents = [&]() {
             std::vector<CModuleRef> chosen{all[pick(count)]};
             if (count > 1 && pick(2) == 0) {
@@ -161,6 +211,11 @@ protected:
             return true;
         case 5: return RandomLinkAction(random, all);
         case 12: return RandomConnectorAction(random, all);
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+        case 17: return RandomPanelAction(random, kind - 13, all);
         case 6: {
             // The new module takes over the group's links to the rest: a
             // component outside that the group feeds and that feeds the
@@ -217,6 +272,114 @@ protected:
             window.DoAction(std::make_unique<CActionChangeSync>(model, std::vector<CModuleRef>{module},
                                                                 static_cast<short>(pick(2) * 9)));
             return true;
+        }
+    }
+
+    // One random change of a front panel, made the way the window's panel
+    // gestures and commands make it: an item resized by a corner, the
+    // selection moved, a view moved in the drawing order, a module's panel
+    // area resized by an edge, or an item's edge alignment switched. The
+    // items are the edited module's panel's; a panel area is the edited
+    // module's or one of its modules'. False when the panel has nothing to
+    // change.
+    bool RandomPanelAction(std::mt19937& random, int panelKind, const std::vector<CModuleRef>& all)
+    {
+        const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+        const auto units = [&pick](int most) { return static_cast<float>(pick(2 * most + 1) - most); };
+        CGuiEditState& state = window.GetGuiEditState();
+        CSchematicModifier* model = &Model();
+        const float z = model->GetZoom();
+        ++panelKinds[panelKind];
+        if (panelKind == 3) {
+            // Edge drags of the panel area: the area follows the pointer,
+            // and the release records the whole change.
+            std::vector<CModuleRef> panels{CModuleRef(edited)};
+            for (const CModuleRef& c : all)
+                if (c.IsModule() && c.GetModule()->GetCurrentGui())
+                    panels.push_back(c);
+            const CModuleRef module = panels[static_cast<std::size_t>(pick(static_cast<int>(panels.size())))];
+            state.SetViewedModule(module);
+            state.LoadItems(module);
+            const RectF start = module.GetGuiViewRect(z);
+            RectF area = start;
+            const float d = units(3) * z;
+            switch (pick(4)) {
+            case 0: area.X += d, area.Width -= d; break;
+            case 1: area.Y += d, area.Height -= d; break;
+            case 2: area.Width += d; break;
+            default: area.Height += d; break;
+            }
+            module.SetGuiViewRect(area, z);
+            window.DoAction(
+                std::make_unique<CActionResizeGuiClientArea>(model, module, start, module.GetGuiViewRect(z)));
+            state.SetViewedModule(CModuleRef(edited));
+            return true;
+        }
+        state.SetViewedModule(CModuleRef(edited));
+        state.LoadItems(CModuleRef(edited));
+        const std::vector<CViewUpdate> items = state.GetItems();
+        if (items.empty())
+            return false;
+        const CViewUpdate item = items[static_cast<std::size_t>(pick(static_cast<int>(items.size())))];
+        state.SetSelection({item});
+        switch (panelKind) {
+        case 0: {
+            // A corner dragged by whole units; the item keeps a unit of each side.
+            const RectF start = item.GetRect();
+            float left = start.X, top = start.Y, right = start.GetRight(), bottom = start.GetBottom();
+            const int corner = pick(4);
+            if (corner % 2 == 0)
+                left = std::min(left + units(3), right - 1);
+            else
+                right = std::max(right + units(3), left + 1);
+            if (corner < 2)
+                top = std::min(top + units(3), bottom - 1);
+            else
+                bottom = std::max(bottom + units(3), top + 1);
+            window.DoAction(
+                std::make_unique<CActionChangeGuiItemArea>(model, item, RectF(left, top, right - left, bottom - top)));
+            return true;
+        }
+        case 1: {
+            // One item or two, dragged or moved by the arrow keys: by whole
+            // units or by eighths of one.
+            std::vector<CViewUpdate> selection{item};
+            const CViewUpdate other = items[static_cast<std::size_t>(pick(static_cast<int>(items.size())))];
+            if (!(other == item))
+                selection.push_back(other);
+            state.SetSelection(selection);
+            const float step = pick(2) == 0 ? z : z * 0.125f;
+            const PointF offset(units(4) * step, units(4) * step);
+            if (offset.X == 0 && offset.Y == 0)
+                return false;
+            window.DoAction(std::make_unique<CActionOffsetGuiSelection>(model, state.GetSelection(), offset));
+            return true;
+        }
+        case 2: {
+            // A right click on a view, then one of the four order commands
+            // of its menu, where the menu offers it.
+            const std::vector<CGuiViewRef> views = state.GetViews();
+            if (views.empty())
+                return false;
+            const CGuiViewRef view = views[static_cast<std::size_t>(pick(static_cast<int>(views.size())))];
+            const std::vector<RectF> areas = view.GetAreas();
+            if (areas.empty())
+                return false;
+            const PointF origin = state.GetPanelOrigin(z);
+            const RectF& a = areas.front();
+            if (!state.SelectByView(PointF(origin.X + (a.X + a.Width / 2) * z, origin.Y + (a.Y + a.Height / 2) * z), z))
+                return false;
+            const UINT command = 17005 + static_cast<UINT>(pick(4));
+            if (!(command < 17007 ? state.CanRaiseContextView() : state.CanLowerContextView()))
+                return false;
+            return window.OnViewOrderCommand(command);
+        }
+        default: {
+            const int bits = 1 << pick(4);
+            window.DoAction(
+                std::make_unique<CActionToggleGuiItemEdgeAlignement>(model, item, bits, !item.TestFlag(bits)));
+            return true;
+        }
         }
     }
 
@@ -356,15 +519,18 @@ protected:
     CInstCustom* copy = nullptr;
     CInstModuleGui* editedPanel = nullptr;
     CInstModuleGui* copyPanel = nullptr;
-    static constexpr int kKinds = 13;
+    static constexpr int kKinds = 18;
+    static constexpr int kPanelKinds = 5;
     static constexpr int kLinkKinds = 5;
     static constexpr int kConnectorKinds = 3;
     int connectorKinds[kConnectorKinds] = {}; // the connector changes tried, by kind
     int linkKinds[kLinkKinds] = {};           // the link changes tried, by kind
+    int panelKinds[kPanelKinds] = {};         // the front-panel changes tried, by kind
     int kinds[kKinds] = {};                   // the actions tried, by kind
     unsigned syncSteps = 0;                   // the sync-id changes of a sequence: steps without a clone
     unsigned joinedSteps = 0;                 // the steps of a sequence made of two joined actions
     int moduleSteps = 0;                      // the steps on a module of the edited module
+    int lastKind = 0;                         // the kind of the latest step
 };
 
 // Deleting a component takes its links out of the module's list; undoing
@@ -373,13 +539,14 @@ TEST_F(UndoSequenceTest, UndoingADeleteKeepsTheOrderOfTheModulesLinks)
 {
     const std::vector<CModuleRef> parts = Components();
     const std::vector<BYTE> start = Record();
-    // Five links among the Float components, two from the panel to its items.
-    ASSERT_EQ(edited->GetContents().GetLinkCount(), 7);
+    // Five links among the Float components, two from the panel to its
+    // items and one to its View transmitter.
+    ASSERT_EQ(edited->GetContents().GetLinkCount(), 8);
     window.DoAction(std::make_unique<CActionDeleteSelected>(&Model(), std::vector<CModuleRef>{parts[0]}));
-    EXPECT_EQ(edited->GetContents().GetLinkCount(), 5);
+    EXPECT_EQ(edited->GetContents().GetLinkCount(), 5) << "the panel's three went";
     EXPECT_EQ(copy->GetContents().GetLinkCount(), 5) << "the copy's first component went too";
     ASSERT_TRUE(window.UndoStep());
-    EXPECT_EQ(edited->GetContents().GetLinkCount(), 7);
+    EXPECT_EQ(edited->GetContents().GetLinkCount(), 8);
     EXPECT_EQ(Record(), start);
 }
 
@@ -441,6 +608,32 @@ TEST_F(UndoSequenceTest, UndoingAPanelItemsNewAreasGivesBackEachRecord)
     }
 }
 
+// A sub-module resized in the schematic gives its panel a new size without
+// placing the panel anew; a change of that panel as an item of the front
+// panel, undone, gives back where the panel's edges lay from the front
+// panel's edges as well as its area.
+TEST_F(UndoSequenceTest, APanelItemChangedAfterItsModuleWasResizedUndoesToEachRecord)
+{
+    CInstCustom* a = subs.front();
+    const CViewUpdate item(a->FindFrontPanelGui());
+    CSchematicModifier* model = &Model();
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<CAction>()> make;
+    } changes[] = {
+        {"a new area", [&] { return std::make_unique<CActionChangeGuiItemArea>(model, item, RectF(2, 2, 5, 2)); }},
+        {"moved", [&] { return std::make_unique<CActionOffsetGuiSelection>(model, std::vector{item}, PointF(16, 8)); }},
+        {"right edge aligned",
+         [&] { return std::make_unique<CActionToggleGuiItemEdgeAlignement>(model, item, 4, !item.TestFlag(4)); }},
+    };
+    for (const auto& change : changes) {
+        for (const auto& [dx, dy] : {std::pair{3.0f, 3.0f}, std::pair{-2.0f, -1.0f}}) {
+            SCOPED_TRACE(std::string(change.what) + " after a resize by " + std::to_string(dx));
+            ExpectStepsUndoAndRedo({ResizeStep(a, dx, dy), [&] { window.DoAction(change.make()); }});
+        }
+    }
+}
+
 TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
 {
     const std::vector<BYTE> start = Record();
@@ -449,10 +642,14 @@ TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
         std::mt19937 random(static_cast<unsigned>(sequence) + 1);
         const int length = std::uniform_int_distribution<int>(1, kMostActions)(random);
         int steps = 0;
+        std::string made; // the kinds of the steps, for a failure's message
         syncSteps = 0;
         joinedSteps = 0;
         for (int tries = 0; steps < length && tries < 4 * length; ++tries)
-            steps += RandomAction(random) ? 1 : 0;
+            if (RandomAction(random)) {
+                ++steps;
+                made += " " + std::to_string(lastKind);
+            }
         ASSERT_TRUE(CModuleRef(edited).CanSyncWith(CModuleRef(copy))) << "the copy followed, sequence " << sequence;
         if (steps == 0)
             continue;
@@ -463,11 +660,11 @@ TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
 
         for (int s = 0; s < steps; ++s)
             ASSERT_TRUE(window.UndoStep()) << "sequence " << sequence << " step " << s;
-        ASSERT_EQ(Record(), start) << "undo, sequence " << sequence;
+        ASSERT_EQ(Record(), start) << "undo, sequence " << sequence << ", steps of kinds" << made;
         EXPECT_FALSE(synth.IsModified()) << sequence;
         for (int s = 0; s < steps; ++s)
             ASSERT_TRUE(window.RedoStep()) << "sequence " << sequence << " step " << s;
-        ASSERT_EQ(Record(), end) << "redo, sequence " << sequence;
+        ASSERT_EQ(Record(), end) << "redo, sequence " << sequence << ", steps of kinds" << made;
         EXPECT_TRUE(synth.IsModified()) << sequence;
         // Back to the start: the next sequence's first step drops these.
         for (int s = 0; s < steps; ++s)
@@ -484,6 +681,8 @@ TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
         EXPECT_GT(kind, kSequences / 20) << "every kind of link change ran often";
     for (int kind : connectorKinds)
         EXPECT_GT(kind, kSequences / 20) << "every kind of connector change ran often";
+    for (int kind : panelKinds)
+        EXPECT_GT(kind, kSequences / 20) << "every kind of front-panel change ran often";
     EXPECT_GT(moduleSteps, kSequences / 2) << "modules were there to change";
 }
 

@@ -634,6 +634,28 @@ TEST_F(UndoSequenceTest, APanelItemChangedAfterItsModuleWasResizedUndoesToEachRe
     }
 }
 
+// The panel's View transmitter and the receivers of its views take their
+// type from their links until the user gives them one: an undone type
+// change leaves them following their links again.
+TEST_F(UndoSequenceTest, AWirelessEndsUndoneTypeChangeLeavesItFollowingItsLinks)
+{
+    const std::vector<CModuleRef> all = Components();
+    const auto transmitter = std::find_if(all.begin(), all.end(), [](const CModuleRef& c) {
+        return c.GetComponent()->GetTypeId() == CInstWirelessOut::kTypeId;
+    });
+    ASSERT_NE(transmitter, all.end());
+    ASSERT_EQ(subs[2]->GetLabel(), CString("C"));
+    const CModuleRef receiver(subs[2]->GetContents().GetComponent(0));
+    ASSERT_EQ(receiver.GetComponent()->GetTypeId(), CInstWirelessIn::kTypeId);
+    for (const CModuleRef& end : {*transmitter, receiver}) {
+        SCOPED_TRACE(end.GetComponent()->GetTypeId());
+        const int connector = end.GetComponent()->GetInputCount() > 0 ? 0 : end.GetInputCount();
+        ExpectStepsUndoAndRedo({[&] {
+            window.DoAction(std::make_unique<CActionChangeConnectorType>(&Model(), end, connector, ctFloat));
+        }});
+    }
+}
+
 TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
 {
     const std::vector<BYTE> start = Record();

@@ -819,7 +819,8 @@ private:
     struct PanelResize {
         int edge = CGuiEditState::NoEdge;
         Gdiplus::PointF start;
-        RectF startArea; // the edited module's panel area times the zoom
+        RectF startArea;     // the edited module's panel area times the zoom
+        BYTE startEdges = 0; // the area's edges that followed the body's
     } m_panelResize;
     struct PanelItemResize {
         CViewUpdate item;

@@ -148,6 +148,22 @@ CActionResizeGuiClientArea::CActionResizeGuiClientArea(CSchematicModifier* modif
     : CAction(modifier), m_module(module), m_oldArea(oldArea), m_newArea(newArea)
 {}
 
+void CActionResizeGuiClientArea::Do()
+{
+    if (!m_modifier)
+        return;
+    m_oldEdges = m_module.GetGuiEdgeFlags();
+    Apply(m_newArea);
+}
+
+void CActionResizeGuiClientArea::Undo()
+{
+    if (!m_modifier)
+        return;
+    Apply(m_oldArea);
+    m_module.SetGuiEdgeFlags(m_oldEdges);
+}
+
 void CActionResizeGuiClientArea::Apply(const RectF& area)
 {
     if (m_modifier)

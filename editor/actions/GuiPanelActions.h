@@ -88,13 +88,16 @@ private:
 };
 
 // A module's panel client area, in schematic pixels at the shown zoom.
+// Setting the area decides anew which of its edges follow the body's edges;
+// Undo gives back the ones Do found, so that a panel whose body had left it
+// no room keeps following the body.
 class CActionResizeGuiClientArea : public CAction {
 public:
     CActionResizeGuiClientArea(CSchematicModifier* modifier, const CModuleRef& module, const RectF& oldArea,
                                const RectF& newArea);
 
-    void Do() override { Apply(m_newArea); }
-    void Undo() override { Apply(m_oldArea); }
+    void Do() override;
+    void Undo() override;
     std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override;
 
 private:
@@ -103,6 +106,7 @@ private:
     CModuleRef m_module;
     RectF m_oldArea;
     RectF m_newArea;
+    BYTE m_oldEdges = 0; // of the module's shown panel, as Do found them
 };
 
 // One edge's alignment bits of an item's port (1 left, 2 top, 4 right,

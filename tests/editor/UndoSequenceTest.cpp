@@ -146,6 +146,31 @@ protected:
         };
     }
 
+    // A step dragging an edge of the module's panel area (0 left, 1 top,
+    // 2 right, 3 bottom) by d grid units, as the window's edge drag does:
+    // the area follows the pointer, and the release puts it back as it was
+    // and records the change.
+    std::function<void()> PanelAreaStep(const CModuleRef& module, int edge, float d)
+    {
+        return [this, module, edge, d] {
+            const float z = Model().GetZoom();
+            const RectF start = module.GetGuiViewRect(z);
+            RectF area = start;
+            switch (edge) {
+            case 0: area.X += d * z, area.Width -= d * z; break;
+            case 1: area.Y += d * z, area.Height -= d * z; break;
+            case 2: area.Width += d * z; break;
+            default: area.Height += d * z; break;
+            }
+            const BYTE edges = module.GetGuiEdgeFlags();
+            module.SetGuiViewRect(area, z);
+            const RectF end = module.GetGuiViewRect(z);
+            module.SetGuiViewRect(start, z);
+            module.SetGuiEdgeFlags(edges);
+            window.DoAction(std::make_unique<CActionResizeGuiClientArea>(&Model(), module, start, end));
+        };
+    }
+
     std::vector<CModuleRef> Components() const
     {
         std::vector<CModuleRef> handles;
@@ -300,18 +325,8 @@ protected:
             const CModuleRef module = panels[static_cast<std::size_t>(pick(static_cast<int>(panels.size())))];
             state.SetViewedModule(module);
             state.LoadItems(module);
-            const RectF start = module.GetGuiViewRect(z);
-            RectF area = start;
-            const float d = units(3) * z;
-            switch (pick(4)) {
-            case 0: area.X += d, area.Width -= d; break;
-            case 1: area.Y += d, area.Height -= d; break;
-            case 2: area.Width += d; break;
-            default: area.Height += d; break;
-            }
-            module.SetGuiViewRect(area, z);
-            window.DoAction(
-                std::make_unique<CActionResizeGuiClientArea>(model, module, start, module.GetGuiViewRect(z)));
+            const int edge = pick(4);
+            PanelAreaStep(module, edge, units(3))();
             state.SetViewedModule(CModuleRef(edited));
             return true;
         }
@@ -349,7 +364,8 @@ protected:
                 selection.push_back(other);
             state.SetSelection(selection);
             const float step = pick(2) == 0 ? z : z * 0.125f;
-            const PointF offset(units(4) * step, units(4) * step);
+            const float dx = units(4) * step;
+            const PointF offset(dx, units(4) * step);
             if (offset.X == 0 && offset.Y == 0)
                 return false;
             window.DoAction(std::make_unique<CActionOffsetGuiSelection>(model, state.GetSelection(), offset));
@@ -653,6 +669,26 @@ TEST_F(UndoSequenceTest, AWirelessEndsUndoneTypeChangeLeavesItFollowingItsLinks)
         ExpectStepsUndoAndRedo({[&] {
             window.DoAction(std::make_unique<CActionChangeConnectorType>(&Model(), end, connector, ctFloat));
         }});
+    }
+}
+
+// A sub-module resized in the schematic lays its panel out on its new
+// body; its panel area resized by an edge afterwards and undone keeps the
+// edges that follow the body's edges, so that undoing the resize too gives
+// back its record.
+TEST_F(UndoSequenceTest, APanelAreaResizedAfterItsModuleWasResizedUndoesToEachRecord)
+{
+    // Four units narrower the body leaves no room for the panel's width:
+    // the panel keeps one unit, past the body's right edge.
+    const CModuleRef a(subs.front());
+    for (const auto& [dx, dy] : {std::pair{-4.0f, 0.0f}, std::pair{-3.0f, -2.0f}, std::pair{3.0f, 3.0f}}) {
+        for (int edge = 0; edge < 4; ++edge) {
+            for (float d : {1.0f, -3.0f}) {
+                SCOPED_TRACE("edge " + std::to_string(edge) + " by " + std::to_string(static_cast<int>(d))
+                             + " after a resize by " + std::to_string(static_cast<int>(dx)));
+                ExpectStepsUndoAndRedo({ResizeStep(a.GetModule(), dx, dy), PanelAreaStep(a, edge, d)});
+            }
+        }
     }
 }
 

@@ -49,7 +49,7 @@ void CActionChangeGuiItemArea::Do()
 {
     if (!m_modifier)
         return;
-    m_oldAnchors = m_item.GetAnchors();
+    m_oldPlacement = m_item.GetPlacement();
     m_item.SetRect(m_area);
 }
 
@@ -58,7 +58,7 @@ void CActionChangeGuiItemArea::Undo()
     if (!m_modifier)
         return;
     m_item.SetRect(m_oldArea);
-    m_item.SetAnchors(m_oldAnchors);
+    m_item.SetPlacement(m_oldPlacement);
 }
 
 std::unique_ptr<CAction> CActionChangeGuiItemArea::CloneFor(const CModuleRef& source, const CModuleRef& copy) const
@@ -82,9 +82,9 @@ void CActionOffsetGuiSelection::Do()
 {
     if (!m_modifier)
         return;
-    m_oldAnchors.clear();
+    m_oldPlacements.clear();
     for (const CViewUpdate& item : m_items)
-        m_oldAnchors.push_back(item.GetAnchors());
+        m_oldPlacements.push_back(item.GetPlacement());
     Move(1.0f);
 }
 
@@ -93,8 +93,8 @@ void CActionOffsetGuiSelection::Undo()
     if (!m_modifier)
         return;
     Move(-1.0f);
-    for (std::size_t i = 0; i < m_items.size() && i < m_oldAnchors.size(); ++i)
-        m_items[i].SetAnchors(m_oldAnchors[i]);
+    for (std::size_t i = 0; i < m_items.size() && i < m_oldPlacements.size(); ++i)
+        m_items[i].SetPlacement(m_oldPlacements[i]);
 }
 
 void CActionOffsetGuiSelection::Move(float sign)
@@ -193,7 +193,7 @@ void CActionToggleGuiItemEdgeAlignement::Do()
 {
     if (!m_modifier)
         return;
-    m_oldAnchors = m_item.GetAnchors();
+    m_oldPlacement = m_item.GetPlacement();
     Apply(m_on);
 }
 
@@ -202,7 +202,7 @@ void CActionToggleGuiItemEdgeAlignement::Undo()
     if (!m_modifier)
         return;
     Apply(m_wasOn);
-    m_item.SetAnchors(m_oldAnchors);
+    m_item.SetPlacement(m_oldPlacement);
 }
 
 void CActionToggleGuiItemEdgeAlignement::Apply(bool on)

@@ -12,11 +12,13 @@
 // does. Without a modifier, or for an item without a port, an action
 // changes nothing.
 //
-// Placing an item or switching its edge alignment takes the port's anchors
-// (where its edges lie from the parent panel's right and bottom edges) from
-// where it lies then. Other changes, such as resizing the item's module,
-// leave the anchors as they were; so an undone item change gives the anchors
-// back as its Do found them, rather than taking them again.
+// Placing an item lays its module's body out around it anew and takes the
+// port's anchors (where its edges lie from the parent panel's right and
+// bottom edges) from where it lies then; switching its edge alignment takes
+// the anchors too. Other changes, such as resizing the item's module or its
+// panel area, leave the body's room and the anchors as they were; so an
+// undone item change gives back the port's whole placement as its Do found
+// it (see CInstModuleGui::Placement), rather than working it out again.
 //
 // Threads: the GUI thread only.
 
@@ -45,7 +47,7 @@ private:
     CViewUpdate m_item;
     RectF m_area;
     RectF m_oldArea;
-    std::optional<RectF> m_oldAnchors; // as Do found them
+    std::optional<CInstModuleGui::Placement> m_oldPlacement; // of the port, as Do found it
 };
 
 // The panel selection moved by an offset in schematic pixels, which Do and
@@ -64,7 +66,7 @@ private:
 
     std::vector<CViewUpdate> m_items;
     PointF m_offset;
-    std::vector<std::optional<RectF>> m_oldAnchors; // of each item, as Do found them
+    std::vector<std::optional<CInstModuleGui::Placement>> m_oldPlacements; // of each port, as Do found them
 };
 
 // A view moved to a new place among its transmitter's receivers (the
@@ -129,5 +131,5 @@ private:
     int m_bits;
     bool m_on;
     bool m_wasOn;
-    std::optional<RectF> m_oldAnchors; // as Do found them
+    std::optional<CInstModuleGui::Placement> m_oldPlacement; // of the port, as Do found it
 };

@@ -38,15 +38,15 @@ void CViewUpdate::SetFlag(int bits, bool on) const
         m_port->SetFlag(true, static_cast<BYTE>(bits), on);
 }
 
-std::optional<RectF> CViewUpdate::GetAnchors() const
+std::optional<CInstModuleGui::Placement> CViewUpdate::GetPlacement() const
 {
-    return m_port ? m_port->GetAnchorArea() : std::nullopt;
+    return m_port ? std::optional(m_port->GetPlacement()) : std::nullopt;
 }
 
-void CViewUpdate::SetAnchors(const std::optional<RectF>& anchors) const
+void CViewUpdate::SetPlacement(const std::optional<CInstModuleGui::Placement>& placement) const
 {
-    if (m_port)
-        m_port->SetAnchorArea(anchors);
+    if (m_port && placement)
+        m_port->SetPlacement(*placement);
 }
 
 CString CViewUpdate::GetName() const

@@ -625,14 +625,23 @@ TEST_F(UndoSequenceTest, UndoingAPanelItemsNewAreasGivesBackEachRecord)
 }
 
 // A sub-module resized in the schematic gives its panel a new size without
-// placing the panel anew; a change of that panel as an item of the front
-// panel, undone, gives back where the panel's edges lay from the front
-// panel's edges as well as its area.
-TEST_F(UndoSequenceTest, APanelItemChangedAfterItsModuleWasResizedUndoesToEachRecord)
+// placing the panel anew, and so does a resize of its panel area, which
+// leaves the body as large as it was; a change of that panel as an item of
+// the front panel, undone, gives back the body's size and where the panel's
+// edges lay from the front panel's edges as well as its area.
+TEST_F(UndoSequenceTest, APanelItemChangedAfterItsModuleOrPanelAreaWasResizedUndoesToEachRecord)
 {
     CInstCustom* a = subs.front();
     const CViewUpdate item(a->FindFrontPanelGui());
     CSchematicModifier* model = &Model();
+    const struct {
+        const char* what;
+        std::function<void()> step;
+    } resizes[] = {
+        {"a larger module", ResizeStep(a, 3, 3)},
+        {"a smaller module", ResizeStep(a, -2, -1)},
+        {"a narrower panel area", PanelAreaStep(CModuleRef(a), 2, -2)},
+    };
     const struct {
         const char* what;
         std::function<std::unique_ptr<CAction>()> make;
@@ -643,9 +652,9 @@ TEST_F(UndoSequenceTest, APanelItemChangedAfterItsModuleWasResizedUndoesToEachRe
          [&] { return std::make_unique<CActionToggleGuiItemEdgeAlignement>(model, item, 4, !item.TestFlag(4)); }},
     };
     for (const auto& change : changes) {
-        for (const auto& [dx, dy] : {std::pair{3.0f, 3.0f}, std::pair{-2.0f, -1.0f}}) {
-            SCOPED_TRACE(std::string(change.what) + " after a resize by " + std::to_string(dx));
-            ExpectStepsUndoAndRedo({ResizeStep(a, dx, dy), [&] { window.DoAction(change.make()); }});
+        for (const auto& resize : resizes) {
+            SCOPED_TRACE(std::string(change.what) + " after " + resize.what);
+            ExpectStepsUndoAndRedo({resize.step, [&] { window.DoAction(change.make()); }});
         }
     }
 }

@@ -211,7 +211,13 @@ protected:
                 std::make_unique<CActionDropItems>(model, std::vector<CModuleRef>{CModuleRef(made)}, dx, dy));
             return true;
         }
-        case 1: window.DoAction(std::make_unique<CActionDeleteSelected>(model, someComponents())); return true;
+        case 1: {
+            const std::vector<CModuleRef> chosen = someComponents();
+            if (HoldsAWirelessEnd(chosen))
+                return false;
+            window.DoAction(std::make_unique<CActionDeleteSelected>(model, chosen));
+            return true;
+        }
         case 2: {
             const float dx = static_cast<float>(8 * (pick(9) - 4)), dy = static_cast<float>(8 * (pick(9) - 4));
             window.DoAction(std::make_unique<CActionOffsetSelected>(model, someComponents(), dx, dy));
@@ -246,6 +252,8 @@ protected:
             // component outside that the group feeds and that feeds the
             // group would close a loop through it.
             const std::vector<CModuleRef> group = someComponents();
+            if (HoldsAWirelessEnd(group))
+                return false;
             if (ClosesALoop(group))
                 return false;
             window.DoAction(std::make_unique<CActionMakeModule>(model, group));
@@ -493,6 +501,27 @@ protected:
             return false;
         window.DoAction(std::make_unique<CActionMoveConnector>(model, *dll, index, up));
         return true;
+    }
+
+    // Whether the set holds the panel's View transmitter or a sub-module with
+    // one of its receivers. The deleting and grouping steps leave them
+    // alone: a receiver deleted with its module stays in the transmitter's
+    // list until a grouping makes the transmitter look for its receivers
+    // again, and then an undone deletion does not bring it back.
+    static bool HoldsAWirelessEnd(const std::vector<CModuleRef>& set)
+    {
+        return std::any_of(set.begin(), set.end(), [](const CModuleRef& c) {
+            if (c.GetTypeId() == CInstWirelessOut::kTypeId)
+                return true;
+            CInstCustom* module = c.GetModule();
+            if (!module)
+                return false;
+            CModuleContents& contents = module->GetContents();
+            for (int i = 0; i < contents.GetComponentCount(); ++i)
+                if (contents.GetComponent(i)->GetTypeId() == CInstWirelessIn::kTypeId)
+                    return true;
+            return false;
+        });
     }
 
     // Whether a path of the edited module's links leads from one component

@@ -105,14 +105,6 @@ protected:
         return SavedBytes([this](CArchive& ar) { root->Save(ar); });
     }
 
-    void DumpLinks(const char* what)
-    {
-        printf("%s\n", what);
-        for (CLink* l : edited->GetContents().GetLinks())
-            printf("  %s(%d) -> %s(%d)\n", (const char*)l->GetSource()->GetOwner()->GetLabel(),
-                   l->GetSource()->GetOwner()->GetTypeId(), (const char*)l->GetTarget()->GetOwner()->GetLabel(),
-                   l->GetTarget()->GetOwner()->GetTypeId());
-    }
     // Runs the steps through the window, then undoes them one by one and
     // redoes them again: each undo gives back the record of the step
     // before, each redo the record of its step.

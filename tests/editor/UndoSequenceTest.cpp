@@ -722,6 +722,33 @@ TEST_F(UndoSequenceTest, APanelAreaResizedAfterItsModuleWasResizedUndoesToEachRe
     }
 }
 
+// The panel grouped into a new module becomes the module's panel and takes
+// the height the module's ports leave it; the items it still shows outside
+// follow it where they are anchored. Undone, the grouping gives back the
+// items' placements from before it; redone, the ones it left, though the
+// module put back keeps its size. Each edge of an item is tried, and the
+// panel goes alone or with a component beside it.
+TEST_F(UndoSequenceTest, AnAnchoredItemOfAGroupedPanelUndoesAndRedoesToEachRecord)
+{
+    const std::vector<CModuleRef> all = Components();
+    const auto floatPart =
+        std::find_if(all.begin(), all.end(), [](const CModuleRef& c) { return c.GetTypeId() == 411; });
+    ASSERT_NE(floatPart, all.end());
+    const CViewUpdate item(subs[1]->FindFrontPanelGui());
+    ASSERT_EQ(subs[1]->GetLabel(), CString("B"));
+    for (const std::vector<CModuleRef>& group :
+         {std::vector{CModuleRef(editedPanel)}, std::vector{CModuleRef(editedPanel), *floatPart}}) {
+        for (int bits : {1, 2, 4, 8}) {
+            SCOPED_TRACE("edge " + std::to_string(bits) + ", group of " + std::to_string(group.size()));
+            ExpectStepsUndoAndRedo(
+                {[&] {
+                     window.DoAction(std::make_unique<CActionToggleGuiItemEdgeAlignement>(&Model(), item, bits, true));
+                 },
+                 [&] { window.DoAction(std::make_unique<CActionMakeModule>(&Model(), group)); }});
+        }
+    }
+}
+
 TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
 {
     const std::vector<BYTE> start = Record();

@@ -156,6 +156,11 @@ public:
     // that began and ended on it); false when the click was not taken.
     // Delete, entering the selected module and Make Module are built here.
     bool OnCommandBarClick(int index);
+    // The front-panel view menu's drawing-order commands (17005 to 17008):
+    // the view the menu was opened on moves one place up, to the top, one
+    // place down or to the bottom as a step to undo; false for another
+    // command.
+    bool OnViewOrderCommand(UINT command);
     // One step back or forward; false when there is none.
     bool UndoStep();
     bool RedoStep();
@@ -630,9 +635,6 @@ private:
     // The bend point of the hovered link within half a zoom step of the
     // latest mouse point, -1 for none.
     int BendPointAtMouse() const;
-    // The front-panel view menu's drawing-order commands (17005 to 17008);
-    // false for another command.
-    bool OnViewOrderCommand(UINT command);
     void SendHelpText(const CString& hint, const CString& title);
     // A press on a label that a click renames opens its edit; false elsewhere.
     bool PressOnLabel(UINT flags, const CModuleRef& hit, const Gdiplus::PointF& schematic);
@@ -817,7 +819,8 @@ private:
     struct PanelResize {
         int edge = CGuiEditState::NoEdge;
         Gdiplus::PointF start;
-        RectF startArea; // the edited module's panel area times the zoom
+        RectF startArea;     // the edited module's panel area times the zoom
+        BYTE startEdges = 0; // the area's edges that followed the body's
     } m_panelResize;
     struct PanelItemResize {
         CViewUpdate item;

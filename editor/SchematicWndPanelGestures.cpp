@@ -83,6 +83,7 @@ void CSchematicWnd::FrontPanelMouseDown(const CModuleRef& module, POINT point)
         m_panelResize.edge = edge;
         m_panelResize.start = w;
         m_panelResize.startArea = m_guiEditState.GetEditedModule().GetGuiViewRect(z);
+        m_panelResize.startEdges = m_guiEditState.GetEditedModule().GetGuiEdgeFlags();
         return;
     }
     if (m_guiEditState.HitTestReadout(p, z, g) && Held(VK_CONTROL)) {
@@ -256,9 +257,13 @@ void CSchematicWnd::FrontPanelMouseUp(POINT point)
         break;
     case kClientResize: {
         FrontPanelMouseMove(w, w);
+        // The area goes back as it was, with the edges that followed the
+        // body, for the step to record the whole change.
         const CModuleRef edited = m_guiEditState.GetEditedModule();
-        DoAction(std::make_unique<CActionResizeGuiClientArea>(&m_model, edited, m_panelResize.startArea,
-                                                              edited.GetGuiViewRect(z)));
+        const RectF area = edited.GetGuiViewRect(z);
+        edited.SetGuiViewRect(m_panelResize.startArea, z);
+        edited.SetGuiEdgeFlags(m_panelResize.startEdges);
+        DoAction(std::make_unique<CActionResizeGuiClientArea>(&m_model, edited, m_panelResize.startArea, area));
         break;
     }
     case kItemResize: {

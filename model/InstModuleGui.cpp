@@ -321,6 +321,28 @@ void CInstModuleGui::SetViewArea(bool notify, const RectF& area)
         engine->ResizeToModuleGui(this);
 }
 
+CInstModuleGui::Placement CInstModuleGui::GetPlacement() const
+{
+    return Placement{
+        PointF(m_panelX, m_panelY), SizeF(m_bodyWidth, m_bodyHeight), m_area, m_edgeFlags, m_anchorFlags, m_anchorArea};
+}
+
+void CInstModuleGui::SetPlacement(const Placement& placement)
+{
+    const RectF before = m_area;
+    m_panelX = placement.panel.X;
+    m_panelY = placement.panel.Y;
+    m_bodyWidth = placement.body.Width;
+    m_bodyHeight = placement.body.Height;
+    m_area = placement.area;
+    m_edgeFlags = placement.edgeFlags;
+    m_anchorFlags = placement.anchorFlags;
+    m_anchorArea = placement.anchorArea;
+    if (m_parent && m_parent->GetCurrentGui() == this)
+        m_parent->UpdateGuiLayout();
+    TellViewsIfResized(before);
+}
+
 // ---- Anchors -----------------------------------------------------------------------------
 
 std::optional<RectF> CInstModuleGui::ParentArea()

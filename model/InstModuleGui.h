@@ -97,6 +97,21 @@ public:
     // anchors are taken from where the panel lies in the parent now.
     void SetFlag(bool recompute, BYTE mask, bool on);
     const std::optional<RectF>& GetAnchorArea() const { return m_anchorArea; }
+    // Where the panel lies on its module's body and in the parent panel,
+    // with the body's size, the edges that follow the body's edges and the
+    // anchors: all that placing the panel or switching its anchors changes.
+    struct Placement {
+        PointF panel;
+        SizeF body;
+        RectF area;
+        BYTE edgeFlags = efAll;
+        BYTE anchorFlags = 0;
+        std::optional<RectF> anchorArea;
+    };
+    Placement GetPlacement() const;
+    // Gives back a placement taken before, as an undone placement does, and
+    // lays the module out on the body again.
+    void SetPlacement(const Placement& placement);
     // The parent panel changed its size: anchored edges follow it.
     void L2R_ViewAreaChanged(int id, short index) override;
     RectF GetArea() const { return m_area; }

@@ -55,6 +55,10 @@ public:
     void RemoveTransmitter(CInstWirelessOut* transmitter);
     void AppendTransmitters(InstList& list);
     bool HasTransmitter() const { return !m_transmitters.empty(); }
+    // Whether the user fixed the output's type, and the stream kind; an
+    // undone type change gives back the flags it found.
+    BYTE GetFlags() const { return m_flags; }
+    void SetFlags(BYTE flags) { m_flags = flags; }
     short GetOrderIndex() const { return m_orderIndex; }
     void SetOrderIndex(short index) { m_orderIndex = index; }
 

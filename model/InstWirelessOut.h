@@ -96,6 +96,12 @@ public:
     {
         return m_flags;
     }
+    // Gives back flags read before (whether the user fixed the type, and
+    // the stream kind), as an undone type change does.
+    void SetFlags(BYTE flags)
+    {
+        m_flags = flags;
+    }
     const std::vector<std::vector<int>>& GetLoadedReceiverPaths() const
     {
         return m_loadedPaths;

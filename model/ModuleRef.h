@@ -155,6 +155,11 @@ public:
     // (as stored at zoom 1); setting it divides by the zoom first.
     RectF GetGuiViewRect(float zoom) const;
     void SetGuiViewRect(const RectF& rect, float zoom) const;
+    // Which edges of that area follow the body's edges (1 left, 2 top,
+    // 4 right, 8 bottom); setting the area decides them anew from where it
+    // lies, setting them lays nothing out. 0 without a shown panel.
+    BYTE GetGuiEdgeFlags() const;
+    void SetGuiEdgeFlags(BYTE flags) const;
     // Whether the hidden front-panel (properties) port set may stand in for
     // a panel of the module's own, and whether it does.
     bool CanUseAutoGui() const;

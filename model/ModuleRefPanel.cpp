@@ -3,6 +3,7 @@
 #include "model/ModuleRef.h"
 
 #include "model/InstCustom.h"
+#include "model/InstModuleGui.h"
 
 RectF CModuleRef::GetGuiViewRect(float zoom) const
 {
@@ -25,6 +26,22 @@ void CModuleRef::SetGuiViewRect(const RectF& rect, float zoom) const
         module->SetGuiRect(rect);
     else
         module->SetGuiRect(RectF(rect.X / zoom, rect.Y / zoom, rect.Width / zoom, rect.Height / zoom));
+}
+
+BYTE CModuleRef::GetGuiEdgeFlags() const
+{
+    CInstCustom* module = GetModule();
+    CInstModuleGui* gui = module ? module->GetCurrentGui() : nullptr;
+    return gui ? gui->GetEdgeFlags() : 0;
+}
+
+void CModuleRef::SetGuiEdgeFlags(BYTE flags) const
+{
+    CInstCustom* module = GetModule();
+    if (CInstModuleGui* gui = module ? module->GetCurrentGui() : nullptr) {
+        gui->SetEdgeFlags(CInstModuleGui::efAll, false);
+        gui->SetEdgeFlags(flags, true);
+    }
 }
 
 bool CModuleRef::CanUseAutoGui() const

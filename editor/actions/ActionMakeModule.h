@@ -6,6 +6,13 @@
 // puts them back and takes the module out; Redo puts the module back and
 // takes them out again.
 //
+// A grouped panel port becomes the new module's panel, and the module's
+// body takes the height its ports need: the panel's new size makes the
+// items it still shows outside the group follow it where they are
+// anchored. Do notes those items' placements before and after, Undo gives
+// back the ones before and Redo the ones after, as the module's size does
+// not change again when it is put back.
+//
 // Ownership: while done, the action owns the grouped components it took
 // out; while undone, the new module. It destroys whichever it holds.
 //
@@ -13,6 +20,7 @@
 
 #include "editor/actions/Action.h"
 #include "editor/actions/LinkOrder.h"
+#include "model/InstModuleGui.h"
 
 #include <memory>
 #include <vector>
@@ -37,9 +45,17 @@ public:
     const std::vector<CModuleRef>& GetNewModules() const { return m_newModules; }
 
 private:
+    // A panel port outside the group whose placement the grouping changed.
+    struct MovedPanel {
+        CInstModuleGui* port; // borrowed: it stays in the schematic while the action may act
+        CInstModuleGui::Placement before;
+        CInstModuleGui::Placement after;
+    };
+
     std::vector<CModuleRef> m_components;
     std::vector<CModuleRef> m_newModules;                  // made by the first Do
     std::vector<std::unique_ptr<CInst>> m_takenComponents; // while done
     std::vector<std::unique_ptr<CInst>> m_takenModules;    // while undone
     CLinkOrderSnapshot m_linkOrder;                        // the links' order before Do
+    std::vector<MovedPanel> m_movedPanels;                 // by the first Do
 };

@@ -4,6 +4,8 @@
 #include "editor/actions/LinkActions.h"
 #include "editor/actions/WirelessUpkeep.h"
 #include "model/Inst.h"
+#include "model/InstWirelessIn.h"
+#include "model/InstWirelessOut.h"
 #include "model/PortFlags.h"
 
 // ---- Moving ----------------------------------------------------------------------------------
@@ -65,6 +67,13 @@ void CActionChangeConnectorType::Do()
         m_port = true;
         m_oldPortFlags = port->GetPortFlags();
     }
+    if (const auto* out = dynamic_cast<const CInstWirelessOut*>(m_component.GetComponent())) {
+        m_wirelessEnd = true;
+        m_oldWirelessFlags = out->GetFlags();
+    } else if (const auto* in = dynamic_cast<const CInstWirelessIn*>(m_component.GetComponent())) {
+        m_wirelessEnd = true;
+        m_oldWirelessFlags = in->GetFlags();
+    }
     m_component.SetConnectorType(m_index, m_type);
     if (m_wireless)
         m_modifier->SetWirelessType(m_type);
@@ -76,6 +85,12 @@ void CActionChangeConnectorType::Undo()
     if (m_port)
         if (auto* port = dynamic_cast<CModulePortState*>(m_component.GetComponent()))
             port->SetPortFlags(m_oldPortFlags);
+    if (m_wirelessEnd) {
+        if (auto* out = dynamic_cast<CInstWirelessOut*>(m_component.GetComponent()))
+            out->SetFlags(m_oldWirelessFlags);
+        else if (auto* in = dynamic_cast<CInstWirelessIn*>(m_component.GetComponent()))
+            in->SetFlags(m_oldWirelessFlags);
+    }
     if (m_wireless) {
         m_modifier->SetWirelessLabel(m_wirelessLabel);
         m_modifier->SetWirelessType(m_wirelessType);

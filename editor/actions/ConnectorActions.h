@@ -73,6 +73,10 @@ private:
     // that a given type sets anew: Undo gives back those Do found.
     bool m_port = false;
     BYTE m_oldPortFlags = 0;
+    // A wireless end keeps whether the user fixed its type or it follows
+    // its links; Undo gives back what Do found.
+    bool m_wirelessEnd = false;
+    BYTE m_oldWirelessFlags = 0;
     bool m_wireless = false; // the model's wireless defaults were recorded
     CString m_wirelessLabel;
     int m_wirelessType = 0;

@@ -47,14 +47,18 @@ CActionChangeGuiItemArea::CActionChangeGuiItemArea(CSchematicModifier* modifier,
 
 void CActionChangeGuiItemArea::Do()
 {
-    if (m_modifier)
-        m_item.SetRect(m_area);
+    if (!m_modifier)
+        return;
+    m_oldPlacement = m_item.GetPlacement();
+    m_item.SetRect(m_area);
 }
 
 void CActionChangeGuiItemArea::Undo()
 {
-    if (m_modifier)
-        m_item.SetRect(m_oldArea);
+    if (!m_modifier)
+        return;
+    m_item.SetRect(m_oldArea);
+    m_item.SetPlacement(m_oldPlacement);
 }
 
 std::unique_ptr<CAction> CActionChangeGuiItemArea::CloneFor(const CModuleRef& source, const CModuleRef& copy) const
@@ -72,6 +76,25 @@ CActionOffsetGuiSelection::CActionOffsetGuiSelection(CSchematicModifier* modifie
     // The panel of a property module stays while the action may move its items.
     for (const CViewUpdate& item : m_items)
         CModuleRef(item.GetPort()).KeepPropertyPanel();
+}
+
+void CActionOffsetGuiSelection::Do()
+{
+    if (!m_modifier)
+        return;
+    m_oldPlacements.clear();
+    for (const CViewUpdate& item : m_items)
+        m_oldPlacements.push_back(item.GetPlacement());
+    Move(1.0f);
+}
+
+void CActionOffsetGuiSelection::Undo()
+{
+    if (!m_modifier)
+        return;
+    Move(-1.0f);
+    for (std::size_t i = 0; i < m_items.size() && i < m_oldPlacements.size(); ++i)
+        m_items[i].SetPlacement(m_oldPlacements[i]);
 }
 
 void CActionOffsetGuiSelection::Move(float sign)
@@ -125,6 +148,22 @@ CActionResizeGuiClientArea::CActionResizeGuiClientArea(CSchematicModifier* modif
     : CAction(modifier), m_module(module), m_oldArea(oldArea), m_newArea(newArea)
 {}
 
+void CActionResizeGuiClientArea::Do()
+{
+    if (!m_modifier)
+        return;
+    m_oldEdges = m_module.GetGuiEdgeFlags();
+    Apply(m_newArea);
+}
+
+void CActionResizeGuiClientArea::Undo()
+{
+    if (!m_modifier)
+        return;
+    Apply(m_oldArea);
+    m_module.SetGuiEdgeFlags(m_oldEdges);
+}
+
 void CActionResizeGuiClientArea::Apply(const RectF& area)
 {
     if (m_modifier)
@@ -149,6 +188,22 @@ CActionToggleGuiItemEdgeAlignement::CActionToggleGuiItemEdgeAlignement(CSchemati
                                                                        bool wasOn)
     : CAction(modifier), m_item(item), m_bits(bits), m_on(on), m_wasOn(wasOn)
 {}
+
+void CActionToggleGuiItemEdgeAlignement::Do()
+{
+    if (!m_modifier)
+        return;
+    m_oldPlacement = m_item.GetPlacement();
+    Apply(m_on);
+}
+
+void CActionToggleGuiItemEdgeAlignement::Undo()
+{
+    if (!m_modifier)
+        return;
+    Apply(m_wasOn);
+    m_item.SetPlacement(m_oldPlacement);
+}
 
 void CActionToggleGuiItemEdgeAlignement::Apply(bool on)
 {

@@ -12,12 +12,21 @@
 // does. Without a modifier, or for an item without a port, an action
 // changes nothing.
 //
+// Placing an item lays its module's body out around it anew and takes the
+// port's anchors (where its edges lie from the parent panel's right and
+// bottom edges) from where it lies then; switching its edge alignment takes
+// the anchors too. Other changes, such as resizing the item's module or its
+// panel area, leave the body's room and the anchors as they were; so an
+// undone item change gives back the port's whole placement as its Do found
+// it (see CInstModuleGui::Placement), rather than working it out again.
+//
 // Threads: the GUI thread only.
 
 #include "editor/actions/Action.h"
 #include "editor/panel/GuiItemRefs.h"
 #include "platform/Geometry.h"
 
+#include <optional>
 #include <vector>
 
 // One item's area (grid units of the panel): the new one on Do, the one it
@@ -38,6 +47,7 @@ private:
     CViewUpdate m_item;
     RectF m_area;
     RectF m_oldArea;
+    std::optional<CInstModuleGui::Placement> m_oldPlacement; // of the port, as Do found it
 };
 
 // The panel selection moved by an offset in schematic pixels, which Do and
@@ -46,8 +56,8 @@ class CActionOffsetGuiSelection : public CAction {
 public:
     CActionOffsetGuiSelection(CSchematicModifier* modifier, std::vector<CViewUpdate> items, const PointF& offset);
 
-    void Do() override { Move(1.0f); }
-    void Undo() override { Move(-1.0f); }
+    void Do() override;
+    void Undo() override;
     bool TargetsGuiSelection() const override { return true; }
     std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override;
 
@@ -56,6 +66,7 @@ private:
 
     std::vector<CViewUpdate> m_items;
     PointF m_offset;
+    std::vector<std::optional<CInstModuleGui::Placement>> m_oldPlacements; // of each port, as Do found them
 };
 
 // A view moved to a new place among its transmitter's receivers (the
@@ -79,13 +90,16 @@ private:
 };
 
 // A module's panel client area, in schematic pixels at the shown zoom.
+// Setting the area decides anew which of its edges follow the body's edges;
+// Undo gives back the ones Do found, so that a panel whose body had left it
+// no room keeps following the body.
 class CActionResizeGuiClientArea : public CAction {
 public:
     CActionResizeGuiClientArea(CSchematicModifier* modifier, const CModuleRef& module, const RectF& oldArea,
                                const RectF& newArea);
 
-    void Do() override { Apply(m_newArea); }
-    void Undo() override { Apply(m_oldArea); }
+    void Do() override;
+    void Undo() override;
     std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override;
 
 private:
@@ -94,6 +108,7 @@ private:
     CModuleRef m_module;
     RectF m_oldArea;
     RectF m_newArea;
+    BYTE m_oldEdges = 0; // of the module's shown panel, as Do found them
 };
 
 // One edge's alignment bits of an item's port (1 left, 2 top, 4 right,
@@ -102,8 +117,8 @@ class CActionToggleGuiItemEdgeAlignement : public CAction {
 public:
     CActionToggleGuiItemEdgeAlignement(CSchematicModifier* modifier, const CViewUpdate& item, int bits, bool on);
 
-    void Do() override { Apply(m_on); }
-    void Undo() override { Apply(m_wasOn); }
+    void Do() override;
+    void Undo() override;
     bool TargetsGuiSelection() const override { return true; }
     std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override;
 
@@ -116,4 +131,5 @@ private:
     int m_bits;
     bool m_on;
     bool m_wasOn;
+    std::optional<CInstModuleGui::Placement> m_oldPlacement; // of the port, as Do found it
 };

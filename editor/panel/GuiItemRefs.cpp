@@ -38,6 +38,17 @@ void CViewUpdate::SetFlag(int bits, bool on) const
         m_port->SetFlag(true, static_cast<BYTE>(bits), on);
 }
 
+std::optional<CInstModuleGui::Placement> CViewUpdate::GetPlacement() const
+{
+    return m_port ? std::optional(m_port->GetPlacement()) : std::nullopt;
+}
+
+void CViewUpdate::SetPlacement(const std::optional<CInstModuleGui::Placement>& placement) const
+{
+    if (m_port && placement)
+        m_port->SetPlacement(*placement);
+}
+
 CString CViewUpdate::GetName() const
 {
     CInstCustom* owner = m_port ? m_port->GetParent() : nullptr;

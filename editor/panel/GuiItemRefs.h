@@ -18,12 +18,13 @@
 //
 // Threads: the GUI thread.
 
+#include "model/InstModuleGui.h"
 #include "platform/CString.h"
 #include "platform/Geometry.h"
 
+#include <optional>
 #include <vector>
 
-class CInstModuleGui;
 class CInstWirelessIn;
 class CInstWirelessOut;
 class IGuiItemTransform;
@@ -42,6 +43,10 @@ public:
     // The port's edge-alignment bits: 1 left, 2 top, 4 right, 8 bottom.
     bool TestFlag(int bit) const;
     void SetFlag(int bits, bool on) const;
+    // The port's placement (where it lies on its module's body and in the
+    // parent panel, with its edges and anchors); none without a port.
+    std::optional<CInstModuleGui::Placement> GetPlacement() const;
+    void SetPlacement(const std::optional<CInstModuleGui::Placement>& placement) const;
     // The label of the module the port belongs to.
     CString GetName() const;
     bool operator==(const CViewUpdate& other) const { return m_port == other.m_port; }

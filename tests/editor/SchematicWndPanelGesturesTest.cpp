@@ -6,6 +6,8 @@
 
 #include "GuiPanelFixture.h"
 
+#include "../support/ArchiveBytes.h"
+#include "editor/actions/ActionResizeSelected.h"
 #include "engine/Preferences.h"
 #include "model/InstModuleGui.h"
 #include "platform/Menu.h"
@@ -176,6 +178,25 @@ TEST_F(SchematicWndPanelGesturesTest, DraggingTheRightEdgeResizesThePanelsClient
     EXPECT_EQ(Steps(), 1u);
     ASSERT_TRUE(window.UndoStep());
     ExpectArea(CModuleRef(viewed).GetGuiViewRect(1), start);
+}
+
+// A module made so narrow that its panel's one unit of width reaches past
+// the body's right edge: dragging that edge cannot widen the panel, and
+// undoing the step gives back the module's record, with the edges that
+// follow the body's edges.
+TEST_F(SchematicWndPanelGesturesTest, AnEdgeDragOnAPanelWithoutRoomUndoesToTheModulesRecord)
+{
+    const RectF grid = CModuleRef(viewed).GetGridRect();
+    window.DoAction(std::make_unique<CActionResizeSelected>(&Model(), grid, RectF(grid.X, grid.Y, 6, grid.Height),
+                                                            std::vector<CModuleRef>{CModuleRef(viewed)}));
+    ASSERT_FLOAT_EQ(CModuleRef(viewed).GetGuiViewRect(1).Width, 1.0f) << "the body leaves no room";
+    const auto record = [this] { return SavedBytes([this](CArchive& ar) { viewed->Save(ar); }); };
+    const std::vector<BYTE> narrow = record();
+    // The area (1, 1, 1, 12): its right edge is at x = 2.
+    Drag(At(2, 6), At(5, 6));
+    EXPECT_EQ(Steps(), 2u);
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_EQ(record(), narrow);
 }
 
 // A right click on panel space where no view lies shows no view menu.

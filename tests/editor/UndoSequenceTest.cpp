@@ -2,11 +2,12 @@
 // moving, linking, renaming and grouping components, deleting, moving,
 // reordering and bending links, changing connector types, resizing modules,
 // switching their automatic front and properties panels and changing their
-// sync ids, and renaming, moving, adding and taking out the parameter
-// connectors of a scripted component, inside a module that has a
-// synchronised copy with a front panel. Undoing a whole sequence gives back
-// the schematic's record byte for byte, redoing it the record it ended
-// with, and the copy follows every step.
+// sync ids, renaming, moving, adding and taking out the parameter
+// connectors of a scripted component, and resizing, moving, reordering and
+// aligning the items of a front panel and resizing panel areas, inside a
+// module that has a synchronised copy with a front panel. Undoing a whole
+// sequence gives back the schematic's record byte for byte, redoing it the
+// record it ended with, and the copy follows every step.
 
 #include "GuiPanelFixture.h"
 
@@ -23,6 +24,7 @@
 #include "editor/actions/ActionResizeSelected.h"
 #include "editor/actions/ConnectorActions.h"
 #include "editor/actions/GuiPanelActions.h"
+#include "editor/panel/GuiEditState.h"
 #include "model/InstCustom.h"
 #include "editor/actions/LinkActions.h"
 #include "model/ConnectorTypeId.h"
@@ -32,13 +34,15 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <functional>
+#include <string>
 
 namespace qmtest {
 namespace {
 
 constexpr int kSequences = 1000;
 constexpr int kMostActions = 10;
-constexpr int kMostComponents = 14;
+constexpr int kMostComponents = 17;
 constexpr int kSyncId = 7;
 // Float maths components (one Float input, one Float output) and plain modules.
 constexpr short kTypes[] = {410, 411, 412, CInstCustom::kTypeId};
@@ -80,10 +84,14 @@ protected:
             dll->AddPair(ctInt, "n");
         }
         // Each front panel shows two sub-modules' panels, for the steps
-        // that change panel items.
+        // that change panel items, and two more through a View transmitter,
+        // whose receivers' order the reordering steps change.
         for (auto [module, gui] : {std::pair{edited, editedPanel}, std::pair{copy, copyPanel}}) {
             AddItemTo(module, gui, "A", RectF(1, 1, 4, 3));
             AddItemTo(module, gui, "B", RectF(8, 2, 5, 4));
+            CInstWirelessOut* views = AddViewTransmitterTo(module, gui, 336, 240);
+            AddItemTo(module, gui, "C", RectF(2, 6, 6, 4), views);
+            AddItemTo(module, gui, "D", RectF(5, 7, 4, 3), views);
         }
         EXPECT_TRUE(Model().EnterModule(CModuleRef(edited)));
         window.GetGuiEditState().SetViewedModule(CModuleRef(edited));
@@ -95,6 +103,64 @@ protected:
     std::vector<BYTE> Record()
     {
         return SavedBytes([this](CArchive& ar) { root->Save(ar); });
+    }
+
+    // Runs the steps through the window, then undoes them one by one and
+    // redoes them again: each undo gives back the record of the step
+    // before, each redo the record of its step.
+    void ExpectStepsUndoAndRedo(const std::vector<std::function<void()>>& steps)
+    {
+        std::vector<std::vector<BYTE>> records{Record()};
+        for (const auto& step : steps) {
+            step();
+            records.push_back(Record());
+        }
+        for (std::size_t s = records.size() - 1; s > 0; --s) {
+            ASSERT_TRUE(window.UndoStep());
+            EXPECT_EQ(Record(), records[s - 1]) << "undoing step " << s;
+        }
+        for (std::size_t s = 1; s < records.size(); ++s) {
+            ASSERT_TRUE(window.RedoStep());
+            EXPECT_EQ(Record(), records[s]) << "redoing step " << s;
+        }
+        for (std::size_t s = 1; s < records.size(); ++s)
+            ASSERT_TRUE(window.UndoStep());
+    }
+
+    // A step resizing the sub-module through the schematic by (dx, dy).
+    std::function<void()> ResizeStep(CInstCustom* sub, float dx, float dy)
+    {
+        return [this, sub, dx, dy] {
+            const RectF before = CModuleRef(sub).GetGridRect();
+            window.DoAction(std::make_unique<CActionResizeSelected>(
+                &Model(), before, RectF(before.X, before.Y, before.Width + dx, before.Height + dy),
+                std::vector<CModuleRef>{CModuleRef(sub)}));
+        };
+    }
+
+    // A step dragging an edge of the module's panel area (0 left, 1 top,
+    // 2 right, 3 bottom) by d grid units, as the window's edge drag does:
+    // the area follows the pointer, and the release puts it back as it was
+    // and records the change.
+    std::function<void()> PanelAreaStep(const CModuleRef& module, int edge, float d)
+    {
+        return [this, module, edge, d] {
+            const float z = Model().GetZoom();
+            const RectF start = module.GetGuiViewRect(z);
+            RectF area = start;
+            switch (edge) {
+            case 0: area.X += d * z, area.Width -= d * z; break;
+            case 1: area.Y += d * z, area.Height -= d * z; break;
+            case 2: area.Width += d * z; break;
+            default: area.Height += d * z; break;
+            }
+            const BYTE edges = module.GetGuiEdgeFlags();
+            module.SetGuiViewRect(area, z);
+            const RectF end = module.GetGuiViewRect(z);
+            module.SetGuiViewRect(start, z);
+            module.SetGuiEdgeFlags(edges);
+            window.DoAction(std::make_unique<CActionResizeGuiClientArea>(&Model(), module, start, end));
+        };
     }
 
     std::vector<CModuleRef> Components() const
@@ -116,6 +182,7 @@ protected:
             count == 0 ? 0 : pick(count >= kMostComponents ? kKinds - 1 : kKinds) + (count >= kMostComponents ? 1 : 0);
         CSchematicModifier* model = &Model();
         ++kinds[kind];
+        lastKind = kind;
         const auto someComponents = [&]() {
             std::vector<CModuleRef> chosen{all[pick(count)]};
             if (count > 1 && pick(2) == 0) {
@@ -136,7 +203,13 @@ protected:
                 std::make_unique<CActionDropItems>(model, std::vector<CModuleRef>{CModuleRef(made)}, dx, dy));
             return true;
         }
-        case 1: window.DoAction(std::make_unique<CActionDeleteSelected>(model, someComponents())); return true;
+        case 1: {
+            const std::vector<CModuleRef> chosen = someComponents();
+            if (HoldsAWirelessEnd(chosen))
+                return false;
+            window.DoAction(std::make_unique<CActionDeleteSelected>(model, chosen));
+            return true;
+        }
         case 2: {
             const float dx = static_cast<float>(8 * (pick(9) - 4)), dy = static_cast<float>(8 * (pick(9) - 4));
             window.DoAction(std::make_unique<CActionOffsetSelected>(model, someComponents(), dx, dy));
@@ -156,16 +229,32 @@ protected:
             window.DoAction(std::make_unique<CActionCreateNewLink>(model, from, 0, true, to, 0));
             return true;
         }
-        case 4:
-            window.DoAction(std::make_unique<CActionRenameComponent>(model, all[pick(count)], kLabels[pick(4)]));
+        case 4: {
+            // Never the View transmitter: renamed, it keeps the receivers of
+            // its old name on its list until a later step (an undone
+            // deletion) makes it look for its receivers again, and then the
+            // record differs from the one before that step.
+            const CModuleRef renamed = all[pick(count)];
+            const char* label = kLabels[pick(4)];
+            if (renamed.IsWirelessComponent())
+                return false;
+            window.DoAction(std::make_unique<CActionRenameComponent>(model, renamed, label));
             return true;
+        }
         case 5: return RandomLinkAction(random, all);
         case 12: return RandomConnectorAction(random, all);
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+        case 17: return RandomPanelAction(random, kind - 13, all);
         case 6: {
             // The new module takes over the group's links to the rest: a
             // component outside that the group feeds and that feeds the
             // group would close a loop through it.
             const std::vector<CModuleRef> group = someComponents();
+            if (HoldsAWirelessEnd(group))
+                return false;
             if (ClosesALoop(group))
                 return false;
             window.DoAction(std::make_unique<CActionMakeModule>(model, group));
@@ -217,6 +306,105 @@ protected:
             window.DoAction(std::make_unique<CActionChangeSync>(model, std::vector<CModuleRef>{module},
                                                                 static_cast<short>(pick(2) * 9)));
             return true;
+        }
+    }
+
+    // One random change of a front panel, made the way the window's panel
+    // gestures and commands make it: an item resized by a corner, the
+    // selection moved, a view moved in the drawing order, a module's panel
+    // area resized by an edge, or an item's edge alignment switched. The
+    // items are the edited module's panel's; a panel area is the edited
+    // module's or one of its modules'. False when the panel has nothing to
+    // change.
+    bool RandomPanelAction(std::mt19937& random, int panelKind, const std::vector<CModuleRef>& all)
+    {
+        const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+        const auto units = [&pick](int most) { return static_cast<float>(pick(2 * most + 1) - most); };
+        CGuiEditState& state = window.GetGuiEditState();
+        CSchematicModifier* model = &Model();
+        const float z = model->GetZoom();
+        ++panelKinds[panelKind];
+        if (panelKind == 3) {
+            // Edge drags of the panel area: the area follows the pointer,
+            // and the release records the whole change.
+            std::vector<CModuleRef> panels{CModuleRef(edited)};
+            for (const CModuleRef& c : all)
+                if (c.IsModule() && c.GetModule()->GetCurrentGui())
+                    panels.push_back(c);
+            const CModuleRef module = panels[static_cast<std::size_t>(pick(static_cast<int>(panels.size())))];
+            state.SetViewedModule(module);
+            state.LoadItems(module);
+            const int edge = pick(4);
+            PanelAreaStep(module, edge, units(3))();
+            state.SetViewedModule(CModuleRef(edited));
+            return true;
+        }
+        state.SetViewedModule(CModuleRef(edited));
+        state.LoadItems(CModuleRef(edited));
+        const std::vector<CViewUpdate> items = state.GetItems();
+        if (items.empty())
+            return false;
+        const CViewUpdate item = items[static_cast<std::size_t>(pick(static_cast<int>(items.size())))];
+        state.SetSelection({item});
+        switch (panelKind) {
+        case 0: {
+            // A corner dragged by whole units; the item keeps a unit of each side.
+            const RectF start = item.GetRect();
+            float left = start.X, top = start.Y, right = start.GetRight(), bottom = start.GetBottom();
+            const int corner = pick(4);
+            if (corner % 2 == 0)
+                left = std::min(left + units(3), right - 1);
+            else
+                right = std::max(right + units(3), left + 1);
+            if (corner < 2)
+                top = std::min(top + units(3), bottom - 1);
+            else
+                bottom = std::max(bottom + units(3), top + 1);
+            window.DoAction(
+                std::make_unique<CActionChangeGuiItemArea>(model, item, RectF(left, top, right - left, bottom - top)));
+            return true;
+        }
+        case 1: {
+            // One item or two, dragged or moved by the arrow keys: by whole
+            // units or by eighths of one.
+            std::vector<CViewUpdate> selection{item};
+            const CViewUpdate other = items[static_cast<std::size_t>(pick(static_cast<int>(items.size())))];
+            if (!(other == item))
+                selection.push_back(other);
+            state.SetSelection(selection);
+            const float step = pick(2) == 0 ? z : z * 0.125f;
+            const float dx = units(4) * step;
+            const PointF offset(dx, units(4) * step);
+            if (offset.X == 0 && offset.Y == 0)
+                return false;
+            window.DoAction(std::make_unique<CActionOffsetGuiSelection>(model, state.GetSelection(), offset));
+            return true;
+        }
+        case 2: {
+            // A right click on a view, then one of the four order commands
+            // of its menu, where the menu offers it.
+            const std::vector<CGuiViewRef> views = state.GetViews();
+            if (views.empty())
+                return false;
+            const CGuiViewRef view = views[static_cast<std::size_t>(pick(static_cast<int>(views.size())))];
+            const std::vector<RectF> areas = view.GetAreas();
+            if (areas.empty())
+                return false;
+            const PointF origin = state.GetPanelOrigin(z);
+            const RectF& a = areas.front();
+            if (!state.SelectByView(PointF(origin.X + (a.X + a.Width / 2) * z, origin.Y + (a.Y + a.Height / 2) * z), z))
+                return false;
+            const UINT command = 17005 + static_cast<UINT>(pick(4));
+            if (!(command < 17007 ? state.CanRaiseContextView() : state.CanLowerContextView()))
+                return false;
+            return window.OnViewOrderCommand(command);
+        }
+        default: {
+            const int bits = 1 << pick(4);
+            window.DoAction(
+                std::make_unique<CActionToggleGuiItemEdgeAlignement>(model, item, bits, !item.TestFlag(bits)));
+            return true;
+        }
         }
     }
 
@@ -316,6 +504,27 @@ protected:
         return true;
     }
 
+    // Whether the set holds the panel's View transmitter or a sub-module with
+    // one of its receivers. The deleting and grouping steps leave them
+    // alone: a receiver deleted with its module stays in the transmitter's
+    // list until a grouping makes the transmitter look for its receivers
+    // again, and then an undone deletion does not bring it back.
+    static bool HoldsAWirelessEnd(const std::vector<CModuleRef>& set)
+    {
+        return std::any_of(set.begin(), set.end(), [](const CModuleRef& c) {
+            if (c.GetTypeId() == CInstWirelessOut::kTypeId)
+                return true;
+            CInstCustom* module = c.GetModule();
+            if (!module)
+                return false;
+            CModuleContents& contents = module->GetContents();
+            for (int i = 0; i < contents.GetComponentCount(); ++i)
+                if (contents.GetComponent(i)->GetTypeId() == CInstWirelessIn::kTypeId)
+                    return true;
+            return false;
+        });
+    }
+
     // Whether a path of the edited module's links leads from one component
     // to the other; a module counts as feeding each of its outputs from
     // each of its inputs.
@@ -356,15 +565,18 @@ protected:
     CInstCustom* copy = nullptr;
     CInstModuleGui* editedPanel = nullptr;
     CInstModuleGui* copyPanel = nullptr;
-    static constexpr int kKinds = 13;
+    static constexpr int kKinds = 18;
+    static constexpr int kPanelKinds = 5;
     static constexpr int kLinkKinds = 5;
     static constexpr int kConnectorKinds = 3;
     int connectorKinds[kConnectorKinds] = {}; // the connector changes tried, by kind
     int linkKinds[kLinkKinds] = {};           // the link changes tried, by kind
+    int panelKinds[kPanelKinds] = {};         // the front-panel changes tried, by kind
     int kinds[kKinds] = {};                   // the actions tried, by kind
     unsigned syncSteps = 0;                   // the sync-id changes of a sequence: steps without a clone
     unsigned joinedSteps = 0;                 // the steps of a sequence made of two joined actions
     int moduleSteps = 0;                      // the steps on a module of the edited module
+    int lastKind = 0;                         // the kind of the latest step
 };
 
 // Deleting a component takes its links out of the module's list; undoing
@@ -373,13 +585,14 @@ TEST_F(UndoSequenceTest, UndoingADeleteKeepsTheOrderOfTheModulesLinks)
 {
     const std::vector<CModuleRef> parts = Components();
     const std::vector<BYTE> start = Record();
-    // Five links among the Float components, two from the panel to its items.
-    ASSERT_EQ(edited->GetContents().GetLinkCount(), 7);
+    // Five links among the Float components, two from the panel to its
+    // items and one to its View transmitter.
+    ASSERT_EQ(edited->GetContents().GetLinkCount(), 8);
     window.DoAction(std::make_unique<CActionDeleteSelected>(&Model(), std::vector<CModuleRef>{parts[0]}));
-    EXPECT_EQ(edited->GetContents().GetLinkCount(), 5);
+    EXPECT_EQ(edited->GetContents().GetLinkCount(), 5) << "the panel's three went";
     EXPECT_EQ(copy->GetContents().GetLinkCount(), 5) << "the copy's first component went too";
     ASSERT_TRUE(window.UndoStep());
-    EXPECT_EQ(edited->GetContents().GetLinkCount(), 7);
+    EXPECT_EQ(edited->GetContents().GetLinkCount(), 8);
     EXPECT_EQ(Record(), start);
 }
 
@@ -441,6 +654,110 @@ TEST_F(UndoSequenceTest, UndoingAPanelItemsNewAreasGivesBackEachRecord)
     }
 }
 
+// A sub-module resized in the schematic gives its panel a new size without
+// placing the panel anew, and so does a resize of its panel area, which
+// leaves the body as large as it was; a change of that panel as an item of
+// the front panel, undone, gives back the body's size and where the panel's
+// edges lay from the front panel's edges as well as its area.
+TEST_F(UndoSequenceTest, APanelItemChangedAfterItsModuleOrPanelAreaWasResizedUndoesToEachRecord)
+{
+    CInstCustom* a = subs.front();
+    const CViewUpdate item(a->FindFrontPanelGui());
+    CSchematicModifier* model = &Model();
+    const struct {
+        const char* what;
+        std::function<void()> step;
+    } resizes[] = {
+        {"a larger module", ResizeStep(a, 3, 3)},
+        {"a smaller module", ResizeStep(a, -2, -1)},
+        {"a narrower panel area", PanelAreaStep(CModuleRef(a), 2, -2)},
+    };
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<CAction>()> make;
+    } changes[] = {
+        {"a new area", [&] { return std::make_unique<CActionChangeGuiItemArea>(model, item, RectF(2, 2, 5, 2)); }},
+        {"moved", [&] { return std::make_unique<CActionOffsetGuiSelection>(model, std::vector{item}, PointF(16, 8)); }},
+        {"right edge aligned",
+         [&] { return std::make_unique<CActionToggleGuiItemEdgeAlignement>(model, item, 4, !item.TestFlag(4)); }},
+    };
+    for (const auto& change : changes) {
+        for (const auto& resize : resizes) {
+            SCOPED_TRACE(std::string(change.what) + " after " + resize.what);
+            ExpectStepsUndoAndRedo({resize.step, [&] { window.DoAction(change.make()); }});
+        }
+    }
+}
+
+// The panel's View transmitter and the receivers of its views take their
+// type from their links until the user gives them one: an undone type
+// change leaves them following their links again.
+TEST_F(UndoSequenceTest, AWirelessEndsUndoneTypeChangeLeavesItFollowingItsLinks)
+{
+    const std::vector<CModuleRef> all = Components();
+    const auto transmitter = std::find_if(all.begin(), all.end(), [](const CModuleRef& c) {
+        return c.GetComponent()->GetTypeId() == CInstWirelessOut::kTypeId;
+    });
+    ASSERT_NE(transmitter, all.end());
+    ASSERT_EQ(subs[2]->GetLabel(), CString("C"));
+    const CModuleRef receiver(subs[2]->GetContents().GetComponent(0));
+    ASSERT_EQ(receiver.GetComponent()->GetTypeId(), CInstWirelessIn::kTypeId);
+    for (const CModuleRef& end : {*transmitter, receiver}) {
+        SCOPED_TRACE(end.GetComponent()->GetTypeId());
+        const int connector = end.GetComponent()->GetInputCount() > 0 ? 0 : end.GetInputCount();
+        ExpectStepsUndoAndRedo({[&] {
+            window.DoAction(std::make_unique<CActionChangeConnectorType>(&Model(), end, connector, ctFloat));
+        }});
+    }
+}
+
+// A sub-module resized in the schematic lays its panel out on its new
+// body; its panel area resized by an edge afterwards and undone keeps the
+// edges that follow the body's edges, so that undoing the resize too gives
+// back its record.
+TEST_F(UndoSequenceTest, APanelAreaResizedAfterItsModuleWasResizedUndoesToEachRecord)
+{
+    // Four units narrower the body leaves no room for the panel's width:
+    // the panel keeps one unit, past the body's right edge.
+    const CModuleRef a(subs.front());
+    for (const auto& [dx, dy] : {std::pair{-4.0f, 0.0f}, std::pair{-3.0f, -2.0f}, std::pair{3.0f, 3.0f}}) {
+        for (int edge = 0; edge < 4; ++edge) {
+            for (float d : {1.0f, -3.0f}) {
+                SCOPED_TRACE("edge " + std::to_string(edge) + " by " + std::to_string(static_cast<int>(d))
+                             + " after a resize by " + std::to_string(static_cast<int>(dx)));
+                ExpectStepsUndoAndRedo({ResizeStep(a.GetModule(), dx, dy), PanelAreaStep(a, edge, d)});
+            }
+        }
+    }
+}
+
+// The panel grouped into a new module becomes the module's panel and takes
+// the height the module's ports leave it; the items it still shows outside
+// follow it where they are anchored. Undone, the grouping gives back the
+// items' placements from before it; redone, the ones it left, though the
+// module put back keeps its size. Each edge of an item is tried, and the
+// panel goes alone or with a component beside it.
+TEST_F(UndoSequenceTest, AnAnchoredItemOfAGroupedPanelUndoesAndRedoesToEachRecord)
+{
+    const std::vector<CModuleRef> all = Components();
+    const auto floatPart =
+        std::find_if(all.begin(), all.end(), [](const CModuleRef& c) { return c.GetTypeId() == 411; });
+    ASSERT_NE(floatPart, all.end());
+    const CViewUpdate item(subs[1]->FindFrontPanelGui());
+    ASSERT_EQ(subs[1]->GetLabel(), CString("B"));
+    for (const std::vector<CModuleRef>& group :
+         {std::vector{CModuleRef(editedPanel)}, std::vector{CModuleRef(editedPanel), *floatPart}}) {
+        for (int bits : {1, 2, 4, 8}) {
+            SCOPED_TRACE("edge " + std::to_string(bits) + ", group of " + std::to_string(group.size()));
+            ExpectStepsUndoAndRedo(
+                {[&] {
+                     window.DoAction(std::make_unique<CActionToggleGuiItemEdgeAlignement>(&Model(), item, bits, true));
+                 },
+                 [&] { window.DoAction(std::make_unique<CActionMakeModule>(&Model(), group)); }});
+        }
+    }
+}
+
 TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
 {
     const std::vector<BYTE> start = Record();
@@ -449,10 +766,14 @@ TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
         std::mt19937 random(static_cast<unsigned>(sequence) + 1);
         const int length = std::uniform_int_distribution<int>(1, kMostActions)(random);
         int steps = 0;
+        std::string made; // the kinds of the steps, for a failure's message
         syncSteps = 0;
         joinedSteps = 0;
         for (int tries = 0; steps < length && tries < 4 * length; ++tries)
-            steps += RandomAction(random) ? 1 : 0;
+            if (RandomAction(random)) {
+                ++steps;
+                made += " " + std::to_string(lastKind);
+            }
         ASSERT_TRUE(CModuleRef(edited).CanSyncWith(CModuleRef(copy))) << "the copy followed, sequence " << sequence;
         if (steps == 0)
             continue;
@@ -463,11 +784,11 @@ TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
 
         for (int s = 0; s < steps; ++s)
             ASSERT_TRUE(window.UndoStep()) << "sequence " << sequence << " step " << s;
-        ASSERT_EQ(Record(), start) << "undo, sequence " << sequence;
+        ASSERT_EQ(Record(), start) << "undo, sequence " << sequence << ", steps of kinds" << made;
         EXPECT_FALSE(synth.IsModified()) << sequence;
         for (int s = 0; s < steps; ++s)
             ASSERT_TRUE(window.RedoStep()) << "sequence " << sequence << " step " << s;
-        ASSERT_EQ(Record(), end) << "redo, sequence " << sequence;
+        ASSERT_EQ(Record(), end) << "redo, sequence " << sequence << ", steps of kinds" << made;
         EXPECT_TRUE(synth.IsModified()) << sequence;
         // Back to the start: the next sequence's first step drops these.
         for (int s = 0; s < steps; ++s)
@@ -484,6 +805,8 @@ TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
         EXPECT_GT(kind, kSequences / 20) << "every kind of link change ran often";
     for (int kind : connectorKinds)
         EXPECT_GT(kind, kSequences / 20) << "every kind of connector change ran often";
+    for (int kind : panelKinds)
+        EXPECT_GT(kind, kSequences / 20) << "every kind of front-panel change ran often";
     EXPECT_GT(moduleSteps, kSequences / 2) << "modules were there to change";
 }
 

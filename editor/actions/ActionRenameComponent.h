@@ -1,7 +1,11 @@
 #pragma once
 
 // CActionRenameComponent: a component's new label. Do gives it the new
-// label, Undo the one it had when the action was made.
+// label, Undo the one it had when the action was made. A wireless
+// component's label is its channel: after each step it pairs again by its
+// present label, the receivers still named as the transmitter was hear that
+// it is gone, and the editor's defaults for new wireless components follow
+// the label.
 //
 // Threads: the GUI thread only.
 
@@ -12,8 +16,10 @@ class CActionRenameComponent : public CAction {
 public:
     CActionRenameComponent(CSchematicModifier* modifier, const CModuleRef& component, const CString& label);
 
-    void Do() override { Apply(m_label); }
-    void Undo() override { Apply(m_oldLabel); }
+    void Do() override;
+    void Undo() override;
+    void NotifyTargets(bool afterDo, bool afterRedo, bool afterUndo) override;
+    bool UpdateTargets(bool afterDo, bool afterRedo, bool afterUndo) override;
     std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override;
 
 private:
@@ -22,4 +28,7 @@ private:
     CModuleRef m_component;
     CString m_label;
     CString m_oldLabel;
+    bool m_wireless = false; // the model's wireless defaults were recorded
+    CString m_wirelessLabel;
+    int m_wirelessType = 0;
 };

@@ -1,7 +1,7 @@
 // The actions that change one component or module as a whole: resizing the
 // first selected component, replacing a component's state, changing sync
-// ids and switching a module's automatic front panel or properties panel;
-// each done, undone and redone, with and without a synchronised copy; and
+// ids, switching a module's automatic front panel or properties panel and
+// renaming a wireless transmitter; each done, undone and redone, with and without a synchronised copy; and
 // which components the delete and drop actions destroy with themselves.
 
 #include "CountedComponent.h"
@@ -12,8 +12,12 @@
 #include "editor/actions/ActionDeleteSelected.h"
 #include "editor/actions/ActionDropItems.h"
 #include "editor/actions/ActionModuleToggles.h"
+#include "editor/actions/ActionRenameComponent.h"
 #include "editor/actions/ActionResizeSelected.h"
 #include "editor/actions/ActionStateChange.h"
+#include "model/ConnectorTypeId.h"
+#include "model/InstWirelessIn.h"
+#include "model/InstWirelessOut.h"
 #include "model/StateData.h"
 
 namespace qmtest {
@@ -294,6 +298,52 @@ TEST_F(ComponentActionsTest, DeleteAndDropActionsDestroyOnlyTheComponentsTheyHol
             expected -= 2; // the action held them
         EXPECT_EQ(alive(), expected);
     }
+}
+
+TEST_F(ComponentActionsTest, ARenamedTransmitterPairsByItsNewLabelAndUndoPairsItBack)
+{
+    // A transmitter serves the levels below it: its receivers sit in a
+    // module beside it.
+    CInstCustom* sub = AddModule(30, 4);
+    auto* transmitter = static_cast<CInstWirelessOut*>(
+        root->GetContents().AddComponent(root->CreateComponent(CInstWirelessOut::kTypeId, &synth, 10, 10)));
+    transmitter->SetLabel("a");
+    transmitter->GetInput(0)->SetType(ctFloat);
+    CInstWirelessIn* receivers[2];
+    for (int i = 0; i < 2; ++i) {
+        receivers[i] = static_cast<CInstWirelessIn*>(
+            sub->GetContents().AddComponent(sub->CreateComponent(CInstWirelessIn::kTypeId, &synth, 2, 2 + 6 * i)));
+        receivers[i]->SetLabel("a");
+        receivers[i]->GetOutput(0)->SetType(ctFloat);
+    }
+    transmitter->FindReceivers();
+    ASSERT_EQ(transmitter->CountReceivers(), 2);
+    const CModuleRef out(transmitter);
+    Model().SetWirelessLabel("unchanged");
+    const std::vector<BYTE> before = Record(root);
+
+    window.DoAction(std::make_unique<CActionRenameComponent>(&Model(), out, "b"));
+    const std::vector<BYTE> after = Record(root);
+    EXPECT_EQ(transmitter->CountReceivers(), 0) << "the receivers are still on channel a";
+    EXPECT_FALSE(receivers[0]->HasTransmitter());
+    EXPECT_EQ(Model().GetWirelessLabel(), CString("b")) << "new wireless components follow the label";
+
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_EQ(transmitter->CountReceivers(), 2);
+    EXPECT_TRUE(receivers[1]->HasTransmitter());
+    EXPECT_EQ(Model().GetWirelessLabel(), CString("unchanged"));
+    EXPECT_EQ(Record(root), before);
+
+    ASSERT_TRUE(window.RedoStep());
+    EXPECT_EQ(transmitter->CountReceivers(), 0);
+    EXPECT_EQ(Record(root), after);
+
+    // Renamed onto the receivers' channel, it takes them; a component that
+    // is not wireless leaves the model's label alone.
+    window.DoAction(std::make_unique<CActionRenameComponent>(&Model(), out, "a"));
+    EXPECT_EQ(transmitter->CountReceivers(), 2);
+    window.DoAction(std::make_unique<CActionRenameComponent>(&Model(), CModuleRef(sub), "Gain"));
+    EXPECT_EQ(Model().GetWirelessLabel(), CString("a"));
 }
 
 } // namespace

@@ -230,15 +230,8 @@ protected:
             return true;
         }
         case 4: {
-            // Never the View transmitter: renamed, it keeps the receivers of
-            // its old name on its list until a later step (an undone
-            // deletion) makes it look for its receivers again, and then the
-            // record differs from the one before that step.
             const CModuleRef renamed = all[pick(count)];
-            const char* label = kLabels[pick(4)];
-            if (renamed.IsWirelessComponent())
-                return false;
-            window.DoAction(std::make_unique<CActionRenameComponent>(model, renamed, label));
+            window.DoAction(std::make_unique<CActionRenameComponent>(model, renamed, kLabels[pick(4)]));
             return true;
         }
         case 5: return RandomLinkAction(random, all);

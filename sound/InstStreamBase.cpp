@@ -170,8 +170,8 @@ void CInstStreamBase::R2L_Compile(int id, int stage, BYTE* code, int& position, 
         return;
     for (int i = 0; i < GetInputCount(); ++i)
         GetInput(i)->Compile(id, stage, code, position);
-    if (m_code)
-        AppendStageCode(*m_code, stage, code, position);
+    if (const CAsmCode* appended = GetAppendedCode())
+        AppendStageCode(*appended, stage, code, position);
 }
 
 void CInstStreamBase::R2L_InitSound(int id, CPolyInitInfo* info, short /*index*/)

@@ -76,6 +76,10 @@ public:
     static int StreamPinVariant(int declared, int incoming);
 
 protected:
+    // The code object a compile appends for the component: its own code,
+    // unless a component has another text for how it is linked now.
+    virtual const CAsmCode* GetAppendedCode() { return m_code.get(); }
+
     std::unique_ptr<CAsmCode> m_code;
 
     int m_streamActiveId = -1;

@@ -2,10 +2,7 @@
 
 #include "editor/SchematicModifier.h"
 #include "editor/actions/WirelessUpkeep.h"
-#include "model/ConnectorOut.h"
 #include "model/Inst.h"
-#include "model/InstCustom.h"
-#include "model/InstWirelessIn.h"
 
 CActionRenameComponent::CActionRenameComponent(CSchematicModifier* modifier, const CModuleRef& component,
                                                const CString& label)
@@ -53,19 +50,10 @@ bool CActionRenameComponent::UpdateTargets(bool /*afterDo*/, bool /*afterRedo*/,
     // Re-paired from the label the step just left.
     const CString& previous = afterUndo ? m_label : m_oldLabel;
     m_component.RelinkWirelessAfterRename(previous);
-    CInstCustom* shown = GetModule().GetModule();
-    if (m_component.IsLocalTransmitter() && shown) {
-        // The receivers still on the old channel hear that their
-        // transmitter is gone, all in one propagation wave.
-        const int type = m_component.GetConnectorType(0);
-        InstList receivers;
-        shown->CollectByType(CInstWirelessIn::kTypeId, receivers);
-        const int id = shown->NewTriggerId();
-        for (CInst* receiver : receivers)
-            if (static_cast<CInstWirelessIn*>(receiver)->MatchesChannel(type, previous)
-                && receiver->GetOutputCount() > 0)
-                receiver->GetOutput(0)->Trigger(id);
-    }
+    // The receivers still on the old channel hear that their transmitter
+    // is gone.
+    if (m_component.IsLocalTransmitter())
+        RetriggerChannelReceivers(GetModule(), m_component.GetConnectorType(0), previous);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "model/ConnectorOut.h"
 #include "model/Inst.h"
+#include "model/InstCustom.h"
+#include "model/InstWirelessIn.h"
 #include "model/ModelEngine.h"
 
 void InitialiseQuietly(const CModuleRef& handle)
@@ -39,6 +41,19 @@ void RetriggerFedReceivers(const CModuleRef& module, const std::vector<CModuleRe
         if (component && component->GetOutputCount() > 0)
             component->GetOutput(0)->Trigger(id);
     }
+}
+
+void RetriggerChannelReceivers(const CModuleRef& module, int type, const CString& label)
+{
+    CInstCustom* shown = module.GetModule();
+    if (!shown)
+        return;
+    InstList receivers;
+    shown->CollectByType(CInstWirelessIn::kTypeId, receivers);
+    const int id = shown->NewTriggerId();
+    for (CInst* receiver : receivers)
+        if (static_cast<CInstWirelessIn*>(receiver)->MatchesChannel(type, label) && receiver->GetOutputCount() > 0)
+            receiver->GetOutput(0)->Trigger(id);
 }
 
 void NotifyLinkEnds(const CModuleRef& source, const CModuleRef& target)

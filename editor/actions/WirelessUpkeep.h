@@ -25,6 +25,9 @@ void RefreshWireless(const CModuleRef& handle);
 // module shown when the action was made) fires, all with one fresh
 // run-time id of that module; a receiver fed twice fires twice.
 void RetriggerFedReceivers(const CModuleRef& module, const std::vector<CModuleRef>& set);
+// Output 0 of every receiver of the module's tree on the channel (type and
+// label) fires, all with one fresh run-time id of that module.
+void RetriggerChannelReceivers(const CModuleRef& module, int type, const CString& label);
 
 // The connector types at both ends of a link, before a link action ran
 // and after its Do.

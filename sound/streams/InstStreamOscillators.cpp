@@ -1,11 +1,9 @@
 #include "sound/streams/InstStreamOscillators.h"
 
-#include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
 #include "asm/Var.h"
 #include "model/ComponentTypeTable.h"
 #include "model/ConnectorIn.h"
-#include "model/RunTimeId.h"
 #include "sound/EngineMutex.h"
 #include "sound/streams/StreamComponentSupport.h"
 
@@ -207,28 +205,17 @@ bool CInstStreamOscillator::IsFreeRunning()
     return m_freeRunning && !GetInput(1)->HasLinks() && !GetInput(2)->HasLinks();
 }
 
-const CAsmCode* CInstStreamOscillator::GetLinkedCode()
+const CAsmCode* CInstStreamOscillator::GetAppendedCode()
 {
-    return IsFreeRunning() ? m_freeRunning.get() : m_code.get();
-}
-
-void CInstStreamOscillator::R2L_Compile(int id, int stage, BYTE* code, int& position, short index)
-{
-    if (!IsFreeRunning()) {
-        CInstStreamBase::R2L_Compile(id, stage, code, position, index);
-        return;
-    }
-    if (stage < 0 || stage >= CAsmCode::kStageCount || !UpdateIfChanged(id, m_compileIds[stage]))
-        return;
-    for (int i = 0; i < GetInputCount(); ++i)
-        GetInput(i)->Compile(id, stage, code, position);
+    if (!IsFreeRunning())
+        return m_code.get();
     // Every variable of the second text is one of the first's.
     for (int v = 0; v < m_freeRunning->GetVariableCount(); ++v) {
         const CString& name = m_freeRunning->GetVariable(v)->GetName();
         if (const CVar* bound = m_code->FindVariable(name))
             m_freeRunning->BindVariable(name, bound->GetDataOffset());
     }
-    AppendStageCode(*m_freeRunning, stage, code, position);
+    return m_freeRunning.get();
 }
 
 #define QM_OSCILLATOR(Name, type, shape, wide, name, description)                                                      \

@@ -31,13 +31,17 @@ public:
     static CString BuildTemplateText(OscillatorShape shape, bool wide, bool freeRunning = false);
     CString GetName() override { return m_name; }
     CString GetDescription() override { return m_description; }
-    void R2L_Compile(int id, int stage, BYTE* code, int& position, short index) override;
     // The code that the next link appends.
-    const CAsmCode* GetLinkedCode();
+    const CAsmCode* GetLinkedCode() { return IsFreeRunning() ? m_freeRunning.get() : m_code.get(); }
 
 protected:
     CInstStreamOscillator(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y, OscillatorShape shape,
                           bool wide, const char* key, const char* name, const char* description);
+
+protected:
+    // The second text, its variables bound to the code's offsets, while it
+    // applies.
+    const CAsmCode* GetAppendedCode() override;
 
 private:
     bool IsFreeRunning();

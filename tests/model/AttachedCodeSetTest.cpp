@@ -42,14 +42,16 @@ TEST(AttachedCodeSetTest, AgreesWithAnOrderedSetOverMixedInsertsAndErases)
         CAsmCode* code = codes[random() % codes.size()];
         // Inserts first, erases later, so the set both grows and empties.
         const bool insert = random() % 100 < (step < 20000 ? 70 : 30);
-        if (insert)
+        if (insert) {
             ASSERT_EQ(set.Insert(code), expected.insert(code).second) << "step " << step;
-        else
+        } else {
             ASSERT_EQ(set.Erase(code), expected.erase(code) == 1) << "step " << step;
+        }
         ASSERT_EQ(set.Size(), expected.size());
-        if (step % 4000 == 0)
+        if (step % 4000 == 0) {
             for (CAsmCode* any : codes)
                 ASSERT_EQ(set.Contains(any), expected.count(any) == 1) << "step " << step;
+        }
     }
     EXPECT_EQ(Members(set), std::vector<CAsmCode*>(expected.begin(), expected.end()));
 }

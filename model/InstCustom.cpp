@@ -147,20 +147,41 @@ void CInstCustom::AttachLinks()
 void CInstCustom::OnRemoved()
 {
     CInst::OnRemoved();
-    if (GetEngine() && GetRunMode() == 0)
+    if (GetEngine() && GetRunMode() == 0) {
         for (std::size_t c = 0; c < m_children.size(); ++c)
             m_children[c]->OnRemoved();
+        NotifyReceivers(true);
+    }
     if (m_hasError && m_parent)
         m_parent->UpdateErrorState();
 }
 
 void CInstCustom::OnInserted()
 {
-    if (GetEngine() && GetRunMode() == 0)
+    if (GetEngine() && GetRunMode() == 0) {
         for (std::size_t c = 0; c < m_children.size(); ++c)
             m_children[c]->OnInserted();
+        NotifyReceivers(false);
+    }
     if (m_hasError && m_parent)
         m_parent->SetErrorState();
+}
+
+void CInstCustom::NotifyReceivers(bool removed)
+{
+    // Receivers do not register with their module, but a transmitter outside
+    // lists them: they leave its list with the module and take their places
+    // in it again when the module comes back. Sub-modules are registered
+    // children and see to their own.
+    for (int i = 0; i < m_contents.GetComponentCount(); ++i) {
+        CInst* c = m_contents.GetComponent(i);
+        if (!c || !c->IsWirelessIn())
+            continue;
+        if (removed)
+            c->OnRemoved();
+        else
+            c->OnInserted();
+    }
 }
 
 void CInstCustom::AddRegisteredChild(CInst* child)

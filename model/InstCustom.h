@@ -313,6 +313,9 @@ private:
     void DrawPropertiesButton(Gdiplus::Graphics& g, const PointF& p, float zoom);
     void DrawErrorBadge(Gdiplus::Graphics& g, const PointF& p, float zoom);
     void RenumberPorts();
+    // The receivers among the contents hear that the module left the
+    // schematic (removed) or came back.
+    void NotifyReceivers(bool removed);
     void SetShownSize(int width, int height);
     // Reads a port set's record when its presence byte is set; fields 14-17.
     void LoadPortSets(CArchive& ar, WORD version);

@@ -82,7 +82,7 @@ void CInstWirelessIn::OnRemoved()
 {
     CInst::OnRemoved();
     for (CInstWirelessOut* transmitter : m_transmitters)
-        transmitter->RemoveReceiver(this);
+        transmitter->SetReceiverAbsent(this);
 }
 
 void CInstWirelessIn::OnInserted()

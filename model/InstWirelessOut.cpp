@@ -33,8 +33,12 @@ CInstWirelessOut::CInstWirelessOut(short typeId, IModelEngine* engine, CInstCust
 
 CInstWirelessOut::~CInstWirelessOut()
 {
-    if (!IsEngineClosing())
-        UnlinkAllReceivers();
+    if (IsEngineClosing())
+        return;
+    UnlinkAllReceivers();
+    // Nor may a receiver that is out of the schematic keep it.
+    for (CInstWirelessIn* absent : m_absent)
+        absent->RemoveTransmitter(this);
 }
 
 void CInstWirelessOut::LoadData(CArchive& ar, WORD version)
@@ -379,36 +383,60 @@ bool CInstWirelessOut::AddReceiverIfMatching(CInstWirelessIn* receiver)
 
 bool CInstWirelessOut::InsertReceiverAt(CInstWirelessIn* receiver, short order)
 {
+    Remove(m_absent, receiver);
     if (!Matches(receiver))
         return false;
     if (Has(m_receivers, receiver))
         return true;
-    const std::size_t at = order < 0 ? 0 : static_cast<std::size_t>(order);
-    if (at < m_receivers.size())
-        m_receivers.insert(m_receivers.begin() + static_cast<std::ptrdiff_t>(at), receiver);
-    else
-        m_receivers.push_back(receiver);
+    if (GetChannelType() != ctView) {
+        const std::size_t at = order < 0 ? 0 : static_cast<std::size_t>(order);
+        m_receivers.insert(m_receivers.begin() + static_cast<std::ptrdiff_t>(std::min(at, m_receivers.size())),
+                           receiver);
+        return true;
+    }
+    // Views: the list stays in the order of the indices, and the receiver
+    // goes before the first one that comes after it. Only a receiver whose
+    // index another has taken meanwhile makes the list number itself again.
+    const auto after = std::find_if(m_receivers.begin(), m_receivers.end(),
+                                    [order](CInstWirelessIn* listed) { return listed->GetOrderIndex() > order; });
+    const bool taken = after != m_receivers.begin() && (*std::prev(after))->GetOrderIndex() == order;
+    m_receivers.insert(after, receiver);
+    if (taken)
+        RenumberReceivers();
     return true;
+}
+
+void CInstWirelessOut::SetReceiverAbsent(CInstWirelessIn* receiver)
+{
+    if (!Has(m_receivers, receiver))
+        return;
+    Remove(m_receivers, receiver);
+    if (!Has(m_absent, receiver))
+        m_absent.push_back(receiver);
+}
+
+int CInstWirelessOut::GetReceiverPosition(CInstWirelessIn* receiver) const
+{
+    const auto found = std::find(m_receivers.begin(), m_receivers.end(), receiver);
+    return found == m_receivers.end() ? -1 : static_cast<int>(found - m_receivers.begin());
 }
 
 bool CInstWirelessOut::IsFirstReceiver(CInstWirelessIn* receiver)
 {
-    return receiver && receiver->GetOrderIndex() == 0;
+    return receiver && !m_receivers.empty() && m_receivers.front() == receiver;
 }
 
 bool CInstWirelessOut::IsLastReceiver(CInstWirelessIn* receiver)
 {
-    return receiver && receiver->GetOrderIndex() == static_cast<short>(m_receivers.size() - 1);
+    return receiver && !m_receivers.empty() && m_receivers.back() == receiver;
 }
 
 void CInstWirelessOut::MoveReceiver(CInstWirelessIn* receiver, short position)
 {
     const int size = static_cast<int>(m_receivers.size());
-    const int from = receiver ? receiver->GetOrderIndex() : -1;
-    if (size < 2 || from == position || from < 0 || from >= size || position < 0 || position >= size)
+    const int from = GetReceiverPosition(receiver);
+    if (size < 2 || from == position || from < 0 || position < 0 || position >= size)
         return;
-    if (m_receivers[static_cast<std::size_t>(from)] != receiver)
-        return; // the order indices do not describe the list; renumbering first would
     m_receivers.erase(m_receivers.begin() + from);
     m_receivers.insert(m_receivers.begin() + position, receiver);
     RenumberReceivers();
@@ -416,8 +444,18 @@ void CInstWirelessOut::MoveReceiver(CInstWirelessIn* receiver, short position)
 
 void CInstWirelessOut::RenumberReceivers()
 {
-    for (std::size_t r = 0; r < m_receivers.size(); ++r)
-        m_receivers[r]->SetOrderIndex(static_cast<short>(r));
+    // The indices of receivers that are out of the schematic for now stay
+    // theirs, so that they come back to their places.
+    std::vector<short> held;
+    for (CInstWirelessIn* absent : m_absent)
+        held.push_back(absent->GetOrderIndex());
+    std::sort(held.begin(), held.end());
+    short next = 0;
+    for (CInstWirelessIn* receiver : m_receivers) {
+        while (std::binary_search(held.begin(), held.end(), next))
+            ++next;
+        receiver->SetOrderIndex(next++);
+    }
 }
 
 void CInstWirelessOut::FindReceivers()
@@ -429,9 +467,11 @@ void CInstWirelessOut::FindReceivers()
     m_receivers.clear();
     if (CInstCustom* start = GetStartModule())
         start->MatchWireless(this);
-    for (CInstWirelessIn* receiver : m_receivers)
+    for (CInstWirelessIn* receiver : m_receivers) {
+        Remove(m_absent, receiver);
         if (!Has(previous, receiver))
             receiver->AddTransmitterIfMatching(this);
+    }
     for (CInstWirelessIn* receiver : previous)
         if (!Has(m_receivers, receiver))
             receiver->RemoveTransmitter(this);
@@ -492,6 +532,7 @@ void CInstWirelessOut::UnlinkAllReceivers()
 void CInstWirelessOut::RemoveReceiver(CInstWirelessIn* receiver)
 {
     Remove(m_receivers, receiver);
+    Remove(m_absent, receiver);
 }
 
 void CInstWirelessOut::AppendReceivers(InstList& list)

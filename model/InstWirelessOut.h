@@ -75,16 +75,25 @@ public:
     // After a schematic loaded: the receivers the record named by their
     // paths; the search when a path leads nowhere or to another component.
     void ResolveLoadedReceivers();
-    // Inserts the receiver at order (appends past the end) when it is on the channel.
+    // Puts a receiver that comes back into the list when it is on the
+    // channel: a view receiver by its order index, any other at position
+    // order (appended past the end).
     bool InsertReceiverAt(CInstWirelessIn* receiver, short order);
     bool IsFirstReceiver(CInstWirelessIn* receiver);
     bool IsLastReceiver(CInstWirelessIn* receiver);
-    // Moves the receiver from its order index to position and renumbers.
+    // Where the receiver stands in the list; -1 when it is not listed.
+    int GetReceiverPosition(CInstWirelessIn* receiver) const;
+    // Moves the receiver to position in the list and renumbers.
     void MoveReceiver(CInstWirelessIn* receiver, short position);
+    // Numbers the listed receivers in list order from 0, past the indices
+    // that absent receivers hold.
     void RenumberReceivers();
     void UnlinkAllReceivers();
     // A receiver that goes away leaves the list.
     void RemoveReceiver(CInstWirelessIn* receiver);
+    // A receiver taken out of the schematic (it may come back with an undo)
+    // leaves the list but keeps its index from being given to another.
+    void SetReceiverAbsent(CInstWirelessIn* receiver);
     void AppendReceivers(InstList& list);
     int CountReceivers() const
     {
@@ -116,6 +125,7 @@ private:
     short m_createdTypeId;
     int m_lastWaveId = -1;                     // of the last collecting or stream-type wave handled
     std::vector<CInstWirelessIn*> m_receivers; // borrowed; each lists this transmitter
+    std::vector<CInstWirelessIn*> m_absent;    // borrowed; out of the schematic, still listing this transmitter
     // The receiver paths a record held, until the receivers are resolved from
     // them; while they are held they are what the record writes back.
     std::vector<std::vector<int>> m_loadedPaths;

@@ -96,7 +96,7 @@ bool CGuiViewRef::IsLinkedTo(const CViewUpdate& item) const
 
 int CGuiViewRef::GetPosition() const
 {
-    return IsEmpty() ? -1 : m_receiver->GetOrderIndex();
+    return IsEmpty() ? -1 : m_transmitter->GetReceiverPosition(m_receiver);
 }
 
 int CGuiViewRef::GetLastPosition() const

@@ -6,6 +6,7 @@
 #include "GuiPanelFixture.h"
 
 #include "../model/WirelessFixture.h"
+#include "editor/actions/ActionDeleteSelected.h"
 #include "editor/actions/GuiPanelActions.h"
 #include "model/GuiItemTransform.h"
 
@@ -147,6 +148,48 @@ TEST_F(GuiPanelActionsTest, ReorderingAViewMovesItsReceiverAndRedraws)
     EXPECT_EQ(CGuiViewRef(only, single).GetPosition(), 0);
     stack.Push(std::make_unique<CActionReorderGuiItem>(&Model(), CGuiViewRef(), 1));
     stack.Undo();
+}
+
+// A view receiver deleted with its module leaves the list but keeps its
+// order index: the views left reorder by their places in the list around
+// it, a search for receivers meanwhile (as a grouping makes) numbers them
+// past it, and undoing the deletion puts it back between the same two.
+TEST_F(GuiPanelActionsTest, AViewReceiverDeletedWithItsModuleKeepsItsPlaceForAnUndo)
+{
+    CInstWirelessOut* out = AddTransmitter(&synth, root, "", ctView);
+    std::vector<CInstCustom*> holders;
+    std::vector<CInstWirelessIn*> ins;
+    for (int i = 0; i < 4; ++i) {
+        holders.push_back(AddModule(50, 50 + 10 * i));
+        ins.push_back(AddReceiver(&synth, holders.back(), "", ctView));
+    }
+    out->FindReceivers();
+    const auto indices = [&] {
+        std::vector<int> order;
+        for (CInstWirelessIn* in : ins)
+            order.push_back(in->GetOrderIndex());
+        return order;
+    };
+    window.DoAction(std::make_unique<CActionDeleteSelected>(&Model(), std::vector<CModuleRef>{CModuleRef(holders[1])}));
+    EXPECT_EQ(ReceiversOf(out), (InstList{ins[0], ins[2], ins[3]}));
+
+    const CGuiViewRef last(ins[3], out);
+    EXPECT_EQ(last.GetPosition(), 2);
+    EXPECT_FALSE(last.IsNotLast());
+    EXPECT_TRUE(last.IsNotFirst());
+    window.DoAction(std::make_unique<CActionReorderGuiItem>(&Model(), last, 0));
+    EXPECT_EQ(ReceiversOf(out), (InstList{ins[3], ins[0], ins[2]}));
+    EXPECT_EQ(indices(), (std::vector<int>{2, 1, 3, 0})) << "index 1 stays the deleted one's";
+    out->FindReceivers();
+    EXPECT_EQ(ReceiversOf(out), (InstList{ins[3], ins[0], ins[2]}));
+    EXPECT_EQ(indices(), (std::vector<int>{2, 1, 3, 0}));
+
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_EQ(ReceiversOf(out), (InstList{ins[0], ins[2], ins[3]}));
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_EQ(ReceiversOf(out), (InstList{ins[0], ins[1], ins[2], ins[3]}));
+    EXPECT_EQ(indices(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(TransmittersOf(ins[1]), (InstList{out}));
 }
 
 TEST_F(GuiPanelActionsTest, ResizingThePanelAreaDividesByTheZoom)

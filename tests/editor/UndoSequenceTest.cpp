@@ -204,10 +204,7 @@ protected:
             return true;
         }
         case 1: {
-            const std::vector<CModuleRef> chosen = someComponents();
-            if (HoldsAWirelessEnd(chosen))
-                return false;
-            window.DoAction(std::make_unique<CActionDeleteSelected>(model, chosen));
+            window.DoAction(std::make_unique<CActionDeleteSelected>(model, someComponents()));
             return true;
         }
         case 2: {
@@ -246,8 +243,6 @@ protected:
             // component outside that the group feeds and that feeds the
             // group would close a loop through it.
             const std::vector<CModuleRef> group = someComponents();
-            if (HoldsAWirelessEnd(group))
-                return false;
             if (ClosesALoop(group))
                 return false;
             window.DoAction(std::make_unique<CActionMakeModule>(model, group));
@@ -497,27 +492,6 @@ protected:
         return true;
     }
 
-    // Whether the set holds the panel's View transmitter or a sub-module with
-    // one of its receivers. The deleting and grouping steps leave them
-    // alone: a receiver deleted with its module stays in the transmitter's
-    // list until a grouping makes the transmitter look for its receivers
-    // again, and then an undone deletion does not bring it back.
-    static bool HoldsAWirelessEnd(const std::vector<CModuleRef>& set)
-    {
-        return std::any_of(set.begin(), set.end(), [](const CModuleRef& c) {
-            if (c.GetTypeId() == CInstWirelessOut::kTypeId)
-                return true;
-            CInstCustom* module = c.GetModule();
-            if (!module)
-                return false;
-            CModuleContents& contents = module->GetContents();
-            for (int i = 0; i < contents.GetComponentCount(); ++i)
-                if (contents.GetComponent(i)->GetTypeId() == CInstWirelessIn::kTypeId)
-                    return true;
-            return false;
-        });
-    }
-
     // Whether a path of the edited module's links leads from one component
     // to the other; a module counts as feeding each of its outputs from
     // each of its inputs.
@@ -748,6 +722,57 @@ TEST_F(UndoSequenceTest, AnAnchoredItemOfAGroupedPanelUndoesAndRedoesToEachRecor
                  },
                  [&] { window.DoAction(std::make_unique<CActionMakeModule>(&Model(), group)); }});
         }
+    }
+}
+
+// A sub-module holding one of the View transmitter's receivers deleted, and
+// then a step that makes the transmitter look for its receivers again: the
+// deleted receiver is not among them, and undoing both gives it back its
+// place in the list, which the record holds as the receiver's path.
+TEST_F(UndoSequenceTest, AReceiverDeletedWithItsModuleComesBackToItsTransmitterWhenUndone)
+{
+    const std::vector<CModuleRef> all = Components();
+    const auto found = std::find_if(all.begin(), all.end(), [](const CModuleRef& c) {
+        return c.GetComponent()->GetTypeId() == CInstWirelessOut::kTypeId;
+    });
+    ASSERT_NE(found, all.end());
+    auto* views = static_cast<CInstWirelessOut*>(found->GetComponent());
+    ASSERT_EQ(views->CountReceivers(), 2);
+    CInstCustom* c = subs[2];
+    ASSERT_EQ(c->GetLabel(), CString("C"));
+    const std::vector<CModuleRef> floats = [&] {
+        std::vector<CModuleRef> parts;
+        for (const CModuleRef& part : all)
+            if (part.GetTypeId() == 411)
+                parts.push_back(part);
+        return parts;
+    }();
+    ASSERT_FALSE(floats.empty());
+    const struct {
+        const char* what;
+        std::function<void()> search;
+    } searches[] = {
+        {"the transmitter grouped", [&] {
+             window.DoAction(std::make_unique<CActionMakeModule>(&Model(), std::vector<CModuleRef>{*found}));
+         }},
+        {"the transmitter renamed", [&] {
+             window.DoAction(std::make_unique<CActionRenameComponent>(&Model(), *found, "Gain"));
+         }},
+        {"another component grouped", [&] {
+             window.DoAction(std::make_unique<CActionMakeModule>(&Model(), floats));
+         }},
+    };
+    for (const auto& search : searches) {
+        SCOPED_TRACE(search.what);
+        const std::vector<BYTE> start = Record();
+        ExpectStepsUndoAndRedo({[&] {
+                                    window.DoAction(std::make_unique<CActionDeleteSelected>(
+                                        &Model(), std::vector<CModuleRef>{CModuleRef(c)}));
+                                    EXPECT_EQ(views->CountReceivers(), 1) << "the deleted one left the list";
+                                },
+                                search.search});
+        EXPECT_EQ(views->CountReceivers(), 2);
+        EXPECT_EQ(Record(), start);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "model/InstAllIn.h"
 #include "model/InstAllOut.h"
 #include "model/InstModuleGui.h"
+#include "model/InstWirelessIn.h"
 #include "model/Link.h"
 #include "model/ModelPreferences.h"
 #include "model/ModuleGuiPorts.h"
@@ -170,17 +171,23 @@ void CInstCustom::OnInserted()
 void CInstCustom::NotifyReceivers(bool removed)
 {
     // Receivers do not register with their module, but a transmitter outside
-    // lists them: they leave its list with the module and take their places
-    // in it again when the module comes back. Sub-modules are registered
-    // children and see to their own.
+    // lists them, and so does the one of the module around this one when
+    // this module's front-panel port set takes its view: they leave its list
+    // with the module and take their places in it again when the module
+    // comes back. Sub-modules are registered children and see to their own.
+    InstList receivers;
+    if (IsGuiPortsActive())
+        receivers.push_back(GetGuiPortsWirelessIn());
     for (int i = 0; i < m_contents.GetComponentCount(); ++i) {
         CInst* c = m_contents.GetComponent(i);
-        if (!c || !c->IsWirelessIn())
-            continue;
+        if (c && c->IsWirelessIn())
+            receivers.push_back(c);
+    }
+    for (CInst* receiver : receivers) {
         if (removed)
-            c->OnRemoved();
+            receiver->OnRemoved();
         else
-            c->OnInserted();
+            receiver->OnInserted();
     }
 }
 

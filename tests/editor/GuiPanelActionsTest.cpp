@@ -192,6 +192,34 @@ TEST_F(GuiPanelActionsTest, AViewReceiverDeletedWithItsModuleKeepsItsPlaceForAnU
     EXPECT_EQ(TransmittersOf(ins[1]), (InstList{out}));
 }
 
+// The same for a module whose automatic front panel takes the view of the
+// module around it through the receiver of its hidden port set.
+TEST_F(GuiPanelActionsTest, AModuleWithAnAutomaticPanelDeletedLeavesTheViewsAndComesBackToItsPlace)
+{
+    CInstCustom* top = AddModule(50, 50);
+    top->ActivateGuiPorts();
+    std::vector<CInstCustom*> subs;
+    InstList receivers;
+    for (int i = 0; i < 3; ++i) {
+        subs.push_back(AddModule(2, 2 + 6 * i, top));
+        subs.back()->ActivateGuiPorts();
+        receivers.push_back(subs.back()->GetGuiPortsWirelessIn());
+    }
+    CInstWirelessOut* view = top->GetGuiPortsWirelessOut();
+    view->FindReceivers();
+    ASSERT_EQ(ReceiversOf(view), receivers);
+    ASSERT_TRUE(Model().EnterModule(CModuleRef(top)));
+
+    window.DoAction(std::make_unique<CActionDeleteSelected>(&Model(), std::vector<CModuleRef>{CModuleRef(subs[1])}));
+    EXPECT_EQ(ReceiversOf(view), (InstList{receivers[0], receivers[2]}));
+    view->FindReceivers();
+    EXPECT_EQ(subs[2]->GetGuiPortsWirelessIn()->GetOrderIndex(), 2) << "past the deleted one's index";
+    ASSERT_TRUE(window.UndoStep());
+    EXPECT_EQ(ReceiversOf(view), receivers);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(subs[static_cast<std::size_t>(i)]->GetGuiPortsWirelessIn()->GetOrderIndex(), i);
+}
+
 TEST_F(GuiPanelActionsTest, ResizingThePanelAreaDividesByTheZoom)
 {
     const struct {

@@ -58,10 +58,9 @@ void TakeChangedRuns(const Graphics::PixelRows& rows, const std::vector<std::uin
         if (std::memcmp(row, found, static_cast<std::size_t>(width) * 4) == 0)
             continue;
         int first = 0, last = width - 1;
-        while (first < width && !differs(first))
+        // The row differs somewhere.
+        while (!differs(first))
             ++first;
-        if (first == width)
-            continue;
         while (!differs(last))
             --last;
         const std::size_t at = changed.pixels.size(), count = static_cast<std::size_t>(last - first + 1);
@@ -129,6 +128,24 @@ bool BoxOf(const RectF& b, double fractionX, double fractionY, int& x, int& y, i
     width = static_cast<int>(right - left);
     height = static_cast<int>(bottom - top);
     return true;
+}
+
+// Whether a box in surface pixels lies wholly outside what g can draw on,
+// the world offset (dx, dy) taken off.
+bool OutsideVisible(Graphics& g, const Rect& box, double dx, double dy)
+{
+    RectF visible;
+    return g.GetVisibleClipBounds(&visible) == Ok
+           && !visible.IntersectsWith(RectF(static_cast<REAL>(box.X - dx), static_cast<REAL>(box.Y - dy),
+                                            static_cast<REAL>(box.Width), static_cast<REAL>(box.Height)));
+}
+
+// The modes of g that change what a drawing leaves.
+void DescribeModes(std::string& description, Graphics& g)
+{
+    DescribeValue(description, static_cast<int>(g.GetSmoothingMode()));
+    DescribeValue(description, static_cast<int>(g.GetTextRenderingHint()));
+    DescribeValue(description, g.TargetLayout());
 }
 
 } // namespace
@@ -273,9 +290,7 @@ void CPixelMemo::Draw(Graphics& g, std::string_view description, int shiftX, int
     const double fractionX = dx - std::floor(dx), fractionY = dy - std::floor(dy);
     const double wholeX = std::floor(dx) + shiftX, wholeY = std::floor(dy) + shiftY;
     m_key.assign(description);
-    DescribeValue(m_key, static_cast<int>(g.GetSmoothingMode()));
-    DescribeValue(m_key, static_cast<int>(g.GetTextRenderingHint()));
-    DescribeValue(m_key, g.TargetLayout());
+    DescribeModes(m_key, g);
     DescribeValue(m_key, fractionX);
     DescribeValue(m_key, fractionY);
 
@@ -295,10 +310,7 @@ void CPixelMemo::Draw(Graphics& g, std::string_view description, int shiftX, int
         box.X += static_cast<int>(wholeX);
         box.Y += static_cast<int>(wholeY);
         const bool taken = known && g.GetTargetPixels(box, rows);
-        RectF visible;
-        if (known && !taken && g.GetVisibleClipBounds(&visible) == Ok
-            && !visible.IntersectsWith(RectF(static_cast<REAL>(box.X - dx), static_cast<REAL>(box.Y - dy),
-                                             static_cast<REAL>(box.Width), static_cast<REAL>(box.Height))))
+        if (known && !taken && OutsideVisible(g, box, dx, dy))
             return; // nothing to draw, as below
         draw();
         if (taken)
@@ -334,10 +346,7 @@ void CPixelMemo::Draw(Graphics& g, std::string_view description, int shiftX, int
         // A box wholly outside what can be drawn on (the drawing reach lets
         // through what lies near the window) holds every pixel the drawing
         // could change: there is nothing to draw.
-        RectF visible;
-        if (g.GetVisibleClipBounds(&visible) == Ok
-            && !visible.IntersectsWith(RectF(static_cast<REAL>(box.X - dx), static_cast<REAL>(box.Y - dy),
-                                             static_cast<REAL>(box.Width), static_cast<REAL>(box.Height))))
+        if (OutsideVisible(g, box, dx, dy))
             return;
         draw();
         return;
@@ -529,9 +538,7 @@ CPixelMemoFrame::CPixelMemoFrame(Graphics& g, CPixelMemo* memo, std::string_view
     if (!memo || !g.GetDeviceTranslation(dx, dy) || g.GetVisibleClipBounds(&visible) != Ok)
         return;
     std::string full(description);
-    DescribeValue(full, static_cast<int>(g.GetSmoothingMode()));
-    DescribeValue(full, static_cast<int>(g.GetTextRenderingHint()));
-    DescribeValue(full, g.TargetLayout());
+    DescribeModes(full, g);
     DescribeValue(full, dx);
     DescribeValue(full, dy);
     DescribeValue(full, visible.X);

@@ -67,10 +67,6 @@ void AppendLinkCode(int number, LPCSTR missingText, int io, int tmp, int stage, 
         text.Format(missingText, number);
         throw CTextException(text);
     }
-    // Each of the four stages asks for the snippet, which has code for one
-    // of them: the others have nothing to append or bind.
-    if (snippet->GetStageSize(stage) == 0)
-        return;
     static const CString kIo("io");
     static const CString kTmp("tmp");
     if (tmp >= 0)

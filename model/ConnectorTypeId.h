@@ -88,24 +88,34 @@ constexpr std::uint64_t ConnectorTypeMembers(std::initializer_list<int> ids)
     return mask;
 }
 
+namespace connector_classes {
+// The classes that others are made of.
+inline constexpr std::uint64_t kSingleStream = ConnectorTypeMembers({5, 6, 28, 39});
+inline constexpr std::uint64_t kDoubleStream = ConnectorTypeMembers({45, 46, 47, 48});
+inline constexpr std::uint64_t kBooleanStream = ConnectorTypeMembers({25, 31, 44});
+inline constexpr std::uint64_t kMonoStream = ConnectorTypeMembers({6, 28, 31, 34, 47, 48});
+inline constexpr std::uint64_t kPolyStream = ConnectorTypeMembers({5, 25, 46});
+inline constexpr std::uint64_t kBasicData = ConnectorTypeMembers({1, 2, 3, 9, 15, 23, 24, 33});
+} // namespace connector_classes
+
 // Members of each type class, by class number.
 inline constexpr std::uint64_t kConnectorTypeClassMembers[kConnectorTypeClasses] = {
-    ConnectorTypeMembers({5, 6, 25, 28, 31, 34, 39, 44, 45, 46, 47, 48}),      // 0 any stream
-    ConnectorTypeMembers({5, 6, 28, 39}),                                      // 1 single-precision stream
-    ConnectorTypeMembers({45, 46, 47, 48}),                                    // 2 double-precision stream
-    ConnectorTypeMembers({25, 31, 44}),                                        // 3 boolean stream
-    ConnectorTypeMembers({6, 28, 31, 34, 47, 48}),                             // 4 mono stream
-    ConnectorTypeMembers({5, 25, 46}),                                         // 5 poly stream
-    ConnectorTypeMembers({39, 44, 45}),                                        // 6 generic stream
-    ConnectorTypeMembers({5, 6, 28}),                                          // 7 single-precision mono or poly
-    ConnectorTypeMembers({46, 47, 48}),                                        // 8 double-precision mono or poly
-    ConnectorTypeMembers({25, 31}),                                            // 9 boolean mono or poly
-    ConnectorTypeMembers({5, 6, 28, 39}) | ConnectorTypeMembers({25, 31, 44}), // 10: 1 and 3
-    ConnectorTypeMembers({45, 46, 47, 48}),                                    // 11: as 2
-    ConnectorTypeMembers({6, 28, 31, 34, 47, 48}) | ConnectorTypeMembers({5, 25, 46}), // 12 mono or poly stream
-    ConnectorTypeMembers({35, 36, 37, 38}),                                            // 13 memory
-    ConnectorTypeMembers({1, 2, 3, 9, 15, 23, 24, 33}),                                // 14 basic data
-    ConnectorTypeMembers({1, 2, 3, 9, 15, 23, 24, 33}),                                // 15: as 14
+    ConnectorTypeMembers({5, 6, 25, 28, 31, 34, 39, 44, 45, 46, 47, 48}), // 0 any stream
+    connector_classes::kSingleStream,                                     // 1 single-precision stream
+    connector_classes::kDoubleStream,                                     // 2 double-precision stream
+    connector_classes::kBooleanStream,                                    // 3 boolean stream
+    connector_classes::kMonoStream,                                       // 4 mono stream
+    connector_classes::kPolyStream,                                       // 5 poly stream
+    ConnectorTypeMembers({39, 44, 45}),                                   // 6 generic stream
+    ConnectorTypeMembers({5, 6, 28}),                                     // 7 single-precision mono or poly
+    ConnectorTypeMembers({46, 47, 48}),                                   // 8 double-precision mono or poly
+    ConnectorTypeMembers({25, 31}),                                       // 9 boolean mono or poly
+    connector_classes::kSingleStream | connector_classes::kBooleanStream, // 10: 1 and 3
+    connector_classes::kDoubleStream,                                     // 11: as 2
+    connector_classes::kMonoStream | connector_classes::kPolyStream,      // 12 mono or poly stream
+    ConnectorTypeMembers({35, 36, 37, 38}),                               // 13 memory
+    connector_classes::kBasicData,                                        // 14 basic data
+    connector_classes::kBasicData,                                        // 15: as 14
 };
 
 // False for an id or class out of range. Inline: the code generation of a

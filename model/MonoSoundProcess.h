@@ -12,7 +12,6 @@
 #include "model/AttachedCodeSet.h"
 #include "model/RemoveListener.h"
 
-#include <set>
 #include <vector>
 
 class IModelEngine;

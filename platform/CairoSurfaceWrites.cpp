@@ -39,11 +39,9 @@ void CountSurfaceWrite(cairo_surface_t* surface)
         ++*writes;
 }
 
-unsigned long long GetSurfaceWrites(cairo_surface_t* surface)
+unsigned long long NewUnknownWrites()
 {
-    const auto* writes =
-        surface ? static_cast<const unsigned long long*>(cairo_surface_get_user_data(surface, &kWritesKey)) : nullptr;
-    return writes ? *writes : s_unknown++;
+    return s_unknown++;
 }
 
 } // namespace Gdiplus

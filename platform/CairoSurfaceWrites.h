@@ -13,8 +13,8 @@ void CountSurfaceWrite(_cairo_surface* surface);
 // The surface's count itself, made when missing, for a caller that counts
 // often (a graphics keeps it); null when there is no room for it.
 unsigned long long* GetSurfaceWritesCounter(_cairo_surface* surface);
-// A surface that keeps no count (nothing counted yet, or no room for the
-// count) answers a new number each time, as if written between any two looks.
-unsigned long long GetSurfaceWrites(_cairo_surface* surface);
+// What a surface that keeps no count (no room for it) answers: a new
+// number each time, as if written between any two looks.
+unsigned long long NewUnknownWrites();
 
 } // namespace Gdiplus

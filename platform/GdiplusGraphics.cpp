@@ -257,10 +257,8 @@ void Graphics::TargetPixelsWritten(const Rect& box)
 
 unsigned long long Graphics::GetTargetWrites() const
 {
-    if (!m_cr)
-        return GetSurfaceWrites(nullptr);
-    const unsigned long long* writes = StateOf(m_cr).writes;
-    return writes ? *writes : GetSurfaceWrites(nullptr);
+    const unsigned long long* writes = m_cr ? StateOf(m_cr).writes : nullptr;
+    return writes ? *writes : NewUnknownWrites();
 }
 
 Status Graphics::SetSmoothingMode(SmoothingMode mode)

@@ -69,14 +69,20 @@ void CInstStreamBase::OnInserted()
 
 void CInstStreamBase::LoadCodeTemplate(const CString& key, const CString& source)
 {
+    TakeTemplateInto(m_code, key, [&source] { return source; });
+}
+
+void CInstStreamBase::TakeTemplateInto(std::unique_ptr<CAsmCode>& target, const CString& key,
+                                       const std::function<CString()>& source)
+{
     IStreamCodeTemplates* templates = GetStreamCodeTemplates();
     if (!GetEngine() || !templates)
         return;
     CEngineLock lock;
     const CAsmCode* cached = templates->FindCodeTemplate(key);
     if (!cached)
-        cached = templates->CompileCodeTemplate(key, source);
-    m_code = cached ? cached->Clone() : nullptr;
+        cached = templates->CompileCodeTemplate(key, source());
+    target = cached ? cached->Clone() : nullptr;
 }
 
 bool CInstStreamBase::ReloadCodeTemplate(const CString& key)

@@ -14,6 +14,7 @@
 #include "asm/AsmCode.h"
 #include "model/Inst.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,11 @@ public:
     // LoadCodeTemplate only when that fails. Both need an engine.
     void LoadCodeTemplate(const CString& key, const CString& source);
     bool ReloadCodeTemplate(const CString& key);
+    // A copy of the key's template into target, the template compiled from
+    // source () when it is not cached yet; without an engine target stays
+    // as it is.
+    void TakeTemplateInto(std::unique_ptr<CAsmCode>& target, const CString& key,
+                          const std::function<CString()>& source);
 
     // Turn a generic stream pin into its mono or poly variant; a declared
     // type of 0 is the pin's type in the symbol.

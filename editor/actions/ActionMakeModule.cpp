@@ -27,13 +27,9 @@ void CollectPanelPorts(CInstCustom* module, const std::vector<CModuleRef>& skipp
 
 bool SamePlacement(const CInstModuleGui::Placement& a, const CInstModuleGui::Placement& b)
 {
-    const auto same = [](const RectF& r, const RectF& s) {
-        return r.X == s.X && r.Y == s.Y && r.Width == s.Width && r.Height == s.Height;
-    };
-    return a.panel.X == b.panel.X && a.panel.Y == b.panel.Y && a.body.Width == b.body.Width
-           && a.body.Height == b.body.Height && same(a.area, b.area) && a.edgeFlags == b.edgeFlags
+    return a.panel.Equals(b.panel) && a.body.Equals(b.body) && a.area.Equals(b.area) && a.edgeFlags == b.edgeFlags
            && a.anchorFlags == b.anchorFlags && a.anchorArea.has_value() == b.anchorArea.has_value()
-           && (!a.anchorArea || same(*a.anchorArea, *b.anchorArea));
+           && (!a.anchorArea || a.anchorArea->Equals(*b.anchorArea));
 }
 
 } // namespace

@@ -24,14 +24,19 @@ const char* TableName(OscillatorShape shape, bool wide)
     return wide ? "dsine" : "sine";
 }
 
-// edge = a rising sync; p = 0 there, else the phase; ramp = frac(p + in0 / 2).
-// Leaves p in xmm1.
-const char* const kFloatPhase = "movaps xmm0,in2;movaps xmm1,lastsync;movaps lastsync,xmm0;andnps xmm1,xmm0;"
-                                "movaps xmm2,ramp;andnps xmm1,xmm2;movaps xmm3,in0;mulps xmm3,fHALF;addps xmm3,xmm1;"
-                                "cvttps2dq xmm4,xmm3;cvtdq2ps xmm4,xmm4;subps xmm3,xmm4;movaps ramp,xmm3;";
+// p in xmm1: edge = a rising sync; p = 0 there, else the phase.
+const char* const kSyncedPhase = "movaps xmm0,in2;movaps xmm1,lastsync;movaps lastsync,xmm0;andnps xmm1,xmm0;"
+                                 "movaps xmm2,ramp;andnps xmm1,xmm2;";
 // The same without a sync: p = the phase.
-const char* const kFreePhase = "movaps xmm1,ramp;movaps xmm3,in0;mulps xmm3,fHALF;addps xmm3,xmm1;"
+const char* const kFreePhase = "movaps xmm1,ramp;";
+// Then ramp = frac(p + in0 / 2), p left in xmm1.
+const char* const kPhaseStep = "movaps xmm3,in0;mulps xmm3,fHALF;addps xmm3,xmm1;"
                                "cvttps2dq xmm4,xmm3;cvtdq2ps xmm4,xmm4;subps xmm3,xmm4;movaps ramp,xmm3;";
+
+CString FloatPhase(bool freeRunning)
+{
+    return CString(freeRunning ? kFreePhase : kSyncedPhase) + kPhaseStep;
+}
 
 // p + the phase offset in xmm1; nothing to add without one.
 const char* AddPhaseOffset(bool freeRunning)
@@ -88,7 +93,7 @@ CString FloatWavetable(const char* table, bool freeRunning)
                    "int index1=0;int index2=0;";
     text.AppendFormat("float fLASTWAVE=%d;int iWAVEMASK=%d;float fSAMPLES=%d;int iSAMPLEMASK=%d;", kLastWave, kLastWave,
                       kWaveSamples, kWaveSamples - 1);
-    text += freeRunning ? kFreePhase : kFloatPhase;
+    text += FloatPhase(freeRunning);
     // t = min(trunc(1 / |in0|), 1023) AND 1023, as the table's first sample.
     text.AppendFormat("movaps xmm7,in0;andps xmm7,fABS;rcpps xmm7,xmm7;minps xmm7,fLASTWAVE;cvttps2dq xmm7,xmm7;"
                       "pand xmm7,iWAVEMASK;pslld xmm7,%d;",
@@ -142,7 +147,7 @@ CString FloatSine(bool freeRunning)
 {
     CString text = "float fHALF=0.5;float ramp=0;float lastsync=0;";
     text.AppendFormat("float fTABLESIZE=%d;int iTABLEMASK=%d;", kSineEntries, kSineEntries - 1);
-    text += freeRunning ? kFreePhase : kFloatPhase;
+    text += FloatPhase(freeRunning);
     // The entries gathered in registers, two lanes at a time.
     text += AddPhaseOffset(freeRunning);
     text += "mulps xmm1,fTABLESIZE;cvtps2dq xmm5,xmm1;pand xmm5,iTABLEMASK;";
@@ -188,16 +193,9 @@ CInstStreamOscillator::CInstStreamOscillator(short typeId, IModelEngine* engine,
     : CInstStreamBase(typeId, engine, parent, x, y), m_name(name), m_description(description)
 {
     TakeCodeTemplate(*this, key, [shape, wide] { return BuildTemplateText(shape, wide); });
-    IStreamCodeTemplates* templates = GetStreamCodeTemplates();
-    if (wide || !m_code || !templates)
-        return;
-    const CString freeKey = CString(key) + ":free";
-    CEngineLock lock;
-    const CAsmCode* cached = templates->FindCodeTemplate(freeKey);
-    if (!cached)
-        cached = templates->CompileCodeTemplate(freeKey, BuildTemplateText(shape, false, true));
-    if (cached)
-        m_freeRunning = cached->Clone();
+    if (!wide && m_code)
+        TakeTemplateInto(m_freeRunning, CString(key) + ":free",
+                         [shape] { return BuildTemplateText(shape, false, true); });
 }
 
 bool CInstStreamOscillator::IsFreeRunning()

@@ -38,7 +38,6 @@ protected:
     CInstStreamOscillator(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y, OscillatorShape shape,
                           bool wide, const char* key, const char* name, const char* description);
 
-protected:
     // The second text, its variables bound to the code's offsets, while it
     // applies.
     const CAsmCode* GetAppendedCode() override;

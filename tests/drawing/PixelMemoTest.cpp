@@ -42,13 +42,19 @@ void PaintBackground(Bitmap& image, int dx = 0, int dy = 0)
 
 // An antialiased ring over a translucent disc, at a point that falls
 // between pixels: most of its pixels are partly covered.
-void DrawShapes(Graphics& g, float x, float y)
+void DrawShapes(Graphics& g, float x, float y, ARGB colour = 0x9050A0F0)
 {
     const CGraphicsQualityScope quality(&g, false);
-    const SolidBrush disc(Color(0x9050A0F0));
+    const SolidBrush disc{Color(colour)};
     g.FillEllipse(&disc, RectF(x - 7.3f, y - 7.3f, 14.6f, 14.6f));
     const Pen ring(Color(0xFF203040), 2.2f);
     g.DrawEllipse(&ring, RectF(x - 8, y - 6, 16, 12));
+}
+
+// What the shapes at (x, y) may draw on.
+RectF RingBounds(float x, float y)
+{
+    return RectF(x - 9.2f, y - 7.4f, 18.4f, 14.75f);
 }
 
 std::string Describe(float x, float y)
@@ -63,17 +69,17 @@ std::string Describe(float x, float y)
 void DrawThroughMemo(Graphics& g, float x, float y, int& drawn)
 {
     DrawRemembered(
-        g, Describe(x, y), [&] { return RectF(x - 9.2f, y - 7.4f, 18.4f, 14.75f); },
+        g, Describe(x, y), [&] { return RingBounds(x, y); },
         [&] {
             ++drawn;
             DrawShapes(g, x, y);
         });
 }
 
-bool SamePixels(Bitmap& a, Bitmap& b)
+bool SamePixels(Bitmap& a, Bitmap& b, int size = kSize)
 {
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
             Color p, q;
             a.GetPixel(x, y, &p);
             b.GetPixel(x, y, &q);
@@ -387,8 +393,6 @@ TEST(PixelMemo, KeepsNoMoreThanItsBytesDroppingTheLeastRecentlyUsed)
     EXPECT_EQ(memo.GetBytes(), 0u);
 }
 
-} // namespace
-
 // Frames: a surface filled from a description, then translucent rings
 // drawn through the memo, each over the one before, so that a ring copied
 // in over pixels other than those it found shows.
@@ -410,23 +414,19 @@ void DrawRing(Graphics& g, const Ring& ring, int& drawn, bool copy = false)
 {
     const auto draw = [&] {
         ++drawn;
-        const CGraphicsQualityScope quality(&g, false);
-        const SolidBrush disc(Color(ring.colour));
-        g.FillEllipse(&disc, RectF(ring.x - 7.3f, ring.y - 7.3f, 14.6f, 14.6f));
-        const Pen pen(Color(0xFF203040), 2.2f);
-        g.DrawEllipse(&pen, RectF(ring.x - 8, ring.y - 6, 16, 12));
+        DrawShapes(g, ring.x, ring.y, ring.colour);
     };
     const float restX = ring.x - std::floor(ring.x), restY = ring.y - std::floor(ring.y);
     std::string description = copy ? Describe(restX, restY) : Describe(ring.x, ring.y);
     DescribeValue(description, ring.colour);
     if (!copy) {
         DrawRemembered(
-            g, description, [&] { return RectF(ring.x - 9.2f, ring.y - 7.4f, 18.4f, 14.75f); }, draw);
+            g, description, [&] { return RingBounds(ring.x, ring.y); }, draw);
         return;
     }
     DrawCopyRemembered(
         g, description, static_cast<int>(std::floor(ring.x)), static_cast<int>(std::floor(ring.y)),
-        [&] { return RectF(restX - 9.2f, restY - 7.4f, 18.4f, 14.75f); }, draw);
+        [&] { return RingBounds(restX, restY); }, draw);
 }
 
 // What a frame does besides drawing the rings: before the ring of each
@@ -456,22 +456,6 @@ void DrawFrameOfRings(Bitmap& image, CPixelMemo* memo, const FrameSteps& steps, 
         DrawRing(g, steps.rings[i], drawn, steps.copies);
     }
     steps.before(image, g, steps.rings.size());
-}
-
-bool SamePixels(Bitmap& a, Bitmap& b, int size)
-{
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            Color p, q;
-            a.GetPixel(x, y, &p);
-            b.GetPixel(x, y, &q);
-            if (p.GetValue() != q.GetValue()) {
-                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << p.GetValue() << " against "
-                              << q.GetValue();
-                return false;
-            }
-        }
-    return true;
 }
 
 // A frame drawn after one of the four rings alone, with a difference: the
@@ -651,3 +635,5 @@ TEST(PixelMemo, ACopyIsRememberedOnlyWhereAFrameRepeatsTheOneBefore)
         EXPECT_EQ(memo.GetRepeated(), c.repeatedThird);
     }
 }
+
+} // namespace

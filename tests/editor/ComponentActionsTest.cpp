@@ -1,12 +1,14 @@
 // The actions that change one component or module as a whole: resizing the
 // first selected component, replacing a component's state, changing sync
 // ids, switching a module's automatic front panel or properties panel and
-// renaming a wireless transmitter; each done, undone and redone, with and without a synchronised copy; and
-// which components the delete and drop actions destroy with themselves.
+// renaming a wireless transmitter; each done, undone and redone, with and
+// without a synchronised copy; and which components the delete and drop
+// actions destroy with themselves.
 
 #include "CountedComponent.h"
 #include "EditorFixture.h"
 
+#include "../model/WirelessFixture.h"
 #include "../support/ArchiveBytes.h"
 #include "editor/actions/ActionChangeSync.h"
 #include "editor/actions/ActionDeleteSelected.h"
@@ -305,17 +307,8 @@ TEST_F(ComponentActionsTest, ARenamedTransmitterPairsByItsNewLabelAndUndoPairsIt
     // A transmitter serves the levels below it: its receivers sit in a
     // module beside it.
     CInstCustom* sub = AddModule(30, 4);
-    auto* transmitter = static_cast<CInstWirelessOut*>(
-        root->GetContents().AddComponent(root->CreateComponent(CInstWirelessOut::kTypeId, &synth, 10, 10)));
-    transmitter->SetLabel("a");
-    transmitter->GetInput(0)->SetType(ctFloat);
-    CInstWirelessIn* receivers[2];
-    for (int i = 0; i < 2; ++i) {
-        receivers[i] = static_cast<CInstWirelessIn*>(
-            sub->GetContents().AddComponent(sub->CreateComponent(CInstWirelessIn::kTypeId, &synth, 2, 2 + 6 * i)));
-        receivers[i]->SetLabel("a");
-        receivers[i]->GetOutput(0)->SetType(ctFloat);
-    }
+    CInstWirelessOut* transmitter = AddTransmitter(&synth, root, "a", ctFloat);
+    CInstWirelessIn* receivers[2] = {AddReceiver(&synth, sub, "a", ctFloat), AddReceiver(&synth, sub, "a", ctFloat)};
     transmitter->FindReceivers();
     ASSERT_EQ(transmitter->CountReceivers(), 2);
     const CModuleRef out(transmitter);

@@ -172,6 +172,16 @@ protected:
         return handles;
     }
 
+    // The edited module's components of the type, in the module's order.
+    std::vector<CModuleRef> ComponentsOfType(short typeId) const
+    {
+        std::vector<CModuleRef> handles = Components();
+        handles.erase(std::remove_if(handles.begin(), handles.end(),
+                                     [typeId](const CModuleRef& c) { return c.GetTypeId() != typeId; }),
+                      handles.end());
+        return handles;
+    }
+
     // One random action in the edited module; false when none applies.
     bool RandomAction(std::mt19937& random)
     {
@@ -232,7 +242,7 @@ protected:
             return true;
         }
         case 5: return RandomLinkAction(random, all);
-        case 12: return RandomConnectorAction(random, all);
+        case 12: return RandomConnectorAction(random);
         case 13:
         case 14:
         case 15:
@@ -450,15 +460,14 @@ protected:
     // module's scripted component; false when it has none, or the chosen
     // connector cannot move that way. The fixed connectors keep their
     // names and places: the component calls by them.
-    bool RandomConnectorAction(std::mt19937& random, const std::vector<CModuleRef>& all)
+    bool RandomConnectorAction(std::mt19937& random)
     {
         const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
-        const auto dll = std::find_if(all.begin(), all.end(), [](const CModuleRef& c) {
-            return c.GetComponent()->GetTypeId() == CInstExternalDll::kTypeId;
-        });
-        if (dll == all.end())
+        const std::vector<CModuleRef> dlls = ComponentsOfType(CInstExternalDll::kTypeId);
+        if (dlls.empty())
             return false;
-        const int inputs = dll->GetInputCount(), pairs = inputs - CInstExternalDll::kFixedPins;
+        const CModuleRef& dll = dlls.front();
+        const int inputs = dll.GetInputCount(), pairs = inputs - CInstExternalDll::kFixedPins;
         if (pairs <= 0)
             return false;
         const int index = pick(2) * inputs + CInstExternalDll::kFixedPins + pick(pairs);
@@ -471,24 +480,24 @@ protected:
             const bool add = pick(2) == 0;
             if (!add && pairs == 1)
                 return false;
-            const int outputs = dll->GetOutputCount();
+            const int outputs = dll.GetOutputCount();
             ++joinedSteps;
             if (add)
-                return window.OnConnectorCommand(*dll, inputs - 1, "*Add")
-                       && window.OnConnectorCommand(*dll, inputs + outputs, "*Add$");
-            return window.OnConnectorCommand(*dll, inputs + outputs - 1, "*Delete")
-                   && window.OnConnectorCommand(*dll, inputs - 1, "*Delete$");
+                return window.OnConnectorCommand(dll, inputs - 1, "*Add")
+                       && window.OnConnectorCommand(dll, inputs + outputs, "*Add$");
+            return window.OnConnectorCommand(dll, inputs + outputs - 1, "*Delete")
+                   && window.OnConnectorCommand(dll, inputs - 1, "*Delete$");
         }
         if (kind == 0) {
-            window.DoAction(std::make_unique<CActionRenameConnector>(model, *dll, index, kLabels[pick(4)]));
+            window.DoAction(std::make_unique<CActionRenameConnector>(model, dll, index, kLabels[pick(4)]));
             return true;
         }
         // Among the parameters only: the first one never moves up.
         const bool up = pick(2) == 0;
         if ((up && (index == CInstExternalDll::kFixedPins || index == inputs + CInstExternalDll::kFixedPins))
-            || !dll->CanMoveConnector(index, up))
+            || !dll.CanMoveConnector(index, up))
             return false;
-        window.DoAction(std::make_unique<CActionMoveConnector>(model, *dll, index, up));
+        window.DoAction(std::make_unique<CActionMoveConnector>(model, dll, index, up));
         return true;
     }
 
@@ -583,16 +592,14 @@ TEST_F(UndoSequenceTest, AMoveAfterThePanelWentIntoAModuleUndoesToItsRecord)
 // pair count follows its connectors each way, and so does its record.
 TEST_F(UndoSequenceTest, TakingOutAScriptedComponentsPairUndoesAndRedoes)
 {
-    const std::vector<CModuleRef> all = Components();
-    const auto found = std::find_if(all.begin(), all.end(), [](const CModuleRef& c) {
-        return c.GetComponent()->GetTypeId() == CInstExternalDll::kTypeId;
-    });
-    ASSERT_NE(found, all.end());
-    auto* dll = static_cast<CInstExternalDll*>(found->GetComponent());
+    const std::vector<CModuleRef> dlls = ComponentsOfType(CInstExternalDll::kTypeId);
+    ASSERT_FALSE(dlls.empty());
+    const CModuleRef& found = dlls.front();
+    auto* dll = static_cast<CInstExternalDll*>(found.GetComponent());
     const int inputs = dll->GetInputCount();
     const std::vector<BYTE> start = Record();
-    ASSERT_TRUE(window.OnConnectorCommand(*found, 2 * inputs - 1, "*Delete"));
-    ASSERT_TRUE(window.OnConnectorCommand(*found, inputs - 1, "*Delete$"));
+    ASSERT_TRUE(window.OnConnectorCommand(found, 2 * inputs - 1, "*Delete"));
+    ASSERT_TRUE(window.OnConnectorCommand(found, inputs - 1, "*Delete$"));
     EXPECT_EQ(dll->GetPairCount(), 1);
     const std::vector<BYTE> taken = Record();
     ASSERT_TRUE(window.UndoStep());
@@ -661,15 +668,13 @@ TEST_F(UndoSequenceTest, APanelItemChangedAfterItsModuleOrPanelAreaWasResizedUnd
 // change leaves them following their links again.
 TEST_F(UndoSequenceTest, AWirelessEndsUndoneTypeChangeLeavesItFollowingItsLinks)
 {
-    const std::vector<CModuleRef> all = Components();
-    const auto transmitter = std::find_if(all.begin(), all.end(), [](const CModuleRef& c) {
-        return c.GetComponent()->GetTypeId() == CInstWirelessOut::kTypeId;
-    });
-    ASSERT_NE(transmitter, all.end());
+    const std::vector<CModuleRef> transmitters = ComponentsOfType(CInstWirelessOut::kTypeId);
+    ASSERT_FALSE(transmitters.empty());
+    const CModuleRef& transmitter = transmitters.front();
     ASSERT_EQ(subs[2]->GetLabel(), CString("C"));
     const CModuleRef receiver(subs[2]->GetContents().GetComponent(0));
     ASSERT_EQ(receiver.GetComponent()->GetTypeId(), CInstWirelessIn::kTypeId);
-    for (const CModuleRef& end : {*transmitter, receiver}) {
+    for (const CModuleRef& end : {transmitter, receiver}) {
         SCOPED_TRACE(end.GetComponent()->GetTypeId());
         const int connector = end.GetComponent()->GetInputCount() > 0 ? 0 : end.GetInputCount();
         ExpectStepsUndoAndRedo({[&] {
@@ -706,14 +711,13 @@ TEST_F(UndoSequenceTest, APanelAreaResizedAfterItsModuleWasResizedUndoesToEachRe
 // panel goes alone or with a component beside it.
 TEST_F(UndoSequenceTest, AnAnchoredItemOfAGroupedPanelUndoesAndRedoesToEachRecord)
 {
-    const std::vector<CModuleRef> all = Components();
-    const auto floatPart =
-        std::find_if(all.begin(), all.end(), [](const CModuleRef& c) { return c.GetTypeId() == 411; });
-    ASSERT_NE(floatPart, all.end());
+    const std::vector<CModuleRef> floats = ComponentsOfType(411);
+    ASSERT_FALSE(floats.empty());
+    const CModuleRef& floatPart = floats.front();
     const CViewUpdate item(subs[1]->FindFrontPanelGui());
     ASSERT_EQ(subs[1]->GetLabel(), CString("B"));
     for (const std::vector<CModuleRef>& group :
-         {std::vector{CModuleRef(editedPanel)}, std::vector{CModuleRef(editedPanel), *floatPart}}) {
+         {std::vector{CModuleRef(editedPanel)}, std::vector{CModuleRef(editedPanel), floatPart}}) {
         for (int bits : {1, 2, 4, 8}) {
             SCOPED_TRACE("edge " + std::to_string(bits) + ", group of " + std::to_string(group.size()));
             ExpectStepsUndoAndRedo(
@@ -731,36 +735,24 @@ TEST_F(UndoSequenceTest, AnAnchoredItemOfAGroupedPanelUndoesAndRedoesToEachRecor
 // place in the list, which the record holds as the receiver's path.
 TEST_F(UndoSequenceTest, AReceiverDeletedWithItsModuleComesBackToItsTransmitterWhenUndone)
 {
-    const std::vector<CModuleRef> all = Components();
-    const auto found = std::find_if(all.begin(), all.end(), [](const CModuleRef& c) {
-        return c.GetComponent()->GetTypeId() == CInstWirelessOut::kTypeId;
-    });
-    ASSERT_NE(found, all.end());
-    auto* views = static_cast<CInstWirelessOut*>(found->GetComponent());
+    const std::vector<CModuleRef> transmitters = ComponentsOfType(CInstWirelessOut::kTypeId);
+    ASSERT_FALSE(transmitters.empty());
+    const CModuleRef& found = transmitters.front();
+    auto* views = static_cast<CInstWirelessOut*>(found.GetComponent());
     ASSERT_EQ(views->CountReceivers(), 2);
     CInstCustom* c = subs[2];
     ASSERT_EQ(c->GetLabel(), CString("C"));
-    const std::vector<CModuleRef> floats = [&] {
-        std::vector<CModuleRef> parts;
-        for (const CModuleRef& part : all)
-            if (part.GetTypeId() == 411)
-                parts.push_back(part);
-        return parts;
-    }();
+    const std::vector<CModuleRef> floats = ComponentsOfType(411);
     ASSERT_FALSE(floats.empty());
     const struct {
         const char* what;
         std::function<void()> search;
     } searches[] = {
-        {"the transmitter grouped", [&] {
-             window.DoAction(std::make_unique<CActionMakeModule>(&Model(), std::vector<CModuleRef>{*found}));
-         }},
-        {"the transmitter renamed", [&] {
-             window.DoAction(std::make_unique<CActionRenameComponent>(&Model(), *found, "Gain"));
-         }},
-        {"another component grouped", [&] {
-             window.DoAction(std::make_unique<CActionMakeModule>(&Model(), floats));
-         }},
+        {"the transmitter grouped",
+         [&] { window.DoAction(std::make_unique<CActionMakeModule>(&Model(), std::vector<CModuleRef>{found})); }},
+        {"the transmitter renamed",
+         [&] { window.DoAction(std::make_unique<CActionRenameComponent>(&Model(), found, "Gain")); }},
+        {"another component grouped", [&] { window.DoAction(std::make_unique<CActionMakeModule>(&Model(), floats)); }},
     };
     for (const auto& search : searches) {
         SCOPED_TRACE(search.what);

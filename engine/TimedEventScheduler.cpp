@@ -75,7 +75,7 @@ void CTimedEventScheduler::FireOne(std::unique_ptr<CTimedEventBase> event, Pass&
 // before the first sample whose time is at or after its time, one at the
 // block's end after the last sample. render(first, n) renders n samples.
 template <class Render>
-void CTimedEventScheduler::RunBlockEvents(int count, Render render)
+void CTimedEventScheduler::RunBlockEvents(int count, Render render, int firstSample)
 {
     const float rate = m_engine.GetSampleRate();
     if (!(rate > 0.0f)) {
@@ -93,12 +93,18 @@ void CTimedEventScheduler::RunBlockEvents(int count, Render render)
     int i = 0;
     Pass pass(false);
     auto due = [end, tolerance](const CTimedEventBase& e) { return e.m_time <= end + tolerance; };
+    struct Firing {
+        int& sample;
+        ~Firing() { sample = -1; }
+    } firing{m_firingSample};
     while (auto event = PopDue(m_engineEvents, pass, due)) {
         while (i < count && event->m_time > t + tolerance) {
             render(i, 1);
             t += dt;
             ++i;
         }
+        if (firstSample >= 0)
+            m_firingSample = firstSample + i;
         FireOne(std::move(event), pass);
     }
     if (i < count)
@@ -111,10 +117,13 @@ void CTimedEventScheduler::RunVstBlock(float** outputs, int offset, int count, b
     if (m_stopping)
         return;
     m_lastAudioTime = Now();
-    RunBlockEvents(count, [&](int first, int n) {
-        if (!m_engine.IsBusy())
-            m_engine.RenderSamples(outputs, offset + first, n, replacing);
-    });
+    RunBlockEvents(
+        count,
+        [&](int first, int n) {
+            if (!m_engine.IsBusy())
+                m_engine.RenderSamples(outputs, offset + first, n, replacing);
+        },
+        offset);
     m_engine.AdvanceVoices();
 }
 

@@ -56,6 +56,11 @@ public:
     void DrainAll();
 
     double GetClock() const { return m_clock.load(); }
+    // The offset in the host's buffers of the sample before which the event
+    // now firing in a host block lies; -1 while no host block fires one. The
+    // audio thread's, read while it fires (what the event sends lies there,
+    // whatever the clock was moved to between the block's pieces).
+    int GetFiringSample() const { return m_firingSample; }
     // The milliseconds of the scheduler's time source (tick-count form).
     DWORD NowMs() const { return Now(); }
     void SetAudioDrivesClock(bool drives) { m_audioDrivesClock = drives; }
@@ -66,8 +71,10 @@ public:
 private:
     struct Pass;
     DWORD Now() const { return static_cast<DWORD>(m_timeSource.NowMs()); }
+    // firstSample: the offset of the pass's first sample in the host's
+    // buffers, or -1 where no host block is rendered (driver blocks).
     template <class Render>
-    void RunBlockEvents(int count, Render render);
+    void RunBlockEvents(int count, Render render, int firstSample = -1);
     void RunDriverBlock(IDriverBlockOutput& output, int count, bool blockNotices);
     template <class Due>
     std::unique_ptr<CTimedEventBase> PopDue(CTimedEventHeap& heap, const Pass& pass, Due isDue);
@@ -83,6 +90,7 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_stopRequested{false};
     std::atomic<double> m_clock{0.0};
+    int m_firingSample = -1; // audio thread, under EngineMutex: GetFiringSample
 
     // Guards both heaps; held for one push or pop, or for one pass over a
     // whole heap; never while an event fires or is released. A leaf lock.

@@ -119,8 +119,8 @@ std::atomic<int> g_liveInstances{0};
 
 } // namespace
 
-CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32 parameterCount)
-    : AudioEffectX(host, programCount == 0 ? 1 : programCount, parameterCount == 0 ? 1 : parameterCount)
+CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32 parameterCount, IClock& clock)
+    : AudioEffectX(host, programCount == 0 ? 1 : programCount, parameterCount == 0 ? 1 : parameterCount), m_clock(clock)
 {
     CMemFile* stream = GetEmbeddedSchematicStream();
     if (stream == nullptr)
@@ -230,7 +230,7 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
     if (uniqueIdText.GetLength() >= 4)
         setUniqueID(UniqueIdOf(uniqueIdText));
 
-    m_engine = std::make_unique<CSynth>(this);
+    m_engine = std::make_unique<CSynth>(this, m_clock);
     m_engine->SetPluginInterface(this);
     m_engine->SuspendRebuilds();
     m_engine->SuspendRedraws();

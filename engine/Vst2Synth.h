@@ -24,6 +24,7 @@
 #include "model/MidiMessage.h"
 #include "platform/Archive.h"
 #include "platform/CString.h"
+#include "platform/Clock.h"
 #include "platform/vst/AudioEffectX.h"
 #include "platform/vst/VstEventBlock.h"
 
@@ -58,7 +59,9 @@ public:
     static constexpr int kCloseMessagesPerRound = 10;
 
     // Reads the waiting schematic stream; counts of 0 become 1 for the host.
-    CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32 parameterCount);
+    // clock is the engine's time source (tests script it); it outlives the plug-in.
+    CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32 parameterCount,
+               IClock& clock = GetSystemClock());
     ~CVst2Synth() override;
 
     // Runs the GUI-side opcodes on the library's GUI thread. No exception
@@ -193,6 +196,7 @@ private:
     // The plug-in file's appended libraries, which the engine's DLL cache
     // borrows: shared with the file's other instances, and outlives the engine.
     std::shared_ptr<CEmbeddedLibraries> m_embeddedLibraries;
+    IClock& m_clock; // borrowed: the engine's time source
     std::unique_ptr<CSynth> m_engine;
     CInstCustom* m_schematicModule = nullptr; // borrowed: lives in the engine's root module
     std::vector<CConnectorIn*> m_vstInputs;   // borrowed: the schematic module's
@@ -203,7 +207,7 @@ private:
     int m_hostSamplePosition = 0;
 
     std::deque<VstMidiEvent> m_hostMidiInQueue; // audio thread only
-    double m_blockStartTime = 0.0;              // audio thread: the engine's clock as the block began
+    VstInt32 m_blockPosition = 0;               // audio thread: the samples of the block rendered so far
     VstInt32 m_blockFrames = 0;                 // audio thread: the block's length
     // Filled by whichever thread makes a component send MIDI to the host,
     // emptied by the audio thread's flush; a leaf lock (EngineMutex.h).

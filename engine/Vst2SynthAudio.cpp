@@ -11,7 +11,6 @@
 #include "platform/MidiByteParser.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 namespace {
@@ -81,7 +80,7 @@ void CVst2Synth::process(float** inputs, float** outputs, VstInt32 frames)
 void CVst2Synth::Block(float** inputs, float** outputs, VstInt32 frames, bool replacing)
 {
     UpdateTimeInfo();
-    m_blockStartTime = m_engine ? m_engine->GetEngineTime() : 0.0;
+    m_blockPosition = 0;
     m_blockFrames = frames;
     struct Running {
         explicit Running(const CVst2Synth* synth) { t_blockRunning = synth; }
@@ -108,6 +107,7 @@ void CVst2Synth::Block(float** inputs, float** outputs, VstInt32 frames, bool re
         if (offset > position)
             RenderRange(inputs, outputs, position, offset - position, replacing);
         position = offset;
+        m_blockPosition = position;
         event.deltaFrames = 0;
         const CMidiMessage message = *MessageOf(event); // checked when it was queued
         m_hostMidiInQueue.pop_front();
@@ -120,13 +120,12 @@ VstInt32 CVst2Synth::OffsetInBlock() const
 {
     if (t_blockRunning != this || !m_engine || m_blockFrames <= 0)
         return 0;
-    const double rate = m_engine->GetSampleRate();
-    if (!(rate > 0.0))
-        return 0;
-    // The engine fires an event at the first sample at or after its time,
-    // within a thousandth of a sample, and its clock then reads that time.
-    const double samples = (m_engine->GetEngineTime() - m_blockStartTime) * rate;
-    const auto offset = static_cast<VstInt32>(std::ceil(samples - 1e-3));
+    // An event the engine fires while it renders a piece lies before the
+    // sample it fires at; between pieces, MIDI lies where the next piece
+    // starts. Samples, not the engine's clock: a timer may move the clock
+    // by real time between the pieces of a block.
+    const int firing = m_engine->GetScheduler().GetFiringSample();
+    const VstInt32 offset = firing >= 0 ? firing : m_blockPosition;
     return std::clamp(offset, VstInt32{0}, m_blockFrames - 1);
 }
 

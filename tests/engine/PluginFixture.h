@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -154,6 +155,30 @@ protected:
         return path;
     }
     std::string MakePluginFile(const CPluginHeader& header) { return MakePluginFile(StreamOf(header)); }
+
+    // The plug-in stream of the example effect (examples/example.qms: a
+    // mono input times 0.5 into a mono output) under header. The module
+    // file holds its length, file version and type id, then the module's
+    // record, which the plug-in stream carries.
+    static std::vector<BYTE> ExampleStreamOf(const CPluginHeader& header)
+    {
+        std::ifstream in(QM_SOURCE_DIR "/examples/example.qms", std::ios::binary);
+        const std::string example{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_GT(example.size(), 8u) << "examples/example.qms";
+        return StreamOf(header, [&](CSynth& engine, CInstCustom& module) {
+            CMemFile file;
+            file.Write(example.data(), static_cast<UINT>(example.size()));
+            file.SeekToBegin();
+            CArchive ar(&file, CArchive::load);
+            int length = 0;
+            WORD version = 0;
+            short typeId = 0;
+            ar >> length >> version >> typeId;
+            engine.SetLoading(true);
+            module.Load(ar, version);
+            engine.SetLoading(false);
+        });
+    }
 
     static CPluginHeader ExampleHeader()
     {

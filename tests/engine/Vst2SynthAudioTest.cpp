@@ -4,7 +4,12 @@
 
 #include "PluginFixture.h"
 
+#include "engine/Synth.h"
 #include "engine/Vst2Synth.h"
+#include "model/InstCustom.h"
+#include "model/TimedEventBase.h"
+#include "model/TimedEventTarget.h"
+#include "platform/Clock.h"
 
 #include <memory>
 #include <thread>
@@ -244,6 +249,95 @@ TEST_F(Vst2SynthAudio, MidiToTheHostIsInTimeOrderAndInSentOrderAtEqualOffsets)
     // controllers sent after them: the sort had to move them.
     EXPECT_GT(sent.back().deltaFrames, 0);
     EXPECT_EQ(static_cast<unsigned char>(sent.back().midiData[0]), 0x90);
+}
+
+// Each host note comes back at its offset though the engine's clock jumps
+// by seconds while the note is handled: the 10 ms timer, which drives the
+// clock once audio has not for a second, runs between the block's pieces.
+class ClockJumpingSynth : public CVst2Synth {
+public:
+    ClockJumpingSynth(CManualClock& clock) : CVst2Synth(&FakeHost::Callback, 0, 0, clock), clock(clock) {}
+
+    void ReceiveMidi(const CMidiMessage& message) override
+    {
+        SendMidi(CMidiMessage(0x90, 1, message.m_data1, 0));
+        clock.Advance(1500);
+    }
+    CManualClock& clock;
+};
+
+TEST_F(Vst2SynthAudio, AnOffsetIsTheSampleTheMessageWasSentAtWhateverTheClockDoes)
+{
+    TakeEmbeddedSchematicStream();
+    LoadEmbeddedFiles();
+    CManualClock clock(5000);
+    ClockJumpingSynth jumping(clock);
+    jumping.processReplacing(nullptr, nullptr, 0);
+    FakeHost::Get().eventCalls.clear();
+    const VstInt32 offsets[] = {0, 1, 6, 6, 11, 63};
+    VstEventBlock block;
+    for (VstInt32 offset : offsets)
+        block.Add(Midi(offset, 0x90, static_cast<unsigned char>(offset), 100));
+    jumping.processEvents(block.Events());
+    jumping.processReplacing(nullptr, nullptr, 64);
+    ASSERT_EQ(FakeHost::Get().eventCalls.size(), 1u);
+    const std::vector<VstMidiEvent>& sent = FakeHost::Get().eventCalls[0];
+    ASSERT_EQ(sent.size(), std::size(offsets));
+    for (std::size_t k = 0; k < sent.size(); ++k) {
+        EXPECT_EQ(sent[k].deltaFrames, offsets[k]) << k;
+        EXPECT_EQ(sent[k].midiData[1], offsets[k]) << k;
+    }
+}
+
+// Sends a note numbered by its event's index to the host when it fires.
+class NoteSender : public ITimedEventTarget {
+public:
+    explicit NoteSender(CVst2Synth& synth) : synth(synth) {}
+    void T_Event(CTimedEventBase* /*event*/, short index) override
+    {
+        synth.SendMidi(CMidiMessage(0x90, 1, static_cast<BYTE>(index), 100));
+    }
+    CVst2Synth& synth;
+};
+
+// Events the engine fires while it renders a piece send their MIDI at the
+// sample they fire before, counted from the block's start across pieces;
+// the clock, scripted, moves only with the samples rendered.
+TEST_F(Vst2SynthAudio, MidiThatAnEventSendsInsideAPieceLiesAtTheEventsSample)
+{
+    MakePluginFile(ExampleStreamOf(ExampleHeader()));
+    LoadEmbeddedFiles();
+    CManualClock clock(5000);
+    RecordingSynth plugin(&FakeHost::Callback, 0, 0, clock);
+    std::vector<float> in(256, 0.25f), out(256, 0.0f);
+    float* inputs[] = {in.data()};
+    float* outputs[] = {out.data()};
+    plugin.processReplacing(inputs, outputs, 256);
+    EXPECT_FLOAT_EQ(out[100], 0.125f) << "the example renders";
+    FakeHost::Get().eventCalls.clear();
+
+    // Samples 0, 5, 40 (in the second piece, after the host event at 20)
+    // and 127.
+    NoteSender sender(plugin);
+    CSynth& engine = *plugin.GetEngine();
+    ASSERT_GT(engine.GetSampleRate(), 0.0f);
+    const double start = engine.GetEngineTime(), dt = 1.0 / engine.GetSampleRate();
+    for (short k : {0, 5, 40, 127}) {
+        auto event = std::make_unique<CTimedEventBase>(&sender, start + k * dt);
+        event->m_index = k;
+        engine.ScheduleEvent(std::move(event));
+    }
+    VstEventBlock host;
+    host.Add(Midi(20, 0x90, 60, 100));
+    plugin.processEvents(host.Events());
+    plugin.processReplacing(inputs, outputs, 256);
+    ASSERT_EQ(FakeHost::Get().eventCalls.size(), 1u);
+    const std::vector<VstMidiEvent>& sent = FakeHost::Get().eventCalls[0];
+    ASSERT_EQ(sent.size(), 4u);
+    for (std::size_t k = 0; k < sent.size(); ++k)
+        EXPECT_EQ(sent[k].deltaFrames, sent[k].midiData[1]) << k;
+    EXPECT_EQ(plugin.log, (std::vector<std::string>{"midi B0 1 120 0", "render 0-255", "render 0-19",
+                                                    "midi 90 1 60 100", "render 20-255"}));
 }
 
 TEST_F(Vst2SynthAudio, HostThatReceivesNoMidiGetsNone)

@@ -15,7 +15,6 @@
 #include "engine/presets/InstPresetManager.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstAllOut.h"
-#include "tests/support/FileBytes.h"
 #include "tests/support/ScopedRunMode.h"
 
 #include <algorithm>
@@ -71,23 +70,7 @@ protected:
 
 TEST_F(Vst2SynthThreads, StartUpCallsOfTheGuiSideMayOverlapTheAudioThread)
 {
-    // The example module file: its length, file version and type id, then
-    // the module's record, which the plug-in stream carries.
-    const std::string example = ReadWholeFile(QM_SOURCE_DIR "/examples/example.qms");
-    ASSERT_GT(example.size(), 8u);
-    MakePluginFile(StreamOf(ExampleHeader(), [&](CSynth& engine, CInstCustom& module) {
-        CMemFile file;
-        file.Write(example.data(), static_cast<UINT>(example.size()));
-        file.SeekToBegin();
-        CArchive ar(&file, CArchive::load);
-        int length = 0;
-        WORD version = 0;
-        short typeId = 0;
-        ar >> length >> version >> typeId;
-        engine.SetLoading(true);
-        module.Load(ar, version);
-        engine.SetLoading(false);
-    }));
+    MakePluginFile(ExampleStreamOf(ExampleHeader()));
     AEffect* effect = SwitchedOnInstance();
     ASSERT_NE(effect, nullptr);
     ASSERT_EQ(effect->numInputs, 1);

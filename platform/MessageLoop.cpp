@@ -356,7 +356,10 @@ void CMessageLoop::WaitForWork()
     int timeout = -1; // milliseconds; -1 waits until woken
     {
         std::lock_guard lock(m_mutex);
-        if (m_woken || m_quit || !m_posted.empty()) {
+        // A pending quit is no work: Run sees it before it waits, and a loop
+        // nested in a handler (a modal box) must go on waiting until its own
+        // end, after which Run quits.
+        if (m_woken || !m_posted.empty()) {
             m_woken = false;
             return;
         }

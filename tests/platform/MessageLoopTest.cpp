@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -213,6 +215,34 @@ TEST_F(MessageLoopTest, SwitchingClocksStartsAFreshPeriod)
     loop.Pump();
     EXPECT_EQ(log.size(), 1u);
     loop.SetClock(clock);
+}
+
+// A quit posted while a loop nested in a handler waits (a modal box, when
+// the main window is closed under it) leaves that loop waiting for real
+// work; Run ends once the handler returns.
+TEST_F(MessageLoopTest, APendingQuitIsNoWorkForANestedWait)
+{
+    std::atomic<bool> ended{false};
+    int waits = 0;
+    loop.PostCall([&] {
+        loop.PostQuitMessage();
+        std::thread closer([&] {
+            // The box is answered from elsewhere, some time later.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            loop.PostCall([&] { ended = true; });
+        });
+        while (!ended) {
+            loop.WaitForWork();
+            ++waits;
+            loop.Pump();
+        }
+        closer.join();
+    });
+    loop.Run();
+    EXPECT_TRUE(ended);
+    // Woken by the quit's signal, then by the post; spinning on the quit
+    // would wait thousands of times.
+    EXPECT_LE(waits, 3);
 }
 
 TEST(ManualClockTest, AdvanceRunsPeriodicTimersAtTheirDeadlines)

@@ -531,6 +531,10 @@ private:
             return;
         }
         if (event.type == SelectionClear) {
+            // A clear still queued from before we took the selection again
+            // (a paste reads its answer past it) must not drop the new text.
+            if (XGetSelectionOwner(m_display, event.xselectionclear.selection) == m_selectionWindow)
+                return;
             m_owned.erase(event.xselectionclear.selection);
             if (event.xselectionclear.selection == SelectionAtom(false))
                 m_clipboardPng.reset();

@@ -44,7 +44,11 @@ class RubyEdit
   def ostwRunMethodTimeout(record, seconds)
     call = Thread.new do
       Thread.current.report_on_exception = false
-      ostwRunMethod(record)
+      # A new thread inherits the serving loop's hold on asynchronous
+      # interrupts; this one must stop when it is killed.
+      Thread.handle_interrupt(Object => :immediate) do
+        ostwRunMethod(record)
+      end
     end
     call.priority = 100
     if call.join(seconds)

@@ -5,6 +5,8 @@
 
 #include "RubyFixture.h"
 
+#include "../support/WaitUntil.h"
+
 #include "engine/TimedEventValue.h"
 #include "model/ComponentFactory.h"
 #include "model/symbols/PrimitiveSymbol.h"
@@ -176,6 +178,9 @@ TEST_F(RubyEditRunTest, ARunawayInitInTheEditorSwitchesTheComponentOffAfterTheTi
     CInstRubyEdit* other = AddRuby("6 * 7");
     EXPECT_FALSE(other->IsOff());
     EXPECT_EQ(other->GetResultText(), "42");
+    // The killed call ends: none of its threads keeps running, taking the
+    // interpreter's lock from the components that run after it.
+    EXPECT_TRUE(WaitUntil([] { return EvalRuby("Thread.list.size") == "1"; })) << EvalRuby("Thread.list");
 }
 
 TEST_F(RubyEditRunTest, PlainValuesFromComponentsOutsideRubyArriveAsTheirWords)

@@ -25,6 +25,8 @@
 #include "platform/Cp1252.h"
 #include "tools/common/SchematicFiles.h"
 
+#include "tests/tools/QmeditSession.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <cairo.h>
@@ -409,21 +411,8 @@ TEST(QmeditBitmapModule, TheShippedBitmapModuleFeedsItsPictureToABitmapOutput)
 // than a pixel: the message boxes qmedit shows beside its window.
 std::vector<Window> OtherTopLevels(Display* display, Window frame)
 {
-    std::vector<Window> found;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return found;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes a{};
-        if (children[i] != frame && XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable
-            && a.width > 1 && a.height > 1)
-            found.push_back(children[i]);
-    }
-    if (children)
-        XFree(children);
-    return found;
+    return MappedTopLevels(
+        display, [frame](Window w, const XWindowAttributes& a) { return w != frame && a.width > 1 && a.height > 1; });
 }
 
 TEST_F(QmeditDrop, AnEmptyPictureAndATextNamedAsOneAreRefusedWithAMessageAndChangeNothing)
@@ -455,7 +444,8 @@ TEST_F(QmeditDrop, AnEmptyPictureAndATextNamedAsOneAreRefusedWithAMessageAndChan
                 const std::vector<Window> shown = OtherTopLevels(own, window);
                 if (!shown.empty()) {
                     boxes = static_cast<int>(shown.size());
-                    RunShell(Xdotool("key --window " + std::to_string(shown.front()) + " Return"), folder);
+                    if (WaitForInputFocus(own, shown.front()))
+                        RunShell(Xdotool("key Return"), folder);
                 }
             }
             if (own)

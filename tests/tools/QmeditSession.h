@@ -68,6 +68,24 @@ inline std::vector<Window> MappedTopLevels(Display* display, Keep keep)
     return found;
 }
 
+// Waits, for at most 30 s, until window has the display's input focus: a
+// box qmedit shows takes it once it is mapped. Keys typed before then reach
+// the window that had it, and xdotool sends a key to a window without the
+// focus as an event of its own, which the box may be gone for when its
+// release follows. True when it has the focus.
+inline bool WaitForInputFocus(Display* display, Window window)
+{
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (focus == window)
+            return true;
+        usleep(100 * 1000);
+    }
+    return false;
+}
+
 // qmedit started on a schematic under an X server of the test's own, its
 // window found by its title, driven with xdotool; the process is ended
 // when the test ends.

@@ -1262,7 +1262,10 @@ TEST_F(Qmedit, AFileThatCannotBeReadIsReportedAndLeftAsItWas)
         const std::string said = ReadWholeFile(errors);
         EXPECT_NE(said.find(file.said), std::string::npos) << said;
         EXPECT_NE(said.find(path), std::string::npos) << said;
-        Do("key --window " + std::to_string(box) + " Return");
+        // Typed where the focus is, once the box has it: the box goes at the
+        // press, before the release.
+        ASSERT_TRUE(WaitForInputFocus(display, box)) << "the box takes the keyboard";
+        Do("key Return");
         bool gone = false;
         for (int attempt = 0; attempt < 50 && !gone; ++attempt) {
             usleep(100 * 1000);

@@ -76,7 +76,11 @@ TEST_F(ModuleFolderWatcherTest, AFileSavedTwiceIsReportedOnce)
     ASSERT_TRUE(Reported(file));
     Save(file, "two");
     // A later file is reported after everything that happened before it.
-    Save(paths[0] + "/later.hom", "x");
+    // It comes in by one rename from a folder not watched, so that it is
+    // one change: written in place, its creation could be reported before
+    // its writes are.
+    Save(paths[2] + "/later.hom", "x");
+    fs::rename(paths[2] + "/later.hom", paths[0] + "/later.hom");
     ASSERT_TRUE(Reported(paths[0] + "/later.hom"));
     const std::vector<CString> changed = watcher.TakeChangedPaths();
     EXPECT_EQ(std::count(changed.begin(), changed.end(), CString(file.c_str())), 1);

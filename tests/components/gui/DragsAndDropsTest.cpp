@@ -25,8 +25,6 @@ constexpr short kDragX = 110, kDragY = 108, kDragXY = 111, kDropFiles = 662;
 
 using K = CViewMouseEvent::Kind;
 
-constexpr short kRecorderType = 956; // input Trigger
-
 // Writes its tag into the log at each trigger.
 class CTriggerRecorder : public CInst {
 public:

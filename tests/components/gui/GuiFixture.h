@@ -51,8 +51,13 @@ inline void PrintTo(const PointF& p, std::ostream* os)
 
 namespace qmtest {
 
+// The type ids of this program's test components, one per class: the
+// symbol table and the factory are the process's, and the first test to
+// register an id decides what it makes for every later test.
 inline constexpr short kValuesType = 958;
-inline constexpr short kViewProbeType = 957; // input View, Trigger; output View
+inline constexpr short kViewProbeType = 957;   // input View, Trigger; output View
+inline constexpr short kTriggerSinkType = 956; // PanelControlsTest's trigger log
+inline constexpr short kRecorderType = 959;    // DragsAndDropsTest's trigger recorder
 
 // A view that records what reaches it: draws (with the graphics' smoothing
 // and text hint), mouse events (taking them when told to), and, as the

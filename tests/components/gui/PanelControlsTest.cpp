@@ -160,8 +160,6 @@ public:
     int rebuilds = 0;
 };
 
-inline constexpr short kSinkType = 956;
-
 // Records the inputs its triggers arrive on, with the values pulled then.
 class CTriggerLog : public CInst {
 public:
@@ -178,12 +176,12 @@ public:
 void EnsureSinkSymbol()
 {
     static const bool built = [] {
-        CPrimitiveSymbol& s = CreatePrimitiveSymbol(kSinkType);
+        CPrimitiveSymbol& s = CreatePrimitiveSymbol(kTriggerSinkType);
         const int types[] = {ctString, ctInt, ctInt, ctTrigger, ctBoolean};
         int row = 1;
         for (int type : types)
             s.AddInputPin(row++, type, CString());
-        RegisterComponentCreator(kSinkType, CreateComponentOf<CTriggerLog>);
+        RegisterComponentCreator(kTriggerSinkType, CreateComponentOf<CTriggerLog>);
         return true;
     }();
     (void)built;
@@ -198,7 +196,7 @@ protected:
         synth.SetSchematicView(&window);
         synth.SetViewedModule(root.get());
         root->SetZoom(8.0f);
-        sink = static_cast<CTriggerLog*>(Add(kSinkType));
+        sink = static_cast<CTriggerLog*>(Add(kTriggerSinkType));
     }
     ~PanelControlsTest() override
     {

@@ -3,6 +3,11 @@
 #
 #   ./make.sh          install what is missing, build, run the main job
 #   ./make.sh test     install what is missing, build, run every test
+#                      (32-bit programs natively where the kernel runs them)
+#   ./make.sh test-qemu
+#                      the same with every 32-bit program under qemu-i386,
+#                      as on a kernel that refuses them (QM_EMULATE=1 does
+#                      this for any command)
 #   ./make.sh build    install what is missing and build only
 #   ./make.sh bench    build and run the benchmarks
 #   ./make.sh fuzz [SECONDS]
@@ -104,29 +109,58 @@ setup() {
 # Some virtual machines' kernels refuse 32-bit x86 programs ("Exec format
 # error") although the processor runs them. There the i386 ELF format is
 # handed to qemu's user-mode emulator through binfmt_misc, so that the tests,
-# the tools and the code the assembler generates run unchanged.
+# the tools and the code the assembler generates run unchanged. Where the
+# kernel runs them itself they run natively, also when an earlier run left
+# the fallback registered (it is switched off then); QM_EMULATE=1 (what
+# `./make.sh test-qemu` sets) runs them under qemu all the same, for the
+# duration of this run only.
+QM_BINFMT=/proc/sys/fs/binfmt_misc
+
 ensure_i386_exec() {
   local probe="${TMPDIR:-/tmp}/qm-i386-probe.$$"
   printf 'int main(void){return 0;}\n' | gcc -m32 -x c - -o "$probe"
-  if "$probe" 2>/dev/null; then
-    rm -f "$probe"
-    # An earlier run may have registered the fallback: then the probe ran
-    # under qemu too.
-    if i386_runs_under_qemu; then QM_EMULATED=ON; fi
-    refresh_i386_caches
-    return
+  # What the kernel does with the probe when the fallback is out of the way.
+  local native=0
+  if i386_runs_under_qemu; then
+    set_qemu_fallback 0
+    if "$probe" 2>/dev/null; then native=1; fi
+    [ "$native" = 1 ] || set_qemu_fallback 1
+  elif "$probe" 2>/dev/null; then
+    native=1
   fi
-  QM_EMULATED=ON
-  local misc=/proc/sys/fs/binfmt_misc
-  [ -f "$misc/register" ] || as_root mount -t binfmt_misc binfmt_misc "$misc"
-  if [ ! -e "$misc/qemu-i386" ]; then
-    echo "make.sh: this kernel does not run 32-bit x86 programs; running them under qemu-i386"
-    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
-      | as_root tee "$misc/register" >/dev/null
+  if [ "$native" = 1 ] && [ "${QM_EMULATE:-0}" != 1 ]; then
+    QM_EMULATED=OFF
+  else
+    QM_EMULATED=ON
+    if [ "$native" = 1 ]; then
+      echo "make.sh: QM_EMULATE=1: running 32-bit programs under qemu-i386 although this kernel runs them"
+      # The machine runs them natively again once this run ends.
+      trap 'set_qemu_fallback 0' EXIT
+    else
+      echo "make.sh: this kernel does not run 32-bit x86 programs; running them under qemu-i386"
+    fi
+    register_qemu_fallback
+    "$probe" || { echo "make.sh: cannot run 32-bit x86 programs" >&2; rm -f "$probe"; exit 1; }
   fi
-  "$probe" || { echo "make.sh: cannot run 32-bit x86 programs" >&2; rm -f "$probe"; exit 1; }
   rm -f "$probe"
   refresh_i386_caches
+}
+
+# Hands i386 ELF programs to qemu-i386-static (binfmt_misc), registering
+# the entry where no earlier run did.
+register_qemu_fallback() {
+  [ -f "$QM_BINFMT/register" ] || as_root mount -t binfmt_misc binfmt_misc "$QM_BINFMT"
+  if [ ! -e "$QM_BINFMT/qemu-i386" ]; then
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+      | as_root tee "$QM_BINFMT/register" >/dev/null
+  fi
+  set_qemu_fallback 1
+}
+
+# Switches the registered fallback on (1) or off (0).
+set_qemu_fallback() {
+  [ -e "$QM_BINFMT/qemu-i386" ] && echo "$1" | as_root tee "$QM_BINFMT/qemu-i386" >/dev/null
+  return 0
 }
 
 # The i386 packages' install triggers run 32-bit programs. Packages installed
@@ -143,7 +177,7 @@ refresh_i386_caches() {
 # True when i386 programs are handed to qemu (make.sh's fallback, registered
 # by this or an earlier run); the kernel then does not run them itself.
 i386_runs_under_qemu() {
-  local misc=/proc/sys/fs/binfmt_misc/qemu-i386
+  local misc="$QM_BINFMT/qemu-i386"
   [ -e "$misc" ] && [ "$(head -n 1 "$misc")" = enabled ]
 }
 
@@ -225,9 +259,15 @@ configure() {
       -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-RelWithDebInfo}" \
       -DQM_WARNINGS_AS_ERRORS="$werror" \
       -DQM_TESTS_UNDER_EMULATION="${QM_EMULATED:-OFF}"
-  elif [ -n "${CI:-}" ]; then
-    # A build folder configured without CI keeps its setting otherwise.
-    cmake -B "$BUILD" -DQM_WARNINGS_AS_ERRORS=ON -DQM_TESTS_UNDER_EMULATION="${QM_EMULATED:-OFF}" >/dev/null
+  else
+    # A build folder keeps the settings it was made with: CI's warnings and
+    # whether this run's tests run under qemu follow the run.
+    local settings=(-DQM_TESTS_UNDER_EMULATION="${QM_EMULATED:-OFF}")
+    [ -n "${CI:-}" ] && settings+=(-DQM_WARNINGS_AS_ERRORS=ON)
+    if ! grep -qx "QM_TESTS_UNDER_EMULATION:BOOL=${QM_EMULATED:-OFF}" "$BUILD/CMakeCache.txt" \
+      || { [ -n "${CI:-}" ] && ! grep -qx "QM_WARNINGS_AS_ERRORS:BOOL=ON" "$BUILD/CMakeCache.txt"; }; then
+      cmake -B "$BUILD" "${settings[@]}" >/dev/null
+    fi
   fi
 }
 
@@ -291,6 +331,11 @@ case "${1:-run}" in
     build
     ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
     ;;
+  test-qemu)
+    QM_EMULATE=1
+    build
+    ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
+    ;;
   fuzz) fuzz "${2:-60}" ;;
   memcheck)
     build
@@ -341,7 +386,7 @@ case "${1:-run}" in
     echo "schematic drawn into $BUILD/synth.png"
     ;;
   *)
-    echo "usage: ./make.sh [run|test|build|setup|bench|memcheck|helgrind|fuzz [SECONDS]|realhost]" >&2
+    echo "usage: ./make.sh [run|test|test-qemu|build|setup|bench|memcheck|helgrind|fuzz [SECONDS]|realhost]" >&2
     exit 2
     ;;
 esac

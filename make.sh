@@ -7,7 +7,9 @@
 #   ./make.sh test-qemu
 #                      the same with every 32-bit program under qemu-i386,
 #                      as on a kernel that refuses them (QM_EMULATE=1 does
-#                      this for any command)
+#                      this for any command, for the whole machine while it
+#                      runs; test-qemu keeps it to its own processes where
+#                      the kernel allows)
 #   ./make.sh build    install what is missing and build only
 #   ./make.sh bench    build and run the benchmarks
 #   ./make.sh fuzz [SECONDS]
@@ -144,6 +146,12 @@ ensure_i386_exec() {
   fi
   rm -f "$probe"
   refresh_i386_caches
+}
+
+# True when a user namespace may mount a binfmt_misc of its own.
+private_binfmt_works() {
+  unshare --user --map-root-user --mount --propagation private \
+    sh -c 'mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc' 2>/dev/null
 }
 
 # Hands i386 ELF programs to qemu-i386-static (binfmt_misc), registering
@@ -332,6 +340,13 @@ case "${1:-run}" in
     ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
     ;;
   test-qemu)
+    setup
+    if [ -z "${QM_QEMU_NAMESPACE:-}" ] && private_binfmt_works; then
+      # A binfmt_misc of its own in a user namespace (Linux 6.7 and later):
+      # qemu takes the 32-bit programs of this run only, not the machine's.
+      exec unshare --user --map-root-user --mount --propagation private \
+        sh -c 'mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc && QM_QEMU_NAMESPACE=1 exec "$0" test-qemu' "$0"
+    fi
     QM_EMULATE=1
     build
     ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"

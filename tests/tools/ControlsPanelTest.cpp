@@ -8,6 +8,7 @@
 // so the render after the session is 5 times as loud as one of the
 // untouched plug-in, whose gain is len("a") = 1 (RMS by sox).
 
+#include "tests/tools/PanelDriver.h"
 #include "tests/tools/TestXServer.h"
 #include "tests/tools/ToolTestFiles.h"
 
@@ -65,42 +66,31 @@ TEST_F(ControlsPanel, TheDropListsMenuAndTheEditBoxTakeRealPointerAndKeys)
 
     // The menu item "bb" is the second row; the edit box lies at grid (2, 10).
     const int itemX = kMenuX + 30, itemY = kMenuY + kMenuFrame + kMenuRow + kMenuRow / 2;
-    std::ofstream script(folder / "drive.sh");
-    script << "export DISPLAY=" << x.Display() << "\n"
-           << "xdotool search --sync --onlyvisible --name qmhost >/dev/null\n"
-           << "sleep 2\n"
-           << "xdotool mousemove 80 28 sleep 0.3 click 1\n"
-           << "sleep 2\n"
-           << "import -window root " << screen
-           << "\n"
-           // Every override-redirect window on the screen: its corner and size.
-           << "for w in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do\n"
-           << "  if xwininfo -id $w -all | grep -q 'Override Redirect State: yes'; then\n"
-           << "    xwininfo -id $w | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} "
-              "/Width:/ {w=$NF} /Height:/ {h=$NF} /Map State:/ {m=$NF} END {print x, y, w, h, m}'\n"
-           << "  fi\n"
-           << "done > " << popups << "\n"
-           << "xdotool mousemove " << itemX << " " << itemY << " sleep 0.5 click 1\n"
-           << "sleep 1.5\n"
-           << "xdotool mousemove 80 92 sleep 0.3 click 1\n"
-           << "sleep 1.5\n"
-           << "xdotool type --delay 200 xyz\n"
-           << "sleep 1\n"
-           << "xdotool key Return\n";
-    script.close();
-    const ShellResult run =
-        RunShell("(sh " + (folder / "drive.sh") + ") & "
-                     + Qmhost(x, plugin + " --seconds 16 --screenshot " + shot + " --in " + input + " --out " + after)
-                     + "; wait",
-                 folder);
+    const std::string menu = std::to_string(kMenuX) + " " + std::to_string(kMenuY);
+    CPanelDriver drive(x, folder);
+    drive << "wait_until panel_shown\n"
+          << "xdotool mousemove 80 28 click 1\n"
+          << "wait_until popup_at " + menu + "\n"
+          // The menu drawn: its frame's grey at the corner on the screen.
+          << "wait_until pixel_is " + std::to_string(kMenuX) + " " + std::to_string(kMenuY + 10) + " 646464\n"
+          << "import -window root " + screen + "\n"
+          << "popups > " + popups + "\n"
+          << "xdotool mousemove " + std::to_string(itemX) + " " + std::to_string(itemY) + " click 1\n"
+          << "wait_until popups_are 0\n"
+          << "before=$(xdotool getwindowfocus)\n"
+          << "xdotool mousemove 80 92 click 1\n"
+          << "wait_until focus_left \"$before\"\n"
+          << "xdotool type xyz\n"
+          << "xdotool key Return\n";
+    const ShellResult run = drive.Run(Qmhost(x, plugin + " --seconds 300 --screenshot " + shot + " --in " + input
+                                                    + " --out " + after + drive.Until()));
     ASSERT_EQ(run.status, 0) << run.err;
 
     // One viewable override-redirect window at the drop list's corner.
     std::ifstream listed(popups);
-    std::string line, viewable;
-    while (std::getline(listed, line))
-        if (line.find("IsViewable") != std::string::npos)
-            viewable = line;
+    std::string viewable, more;
+    std::getline(listed, viewable);
+    EXPECT_FALSE(std::getline(listed, more)) << "a second menu: " << more;
     std::istringstream corner(viewable);
     int left = -1, top = -1, width = 0, height = 0;
     corner >> left >> top >> width >> height;

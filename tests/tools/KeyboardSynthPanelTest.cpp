@@ -7,6 +7,7 @@
 // spectrum at 440 * 2^((note - 69) / 12) Hz. The plug-in left alone plays
 // nothing, so the notes came from the keys.
 
+#include "tests/tools/PanelDriver.h"
 #include "tests/tools/TestXServer.h"
 #include "tests/tools/ToolTestFiles.h"
 
@@ -164,14 +165,17 @@ TEST_F(KeyboardSynthPanel, KeysTypedOnThePanelPlayTheirNotesInTheRecording)
     // A click on the panel, then A (virtual key 65: note 65) and, a moment
     // later, E (69).
     const std::string live = folder / "live.wav";
-    // Two runs of xdotool: chained after the search, the keys would be sent
-    // to the window found, the host's, rather than typed on the display.
-    const std::string xdotool = "DISPLAY=" + x.Display() + " xdotool ";
-    const std::string keys = xdotool + "search --sync --onlyvisible --name qmhost >/dev/null && sleep 2 && " + xdotool
-                             + "mousemove 100 100 click 1 sleep 1 key a sleep 1.5 key e";
-    const ShellResult run = RunShell(
-        "(" + keys + ") & " + Qmhost(x, plugin + " --seconds 10 --screenshot " + shot + " --record " + live) + "; wait",
-        folder);
+    // The keys once the click has given the panel the keyboard; the
+    // session lasts its 10 seconds, the recording's length. The click
+    // comes a second after the panel shows: a key typed in the panel's
+    // first moments goes unheard (not yet understood).
+    CPanelDriver drive(x, folder);
+    drive << "wait_until panel_shown\n"
+          << "sleep 1; before=$(xdotool getwindowfocus)\n"
+          << "xdotool mousemove 100 100 click 1\n"
+          << "wait_until focus_left \"$before\"\n"
+          << "xdotool key a sleep 1.5 key e\n";
+    const ShellResult run = drive.Run(Qmhost(x, plugin + " --seconds 10 --screenshot " + shot + " --record " + live));
     ASSERT_EQ(run.status, 0) << run.err;
     KeepPictureOnFailure(shot, "keyboard-synth-panel.png");
 

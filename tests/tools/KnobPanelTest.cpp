@@ -6,6 +6,7 @@
 // from 135, and the render after the drag is 1.5 times as loud as one of
 // the untouched plug-in (RMS by sox).
 
+#include "tests/tools/PanelDriver.h"
 #include "tests/tools/TestXServer.h"
 #include "tests/tools/ToolTestFiles.h"
 
@@ -42,9 +43,13 @@ protected:
 
 TEST_F(KnobPanel, DraggingTheKnobUpTurnsItsArcAndRaisesTheGain)
 {
-    // The drag in steps of 10 pixels, as a hand moves.
-    ASSERT_NO_FATAL_FAILURE(
-        RenderBeforeAndAfterDrag(PointerDrag(x, static_cast<int>(kCentreX), static_cast<int>(kCentreY), 0, -10, 5)));
+    // The drag in steps of 10 pixels, as a hand moves, over once the arc
+    // reaches 325 degrees on the screen.
+    const double end = 325 * std::numbers::pi / 180;
+    const SDrawnPixel arcEnd{static_cast<int>(std::lround(kCentreX + kArcRadius * std::cos(end))),
+                             static_cast<int>(std::lround(kCentreY + kArcRadius * std::sin(end))), "FFC800"};
+    ASSERT_NO_FATAL_FAILURE(RenderBeforeAndAfterDrag(
+        PointerDrag(static_cast<int>(kCentreX), static_cast<int>(kCentreY), 0, -10, 5), {arcEnd}));
 
     cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
     ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);

@@ -7,9 +7,11 @@
 // submenu, and chooses c there. The code's handlers write every call they
 // get to a file: editChanged for each change as typed, editFinished once
 // with the text, and dropListFinished with the id, 1 (a is 0, b opens the
-// submenu and takes no number, c is 1) and "c".
+// submenu and takes no number, c is 1) and "c". The driver waits for each
+// of these before its next step.
 
 #include "TestPlugins.h"
+#include "tests/tools/PanelDriver.h"
 #include "tests/tools/TestXServer.h"
 #include "tests/tools/ToolTestFiles.h"
 
@@ -36,9 +38,20 @@ constexpr const char* kEditPress = "2,2,10,3";
 constexpr const char* kListPress = "2,16,10,3";
 constexpr int kMenuX = 20 * kZoom, kMenuY = 2 * kZoom, kMenuRow = 20, kMenuFrame = 2;
 
+// The code notes each control it opens, and the panel's first drawing in
+// a file of its own, so that the driver waits for what it needs.
 const char* const kCode = "def event(c, v)\n"
-                          " createEdit 0, 7, [2, 8, 16, 3], 'start' if c.index == 1\n"
-                          " createDropList 0, 8, [20, 2], 'a,b,<<,c,d,>>,e' if c.index == 2\n"
+                          " if c.index == 1\n"
+                          "  createEdit 0, 7, [2, 8, 16, 3], 'start'\n"
+                          "  note 'opened edit'\n"
+                          " elsif c.index == 2\n"
+                          "  createDropList 0, 8, [20, 2], 'a,b,<<,c,d,>>,e'\n"
+                          "  note 'opened list'\n"
+                          " end\n"
+                          "end\n"
+                          "def draw(v)\n"
+                          " File.write(ENV['QM_RUBY_READY'], '') unless @drawn\n"
+                          " @drawn = true\n"
                           "end\n"
                           "def note(line)\n"
                           " File.open(ENV['QM_RUBY_OUT'], 'a') { |f| f.puts line }\n"
@@ -110,42 +123,37 @@ TEST_F(QmhostRubyControls, TypingAndChoosingReachTheRubyCodesHandlers)
     if (x.Display().empty())
         GTEST_SKIP() << "Xvfb did not start";
     WritePluginInAChild();
-    const std::string out = folder / "ruby.out", shot = folder / "panel.png";
+    const std::string out = folder / "ruby.out", ready = folder / "ruby.ready", shot = folder / "panel.png";
     const auto centre = [](int x0, int y0, int w, int h) {
         return std::to_string((x0 + w / 2) * kZoom) + " " + std::to_string(y0 * kZoom + h * kZoom / 2);
     };
-    const int bRowY = kMenuY + kMenuFrame + kMenuRow + kMenuRow / 2;
-    std::ofstream script(folder / "drive.sh");
-    script << "export DISPLAY=" << x.Display() << "\n"
-           << "xdotool search --sync --onlyvisible --name qmhost >/dev/null\n"
-           << "sleep 2\n"
-           << "xdotool mousemove " << centre(2, 2, 10, 3) << " sleep 0.3 click 1\n"
-           << "sleep 1.5\n"
-           << "xdotool type --delay 200 xyz\n"
-           << "sleep 0.5\n"
-           << "xdotool key Return\n"
-           << "sleep 1\n"
-           << "xdotool mousemove " << centre(2, 16, 10, 3) << " sleep 0.3 click 1\n"
-           << "sleep 1.5\n"
-           // The menu's right edge, from its override-redirect window at the corner.
-           << "right=0\n"
-           << "for w in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do\n"
-           << "  if xwininfo -id $w -all | grep -q 'Override Redirect State: yes'; then\n"
-           << "    r=$(xwininfo -id $w | awk '/Absolute upper-left X/ {x=$NF} /Width:/ {w=$NF} "
-              "/Map State:/ {m=$NF} END {if (m == \"IsViewable\" && x == "
-           << kMenuX << ") print x + w}')\n"
-           << "    [ -n \"$r\" ] && right=$r\n"
-           << "  fi\n"
-           << "done\n"
-           << "xdotool mousemove " << kMenuX + 20 << " " << bRowY << " sleep 1\n"
-           << "xdotool mousemove $((right + 20)) " << bRowY << " sleep 1 click 1\n";
-    script.close();
-    const ShellResult run = RunShell("(sh " + (folder / "drive.sh") + ") & QM_RUBY_OUT=" + out + " "
-                                         + Qmhost(x, plugin + " --seconds 14 --screenshot " + shot) + "; wait",
-                                     folder);
-    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string bRowY = std::to_string(kMenuY + kMenuFrame + kMenuRow + kMenuRow / 2);
+    const std::string menu = std::to_string(kMenuX) + " " + std::to_string(kMenuY);
+    const auto line = [&](const std::string& text) { return "wait_until has_line " + out + " '" + text + "'\n"; };
+    CPanelDriver drive(x, folder);
+    drive << "wait_until test -e " + ready + "\n"
+          << "before=$(xdotool getwindowfocus)\n"
+          << "xdotool mousemove " + centre(2, 2, 10, 3) + " click 1\n" << line("opened edit")
+          << "wait_until focus_left \"$before\"\n";
+    // Each key once the code has seen the one before.
+    for (const std::string typed : {"x", "xy", "xyz"})
+        drive << "xdotool type " + typed.substr(typed.size() - 1) + "\n" << line("changed 7 " + typed);
+    drive << "xdotool key Return\n"
+          << line("finished 7 xyz") << "xdotool mousemove " + centre(2, 16, 10, 3) + " click 1\n"
+          << line("opened list")
+          << "wait_until popup_at " + menu + "\n"
+          // b opens its submenu beside the menu's right edge; c is the submenu's row level with b.
+          << "right=$(popups | awk '$1 == " + std::to_string(kMenuX) + " {print $1 + $3}')\n"
+          << "xdotool mousemove " + std::to_string(kMenuX + 20) + " " + bRowY + "\n"
+          << "wait_until popups_are 2\n"
+          << "xdotool mousemove $((right + 20)) " + bRowY + " click 1\n"
+          << line("chosen 8 1 c");
+    const ShellResult run = drive.Run("QM_RUBY_OUT=" + out + " QM_RUBY_READY=" + ready + " "
+                                      + Qmhost(x, plugin + " --seconds 300 --screenshot " + shot + drive.Until()));
     KeepPictureOnFailure(shot, "ruby-controls-panel.png");
-    EXPECT_EQ(ReadWholeFile(out), "changed 7 x\nchanged 7 xy\nchanged 7 xyz\nfinished 7 xyz\nchosen 8 1 c\n")
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadWholeFile(out), "opened edit\nchanged 7 x\nchanged 7 xy\nchanged 7 xyz\nfinished 7 xyz\nopened "
+                                  "list\nchosen 8 1 c\n")
         << run.err;
 }
 

@@ -8,6 +8,7 @@
 // reference that tests/tools/reference/make_ruby_slider_reference.py draws
 // with numpy (the gradient within 2 in each channel).
 
+#include "tests/tools/PanelDriver.h"
 #include "tests/tools/TestXServer.h"
 #include "tests/tools/ToolTestFiles.h"
 
@@ -63,8 +64,11 @@ protected:
 
 TEST_F(RubySliderPanel, DraggingTheKnobMovesTheGradientAndRaisesTheGain)
 {
-    // The drag in steps of 8 pixels, as a hand moves.
-    ASSERT_NO_FATAL_FAILURE(RenderBeforeAndAfterDrag(PointerDrag(x, kKnobX, kKnobY, 8, 0, kDrag / 8)));
+    // The drag in steps of 8 pixels, as a hand moves, over once the screen
+    // shows the white knob above the track at its new place and the
+    // background at its old one.
+    ASSERT_NO_FATAL_FAILURE(RenderBeforeAndAfterDrag(PointerDrag(kKnobX, kKnobY, 8, 0, kDrag / 8),
+                                                     {{kKnobX + kDrag, 30, "FFFFFF"}, {kKnobX, 30, "282830"}}));
 
     int differing = 0;
     const int largest = LargestDifference(

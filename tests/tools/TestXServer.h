@@ -3,8 +3,8 @@
 // What the tool tests that need a display share: an X server of the test's
 // own, the qmhost edit command line under it, the pixel comparison of a
 // screenshot with its reference, a screenshot kept when a test failed, the
-// RMS level (by sox) of the render a session wrote, and the fixture of the
-// panel examples dragged by hand.
+// RMS level (by sox) of the render a session wrote, and the panel examples
+// exported for a session.
 
 #include "tests/support/TestXServer.h"
 #include "tests/tools/ToolTestFiles.h"
@@ -100,65 +100,3 @@ inline void ExportPanelExample(const std::string& kind, int zoom, const TempFold
                   .status,
               0);
 }
-
-// The xdotool command of a drag by hand in qmhost's window, once it shows:
-// the press at (x, y), moves in steps of (dx, dy) pixels, 0.2 s apart, the
-// release after the last.
-inline std::string PointerDrag(const TestXServer& x, int fromX, int fromY, int dx, int dy, int steps)
-{
-    std::string pointer = "DISPLAY=" + x.Display() + " xdotool search --sync --onlyvisible --name qmhost "
-                          + "sleep 1.5 mousemove " + std::to_string(fromX) + " " + std::to_string(fromY)
-                          + " sleep 0.3 mousedown 1 sleep 0.3";
-    for (int step = 1; step <= steps; ++step)
-        pointer +=
-            " mousemove " + std::to_string(fromX + step * dx) + " " + std::to_string(fromY + step * dy) + " sleep 0.2";
-    return pointer + " mouseup 1";
-}
-
-// A panel example of the kind exported at the zoom under an X server of the
-// test's own: the untouched plug-in renders the input into before, then
-// qmhost edit runs it for 8 seconds while the pointer drags on its panel,
-// saving the window into shot at the end and the render with what the drag
-// changed into after.
-class ExportedPanelTest : public ::testing::Test {
-protected:
-    ExportedPanelTest(const std::string& kind, int zoom) : kind(kind), zoom(zoom) {}
-
-    void SetUp() override
-    {
-        if (x.Display().empty())
-            GTEST_SKIP() << "Xvfb did not start";
-        ExportPanelExample(kind, zoom, folder, plugin, input);
-    }
-
-    // The pointer is PointerDrag's command.
-    void RenderBeforeAndAfterDrag(const std::string& pointer)
-    {
-        ASSERT_EQ(
-            RunShell(std::string(QMHOST) + " render " + plugin + " --in " + input + " --out " + before, folder).status,
-            0);
-        const ShellResult run = RunShell(
-            "(" + pointer + ") & "
-                + Qmhost(x, plugin + " --seconds 8 --screenshot " + shot + " --in " + input + " --out " + after)
-                + "; wait",
-            folder);
-        ASSERT_EQ(run.status, 0) << run.err;
-    }
-
-    // The untouched plug-in's gain of 0.5 on the sine of amplitude 0.5, and
-    // the render after the drag the ratio times as loud.
-    void ExpectGainRaisedBy(double ratio)
-    {
-        const double quiet = SoxRms(before, folder), loud = SoxRms(after, folder);
-        ASSERT_GT(quiet, 0.0);
-        EXPECT_NEAR(quiet, 0.5 * 0.5 / std::sqrt(2.0), 0.002);
-        EXPECT_NEAR(loud / quiet, ratio, 0.03);
-    }
-
-    TestXServer x;
-    TempFolder folder;
-    const std::string kind;
-    const int zoom;
-    const std::string plugin = folder / (kind + ".so"), input = folder / "in.wav";
-    const std::string before = folder / "before.wav", after = folder / "after.wav", shot = folder / (kind + ".png");
-};

@@ -195,6 +195,7 @@ constexpr Option kEditOptions[] = {
     {"--in", [](CHostOptions& o, const std::string&, const std::string& v) { o.inPath = v; }},
     {"--out", [](CHostOptions& o, const std::string&, const std::string& v) { o.outPath = v; }},
     {"--record", [](CHostOptions& o, const std::string&, const std::string& v) { o.recordPath = v; }},
+    {"--until", [](CHostOptions& o, const std::string&, const std::string& v) { o.untilPath = v; }},
 };
 
 template <std::size_t N>
@@ -230,6 +231,7 @@ const char* CCommandLine::Usage()
            "                     [PRESETS]\n"
            "       qmhost edit PLUGIN [--seconds S] [--screenshot OUT.png] [--click X,Y]\n"
            "                   [--cycles N] [--in IN.wav --out OUT.wav] [--record LIVE.wav]\n"
+           "                   [--until FILE]\n"
            "PRESETS: [--load FILE] [--program N] [--set INDEX=VALUE[@SAMPLE]]...\n"
            "         [--save FILE]\n"
            "\n"
@@ -251,10 +253,12 @@ const char* CCommandLine::Usage()
            "        host's audio thread does, for sources that play in real time.\n"
            "edit    opens a window on the X11 display ($DISPLAY), opens the plug-in's\n"
            "        editor in it and runs it for S seconds (default 1) or until the\n"
-           "        window is closed, N times (default 1); --click presses and releases\n"
-           "        the left button at X,Y of the editor halfway through, --screenshot\n"
-           "        saves the window as a PNG at the end of the last run. Each run\n"
-           "        prints the child windows and X resources left after the close.\n"
+           "        window is closed, N times (default 1); with --until a run also ends,\n"
+           "        as when its time is up, once FILE exists. --click presses and\n"
+           "        releases the left button at X,Y of the editor halfway through the\n"
+           "        time, --screenshot saves the window as a PNG at the end of the last\n"
+           "        run. Each run prints the child windows and X resources left after\n"
+           "        the close.\n"
            "        With --in and --out the plug-in then runs over IN.wav, as render\n"
            "        does, with what the editor changed, into OUT.wav. With --record the\n"
            "        plug-in also runs while its editor is open, as a live host's audio\n"

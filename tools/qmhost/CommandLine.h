@@ -9,7 +9,7 @@
 //                 [--locate SAMPLE=POSITION]... [--play-at SAMPLE]...
 //                 [--stop-at SAMPLE]... [--seconds S] [PRESETS]
 //   qmhost edit PLUGIN [--seconds S] [--screenshot OUT.png] [--click X,Y]
-//               [--cycles N]
+//               [--cycles N] [--until FILE]
 // PRESETS: [--load FILE] [--program N] [--set INDEX=VALUE[@SAMPLE]]...
 //          [--save FILE]
 
@@ -53,6 +53,7 @@ struct CHostOptions {
     std::string screenshotPath;               // edit: empty for none
     std::optional<std::pair<int, int>> click; // edit: a left click at this point of the editor
     int cycles = 1;                           // edit: times the editor is opened and closed
+    std::string untilPath;                    // edit: a run also ends once this file exists; empty for none
     std::string recordPath;                   // edit: the output while the editor is open; empty for none
     // info and render: a preset file loaded, a program selected and
     // parameters set, in that order, before the plug-in prints or runs; the

@@ -97,7 +97,8 @@ void CEditorHost::Pump()
     }
 }
 
-bool CEditorHost::Run(double seconds, const std::optional<std::pair<int, int>>& click, const std::string& screenshot)
+bool CEditorHost::Run(double seconds, const std::optional<std::pair<int, int>>& click, const std::string& screenshot,
+                      const std::string& until)
 {
     m_plugin.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(m_window));
     XFlush(m_display);
@@ -105,8 +106,18 @@ bool CEditorHost::Run(double seconds, const std::optional<std::pair<int, int>>& 
     const auto end = start + std::chrono::duration<double>(seconds);
     bool clicked = false;
     while (!m_closed && std::chrono::steady_clock::now() < end) {
+        // Once the file exists this is the last round: a round trip to the
+        // server first, so that the events of input sent before the file was
+        // written (xdotool closes its display, a sync, before it exits) have
+        // reached us and are handled.
+        std::error_code unused;
+        const bool last = !until.empty() && std::filesystem::exists(until, unused);
+        if (last)
+            XSync(m_display, False);
         Pump();
         m_plugin.Dispatch(effEditIdle);
+        if (last)
+            break;
         if (click && !clicked && std::chrono::steady_clock::now() >= start + (end - start) / 2) {
             clicked = true;
             int x = 0, y = 0;

@@ -31,10 +31,12 @@ public:
     CEditorHost(const CEditorHost&) = delete;
     CEditorHost& operator=(const CEditorHost&) = delete;
 
-    // effEditOpen into the window, the loop for the time (a click halfway
-    // when asked), a screenshot before the close when a path is given, then
-    // effEditClose. False when the window was closed by the user.
-    bool Run(double seconds, const std::optional<std::pair<int, int>>& click, const std::string& screenshot);
+    // effEditOpen into the window, the loop for the time or until a file at
+    // `until` exists (a click halfway through the time when asked), a
+    // screenshot before the close when a path is given, then effEditClose.
+    // False when the window was closed by the user.
+    bool Run(double seconds, const std::optional<std::pair<int, int>>& click, const std::string& screenshot,
+             const std::string& until = {});
     CEditorLeftovers CountLeftovers();
 
     // The plug-in asked for another size (audioMasterSizeWindow).

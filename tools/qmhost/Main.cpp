@@ -17,9 +17,11 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -156,19 +158,30 @@ void Edit(const CHostOptions& options)
             throw CHostError(options.plugin + " has no audio outputs to record");
         live.emplace(CWavFile::CreateForWriting(options.recordPath, plugin.Effect()->numOutputs, 44100.0));
         const std::int64_t frames = CRenderer::SampleOf(seconds * options.cycles, 44100.0);
+        // The editor opens once the plug-in is switched on and playing, so
+        // that what the panel plays from its first moment is heard.
+        std::promise<void> running;
+        std::future<void> playing = running.get_future();
         recorder = std::thread([&, frames] {
+            bool told = false;
+            const auto tell = [&] {
+                if (!std::exchange(told, true))
+                    running.set_value();
+            };
             try {
-                CRenderer(*plugin.Effect(), host).Render(frames, nullptr, {}, *live, {}, true);
+                CRenderer(*plugin.Effect(), host).Render(frames, nullptr, {}, *live, {}, true, tell);
             } catch (...) {
                 recordFailed = std::current_exception();
             }
+            tell();
         });
+        playing.wait();
     }
     std::exception_ptr editFailed;
     try {
         for (int cycle = 1; cycle <= options.cycles; ++cycle) {
             const bool last = cycle == options.cycles;
-            if (!editor.Run(seconds, options.click, last ? options.screenshotPath : std::string()))
+            if (!editor.Run(seconds, options.click, last ? options.screenshotPath : std::string(), options.untilPath))
                 break;
             const CEditorLeftovers left = editor.CountLeftovers();
             std::cout << "cycle " << cycle << ": child windows " << left.childWindows << ", X resources "

@@ -53,7 +53,8 @@ VstIntPtr CRenderer::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, 
 }
 
 void CRenderer::Render(std::int64_t frames, CWavFile* input, const std::vector<CMidiFileEvent>& midi, CWavFile& output,
-                       const std::vector<CParameterChange>& changes, bool realtime)
+                       const std::vector<CParameterChange>& changes, bool realtime,
+                       const std::function<void()>& running)
 {
     const double rate = m_host.SampleRate();
     const VstInt32 block = m_host.BlockSize();
@@ -122,6 +123,8 @@ void CRenderer::Render(std::int64_t frames, CWavFile* input, const std::vector<C
             m_effect.process(&m_effect, in.pointers.data(), out.pointers.data(), n);
 
         output.Write(out.pointers.data(), n);
+        if (done == 0 && running)
+            running();
         done += n;
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/vst/AEffect.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CHostCallback;
@@ -34,9 +35,11 @@ public:
     // output gets one channel per effect output. Changes (in sample order)
     // are set before the block that holds their sample.
     // With realtime, each block starts no earlier than its time from the
-    // start of the render, at the real-time process level.
+    // start of the render, at the real-time process level. Running is
+    // called once the effect is switched on and its first block processed.
     void Render(std::int64_t frames, CWavFile* input, const std::vector<CMidiFileEvent>& midi, CWavFile& output,
-                const std::vector<CParameterChange>& changes = {}, bool realtime = false);
+                const std::vector<CParameterChange>& changes = {}, bool realtime = false,
+                const std::function<void()>& running = {});
 
     // The sample at which an event at this time falls; times beyond the
     // 64-bit range fall on its last sample.

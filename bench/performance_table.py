@@ -10,9 +10,10 @@ count-translate.sh and count-open.sh, when a qemu-i386 that takes -plugin
 is there: QM_QEMU, or qemu-i386 on the PATH). A figure that
 was not measured reads "not measured". The "at the issue" column holds the
 figures the work started from: the instruction counts at its branch point
-(commit 12ae56c) and the native figures the issue gives (cycles on a
-machine that ran 32-bit programs natively; under emulation the times and
-cycles of this table compare only with the baselines of the same run).
+(commit 12ae56c) and the native figures the latest issue gives (min /
+median of its three rounds, on a machine that ran 32-bit programs
+natively; under emulation the times and cycles of this table compare only
+with the baselines of the same run).
 """
 
 import json
@@ -46,7 +47,8 @@ ROWS = [
      ("count", ["--kind", "chain", "--count", "100"]), "1366.0", []),
     ("`BM_ExampleThroughThePlugin`, ns per sample", ("bench", "BM_ExampleThroughThePlugin", "per sample"), "",
      [("bench", "BM_PlainCppHalf", "per sample")]),
-    ("`BM_OpenAndClose/chain_10000`, ms real time", ("bench", "BM_OpenAndClose/chain_10000", "real_time"), "",
+    ("`BM_OpenAndClose/chain_10000`, ms real time", ("bench", "BM_OpenAndClose/chain_10000", "real_time"),
+     "59.3 / 75.2",
      ["goal: under 60"]),
     ("opening and closing the 10,000-component chain (`qmhost info`, less the example's), M instructions",
      ("open", 0), "", []),
@@ -55,12 +57,30 @@ ROWS = [
     ("`BM_LinkedChainOf100Multipliers`, cycles per sample", ("bench", "BM_LinkedChainOf100Multipliers", CYCLES), "",
      [("bench", "BM_PlainCppChainOf100Multipliers", CYCLES)]),
     ("`BM_PolySynthVoiceComponentsFor16Voices`, cycles per voice-sample",
-     ("bench", "BM_PolySynthVoiceComponentsFor16Voices", VOICE), "8.09",
+     ("bench", "BM_PolySynthVoiceComponentsFor16Voices", VOICE), "13.21 / 14.70",
      [("bench", "BM_PolySynthVoiceScalarCppFor16Voices", VOICE), ("bench", "BM_PolySynthVoiceFaustFor16Voices", VOICE),
       ("bench", "BM_PolySynthVoiceFaustVecFor16Voices", VOICE)]),
-    ("`BM_DspCodeBiquad/DirectForm1`, cycles per sample", ("bench", "BM_DspCodeBiquad/DirectForm1", CYCLES), "14.38",
+    ("`BM_DspCodeBiquad/DirectForm1`, cycles per sample", ("bench", "BM_DspCodeBiquad/DirectForm1", CYCLES), "21.41 / 23.29",
      [("bench", "BM_FaustBiquad", CYCLES), ("bench", "BM_CppBiquad", CYCLES)]),
     ("DSP code translator (`qmdsp`), instructions per operand of `y = x+x+...+x;`", ("translate",), "5289", []),
+    ("`BM_EditorWholeFrame` (1,000 components, 1,500 links, zoom 8), ms real time",
+     ("bench", "BM_EditorWholeFrame", "real_time"), "21.7 / 27.1",
+     ["goal: under 16", ("bench", "BM_EditorFrameBaseline", "real_time")]),
+    ("`BM_EditorFirstFrame`, ms real time", ("bench", "BM_EditorFirstFrame", "real_time"), "57.1 / 67.7",
+     ["goal: under 33"]),
+    ("`BM_EditorPointerMoveOverEmptySpace`, ms real time", ("bench", "BM_EditorPointerMoveOverEmptySpace", "real_time"),
+     "", []),
+    ("`BM_EditorFanInFrame/10000/1`, ms real time", ("bench", "BM_EditorFanInFrame/10000/1", "real_time"), "11100",
+     ["goal: under 100", ("bench", "BM_EditorFanInFrame/200/1", "real_time")]),
+    ("`BM_EditorFanInFrame/10000/8`, ms real time", ("bench", "BM_EditorFanInFrame/10000/8", "real_time"),
+     "11300-12400", ["goal: under 100", ("bench", "BM_EditorFanInFrame/200/8", "real_time")]),
+    ("`BM_EditorFanInFrame/32767/1`, ms real time", ("bench", "BM_EditorFanInFrame/32767/1", "real_time"),
+     "36000-52000", ["goal: under 300"]),
+    ("`BM_EditorFanInFrame/32767/8`, ms real time", ("bench", "BM_EditorFanInFrame/32767/8", "real_time"),
+     "36000-52000", ["goal: under 300"]),
+    ("`BM_KeystrokeRecolour` (10,000 lines; two keystrokes an iteration), ms real time",
+     ("bench", "BM_KeystrokeRecolour", "real_time"), "12.0 / 17.2",
+     ["goal: under 2", ("bench", "BM_KeystrokeRecolourWholeTextBaseline", "real_time")]),
 ]
 
 

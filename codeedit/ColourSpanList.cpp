@@ -74,21 +74,56 @@ ColourSpan ColourSpanList::GetSpan(int index) const
 
 ColourSpanLines BuildLineRuns(const std::vector<ColourSpan>& flat, std::string_view text)
 {
-    std::vector<DWORD> colours(text.size(), 0);
-    PaintSpans(flat, 0, colours);
+    return BuildLineRunsIn(flat, text, 0, text.size(), nullptr);
+}
+
+ColourSpanLines BuildLineRunsIn(const std::vector<ColourSpan>& flat, std::string_view text, std::size_t first,
+                                std::size_t end, std::vector<std::size_t>* starts)
+{
+    std::vector<DWORD> colours(end - first, 0);
+    PaintSpans(flat, static_cast<int>(first), colours);
     ColourSpanLines lines;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0;; ++i) {
-        if (i < text.size() && text[i] != '\r' && text[i] != '\n')
+    std::size_t lineStart = first;
+    for (std::size_t i = first;; ++i) {
+        if (i < end && text[i] != '\r' && text[i] != '\n')
             continue;
         ColourSpanList& line = lines.emplace_back();
+        if (starts)
+            starts->push_back(lineStart);
         if (i > lineStart)
-            AppendRuns(colours, lineStart, i - 1, line);
+            AppendRuns(colours, lineStart - first, i - 1 - first, line);
         if (i >= text.size())
             break;
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             ++i;
         lineStart = i + 1;
+        // A part that ends at a line end holds no line after it.
+        if (lineStart >= end)
+            break;
     }
     return lines;
+}
+
+std::size_t LineStartOf(std::string_view text, std::size_t offset)
+{
+    std::size_t k = std::min(offset, text.size());
+    while (k > 0) {
+        const char c = text[k - 1];
+        // After "\n", or after a "\r" that no "\n" follows, a line starts.
+        if (c == '\n' || (c == '\r' && (k == text.size() || text[k] != '\n')))
+            break;
+        --k;
+    }
+    return k;
+}
+
+std::size_t LineEndOf(std::string_view text, std::size_t offset)
+{
+    for (std::size_t k = offset; k < text.size(); ++k) {
+        if (text[k] == '\n')
+            return k + 1;
+        if (text[k] == '\r')
+            return k + 1 < text.size() && text[k + 1] == '\n' ? k + 2 : k + 1;
+    }
+    return text.size();
 }

@@ -8,6 +8,7 @@
 
 #include "platform/WinTypes.h"
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -62,3 +63,18 @@ using ColourSpanLines = std::vector<ColourSpanList>;
 // as BuildRuns does line by line, in one pass over the text: the lines end
 // at "\r" (a "\n" after it belongs to the line end) or at a lone "\n".
 ColourSpanLines BuildLineRuns(const std::vector<ColourSpan>& flat, std::string_view text);
+
+// The same for the lines of a part of the text: from first, where a line
+// starts, to end, just past a line's end (or text.size(), which takes in
+// the text's last line). flat may be any part of a whole text's list, in
+// its order, that holds every span reaching into first .. end - 1; the
+// runs are those BuildLineRuns gives for those lines. starts, when given,
+// gets each line's start.
+ColourSpanLines BuildLineRunsIn(const std::vector<ColourSpan>& flat, std::string_view text, std::size_t first,
+                                std::size_t end, std::vector<std::size_t>* starts);
+
+// Where the line that holds offset starts, and just past its end (its
+// "\r\n", "\r" or "\n" included; text.size() for the last line). A line's
+// end belongs to it.
+std::size_t LineStartOf(std::string_view text, std::size_t offset);
+std::size_t LineEndOf(std::string_view text, std::size_t offset);

@@ -4,6 +4,7 @@
 #include "platform/TextException.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -15,27 +16,58 @@ using Actions = CDspColourActions;
 // look-ahead of one character all the same.
 constexpr int kMargin = 1;
 
+// How many characters a and b have in common from their start (at most
+// count), and from their ends backwards: compared a block at a time, then
+// a character at a time in the block that differs.
+constexpr std::size_t kCompareBlock = 256;
+
+std::size_t CommonStart(const char* a, const char* b, std::size_t count)
+{
+    std::size_t n = 0;
+    while (n + kCompareBlock <= count && std::memcmp(a + n, b + n, kCompareBlock) == 0)
+        n += kCompareBlock;
+    while (n < count && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+std::size_t CommonEnd(const char* aEnd, const char* bEnd, std::size_t count)
+{
+    std::size_t n = 0;
+    while (n + kCompareBlock <= count
+           && std::memcmp(aEnd - n - kCompareBlock, bEnd - n - kCompareBlock, kCompareBlock) == 0)
+        n += kCompareBlock;
+    while (n < count && aEnd[-1 - static_cast<std::ptrdiff_t>(n)] == bEnd[-1 - static_cast<std::ptrdiff_t>(n)])
+        ++n;
+    return n;
+}
+
 } // namespace
 
 int CDspColouring::Colour(std::string_view text)
 {
     text = text.substr(0, std::min(text.find('\0'), text.size()));
-    if (m_coloured && text == m_text)
+    if (m_coloured && text == m_text) {
+        m_changed = {0, 0};
         return m_stop;
-    std::vector<Piece> old = std::move(m_pieces);
+    }
+    // The pieces of the last colouring, and room for the new ones: the two
+    // lists keep their storage from one change to the next.
+    std::vector<Piece>& old = m_old;
+    old.swap(m_pieces);
     m_pieces.clear();
+    m_pieces.reserve(old.size() + 1);
     std::size_t keep = 0;
+    int prefixEnd = 0;
     int oldEditEnd = 0;
     int delta = 0;
     if (m_coloured) {
         // The change: the longest common start and then end of the two texts.
         const std::size_t shorter = std::min(text.size(), m_text.size());
-        const std::size_t prefix = static_cast<std::size_t>(
-            std::mismatch(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(shorter), m_text.begin()).first
-            - text.begin());
-        std::size_t suffix = 0;
-        while (suffix < shorter - prefix && text[text.size() - 1 - suffix] == m_text[m_text.size() - 1 - suffix])
-            ++suffix;
+        const std::size_t prefix = CommonStart(text.data(), m_text.data(), shorter);
+        const std::size_t suffix =
+            CommonEnd(text.data() + text.size(), m_text.data() + m_text.size(), shorter - prefix);
+        prefixEnd = static_cast<int>(prefix);
         oldEditEnd = static_cast<int>(m_text.size() - suffix);
         delta = static_cast<int>(text.size()) - static_cast<int>(m_text.size());
         keep = 1;
@@ -44,11 +76,12 @@ int CDspColouring::Colour(std::string_view text)
     }
     m_text.assign(text);
     m_coloured = true;
-    ColourFrom(keep, old, oldEditEnd, delta);
+    ColourFrom(keep, old, prefixEnd, oldEditEnd, delta);
+    old.clear();
     return m_stop;
 }
 
-void CDspColouring::ColourFrom(std::size_t keep, std::vector<Piece>& old, int oldEditEnd, int delta)
+void CDspColouring::ColourFrom(std::size_t keep, std::vector<Piece>& old, int prefixEnd, int oldEditEnd, int delta)
 {
     const char* first = m_text.data();
     const char* last = first + m_text.size();
@@ -75,6 +108,7 @@ void CDspColouring::ColourFrom(std::size_t keep, std::vector<Piece>& old, int ol
     Phase phase = keep > 1 ? old[keep].phase : Phase::Declarations;
     const std::size_t firstParsed = m_pieces.size();
     std::size_t next = keep; // the old piece that may start where the parse stands
+    std::size_t firstMoved = 0;
     for (;;) {
         Piece piece = ParsePiece(position, phase, first, last);
         ++m_parsed;
@@ -90,10 +124,13 @@ void CDspColouring::ColourFrom(std::size_t keep, std::vector<Piece>& old, int ol
             ++next;
         if (next < old.size() && old[next].start + delta == position && old[next].phase == phase
             && SameNames(m_pieces, firstParsed, m_pieces.size(), old, keep, next)) {
+            firstMoved = m_pieces.size();
             for (std::size_t i = next; i < old.size(); ++i) {
                 Piece& moved = m_pieces.emplace_back(std::move(old[i]));
                 moved.start += delta;
                 moved.end += delta;
+                moved.reachFirst += delta;
+                moved.reachEnd += delta;
             }
             break;
         }
@@ -108,6 +145,71 @@ void CDspColouring::ColourFrom(std::size_t keep, std::vector<Piece>& old, int ol
         m_stop = static_cast<int>(stop - first);
     else
         m_stop = -1;
+
+    if (!reuse) {
+        m_changed = {0, static_cast<int>(m_text.size())};
+        return;
+    }
+    // The change's part of the new text, then every piece whose spans may
+    // differ or stand over text that moved: the pieces parsed anew and
+    // those they replaced, and the kept and moved pieces that reach over
+    // the change.
+    const int newEditEnd = oldEditEnd + delta;
+    const auto newFirst = [&](int x) { return x < prefixEnd ? x : x >= oldEditEnd ? x + delta : prefixEnd; };
+    const auto newEnd = [&](int x) { return x <= prefixEnd ? x : x >= oldEditEnd ? x + delta : newEditEnd; };
+    int low = prefixEnd, high = newEditEnd;
+    const auto hold = [&](int a, int b) {
+        low = std::min(low, a);
+        high = std::max(high, b);
+    };
+    // A piece at the same offsets before and after: its spans stand at its
+    // offsets now and stood at theirs in the old text.
+    const auto holdInPlace = [&](const Piece& piece) {
+        if (piece.reachEnd > prefixEnd) {
+            hold(piece.reachFirst, piece.reachEnd);
+            hold(newFirst(piece.reachFirst), newEnd(piece.reachEnd));
+        }
+    };
+    const Piece& directives = m_pieces.front();
+    if (directives.spans == old.front().spans) {
+        holdInPlace(directives);
+    } else {
+        hold(directives.reachFirst, directives.reachEnd);
+        hold(newFirst(old.front().reachFirst), newEnd(old.front().reachEnd));
+    }
+    for (std::size_t i = 1; i < firstParsed; ++i)
+        holdInPlace(m_pieces[i]);
+    const std::size_t parsedEnd = firstMoved ? firstMoved : m_pieces.size();
+    for (std::size_t i = firstParsed; i < parsedEnd; ++i)
+        hold(m_pieces[i].reachFirst, m_pieces[i].reachEnd);
+    for (std::size_t i = keep; i < (firstMoved ? next : old.size()); ++i)
+        hold(newFirst(old[i].reachFirst), newEnd(old[i].reachEnd));
+    for (std::size_t i = parsedEnd; i < m_pieces.size(); ++i) {
+        const Piece& moved = m_pieces[i];
+        if (moved.reachFirst - delta < oldEditEnd) {
+            hold(moved.reachFirst, moved.reachEnd);
+            hold(newFirst(moved.reachFirst - delta), newEnd(moved.reachEnd - delta));
+        }
+    }
+    m_changed = {std::max(low, 0), std::min(high, static_cast<int>(m_text.size()))};
+}
+
+void CDspColouring::SetReach(Piece& piece)
+{
+    piece.reachFirst = piece.start;
+    piece.reachEnd = piece.end;
+    for (const ColourSpan& span : piece.spans) {
+        piece.reachFirst = std::min(piece.reachFirst, piece.start + span.first);
+        piece.reachEnd = std::max(piece.reachEnd, piece.start + span.last + 1);
+    }
+}
+
+void CDspColouring::GetSpansReaching(int first, int end, std::vector<ColourSpan>& spans) const
+{
+    for (const Piece& piece : m_pieces)
+        if (piece.reachFirst < end && piece.reachEnd > first)
+            for (const ColourSpan& span : piece.spans)
+                spans.push_back({span.first + piece.start, span.last + piece.start, span.colour});
 }
 
 CDspColouring::Piece CDspColouring::ParseDirectives(const char* first, const char* last)
@@ -115,6 +217,7 @@ CDspColouring::Piece CDspColouring::ParseDirectives(const char* first, const cha
     Piece piece;
     Actions::SetSink(&piece.spans, first, &piece.names);
     piece.end = static_cast<int>(ParseDspCodePiece<Actions>(DspGrammarEntry::Directives, first, last) - first);
+    SetReach(piece);
     return piece;
 }
 
@@ -145,6 +248,7 @@ CDspColouring::Piece CDspColouring::ParsePiece(int start, Phase phase, const cha
         piece.last = true;
         piece.threw = true;
     }
+    SetReach(piece);
     return piece;
 }
 

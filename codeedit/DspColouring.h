@@ -19,6 +19,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CDspColouring {
@@ -31,6 +32,18 @@ public:
     // pushes them, offsets from the text's start.
     std::vector<ColourSpan> GetSpans() const;
     int GetStop() const { return m_stop; }
+    // Where the last Colour may have changed the spans or the text, in
+    // offsets of the text it coloured: outside first .. end - 1 the spans
+    // that reach a character are those of the colouring before, in the same
+    // order, before it at the same offsets and after it moved with the text
+    // behind the change (first == end: nothing changed). A first colouring,
+    // or one that parsed everything anew, changed the whole text.
+    std::pair<int, int> GetChangedRange() const { return m_changed; }
+    // The spans, in the order of GetSpans, of the pieces whose spans may
+    // reach into first .. end - 1: every span that reaches there is among them.
+    void GetSpansReaching(int first, int end, std::vector<ColourSpan>& spans) const;
+    // The text last coloured (up to its first NUL).
+    const std::string& GetText() const { return m_text; }
 
     // How many pieces the last Colour parsed, and how many the colouring
     // holds; a first colouring parses them all.
@@ -47,18 +60,23 @@ private:
         bool last = false;                 // the attempts that failed and ended the parse
         bool threw = false;                // ...by nesting too deep
         std::vector<ColourSpan> spans;     // counted from start
+        int reachFirst = 0;                // start and end, and the columns of every span
+        int reachEnd = 0;                  // (just past them)
         std::vector<DspDeclaredName> names;
     };
 
-    void ColourFrom(std::size_t keep, std::vector<Piece>& old, int oldEditEnd, int delta);
+    void ColourFrom(std::size_t keep, std::vector<Piece>& old, int prefixEnd, int oldEditEnd, int delta);
     Piece ParseDirectives(const char* first, const char* last);
     Piece ParsePiece(int start, Phase phase, const char* first, const char* last);
+    static void SetReach(Piece& piece);
     static bool SameNames(const std::vector<Piece>& a, std::size_t aFrom, std::size_t aTo, const std::vector<Piece>& b,
                           std::size_t bFrom, std::size_t bTo);
 
     std::string m_text;
     std::vector<Piece> m_pieces; // the directives first, the failed attempts last
+    std::vector<Piece> m_old;    // empty between changes; keeps its storage for the next
     int m_stop = -1;
+    std::pair<int, int> m_changed{0, 0};
     int m_parsed = 0;
     bool m_coloured = false;
     bool m_compatibility = false; // the directives set the compatibility mode

@@ -6,6 +6,8 @@
 
 #include "codeedit/ColourSpanList.h"
 
+#include <utility>
+
 class CMultiLineEditor;
 class CMultiLineStateData;
 
@@ -14,6 +16,16 @@ public:
     virtual ~CMultiLineEditorParser() = default;
     // Reads the editor's text and refills spans, one list per text line.
     virtual void ParseText(CMultiLineEditor& editor, ColourSpanLines& spans) = 0;
+    // Brings spans, the lines this parser gave the editor the time before,
+    // up to the editor's text by rebuilding only the lines a change reached,
+    // and sets changed to the lines whose runs now differ (first > second:
+    // none), as a comparison of every line would. False, with spans left
+    // alone, when the parser cannot tell what the change reached: the
+    // editor calls ParseText then.
+    virtual bool ParseChange(CMultiLineEditor& /*editor*/, ColourSpanLines& /*spans*/, std::pair<int, int>& /*changed*/)
+    {
+        return false;
+    }
 };
 
 class IEmbeddedEditor {

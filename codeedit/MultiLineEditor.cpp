@@ -121,6 +121,11 @@ void CMultiLineEditor::Reparse()
     CMultiLineEditorParser* parser = m_owner->GetParser();
     if (!parser)
         return;
+    if (parser->ParseChange(*this, m_lineSpans, m_recoloured)) {
+        if (m_recoloured.first <= m_recoloured.second)
+            InvalidateLineRange(m_recoloured.first, m_recoloured.second);
+        return;
+    }
     ColourSpanLines previous = std::move(m_lineSpans);
     m_lineSpans.clear();
     parser->ParseText(*this, m_lineSpans);

@@ -18,6 +18,8 @@ Status CBackBuffer::Create(int width, int height)
 {
     // A cached copy belongs to the bitmap it was made from.
     m_cached.reset();
+    m_stale = false;
+    m_copyStale = false;
     m_bitmap.reset(new (std::nothrow) Bitmap(width, height, PixelFormat32bppPARGB));
     m_graphics.reset(new (std::nothrow) Graphics(m_bitmap.get()));
     return m_graphics ? m_graphics->GetLastStatus() : OutOfMemory;
@@ -49,6 +51,8 @@ bool CBackBuffer::DrawAreaTo(Graphics* target, const Rect* area)
         Create(m_width, m_height);
         return false;
     }
+    if (TakeStale())
+        return false;
     if (!target)
         return true;
     if (!area) {
@@ -71,8 +75,15 @@ bool CBackBuffer::DrawCachedTo(Graphics* target)
         Create(m_width, m_height);
         return false;
     }
-    if (!m_cached)
+    if (TakeStale())
+        return false;
+    if (!m_cached) {
         CreateCachedBitmap(target);
+    } else if (m_copyStale && m_cached->Refresh(m_bitmap.get()) != Ok) {
+        // A copy that cannot take the new pixels is made anew.
+        CreateCachedBitmap(target);
+    }
+    m_copyStale = false;
     if (m_width == 0 || m_height == 0)
         return true;
     if (!target || target->DrawCachedBitmap(m_cached.get(), 0, 0) != WrongState)
@@ -86,8 +97,27 @@ bool CBackBuffer::DrawCachedTo(Graphics* target)
     return false;
 }
 
+bool CBackBuffer::TakeStale()
+{
+    if (!m_stale)
+        return false;
+    m_stale = false;
+    m_copyStale = true;
+    // A fresh graphics: the owner's render starts from no clip or transform.
+    m_graphics.reset(new (std::nothrow) Graphics(m_bitmap.get()));
+    return true;
+}
+
+void CBackBuffer::Invalidate()
+{
+    if (m_bitmap)
+        m_stale = true;
+}
+
 void CBackBuffer::Release()
 {
+    m_stale = false;
+    m_copyStale = false;
     m_graphics.reset();
     m_bitmap.reset();
     m_cached.reset();

@@ -10,7 +10,10 @@
 // buffer holds nothing. On false the owner renders its content into
 // GetGraphics() and draws again. The owner invalidates its content with
 // Release (the next draw answers false), or Release and Recreate (the
-// buffer exists, empty, and the next draw succeeds).
+// buffer exists, empty, and the next draw succeeds). An owner whose render
+// covers every pixel with opaque paint invalidates with Invalidate instead:
+// the next draw answers false as after Release, but the bitmap and its
+// cached copy are kept and drawn over, not made again, while the size holds.
 
 #include "platform/Gdiplus.h"
 
@@ -35,6 +38,9 @@ public:
     bool DrawAreaTo(Gdiplus::Graphics* target, const Gdiplus::Rect* area);
     bool DrawCachedTo(Gdiplus::Graphics* target);
     void Release();
+    // The content is out of date: the next draw answers false and the owner
+    // renders over the whole buffer, which keeps its old pixels until then.
+    void Invalidate();
 
     Gdiplus::Graphics* GetGraphics() const { return m_graphics.get(); }
     Gdiplus::Bitmap* GetBitmap() const { return m_bitmap.get(); }
@@ -42,12 +48,17 @@ public:
     int GetHeight() const { return m_height; }
 
 private:
+    // Ends the stale state of Invalidate: true when the owner must render.
+    bool TakeStale();
+
     // Declared so that the graphics goes before the bitmap it draws into.
     std::unique_ptr<Gdiplus::Bitmap> m_bitmap;
     std::unique_ptr<Gdiplus::CachedBitmap> m_cached;
     std::unique_ptr<Gdiplus::Graphics> m_graphics;
     int m_width = 0;
     int m_height = 0;
+    bool m_stale = false;     // Invalidate: the owner renders before the next draw
+    bool m_copyStale = false; // the cached copy holds an older render
 };
 
 // Starts the drawing layer for the process, once, before anything draws;

@@ -266,8 +266,11 @@ void CSchematicWnd::RedrawSchematic()
     }
     CClientDC dc(this);
     Graphics g(dc.GetSafeHdc());
-    m_frameBuffer.Release();
-    m_staticBuffer.Release();
+    // The static layer and the frame are painted over whole (the layer's
+    // opaque background, then the layer under the overlay): the buffers and
+    // their cached copies are kept while the window's size holds.
+    m_frameBuffer.Invalidate();
+    m_staticBuffer.Invalidate();
     for (int i = 0; i < kRenderAttempts && !m_frameBuffer.DrawCachedTo(&g); ++i)
         if (Graphics* frame = m_frameBuffer.GetGraphics())
             Render(frame, nullptr);

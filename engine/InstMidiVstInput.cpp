@@ -1,6 +1,7 @@
 #include "engine/InstMidiVstInput.h"
 
 #include "engine/Synth.h"
+#include "engine/TimedEventScheduler.h"
 #include "model/TimedEventMIDI.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorOut.h"
@@ -22,7 +23,10 @@ void CInstMidiVstInput::ReceiveMidi(const CMidiMessage& message)
     CSynth* synth = SynthOf(GetEngine());
     if (synth == nullptr || GetOutput(0) == nullptr)
         return;
-    auto event = std::make_unique<CTimedEventMIDI>(nullptr, synth->GetEngineTime());
+    // The host's MIDI arrives on the audio thread: the event comes from the
+    // engine's pool, not the heap.
+    std::unique_ptr<CTimedEventMIDI> event(
+        new (synth->GetScheduler().EventPool()) CTimedEventMIDI(nullptr, synth->GetEngineTime()));
     event->m_connector = GetOutput(0);
     event->m_message = message;
     synth->ScheduleEvent(std::move(event));

@@ -11,6 +11,10 @@ public:
     // Renders count samples from offset into the host's buffers (CSynth::RenderSamples).
     virtual void RenderSamples(float** outputs, int offset, int count, bool replacing) = 0;
     virtual void AdvanceVoices() = 0;
+    // Off the audio thread (the engine timer, the GUI run): makes ahead
+    // what voices starting in a block will need, so that the audio thread
+    // allocates nothing.
+    virtual void MakeVoiceRoom() {}
     // Tell every stream end point that an ASIO block starts or has ended.
     virtual void BroadcastBlockStart(int count) = 0;
     virtual void BroadcastBlockEnd(int count) = 0;

@@ -161,6 +161,7 @@ public:
     void PrepareVoices(int generation);
     void RestartVoices(int generation);
     void AdvanceVoices() override;
+    void MakeVoiceRoom() override;
     void NotifyPreCompileListeners();
     // Every wireless transmitter of the schematic finds its receivers again.
     void RefreshWirelessLinks();

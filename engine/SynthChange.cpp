@@ -226,6 +226,12 @@ void CSynth::AdvanceVoices()
     Listeners<CInstVoicesToPoly>().NotifyLocked([](CInstVoicesToPoly* source) { source->RemoveIdleProcesses(); });
 }
 
+void CSynth::MakeVoiceRoom()
+{
+    CEngineLock lock;
+    Listeners<CInstVoicesToPoly>().NotifyLocked([](CInstVoicesToPoly* source) { source->MakeVoiceRoom(); });
+}
+
 void CSynth::ForgetVstOutput(IAudioOutputProcessing* output)
 {
     if (m_vstPorts.audioOutput == output)

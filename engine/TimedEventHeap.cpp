@@ -43,3 +43,12 @@ std::unique_ptr<CTimedEventBase> CTimedEventHeap::PopEarliest()
     SiftUp(hole, std::move(last));
     return top;
 }
+
+void CTimedEventHeap::Adopt(std::vector<std::unique_ptr<CTimedEventBase>>& room)
+{
+    room.clear();
+    for (auto& event : m_events)
+        room.push_back(std::move(event));
+    m_events.swap(room);
+    room.clear();
+}

@@ -17,6 +17,11 @@ public:
     const CTimedEventBase* Top() const { return m_events.empty() ? nullptr : m_events.front().get(); }
     bool IsEmpty() const { return m_events.empty(); }
     std::size_t Size() const { return m_events.size(); }
+    std::size_t Capacity() const { return m_events.capacity(); }
+    // Moves the events into room, which holds at least as many places:
+    // the heap then grows without an allocation until it is full again.
+    // room gets the old storage, for its owner to free.
+    void Adopt(std::vector<std::unique_ptr<CTimedEventBase>>& room);
 
     static bool Earlier(const CTimedEventBase& a, const CTimedEventBase& b)
     {

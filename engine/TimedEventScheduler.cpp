@@ -4,6 +4,14 @@
 
 #include <initializer_list>
 
+namespace {
+
+// The engine heap keeps room for at least this many more events.
+constexpr std::size_t kHeapRoomLow = 128;
+constexpr std::size_t kHeapRoomGrown = 512;
+
+} // namespace
+
 // One run over a heap: a block, a tick or a GUI run.
 struct CTimedEventScheduler::Pass {
     explicit Pass(bool gui) : firstNew(PeekNextTimedEventSequence()), gui(gui) {}
@@ -20,6 +28,8 @@ CTimedEventScheduler::CTimedEventScheduler(ISchedulerEngine& engine, IClock& clo
     // Starting from the construction time keeps the first tick's catch-up
     // right whatever the 32-bit millisecond count is.
     m_lastTickTime = m_lastAudioTime;
+    // The engine heap's room is there before the first block.
+    MakeEventRoom();
     m_timer = clock.StartPeriodicTimer(kTimerPeriodMs, [this] {
         if (!m_stopRequested)
             Tick();
@@ -158,10 +168,37 @@ void CTimedEventScheduler::RunDirectSoundBlock(IDriverBlockOutput& output, int c
     RunDriverBlock(output, count, false);
 }
 
+void CTimedEventScheduler::MakeRoom()
+{
+    MakeEventRoom();
+    m_engine.MakeVoiceRoom();
+}
+
+void CTimedEventScheduler::MakeEventRoom()
+{
+    m_pool->TopUp();
+    std::size_t wanted = 0;
+    {
+        std::lock_guard lock(m_queueMutex);
+        if (m_engineEvents.Capacity() - m_engineEvents.Size() >= kHeapRoomLow)
+            return;
+        wanted = m_engineEvents.Size() + kHeapRoomGrown;
+    }
+    // Made and freed outside the lock, which the audio thread takes.
+    std::vector<std::unique_ptr<CTimedEventBase>> room;
+    room.reserve(wanted);
+    std::lock_guard lock(m_queueMutex);
+    if (m_engineEvents.Size() <= wanted)
+        m_engineEvents.Adopt(room);
+    // room now holds the old storage (or the new, when the heap outgrew it
+    // meanwhile), freed as it goes out of scope, after the lock.
+}
+
 void CTimedEventScheduler::Tick()
 {
     if (m_stopping)
         return;
+    MakeRoom();
     CEngineLock lock;
     if (m_stopping)
         return;
@@ -184,6 +221,7 @@ void CTimedEventScheduler::Tick()
 void CTimedEventScheduler::RunGuiEvents()
 {
     if (!m_stopping) {
+        MakeRoom();
         Pass pass(true);
         auto due = [this](const CTimedEventBase& e) { return m_clock.load() > e.m_time; };
         while (auto event = PopDue(m_guiEvents, pass, due))

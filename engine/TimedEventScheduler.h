@@ -9,6 +9,7 @@
 
 #include "engine/SchedulerEngine.h"
 #include "engine/TimedEventHeap.h"
+#include "model/TimedEventPool.h"
 #include "platform/Clock.h"
 #include "sound/devices/DriverBlockOutput.h"
 
@@ -68,8 +69,18 @@ public:
     std::size_t EngineEventCount() const;
     std::size_t GuiEventCount() const;
 
+    // Where the audio thread makes its events (new (pool) CTimedEventX):
+    // grown by the engine timer and the GUI run, never by the audio thread.
+    CTimedEventPool& EventPool() const { return *m_pool; }
+    // Off the audio thread: grows the event pool and the engine heap's room
+    // ahead of need, so that scheduling on the audio thread allocates
+    // nothing. The engine timer and the GUI run call it.
+    void MakeRoom();
+
 private:
     struct Pass;
+    // MakeRoom's part for the events: the pool and the engine heap.
+    void MakeEventRoom();
     DWORD Now() const { return static_cast<DWORD>(m_timeSource.NowMs()); }
     // firstSample: the offset of the pass's first sample in the host's
     // buffers, or -1 where no host block is rendered (driver blocks).
@@ -80,6 +91,10 @@ private:
     std::unique_ptr<CTimedEventBase> PopDue(CTimedEventHeap& heap, const Pass& pass, Due isDue);
     void FireOne(std::unique_ptr<CTimedEventBase> event, Pass& pass);
     static std::vector<std::unique_ptr<CTimedEventBase>> TakeAll(CTimedEventHeap& heap);
+
+    struct PoolRelease {
+        void operator()(CTimedEventPool* pool) const { pool->Release(); }
+    };
 
     ISchedulerEngine& m_engine; // the owner
     IClock& m_timeSource;       // borrowed; outlives the scheduler
@@ -97,6 +112,8 @@ private:
     mutable std::mutex m_queueMutex;
     CTimedEventHeap m_engineEvents; // EngineEventHeap
     CTimedEventHeap m_guiEvents;    // GuiEventHeap
+    // Lives on while any event taken from it does.
+    std::unique_ptr<CTimedEventPool, PoolRelease> m_pool{CTimedEventPool::Create()};
 
     std::unique_ptr<IPeriodicTimer> m_timer; // last member: started after the rest exists
 };

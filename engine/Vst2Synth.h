@@ -19,6 +19,7 @@
 // written under EngineMutex (CConnectorOut::UpdateStreamValue), so that a
 // block renders with one value from start to end.
 
+#include "engine/HostMidiInQueue.h"
 #include "engine/PluginInterface.h"
 #include "model/BitmapTable.h"
 #include "model/MidiMessage.h"
@@ -29,7 +30,6 @@
 #include "platform/vst/VstEventBlock.h"
 
 #include <atomic>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -206,7 +206,7 @@ private:
     double m_tempoFactor = 0.0;
     int m_hostSamplePosition = 0;
 
-    std::deque<VstMidiEvent> m_hostMidiInQueue; // audio thread only
+    CHostMidiInQueue m_hostMidiInQueue; // audio thread only
     VstInt32 m_blockPosition = 0;               // audio thread: the samples of the block rendered so far
     VstInt32 m_blockFrames = 0;                 // audio thread: the block's length
     // Filled by whichever thread makes a component send MIDI to the host,

@@ -8,6 +8,8 @@
 #include "model/ModuleContents.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,64 @@ CInst* OwnerOfSource(const CLink* link)
 CInst* OwnerOfTarget(const CLink* link)
 {
     return link->GetTarget() ? link->GetTarget()->GetOwner() : nullptr;
+}
+
+// What decides the pixels of a link's wire drawn in place (not dragged) at
+// a given zoom, but for its order ticks: two links of one key draw the same
+// line and arrowhead over the same pixels, in the same colour.
+struct WireKey {
+    CPoint start, end;
+    BYTE flags = 0;
+    DWORD colour = 0;
+    friend bool operator==(const WireKey&, const WireKey&) = default;
+};
+
+struct WireKeyHash {
+    std::size_t operator()(const WireKey& k) const
+    {
+        std::size_t h = 2166136261u;
+        for (const long v : {static_cast<long>(k.start.x), static_cast<long>(k.start.y), static_cast<long>(k.end.x),
+                             static_cast<long>(k.end.y), static_cast<long>(k.flags), static_cast<long>(k.colour)})
+            h = (h ^ static_cast<std::size_t>(v)) * 16777619u;
+        return h;
+    }
+};
+
+// The links whose wires another link of the list draws over pixel for
+// pixel: one drawn later with the same key and no fewer order ticks at
+// either end, whose ticks are the same ticks and more. Only the links into
+// an input with more than one link are compared (a wire's ticks count the
+// links before it there, and a fan-in is where wires lie on each other);
+// links with points of their own are always drawn.
+template <typename Wanted>
+std::vector<bool> CoveredWires(const std::vector<CLink*>& links, const Wanted& wanted)
+{
+    std::vector<bool> covered(links.size(), false);
+    struct Ticks {
+        int start, end;
+    };
+    // The keys' undominated tick counts seen so far, a few per key.
+    constexpr std::size_t kKeptPerKey = 4;
+    std::unordered_map<WireKey, std::vector<Ticks>, WireKeyHash> drawn;
+    for (std::size_t i = links.size(); i-- > 0;) {
+        CLink* link = links[i];
+        if (!link || !link->GetSource() || !link->GetTarget() || link->GetPoints() || !wanted(link)
+            || link->GetTarget()->GetLinkCount() < 2)
+            continue;
+        const WireKey key{link->GetSource()->GetPos(), link->GetTarget()->GetPos(),
+                          static_cast<BYTE>(link->GetFlags() & (CLink::kLimitFlags | CLink::lfStraight)),
+                          link->GetSource()->GetColour(0.0f)};
+        const Ticks ticks{std::max(link->GetSource()->FindLink(link), 0),
+                          std::max(link->GetTarget()->FindLink(link), 0)};
+        std::vector<Ticks>& seen = drawn[key];
+        if (std::any_of(seen.begin(), seen.end(),
+                        [&](const Ticks& t) { return t.start >= ticks.start && t.end >= ticks.end; })) {
+            covered[i] = true;
+        } else if (seen.size() < kKeptPerKey) {
+            seen.push_back(ticks);
+        }
+    }
+    return covered;
 }
 
 } // namespace
@@ -72,10 +132,12 @@ void CModuleContents::Draw(Gdiplus::Graphics& g, float zoom, const InstList& inc
     };
     if (linksOnTop)
         drawComponents();
-    if (!noLinks)
-        for (CLink* link : m_links)
-            if (link && wanted(link))
-                link->DrawWire(g, zoom, false, 0, 0, 0);
+    if (!noLinks) {
+        const std::vector<bool> covered = CoveredWires(m_links, wanted);
+        for (std::size_t i = 0; i < m_links.size(); ++i)
+            if (m_links[i] && !covered[i] && wanted(m_links[i]))
+                m_links[i]->DrawWire(g, zoom, false, 0, 0, 0);
+    }
     if (!linksOnTop)
         drawComponents();
 }

@@ -8,9 +8,11 @@
 #include "model/TimedEventTarget.h"
 #include "platform/WinTypes.h"
 
+#include <cstddef>
 #include <memory>
 
 class CMidiMessage;
+class CTimedEventPool;
 
 // The kind codes that receiving components look at.
 namespace TimedEventKind {
@@ -29,6 +31,16 @@ public:
     virtual ~CTimedEventBase() = default;
     CTimedEventBase(const CTimedEventBase&) = delete;
     CTimedEventBase& operator=(const CTimedEventBase&) = delete;
+
+    // Events are made on the heap (new CTimedEventX(...)) or, where the
+    // allocator must not be called, from a pool (new (pool)
+    // CTimedEventX(...)), which falls back to the heap when it is dry or
+    // the event too large. Either is deleted as usual: the delete finds
+    // where the event came from.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, CTimedEventPool& pool);
+    static void operator delete(void* p);
+    static void operator delete(void* p, CTimedEventPool& pool);
 
     virtual int GetKind() const { return TimedEventKind::Base; }
     virtual const char* GetName() const { return "None"; }

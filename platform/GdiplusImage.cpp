@@ -530,6 +530,20 @@ CachedBitmap::CachedBitmap(Bitmap* bitmap, Graphics* graphics)
     cairo_destroy(cr);
 }
 
+Status CachedBitmap::Refresh(Bitmap* bitmap)
+{
+    cairo_surface_t* source = bitmap ? bitmap->Surface() : nullptr;
+    if (!m_surface || !source || cairo_image_surface_get_width(source) != cairo_image_surface_get_width(m_surface)
+        || cairo_image_surface_get_height(source) != cairo_image_surface_get_height(m_surface))
+        return InvalidParameter;
+    cairo_t* cr = cairo_create(m_surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return Ok;
+}
+
 CachedBitmap::~CachedBitmap()
 {
     if (m_surface)

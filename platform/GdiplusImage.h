@@ -119,6 +119,10 @@ public:
 
     _cairo_surface* Surface() const { return m_surface; }
     int TargetLayout() const { return m_targetLayout; }
+    // Copies bitmap's pixels anew into the copy, which keeps its layout:
+    // the copy of a buffer drawn again. InvalidParameter when the sizes
+    // differ (the copy is then left as it was).
+    Status Refresh(Bitmap* bitmap);
 
 private:
     _cairo_surface* m_surface = nullptr;

@@ -262,7 +262,7 @@ void CInstVoicesToPoly::CompileSoundProcess(int generation)
     LinkCode(generation);
     GatherInitInfo(NewTriggerId(), true);
     GatherInitInfo(NewTriggerId(), false);
-    m_processes.Rebuild(4, m_initInfo, m_dataSize);
+    m_processes.Rebuild(CPolySoundProcessList::kMadeAhead, m_initInfo, m_dataSize);
     engine->SetCompilingPolyProcess(false);
 }
 

@@ -80,6 +80,8 @@ public:
     // The engine's walks: all sound off and rebuilds, and after each block.
     void ClearProcesses();
     void RemoveIdleProcesses();
+    // Off the audio thread: the voice groups' room (CPolySoundProcessList::MakeRoom).
+    void MakeVoiceRoom() { m_processes.MakeRoom(); }
     // An end point that leaves the schematic is forgotten.
     void ForgetEndPoint(IPolyStreamEndPoint* endPoint);
     // The text of a link that failed since the last call, once; the engine

@@ -95,6 +95,7 @@ void CPolySoundProcessList::Rebuild(int count, const CPolyInitInfo& info, int da
         if (process->GetData().GetBuffer())
             m_pool.push_back(std::move(process));
     }
+    MakeRoom();
 }
 
 void CPolySoundProcessList::RefreshEnvelopeRecords()
@@ -252,12 +253,28 @@ bool CPolySoundProcessList::RemoveIdleProcesses()
         std::unique_ptr<CPolySoundProcess> idle = std::move(m_active[i]);
         m_active.erase(m_active.begin() + static_cast<std::ptrdiff_t>(i));
         removed = true;
-        if (m_pool.size() < kPoolLimit)
-            m_pool.push_back(std::move(idle));
+        m_pool.push_back(std::move(idle));
     }
     if (removed)
         RefreshBlockTable();
     return freed;
+}
+
+void CPolySoundProcessList::MakeRoom()
+{
+    // Those of an earlier compile's size would only be deleted when taken.
+    std::erase_if(m_pool, [this](const auto& process) { return process->GetData().GetSize() != m_template.GetSize(); });
+    while (m_pool.size() > kPoolLimit)
+        m_pool.pop_back();
+    for (std::size_t spare = m_pool.size(); m_template.GetBuffer() && spare < kSpareProcesses; ++spare) {
+        auto process = std::make_unique<CPolySoundProcess>(*this, m_template);
+        if (!process->GetData().GetBuffer())
+            break;
+        m_pool.push_back(std::move(process));
+    }
+    const std::size_t room = m_pool.size() + m_active.size() + kSpareProcesses;
+    m_pool.reserve(room);
+    m_active.reserve(room);
 }
 
 void CPolySoundProcessList::ForceReleaseStages()

@@ -33,6 +33,9 @@ struct EnvelopeRecord;
 class CPolySoundProcessList final : public IAsmCodeProcessList {
 public:
     static constexpr std::size_t kPoolLimit = 16;
+    // Processes a compile makes ahead, and the idle ones MakeRoom keeps.
+    static constexpr int kMadeAhead = 8;
+    static constexpr std::size_t kSpareProcesses = 2;
 
     explicit CPolySoundProcessList(IModelEngine* engine) : m_engine(engine) {}
     ~CPolySoundProcessList();
@@ -64,9 +67,16 @@ public:
                     DWORD initSize, int runtimeId);
 
     // After every audio block: finished voices are freed; a process left
-    // without voices returns to the pool (or is deleted when it is full).
-    // Whether any voice was freed.
+    // without voices returns to the pool. Nothing is deleted here (the
+    // audio thread calls it): MakeRoom trims the pool. Whether any voice
+    // was freed.
     bool RemoveIdleProcesses();
+    // Off the audio thread, under EngineMutex: keeps kSpareProcesses idle
+    // processes of the template's size in the pool, deletes those beyond
+    // kPoolLimit, and gives both lists room for every process and the
+    // spares, so that voice starts and collections in a block allocate
+    // nothing while the voices sounding at once stay within what was made.
+    void MakeRoom();
     void ForceReleaseStages();
     // Writes value into the four lanes at offset of every active block and
     // of the template.

@@ -72,6 +72,8 @@ void CInstStreamVstOutput::BuildCode(int generation)
     // brings its own and plans the copies.
     m_hostOutputs = nullptr;
     m_copies.clear();
+    // Room for a copy per channel, so that planning them in a block allocates nothing.
+    m_copies.reserve(m_lanePointers.size());
 }
 
 void CInstStreamVstOutput::SetHostOutputs(float** outputs, bool replace)

@@ -18,7 +18,11 @@ constexpr float kHalfRateWithoutEngine = 22050.0f;
 
 CInstMidiMono::CInstMidiMono(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstMidiReader(typeId, engine, parent, x, y)
-{}
+{
+    // A key is held at most once: with room for every key the list never
+    // grows while MIDI comes in on the audio thread.
+    m_held.reserve(128);
+}
 
 bool CInstMidiMono::ReactsTo(const CMidiMessage& message) const
 {

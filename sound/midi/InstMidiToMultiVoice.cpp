@@ -94,8 +94,17 @@ void CInstMidiToMultiVoice::LoadData(CArchive& ar, WORD version)
 
 std::vector<int> CInstMidiToMultiVoice::ZonesOf(int note, int velocity) const
 {
-    if (m_zoneCount == 0)
-        return {0};
+    TVoiceList<int> zones;
+    ZonesOf(note, velocity, zones);
+    return {zones.begin(), zones.end()};
+}
+
+void CInstMidiToMultiVoice::ZonesOf(int note, int velocity, TVoiceList<int>& zones) const
+{
+    if (m_zoneCount == 0) {
+        zones.push_back(0);
+        return;
+    }
     const auto admits = [&](std::size_t bound, int i, float value) {
         const IntArray& zones = m_zones[bound];
         if (zones.size() <= static_cast<std::size_t>(i))
@@ -103,12 +112,10 @@ std::vector<int> CInstMidiToMultiVoice::ZonesOf(int note, int velocity) const
         const float limit = static_cast<float>(zones[static_cast<std::size_t>(i)]);
         return bound % 2 == 0 ? value >= limit : value <= limit;
     };
-    std::vector<int> zones;
     for (int i = 0; i < m_zoneCount; ++i)
         if (admits(0, i, static_cast<float>(note)) && admits(1, i, static_cast<float>(note))
             && admits(2, i, static_cast<float>(velocity)) && admits(3, i, static_cast<float>(velocity)))
             zones.push_back(i);
-    return zones;
 }
 
 void CInstMidiToMultiVoice::NoteOn(int note, int velocity)
@@ -127,10 +134,11 @@ void CInstMidiToMultiVoice::NoteOn(int note, int velocity)
         engine->ClearRunStateFlag();
     int limit = InputInt(kLimit);
     const float velocityValue = static_cast<float>(velocity);
-    std::vector<int> remaining = ZonesOf(note, velocity);
+    TVoiceList<int> remaining;
+    ZonesOf(note, velocity, remaining);
 
     if (InputIsTrue(kCut) || (m_sustain && InputIsTrue(kSustainCut))) {
-        std::vector<MidiVoiceRecord> sameNote; // newest first
+        TVoiceList<MidiVoiceRecord> sameNote; // newest first
         for (auto record = m_active.rbegin(); record != m_active.rend(); ++record)
             if (record->note == note)
                 sameNote.push_back(*record);
@@ -149,14 +157,14 @@ void CInstMidiToMultiVoice::NoteOn(int note, int velocity)
 
     while (static_cast<int>(m_active.size()) < limit && !remaining.empty()) {
         const int zone = remaining.front();
-        remaining.erase(remaining.begin());
+        remaining.pop_front();
         const int voice = NextVoiceId();
         m_active.push_back({voice, note, velocityValue, zone});
         VoiceNew(voice, note, velocityValue, zone);
     }
     while (!remaining.empty() && !m_active.empty()) {
         const int zone = remaining.front();
-        remaining.erase(remaining.begin());
+        remaining.pop_front();
         std::size_t victim = 0;
         for (std::size_t i = 0; i < m_active.size(); ++i) {
             const MidiVoiceRecord& record = m_active[i];
@@ -184,7 +192,7 @@ void CInstMidiToMultiVoice::NoteOff(int note, int velocity)
     m_keyDown[static_cast<std::size_t>(note)] = false;
     CEngineLock lock;
     RemoveStolen(note);
-    std::vector<int> playing; // newest first
+    TVoiceList<int> playing; // newest first
     for (auto record = m_active.rbegin(); record != m_active.rend(); ++record)
         if (record->note == note)
             playing.push_back(record->voiceId);
@@ -212,7 +220,7 @@ void CInstMidiToMultiVoice::NoteOff(int note, int velocity)
 void CInstMidiToMultiVoice::AllNotesOff()
 {
     CEngineLock lock;
-    for (const MidiVoiceRecord& record : std::vector<MidiVoiceRecord>(m_active))
+    for (const MidiVoiceRecord& record : TVoiceList<MidiVoiceRecord>(m_active))
         VoiceRelease(record.voiceId, record.note, 0.0f, 0);
     m_stolen.clear();
     m_keyDown.fill(false);

@@ -10,6 +10,7 @@
 // are that component's inputs 2 to 6.
 
 #include "sound/midi/InstMidiVoicesBase.h"
+#include "sound/midi/VoiceList.h"
 
 #include <array>
 
@@ -31,6 +32,8 @@ public:
 
     // The zones a note of that velocity plays in, ascending.
     std::vector<int> ZonesOf(int note, int velocity) const;
+    // The same, into a list that calls no allocator for up to 64 zones.
+    void ZonesOf(int note, int velocity, TVoiceList<int>& zones) const;
     int GetZoneCount() const { return m_zoneCount; }
 
 protected:

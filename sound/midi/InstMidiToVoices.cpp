@@ -5,6 +5,7 @@
 #include "model/symbols/PrimitiveSymbol.h"
 #include "sound/EngineMutex.h"
 #include "sound/midi/MidiEngine.h"
+#include "sound/midi/VoiceList.h"
 
 #include <atomic>
 
@@ -41,7 +42,7 @@ void CInstMidiToVoices::NoteOn(int note, int velocity)
     int limit = GetInput(kLimit)->HasLinks() ? InputInt(kLimit) : kUnlinkedLimit;
     const float velocityValue = static_cast<float>(velocity);
 
-    std::vector<int> sameNote;
+    TVoiceList<int> sameNote;
     for (const MidiVoiceRecord& record : m_active)
         if (record.note == note)
             sameNote.push_back(record.voiceId);
@@ -86,7 +87,7 @@ void CInstMidiToVoices::NoteOff(int note, int velocity)
     m_keyDown[static_cast<std::size_t>(note)] = false;
     CEngineLock lock;
     RemoveStolen(note);
-    std::vector<int> playing;
+    TVoiceList<int> playing;
     for (const MidiVoiceRecord& record : m_active)
         if (record.note == note)
             playing.push_back(record.voiceId);
@@ -113,7 +114,7 @@ void CInstMidiToVoices::NoteOff(int note, int velocity)
 void CInstMidiToVoices::AllNotesOff()
 {
     CEngineLock lock;
-    for (const MidiVoiceRecord& record : std::vector<MidiVoiceRecord>(m_active)) {
+    for (const MidiVoiceRecord& record : TVoiceList<MidiVoiceRecord>(m_active)) {
         if (m_keyDown[static_cast<std::size_t>(record.note)])
             VoiceRelease(record.voiceId, record.note, 0.0f, 0);
         else

@@ -4,6 +4,7 @@
 #include "model/ConnectorOut.h"
 #include "sound/EngineMutex.h"
 #include "sound/SoundEngine.h"
+#include "sound/midi/VoiceList.h"
 
 #include <algorithm>
 
@@ -22,6 +23,10 @@ CInstMidiVoicesBase::CInstMidiVoicesBase(short typeId, IModelEngine* engine, CIn
                                          int sustainCutInput)
     : CInst(typeId, engine, parent, x, y), IPreCompileListener(engine), m_sustainCutInput(sustainCutInput)
 {
+    // Room made here, off the audio thread, where messages change the lists.
+    m_active.reserve(kListRoom);
+    m_stolen.reserve(kListRoom);
+    m_heldNoteOffs.reserve(kListRoom);
     SetRegistered(true);
 }
 
@@ -116,10 +121,15 @@ void CInstMidiVoicesBase::L2R_Midi(int id, const CMidiMessage& message, short /*
 
 void CInstMidiVoicesBase::PlayHeldNoteOffs()
 {
-    std::vector<CMidiMessage> held;
-    held.swap(m_heldNoteOffs);
-    for (const CMidiMessage& noteOff : held)
-        NoteOff(noteOff.m_data1, noteOff.m_data2);
+    struct HeldNote {
+        BYTE note, velocity;
+    };
+    TVoiceList<HeldNote, 256> held;
+    for (const CMidiMessage& noteOff : m_heldNoteOffs)
+        held.push_back({noteOff.m_data1, noteOff.m_data2});
+    m_heldNoteOffs.clear(); // keeps its room
+    for (const HeldNote& noteOff : held)
+        NoteOff(noteOff.note, noteOff.velocity);
 }
 
 void CInstMidiVoicesBase::L2R_MidiAllNotesOff(int id, short /*index*/)

@@ -74,6 +74,9 @@ protected:
     void VoiceUpdate(int voice, int note, float velocity, int tag);
     void VoiceRelease(int voice, int note, float velocity, int tag);
 
+    // The room each list has before it must grow.
+    static constexpr std::size_t kListRoom = 256;
+
     std::vector<MidiVoiceRecord> m_active;
     std::array<bool, 128> m_keyDown{};
     std::vector<StolenNote> m_stolen; // the back is the most recent

@@ -1,10 +1,12 @@
 #include "codeedit/CodeParser.h"
+#include "codeedit/DspFormatter.h"
 #include "codeedit/MultiLineEditor.h"
 #include "platform/Gdiplus.h"
 #include "platform/WindowMessages.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -337,6 +339,77 @@ TEST(MultiLineEditorTest, AKeystrokeRecoloursTheLinesItChanges)
     EXPECT_EQ(editor.LocateTextBuffer()->GetLineFlags(500), 0u);
     editor.Reparse();
     EXPECT_GT(editor.GetRecolouredLines().first, editor.GetRecolouredLines().second);
+}
+
+// Random changes of a DSP code text, each coloured by rebuilding only the
+// lines it reached: the lines are those of colouring the whole text anew,
+// and the lines reported recoloured those a comparison of every line finds.
+// Now and then a NUL comes in and goes again (the colouring ends at it, the
+// lines do not).
+TEST(MultiLineEditorTest, EveryChangeGivesTheLinesOfTheWholeText)
+{
+    const char* const fragments[] = {
+        "a",        "s",  ";",    "}",        "{",          "hop(4){",  "/*",
+        "*/",       "//", "\r\n", "\r",       "\n",         " ",        "float x;",
+        "out = s;", "(",  ")",    "((((((((", "s = 1;\r\n", "\r\n\r\n", "#COMPATIBILITY_3_0_8\r\n"};
+    const std::string body[] = {"s = a * in + s; // filter", "hop(16) { a = max(a, 0.1); }",
+                                "/* a ; comment } */ out = floor(s);", "stage(2) { s = 0; }"};
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 8; ++round) {
+        std::string text = "streamin in;\r\nstreamout out;\r\nfloat a = 0.5, s;";
+        for (int i = 0; i < 10 + 10 * round; ++i)
+            text += "\r\n" + body[static_cast<std::size_t>(i) % std::size(body)];
+        FakeOwner owner;
+        CCodeParser parser(CCodeParser::kDspCode);
+        owner.parser = &parser;
+        CMultiLineEditor editor(&owner);
+        ColourSpanLines before;
+        const auto expectWhole = [&](const std::string& what) {
+            editor.SetText(CString(text));
+            editor.Reparse();
+            CString shown;
+            editor.GetText(shown);
+            const std::string_view view(shown.GetString(), static_cast<std::size_t>(shown.GetLength()));
+            std::vector<ColourSpan> flat;
+            FormatDspCode(CString(std::string(view).c_str()), flat);
+            const ColourSpanLines whole = BuildLineRuns(flat, view);
+            ASSERT_EQ(editor.GetLineSpans(), whole) << what << "\n" << text;
+            std::size_t first = 0;
+            while (first < std::min(before.size(), whole.size()) && before[first] == whole[first])
+                ++first;
+            std::size_t lastOld = before.size(), lastNew = whole.size();
+            while (lastOld > first && lastNew > first && before[lastOld - 1] == whole[lastNew - 1]) {
+                --lastOld;
+                --lastNew;
+            }
+            const auto [from, to] = editor.GetRecolouredLines();
+            if (first == std::max(lastOld, lastNew)) {
+                EXPECT_GT(from, to) << what;
+            } else {
+                EXPECT_EQ(from, static_cast<int>(first)) << what;
+                EXPECT_EQ(to, static_cast<int>(std::max(lastOld, lastNew)) - 1) << what;
+            }
+            before = whole;
+        };
+        expectWhole("the first colouring");
+        for (int change = 0; change < 80; ++change) {
+            const std::size_t at = text.empty() ? 0 : random() % (text.size() + 1);
+            if (random() % 3 == 0 && !text.empty()) {
+                const std::size_t length = std::min<std::size_t>(1 + random() % 40, text.size() - at);
+                text.erase(at, length);
+                expectWhole("erase " + std::to_string(length) + " at " + std::to_string(at));
+            } else {
+                text.insert(at, fragments[random() % std::size(fragments)]);
+                expectWhole("insert at " + std::to_string(at));
+            }
+            if (change % 20 == 19) {
+                text.insert(at, 1, '\0');
+                expectWhole("a NUL at " + std::to_string(at));
+                text.erase(at, 1);
+                expectWhole("the NUL gone");
+            }
+        }
+    }
 }
 
 TEST(MultiLineEditorTest, BadTextPaintsAndColours)

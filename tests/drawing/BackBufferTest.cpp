@@ -96,6 +96,53 @@ TEST(BackBuffer, TheDrawContract)
     EXPECT_TRUE(empty.DrawTo(&target.graphics, nullptr));
 }
 
+TEST(BackBuffer, AnInvalidatedBufferKeepsItsBitmapAndShowsTheNewRender)
+{
+    TestCanvas target(200, 100);
+    CBackBuffer buffer;
+    RenderRed(buffer);
+    ASSERT_TRUE(buffer.DrawCachedTo(&target.graphics));
+    ASSERT_EQ(target.Pixel(10, 10), kRed);
+    // The last render left a clip and a transform behind.
+    buffer.GetGraphics()->SetClip(RectF(0, 0, 5, 5));
+    buffer.GetGraphics()->TranslateTransform(50.0f, 50.0f);
+
+    const Bitmap* kept = buffer.GetBitmap();
+    buffer.Invalidate();
+    EXPECT_FALSE(buffer.DrawCachedTo(&target.graphics)); // render first
+    EXPECT_EQ(buffer.GetBitmap(), kept);
+    // The render starts unclipped and untransformed: a clear covers it all.
+    buffer.GetGraphics()->Clear(0xFF0000FF);
+    EXPECT_TRUE(buffer.DrawCachedTo(&target.graphics));
+    EXPECT_EQ(target.Pixel(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(target.Pixel(199, 99), 0xFF0000FFu);
+
+    // An area draw after Invalidate asks for the render too, and the whole
+    // draw that follows shows it, not the cached copy of the render before.
+    buffer.Invalidate();
+    const Rect area(0, 0, 200, 100);
+    EXPECT_FALSE(buffer.DrawAreaTo(&target.graphics, &area));
+    buffer.GetGraphics()->Clear(0xFF00FF00);
+    EXPECT_TRUE(buffer.DrawCachedTo(&target.graphics));
+    EXPECT_EQ(target.Pixel(120, 60), 0xFF00FF00u);
+    EXPECT_EQ(buffer.GetBitmap(), kept);
+
+    // A new size still makes the buffer anew.
+    buffer.Invalidate();
+    buffer.SetSize(150, 100);
+    EXPECT_EQ(buffer.GetBitmap(), nullptr);
+    EXPECT_FALSE(buffer.DrawCachedTo(&target.graphics));
+    EXPECT_NE(buffer.GetGraphics(), nullptr);
+
+    // Without a bitmap Invalidate changes nothing: the draw makes one.
+    CBackBuffer none;
+    none.SetSize(20, 10);
+    none.Invalidate();
+    EXPECT_FALSE(none.DrawCachedTo(&target.graphics));
+    none.GetGraphics()->Clear(kRed);
+    EXPECT_TRUE(none.DrawCachedTo(&target.graphics));
+}
+
 TEST(BackBuffer, ACachedCopyThatNoLongerFitsCostsOneRender)
 {
     // The cached copy is made for the 32-bit ARGB target; a target with

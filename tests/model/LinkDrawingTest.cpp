@@ -102,5 +102,59 @@ TEST_F(LinkDrawingTest, ThirtyTwoThousandLinksOnOneOutputDrawTheirOrderMarks)
     EXPECT_EQ(shown, 5);
 }
 
+// Wires into one input from sources on top of each other lie on each
+// other: each draws the same line and the ticks of the one before it and
+// one more. Only the wire with the most ticks is drawn, so every tick
+// darkens the background once (half black over it), however many wires
+// share it; wires from elsewhere are drawn with their own ticks.
+TEST_F(LinkDrawingTest, WiresLyingOnEachOtherAreDrawnOnce)
+{
+    CProbe* sink = AddProbe(60, 40);
+    ASSERT_NE(sink->GetInput(0), nullptr);
+    const CPoint end = sink->GetInput(0)->GetPos();
+    // Spot A: four outputs on the input's line, 30 units to its left; spot
+    // B: one output 20 units below it, whose link lies between A's.
+    CProbe* a[4];
+    for (CProbe*& probe : a)
+        probe = AddProbe(end.x - 36, end.y - 3);
+    CProbe* b = AddProbe(end.x - 6, end.y + 17);
+    for (int i = 0; i < 4; ++i) {
+        Connect(a[i], 0, sink, 0);
+        if (i == 1)
+            Connect(b, 0, sink, 0);
+    }
+    ASSERT_EQ(a[0]->GetOutput(0)->GetPos(), CPoint(end.x - 30, end.y));
+    ASSERT_EQ(sink->GetInput(0)->GetLinkCount(), 5);
+
+    constexpr int kWidth = 120, kHeight = 120;
+    constexpr double px = 100.5, py = 30.5; // the input's point
+    Bitmap image(kWidth, kHeight, PixelFormat32bppPARGB);
+    Graphics g(&image);
+    g.Clear(Color(kBackground));
+    {
+        const CGraphicsQualityScope quality(&g, false);
+        root->DrawContentsAt(g, kZoom, end.x * kZoom - px, end.y * kZoom - py, {}, {a[0], a[1], a[2], a[3], b, sink},
+                             false, 0, false, false, false);
+    }
+    const auto blue = [&image](double x, double y) {
+        Color c;
+        image.GetPixel(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), &c);
+        return static_cast<int>(c.GetB());
+    };
+    // Half black (alpha 0x80) over the background, once.
+    const double once = (kBackground & 0xFF) * (255.0 - 0x80) / 255.0;
+    // End ticks start 2.2 units from the end: tick j's middle.
+    const auto endTick = [](int j) { return (kZoom / 10 + kZoom / 3) * j + 1 + 2.2 * kZoom + (kZoom / 3 - 1) / 2; };
+    // A's last wire is the input's fifth link: four ticks, 4 pixels above
+    // the line (the wire's pen reaches 3 pixels to the side, the ticks' 5).
+    for (int j = 0; j < 4; ++j)
+        EXPECT_NEAR(blue(px - endTick(j), py - 4), once, 1.5) << j;
+    EXPECT_EQ(blue(px - endTick(4), py - 4), static_cast<int>(kBackground & 0xFF));
+    // B's wire, the input's third link, keeps its two ticks.
+    for (int j = 0; j < 2; ++j)
+        EXPECT_NEAR(blue(px + 4, py + endTick(j)), once, 1.5) << j;
+    EXPECT_EQ(blue(px + 4, py + endTick(2)), static_cast<int>(kBackground & 0xFF));
+}
+
 } // namespace
 } // namespace qmtest

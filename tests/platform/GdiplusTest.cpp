@@ -516,6 +516,19 @@ TEST(GdiplusImage, ColourMatrixAndCachedCopies)
     EXPECT_EQ(argb.At(1, 1), 0xFFFF0000u);
     EXPECT_EQ(rgb.graphics.DrawCachedBitmap(&cached, 0, 0), WrongState);
     EXPECT_EQ(rgb.At(1, 1), 0xFFFFFFFFu);
+    // Refreshed from a bitmap of its size it shows that bitmap's pixels; one
+    // of another size is refused and the copy keeps what it held.
+    Bitmap blue(2, 2, PixelFormat32bppPARGB);
+    Graphics(&blue).Clear(0xFF0000FF);
+    EXPECT_EQ(cached.Refresh(&blue), Ok);
+    EXPECT_EQ(argb.graphics.DrawCachedBitmap(&cached, 0, 0), Ok);
+    EXPECT_EQ(argb.At(1, 1), 0xFF0000FFu);
+    Bitmap wide(3, 2, PixelFormat32bppPARGB);
+    EXPECT_EQ(cached.Refresh(&wide), InvalidParameter);
+    EXPECT_EQ(cached.Refresh(nullptr), InvalidParameter);
+    argb.graphics.Clear(0xFFFFFFFF);
+    EXPECT_EQ(argb.graphics.DrawCachedBitmap(&cached, 0, 0), Ok);
+    EXPECT_EQ(argb.At(0, 0), 0xFF0000FFu);
 
     // A bitmap of no size has no pixels; its graphics fails every call.
     Bitmap none(0, 5);

@@ -150,7 +150,7 @@ TEST_F(PolyVoicesTest, AFifthVoiceOpensGroupOneAndAFreedGroupNumberIsTakenAgain)
 TEST_F(PolyVoicesTest, ThePoolKeepsSixteenIdleGroups)
 {
     Build(false);
-    EXPECT_EQ(List().GetPoolCount(), 4) << "made in advance by the compile";
+    EXPECT_EQ(List().GetPoolCount(), CPolySoundProcessList::kMadeAhead) << "made in advance by the compile";
     for (int v = 1; v <= 17 * 4; ++v)
         NoteOn(voices, v, 60);
     EXPECT_EQ(List().GetActiveCount(), 17);
@@ -159,9 +159,31 @@ TEST_F(PolyVoicesTest, ThePoolKeepsSixteenIdleGroups)
         voices->L2R_VoiceRelease(NextGeneration(), v, 0, 0.0f, 0, 0);
     voices->RemoveIdleProcesses();
     EXPECT_EQ(List().GetActiveCount(), 0);
+    // The collection (the audio thread's) deletes nothing; making room,
+    // off the audio thread, trims the pool to its limit.
+    EXPECT_EQ(List().GetPoolCount(), 17);
+    voices->MakeVoiceRoom();
     EXPECT_EQ(List().GetPoolCount(), 16);
     EXPECT_EQ(List().GetBlockTable().count, 0u);
     EXPECT_EQ(source.finished.size(), 68u);
+}
+
+TEST_F(PolyVoicesTest, MakingRoomKeepsSpareGroupsAheadOfTheVoices)
+{
+    Build(false);
+    for (int v = 1; v <= CPolySoundProcessList::kMadeAhead * 4; ++v)
+        NoteOn(voices, v, 60);
+    EXPECT_EQ(List().GetActiveCount(), CPolySoundProcessList::kMadeAhead);
+    EXPECT_EQ(List().GetPoolCount(), 0);
+    voices->MakeVoiceRoom();
+    EXPECT_EQ(List().GetPoolCount(), static_cast<int>(CPolySoundProcessList::kSpareProcesses));
+    // The next voices take the spares, and a second call makes them again.
+    for (int v = 1; v <= 4; ++v)
+        NoteOn(voices, 100 + v, 60);
+    EXPECT_EQ(List().GetPoolCount(), static_cast<int>(CPolySoundProcessList::kSpareProcesses) - 1);
+    voices->MakeVoiceRoom();
+    voices->MakeVoiceRoom();
+    EXPECT_EQ(List().GetPoolCount(), static_cast<int>(CPolySoundProcessList::kSpareProcesses));
 }
 
 TEST_F(PolyVoicesTest, AReleasedVoiceWaitsForItsEnvelope)

@@ -168,13 +168,12 @@ TEST_F(ViewWindowDisplayTest, AnImageAnotherClientOffersIsPastedIntoABitmap)
     ASSERT_EQ(
         std::system(("/usr/bin/convert -size 1x2 xc:'#FF0000' xc:'#00FF00' xc:'#0000FF80' +append " + png).c_str()), 0);
     const Atom clipboard = XInternAtom(m_display, "CLIPBOARD", False);
+    // An earlier owner is gone before the next one starts (a new client's
+    // window may take the id of one that has gone).
     auto offer = [&](const std::string& command) {
-        const Window before = XGetSelectionOwner(m_display, clipboard);
+        EXPECT_TRUE(PumpUntil([&] { return XGetSelectionOwner(m_display, clipboard) == None; }));
         auto xclip = std::make_unique<Peer>(command);
-        EXPECT_TRUE(PumpUntil([&] {
-            const Window now = XGetSelectionOwner(m_display, clipboard);
-            return now != None && now != before;
-        }));
+        EXPECT_TRUE(PumpUntil([&] { return XGetSelectionOwner(m_display, clipboard) != None; }));
         return xclip;
     };
     auto* bitmap = static_cast<CInstBitmapFile*>(Add(CInstBitmapFile::kTypeId));

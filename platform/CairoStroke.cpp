@@ -60,9 +60,10 @@ struct Piece {
     bool lineStart = false, lineEnd = false; // its ends are the figure's
 };
 
-std::vector<Figure> Flattened(cairo_t* cr, const GraphicsPath& path)
+// The figures of cr's current path, flattened, in its user space; the
+// current path is cleared.
+std::vector<Figure> FlattenedCurrent(cairo_t* cr)
 {
-    AddCairoPath(cr, path);
     cairo_path_t* flat = cairo_copy_path_flat(cr);
     cairo_new_path(cr);
     std::vector<Figure> figures;
@@ -99,6 +100,12 @@ std::vector<Figure> Flattened(cairo_t* cr, const GraphicsPath& path)
             kept.push_back({std::move(distinct), figure.closed});
     }
     return kept;
+}
+
+std::vector<Figure> Flattened(cairo_t* cr, const GraphicsPath& path)
+{
+    AddCairoPath(cr, path);
+    return FlattenedCurrent(cr);
 }
 
 // Takes distance off the start of the polyline (keeping at least a point).
@@ -187,6 +194,31 @@ void Disc(cairo_t* cr, Vec centre, double radius)
     cairo_fill(cr);
 }
 
+// The direction out of the polyline at its start and at its end.
+Vec StartOutward(const std::vector<Vec>& points)
+{
+    const Vec d = points[0] - points[1];
+    return d * (1.0 / Length(d));
+}
+Vec EndOutward(const std::vector<Vec>& points)
+{
+    const Vec d = points.back() - points[points.size() - 2];
+    return d * (1.0 / Length(d));
+}
+
+void AddPolyline(cairo_t* cr, const std::vector<Vec>& points, bool closed)
+{
+    cairo_new_path(cr);
+    cairo_move_to(cr, points[0].x, points[0].y);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        cairo_line_to(cr, points[i].x, points[i].y);
+    if (closed)
+        cairo_close_path(cr);
+}
+
+// A custom cap's stroke takes the plain caps at its ends.
+void DrawCap(cairo_t* cr, LineCap kind, const CustomLineCap* custom, Vec p, Vec u, double w);
+
 void DrawCustomCap(cairo_t* cr, const CustomLineCap& cap, Vec p, Vec u, double w)
 {
     const double s = w * cap.GetWidthScale();
@@ -205,17 +237,29 @@ void DrawCustomCap(cairo_t* cr, const CustomLineCap& cap, Vec p, Vec u, double w
         cairo_fill(cr);
     }
     if (const GraphicsPath* stroke = cap.StrokePath()) {
+        // Taken back into the line's space (the path keeps device
+        // coordinates), each figure stroked the pen wide with butt ends,
+        // and an open figure's ends given the cap's stroke caps.
         cairo_transform(cr, &onLine);
         AddCairoPath(cr, *stroke);
         cairo_set_matrix(cr, &before);
+        const std::vector<Figure> figures = FlattenedCurrent(cr);
         cairo_save(cr);
         cairo_set_line_width(cr, w);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
         cairo_set_dash(cr, nullptr, 0, 0);
         const LineJoin join = cap.GetStrokeJoin();
         cairo_set_line_join(cr, join == LineJoinRound   ? CAIRO_LINE_JOIN_ROUND
                                 : join == LineJoinBevel ? CAIRO_LINE_JOIN_BEVEL
                                                         : CAIRO_LINE_JOIN_MITER);
-        cairo_stroke(cr);
+        for (const Figure& figure : figures) {
+            AddPolyline(cr, figure.points, figure.closed);
+            cairo_stroke(cr);
+            if (figure.closed)
+                continue;
+            DrawCap(cr, cap.GetStrokeStartCap(), nullptr, figure.points.front(), StartOutward(figure.points), w);
+            DrawCap(cr, cap.GetStrokeEndCap(), nullptr, figure.points.back(), EndOutward(figure.points), w);
+        }
         cairo_restore(cr);
     }
 }
@@ -241,28 +285,6 @@ void DrawCap(cairo_t* cr, LineCap kind, const CustomLineCap* custom, Vec p, Vec 
         break;
     default: break; // flat, no anchor
     }
-}
-
-// The direction out of the polyline at its start and at its end.
-Vec StartOutward(const std::vector<Vec>& points)
-{
-    const Vec d = points[0] - points[1];
-    return d * (1.0 / Length(d));
-}
-Vec EndOutward(const std::vector<Vec>& points)
-{
-    const Vec d = points.back() - points[points.size() - 2];
-    return d * (1.0 / Length(d));
-}
-
-void AddPolyline(cairo_t* cr, const std::vector<Vec>& points, bool closed)
-{
-    cairo_new_path(cr);
-    cairo_move_to(cr, points[0].x, points[0].y);
-    for (std::size_t i = 1; i < points.size(); ++i)
-        cairo_line_to(cr, points[i].x, points[i].y);
-    if (closed)
-        cairo_close_path(cr);
 }
 
 bool IsCairoCap(LineCap cap)

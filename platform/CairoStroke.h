@@ -20,7 +20,8 @@
 // - custom: the cap's paths in its own units of the pen's width times its
 //   width scale, x across the line (along n) and y out of it (along u);
 //   the fill path filled, the stroke path stroked the pen wide with the
-//   cap's stroke join; the line is shortened at that end by the base inset.
+//   cap's stroke join and its stroke caps at the ends of an open figure;
+//   the line is shortened at that end by the base inset.
 // Dash caps: round is the disc, triangle the triangle; flat nothing.
 //
 // Threads: those of the graphics that calls it.

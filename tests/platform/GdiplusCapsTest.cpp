@@ -2,7 +2,8 @@
 // rsvg-convert from an SVG the test writes: each cap at each end (the
 // anchors twice the pen wide, the arrow's tip a width beyond the end),
 // the dash cap at every dash end within a line, an inset outline inside
-// its rectangle, a custom cap with its base inset, and a translucent pen
+// its rectangle, custom caps (a filled one with its base inset, a stroked
+// one with its own stroke caps), and a translucent pen
 // whose caps overlap the line laid on once. Where the two renderings
 // differ, both pictures are kept in the build folder.
 
@@ -118,6 +119,23 @@ TEST(GdiplusCaps, EachEndIsTheShapeItsCapNames)
              g.DrawLine(&pen, PointF(20, 30), PointF(100, 30));
          },
          Body(20, 92) + "<path d='M100 22 L100 38 L116 30 Z'/>"},
+        // A stroke path in cap units, an open V back over the end: stroked
+        // the pen wide, its own ends round, its corner mitred.
+        {"custom-stroke",
+         [](Graphics& g) {
+             GraphicsPath v;
+             v.AddLine(PointF(-1, -1), PointF(0, 0));
+             v.AddLine(PointF(0, 0), PointF(1, -1));
+             CustomLineCap cap(nullptr, &v, LineCapFlat, 0);
+             cap.SetStrokeCaps(LineCapRound, LineCapRound);
+             Pen pen{Color(0xFF000000), kPenWidth};
+             pen.SetCustomEndCap(&cap);
+             pen.SetEndCap(LineCapCustom);
+             g.DrawLine(&pen, PointF(20, 30), PointF(100, 30));
+         },
+         Body()
+             + "<polyline points='92,22 100,30 92,38' fill='none' stroke='black' stroke-width='8' "
+               "stroke-linecap='round' stroke-linejoin='miter'/>"},
         // Half-transparent black: line and caps are one shape, laid on once.
         {"translucent", Line(LineCapSquare, LineCapRound, 0x80000000),
          "<g opacity='0.5019608'>" + Body() + "<rect x='16' y='26' width='4' height='8'/>"

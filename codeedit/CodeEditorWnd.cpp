@@ -3,9 +3,13 @@
 #include "codeedit/MultiLineEditor.h"
 #include "platform/Cursor.h"
 #include "platform/DC.h"
+#include "platform/FindReplaceWindow.h"
 #include "platform/GdiplusGraphics.h"
 #include "platform/WindowInput.h"
 #include "platform/WindowMessages.h"
+
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -38,7 +42,51 @@ int CCodeEditorWnd::OnCreate()
 
 void CCodeEditorWnd::OnDestroy()
 {
+    if (qm::GetFindReplaceOwner() == m_hWnd)
+        qm::EndFindReplace();
     m_editor.DestroyInPlace();
+}
+
+void CCodeEditorWnd::ShowCaret()
+{
+    m_editor.EnsureVisible(m_editor.GetCursorPos());
+    Invalidate(FALSE);
+}
+
+void CCodeEditorWnd::OpenFindBox(bool replace)
+{
+    qm::FindReplaceRequest request;
+    request.owner = m_hWnd;
+    request.replace = replace;
+    const CCrystalEditView::SearchSettings& last = m_editor.GetLastSearch();
+    const std::string selected = m_editor.GetSelectedText();
+    request.what = !selected.empty() && selected.find_first_of("\r\n") == std::string::npos ? selected : last.what;
+    request.with = last.with;
+    request.matchCase = last.matchCase;
+    request.wholeWord = last.wholeWord;
+    qm::FindReplaceActions actions;
+    // The box closes with this window (OnDestroy), so the editor outlives it.
+    actions.findNext = [this](const qm::FindReplaceRequest& r, bool forward) {
+        const bool found = m_editor.FindText(r.what, r.matchCase, r.wholeWord, forward);
+        ShowCaret();
+        return found;
+    };
+    actions.replace = [this](const qm::FindReplaceRequest& r) {
+        m_editor.SetLastReplacement(r.with);
+        const bool found = m_editor.ReplaceSelection(r.what, r.with, r.matchCase, r.wholeWord);
+        ShowCaret();
+        return found;
+    };
+    actions.replaceAll = [this](const qm::FindReplaceRequest& r) {
+        m_editor.SetLastReplacement(r.with);
+        const int count = m_editor.ReplaceAll(r.what, r.with, r.matchCase, r.wholeWord);
+        ShowCaret();
+        return count;
+    };
+    // The box may take the focus while it opens, before it is known as the box.
+    m_openingFindBox = true;
+    qm::ShowFindReplaceWindow(request, std::move(actions));
+    m_openingFindBox = false;
 }
 
 void CCodeEditorWnd::OnSize(UINT /*type*/, int width, int height)
@@ -56,15 +104,18 @@ void CCodeEditorWnd::OnPaint()
 
 void CCodeEditorWnd::OnSetFocus(HWND /*previous*/)
 {
-    m_editor.OnSetFocus();
+    // Back from the box (which may be gone by now) the editor's snapshot stays.
+    m_editor.OnSetFocus(std::exchange(m_inFindBox, false));
     Invalidate(FALSE);
 }
 
-void CCodeEditorWnd::OnKillFocus(HWND /*next*/)
+void CCodeEditorWnd::OnKillFocus(HWND next)
 {
     if (::GetCapture() == m_hWnd)
         ::ReleaseCapture();
-    m_editor.OnKillFocus();
+    if (m_openingFindBox || (next && next == qm::GetFindReplaceWindow()))
+        m_inFindBox = true;
+    m_editor.OnKillFocus(m_inFindBox);
     Invalidate(FALSE);
 }
 
@@ -76,7 +127,14 @@ BOOL CCodeEditorWnd::OnSetCursor(HWND /*window*/, UINT /*hitTest*/, UINT /*messa
 
 void CCodeEditorWnd::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
 {
-    m_editor.OnKeyDown(key, KeyDown(VK_SHIFT), KeyDown(VK_CONTROL));
+    const bool control = KeyDown(VK_CONTROL);
+    if (control && (key == 'F' || key == 'H')) {
+        OpenFindBox(key == 'H');
+        return;
+    }
+    m_editor.OnKeyDown(key, KeyDown(VK_SHIFT), control);
+    if (key == VK_F1 + 2) // F3 may have moved the caret out of sight
+        ShowCaret();
 }
 
 void CCodeEditorWnd::OnChar(UINT character, UINT /*repeat*/, UINT /*flags*/)

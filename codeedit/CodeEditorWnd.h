@@ -4,7 +4,11 @@
 // place: a child of the schematic's window that hands the editor its
 // size, keyboard, mouse and focus, and paints it. The editor is borrowed
 // and outlives the window; while the window exists the editor paints into
-// it and not windowless.
+// it and not windowless. Ctrl+F opens the window layer's find box over it
+// and Ctrl+H the replace box (platform/FindReplaceWindow.h), filled with
+// the selection (when it lies on one line) or the last search; they search
+// and replace in the editor, and going to them and back is no loss of the
+// editor's focus as its owner hears it.
 //
 // Threads: the window layer's thread.
 
@@ -39,5 +43,11 @@ protected:
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
 
 private:
+    void OpenFindBox(bool replace);
+    // Shows the caret and paints the editor after a search or replacement.
+    void ShowCaret();
+
     CMultiLineEditor& m_editor;
+    bool m_openingFindBox = false; // while the box opens
+    bool m_inFindBox = false;      // the focus went to the box and has not come back
 };

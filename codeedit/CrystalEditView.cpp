@@ -19,6 +19,8 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+constexpr UINT kF2 = VK_F1 + 1, kF3 = VK_F1 + 2;
+
 char Folded(char c, bool matchCase)
 {
     return matchCase ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -130,8 +132,18 @@ void CCrystalEditView::OnKeyDown(UINT key, bool shift, bool control)
             Paste();
         return;
     default:
-        if (!control)
+        if (!control) {
+            if (key == kF2 && !shift)
+                GoToNextBookmark();
+            else if (key == kF3)
+                FindAgain(!shift);
             return;
+        }
+        if (key >= '0' && key <= '9') {
+            const int number = static_cast<int>(key - '0');
+            shift ? ToggleBookmark(number) : GoToBookmark(number);
+            return;
+        }
         switch (key) {
         case 'A': SelectAll(); break;
         case 'C': Copy(); break;
@@ -139,7 +151,7 @@ void CCrystalEditView::OnKeyDown(UINT key, bool shift, bool control)
         case 'V': Paste(); break;
         case 'Z': shift ? Redo() : Undo(); break;
         case 'Y': Redo(); break;
-        case VK_F1 + 1: GoToNextBookmark(); break; // Ctrl+F2
+        case kF2: ToggleBookmark(); break;
         default: break;
         }
         return;
@@ -370,8 +382,17 @@ bool CCrystalEditView::Find(TextPos from, std::string_view what, bool matchCase,
     return false;
 }
 
+bool CCrystalEditView::FindAgain(bool forward)
+{
+    return !m_lastSearch.what.empty()
+           && FindText(std::string(m_lastSearch.what), m_lastSearch.matchCase, m_lastSearch.wholeWord, forward);
+}
+
 bool CCrystalEditView::FindText(std::string_view what, bool matchCase, bool wholeWord, bool forward)
 {
+    m_lastSearch.what = what;
+    m_lastSearch.matchCase = matchCase;
+    m_lastSearch.wholeWord = wholeWord;
     TextPos found;
     if (!Find(forward ? GetSelectionEnd() : GetSelectionStart(), what, matchCase, wholeWord, forward, found))
         return false;

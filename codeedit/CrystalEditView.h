@@ -50,6 +50,11 @@ public:
     virtual CCrystalTextBuffer* LocateTextBuffer() const = 0;
 
     // Keyboard: virtual keys with the modifier state, typed characters.
+    // Beside the editing keys: F3 finds the last search again forward and
+    // Shift+F3 backward; Ctrl+F2 toggles the plain bookmark and F2 goes to
+    // the next bookmark; Ctrl+Shift+0..9 toggle the numbered bookmarks and
+    // Ctrl+0..9 go to them. (The window over the view opens its find and
+    // replace boxes.)
     void OnKeyDown(UINT key, bool shift, bool control);
     void OnChar(UINT character);
     // Mouse, in client pixels: a press puts the caret there (with shift it
@@ -75,7 +80,15 @@ public:
     void SelectAll();
     // Searches from the caret (forward, or backward from the selection's
     // start) and wraps around; selects the match.
+    // Each search is remembered as the last one, which F3 repeats.
     bool FindText(std::string_view what, bool matchCase, bool wholeWord, bool forward = true);
+    bool FindAgain(bool forward);
+    struct SearchSettings {
+        std::string what, with;
+        bool matchCase = false, wholeWord = false;
+    };
+    const SearchSettings& GetLastSearch() const { return m_lastSearch; }
+    void SetLastReplacement(std::string_view with) { m_lastSearch.with = with; }
     // Replaces the selection when it is a match of what (then finds the
     // next); ReplaceAll replaces every match, one undo step.
     bool ReplaceSelection(std::string_view what, std::string_view with, bool matchCase, bool wholeWord);
@@ -163,6 +176,7 @@ private:
     int m_viewHeight = 0;
     bool m_selecting = false; // the mouse button is down
     bool m_bookmarksExist = false;
+    SearchSettings m_lastSearch;
     bool m_focused = false;
     bool m_autoIndent = true;
 };

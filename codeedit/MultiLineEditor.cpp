@@ -215,10 +215,11 @@ void CMultiLineEditor::OnTextChanged(int firstLine)
     InvalidateLines(firstLine);
 }
 
-void CMultiLineEditor::OnSetFocus()
+void CMultiLineEditor::OnSetFocus(bool fromFindDialog)
 {
     SetFocus(true);
-    GetState(m_snapshot);
+    if (!fromFindDialog)
+        GetState(m_snapshot);
 }
 
 void CMultiLineEditor::OnKillFocus(bool toFindDialog)

@@ -63,7 +63,9 @@ public:
     // Focus: gaining it takes a snapshot, losing it reports the snapshot
     // and the state now to the owner (not while the view's own find dialog
     // has it).
-    void OnSetFocus();
+    // Back from the view's own find or replace box, the snapshot stays:
+    // what was changed there is reported with the next loss of focus.
+    void OnSetFocus(bool fromFindDialog = false);
     void OnKillFocus(bool toFindDialog = false);
 
     // Whether lines follow below the last one shown.

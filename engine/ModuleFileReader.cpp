@@ -1,6 +1,7 @@
 #include "engine/ModuleFileReader.h"
 
 #include "engine/Synth.h"
+#include "engine/TeachingGoals.h"
 #include "model/InstCustom.h"
 #include "model/ModuleContents.h"
 #include "platform/Archive.h"
@@ -25,7 +26,14 @@ CInstCustom* LoadModuleFile(CSynth& engine, const char* path)
     int length = 0;
     WORD version = 0;
     short typeId = 0;
-    ar >> length >> version >> typeId;
+    ar >> length >> version;
+    // A file that carries teaching goals lists them after its version word
+    // (for readers that only list them); the goal components hold their own.
+    if (version > kGoalBlockVersionOffset) {
+        ReadGoalBlock(ar, version);
+        version = static_cast<WORD>(version - kGoalBlockVersionOffset);
+    }
+    ar >> typeId;
     if (version < kOldestVersion || version > kNewestVersion)
         throw CTextException(CString("file version ") + std::to_string(version).c_str() + " is not read");
     CInstCustom& root = *engine.GetRootModule();

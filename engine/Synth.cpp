@@ -195,6 +195,9 @@ void CSynth::ForgetDirtyModule(CInst* component)
     m_runState->m_dirtyRects.erase(component);
     if (m_mouseSource == component)
         m_mouseSource = nullptr;
+    for (CInst*& focus : m_focusComponents)
+        if (focus == component)
+            focus = nullptr;
 }
 
 // ---- State the code components read -----------------------------------------------------

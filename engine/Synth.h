@@ -364,6 +364,9 @@ public:
     HWND GetViewWindow() const override;
     CInst* GetMouseSource() const override { return m_mouseSource; }
     void SetMouseSource(CInst* source) override { m_mouseSource = source; }
+    CInst* GetFocusComponent(bool second) const override { return m_focusComponents[second ? 1 : 0]; }
+    // The editor names the pair it compares; null clears a slot.
+    void SetFocusComponent(bool second, CInst* component) { m_focusComponents[second ? 1 : 0] = component; }
     // Through the attached window; nothing without one.
     void RecordStateChange(CInst* component, std::unique_ptr<CStateData> state) override;
     CBitmapTable* GetBitmapTable() override { return m_bitmapTable.get(); }
@@ -494,6 +497,7 @@ private:
     ISchematicView* m_schematicView = nullptr; // borrowed; the window attached to this engine
     IHostWindow* m_hostWindow = nullptr;       // borrowed; see SetHostWindow
     CInst* m_mouseSource = nullptr;            // borrowed; the view source of the mouse event being handled
+    CInst* m_focusComponents[2] = {};          // borrowed; the pair the editor compares, dropped as they leave
     InstList m_mouseCaptures;                  // borrowed
     CInst* m_capturingComponent = nullptr;     // borrowed; the last to capture the mouse
     std::atomic<bool> m_editorOpen{true};

@@ -4,13 +4,39 @@
 #include "platform/File.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 
 namespace {
 
 constexpr WORD kGoalsVersion = 136;
-constexpr WORD kVersionOffset = 5000; // newer writers add it to the version
 constexpr UINT kFileBuffer = 4096;
+constexpr ULONGLONG kModuleFileHead = 6; // the length field and the version word
+
+// The goals in source, read from its start; the archive and source stay
+// open for the caller to close.
+std::vector<CString> GoalsOf(CFile& source)
+{
+    // A module file's first 32-bit number counts the bytes after its
+    // version word; an archive that starts with its version has none.
+    const ULONGLONG size = source.GetLength();
+    std::int32_t length = -1;
+    const bool moduleFile = size >= kModuleFileHead && source.Read(&length, sizeof length) == sizeof length
+                            && length >= 0 && static_cast<ULONGLONG>(length) == size - kModuleFileHead;
+    source.SeekToBegin();
+    CArchive ar(&source, CArchive::load, kFileBuffer);
+    std::vector<CString> goals;
+    if (moduleFile) {
+        WORD version = 0;
+        ar >> length >> version;
+        if (version > kGoalBlockVersionOffset)
+            goals = ReadGoalBlock(ar, version);
+    } else {
+        goals = ReadGoalDataFromArchive(ar);
+    }
+    ar.Close();
+    return goals;
+}
 
 } // namespace
 
@@ -75,11 +101,16 @@ void CTeachingGoals::NotifyProgress()
 
 std::vector<CString> ReadGoalDataFromArchive(CArchive& ar)
 {
-    std::vector<CString> goals;
     WORD version = 0;
     ar >> version;
-    if (version > kVersionOffset)
-        version = static_cast<WORD>(version - kVersionOffset);
+    return ReadGoalBlock(ar, version);
+}
+
+std::vector<CString> ReadGoalBlock(CArchive& ar, WORD version)
+{
+    std::vector<CString> goals;
+    if (version > kGoalBlockVersionOffset)
+        version = static_cast<WORD>(version - kGoalBlockVersionOffset);
     if (version < kGoalsVersion)
         return goals;
     int count = 0;
@@ -100,6 +131,17 @@ std::vector<CString> ReadGoalDataFromArchive(CArchive& ar)
     return goals;
 }
 
+void WriteGoalBlock(CArchive& ar, const std::vector<ITeachingGoal*>& goals)
+{
+    ar << static_cast<int>(goals.size());
+    for (ITeachingGoal* goal : goals) {
+        const bool completed = goal->IsGoalCompleted();
+        ar << goal->GetGoalLabel() << static_cast<int>(completed ? 1 : 0);
+        if (completed)
+            ar << goal->GetGoalSeconds();
+    }
+}
+
 std::vector<CString> ExtractGoalData(const CString& path)
 {
     try {
@@ -108,19 +150,12 @@ std::vector<CString> ExtractGoalData(const CString& path)
             return {};
         char magic[2] = {};
         const bool zipped = file.Read(magic, 2) == 2 && magic[0] == 'P' && magic[1] == 'K';
-        if (zipped) {
-            file.Close();
-            SchematicArchive archive;
-            archive.OpenPath(path);
-            std::vector<CString> goals = ReadGoalDataFromArchive(archive.Archive());
-            archive.Close();
-            return goals;
-        }
         file.SeekToBegin();
-        CArchive ar(&file, CArchive::load, kFileBuffer);
-        std::vector<CString> goals = ReadGoalDataFromArchive(ar);
-        ar.Close();
-        return goals;
+        if (!zipped)
+            return GoalsOf(file);
+        CMemFile plain;
+        SchematicArchive::UnzipRest(file, plain);
+        return GoalsOf(plain);
     } catch (...) {
         // A damaged or truncated file has no goals to list.
         return {};

@@ -55,10 +55,23 @@ private:
     IGoalProgress* m_progress = nullptr; // borrowed
 };
 
-// The goal block at the start of a schematic archive: "name,completed" per
-// goal, with ",seconds" appended for a completed one. Files before version
-// 136 carry no goals.
+// The goal block at the start of a schematic archive: the 16-bit file
+// version (above 5000 it stands for the version less 5000), and from
+// version 136 a 32-bit count and per goal its name, a 32-bit completed
+// flag and, when that is 1, the 32-bit seconds. Read as "name,completed"
+// per goal, with ",seconds" appended for a completed one. Files before
+// version 136 carry no goals.
 std::vector<CString> ReadGoalDataFromArchive(CArchive& ar);
-// The same from a schematic file, zipped or plain; empty for a missing or
-// unreadable file.
+// The block after its version word, which the caller has read.
+std::vector<CString> ReadGoalBlock(CArchive& ar, WORD version);
+// Writes the count and the goals of a block (the caller writes the version).
+void WriteGoalBlock(CArchive& ar, const std::vector<ITeachingGoal*>& goals);
+// A module file (a 32-bit length of the bytes after its version word,
+// the version, the module record) marks the goal block that follows its
+// version by writing the version plus this offset.
+constexpr WORD kGoalBlockVersionOffset = 5000;
+
+// The goals of a schematic file, zipped or plain: of a module file when
+// its version word says that a goal block follows, else of the archive's
+// start. Empty for a missing or unreadable file.
 std::vector<CString> ExtractGoalData(const CString& path);

@@ -133,6 +133,9 @@ public:
     bool HasFrontPanelGui() const { return FindFrontPanelGui() != nullptr; }
     bool HasPropertiesGui() const { return FindPropertiesGui() != nullptr; }
     bool IsShowingProperties() const;
+    // What the module's front panel answers (CInstModuleGui::IsGuiVisible);
+    // true while the module shows no front panel.
+    bool IsGuiVisible() const;
     // How far the module moved left and up to keep its properties panel in the window.
     int GetPropertiesShiftX() const { return m_propertiesShiftX; }
     int GetPropertiesShiftY() const { return m_propertiesShiftY; }
@@ -232,6 +235,9 @@ public:
     // Set by the plug-in object on its root module; borrowed from the contents.
     void SetPresetManager(CInst* manager) { m_presetManager = manager; }
     CInst* GetPresetManager() const { return m_presetManager; }
+    // The engine's focus component (GetFocusComponent) when it is a child of
+    // this module, else the child module that holds it directly, else null.
+    CInst* FindFocusComponent(bool second);
     // The children in contents order; a child module labelled with "(T)"
     // stands for its own flattened children.
     void CollectFlattened(InstList& list);

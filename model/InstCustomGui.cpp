@@ -99,6 +99,11 @@ bool CInstCustom::IsShowingProperties() const
     return m_currentGui && m_currentGui->IsPropertiesPanel();
 }
 
+bool CInstCustom::IsGuiVisible() const
+{
+    return !m_frontPanelGui || m_frontPanelGui->IsGuiVisible();
+}
+
 bool CInstCustom::HasTitleFrame() const
 {
     return m_currentGui ? m_currentGui->HasTitleFrame() : true;

@@ -69,6 +69,28 @@ CInst* CInstCustom::FindPresetManager()
     return nullptr;
 }
 
+CInst* CInstCustom::FindFocusComponent(bool second)
+{
+    const CInst* focus = m_engine ? m_engine->GetFocusComponent(second) : nullptr;
+    if (!focus)
+        return nullptr;
+    for (int i = 0; i < m_contents.GetComponentCount(); ++i) {
+        CInst* c = m_contents.GetComponent(i);
+        if (c == focus)
+            return c;
+    }
+    for (int i = 0; i < m_contents.GetComponentCount(); ++i) {
+        CInst* c = m_contents.GetComponent(i);
+        if (!c || !c->IsCustom())
+            continue;
+        const CModuleContents& inside = static_cast<CInstCustom*>(c)->m_contents;
+        for (int j = 0; j < inside.GetComponentCount(); ++j)
+            if (inside.GetComponent(j) == focus)
+                return c;
+    }
+    return nullptr;
+}
+
 void CInstCustom::CollectFlattened(InstList& list)
 {
     for (int i = 0; i < m_contents.GetComponentCount(); ++i) {

@@ -126,6 +126,8 @@ public:
     void SetClientArea(const std::optional<RectF>& area) { m_clientArea = area; }
     bool TestFlag(BYTE mask) const { return (m_anchorFlags & mask) != 0; }
     bool IsEnabled() const { return m_enabled; }
+    // Whether the panel shows itself: a disabled port draws nothing.
+    bool IsGuiVisible() const { return m_enabled; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
     void SetMouseMoveDefault(bool enabled) { m_mouseMoveDefault = enabled; }
     PointF GetPanelPosition() const { return PointF(m_panelX, m_panelY); }

@@ -104,6 +104,12 @@ public:
     // mouse event being handled; window-area answers from it are preferred.
     virtual CInst* GetMouseSource() const = 0;
     virtual void SetMouseSource(CInst* source) = 0;
+    // The two components the editor compares while it keeps copies of a
+    // module alike (second: the other one), marked in the module history;
+    // null when there is none. Searches only compare them with the
+    // components they meet, so a pointer that outlived its component is
+    // never followed.
+    virtual CInst* GetFocusComponent(bool /*second*/) const { return nullptr; }
     // A change of the component's state made in its window (colour swatch,
     // colour dialog) as a step to undo: the schematic window keeps the
     // component's current state and applies the new one. An engine without

@@ -63,7 +63,22 @@ void SetClipboardImage(const Gdiplus::Bitmap* image)
 
 std::unique_ptr<Gdiplus::Bitmap> GetClipboardImage()
 {
-    return CopyOf(Held().get());
+    // On a display the CLIPBOARD selection decides: the picture this
+    // process put there, another client's PNG, or nothing (a text).
+    INativeWindows* display = GetNativeWindows();
+    if (!display || display->OwnsClipboardImage())
+        return CopyOf(Held().get());
+    std::string png;
+    if (!display->ReadClipboardImage(png))
+        return nullptr;
+    IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(png.data()), static_cast<UINT>(png.size()));
+    if (!stream)
+        return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream));
+    stream->Release();
+    if (!decoded || decoded->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    return CopyOf(decoded.get());
 }
 
 } // namespace qm

@@ -4,7 +4,9 @@
 // process; a copy goes in and a copy comes out. Once the process shows a
 // window on a display, the image is also what the display's other clients
 // get from its CLIPBOARD selection, as a PNG file (image/png), until
-// another text or image is put there.
+// another text or image is put there. On a display a paste reads what
+// CLIPBOARD holds: the image put here, or a picture another client offers
+// as image/png; a text there means no image.
 //
 // Threads: the GUI thread.
 

@@ -70,9 +70,9 @@ bool IsJoystick(const EvdevLibrary& lib, const libevdev* device)
     return false;
 }
 
-} // namespace
-
-std::vector<EvdevJoystickInfo> EnumerateEvdevJoysticks()
+// The event nodes whose device the test takes, in the order of their numbers.
+template <class Takes>
+std::vector<EvdevJoystickInfo> Enumerate(Takes takes)
 {
     std::vector<EvdevJoystickInfo> found;
     const EvdevLibrary* lib = GetEvdevLibrary();
@@ -94,7 +94,7 @@ std::vector<EvdevJoystickInfo> EnumerateEvdevJoysticks()
             continue;
         libevdev* device = nullptr;
         if (lib->newFromFd(fd, &device) == 0 && device) {
-            if (IsJoystick(*lib, device))
+            if (takes(*lib, device))
                 found.push_back({path, OrEmpty(lib->getName(device)), InstanceOf(*lib, device),
                                  lib->hasEventCode(device, EV_KEY, BTN_SOUTH) != 0});
             lib->free(device);
@@ -102,6 +102,19 @@ std::vector<EvdevJoystickInfo> EnumerateEvdevJoysticks()
         close(fd);
     }
     return found;
+}
+
+} // namespace
+
+std::vector<EvdevJoystickInfo> EnumerateEvdevJoysticks()
+{
+    return Enumerate(IsJoystick);
+}
+
+std::vector<EvdevJoystickInfo> EnumerateEvdevDevicesNamed(const std::string& name)
+{
+    return Enumerate(
+        [&name](const EvdevLibrary& lib, const libevdev* device) { return OrEmpty(lib.getName(device)) == name; });
 }
 
 bool CEvdevJoystick::Open(const std::string& path)
@@ -155,6 +168,13 @@ bool CEvdevJoystick::Update()
         }
     }
     return true;
+}
+
+long CEvdevJoystick::RawAxis(unsigned code, long absent) const
+{
+    const input_absinfo* info =
+        m_device && m_library->hasEventCode(m_device, EV_ABS, code) ? m_library->getAbsInfo(m_device, code) : nullptr;
+    return info ? info->value : absent;
 }
 
 long CEvdevJoystick::Axis(unsigned code, long low, long high, long absent) const

@@ -31,6 +31,8 @@ struct EvdevJoystickInfo {
 
 // In the order of the nodes' numbers; empty without the library.
 std::vector<EvdevJoystickInfo> EnumerateEvdevJoysticks();
+// Every input device of that name, joystick or not, in the same order.
+std::vector<EvdevJoystickInfo> EnumerateEvdevDevicesNamed(const std::string& name);
 
 class CEvdevJoystick {
 public:
@@ -51,6 +53,8 @@ public:
     // absent when the device has no such axis.
     long Axis(unsigned code, long low, long high, long absent) const;
     bool Key(unsigned code) const;
+    // The axis's value as the device reports it; absent without the axis.
+    long RawAxis(unsigned code, long absent) const;
     // The device's button codes: the joystick and pad buttons and those
     // above them in code order, then the miscellaneous ones below them.
     std::vector<unsigned> Buttons() const;

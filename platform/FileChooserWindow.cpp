@@ -199,7 +199,7 @@ private:
             const std::string name = it->path().filename().string();
             if (it->is_directory(kind))
                 m_folders.names.push_back(name);
-            else
+            else if (!m_request.folders)
                 m_allFiles.push_back(name);
         }
         m_unreadable = static_cast<bool>(error);
@@ -221,8 +221,33 @@ private:
             return;
         const std::string& name = m_folders.names[m_folders.selected];
         Enter(name == ".." ? m_folder.parent_path() : m_folder / name);
+        if (m_request.folders)
+            m_name.clear();
     }
-    void GoUp() { Enter(m_folder.parent_path()); }
+    void GoUp()
+    {
+        Enter(m_folder.parent_path());
+        if (m_request.folders)
+            m_name.clear();
+    }
+    // In the folder mode the selected folder is the one OK takes.
+    void SelectFolder(int row)
+    {
+        m_folders.Select(row);
+        if (m_request.folders && m_folders.selected >= 0)
+            m_name = m_folders.selected == 0 ? std::string() : m_folders.names[m_folders.selected];
+        Invalidate(FALSE);
+    }
+    // The next focus stop in direction (+1, -1); the folder mode has no file list or filter.
+    int NextStop(int direction) const
+    {
+        int stop = m_focus;
+        do
+            stop = (stop + stopCount + direction) % stopCount;
+        while (m_request.folders && (stop == stopFiles || stop == stopFilter));
+        return stop;
+    }
+    void ChooseFolder();
     void SelectFile(int row)
     {
         m_files.Select(row);
@@ -314,8 +339,31 @@ void CFileChooserWnd::Finish(bool chosen, const CString& path)
     });
 }
 
+void CFileChooserWnd::ChooseFolder()
+{
+    const fs::path path = m_name.empty()                   ? m_folder
+                          : fs::path(m_name).is_absolute() ? fs::path(m_name)
+                                                           : m_folder / m_name;
+    const std::string full = path.lexically_normal().string();
+    std::error_code error;
+    if (!fs::is_directory(path, error)) {
+        Ask(full + "\nThe folder does not exist.", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (!IsCodedAsCString(full)) {
+        Ask(full + "\nThis name cannot be used. Choose another one.", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (!m_finished)
+        Finish(true, Utf8ToCp1252(full));
+}
+
 void CFileChooserWnd::Choose()
 {
+    if (m_request.folders) {
+        ChooseFolder();
+        return;
+    }
     if (m_name.empty())
         return;
     fs::path path = fs::path(m_name).is_absolute() ? fs::path(m_name) : m_folder / m_name;
@@ -396,8 +444,8 @@ void CFileChooserWnd::OnPaint()
     PaintList(g, kFolderList, m_folders, m_focus == stopFolders, true);
     PaintList(g, kFileList, m_files, m_focus == stopFiles, false);
 
-    PaintText(g, u"File name:", Gdiplus::RectF(12.0f, kNameField.top + 4.0f, 70.0f, 16.0f),
-              Gdiplus::StringAlignmentNear);
+    PaintText(g, m_request.folders ? u"Folder:" : u"File name:",
+              Gdiplus::RectF(12.0f, kNameField.top + 4.0f, 70.0f, 16.0f), Gdiplus::StringAlignmentNear);
     PaintText(g, u"Type:", Gdiplus::RectF(12.0f, kFilterField.top + 4.0f, 70.0f, 16.0f), Gdiplus::StringAlignmentNear);
     Gdiplus::SolidBrush field{Gdiplus::Color(kField)};
     Gdiplus::Pen frame{Gdiplus::Color(kFrame), 1.0f};
@@ -413,7 +461,7 @@ void CFileChooserWnd::OnPaint()
         reinterpret_cast<const WCHAR*>(name.c_str()), static_cast<Gdiplus::INT>(name.size()), &DialogFont(),
         Gdiplus::RectF(kNameField.left + 4.0f, kNameField.top + 4.0f, kNameField.right - kNameField.left - 8.0f, 16.0f),
         &oneLine, &ink);
-    PaintText(g, Cp1252ToUtf16(CString(m_filters[m_filter].description.c_str())),
+    PaintText(g, m_request.folders ? u"Folders" : Cp1252ToUtf16(CString(m_filters[m_filter].description.c_str())),
               Gdiplus::RectF(kFilterField.left + 4.0f, kFilterField.top + 4.0f,
                              kFilterField.right - kFilterField.left - 8.0f, 16.0f),
               Gdiplus::StringAlignmentNear);
@@ -421,7 +469,7 @@ void CFileChooserWnd::OnPaint()
         PaintFocusFrame(g, kNameField);
     if (m_focus == stopFilter)
         PaintFocusFrame(g, kFilterField);
-    PaintButton(g, kOkButton, m_request.open ? u"Open" : u"Save", m_focus == stopOk);
+    PaintButton(g, kOkButton, m_request.folders ? u"Choose" : m_request.open ? u"Open" : u"Save", m_focus == stopOk);
     PaintButton(g, kCancelButton, u"Cancel", m_focus == stopCancel);
 }
 
@@ -433,7 +481,7 @@ void CFileChooserWnd::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
     switch (key) {
     case VK_ESCAPE: Finish(false, CString()); return;
     case VK_TAB:
-        m_focus = (m_focus + stopCount + TabDirection()) % stopCount;
+        m_focus = NextStop(TabDirection());
         Invalidate(FALSE);
         return;
     case VK_RETURN:
@@ -485,10 +533,8 @@ void CFileChooserWnd::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
         return;
     if (list == &m_files)
         SelectFile(row);
-    else {
-        m_folders.Select(row);
-        Invalidate(FALSE);
-    }
+    else
+        SelectFolder(row);
 }
 
 void CFileChooserWnd::OnChar(UINT character, UINT /*repeat*/, UINT /*flags*/)
@@ -507,7 +553,9 @@ void CFileChooserWnd::OnLButtonDown(UINT /*flags*/, CPoint point)
     if (Inside(kFolderList, point)) {
         m_focus = stopFolders;
         if (const int row = RowAt(kFolderList, m_folders, point); row >= 0)
-            m_folders.Select(row);
+            SelectFolder(row);
+    } else if (m_request.folders && (Inside(kFileList, point) || Inside(kFilterField, point))) {
+        // Nothing to choose there.
     } else if (Inside(kFileList, point)) {
         m_focus = stopFiles;
         if (const int row = RowAt(kFileList, m_files, point); row >= 0)

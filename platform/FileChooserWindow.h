@@ -31,6 +31,12 @@
 // UTF-8, characters beyond Windows-1252) is shown but refused, so that the
 // path handed back always names the file chosen.
 //
+// For a folder (request.folders) the file list stays empty and the filter
+// and the file list take no focus; a folder selected in the folder list
+// goes into the name field (".." empties it), and choosing takes the named
+// folder, or with an empty name the folder shown; a name that is no folder
+// is refused with a message. OK reads "Choose".
+//
 // Threads: the window layer's thread.
 
 #include "platform/CString.h"

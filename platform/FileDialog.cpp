@@ -39,6 +39,11 @@ bool RunFileDialog(const FileDialogRequest& request, CString& chosen)
     }
     if (handler)
         return handler(request, chosen);
+    return RunFileChooser(request, chosen);
+}
+
+bool RunFileChooser(const FileDialogRequest& request, CString& chosen)
+{
     if (!GetNativeWindows())
         return false;
     bool ok = false;

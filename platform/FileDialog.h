@@ -32,6 +32,7 @@ struct FileDialogRequest {
     std::string initialFolder;    // empty: the dialog chooses
     std::string initialFileName;  // the name field's first text
     std::string defaultExtension; // added to a typed name without one; empty: none
+    bool folders = false;         // a folder is chosen, not a file (open, filter and extension unused)
 };
 
 // True with the chosen full path, false when the user cancelled.
@@ -42,5 +43,8 @@ FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
 
 // Runs the dialog; true and the full path in chosen when a file was chosen.
 bool RunFileDialog(const FileDialogRequest& request, CString& chosen);
+// The same past any handler: the window layer's chooser, modal; false at
+// once without a display.
+bool RunFileChooser(const FileDialogRequest& request, CString& chosen);
 
 } // namespace qm

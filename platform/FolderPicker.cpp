@@ -1,5 +1,7 @@
 #include "platform/FolderPicker.h"
 
+#include "platform/FileDialog.h"
+
 #include <mutex>
 #include <utility>
 
@@ -23,8 +25,16 @@ bool PickFolder(HWND owner, const CString& title, const CString& initialFolder, 
         std::lock_guard<std::mutex> guard(handlerLock);
         handler = folderPickerHandler;
     }
-    if (!handler)
-        return false;
+    if (!handler) {
+        // The window layer's chooser in its folder mode.
+        qm::FileDialogRequest request;
+        request.owner = owner;
+        request.folders = true;
+        request.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+        request.title = title.GetString();
+        request.initialFolder = initialFolder.GetString();
+        return qm::RunFileChooser(request, chosen);
+    }
     qm::FolderPickerRequest request;
     request.owner = owner;
     request.title = title.GetString();

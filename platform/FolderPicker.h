@@ -1,8 +1,9 @@
 #pragma once
 
-// The folder picker: a modal choice of one folder. The GUI layer or a test
-// installs the handler that answers; without one the picker is cancelled
-// at once (this build has no native folder dialog of its own).
+// The folder picker: a modal choice of one folder. A test may install a
+// handler that answers; without one the window layer's chooser opens in its
+// folder mode (platform/FileChooserWindow.h), and without a display the
+// picker is cancelled at once.
 
 #include "platform/CString.h"
 #include "platform/Handles.h"

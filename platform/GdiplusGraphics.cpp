@@ -2,6 +2,7 @@
 
 #include "platform/CairoGradients.h"
 #include "platform/CairoRegions.h"
+#include "platform/CairoStroke.h"
 #include "platform/CairoSurfaceWrites.h"
 #include "platform/GdiplusPixels.h"
 #include "platform/GdiplusTextEngine.h"
@@ -21,19 +22,6 @@
 namespace Gdiplus {
 
 namespace {
-
-// Dash patterns in pen widths.
-struct DashRow {
-    DashStyle style;
-    std::vector<double> lengths;
-};
-
-const DashRow kDashes[] = {
-    {DashStyleDash, {3, 1}},
-    {DashStyleDot, {1, 1}},
-    {DashStyleDashDot, {3, 1, 1, 1}},
-    {DashStyleDashDotDot, {3, 1, 1, 1, 1, 1}},
-};
 
 bool Antialiased(SmoothingMode mode)
 {
@@ -581,7 +569,8 @@ void Graphics::SetPen(const Pen& pen)
     }
     const double width = pen.GetWidth() > 0 ? pen.GetWidth() : 1.0;
     cairo_set_line_width(m_cr, width);
-    // The drawing library has one cap for both ends: the start cap serves.
+    // The drawing library's one cap serves when every end takes it (else
+    // CairoStroke.h draws the ends).
     const LineCap cap = pen.GetStartCap();
     cairo_set_line_cap(m_cr, cap == LineCapRound    ? CAIRO_LINE_CAP_ROUND
                              : cap == LineCapSquare ? CAIRO_LINE_CAP_SQUARE
@@ -590,22 +579,8 @@ void Graphics::SetPen(const Pen& pen)
                               : pen.GetLineJoin() == LineJoinBevel ? CAIRO_LINE_JOIN_BEVEL
                                                                    : CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(m_cr, 10.0);
-    cairo_set_dash(m_cr, nullptr, 0, 0);
-    if (pen.GetDashStyle() == DashStyleCustom) {
-        std::vector<double> dashes(pen.GetDashPattern().begin(), pen.GetDashPattern().end());
-        for (double& d : dashes)
-            d *= width;
-        if (!dashes.empty())
-            cairo_set_dash(m_cr, dashes.data(), static_cast<int>(dashes.size()), 0);
-    }
-    for (const DashRow& row : kDashes) {
-        if (row.style != pen.GetDashStyle())
-            continue;
-        std::vector<double> dashes = row.lengths;
-        for (double& d : dashes)
-            d *= width;
-        cairo_set_dash(m_cr, dashes.data(), static_cast<int>(dashes.size()), 0);
-    }
+    const std::vector<double> dashes = PenDashLengths(pen, width);
+    cairo_set_dash(m_cr, dashes.empty() ? nullptr : dashes.data(), static_cast<int>(dashes.size()), 0);
 }
 
 Status Graphics::Stroke(const Pen* pen, const GraphicsPath& path)
@@ -614,38 +589,20 @@ Status Graphics::Stroke(const Pen* pen, const GraphicsPath& path)
         return Record(InvalidParameter);
     if (!Begin())
         return InvalidParameter;
-    AddPath(path);
     SetPen(*pen);
-    cairo_stroke(m_cr);
-    if (pen->GetEndCap() == LineCapArrowAnchor)
-        DrawArrowAnchor(*pen, path);
+    if (!NeedsOwnStroke(*pen)) {
+        AddPath(path);
+        cairo_stroke(m_cr);
+        return Ok;
+    }
+    // The outline's pieces and caps overlap: drawn as one coverage, through
+    // which the pen's colour or brush is laid once.
+    cairo_push_group_with_content(m_cr, CAIRO_CONTENT_ALPHA);
+    DrawStrokeCoverage(m_cr, *pen, path);
+    cairo_pattern_t* coverage = cairo_pop_group(m_cr);
+    cairo_mask(m_cr, coverage);
+    cairo_pattern_destroy(coverage);
     return Ok;
-}
-
-void Graphics::DrawArrowAnchor(const Pen& pen, const GraphicsPath& path)
-{
-    // The direction of the last piece of the path that has a length.
-    const std::vector<PointF>& points = path.Points();
-    if (points.size() < 2)
-        return;
-    const PointF end = points.back();
-    std::size_t i = points.size() - 1;
-    while (i > 0 && points[i - 1].Equals(end))
-        --i;
-    if (i == 0)
-        return;
-    const PointF from = points[i - 1];
-    const double dx = end.X - from.X, dy = end.Y - from.Y, length = std::hypot(dx, dy);
-    const double w = pen.GetWidth() > 0 ? pen.GetWidth() : 1.0;
-    const double ux = dx / length, uy = dy / length;
-    // A triangle twice the pen wide whose tip lies one pen width beyond the end.
-    cairo_new_path(m_cr);
-    cairo_set_dash(m_cr, nullptr, 0, 0);
-    cairo_move_to(m_cr, end.X + ux * w, end.Y + uy * w);
-    cairo_line_to(m_cr, end.X - ux * w - uy * w, end.Y - uy * w + ux * w);
-    cairo_line_to(m_cr, end.X - ux * w + uy * w, end.Y - uy * w - ux * w);
-    cairo_close_path(m_cr);
-    cairo_fill(m_cr);
 }
 
 Status Graphics::Fill(const Brush* brush, const GraphicsPath& path)

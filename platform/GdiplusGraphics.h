@@ -140,7 +140,6 @@ private:
     void SetPen(const Pen& pen);
     void AddPath(const GraphicsPath& path);
     void ApplyTransform();
-    void DrawArrowAnchor(const Pen& pen, const GraphicsPath& path);
     Status Stroke(const Pen* pen, const GraphicsPath& path);
     Status Fill(const Brush* brush, const GraphicsPath& path);
 

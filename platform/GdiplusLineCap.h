@@ -1,8 +1,10 @@
 #pragma once
 
 // A line cap made of a path: the figure drawn at a line's end, in units of
-// the pen's width. It keeps copies of its paths and its settings for the
-// pens that take it; strokes are drawn with the pen's plain caps.
+// the pen's width (times the width scale), x across the line and y out of
+// it; the line is shortened by the base inset. It keeps copies of its
+// paths and its settings for the pens that take it (platform/CairoStroke.h
+// draws it).
 
 #include "platform/GdiplusPath.h"
 

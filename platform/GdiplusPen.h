@@ -369,8 +369,9 @@ public:
     Status SetBrush(const Brush* brush);
     Pen* Clone() const { return new Pen(*this); }
 
-    // Kept for callers that read them back; strokes are drawn centred,
-    // with flat dash ends and the default miter limit.
+    // An inset pen draws a closed figure's outline inside it; the dash cap
+    // ends every dash within a line (platform/CairoStroke.h). The miter
+    // limit is kept for callers that read it back; strokes use the default.
     Status SetAlignment(PenAlignment alignment);
     PenAlignment GetAlignment() const { return m_alignment; }
     Status SetDashCap(DashCap dashCap);

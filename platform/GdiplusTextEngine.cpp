@@ -76,8 +76,9 @@ public:
 
     // wrapWidth and height in the text library's units, -1 for none; an
     // ellipsis mode other than none ellipsizes what does not fit them.
+    // flags: the format's no-font-fallback and display-format-control bits.
     const CachedText* Layout(const std::string& utf8, const Font& font, int alignment, int wrapWidth, bool antialias,
-                             PangoEllipsizeMode ellipsis, int height)
+                             PangoEllipsizeMode ellipsis, int height, int flags)
     {
         const float size = font.PixelSize();
         std::string key;
@@ -85,7 +86,7 @@ public:
         key.append(font.ResolvedFamily());
         key.push_back('\0');
         key.append(reinterpret_cast<const char*>(&size), sizeof size);
-        const int numbers[] = {font.GetStyle(), alignment, wrapWidth, antialias, ellipsis, height};
+        const int numbers[] = {font.GetStyle(), alignment, wrapWidth, antialias, ellipsis, height, flags};
         key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
         key.append(utf8);
 
@@ -107,12 +108,19 @@ public:
                                          font.GetStyle() & FontStyleItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
         pango_layout_set_font_description(layout, description);
         pango_font_description_free(description);
-        if (font.GetStyle() & (FontStyleUnderline | FontStyleStrikeout)) {
+        const bool styled = (font.GetStyle() & (FontStyleUnderline | FontStyleStrikeout)) != 0;
+        if (styled || flags) {
             PangoAttrList* attributes = pango_attr_list_new();
             if (font.GetStyle() & FontStyleUnderline)
                 pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
             if (font.GetStyle() & FontStyleStrikeout)
                 pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+            // Characters the font lacks show as boxes, not in another font.
+            if (flags & StringFormatFlagsNoFontFallback)
+                pango_attr_list_insert(attributes, pango_attr_fallback_new(FALSE));
+            // Invisible format characters (marks, joiners) show as boxes.
+            if (flags & StringFormatFlagsDisplayFormatControl)
+                pango_attr_list_insert(attributes, pango_attr_show_new(PANGO_SHOW_IGNORABLES));
             pango_layout_set_attributes(layout, attributes);
             pango_attr_list_unref(attributes);
         }
@@ -131,7 +139,7 @@ public:
         CachedText text;
         text.layout = layout;
         Entry& entry = m_layouts.emplace(std::move(key), Entry{std::move(text), ++m_clock}).first->second;
-        Describe(entry.text, !(font.GetStyle() & (FontStyleUnderline | FontStyleStrikeout)));
+        Describe(entry.text, !styled && !(flags & StringFormatFlagsDisplayFormatControl));
         return &entry.text;
     }
 
@@ -267,6 +275,26 @@ std::string ResolveFamily(const std::string& name)
     return {};
 }
 
+// The text without the spaces at the end of each of its lines: measures
+// and alignment leave them out unless the format counts them.
+std::u16string WithoutTrailingSpaces(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    std::size_t spaces = 0;
+    for (char16_t c : text) {
+        if (c == u' ') {
+            ++spaces;
+            continue;
+        }
+        if (c != u'\n' && c != u'\r')
+            out.append(spaces, u' ');
+        spaces = 0;
+        out.push_back(c);
+    }
+    return out;
+}
+
 // Where a box of the size starts in a span that begins at start and is
 // length long; a span of length zero aligns about start.
 double AlignIn(double start, double length, double size, int alignment)
@@ -330,8 +358,12 @@ bool PlaceText(std::u16string_view text, const Font& font, const RectF& layoutRe
             height = static_cast<int>(layoutRect.Height * PANGO_SCALE);
     }
 
+    const int layoutFlags =
+        f.GetFormatFlags() & (StringFormatFlagsNoFontFallback | StringFormatFlagsDisplayFormatControl);
+    const bool trailingSpaces = (f.GetFormatFlags() & StringFormatFlagsMeasureTrailingSpaces) != 0;
     const CachedText* laid =
-        Engine().Layout(Utf16ToUtf8(text), font, alignment, wrapWidth, antialias, ellipsis, height);
+        Engine().Layout(Utf16ToUtf8(trailingSpaces ? std::u16string(text) : WithoutTrailingSpaces(text)), font,
+                        alignment, wrapWidth, antialias, ellipsis, height, layoutFlags);
     if (!laid)
         return false;
     const double lx = laid->x, ly = laid->y, lw = laid->width, lh = laid->height;
@@ -343,6 +375,17 @@ bool PlaceText(std::u16string_view text, const Font& font, const RectF& layoutRe
     } else {
         boxX = AlignIn(layoutRect.X, layoutRect.Width, lw + 2 * pad, alignment);
         originX = boxX + pad - lx;
+    }
+    // Glyphs that reach out of the layout rectangle are moved back into it
+    // where they fit, unless the format lets them overhang.
+    if (layoutRect.Width > 0 && !(f.GetFormatFlags() & StringFormatFlagsNoFitBlackBox)
+        && laid->inkWidth <= layoutRect.Width) {
+        const double inkLeft = originX + laid->inkX, inkRight = inkLeft + laid->inkWidth;
+        const double shift = inkLeft < layoutRect.X                       ? layoutRect.X - inkLeft
+                             : inkRight > layoutRect.X + layoutRect.Width ? layoutRect.X + layoutRect.Width - inkRight
+                                                                          : 0.0;
+        originX += shift;
+        boxX += shift;
     }
     const double boxY = AlignIn(layoutRect.Y, layoutRect.Height, lh, f.GetLineAlignment());
 

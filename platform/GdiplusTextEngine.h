@@ -6,7 +6,13 @@
 // measurements assume. A layout rectangle with a width of zero aligns the
 // text about its x (and a height of zero about its y); a width above zero
 // wraps at word boundaries unless the format says no wrap; a rectangle with
-// an area clips the text unless the format says no clip.
+// an area clips the text unless the format says no clip. Spaces at the ends
+// of lines take no room unless the format measures trailing spaces; glyphs
+// reaching out of a rectangle's width are moved back into it where they
+// fit unless the format allows them to overhang (no fit black box); the
+// format can keep other fonts from standing in for characters the font
+// lacks (no font fallback), and show invisible format characters as boxes
+// (display format control).
 //
 // Each thread has its own font map and a cache of laid-out strings, so that
 // drawing on several threads takes no locks and repainting the same texts

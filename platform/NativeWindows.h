@@ -49,6 +49,12 @@ public:
     // for its targets hear "image/png", and asking for that get the bytes
     // of the PNG file.
     virtual void OwnClipboardImage(const std::string& png) = 0;
+    // Whether this process owns CLIPBOARD with the picture it put there.
+    virtual bool OwnsClipboardImage() = 0;
+    // The picture another client owns CLIPBOARD with, as the bytes of a PNG
+    // file (its image/png target); false when this process or no client
+    // owns it, or when the owner offers no such picture.
+    virtual bool ReadClipboardImage(std::string& png) = 0;
     // Whether the display reports the key (or mouse button) of that virtual
     // key held now, wherever the focus is. Any thread.
     virtual bool IsKeyHeld(int virtualKey) = 0;

@@ -311,6 +311,21 @@ public:
         XFlush(m_display);
     }
 
+    bool OwnsClipboardImage() override
+    {
+        return m_clipboardPng && XGetSelectionOwner(m_display, SelectionAtom(false)) == SelectionWindow();
+    }
+
+    bool ReadClipboardImage(std::string& png) override
+    {
+        const Atom selection = SelectionAtom(false);
+        const Window owner = XGetSelectionOwner(m_display, selection);
+        if (owner == None || owner == SelectionWindow())
+            return false;
+        Atom type = None;
+        return FetchSelection(selection, Atom_("image/png"), CurrentTime, png, &type) && !png.empty();
+    }
+
     bool ReadSelection(bool primary, std::string& utf8) override
     {
         const Atom selection = SelectionAtom(primary);

@@ -23,6 +23,11 @@ VALUE CallTimed(CTimedCall* call)
     return rb_funcall(call->object, rb_intern("ostwRunMethodTimeout"), 2, call->record, rb_float_new(call->seconds));
 }
 
+VALUE CallImmediate(CTimedCall* call)
+{
+    return rb_funcall(call->object, rb_intern("ostwRunMethodImmediate"), 1, call->record);
+}
+
 } // namespace
 
 void DefineCallRecordClass()
@@ -67,10 +72,16 @@ VALUE CallWithTimeout(CInstRubyEdit& component, CRubyCallRecord& record, int& st
 {
     // Only the editor application limits calls.
     const int limit = GetRunMode() == 0 ? component.GetEffectiveTimeLimit() : 0;
-    if (limit <= 0 || NIL_P(component.GetRubyObject()))
+    if (NIL_P(component.GetRubyObject()))
         return Protect(RubyFuncallArgs, &record, state);
     CTimedCall call{component.GetRubyObject(), rb_data_object_wrap(g_callRecordClass, &record, nullptr, nullptr),
                     limit * 0.001};
+    if (limit <= 0) {
+        // No limit: the call runs here, taking asynchronous interrupts.
+        const VALUE result = Protect(CallImmediate, &call, state);
+        DATA_PTR(call.record) = nullptr;
+        return result;
+    }
     const VALUE answer = Protect(CallTimed, &call, state);
     // The call is over (or was killed): the record goes with this frame.
     DATA_PTR(call.record) = nullptr;

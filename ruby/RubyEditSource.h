@@ -50,7 +50,12 @@ class RubyEdit
         ostwRunMethod(record)
       end
     end
-    call.priority = 100
+    # A thread of priority p runs 100 ms << p (p at most 3) before another
+    # thread may take the interpreter, and only then can the join below
+    # end an overrunning call. Its priority is lowered until one such
+    # slice fits in the limit, so that the call stops soon after it.
+    slices = seconds > 0 ? Math.log2(seconds / 0.1).floor : 0
+    call.priority = slices >= 3 ? 100 : [slices, 0].max
     if call.join(seconds)
       [call.value]
     else
@@ -58,10 +63,19 @@ class RubyEdit
     end
   end
 
+  # The serving loop holds asynchronous interrupts back; the component's
+  # code and the threads it starts take them, so that Timeout, Thread#raise
+  # and Thread#kill reach them.
+  def ostwRunMethodImmediate(record)
+    Thread.handle_interrupt(Object => :immediate) do
+      ostwRunMethod(record)
+    end
+  end
+
   def ostwEvalProc
     instance_eval(&@intern_ostwEvalProc) unless @intern_ostwEvalProc.nil?
   end
 
-  private :doSave, :doLoad, :ostwRunMethodTimeout, :ostwEvalProc
+  private :doSave, :doLoad, :ostwRunMethodTimeout, :ostwRunMethodImmediate, :ostwEvalProc
 end
 )";

@@ -159,22 +159,38 @@ CString LastPathPart(const CString& path)
     return path.Mid(slash + 1);
 }
 
-// The goals of every module file directly in the folder, by file name
+// The files that carry goal data: schematics as the editor saves them, and
+// module files of the older lesson form.
+constexpr const char* kGoalFilePatterns[] = {"/*.qms", "/*.qmm"};
+
+// Calls visit with the path and name of every goal file directly in the
+// folder; stops early when visit returns false.
+template <class Visit>
+void ForEachGoalFile(const CString& folder, Visit visit)
+{
+    for (const char* pattern : kGoalFilePatterns) {
+        CFileFind finder;
+        bool more = finder.FindFile(folder + pattern);
+        while (more) {
+            more = finder.FindNextFile();
+            if (finder.IsDots() || finder.IsDirectory())
+                continue;
+            if (!visit(finder.GetFilePath(), finder.GetFileName()))
+                return;
+        }
+    }
+}
+
+// The goals of every goal file directly in the folder, by file name
 // without its extension: each goal's time when it is completed, else -1.
 VALUE ModuleFilesHash(const CString& folder)
 {
     const VALUE files = rb_hash_new();
-    CFileFind finder;
-    bool more = finder.FindFile(folder + "/*.qmm");
-    while (more) {
-        more = finder.FindNextFile();
-        if (finder.IsDots() || finder.IsDirectory())
-            continue;
-        CString fileName = finder.GetFileName();
+    ForEachGoalFile(folder, [&](const CString& path, const CString& fileName) {
         const int dot = fileName.ReverseFind('.');
         const VALUE goals = rb_hash_new();
         rb_hash_aset(files, ToRubyString(dot >= 0 ? fileName.Left(dot) : fileName), goals);
-        for (const CString& goal : ExtractGoalData(finder.GetFilePath())) {
+        for (const CString& goal : ExtractGoalData(path)) {
             const int comma = goal.Find(',');
             if (comma < 0)
                 continue;
@@ -183,20 +199,19 @@ VALUE ModuleFilesHash(const CString& folder)
             const int time = second >= 0 ? LeadingInteger(goal.Mid(second + 1)) : 0;
             rb_hash_aset(goals, ToRubyString(goal.Left(comma)), INT2NUM(completed ? time : -1));
         }
-    }
+        return true;
+    });
     return files;
 }
 
 bool HasModuleFiles(const CString& folder)
 {
-    CFileFind finder;
-    bool more = finder.FindFile(folder + "/*.qmm");
-    while (more) {
-        more = finder.FindNextFile();
-        if (!finder.IsDots() && !finder.IsDirectory())
-            return true;
-    }
-    return false;
+    bool found = false;
+    ForEachGoalFile(folder, [&](const CString&, const CString&) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 // Mirrors the folder tree below folder as nested Hashes down to the folders

@@ -10,6 +10,8 @@
 #include "model/RunMode.h"
 #include "platform/FolderPicker.h"
 
+#include <memory>
+
 namespace {
 
 // Every output fires, all with one new run-time id.
@@ -123,8 +125,13 @@ void CInstFolderDialog::L2R_TriggerId(int id, short index)
 
     CString chosen;
     if (PickFolder(synth ? synth->GetViewWindow() : nullptr, title, folder, chosen)) {
-        CFolderDialogStateData record(chosen);
-        SetData(&record);
+        // The choice is a step the schematic window can undo; an engine
+        // without one takes it plainly.
+        auto record = std::make_unique<CFolderDialogStateData>(chosen);
+        if (synth && synth->GetSchematicView())
+            RecordStateChange(std::move(record));
+        else
+            SetData(record.get());
         Fire(*this, 1, NewTriggerId());
     } else {
         Fire(*this, 2, NewTriggerId());

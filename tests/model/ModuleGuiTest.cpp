@@ -665,6 +665,24 @@ TEST_F(ModuleGuiTest, FrontPanelAndPropertiesSwitchAsToggles)
     EXPECT_EQ(plain->GetCurrentGui(), nullptr);
 }
 
+TEST_F(ModuleGuiTest, TheGuiIsVisibleUnlessTheFrontPanelShownIsDisabled)
+{
+    CInstCustom* module = Module(root.get());
+    EXPECT_TRUE(module->IsGuiVisible()) << "a module without a panel";
+    auto* front =
+        static_cast<CInstModuleGui*>(module->GetContents().AddComponent(module->CreateComponent(1191, &engine, 5, 5)));
+    module->GetContents().AddComponent(module->CreateComponent(1192, &engine, 5, 9));
+    EXPECT_TRUE(module->IsGuiVisible());
+    front->SetEnabled(false);
+    EXPECT_FALSE(module->IsGuiVisible());
+    module->ShowProperties();
+    EXPECT_FALSE(module->IsGuiVisible()) << "the front panel stays the one asked";
+    module->ShowFrontPanel();
+    module->ShowFrontPanel();
+    ASSERT_EQ(module->GetCurrentGui(), nullptr);
+    EXPECT_TRUE(module->IsGuiVisible()) << "the plain box";
+}
+
 TEST_F(ModuleGuiTest, APanelTwoLevelsDeepDrawsAndTakesClicksInItsOwnCoordinates)
 {
     const TwoLevelPanels panels = BuildTwoLevelPanels();

@@ -43,6 +43,33 @@ TEST_F(SearchTest, FlattenedChildrenReplaceMarkedModules)
     EXPECT_EQ(list, (InstList{a, inside, plain}));
 }
 
+TEST_F(SearchTest, TheFocusComponentIsFoundItselfOrAsTheChildModuleHoldingIt)
+{
+    CInstCustom* outer = Module(root.get());
+    CInstCustom* inner = Module(outer);
+    CProbe* deep = AddProbe(0, 0, inner);
+    CProbe* top = AddProbe();
+    EXPECT_EQ(root->FindFocusComponent(false), nullptr) << "none named";
+
+    engine.focus[0] = deep;
+    engine.focus[1] = top;
+    const struct {
+        CInstCustom* module;
+        CInst* first;
+        CInst* second;
+    } cases[] = {
+        {inner, deep, nullptr},
+        {outer, inner, nullptr},    // its parent module lies in the module
+        {root.get(), nullptr, top}, // two levels down is not found
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.module->FindFocusComponent(false), c.first);
+        EXPECT_EQ(c.module->FindFocusComponent(true), c.second);
+    }
+    CInstCustom loose(CInstCustom::kTypeId, nullptr, nullptr, 0, 0);
+    EXPECT_EQ(loose.FindFocusComponent(false), nullptr) << "no engine";
+}
+
 TEST_F(SearchTest, SyncedCopiesAcrossTheTree)
 {
     CInstCustom* first = Module(root.get());

@@ -4,6 +4,7 @@
 // questions the chooser asks go to an installed message box handler.
 
 #include "platform/FileChooserWindow.h"
+#include "platform/FolderPicker.h"
 #include "platform/MessageBox.h"
 #include "tests/support/DialogOnDisplay.h"
 
@@ -37,10 +38,12 @@ protected:
     std::string Path(const std::string& relative) const { return folders.Path(relative); }
     void Touch(const std::string& relative) const { std::ofstream(Path(relative)) << "x"; }
 
-    void Open(bool open, unsigned flags = 0, const std::string& folder = "tree", const std::string& name = "")
+    void Open(bool open, unsigned flags = 0, const std::string& folder = "tree", const std::string& name = "",
+              bool folders = false)
     {
         answer.reset();
         qm::FileDialogRequest request;
+        request.folders = folders;
         request.open = open;
         request.flags = flags;
         request.title = open ? "Open" : "Save As";
@@ -234,6 +237,64 @@ TEST_F(FileChooserOnDisplay, ThePointerPicksAndThePressedButtonActs)
     Click(qm::GetFileChooserWindow(), 510, 359);
     ASSERT_TRUE(PumpUntilAnswered());
     EXPECT_EQ(*answer, "");
+}
+
+TEST_F(FileChooserOnDisplay, TheFolderModeChoosesAFolderByKeysAndPointer)
+{
+    std::vector<std::string> questions;
+    qm::ScopedMessageBoxHandler handler([&](const qm::MessageBoxRequest& request) {
+        questions.push_back(request.text);
+        return IDOK;
+    });
+    // The folder picker with no handler of its own opens the chooser in its
+    // folder mode; a worker waits for it as a component's trigger does.
+    std::atomic<bool> done{false};
+    bool chosen = false;
+    CString path;
+    std::thread worker([&] {
+        chosen = PickFolder(nullptr, "Choose Folder", Path("tree").c_str(), path);
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([] { return qm::GetFileChooserWindow() != nullptr; }));
+    PumpFor(300);
+    // From the name field one step back is the folder list (the file list
+    // takes no focus): "..", "sub", "sub2". Down selects sub, which goes
+    // into the name field; Tab reaches the name field again and Return takes it.
+    Keys("shift+Tab Down");
+    EXPECT_EQ(qm::GetFileChooserName(), "sub");
+    Keys("Tab Return");
+    ASSERT_TRUE(PumpUntil([&done] { return done.load(); }));
+    worker.join();
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(std::string(path.GetString()), Path("tree/sub"));
+
+    // The pointer: sub2 is the third row of the folder list; OK takes it.
+    Open(true, 0, "tree", "", true);
+    Click(qm::GetFileChooserWindow(), 60, 52 + 2 * 18 + 9);
+    EXPECT_EQ(qm::GetFileChooserName(), "sub2");
+    Click(qm::GetFileChooserWindow(), 260, 52 + 9); // the file list is empty and takes nothing
+    EXPECT_EQ(qm::GetFileChooserName(), "sub2");
+    Click(qm::GetFileChooserWindow(), 433, 359);
+    ASSERT_TRUE(PumpUntilAnswered());
+    EXPECT_EQ(*answer, Path("tree/sub2"));
+
+    // A double click opens a folder and empties the name: OK takes the folder shown.
+    Open(true, 0, "tree", "", true);
+    Click(qm::GetFileChooserWindow(), 60, 52 + 18 + 9, 2);
+    EXPECT_EQ(qm::GetFileChooserFolder(), Path("tree/sub"));
+    EXPECT_EQ(qm::GetFileChooserName(), "");
+    // A typed name that is a file is refused, and the chooser stays.
+    Click(qm::GetFileChooserWindow(), 300, 331); // the name field
+    Type("inner.txt");
+    Keys("Return");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], Path("tree/sub/inner.txt") + "\nThe folder does not exist.");
+    EXPECT_FALSE(answer);
+    Keys("BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+    EXPECT_EQ(qm::GetFileChooserName(), "");
+    Click(qm::GetFileChooserWindow(), 433, 359);
+    ASSERT_TRUE(PumpUntilAnswered());
+    EXPECT_EQ(*answer, Path("tree/sub"));
 }
 
 TEST_F(FileChooserOnDisplay, AWorkerWaitsForTheChooserOnTheLoopsThread)

@@ -1,5 +1,6 @@
 // String formats as drawn: the two alignments, no wrap, trimming with an
-// ellipsis, right-to-left and vertical text. The expectations are where the
+// ellipsis, right-to-left and vertical text, trailing spaces, overhanging
+// glyphs, font fallback and format characters. The expectations are where the
 // ink of the text must fall in the layout rectangle, and the measured box
 // against the rectangle's size.
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 using namespace Gdiplus;
@@ -155,4 +157,64 @@ TEST(GdiplusTextFormat, RightToLeftMirrorsTheAlignmentAndVerticalTextRunsDown)
     EXPECT_GT(box.Height, 3 * box.Width);
     EXPECT_NEAR(box.X + box.Width, 60.0f, 0.5f);
     EXPECT_NEAR(box.Y, 0.0f, 0.5f);
+}
+
+TEST(GdiplusTextFormat, FlagsForTrailingSpacesOverhangsFallbackAndFormatCharacters)
+{
+    Page page(300, 60);
+    const RectF none;
+    // Spaces at a line's end take no room unless they are measured.
+    const StringFormat plain = Format(0), trailing = Format(StringFormatFlagsMeasureTrailingSpaces);
+    const float ab = page.Measure(u"ab", none, &plain).Width;
+    const float space = page.Measure(u"a b", none, &plain).Width - ab;
+    ASSERT_GT(space, 2.0f);
+    EXPECT_FLOAT_EQ(page.Measure(u"ab   ", none, &plain).Width, ab);
+    EXPECT_NEAR(page.Measure(u"ab   ", none, &trailing).Width, ab + 3 * space, 1.0f);
+    {
+        Page far(300, 60), farTrailing(300, 60);
+        const StringFormat right = Format(0, StringAlignmentFar),
+                           rightTrailing = Format(StringFormatFlagsMeasureTrailingSpaces, StringAlignmentFar);
+        const Ink flush = far.Draw(u"ab   ", RectF(0, 0, 290, 40), &right);
+        const Ink moved = farTrailing.Draw(u"ab   ", RectF(0, 0, 290, 40), &rightTrailing);
+        EXPECT_NEAR(flush.right - moved.right, 3 * space, 1.5f) << "the far edge holds the spaces";
+    }
+
+    // An "m" in a rectangle as wide as its ink but narrower than its padded
+    // box overhangs it on the right; it is moved back in unless the format
+    // lets it overhang.
+    {
+        Page probe(60, 60), inside(60, 60), over(60, 60);
+        const StringFormat kept = Format(StringFormatFlagsNoClip),
+                           overhanging = Format(StringFormatFlagsNoClip | StringFormatFlagsNoFitBlackBox);
+        const int inkWidth = probe.Draw(u"m", RectF(10, 10, 40, 30), &kept).Width();
+        const RectF tight(10, 10, static_cast<REAL>(inkWidth + 1), 30);
+        const Ink in = inside.Draw(u"m", tight, &kept);
+        const Ink out = over.Draw(u"m", tight, &overhanging);
+        ASSERT_TRUE(in.Any() && out.Any());
+        EXPECT_LT(in.right, 10 + inkWidth + 1);
+        EXPECT_GE(in.left, 10);
+        EXPECT_GE(out.right, 10 + inkWidth + 1);
+    }
+
+    // A zero-width space shows (as a box) only with display format control.
+    const StringFormat control = Format(StringFormatFlagsDisplayFormatControl);
+    EXPECT_FLOAT_EQ(page.Measure(u"a\u200Bb", none, &plain).Width, ab);
+    EXPECT_GT(page.Measure(u"a\u200Bb", none, &control).Width, ab + 2.0f);
+
+    // A snowman, which the text face lacks, comes from another face unless
+    // fallback is off: then the face's box for a missing character shows.
+    const StringFormat noFallback = Format(StringFormatFlagsNoFontFallback);
+    Page fallen(60, 60), boxed(60, 60);
+    const Ink glyph = fallen.Draw(u"\u2603", RectF(10, 10, 40, 40), &plain);
+    const Ink box = boxed.Draw(u"\u2603", RectF(10, 10, 40, 40), &noFallback);
+    ASSERT_TRUE(glyph.Any() && box.Any());
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) {
+            Color a, b;
+            fallen.bitmap.GetPixel(x, y, &a);
+            boxed.bitmap.GetPixel(x, y, &b);
+            differing += std::abs(a.GetR() - b.GetR()) > 64;
+        }
+    EXPECT_GT(differing, 20) << "the box and the other face's snowman look alike";
 }

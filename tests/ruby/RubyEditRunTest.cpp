@@ -170,7 +170,7 @@ TEST_F(RubyEditRunTest, TheCodeIsCompiledOnceAndRunAgainOnEveryValueWithoutEvent
 TEST_F(RubyEditRunTest, ARunawayInitInTheEditorSwitchesTheComponentOffAfterTheTimeLimit)
 {
     ScopedRunMode editor(0);
-    ScopedPreference timeout(&CPreferences::m_rubyTimeout, 300);
+    ScopedPreference timeout(&CPreferences::m_rubyTimeout, 500);
     CInstRubyEdit* ruby = AddRuby("def init\n loop { }\nend");
     EXPECT_TRUE(ruby->IsOff());
     EXPECT_FALSE(ruby->GetErrorText().IsEmpty());
@@ -181,6 +181,43 @@ TEST_F(RubyEditRunTest, ARunawayInitInTheEditorSwitchesTheComponentOffAfterTheTi
     // The killed call ends: none of its threads keeps running, taking the
     // interpreter's lock from the components that run after it.
     EXPECT_TRUE(WaitUntil([] { return EvalRuby("Thread.list.size") == "1"; })) << EvalRuby("Thread.list");
+}
+
+TEST_F(RubyEditRunTest, ComponentCodeTakesTimeoutsAndTheRaisesAndKillsOfItsThreads)
+{
+    // In the editor the code runs on a thread of its own under the time
+    // limit; in a plug-in it runs on the interpreter's serving thread,
+    // which otherwise holds such interrupts back.
+    const char* code = R"(require 'timeout'
+def init
+  @timeout = begin
+    Timeout.timeout(0.1) { loop { } }
+    :missed
+  rescue Timeout::Error
+    :raised
+  end
+  t = Thread.new { Thread.current.report_on_exception = false; sleep }
+  Thread.pass until t.status == 'sleep'
+  t.raise(ArgumentError, 'stop')
+  @raised = begin
+    t.join
+  rescue ArgumentError => e
+    e.message
+  end
+  k = Thread.new { loop { sleep 0.01 } }
+  k.kill
+  k.join
+  @killed = k.alive?
+end)";
+    for (const int mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        ScopedRunMode runMode(mode);
+        ScopedPreference timeout(&CPreferences::m_rubyTimeout, 8000);
+        CInstRubyEdit* ruby = AddRuby(code);
+        EXPECT_FALSE(ruby->IsOff()) << ruby->GetErrorText().GetString();
+        EXPECT_EQ(EvalIn(ruby, "[@timeout, @raised, @killed]"), "[:raised, \"stop\", false]");
+        EXPECT_TRUE(WaitUntil([] { return EvalRuby("Thread.list.size") == "1"; })) << EvalRuby("Thread.list");
+    }
 }
 
 TEST_F(RubyEditRunTest, PlainValuesFromComponentsOutsideRubyArriveAsTheirWords)

@@ -210,25 +210,43 @@ TEST_F(RubyGlobalFunctionsTest, AlertShowsAtOnceAndWantsAString)
     EXPECT_EQ(shown.size(), 1u);
 }
 
-// A module file's goal block as the file format lays it out: a 16-bit
-// version, a 32-bit count, and per goal a length-prefixed name, a 32-bit
-// completed flag and, when completed, a 32-bit time.
-std::string GoalFile(const std::vector<std::pair<std::string, int>>& goals)
+std::string Int32(int v)
 {
-    auto int32 = [](int v) {
-        return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
-    };
-    std::string bytes{static_cast<char>(160), 0};
-    bytes += int32(static_cast<int>(goals.size()));
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                       static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
+}
+
+// A goal block as the file format lays it out after the version word: a
+// 32-bit count, and per goal a length-prefixed name, a 32-bit completed
+// flag and, when completed, a 32-bit time.
+std::string GoalBlock(const std::vector<std::pair<std::string, int>>& goals)
+{
+    std::string bytes = Int32(static_cast<int>(goals.size()));
     for (const auto& [name, time] : goals) {
         bytes += static_cast<char>(name.size());
         bytes += name;
-        bytes += int32(time >= 0 ? 1 : 0);
+        bytes += Int32(time >= 0 ? 1 : 0);
         if (time >= 0)
-            bytes += int32(time);
+            bytes += Int32(time);
     }
     return bytes;
+}
+
+// An archive that starts with its version (160) and the goal block.
+std::string GoalFile(const std::vector<std::pair<std::string, int>>& goals)
+{
+    std::string bytes{static_cast<char>(160), 0};
+    bytes += GoalBlock(goals);
+    return bytes;
+}
+
+// A schematic as the editor saves one: the 32-bit length of what follows
+// the version word, the version 160 + 5000 (a goal block follows), the
+// block, then the module record (here only its type id).
+std::string SavedSchematic(const std::vector<std::pair<std::string, int>>& goals)
+{
+    const std::string rest = GoalBlock(goals) + std::string("\x01\x00", 2);
+    return Int32(static_cast<int>(rest.size())) + std::string("\x28\x14", 2) + rest;
 }
 
 TEST_F(RubyGlobalFunctionsTest, GoalDataMirrorsTheFolderTreeDownToTheModuleFiles)
@@ -239,6 +257,10 @@ TEST_F(RubyGlobalFunctionsTest, GoalDataMirrorsTheFolderTreeDownToTheModuleFiles
     fs::create_directories(folders.Path("Course/Lesson2"));
     WriteWholeFile(folders.Path("Course/Lesson1/a.qmm"), GoalFile({{"g1", 95}, {"g2", -1}}));
     WriteWholeFile(folders.Path("Course/Lesson1/notes.txt"), "not a module");
+    fs::create_directories(folders.Path("Saved/Week1"));
+    WriteWholeFile(folders.Path("Saved/Week1/mixing.qms"), SavedSchematic({{"eq", 30}, {"comp", -1}}));
+    // Saved without goals: its version word is the plain 160.
+    WriteWholeFile(folders.Path("Saved/Week1/plain.qms"), Int32(2) + std::string("\xA0\x00\x01\x00", 4));
     fs::create_directories(folders.Path("Other/Empty"));
     fs::create_directories(folders.Path("Other/Full/Deep"));
     WriteWholeFile(folders.Path("Other/Full/Deep/b.qmm"), GoalFile({{"x", 7}}));
@@ -250,6 +272,9 @@ TEST_F(RubyGlobalFunctionsTest, GoalDataMirrorsTheFolderTreeDownToTheModuleFiles
     EXPECT_EQ(Run(ruby, "extractGoalData(5)"), "{}");
     EXPECT_EQ(Run(ruby, "extractGoalData('" + folders.Path("Course") + "')"),
               "{\"Course\"=>{\"Lesson1\"=>{\"a\"=>{\"g1\"=>95, \"g2\"=>-1}}, \"Lesson2\"=>{}}}");
+    // (The files of one folder come in the order the file system lists them.)
+    EXPECT_EQ(Run(ruby, "extractGoalData('" + folders.Path("Saved") + "')['Saved']['Week1'].sort.to_h"),
+              "{\"mixing\"=>{\"eq\"=>30, \"comp\"=>-1}, \"plain\"=>{}}");
     // An empty folder beside folders with files, a folder whose own files
     // are not read because it has a sub-folder, and a return from depth 2.
     EXPECT_EQ(Run(ruby, "extractGoalData('" + folders.Path("Other") + "')"),

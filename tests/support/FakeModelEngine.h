@@ -20,6 +20,7 @@ public:
     int editorResizes = 0;
     HWND viewWindow = nullptr;
     CInst* mouseSource = nullptr;
+    CInst* focus[2] = {};
     bool IsLoading() const override { return loading; }
     void SetLoading(bool value) override { loading = value; }
     void QueueForInit(CInst* component) override { initQueue.push_back(component); }
@@ -55,6 +56,7 @@ public:
     CInstCustom* GetViewedModule() const override { return viewedModule; }
     void ResizeToModuleGui(CInst* /*port*/) override { ++editorResizes; }
     HWND GetViewWindow() const override { return viewWindow; }
+    CInst* GetFocusComponent(bool second) const override { return focus[second ? 1 : 0]; }
     CInst* GetMouseSource() const override { return mouseSource; }
     void SetMouseSource(CInst* source) override { mouseSource = source; }
 

@@ -1,5 +1,6 @@
 #include "tools/common/SchematicFiles.h"
 
+#include "components/data/adaptive/InstAllTeachingGoal.h"
 #include "engine/InlineBitmapsScope.h"
 #include "engine/AppendedFileTable.h"
 #include "engine/EmbeddedFileTable.h"
@@ -7,6 +8,7 @@
 #include "engine/PluginHeader.h"
 #include "engine/PluginStream.h"
 #include "engine/Synth.h"
+#include "engine/TeachingGoals.h"
 #include "model/BitmapTable.h"
 #include "model/InstCustom.h"
 #include "platform/Archive.h"
@@ -67,10 +69,28 @@ std::string ModuleFileBytes(CInstCustom& module)
     }
     const auto length = static_cast<UINT>(record.GetLength());
     const std::unique_ptr<BYTE, decltype(&std::free)> bytes(record.Detach(), &std::free);
+    // The teaching goals are listed ahead of the record, where a lesson
+    // browser reads them without loading the schematic.
+    InstList found;
+    module.CollectByType(CInstAllTeachingGoal::kTypeId, found);
+    std::vector<ITeachingGoal*> goals;
+    for (CInst* component : found)
+        if (auto* goal = dynamic_cast<ITeachingGoal*>(component))
+            goals.push_back(goal);
+    CMemFile block;
+    if (!goals.empty()) {
+        CArchive ar(&block, CArchive::store);
+        WriteGoalBlock(ar, goals);
+        ar.Close();
+    }
+    const auto blockLength = static_cast<UINT>(block.GetLength());
+    const std::unique_ptr<BYTE, decltype(&std::free)> blockBytes(block.Detach(), &std::free);
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);
-        ar << static_cast<int>(length) << kModuleFileVersion;
+        ar << static_cast<int>(blockLength + length);
+        ar << static_cast<WORD>(goals.empty() ? kModuleFileVersion : kModuleFileVersion + kGoalBlockVersionOffset);
+        ar.Write(blockBytes.get(), blockLength);
         ar.Write(bytes.get(), length);
         ar.Close();
     }

@@ -1,19 +1,24 @@
 #include "components/hardware/wiimote/XwiimoteDevice.h"
 
 #include "engine/OptionalDlls.h"
+#include "platform/EvdevJoystick.h"
+#include "platform/EvdevLibrary.h"
 #include "platform/XwiimoteLibrary.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <numbers>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,6 +44,25 @@ constexpr KeyBit kKeyBits[] = {
 
 constexpr float kIrWidth = 1024.0f, kIrHeight = 768.0f;
 constexpr int kNunchukType = 1;
+
+// The kernel's driver gives a plugged nunchuk an input device of its own:
+// the C and Z buttons, the stick on the first hat's axes and the
+// accelerometer's counts about mid-scale on the three rotation axes.
+constexpr const char* kNunchukNodeName = "Nintendo Wii Remote Nunchuk";
+constexpr long kStickSteps = 1000000;     // the stick read onto -1 .. 1 in these steps
+constexpr DWORD kNunchukFlag = 0x2000000; // of this back end: the nunchuk's readings changed
+
+// Whether the event node's device hangs below the remote's device in sysfs.
+bool IsNodeOf(const std::string& node, const std::string& remote)
+{
+    const std::size_t slash = node.rfind('/');
+    char* device = realpath(("/sys/class/input/" + node.substr(slash + 1) + "/device").c_str(), nullptr);
+    char* parent = realpath(remote.c_str(), nullptr);
+    const bool below = device && parent && std::string(device).rfind(std::string(parent) + "/", 0) == 0;
+    std::free(device);
+    std::free(parent);
+    return below;
+}
 
 float Degrees(double radians)
 {
@@ -80,6 +104,7 @@ public:
     DWORD Refresh(WiimoteState& state) override
     {
         std::lock_guard guard(m_lock);
+        ReadNunchukNode();
         state = m_state;
         return std::exchange(m_changed, 0);
     }
@@ -96,6 +121,11 @@ private:
     void TakeAccel(const xwii::Abs& counts);
     void Notify(DWORD changed);
     void CloseDevice();
+    // The nunchuk's event node while the extension is there; m_lock held.
+    // Between refreshes the search is made again once a second at most
+    // (each search opens every event node); now makes it at once.
+    void OpenNunchukNode(bool now);
+    void ReadNunchukNode();
 
     const XwiimoteLibrary* m_library = nullptr; // loaded for the process
     std::mutex m_lock;                          // guards everything below but the callback
@@ -104,6 +134,9 @@ private:
     WiimoteState m_state;
     DWORD m_changed = 0;
     std::thread m_reader;
+    std::string m_path;                                        // the remote's sysfs device
+    CEvdevJoystick m_nunchuk;                                  // guarded by m_lock
+    std::chrono::steady_clock::time_point m_nextNunchukSearch; // guarded by m_lock
     std::array<int, 2> m_wake{-1, -1}; // a byte written to [1] ends the reader
     // Set before Connect, read by the reader thread only after.
     WiimoteChangeCallback m_callback;
@@ -125,6 +158,7 @@ bool CXwiimoteDevice::Connect()
     m_library->monitorUnref(monitor);
     if (!path)
         return false;
+    m_path = path;
     xwii_iface* device = nullptr;
     const int made = m_library->ifaceNew(&device, path);
     std::free(path);
@@ -167,6 +201,7 @@ void CXwiimoteDevice::Disconnect()
 
 void CXwiimoteDevice::CloseDevice()
 {
+    m_nunchuk.Close();
     if (!m_device)
         return;
     m_library->ifaceClose(m_device, m_library->ifaceOpened(m_device));
@@ -201,6 +236,7 @@ void CXwiimoteDevice::SetReportType(int type, bool /*continuous*/)
     std::lock_guard guard(m_lock);
     if (m_device && (m_library->ifaceOpened(m_device) & xwii::kNunchuk))
         m_library->ifaceClose(m_device, xwii::kNunchuk);
+    m_nunchuk.Close();
 }
 
 bool CXwiimoteDevice::ExtensionConnected()
@@ -215,6 +251,51 @@ void CXwiimoteDevice::InitialiseExtension()
     if (m_device && (m_library->ifaceAvailable(m_device) & xwii::kNunchuk)
         && !(m_library->ifaceOpened(m_device) & xwii::kNunchuk))
         m_library->ifaceOpen(m_device, xwii::kNunchuk);
+    OpenNunchukNode(true);
+}
+
+void CXwiimoteDevice::OpenNunchukNode(bool now)
+{
+    if (m_nunchuk.IsOpen() || !m_device || !(m_library->ifaceOpened(m_device) & xwii::kNunchuk))
+        return;
+    const auto time = std::chrono::steady_clock::now();
+    if (!now && time < m_nextNunchukSearch)
+        return;
+    m_nextNunchukSearch = time + std::chrono::seconds(1);
+    // The node below this remote in sysfs; sysfs knows the nodes of the
+    // system's own folder only, so in another one the first node is taken.
+    const bool sysfsTells = std::string(GetEvdevInputFolder()) == "/dev/input";
+    for (const EvdevJoystickInfo& node : EnumerateEvdevDevicesNamed(kNunchukNodeName))
+        if ((!sysfsTells || IsNodeOf(node.path, m_path)) && m_nunchuk.Open(node.path))
+            return;
+}
+
+void CXwiimoteDevice::ReadNunchukNode()
+{
+    if (!m_state.extensionConnected)
+        return;
+    // The node may come up after the driver announced the extension.
+    OpenNunchukNode(false);
+    if (!m_nunchuk.IsOpen() || !m_nunchuk.Update())
+        return;
+    WiimoteNunchuk n;
+    n.c = m_nunchuk.Key(BTN_C);
+    n.z = m_nunchuk.Key(BTN_Z);
+    n.joystickX = static_cast<float>(m_nunchuk.Axis(ABS_HAT0X, -kStickSteps, kStickSteps, 0)) / kStickSteps;
+    n.joystickY = static_cast<float>(m_nunchuk.Axis(ABS_HAT0Y, -kStickSteps, kStickSteps, 0)) / kStickSteps;
+    const double x = m_nunchuk.RawAxis(ABS_RX, 0) / kNunchukCountsPerG;
+    const double y = m_nunchuk.RawAxis(ABS_RY, 0) / kNunchukCountsPerG;
+    const double z = m_nunchuk.RawAxis(ABS_RZ, 0) / kNunchukCountsPerG;
+    n.accelX = static_cast<float>(x);
+    n.accelY = static_cast<float>(y);
+    n.accelZ = static_cast<float>(z);
+    n.pitch = Degrees(std::atan2(y, std::hypot(x, z)));
+    n.roll = Degrees(std::atan2(x, z));
+    const WiimoteNunchuk& was = m_state.nunchuk;
+    if (n.c != was.c || n.z != was.z || n.joystickX != was.joystickX || n.joystickY != was.joystickY
+        || n.accelX != was.accelX || n.accelY != was.accelY || n.accelZ != was.accelZ)
+        m_changed |= kNunchukFlag;
+    m_state.nunchuk = n;
 }
 
 void CXwiimoteDevice::Read()
@@ -290,8 +371,10 @@ void CXwiimoteDevice::Take(const xwii::Event& event)
         if (extension != m_state.extensionConnected) {
             m_state.extensionConnected = extension;
             m_state.extensionType = extension ? kNunchukType : 0;
-            if (!extension)
+            if (!extension) {
                 m_state.nunchuk = {};
+                m_nunchuk.Close();
+            }
             m_changed |= kExtensionFlag;
         }
         break;

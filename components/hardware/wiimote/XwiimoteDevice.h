@@ -17,8 +17,13 @@
 // - IR dots: the camera's 1024 x 768 positions as fractions of it; a slot
 //   without a source is a hidden dot;
 // - the extension: whether the nunchuk interface is available. The
-//   library's published events carry no nunchuk readings, so the nunchuk's
-//   values stay 0.
+//   library's published events carry no nunchuk readings; the kernel's
+//   driver gives the nunchuk an input device of its own ("Nintendo Wii
+//   Remote Nunchuk", the one below the remote in sysfs), which is read
+//   through libevdev (platform/EvdevJoystick.h) at each refresh while the
+//   extension is there: C and Z, the stick onto -1 .. 1 from its range,
+//   the acceleration in g (counts / kNunchukCountsPerG) and its tilt as
+//   for the remote.
 // A remote whose device goes away is lost until it is connected again.
 //
 // Without the library (or without all its entries) no remote connects,
@@ -34,5 +39,7 @@
 // The accelerometer's counts for 1 g: the remote's nominal sensitivity
 // (the library hands on the counts uncalibrated).
 constexpr float kCountsPerG = 100.0f;
+// The same for the nunchuk's accelerometer, as its input device reports it.
+constexpr float kNunchukCountsPerG = 200.0f;
 
 std::unique_ptr<IWiimoteDevice> MakeXwiimoteDevice();

@@ -5,7 +5,7 @@
 // PRIMARY. CP1252 text crosses as UTF-8; large texts cross incrementally.
 //
 // The window layer keeps its display connection for the process, so this
-// program holds only tests that want the display.
+// program holds only tests that want the display, all on one.
 
 #include "codeedit/CodeEditorWnd.h"
 #include "codeedit/MultiLineEditor.h"
@@ -13,6 +13,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Window.h"
 #include "platform/WindowInput.h"
+#include "tests/support/DialogOnDisplay.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/TestXServer.h"
 
@@ -36,10 +37,15 @@ namespace {
 
 using namespace qmtest;
 
+// The display the program's dialog tests use too: the window layer
+// connects once, to the first display it is given.
+struct SharedDisplay : DialogOnDisplay {
+    using DialogOnDisplay::Server;
+};
+
 const TestXServer& Server()
 {
-    static const TestXServer server;
-    return server;
+    return SharedDisplay::Server();
 }
 
 class Owner : public IEmbeddedEditor {

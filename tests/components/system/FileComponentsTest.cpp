@@ -8,6 +8,7 @@
 #include "components/system/InstFolderComponents.h"
 #include "components/system/InstTextFiles.h"
 #include "platform/FolderPicker.h"
+#include "tests/components/gui/UndoRecorder.h"
 
 #include <filesystem>
 #include <string>
@@ -236,4 +237,28 @@ TEST_F(SystemFixture, FolderDialogStartsWhereItsInputSaysAndKeepsTheChoice)
     auto* record = dynamic_cast<CFolderDialogStateData*>(state.get());
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->m_folder, CString("/chosen/folder"));
+}
+
+TEST_F(SystemFixture, AFolderChosenInTheEditorIsAStepItsUndoTakesBack)
+{
+    CUndoRecorder window;
+    synth.SetSchematicView(&window);
+    auto* dialog = Add<CInstFolderDialog>(CInstFolderDialog::kTypeId);
+    CSink* folder = SinkOf(dialog, 0);
+    CString answer = "/first";
+    auto previous = qm::SetFolderPickerHandler([&](const qm::FolderPickerRequest&, CString& out) {
+        out = answer;
+        return true;
+    });
+    Trigger(dialog, 0);
+    answer = "/second";
+    Trigger(dialog, 0);
+    qm::SetFolderPickerHandler(previous);
+    ASSERT_EQ(window.steps.size(), 2u);
+    EXPECT_EQ(window.steps[1].component, dialog);
+    EXPECT_EQ(dialog->R2L_GetString(0, 0), CString("/second"));
+    window.Undo();
+    EXPECT_EQ(dialog->R2L_GetString(0, 0), CString("/first"));
+    EXPECT_EQ(folder->triggers.size(), 3u) << "each choice and the undo tell the folder's readers";
+    synth.SetSchematicView(nullptr);
 }

@@ -9,12 +9,14 @@
 
 #include "../GuiFixture.h"
 
+#include "components/gui/InstBitmapFile.h"
 #include "components/gui/InstViewWindow.h"
 #include "platform/GuiThread.h"
 #include "platform/MessageLoop.h"
 #include "platform/NativeWindows.h"
 #include "platform/Window.h"
 #include "tests/support/PeerProcess.h"
+#include "tests/support/ScopedXdgFolders.h"
 #include "tests/support/TestXServer.h"
 
 #include <X11/Xatom.h>
@@ -22,7 +24,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace qmtest {
@@ -149,6 +153,49 @@ TEST_F(ViewWindowDisplayTest, AShownViewWindowIsAFramedWindowOfTheDisplay)
     ASSERT_TRUE(PumpUntil([&] { return !view->IsVisible(); }));
     EXPECT_NE(view->GetWindow().GetSafeHwnd(), nullptr) << "hidden, not destroyed";
     EXPECT_TRUE(PumpUntil([&] { return Attributes().map_state == IsUnmapped; }));
+}
+
+// A picture another client offers on CLIPBOARD as image/png (xclip, with
+// a PNG that ImageMagick drew) is what a paste into a bitmap component
+// takes; once a text is there instead, a paste takes nothing.
+TEST_F(ViewWindowDisplayTest, AnImageAnotherClientOffersIsPastedIntoABitmap)
+{
+    if (std::system("/usr/bin/convert -version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick is not installed";
+    ScopedXdgFolders folders;
+    const std::string png = folders.Path("offered.png");
+    // 3 x 2: a red column, a green one and a half-transparent blue one.
+    ASSERT_EQ(
+        std::system(("/usr/bin/convert -size 1x2 xc:'#FF0000' xc:'#00FF00' xc:'#0000FF80' +append " + png).c_str()), 0);
+    const Atom clipboard = XInternAtom(m_display, "CLIPBOARD", False);
+    // An earlier owner is gone before the next one starts (a new client's
+    // window may take the id of one that has gone).
+    auto offer = [&](const std::string& command) {
+        EXPECT_TRUE(PumpUntil([&] { return XGetSelectionOwner(m_display, clipboard) == None; }));
+        auto xclip = std::make_unique<Peer>(command);
+        EXPECT_TRUE(PumpUntil([&] { return XGetSelectionOwner(m_display, clipboard) != None; }));
+        return xclip;
+    };
+    auto* bitmap = static_cast<CInstBitmapFile*>(Add(CInstBitmapFile::kTypeId));
+    {
+        const auto xclip = offer("xclip -selection clipboard -t image/png -i -quiet " + png);
+        bitmap->L2R_TriggerId(synth.NewRunTimeId(), 2);
+    }
+    Gdiplus::Bitmap* pasted = bitmap->R2L_GetBitmap(synth.NewRunTimeId(), 0);
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_EQ(pasted->GetWidth(), 3u);
+    ASSERT_EQ(pasted->GetHeight(), 2u);
+    const Gdiplus::ARGB expected[] = {0xFFFF0000, 0xFF00FF00, 0x800000FF};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            Gdiplus::Color c;
+            pasted->GetPixel(x, y, &c);
+            EXPECT_EQ(c.GetValue(), expected[x]) << x << ", " << y;
+        }
+    const auto text = offer("printf 'words' | xclip -selection clipboard -i -quiet");
+    auto* other = static_cast<CInstBitmapFile*>(Add(CInstBitmapFile::kTypeId));
+    other->L2R_TriggerId(synth.NewRunTimeId(), 2);
+    EXPECT_EQ(other->R2L_GetBitmap(synth.NewRunTimeId(), 0), nullptr);
 }
 
 } // namespace

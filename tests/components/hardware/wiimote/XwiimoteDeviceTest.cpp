@@ -6,8 +6,10 @@
 // reader thread through the fake's descriptor; the test waits until the
 // fake has handed them all out, then ticks.
 
+#include "../FakeEvdev.h"
 #include "../FakeLibraryExports.h"
 #include "../HardwareFixture.h"
+#include "components/hardware/wiimote/InstWiiNunchuck.h"
 #include "components/hardware/wiimote/InstWiimote.h"
 #include "components/hardware/wiimote/InstWiimoteIR.h"
 #include "components/hardware/wiimote/XwiimoteDevice.h"
@@ -104,6 +106,10 @@ protected:
     }
 
     FakeXwiimote fake;
+    // The nunchuk's input devices: the fake libevdev, loaded before any
+    // test's remote looks for one (the first load decides for the process).
+    ScopedXdgFolders folders;
+    FakeEvdev evdev{folders.Path("input")};
 };
 
 TEST_F(XwiimoteDeviceTest, ConnectingOpensTheFirstListedRemoteWithAllLedsLit)
@@ -221,6 +227,51 @@ TEST_F(XwiimoteDeviceTest, ThePluggedNunchukIsOpenedAndAPulledOneForgotten)
     Tick(remote);
     // The extension's report type is asked for again only with an extension.
     EXPECT_EQ(fake.Log(), std::vector<std::string>{"xwii_iface_open 0x200"});
+}
+
+TEST_F(XwiimoteDeviceTest, ThePluggedNunchuksStickButtonsAndMotionComeFromItsInputDevice)
+{
+    // The kernel's driver shows the nunchuk as an input device of its own;
+    // here the fake libevdev's, with the driver's ranges.
+    const std::string node = evdev.Plug(3, "Nintendo Wii Remote Nunchuk", "", 0x057E, 0x0306);
+    evdev.key(node.c_str(), BTN_C, 0);
+    evdev.key(node.c_str(), BTN_Z, 1);
+    evdev.abs(node.c_str(), ABS_HAT0X, -120, 120, 60);
+    evdev.abs(node.c_str(), ABS_HAT0Y, -120, 120, -120);
+    evdev.abs(node.c_str(), ABS_RX, -500, 500, 0);
+    evdev.abs(node.c_str(), ABS_RY, -500, 500, 200);
+    evdev.abs(node.c_str(), ABS_RZ, -500, 500, 200);
+    evdev.Plug(4, "Game Pad", "usb-1/input0", 0x045E, 0x028E); // not a nunchuk
+
+    CInstWiimote* remote = Connected();
+    auto* nunchuk = Add<CInstWiiNunchuck>(CInstWiiNunchuck::kTypeId);
+    Link(remote, wNumber, nunchuk, 0);
+    fake.setAvailable(kRemote | xwii::kNunchuk);
+    EXPECT_TRUE(fake.WaitForLine("xwii_iface_open 0x200"));
+    Tick(remote);
+    constexpr int nC = 1, nZ = 2, nStickX = 3, nStickY = 4, nPitch = 5, nRoll = 6, nAccelX = 7, nAccelZ = 9;
+    EXPECT_FALSE(nunchuk->R2L_GetBoolean(Id(), nC));
+    EXPECT_TRUE(nunchuk->R2L_GetBoolean(Id(), nZ));
+    EXPECT_FLOAT_EQ(nunchuk->R2L_GetFloat(Id(), nStickX), 0.5f);
+    EXPECT_FLOAT_EQ(nunchuk->R2L_GetFloat(Id(), nStickY), -1.0f);
+    // 200 counts a g: 1 g along y and z, tilted 45 degrees up, level across.
+    EXPECT_FLOAT_EQ(nunchuk->R2L_GetFloat(Id(), nAccelX), 0.0f);
+    EXPECT_FLOAT_EQ(nunchuk->R2L_GetFloat(Id(), nAccelZ), 1.0f);
+    EXPECT_NEAR(nunchuk->R2L_GetFloat(Id(), nPitch), 45.0f, 1e-4);
+    EXPECT_NEAR(nunchuk->R2L_GetFloat(Id(), nRoll), 0.0f, 1e-4);
+
+    evdev.key(node.c_str(), BTN_C, 1);
+    evdev.abs(node.c_str(), ABS_HAT0X, -120, 120, 0);
+    Tick(remote);
+    EXPECT_TRUE(nunchuk->R2L_GetBoolean(Id(), nC));
+    EXPECT_FLOAT_EQ(nunchuk->R2L_GetFloat(Id(), nStickX), 0.0f);
+
+    // Pulled out: its device is let go and its readings are 0.
+    fake.setAvailable(kRemote);
+    Tick(remote);
+    EXPECT_FALSE(nunchuk->R2L_GetBoolean(Id(), nC));
+    EXPECT_FLOAT_EQ(nunchuk->R2L_GetFloat(Id(), nAccelZ), 0.0f);
+    EXPECT_EQ(FakeEvdev::OpenCount(node), 0);
 }
 
 TEST_F(XwiimoteDeviceTest, ARemoteThatGoesAwayIsLostUntilConnectedAgain)

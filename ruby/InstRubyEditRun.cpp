@@ -59,7 +59,8 @@ struct CArityQuery {
 // The arity of the public method of that name; -999 when there is none.
 int MethodArgCount(VALUE object, const char* method)
 {
-    CArityQuery query{object, rb_str_new_cstr(method)};
+    // In the encoding of the code, which defined the method under that name.
+    CArityQuery query{object, ToRubyString(CString(method))};
     int state = 0;
     const VALUE arity = Protect(
         +[](CArityQuery* q) -> VALUE { return rb_funcall(q->object, rb_intern("methodArgCount"), 1, q->name); }, &query,
@@ -70,6 +71,34 @@ int MethodArgCount(VALUE object, const char* method)
         return 0;
     }
     return FIXNUM_P(arity) ? static_cast<int>(FIX2LONG(arity)) : 0;
+}
+
+// The method's symbol, in the encoding the code was compiled in; false when
+// the interpreter refused the name.
+bool InternMethodName(const CString& name, ID& method)
+{
+    int state = 0;
+    const VALUE symbol = Protect(
+        +[](const CString* text) -> VALUE {
+            return rb_id2sym(rb_intern3(text->GetString(), text->GetLength(), Windows1252()));
+        },
+        &name, state);
+    if (state != 0) {
+        ClearPendingError();
+        return false;
+    }
+    method = rb_sym2id(symbol);
+    return true;
+}
+
+// Takes out the singleton methods an earlier run of the code defined, and
+// gives the object the hooks a class may leave out.
+VALUE ResetSingletonMethods(VALUE* object)
+{
+    UndefineSingletonMethodsExcept(*object, "ostwEvalProc");
+    rb_define_singleton_method(*object, "saveState", NilMethod0, 0);
+    rb_define_singleton_method(*object, "loadState", NilMethod1, 1);
+    return Qnil;
 }
 
 struct CConversion {
@@ -455,7 +484,7 @@ void CInstRubyEdit::ReleaseRubyObject(bool engineClosing)
         int state = 0;
         Protect(
             +[](VALUE* object) -> VALUE {
-                UndefineSingletonMethodsExcept(*object, {});
+                UndefineSingletonMethodsExcept(*object, nullptr);
                 return Qnil;
             },
             &m_object, state);
@@ -493,9 +522,13 @@ void CInstRubyEdit::RunCode(bool callInit, bool systemModule)
     if (!systemModule) {
         for (auto& handler : m_handlers)
             handler = false;
-        UndefineSingletonMethodsExcept(m_object, {CString("ostwEvalProc")});
-        rb_define_singleton_method(m_object, "saveState", NilMethod0, 0);
-        rb_define_singleton_method(m_object, "loadState", NilMethod1, 1);
+        // Raises when the code froze its object.
+        int state = 0;
+        Protect(ResetSingletonMethods, &m_object, state);
+        if (state != 0) {
+            FormatRubyError("");
+            return;
+        }
     }
     if (m_editorState.text.IsEmpty())
         return;
@@ -571,7 +604,8 @@ void CInstRubyEdit::CallMethod(CTypedValue* result, const CString& name, int cou
     }
     CRubyCallRecord record;
     record.receiver = m_object;
-    record.method = rb_intern(name.GetString());
+    if (!InternMethodName(name, record.method))
+        return;
     record.argc = std::clamp(passed, 0, CRubyCallRecord::kMaxArguments);
     if (!ToRubyValues(arguments + first, record.argc, record.argv))
         return;
@@ -604,7 +638,8 @@ void CInstRubyEdit::CallScheduled(const CString& name, RubyValue arguments)
         return;
     CRubyCallRecord record;
     record.receiver = m_object;
-    record.method = rb_intern(name.GetString());
+    if (!InternMethodName(name, record.method))
+        return;
     const long available = RB_TYPE_P(arguments, T_ARRAY) ? RARRAY_LEN(arguments) : 0;
     // A method with optional or rest parameters takes all the arguments.
     const long passed = arity < 0 ? available : std::min<long>(arity, available);

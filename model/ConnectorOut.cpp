@@ -8,6 +8,7 @@
 #include "model/Inst.h"
 #include "model/Link.h"
 #include "model/ModelEngine.h"
+#include "model/MonoSoundProcess.h"
 #include "model/RelayHelpers.h"
 #include "model/TimedEventBase.h"
 #include "model/symbols/PrimitiveSymbol.h"
@@ -90,6 +91,10 @@ CConnectorOut::CConnectorOut(CInst* owner, int index, short xOffset, short yOffs
 
 CConnectorOut::~CConnectorOut()
 {
+    // The process this output writes its value into may outlive it (its
+    // component is destroyed later in the same clearing).
+    if (m_valueSlot && m_valueSlot->process)
+        m_valueSlot->process->RemoveRemoveListener(this);
     DeleteLinks();
 }
 

@@ -228,7 +228,7 @@ void UndefineSingletonMethodsExcept(VALUE object, const char* keep)
     // By the symbols themselves: a name read back as text and interned again
     // is not the same symbol when it is not plain ASCII, and may not be valid
     // in the encoding it is interned in.
-    const VALUE list = rb_obj_singleton_methods(0, nullptr, object);
+    VALUE list = rb_obj_singleton_methods(0, nullptr, object);
     const VALUE singleton = rb_singleton_class(object);
     const long keepLength = keep ? static_cast<long>(std::strlen(keep)) : -1;
     for (long i = 0; i < RARRAY_LEN(list); ++i) {

@@ -268,9 +268,11 @@ bool CRubyHost::RunItem(CTimedEventBase& item)
     // The item's own frames were left where the error came up: what they
     // had lent the component is taken back, and the component shows the
     // error as it shows one its code raised.
+    // A clean-up item's target may be half destroyed: it is left alone.
     CInstRubyEdit* component = nullptr;
-    if (const auto* componentItem = dynamic_cast<const CRubyComponentItem*>(&item))
-        component = componentItem->GetComponent();
+    const auto* work = dynamic_cast<const CRubyWorkItem*>(&item);
+    if (!work || !work->IsHousekeeping())
+        component = dynamic_cast<CInstRubyEdit*>(item.GetOwner());
     if (component)
         component->SetSynchronousOutputs(nullptr);
     if (state != 0) {
@@ -404,11 +406,13 @@ bool CRubyHost::PostAndWait(std::unique_ptr<CTimedEventBase>& item)
     Wake();
 
     bool ran = m_idle.Lock(WaitLimit());
+    bool raised = false;
     {
         std::lock_guard queue(m_queueMutex);
         if (m_finished.get() == posted) {
             item = std::move(m_finished);
-            ran = !m_finishedRaised; // finished, perhaps just as the wait ended
+            ran = true; // finished just as the wait ended
+            raised = m_finishedRaised;
         }
         m_waited = nullptr; // an unfinished item now ends on the Ruby thread
     }
@@ -416,9 +420,11 @@ bool CRubyHost::PostAndWait(std::unique_ptr<CTimedEventBase>& item)
         SwitchOff(overrunTarget);
         return false;
     }
+    // An item that raised past its handling has its error on its component,
+    // and what it sent before that goes on, as after an error of the code.
     if (synth)
         FlushDeferred(synth);
-    return true;
+    return !raised;
 }
 
 bool CRubyHost::Post(std::unique_ptr<CTimedEventBase> item)

@@ -5,8 +5,6 @@
 
 #include "RubyFixture.h"
 
-#include "ruby/RubyApi.h"
-
 #include <stdexcept>
 #include <string>
 
@@ -24,9 +22,9 @@ TEST_F(RubyBoundaryTest, AnItemThatRaisesOrThrowsFailsItsPostAndTheHostServesThe
         const char* what;
         void (*body)();
     } cases[] = {
-        {"a raise", [] { rb_raise(rb_eRuntimeError, "out of the item"); }},
-        {"an exit", [] { rb_exit(3); }},
-        {"a throw", [] { rb_throw("nowhere", Qnil); }},
+        {"a raise", [] { RaiseInRuby("out of the item"); }},
+        {"an exit", [] { ExitInRuby(3); }},
+        {"a throw", [] { ThrowInRuby("nowhere"); }},
         {"a C++ exception", [] { throw std::runtime_error("out of the item"); }},
     };
     for (const auto& c : cases) {
@@ -49,7 +47,7 @@ TEST_F(RubyBoundaryTest, AComponentItemThatRaisesShowsTheErrorOnItsComponent)
     CInstRubyEdit* ruby = AddRuby("@runs = (@runs || 0) + 1");
     const std::string runs = EvalIn(ruby, "@runs");
     EXPECT_FALSE(CRubyHost::GetInstance()->Post(
-        std::make_unique<CRubyTestItem>([] { rb_raise(rb_eArgError, "past the component's handling"); }, ruby)));
+        std::make_unique<CRubyTestItem>([] { RaiseInRuby("past the component's handling"); }, ruby)));
     EXPECT_EQ(ruby->GetErrorText(), "past the component's handling");
     EXPECT_FALSE(ruby->IsOff());
     SetCode(ruby, "@runs = (@runs || 0) + 1");

@@ -81,6 +81,44 @@ TEST_F(RubyBoundaryTest, MethodNamesBeyondAsciiAreRedefinedAndCalledByTheirName)
     EXPECT_EQ(AddRuby("6 * 7")->GetResultText(), "42") << "a later component runs";
 }
 
+// Names the interpreter refuses as symbols (0x81 and 0x90 are no
+// characters of Windows-1252) and values whose reading runs Ruby code that
+// raises: each call ends without an error on the component, its outputs
+// read as far as they can be read, and the component takes its next call.
+TEST_F(RubyBoundaryTest, RefusedNamesAndValuesThatRaiseWhenReadLeaveTheComponentWorking)
+{
+    CInstRubyEdit* ruby = AddRuby("def set(e)\n @runs = (@runs || 0) + 1\n @outs[0] = eval(e)\nend");
+    const char* names[] = {"bad\x81name", "\x90", "no\xffsuch", ""};
+    for (const char* name : names) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        EXPECT_FALSE(ruby->CallMethodSync(name, 0, nullptr).HasValue());
+        EXPECT_EQ(ruby->GetErrorText(), "");
+    }
+
+    const struct {
+        const char* value;
+        std::string text; // as the output's String pull reads it
+    } cases[] = {
+        {"o = Object.new; def o.to_s = raise('no text'); o", ""},
+        {"o = Object.new; def o.to_s = 5; o", ""},
+        {"a = [1]; a << a; a", "[1, [...]]"},
+        // Reading an Integer past the range of a Float warns, and the
+        // warning is Ruby code too.
+        {"$VERBOSE = true; def Warning.warn(*) = raise('no warning'); 10**400", "1" + std::string(400, '0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string runs = EvalIn(ruby, "@runs.to_i");
+        CTypedValue expression = CTypedValue::String(c.value);
+        ruby->CallMethodSync("set", 1, &expression);
+        EXPECT_EQ(ruby->GetErrorText(), "");
+        EXPECT_EQ(ruby->R2L_GetString(1, 0), c.text);
+        EXPECT_EQ(EvalIn(ruby, "@runs"), std::to_string(std::stoi(runs) + 1));
+    }
+    EvalRuby("$VERBOSE = false; Warning.singleton_class.remove_method(:warn)");
+    EXPECT_EQ(AddRuby("6 * 7")->GetResultText(), "42") << "a later component runs";
+}
+
 // Code that freezes its object makes the next run's redefinition raise:
 // the error is the component's, and other components go on.
 TEST_F(RubyBoundaryTest, CodeThatFreezesItsObjectGetsTheErrorOnTheNextRun)
@@ -101,11 +139,14 @@ TEST_F(RubyBoundaryTest, TheCallsThatForkRaiseInsteadOfForkingTheHost)
         {"Kernel.fork", "raised: fork is not available: Ruby code runs inside the host process"},
         {"Process.fork { }", "raised: fork is not available: Ruby code runs inside the host process"},
         {"Process.daemon", "raised: fork is not available: Ruby code runs inside the host process"},
-        {"`echo spawned`", "\"spawned\\n\""}, // a program still runs, in a process of its own
     };
     ExpectAll(cases);
     CInstRubyEdit* ruby = AddRuby("fork");
     EXPECT_EQ(ruby->GetErrorText(), "Line 1: fork is not available: Ruby code runs inside the host process");
+    // A program still runs, in a process of its own. From a component's
+    // code: the interpreter hears of the program's end by the child-exit
+    // signal, whose handler is in place while a component runs Ruby code.
+    EXPECT_EQ(AddRuby("`echo spawned`")->GetResultText(), "spawned\n");
 }
 
 } // namespace

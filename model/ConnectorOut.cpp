@@ -91,10 +91,17 @@ CConnectorOut::CConnectorOut(CInst* owner, int index, short xOffset, short yOffs
 
 CConnectorOut::~CConnectorOut()
 {
+    Disconnect();
+}
+
+void CConnectorOut::Disconnect()
+{
     // The process this output writes its value into may outlive it (its
     // component is destroyed later in the same clearing).
-    if (m_valueSlot && m_valueSlot->process)
+    if (m_valueSlot && m_valueSlot->process) {
         m_valueSlot->process->RemoveRemoveListener(this);
+        m_valueSlot->process = nullptr;
+    }
     DeleteLinks();
 }
 

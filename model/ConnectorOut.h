@@ -42,6 +42,8 @@ public:
 
     // A sound process going away: forget it where the stream value slot uses it.
     void OnRemove(CMonoSoundProcess* process) override;
+    // Also stops listening to the process its value goes into.
+    void Disconnect() override;
 
     // ---- Link order ------------------------------------------------------------
     int AddLink(CLink* link, bool renumber, bool sort);

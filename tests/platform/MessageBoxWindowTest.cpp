@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <mutex>
+#include <future>
 #include <thread>
 
 namespace {
@@ -123,12 +124,21 @@ TEST_F(MessageBoxOnDisplay, ACallerWaitsForTheAnswerOnTheLoopsThreadOrOnAnother)
 {
     // On the test's thread, which pumps the loop: the call pumps it until
     // the box is answered, while another thread types into the box.
+    // The typist asks the loop's thread, which owns the box's records, for
+    // the box's native window.
     std::thread typist([this] {
-        while (qm::GetMessageBoxWindows().empty())
-            std::this_thread::yield();
+        unsigned long box = 0;
+        while (box == 0) {
+            std::promise<unsigned long> asked;
+            std::future<unsigned long> answer = asked.get_future();
+            GetGuiLoop().PostCall([&asked] {
+                const auto& boxes = qm::GetMessageBoxWindows();
+                asked.set_value(boxes.empty() ? 0 : static_cast<unsigned long>(boxes.back()->nativeId));
+            });
+            box = answer.get();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // mapped before the keys come
-        const std::string command = XdotoolCommand(
-            "key --delay 30 --window " + std::to_string(qm::GetMessageBoxWindows().back()->nativeId) + " Tab Return");
+        const std::string command = XdotoolCommand("key --delay 30 --window " + std::to_string(box) + " Tab Return");
         // Its status is not checked: Return's release may find the box gone.
         [[maybe_unused]] const int status = std::system(command.c_str());
     });

@@ -96,13 +96,19 @@ CConnectorOut::~CConnectorOut()
 
 void CConnectorOut::Disconnect()
 {
-    // The process this output writes its value into may outlive it (its
-    // component is destroyed later in the same clearing).
-    if (m_valueSlot && m_valueSlot->process) {
+    DeleteLinks(); // each removal drops the stream value slot
+    DropStreamValueSlot();
+}
+
+void CConnectorOut::DropStreamValueSlot()
+{
+    // The process this output writes its value into may outlive the slot
+    // and the output (its component is destroyed later in the same
+    // clearing): it stops telling the output of its removal.
+    if (m_valueSlot && m_valueSlot->process)
         m_valueSlot->process->RemoveRemoveListener(this);
-        m_valueSlot->process = nullptr;
-    }
-    DeleteLinks();
+    m_hasValueSlot.store(false, std::memory_order_release);
+    m_valueSlot.reset();
 }
 
 CString CConnectorOut::GetName()
@@ -285,10 +291,8 @@ void CConnectorOut::SortLinks()
 int CConnectorOut::RemoveLink(CLink* link)
 {
     // The stream value slot is dropped; the next offset allocation makes it again.
-    if (UnlistLink(link)) {
-        m_hasValueSlot.store(false, std::memory_order_release);
-        m_valueSlot.reset();
-    }
+    if (UnlistLink(link))
+        DropStreamValueSlot();
     return GetLinkCount();
 }
 

@@ -18,9 +18,10 @@ qm::RecursiveMutex& EngineMutex()
 // just let go of EngineMutex (an audio loop between two blocks) waits at the
 // gate and cannot take EngineMutex back first: a waiter gets the lock at
 // the next release, however often the holder comes back for it.
-std::timed_mutex& Gate()
+// A mutex of ours, whose timed lock helgrind is told of (platform/Sync.cpp).
+qm::RecursiveMutex& Gate()
 {
-    static std::timed_mutex gate;
+    static qm::RecursiveMutex gate;
     return gate;
 }
 
@@ -57,11 +58,9 @@ bool TryLockEngine(DWORD timeoutMs)
     using Clock = std::chrono::steady_clock;
     const bool limited = timeoutMs != INFINITE;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
-    std::unique_lock gate(Gate(), std::defer_lock);
-    if (!limited)
-        gate.lock();
-    else if (!gate.try_lock_until(deadline))
+    if (!Gate().Lock(timeoutMs))
         return false;
+    std::lock_guard gate(Gate(), std::adopt_lock);
     DWORD left = INFINITE;
     if (limited) {
         const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();

@@ -33,8 +33,14 @@ constexpr const char* kSwitchedOffMessage = "Switched off: the Ruby code did not
 // comment and the line that opens the Proc.
 constexpr int kCodeLineOffset = 3;
 
-// Ruby components with a Ruby object, per engine (Ruby thread only).
-std::map<const CSynth*, int> g_objectsPerEngine;
+// Ruby components with a Ruby object, per engine (Ruby thread only). Never
+// destroyed: the Ruby thread lives until the process ends, and may still
+// release an object while the exit handlers run.
+std::map<const CSynth*, int>& ObjectsPerEngine()
+{
+    static auto* counts = new std::map<const CSynth*, int>;
+    return *counts;
+}
 
 VALUE NilMethod0(VALUE /*self*/)
 {
@@ -376,8 +382,8 @@ bool CInstRubyEdit::OnEventFlood()
 
 int CInstRubyEdit::CountWithRubyObject(const CSynth* synth)
 {
-    const auto found = g_objectsPerEngine.find(synth);
-    return found == g_objectsPerEngine.end() ? 0 : found->second;
+    const auto found = ObjectsPerEngine().find(synth);
+    return found == ObjectsPerEngine().end() ? 0 : found->second;
 }
 
 void CInstRubyEdit::InitValueArrays()
@@ -395,7 +401,7 @@ void CInstRubyEdit::InitValueArrays()
         m_registered = true;
         const CSynth* synth = Synth();
         m_countedEngine = synth;
-        ++g_objectsPerEngine[synth];
+        ++ObjectsPerEngine()[synth];
     }
     m_outs = rb_ary_new();
     m_ins = rb_ary_new();
@@ -503,9 +509,9 @@ void CInstRubyEdit::ReleaseRubyObject(bool engineClosing)
     rb_gc_unregister_address(&m_valueTable);
     m_registered = false;
     m_object = m_ins = m_outs = m_inValue = m_valueTable = Qnil;
-    const int left = --g_objectsPerEngine[m_countedEngine];
+    const int left = --ObjectsPerEngine()[m_countedEngine];
     if (left <= 0)
-        g_objectsPerEngine.erase(m_countedEngine);
+        ObjectsPerEngine().erase(m_countedEngine);
     // A closing engine collects once, when its last Ruby component goes.
     if (!engineClosing || left <= 0)
         rb_gc();

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 #include <mutex>
-#include <future>
+#include <condition_variable>
 #include <thread>
 
 namespace {
@@ -129,13 +129,22 @@ TEST_F(MessageBoxOnDisplay, ACallerWaitsForTheAnswerOnTheLoopsThreadOrOnAnother)
     std::thread typist([this] {
         unsigned long box = 0;
         while (box == 0) {
-            std::promise<unsigned long> asked;
-            std::future<unsigned long> answer = asked.get_future();
+            struct {
+                std::mutex mutex;
+                std::condition_variable answered;
+                bool done = false;
+                unsigned long id = 0;
+            } asked;
             GetGuiLoop().PostCall([&asked] {
                 const auto& boxes = qm::GetMessageBoxWindows();
-                asked.set_value(boxes.empty() ? 0 : static_cast<unsigned long>(boxes.back()->nativeId));
+                std::lock_guard lock(asked.mutex);
+                asked.id = boxes.empty() ? 0 : static_cast<unsigned long>(boxes.back()->nativeId);
+                asked.done = true;
+                asked.answered.notify_one();
             });
-            box = answer.get();
+            std::unique_lock lock(asked.mutex);
+            asked.answered.wait(lock, [&asked] { return asked.done; });
+            box = asked.id;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // mapped before the keys come
         const std::string command = XdotoolCommand("key --delay 30 --window " + std::to_string(box) + " Tab Return");

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <memory>
 #include <mutex>
 #include <condition_variable>
 #include <thread>
@@ -129,22 +130,25 @@ TEST_F(MessageBoxOnDisplay, ACallerWaitsForTheAnswerOnTheLoopsThreadOrOnAnother)
     std::thread typist([this] {
         unsigned long box = 0;
         while (box == 0) {
-            struct {
+            // Shared with the posted call, which lets go of the lock after
+            // the typist may have gone on.
+            struct Asked {
                 std::mutex mutex;
                 std::condition_variable answered;
                 bool done = false;
                 unsigned long id = 0;
-            } asked;
-            GetGuiLoop().PostCall([&asked] {
+            };
+            const auto asked = std::make_shared<Asked>();
+            GetGuiLoop().PostCall([asked] {
                 const auto& boxes = qm::GetMessageBoxWindows();
-                std::lock_guard lock(asked.mutex);
-                asked.id = boxes.empty() ? 0 : static_cast<unsigned long>(boxes.back()->nativeId);
-                asked.done = true;
-                asked.answered.notify_one();
+                std::lock_guard lock(asked->mutex);
+                asked->id = boxes.empty() ? 0 : static_cast<unsigned long>(boxes.back()->nativeId);
+                asked->done = true;
+                asked->answered.notify_one();
             });
-            std::unique_lock lock(asked.mutex);
-            asked.answered.wait(lock, [&asked] { return asked.done; });
-            box = asked.id;
+            std::unique_lock lock(asked->mutex);
+            asked->answered.wait(lock, [&asked] { return asked->done; });
+            box = asked->id;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // mapped before the keys come
         const std::string command = XdotoolCommand("key --delay 30 --window " + std::to_string(box) + " Tab Return");

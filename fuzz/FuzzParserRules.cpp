@@ -81,11 +81,12 @@ void FuzzParserRules(const std::uint8_t* data, std::size_t size)
             schematic.Feed(rule, 1, CFuzzSource::String)->stringValue = CString(line.substr(colon + 1));
         rules.push_back(made);
     }
+    // The input may ask for links the schematic refuses: those are left out.
     for (const RuleLine& line : rules)
         for (std::size_t j = 0; j < line.outputs.size(); ++j)
             if (line.outputs[j] >= 0 && line.outputs[j] < static_cast<long>(rules.size()))
-                schematic.Link(line.rule, static_cast<int>(j), rules[static_cast<std::size_t>(line.outputs[j])].rule,
-                               0);
+                schematic.TryLink(line.rule, static_cast<int>(j), rules[static_cast<std::size_t>(line.outputs[j])].rule,
+                                  0);
     if (!rules.empty())
         schematic.Link(parser, 0, rules.front().rule, 0);
     parser->Initialise();

@@ -69,8 +69,15 @@ public:
     }
     void Link(CInst* from, int output, CInst* to, int input)
     {
-        if (!Root().CreateLink(from, to, output, input))
+        if (!TryLink(from, output, to, input))
             std::abort(); // a link the entry means to make is refused: the entry is wrong
+    }
+    // A link the input asks for, which the schematic may refuse as the
+    // editor does (an output the component does not have, a link to
+    // itself): false then, and nothing is linked.
+    bool TryLink(CInst* from, int output, CInst* to, int input)
+    {
+        return Root().CreateLink(from, to, output, input) != nullptr;
     }
     int NewId() { return engine.NewRunTimeId(); }
 

@@ -23,6 +23,17 @@ void RemoveFolders()
 
 } // namespace
 
+// AddressSanitizer's defaults for these programs, before the environment's.
+// The interpreter gives each of its threads an alternate signal stack of
+// its own (for stack overflows); with one of its own as well, the sanitizer
+// unmaps the interpreter's stack when such a thread ends, and the process
+// breaks. Without the sanitizer's, a fault on a thread is reported all the
+// same, only not one that overflows the stack.
+extern "C" const char* __asan_default_options()
+{
+    return "use_sigaltstack=0";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     folders = new ScopedXdgFolders();

@@ -113,7 +113,7 @@ public:
         if (size == sizeof(T))
             Pool().Free(block);
         else
-            ::operator delete(block, size);
+            ::operator delete(block);
     }
     static CBlockPool& Pool()
     {

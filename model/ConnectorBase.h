@@ -86,6 +86,10 @@ public:
         m_yOffset = y;
     }
     void CountTrigger() { ++m_triggerCount; }
+    // Deletes the connector's links and lets go of what else it is tied
+    // to outside its owner, so that the connector may be destroyed later,
+    // on another thread, after what it was tied to has gone.
+    virtual void Disconnect() { DeleteLinks(); }
 
 protected:
     // The owner's symbol pin of this connector's index (input or output

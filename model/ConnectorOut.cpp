@@ -8,6 +8,7 @@
 #include "model/Inst.h"
 #include "model/Link.h"
 #include "model/ModelEngine.h"
+#include "model/MonoSoundProcess.h"
 #include "model/RelayHelpers.h"
 #include "model/TimedEventBase.h"
 #include "model/symbols/PrimitiveSymbol.h"
@@ -90,7 +91,24 @@ CConnectorOut::CConnectorOut(CInst* owner, int index, short xOffset, short yOffs
 
 CConnectorOut::~CConnectorOut()
 {
-    DeleteLinks();
+    Disconnect();
+}
+
+void CConnectorOut::Disconnect()
+{
+    DeleteLinks(); // each removal drops the stream value slot
+    DropStreamValueSlot();
+}
+
+void CConnectorOut::DropStreamValueSlot()
+{
+    // The process this output writes its value into may outlive the slot
+    // and the output (its component is destroyed later in the same
+    // clearing): it stops telling the output of its removal.
+    if (m_valueSlot && m_valueSlot->process)
+        m_valueSlot->process->RemoveRemoveListener(this);
+    m_hasValueSlot.store(false, std::memory_order_release);
+    m_valueSlot.reset();
 }
 
 CString CConnectorOut::GetName()
@@ -273,10 +291,8 @@ void CConnectorOut::SortLinks()
 int CConnectorOut::RemoveLink(CLink* link)
 {
     // The stream value slot is dropped; the next offset allocation makes it again.
-    if (UnlistLink(link)) {
-        m_hasValueSlot.store(false, std::memory_order_release);
-        m_valueSlot.reset();
-    }
+    if (UnlistLink(link))
+        DropStreamValueSlot();
     return GetLinkCount();
 }
 

@@ -42,6 +42,8 @@ public:
 
     // A sound process going away: forget it where the stream value slot uses it.
     void OnRemove(CMonoSoundProcess* process) override;
+    // Also stops listening to the process its value goes into.
+    void Disconnect() override;
 
     // ---- Link order ------------------------------------------------------------
     int AddLink(CLink* link, bool renumber, bool sort);
@@ -107,6 +109,8 @@ public:
     void UpdateStreamValue(int id);
 
 private:
+    // Drops the slot, and the output from its process's listeners.
+    void DropStreamValueSlot();
     // Made when stream code first needs it; its value and lanes are written
     // under the audio lock (UpdateStreamValue). The flag lets the triggers
     // of outputs that feed no stream code pass without taking the lock.

@@ -288,6 +288,8 @@ void CConnectorOut::InitData(int id, CMonoSoundProcess* process)
         return;
     m_valueSlot->value = GetFloat(id);
     if (process && process != m_valueSlot->process) {
+        if (m_valueSlot->process)
+            m_valueSlot->process->RemoveRemoveListener(this); // listens to one process at a time
         m_valueSlot->process = process;
         process->AddRemoveListener(this);
         CSoundProcessData& data = process->GetData();

@@ -47,6 +47,12 @@ void CMonoSoundProcess::AddRemoveListener(IRemoveListener<CMonoSoundProcess>* li
         m_removeListeners.push_back(listener);
 }
 
+void CMonoSoundProcess::RemoveRemoveListener(IRemoveListener<CMonoSoundProcess>* listener)
+{
+    m_removeListeners.erase(std::remove(m_removeListeners.begin(), m_removeListeners.end(), listener),
+                            m_removeListeners.end());
+}
+
 void CMonoSoundProcess::DetachAll()
 {
     // Taken out first: a listener may register again while it is told.

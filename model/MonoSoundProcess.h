@@ -36,6 +36,8 @@ public:
     bool HasCode(const CAsmCode* code) const;
 
     void AddRemoveListener(IRemoveListener<CMonoSoundProcess>* listener);
+    // A listener that goes before the process takes itself out.
+    void RemoveRemoveListener(IRemoveListener<CMonoSoundProcess>* listener);
 
     // Tells the remove listeners (unless the engine is closing) and
     // forgets them, then detaches every code object.

@@ -3,6 +3,15 @@
 #include <cstring>
 #include <new>
 
+namespace {
+
+// Bytes past the last row that belong to the frame: the scalers and colour
+// converters of the video libraries read whole SIMD vectors, the last of
+// which may reach up to this far beyond the last pixel.
+constexpr std::size_t kSimdPadding = 64;
+
+} // namespace
+
 CVideoFrame::CVideoFrame(int rows, int cols, int type)
 {
     Create(rows, cols, type);
@@ -33,7 +42,7 @@ void CVideoFrame::Create(int rows, int cols, int type)
         return;
     const std::size_t step = static_cast<std::size_t>(cols) * ChannelsOf(type);
     const std::size_t size = step * static_cast<std::size_t>(rows);
-    std::shared_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[size]());
+    std::shared_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[size + kSimdPadding]());
     if (!pixels) {
         Release();
         return;

@@ -10,6 +10,13 @@
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#else
+#define VALGRIND_MAKE_MEM_DEFINED(address, size)
+#endif
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -122,6 +129,28 @@ PixbufPtr PixbufFromSurface(cairo_surface_t* surface, bool alpha)
     return pixbuf;
 }
 
+// The BMP writer of the image library leaves the bytes that pad each row
+// of 24-bit pixels to a multiple of four unset: they are made zero, so
+// that the file holds nothing of the process's memory.
+void ZeroBmpRowPadding(std::vector<BYTE>& bytes)
+{
+    auto word = [&bytes](std::size_t at, int size) {
+        std::uint32_t value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+        return value;
+    };
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || word(28, 2) != 24)
+        return;
+    const std::size_t offset = word(10, 4);
+    const std::size_t width = word(18, 4);
+    const std::size_t height = static_cast<std::size_t>(std::abs(static_cast<std::int32_t>(word(22, 4))));
+    const std::size_t used = width * 3, stride = (used + 3) & ~std::size_t{3};
+    for (std::size_t row = 0; row < height; ++row)
+        for (std::size_t at = offset + row * stride + used; at < offset + (row + 1) * stride && at < bytes.size(); ++at)
+            bytes[at] = 0;
+}
+
 // The surface's pixels encoded by the encoder that the class id names,
 // or the failure as a status.
 Status EncodeSurface(cairo_surface_t* surface, const void* destination, const CLSID* clsidEncoder,
@@ -156,9 +185,18 @@ Status EncodeSurface(cairo_surface_t* surface, const void* destination, const CL
     const bool encoded = gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, encoder->writer, &error, nullptr);
     if (error)
         g_error_free(error);
-    if (encoded)
+    if (encoded) {
+        // The TIFF writer's buffer grows as the library seeks past its end
+        // to put a directory on an even offset, and the byte skipped over
+        // is never written: a byte of the process's memory in the file,
+        // which no reader looks at. Memcheck is told it is meant.
+        if (std::strcmp(encoder->writer, "tiff") == 0)
+            VALGRIND_MAKE_MEM_DEFINED(buffer, size);
         bytes.assign(buffer, buffer + size);
+    }
     g_free(buffer);
+    if (encoded && std::strcmp(encoder->writer, "bmp") == 0)
+        ZeroBmpRowPadding(bytes);
     return encoded ? Ok : Win32Error;
 }
 

@@ -23,7 +23,7 @@ public:
     CGuiThread(const CGuiThread&) = delete;
     CGuiThread& operator=(const CGuiThread&) = delete;
 
-    bool IsCurrent() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    bool IsCurrent() const { return std::this_thread::get_id() == m_id; }
 
     // Runs call on the GUI thread and returns when it has returned; an
     // exception it throws is rethrown here. On the GUI thread itself the
@@ -37,6 +37,9 @@ private:
     std::mutex m_stateMutex; // orders posted calls before the final quit; taken before the loop's lock
     bool m_running = true;
     std::thread m_thread;
+    // The thread's id, kept apart: joining clears m_thread's while other
+    // threads may still ask IsCurrent.
+    const std::thread::id m_id = m_thread.get_id();
 };
 
 // The process's GUI thread, running GetGuiLoop(); started on first use.

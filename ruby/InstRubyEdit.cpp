@@ -55,9 +55,14 @@ void CInstRubyEdit::operator delete(CInstRubyEdit* component, std::destroying_de
 {
     const bool closing = component->IsEngineClosing();
     component->CloseGuiControls();
-    // The connectors and their links go now, on the deleting thread.
-    component->m_inputs.clear();
-    component->m_outputs.clear();
+    // The links go now, on the deleting thread, with what else ties the
+    // connectors to the schematic. The connectors themselves go with the
+    // component: an item of it still queued, or still running after its
+    // poster stopped waiting, reads them on the Ruby thread.
+    for (auto& input : component->m_inputs)
+        input->Disconnect();
+    for (auto& output : component->m_outputs)
+        output->Disconnect();
     // The Ruby object is released and the component destroyed on the Ruby
     // thread, after any item for it that is still queued or running. Without
     // an interpreter the clean-up destroys the component at once.

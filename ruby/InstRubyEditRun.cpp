@@ -33,8 +33,14 @@ constexpr const char* kSwitchedOffMessage = "Switched off: the Ruby code did not
 // comment and the line that opens the Proc.
 constexpr int kCodeLineOffset = 3;
 
-// Ruby components with a Ruby object, per engine (Ruby thread only).
-std::map<const CSynth*, int> g_objectsPerEngine;
+// Ruby components with a Ruby object, per engine (Ruby thread only). Never
+// destroyed: the Ruby thread lives until the process ends, and may still
+// release an object while the exit handlers run.
+std::map<const CSynth*, int>& ObjectsPerEngine()
+{
+    static auto* counts = new std::map<const CSynth*, int>;
+    return *counts;
+}
 
 VALUE NilMethod0(VALUE /*self*/)
 {
@@ -59,7 +65,8 @@ struct CArityQuery {
 // The arity of the public method of that name; -999 when there is none.
 int MethodArgCount(VALUE object, const char* method)
 {
-    CArityQuery query{object, rb_str_new_cstr(method)};
+    // In the encoding of the code, which defined the method under that name.
+    CArityQuery query{object, ToRubyString(CString(method))};
     int state = 0;
     const VALUE arity = Protect(
         +[](CArityQuery* q) -> VALUE { return rb_funcall(q->object, rb_intern("methodArgCount"), 1, q->name); }, &query,
@@ -70,6 +77,34 @@ int MethodArgCount(VALUE object, const char* method)
         return 0;
     }
     return FIXNUM_P(arity) ? static_cast<int>(FIX2LONG(arity)) : 0;
+}
+
+// The method's symbol, in the encoding the code was compiled in; false when
+// the interpreter refused the name.
+bool InternMethodName(const CString& name, ID& method)
+{
+    int state = 0;
+    const VALUE symbol = Protect(
+        +[](const CString* text) -> VALUE {
+            return rb_id2sym(rb_intern3(text->GetString(), text->GetLength(), Windows1252()));
+        },
+        &name, state);
+    if (state != 0) {
+        ClearPendingError();
+        return false;
+    }
+    method = rb_sym2id(symbol);
+    return true;
+}
+
+// Takes out the singleton methods an earlier run of the code defined, and
+// gives the object the hooks a class may leave out.
+VALUE ResetSingletonMethods(VALUE* object)
+{
+    UndefineSingletonMethodsExcept(*object, "ostwEvalProc");
+    rb_define_singleton_method(*object, "saveState", NilMethod0, 0);
+    rb_define_singleton_method(*object, "loadState", NilMethod1, 1);
+    return Qnil;
 }
 
 struct CConversion {
@@ -347,8 +382,8 @@ bool CInstRubyEdit::OnEventFlood()
 
 int CInstRubyEdit::CountWithRubyObject(const CSynth* synth)
 {
-    const auto found = g_objectsPerEngine.find(synth);
-    return found == g_objectsPerEngine.end() ? 0 : found->second;
+    const auto found = ObjectsPerEngine().find(synth);
+    return found == ObjectsPerEngine().end() ? 0 : found->second;
 }
 
 void CInstRubyEdit::InitValueArrays()
@@ -366,7 +401,7 @@ void CInstRubyEdit::InitValueArrays()
         m_registered = true;
         const CSynth* synth = Synth();
         m_countedEngine = synth;
-        ++g_objectsPerEngine[synth];
+        ++ObjectsPerEngine()[synth];
     }
     m_outs = rb_ary_new();
     m_ins = rb_ary_new();
@@ -455,7 +490,7 @@ void CInstRubyEdit::ReleaseRubyObject(bool engineClosing)
         int state = 0;
         Protect(
             +[](VALUE* object) -> VALUE {
-                UndefineSingletonMethodsExcept(*object, {});
+                UndefineSingletonMethodsExcept(*object, nullptr);
                 return Qnil;
             },
             &m_object, state);
@@ -474,9 +509,9 @@ void CInstRubyEdit::ReleaseRubyObject(bool engineClosing)
     rb_gc_unregister_address(&m_valueTable);
     m_registered = false;
     m_object = m_ins = m_outs = m_inValue = m_valueTable = Qnil;
-    const int left = --g_objectsPerEngine[m_countedEngine];
+    const int left = --ObjectsPerEngine()[m_countedEngine];
     if (left <= 0)
-        g_objectsPerEngine.erase(m_countedEngine);
+        ObjectsPerEngine().erase(m_countedEngine);
     // A closing engine collects once, when its last Ruby component goes.
     if (!engineClosing || left <= 0)
         rb_gc();
@@ -493,9 +528,13 @@ void CInstRubyEdit::RunCode(bool callInit, bool systemModule)
     if (!systemModule) {
         for (auto& handler : m_handlers)
             handler = false;
-        UndefineSingletonMethodsExcept(m_object, {CString("ostwEvalProc")});
-        rb_define_singleton_method(m_object, "saveState", NilMethod0, 0);
-        rb_define_singleton_method(m_object, "loadState", NilMethod1, 1);
+        // Raises when the code froze its object.
+        int state = 0;
+        Protect(ResetSingletonMethods, &m_object, state);
+        if (state != 0) {
+            FormatRubyError("");
+            return;
+        }
     }
     if (m_editorState.text.IsEmpty())
         return;
@@ -571,7 +610,8 @@ void CInstRubyEdit::CallMethod(CTypedValue* result, const CString& name, int cou
     }
     CRubyCallRecord record;
     record.receiver = m_object;
-    record.method = rb_intern(name.GetString());
+    if (!InternMethodName(name, record.method))
+        return;
     record.argc = std::clamp(passed, 0, CRubyCallRecord::kMaxArguments);
     if (!ToRubyValues(arguments + first, record.argc, record.argv))
         return;
@@ -604,7 +644,8 @@ void CInstRubyEdit::CallScheduled(const CString& name, RubyValue arguments)
         return;
     CRubyCallRecord record;
     record.receiver = m_object;
-    record.method = rb_intern(name.GetString());
+    if (!InternMethodName(name, record.method))
+        return;
     const long available = RB_TYPE_P(arguments, T_ARRAY) ? RARRAY_LEN(arguments) : 0;
     // A method with optional or rest parameters takes all the arguments.
     const long passed = arity < 0 ? available : std::min<long>(arity, available);

@@ -12,6 +12,18 @@ using namespace qmruby;
 
 namespace {
 
+// An Integer past what a Float holds reads as an infinity. The interpreter
+// warns of it when $VERBOSE is set, and Warning.warn is Ruby code, which
+// may raise: it is kept quiet for the conversion.
+double BignumToDouble(VALUE value)
+{
+    const VALUE verbose = ruby_verbose;
+    ruby_verbose = Qfalse;
+    const double number = rb_big2dbl(value);
+    ruby_verbose = verbose;
+    return number;
+}
+
 void TakeElement(VALUE value, CRubyElementSnapshot& out)
 {
     out = CRubyElementSnapshot();
@@ -27,7 +39,7 @@ void TakeElement(VALUE value, CRubyElementSnapshot& out)
     } else if (RB_INTEGER_TYPE_P(value)) {
         out.kind = CRubyElementSnapshot::Integer;
         out.integerFits = RubyIntegerToInt64(value, out.integer);
-        out.number = out.integerFits ? static_cast<double>(out.integer) : rb_big2dbl(value);
+        out.number = out.integerFits ? static_cast<double>(out.integer) : BignumToDouble(value);
     } else if (RB_TYPE_P(value, T_STRING)) {
         out.kind = CRubyElementSnapshot::String;
         out.text = CString(RSTRING_PTR(value));

@@ -279,18 +279,40 @@ VALUE DataToArray(VALUE self)
     return array;
 }
 
+struct CElementByte {
+    VALUE array;
+    long index;
+    unsigned long long value;
+};
+
+VALUE ElementByte(CElementByte* element)
+{
+    element->value = NUM2ULL(rb_to_int(RARRAY_AREF(element->array, element->index)));
+    return Qnil;
+}
+
 VALUE DataFromArray(VALUE self, VALUE array)
 {
-    const std::shared_ptr<CBitmapLock> lock = LockOfSelf(self);
-    if (!RB_TYPE_P(array, T_ARRAY))
-        return Qnil;
-    auto* bytes = static_cast<BYTE*>(lock->data.Scan0);
-    for (std::size_t i = 0; i < BufferBytes(*lock) && i < static_cast<std::size_t>(RARRAY_LEN(array)); ++i) {
-        // Ruby's conversion may run code that unlocks: the size is read again.
-        const unsigned long long value = NUM2ULL(rb_to_int(RARRAY_AREF(array, static_cast<long>(i))));
-        if (i < BufferBytes(*lock))
-            bytes[i] = static_cast<BYTE>(value & 0xFF);
+    // The conversions run under rb_protect: an element that is no number
+    // raises only once the lock is given back.
+    int state = 0;
+    {
+        const std::shared_ptr<CBitmapLock> lock = LockOfSelf(self);
+        if (!RB_TYPE_P(array, T_ARRAY))
+            return Qnil;
+        auto* bytes = static_cast<BYTE*>(lock->data.Scan0);
+        for (std::size_t i = 0; i < BufferBytes(*lock) && i < static_cast<std::size_t>(RARRAY_LEN(array)); ++i) {
+            CElementByte element{array, static_cast<long>(i), 0};
+            Protect(ElementByte, &element, state);
+            if (state != 0)
+                break;
+            // Ruby's conversion may run code that unlocks: the size is read again.
+            if (i < BufferBytes(*lock))
+                bytes[i] = static_cast<BYTE>(element.value & 0xFF);
+        }
     }
+    if (state != 0)
+        rb_jump_tag(state);
     return Qnil;
 }
 

@@ -223,14 +223,22 @@ void GetSingletonMethodNames(VALUE object, std::vector<CString>& names)
     }
 }
 
-void UndefineSingletonMethodsExcept(VALUE object, const std::vector<CString>& keep)
+void UndefineSingletonMethodsExcept(VALUE object, const char* keep)
 {
-    std::vector<CString> names;
-    GetSingletonMethodNames(object, names);
+    // By the symbols themselves: a name read back as text and interned again
+    // is not the same symbol when it is not plain ASCII, and may not be valid
+    // in the encoding it is interned in.
+    VALUE list = rb_obj_singleton_methods(0, nullptr, object);
     const VALUE singleton = rb_singleton_class(object);
-    for (const CString& name : names)
-        if (std::find(keep.begin(), keep.end(), name) == keep.end())
-            rb_undef(singleton, rb_intern(name.GetString()));
+    const long keepLength = keep ? static_cast<long>(std::strlen(keep)) : -1;
+    for (long i = 0; i < RARRAY_LEN(list); ++i) {
+        const VALUE symbol = rb_ary_entry(list, i);
+        const VALUE name = rb_sym2str(symbol);
+        if (RSTRING_LEN(name) == keepLength && std::memcmp(RSTRING_PTR(name), keep, keepLength) == 0)
+            continue;
+        rb_undef(singleton, rb_sym2id(symbol));
+    }
+    RB_GC_GUARD(list);
 }
 
 int LeadingInteger(const char* text)

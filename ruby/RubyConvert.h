@@ -67,8 +67,9 @@ VALUE EvalRubyString(const CString& code, int& state);
 // The names of the object's singleton methods (those of modules it extends
 // included).
 void GetSingletonMethodNames(VALUE object, std::vector<CString>& names);
-// Undefines every singleton method whose name is not in keep.
-void UndefineSingletonMethodsExcept(VALUE object, const std::vector<CString>& keep);
+// Undefines every singleton method but the one named keep (null: none).
+// Raises when the object is frozen: call it under Protect.
+void UndefineSingletonMethodsExcept(VALUE object, const char* keep);
 
 // The leading decimal integer of a text, as atoi reads it, and its leading
 // decimal number (sign, digits, fraction, exponent); 0 without one.

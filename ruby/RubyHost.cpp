@@ -9,6 +9,7 @@
 #include "platform/ModuleFile.h"
 #include "ruby/InstRubyEdit.h"
 #include "ruby/RubyApi.h"
+#include "ruby/RubyConvert.h"
 #include "ruby/RubyCopyScope.h"
 #include "ruby/RubyEditGlobals.h"
 #include "ruby/RubySignals.h"
@@ -161,20 +162,68 @@ void CRubyHost::Leave()
 }
 
 // ---- The copy's turns on the Ruby thread -------------------------------------------------
-// Called from the interpreter's serving loop: nothing may be thrown into it.
+// Called from the interpreter's serving loop: nothing may be thrown or raised
+// into it. A Ruby exception that left a turn would skip the rest of it, and
+// the posters would wait for an idle event that never comes.
+
+namespace {
+
+struct CTurnBody {
+    CRubyHost* host;
+    void (*body)(CRubyHost&);
+};
+
+// The protected body of a turn: false when C++ code threw.
+VALUE RunTurnBody(CTurnBody* turn)
+{
+    try {
+        turn->body(*turn->host);
+    } catch (...) {
+        return Qfalse;
+    }
+    return Qtrue;
+}
+
+// The protected body of one work item: false when C++ code threw.
+VALUE RunItemBody(CTimedEventBase* item)
+{
+    try {
+        item->RunOnRubyThread();
+    } catch (...) {
+        return Qfalse;
+    }
+    return Qtrue;
+}
+
+// The message of the pending exception, for the log.
+CString PendingErrorText()
+{
+    CString text;
+    qmruby::ProtectedToS(rb_errinfo(), text);
+    return text;
+}
+
+} // namespace
 
 // Runs one turn's body for the copy: marks the thread as the Ruby thread,
-// keeps whatever the body throws out of the serving loop (logged as
-// failure) and then lets the host's threads see the host idle.
-template <class Body>
-void CRubyHost::RunTurn(void* context, const char* failure, Body body)
+// keeps whatever the body raises or throws out of the serving loop (logged
+// as failure) and then lets the host's threads see the host idle.
+void CRubyHost::RunTurn(void* context, const char* failure, void (*body)(CRubyHost&))
 {
     auto* host = static_cast<CRubyHost*>(context);
     t_onRubyThread = true;
-    try {
-        body(*host);
-    } catch (...) {
+    CTurnBody turn{host, body};
+    int state = 0;
+    const VALUE finished = qmruby::Protect(RunTurnBody, &turn, state);
+    if (state != 0 || finished != Qtrue) {
+        if (state != 0) {
+            OutputDebugStringA((PendingErrorText() + "\n").GetString());
+            qmruby::ClearPendingError();
+        }
         OutputDebugStringA(failure);
+        // What the body left half done: the heap is drained by the next turn.
+        host->m_draining = false;
+        host->m_currentTarget = nullptr;
     }
     host->m_idle.SetEvent();
 }
@@ -191,7 +240,7 @@ void CRubyHost::StartupTurn(void* context)
 void CRubyHost::WorkTurn(void* context)
 {
     static_cast<CRubyHost*>(context)->m_turnRequested = false; // what is posted from now on asks for a turn of its own
-    RunTurn(context, "A Ruby work item threw\n", [](CRubyHost& host) {
+    RunTurn(context, "A Ruby work turn failed\n", [](CRubyHost& host) {
         if (host.m_ready)
             qmruby::DefineRubyEditGlobals();
         host.DrainQueue();
@@ -200,7 +249,7 @@ void CRubyHost::WorkTurn(void* context)
 
 void CRubyHost::LeaveTurn(void* context)
 {
-    RunTurn(context, "Leaving the Ruby interpreter threw\n", [](CRubyHost& host) {
+    RunTurn(context, "Leaving the Ruby interpreter failed\n", [](CRubyHost& host) {
         host.DrainQueue(); // the housekeeping that is still queued
         if (host.m_ready) {
             host.m_ready = false;
@@ -210,6 +259,33 @@ void CRubyHost::LeaveTurn(void* context)
     static_cast<CRubyHost*>(context)->m_left.SetEvent();
 }
 
+bool CRubyHost::RunItem(CTimedEventBase& item)
+{
+    int state = 0;
+    const VALUE finished = qmruby::Protect(RunItemBody, &item, state);
+    if (state == 0 && finished == Qtrue)
+        return true;
+    // The item's own frames were left where the error came up: what they
+    // had lent the component is taken back, and the component shows the
+    // error as it shows one its code raised.
+    // A clean-up item's target may be half destroyed: it is left alone.
+    CInstRubyEdit* component = nullptr;
+    const auto* work = dynamic_cast<const CRubyWorkItem*>(&item);
+    if (!work || !work->IsHousekeeping())
+        component = dynamic_cast<CInstRubyEdit*>(item.GetOwner());
+    if (component)
+        component->SetSynchronousOutputs(nullptr);
+    if (state != 0) {
+        OutputDebugStringA(
+            (CString("A Ruby work item raised past its own handling: ") + PendingErrorText() + "\n").GetString());
+        if (component)
+            component->FormatRubyError("");
+        qmruby::ClearPendingError();
+    } else {
+        OutputDebugStringA("A Ruby work item threw\n");
+    }
+    return false;
+}
 void CRubyHost::RequestTurn()
 {
     if (!m_turnRequested.exchange(true) && !m_link.Queue(&WorkTurn, this))
@@ -233,13 +309,14 @@ void CRubyHost::DrainQueue()
             continue;
         }
         m_currentTarget = item->GetOwner();
-        if (m_ready)
-            item->RunOnRubyThread();
+        const bool ranToEnd = !m_ready || RunItem(*item);
         m_currentTarget = nullptr;
         {
             std::lock_guard lock(m_queueMutex);
-            if (item.get() == m_waited)
+            if (item.get() == m_waited) {
                 m_finished = std::move(item);
+                m_finishedRaised = !ranToEnd;
+            }
         }
         item.reset(); // an item nobody waits for any more ends here
     }
@@ -329,11 +406,13 @@ bool CRubyHost::PostAndWait(std::unique_ptr<CTimedEventBase>& item)
     Wake();
 
     bool ran = m_idle.Lock(WaitLimit());
+    bool raised = false;
     {
         std::lock_guard queue(m_queueMutex);
         if (m_finished.get() == posted) {
             item = std::move(m_finished);
             ran = true; // finished just as the wait ended
+            raised = m_finishedRaised;
         }
         m_waited = nullptr; // an unfinished item now ends on the Ruby thread
     }
@@ -341,9 +420,11 @@ bool CRubyHost::PostAndWait(std::unique_ptr<CTimedEventBase>& item)
         SwitchOff(overrunTarget);
         return false;
     }
+    // An item that raised past its handling has its error on its component,
+    // and what it sent before that goes on, as after an error of the code.
     if (synth)
         FlushDeferred(synth);
-    return true;
+    return !raised;
 }
 
 bool CRubyHost::Post(std::unique_ptr<CTimedEventBase> item)

@@ -125,9 +125,11 @@ private:
     static void StartupTurn(void* host);
     static void WorkTurn(void* host);
     static void LeaveTurn(void* host);
-    template <class Body>
-    static void RunTurn(void* context, const char* failure, Body body);
+    static void RunTurn(void* context, const char* failure, void (*body)(CRubyHost&));
     void DrainQueue();
+    // Runs the item under rb_protect: false when a Ruby exception or a C++
+    // one got past the item's own handling (its component shows the error).
+    bool RunItem(CTimedEventBase& item);
     // Asks for a work turn unless one is asked for already.
     void RequestTurn();
     // Queues without waiting; the Ruby thread runs and destroys the item.
@@ -156,6 +158,7 @@ private:
     // the item. Both under m_queueMutex.
     const CTimedEventBase* m_waited = nullptr;
     std::unique_ptr<CTimedEventBase> m_finished;
+    bool m_finishedRaised = false; // m_finished did not run to its end
 
     ITimedEventTarget* m_currentTarget = nullptr; // Ruby thread only
     CRubyClassHandles m_classes;                  // written once by the Ruby thread before it is ready

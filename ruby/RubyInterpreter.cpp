@@ -35,11 +35,22 @@ static_assert(sizeof(CQueuedCall) == 2 * sizeof(void*));
 constexpr DWORD kPollMs = 10;
 
 // The serving loop: reads whole calls and makes them with the interpreter's
-// lock held. Asynchronous interrupts (Thread#raise, #kill from Ruby code) are
+// lock held. Before it, the process's fork calls are replaced by ones that
+// raise (for good: every copy shares them). Asynchronous interrupts (Thread#raise, #kill from Ruby code) are
 // held back, and whatever a call raises is dropped, so the loop never ends.
 // %d: the read end; %d: the size of one call.
 constexpr const char* kServingLoop = R"(
 require 'fiddle'
+# Ruby code runs inside the host's process: a fork would copy the host, its
+# locks held by threads the copy does not have, so the calls that fork raise.
+module Kernel
+  def fork(*)
+    raise NotImplementedError, 'fork is not available: Ruby code runs inside the host process', caller
+  end
+  module_function :fork
+end
+Process.define_singleton_method(:fork, Kernel.instance_method(:fork))
+Process.define_singleton_method(:daemon, Kernel.instance_method(:fork))
 Thread.handle_interrupt(Object => :never) do
   calls = IO.for_fd(%d, autoclose: false)
   loop do
@@ -158,7 +169,7 @@ void RunInterpreter(const std::shared_ptr<CEvent>& ready)
         if (readEnd >= 0) {
             ruby_script("embedded");
             InstallMemoryCap();
-            char loop[1024];
+            char loop[2048];
             std::snprintf(loop, sizeof loop, kServingLoop, readEnd, static_cast<int>(sizeof(CQueuedCall)));
             ready->SetEvent();
             int loopState = 0;

@@ -16,7 +16,8 @@ namespace {
 
 VALUE g_registryClass = Qnil;
 
-constexpr struct {
+// Not constexpr: the roots are pointer values made from integers.
+const struct {
     const char* name;
     HKEY root;
 } kRoots[] = {

@@ -63,10 +63,12 @@ int CDmxSender::SetUp()
 void CDmxSender::Close()
 {
     {
+        // Told under the lock: the thread is between its test of m_stop
+        // and its wait, or in the wait.
         std::lock_guard<std::mutex> lock(m_stopLock);
         m_stop = true;
+        m_wake.notify_all();
     }
-    m_wake.notify_all();
     m_thread.Wait();
     if (m_device) {
         m_library->close(m_device);

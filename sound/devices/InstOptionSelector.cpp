@@ -10,6 +10,7 @@
 #include "model/ViewMouseEvent.h"
 #include "model/symbols/PrimitiveSymbol.h"
 #include "platform/Archive.h"
+#include "sound/EngineMutex.h"
 #include "sound/SoundEngine.h"
 
 #include <algorithm>
@@ -76,8 +77,11 @@ int CInstOptionSelector::CountSelected() const
     return static_cast<int>(std::count(m_flags.begin(), m_flags.end(), BYTE{1}));
 }
 
+// The selection changes under EngineMutex: a driver's audio thread reads it
+// for each block (which device or channels it plays).
 void CInstOptionSelector::SetSelection(int index)
 {
+    CEngineLock lock;
     if (m_singleSelect) {
         m_chosen = index;
         return;
@@ -96,6 +100,7 @@ void CInstOptionSelector::SelectOption(int index, int /*byUser*/)
 
 void CInstOptionSelector::DeselectOption(int index)
 {
+    CEngineLock lock;
     if (m_singleSelect) {
         m_chosen = -1;
         return;

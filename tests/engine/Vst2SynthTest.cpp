@@ -28,6 +28,7 @@
 #include "sound/midi/MidiInReceiver.h"
 #include "tests/support/VstTextProbe.h"
 #include "tests/tools/ProcessResources.h"
+#include "tests/support/Valgrind.h"
 
 #include <atomic>
 #include <fstream>
@@ -576,10 +577,16 @@ TEST_F(Vst2Synth, ThousandInstancesOfAPluginWithAnAppendedLibraryLeaveNoMemoryBe
     };
     for (int i = 0; i < 20; ++i)
         cycle();
+    // Under valgrind the resident size is the tool's as much as ours (its
+    // shadow memory and the history of freed blocks grow with every cycle),
+    // and memcheck's leak check stands in for the count; 100 cycles there.
+    const bool counted = !RunningOnValgrind();
     const long long before = HeldMemory();
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < (counted ? 1000 : 100); ++i)
         cycle();
-    EXPECT_LT(HeldMemory() - before, 1024 * 1024);
+    if (counted) {
+        EXPECT_LT(HeldMemory() - before, 1024 * 1024);
+    }
     EXPECT_EQ(MemoryImageMappings(), imagesBefore);
 }
 

@@ -43,8 +43,8 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_finished = true;
+            m_done.notify_all();
         }
-        m_done.notify_all();
         m_thread.join();
     }
 

@@ -563,6 +563,15 @@ TEST(GdiplusImageFiles, EncodersWriteTheirFormatsAndFilesReadBack)
         ASSERT_GE(bytes.size(), f.magic.size());
         EXPECT_TRUE(std::equal(f.magic.begin(), f.magic.end(), bytes.begin())) << f.file;
     }
+    // The BMP's 24-bit rows of three pixels, nine bytes, are padded to
+    // twelve with zeros.
+    const std::vector<unsigned char> saved = ReadBytes(root + "/a.bmp");
+    ASSERT_GE(saved.size(), 14u);
+    const std::size_t pixels = saved[10] | saved[11] << 8;
+    ASSERT_EQ(saved.size(), pixels + 2 * 12);
+    for (std::size_t row = 0; row < 2; ++row)
+        for (std::size_t k = 9; k < 12; ++k)
+            EXPECT_EQ(saved[pixels + row * 12 + k], 0) << "row " << row << ", byte " << k;
     // PNG keeps straight alpha through the round trip.
     Bitmap png(Wide(root + "/a.png").c_str());
     ASSERT_EQ(png.GetLastStatus(), Ok);

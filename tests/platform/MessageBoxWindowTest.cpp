@@ -11,7 +11,9 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <memory>
 #include <mutex>
+#include <condition_variable>
 #include <thread>
 
 namespace {
@@ -123,12 +125,33 @@ TEST_F(MessageBoxOnDisplay, ACallerWaitsForTheAnswerOnTheLoopsThreadOrOnAnother)
 {
     // On the test's thread, which pumps the loop: the call pumps it until
     // the box is answered, while another thread types into the box.
+    // The typist asks the loop's thread, which owns the box's records, for
+    // the box's native window.
     std::thread typist([this] {
-        while (qm::GetMessageBoxWindows().empty())
-            std::this_thread::yield();
+        unsigned long box = 0;
+        while (box == 0) {
+            // Shared with the posted call, which lets go of the lock after
+            // the typist may have gone on.
+            struct Asked {
+                std::mutex mutex;
+                std::condition_variable answered;
+                bool done = false;
+                unsigned long id = 0;
+            };
+            const auto asked = std::make_shared<Asked>();
+            GetGuiLoop().PostCall([asked] {
+                const auto& boxes = qm::GetMessageBoxWindows();
+                std::lock_guard lock(asked->mutex);
+                asked->id = boxes.empty() ? 0 : static_cast<unsigned long>(boxes.back()->nativeId);
+                asked->done = true;
+                asked->answered.notify_one();
+            });
+            std::unique_lock lock(asked->mutex);
+            asked->answered.wait(lock, [&asked] { return asked->done; });
+            box = asked->id;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // mapped before the keys come
-        const std::string command = XdotoolCommand(
-            "key --delay 30 --window " + std::to_string(qm::GetMessageBoxWindows().back()->nativeId) + " Tab Return");
+        const std::string command = XdotoolCommand("key --delay 30 --window " + std::to_string(box) + " Tab Return");
         // Its status is not checked: Return's release may find the box gone.
         [[maybe_unused]] const int status = std::system(command.c_str());
     });

@@ -29,6 +29,21 @@ VALUE Evaluate(CEvaluation* evaluation)
 
 } // namespace
 
+void RaiseInRuby(const char* message)
+{
+    rb_raise(rb_eArgError, "%s", message);
+}
+
+void ExitInRuby(int status)
+{
+    rb_exit(status);
+}
+
+void ThrowInRuby(const char* tag)
+{
+    rb_throw(tag, Qnil);
+}
+
 bool OnRubyThread(std::function<void()> body)
 {
     CRubyHost* host = CRubyHost::GetInstance();

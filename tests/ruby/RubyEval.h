@@ -30,6 +30,13 @@ bool OnRubyThread(std::function<void()> body);
 // The inspect text of what the code evaluates to (with self as the
 // receiver when given), or "raised: " and the exception's message.
 std::string EvalRuby(const std::string& code, RubyValue self = kRubyNil);
+// Ruby's ways out of a function called on the Ruby thread, for items that
+// leave by them: an ArgumentError with the message, an exit with the
+// status, a throw of the tag that nothing catches.
+void RaiseInRuby(const char* message);
+void ExitInRuby(int status);
+void ThrowInRuby(const char* tag);
+
 // EvalRuby in a work item for the target (the host's current target).
 std::string EvalRubyFor(ITimedEventTarget* target, const std::string& code, RubyValue self = kRubyNil);
 

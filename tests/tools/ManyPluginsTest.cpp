@@ -9,6 +9,8 @@
 #include "ProcessResources.h"
 #include "TestPlugins.h"
 
+#include "tests/support/Valgrind.h"
+
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstAllIn.h"
@@ -28,7 +30,10 @@
 
 namespace {
 
-constexpr int kPlugins = 64;
+constexpr int kPluginsNatively = 64;
+// Under valgrind each copy's load takes minutes: eight copies take the same
+// paths (chained handlers, unloading in and out of loading order).
+constexpr int kPluginsUnderValgrind = 8;
 constexpr int kRounds = 3;
 constexpr int kBlock = 64;
 constexpr short kStreamMultiply = 20;
@@ -98,12 +103,13 @@ int WrongSamples(CPluginLoader& plugin)
 
 TEST(ManyPlugins, SixtyFourPluginsLoadWorkAndUnloadInOneProcessThreeRoundsOver)
 {
+    const int plugins = RunningOnValgrind() ? kPluginsUnderValgrind : kPluginsNatively;
     TempFolder folder;
     // The runtime without its debugging sections: 64 copies of it stay small.
     const std::string runtime = folder / "runtime.so";
     ASSERT_EQ(RunShell(std::string("objcopy --strip-debug ") + QM_PLUGIN_LIBRARY + " " + runtime, folder).status, 0);
     std::vector<std::string> files;
-    for (int i = 0; i < kPlugins; ++i) {
+    for (int i = 0; i < plugins; ++i) {
         files.push_back(folder / ("many" + std::to_string(i) + ".so"));
         WriteSquarePlugin(runtime, i, files.back());
     }
@@ -122,18 +128,18 @@ TEST(ManyPlugins, SixtyFourPluginsLoadWorkAndUnloadInOneProcessThreeRoundsOver)
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         std::vector<std::unique_ptr<CPluginLoader>> loaded;
-        for (int i = 0; i < kPlugins; ++i) {
+        for (int i = 0; i < plugins; ++i) {
             loaded.push_back(std::make_unique<CPluginLoader>(files[static_cast<std::size_t>(i)], callback.Callback()));
             char name[kVstMaxEffectNameLen + 1] = {};
             loaded.back()->Dispatch(effGetEffectName, 0, 0, name);
             EXPECT_EQ(std::string(name), "Many " + std::to_string(i)); // each file answers for itself
         }
-        for (int i = 0; i < kPlugins; ++i)
+        for (int i = 0; i < plugins; ++i)
             EXPECT_EQ(WrongSamples(*loaded[static_cast<std::size_t>(i)]), 0) << "plug-in " << i;
 
         // The first half goes in loading order: the later copies' handlers
         // chained to theirs, and chain past them now.
-        for (int i = 0; i < kPlugins / 2; ++i)
+        for (int i = 0; i < plugins / 2; ++i)
             loaded[static_cast<std::size_t>(i)].reset();
         for (auto& plugin : loaded)
             plugin.reset();

@@ -8,10 +8,23 @@
 
 #include <memory>
 
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// The reading child's end of the pipe the labels come back through.
+int g_labelsWriteEnd = -1;
+
+// A process forked from the reading child (by code the schematic runs) lets
+// go of that end: the parent reads until every holder has closed it.
+void CloseLabelsPipeInChild()
+{
+    if (g_labelsWriteEnd >= 0)
+        close(g_labelsWriteEnd);
+    g_labelsWriteEnd = -1;
+}
 
 // The marked modules' labels, one a line.
 std::string MarkedModules(const std::string& plugin, const std::string& stream)
@@ -42,10 +55,12 @@ std::vector<std::string> ExportedCodeErrors(const std::string& plugin)
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
+        g_labelsWriteEnd = fds[1];
+        pthread_atfork(nullptr, nullptr, CloseLabelsPipeInChild);
         try {
             const std::string labels = MarkedModules(plugin, stream);
-            for (std::size_t done = 0; done < labels.size();) {
-                const ssize_t n = write(fds[1], labels.data() + done, labels.size() - done);
+            for (std::size_t done = 0; g_labelsWriteEnd >= 0 && done < labels.size();) {
+                const ssize_t n = write(g_labelsWriteEnd, labels.data() + done, labels.size() - done);
                 if (n <= 0)
                     break;
                 done += static_cast<std::size_t>(n);

@@ -6,6 +6,7 @@
 
 #include "MediaTestFiles.h"
 #include "components/media/AudioFileReader.h"
+#include "tests/support/Valgrind.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -79,6 +80,8 @@ TEST(LargeWaveFile, LoadsWithoutASecondCopy)
     EXPECT_EQ(floats[samples - 1], -0.75f);
     if (peak == 0)
         GTEST_SKIP() << "/proc/self/status gives no peak resident size here";
+    if (RunningOnValgrind())
+        GTEST_SKIP() << "under valgrind the peak resident size holds the tool's shadow memory";
     EXPECT_LT(static_cast<double>(peak - std::min(peak, before)), 1.2 * static_cast<double>(dataBytes))
         << "peak " << peak << ", before " << before;
 }

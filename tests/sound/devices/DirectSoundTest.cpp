@@ -7,6 +7,7 @@
 #include "../../support/ScopedRunMode.h"
 #include "../../support/ScopedXdgFolders.h"
 
+#include "sound/EngineMutex.h"
 #include "sound/devices/DirectSoundHost.h"
 #include "sound/devices/InstStreamDirectSound.h"
 
@@ -111,10 +112,15 @@ TEST_F(DirectSoundTest, ASineSchematicPlaysIntoTheNullDevice)
     ASSERT_TRUE(out->IsCompiled());
     // The null device takes blocks as fast as the library's timing allows;
     // wait until a few thousand samples have been rendered.
-    for (int i = 0; i < 1000 && out->GetSampleIndex() < 4096; ++i)
+    // The index is the audio thread's, written under EngineMutex.
+    auto rendered = [out] {
+        CEngineLock lock;
+        return out->GetSampleIndex();
+    };
+    for (int i = 0; i < 1000 && rendered() < 4096; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GE(out->GetSampleIndex(), 4096);
-    EXPECT_EQ(out->GetSampleIndex() % 256, 0) << "whole blocks of 256 frames";
+    EXPECT_GE(rendered(), 4096);
+    EXPECT_EQ(rendered() % 256, 0) << "whole blocks of 256 frames";
 
     out->DeselectOption(index);
     EXPECT_FALSE(DirectSoundIsOpen());

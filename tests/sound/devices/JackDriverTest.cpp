@@ -16,6 +16,15 @@
 
 #include <jack/jack.h>
 
+// The samples are handed over by the atomic count alone, which helgrind
+// does not follow: it is told of the hand-over.
+#if __has_include(<valgrind/helgrind.h>)
+#include <valgrind/helgrind.h>
+#else
+#define ANNOTATE_HAPPENS_BEFORE(object)
+#define ANNOTATE_HAPPENS_AFTER(object)
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -48,7 +57,12 @@ public:
         }
     }
     bool Connect(const char* source) { return m_client && jack_connect(m_client, source, "capture:in") == 0; }
-    std::size_t Written() const { return m_written.load(); }
+    std::size_t Written() const
+    {
+        const std::size_t written = m_written.load();
+        ANNOTATE_HAPPENS_AFTER(&m_written);
+        return written;
+    }
     const std::vector<float>& Samples() const { return m_samples; }
 
 private:
@@ -59,6 +73,7 @@ private:
         std::size_t at = capture->m_written.load();
         for (jack_nframes_t k = 0; k < frames && at < capture->m_samples.size(); ++k)
             capture->m_samples[at++] = in[k];
+        ANNOTATE_HAPPENS_BEFORE(&capture->m_written);
         capture->m_written = at;
         return 0;
     }

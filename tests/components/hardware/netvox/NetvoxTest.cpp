@@ -265,6 +265,9 @@ TEST_F(NetvoxTest, AFindGivesTheStatusOfWhatTheNetworkHas)
         Trigger(sensor, inFind);
         EXPECT_EQ(sensor->GetStatus(), c.status);
         EXPECT_EQ(status->triggers.size(), c.up ? 1u : 2u) << c.status;
+        // Gone before the next case resets the library, which frees the
+        // nodes a bound component still holds.
+        root->GetContents().RemoveComponent(sensor).reset();
     }
 }
 

@@ -173,3 +173,57 @@ TEST_F(ModuleHistoryPanelTest, AModelThatGoesDetachesItsPanelAndNavigator)
 }
 
 } // namespace qmtest
+
+namespace qmtest {
+namespace {
+
+// The editing model keeps the panel up to date: a refresh draws the
+// pictures again (the shown module's alone when asked), a move along the
+// history scrolls the current entry into view, and the panel's next
+// animated scroll may be told to show the picture it has.
+TEST_F(ModuleHistoryPanelTest, TheModelRefreshesThePanelsPicturesAndScrollsToTheCurrentEntry)
+{
+    EnterNested(5);
+    ASSERT_TRUE(panel.Create(nullptr, 0, 0, 600, 60));
+    panel.SetModifier(&Model());
+    const auto drawAll = [&] {
+        Gdiplus::Bitmap target(600, 60, Gdiplus::PixelFormat32bppARGB);
+        Gdiplus::Graphics g(&target);
+        panel.Paint(&g);
+    };
+    const auto previews = [&] {
+        std::vector<bool> held;
+        for (const ModuleHistoryEntry& entry : panel.GetEntries())
+            held.push_back(entry.HasPreview());
+        return held;
+    };
+    ASSERT_EQ(panel.GetEntries().size(), 6u);
+    drawAll();
+    const std::vector<bool> painted = previews();
+    ASSERT_TRUE(painted[5]) << "the cells in view have their pictures";
+    panel.ShowWindow(SW_HIDE); // else the refresh paints the pictures again at once
+    Model().RefreshPanelHost(true);
+    std::vector<bool> expected = painted;
+    expected[5] = false;
+    EXPECT_EQ(previews(), expected) << "only the shown module's picture went";
+    drawAll();
+    Model().RefreshPanelHost(false);
+    EXPECT_EQ(previews(), std::vector<bool>(6, false));
+
+    // 600 pixels hold seven cells of 79: the strip does not scroll; a
+    // narrow panel does, to the entry shown.
+    panel.MoveWindow(0, 0, 200, 60);
+    panel.EnsureVisible(0, false);
+    ASSERT_FLOAT_EQ(panel.GetScroll(), 0);
+    ASSERT_TRUE(Model().GoToHistory(5));
+    EXPECT_FLOAT_EQ(std::trunc(panel.GetScroll()) + 79 * 5 + 5 + 79, 200) << "entry 5's right edge at the panel's";
+    ASSERT_TRUE(Model().GoToHistory(0));
+    EXPECT_FLOAT_EQ(panel.GetScroll(), -5) << "entry 0's left edge at 0";
+
+    panel.SetRepaintPending(true);
+    Model().ClearPanelHostPending();
+    EXPECT_FALSE(panel.IsRepaintPending());
+}
+
+} // namespace
+} // namespace qmtest

@@ -362,10 +362,10 @@ TEST_F(SchematicWndViewTest, RestingOnAComponentShowsItsTooltipAndAMoveOverNothi
     // The tool rectangle is the module's box in window pixels.
     EXPECT_EQ(CRect(tip.GetToolRect()), CRect(static_cast<int>(r.X), static_cast<int>(r.Y),
                                               static_cast<int>(r.X + r.Width), static_cast<int>(r.Y + r.Height)));
-    EXPECT_EQ(window.GetRenderCount(), renders) << "nor does resting";
+    EXPECT_EQ(window.GetRenderCount(), renders + 1) << "the picture is drawn once afresh as the tip shows";
     moveTo(500, 300);
     EXPECT_FALSE(tip.IsActive()) << "leaving the module hides the tip";
-    EXPECT_EQ(window.GetRenderCount(), renders);
+    EXPECT_EQ(window.GetRenderCount(), renders + 1);
 }
 
 // The window's picture, pixel for pixel.

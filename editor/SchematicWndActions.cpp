@@ -18,7 +18,10 @@
 #include "model/InstCustom.h"
 #include "model/ModuleContents.h"
 #include "model/RunMode.h"
+#include "platform/MainWindow.h"
 #include "platform/MessageBox.h"
+#include "platform/Window.h"
+#include "platform/WindowMessages.h"
 
 #include <algorithm>
 
@@ -111,9 +114,12 @@ bool CSchematicWnd::OnCommandBarClick(int index)
     case CSchematicModifier::ToggleMinimize: return ToggleSelectedMinimize();
     case CSchematicModifier::ToggleShowInParent: return ToggleSelectedShowInParent();
     case CSchematicModifier::FocusMode:
-        if (m_frameHost)
-            m_frameHost->OnMenuCommand(kCmdFocusMode);
-        return m_frameHost != nullptr;
+        // The application's main window decides what Focus Mode shows.
+        if (HWND main = AfxGetMainWnd()) {
+            ::SendMessage(main, WM_COMMAND, kCmdFocusMode, 0);
+            return true;
+        }
+        return false;
     default: return false;
     }
 }

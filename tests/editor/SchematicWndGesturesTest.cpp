@@ -238,6 +238,31 @@ TEST_F(SchematicWndGesturesTest, APressAndABandHoldTheirModulesBackFromTheirCopi
     EXPECT_EQ(Selected(), std::set<CInst*>{a});
 }
 
+// A double click whose first click ran a command-bar button (here Delete,
+// which takes the bar away) does nothing more: it does not leave the module
+// as a double click on empty space does, which the next one then does.
+TEST_F(SchematicWndGesturesTest, ADoubleClickAfterACommandBarClickIsIgnoredOnce)
+{
+    CInstCustom* outer = AddModule(10, 10);
+    ASSERT_TRUE(Model().EnterModule(CModuleRef(outer)));
+    CInstCustom* inner = AddModule(10, 10, outer);
+    Model().SetSelected(CModuleRef(inner), true);
+    ASSERT_EQ(Model().GetCommands().front(), CSchematicModifier::Delete);
+    const RectF button = Model().SchematicToView(Model().GetCommandRect(0));
+    const CPoint p(static_cast<LONG>(button.X + button.Width / 2), static_cast<LONG>(button.Y + button.Height / 2));
+    Press(p);
+    Release(p);
+    ASSERT_EQ(outer->GetContents().GetComponentCount(), 0) << "the click deleted the module";
+    Message(WM_LBUTTONDBLCLK, p, MK_LBUTTON);
+    Release(p);
+    EXPECT_EQ(Model().GetCurrentModule(), CModuleRef(outer)) << "the double click did nothing";
+    Press(p);
+    Release(p);
+    Message(WM_LBUTTONDBLCLK, p, MK_LBUTTON);
+    Release(p);
+    EXPECT_EQ(Model().GetCurrentModule(), CModuleRef(root)) << "a double click on empty space leaves";
+}
+
 // The band's outline while it is dragged, against ImageMagick's drawing of
 // the same dashed rectangle: 1.3 pixels wide, at 0x64 alpha; to the right
 // dashes of half a zoom and gaps of a quarter, to the left dash, gap, dash,

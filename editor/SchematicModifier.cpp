@@ -128,6 +128,18 @@ void CSchematicModifier::SetPanelHost(CModuleHistoryPanel* panel)
     }
 }
 
+void CSchematicModifier::RefreshPanelHost(bool currentOnly)
+{
+    if (m_panelHost)
+        m_panelHost->Refresh(currentOnly);
+}
+
+void CSchematicModifier::ClearPanelHostPending()
+{
+    if (m_panelHost)
+        m_panelHost->SetRepaintPending(false);
+}
+
 void CSchematicModifier::SetNavigator(CNavigatorWnd* navigator)
 {
     if (navigator == m_navigator)
@@ -142,24 +154,26 @@ void CSchematicModifier::SetZoom(float zoom)
     const float old = GetZoom();
     const float wanted = std::max(zoom, 1.0f);
     GetCurrentModule().SetZoom(std::max(RoundHalfAway(wanted), 1.0f));
+    if (m_wnd) {
+        // Zoomed out below the default, a change only redraws.
+        if (old >= GetModelPreferences().defaultZoom)
+            m_wnd->ApplyZoomChange(old, wanted);
+        else
+            m_wnd->RedrawSchematic();
+    }
+    RefreshPanelHost(true);
     if (m_navigator)
         m_navigator->SetZoom(GetZoom());
-    if (!m_wnd)
-        return;
-    // Zoomed out below the default, a change only redraws.
-    if (old >= GetModelPreferences().defaultZoom)
-        m_wnd->ApplyZoomChange(old, wanted);
-    else
-        m_wnd->RedrawSchematic();
 }
 
 void CSchematicModifier::ZoomAt(const PointF& offset, float zoom)
 {
     GetCurrentModule().SetZoom(std::max(1.0f, RoundHalfAway(zoom)));
-    if (m_navigator)
-        m_navigator->SetZoom(GetZoom());
     if (m_synth)
         SetViewOffset(offset);
+    if (m_navigator)
+        m_navigator->SetZoom(GetZoom());
+    RefreshPanelHost(true);
 }
 
 void CSchematicModifier::ResetZoom()
@@ -167,6 +181,9 @@ void CSchematicModifier::ResetZoom()
     GetCurrentModule().SetZoom(std::max(1.0f, RoundHalfAway(GetModelPreferences().defaultZoom)));
     if (m_synth)
         SetViewOffset(PointF());
+    if (m_navigator)
+        m_navigator->SetZoom(GetZoom());
+    RefreshPanelHost(true);
 }
 
 void CSchematicModifier::SetViewOffset(const PointF& offset)

@@ -19,6 +19,7 @@
 #include "model/ModuleRef.h"
 #include "platform/Gdiplus.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -32,6 +33,7 @@ class CModule;
 class CGOToolboxItem;
 class CRect;
 class CSchematicWnd;
+class CLink;
 class CModuleHistoryPanel;
 class CNavigatorWnd;
 
@@ -61,7 +63,7 @@ public:
         Property,
         ToggleFrontPanel,
         ToggleMinimize,
-        ToggleShowInParent,
+        ToggleShowInParentCommand, // named apart from the ToggleShowInParent operation
         ToggleEditPanel,
         CreatePlugin,
         CreateStandalone,
@@ -93,6 +95,11 @@ public:
     CModuleHistoryPanel* GetPanelHost() const { return m_panelHost; }
     void SetNavigator(CNavigatorWnd* navigator);
     CNavigatorWnd* GetNavigator() const { return m_navigator; }
+    // The history panel draws its pictures again: the current entry's only
+    // with currentOnly, else all of them. Nothing without a panel.
+    void RefreshPanelHost(bool currentOnly);
+    // The panel's next animated scroll shows the picture it has.
+    void ClearPanelHostPending();
 
     // ---- View ------------------------------------------------------------------------
     // The shown module's zoom (pixels per grid unit), 8 without one.
@@ -191,13 +198,16 @@ public:
     // selected, a new cycle from it. False (nothing done) otherwise: Tab
     // then goes through the tab order.
     bool StepWirelessPartnersByTab(bool forward);
-    // Redraws the owner window unless it is source (the panel host too,
-    // where one is attached).
+    // Redraws the owner window unless it is source, and refreshes the
+    // history panel's pictures.
     void RedrawViews(const CSchematicWnd* source);
 
     // ---- Selection (SchematicSelection.cpp) ------------------------------------------
     const std::vector<CModuleRef>& GetSelection() const { return m_selection; }
-    void ClearSelection();
+    // With closeProperties, and "Auto close properties" on, the selected
+    // modules showing their properties panel go back to their front panel,
+    // unless their properties are pinned (held).
+    void ClearSelection(bool closeProperties = false);
     void SetSelected(const CModuleRef& component, bool selected);
     void ToggleSelected(const CModuleRef& component);
     bool IsSelected(const CModuleRef& component) const;
@@ -210,28 +220,69 @@ public:
     void SelectTouchingRect(const RectF& rect, bool additive);
     InstList GetSelectedComponents() const;
     bool AnySelectedIsModule() const;
+    // True for an empty selection.
+    bool AllSelectedAreModules() const;
+    // A selected module with a panel whose editing on its body is off.
+    bool AnyEditPanelOff() const;
+    // A selected module whose front panel shows in its parent's panel.
+    bool AnyShownInParent() const;
+    // Exactly one component selected, a module showing its properties panel.
+    bool IsSinglePropertiesShown() const;
+    // Every link at a selected component, each once.
+    std::vector<CLink*> GetSelectionLinks() const;
 
     // The topmost component under the point (schematic pixels), selected
     // components first: left and top edges belong to a component, right and
     // bottom edges do not. Outside the editor only modules are hit by their
-    // box; any component is hit on its label.
+    // box; any component is hit on its label (an empty label's place while
+    // Ctrl is held), and in the editor a selected scripted component on the
+    // name tab of a connector with a name (any tab with Ctrl).
     CModuleRef HitTestComponent(const PointF& point) const;
+    // The name tab beside connector i (combined index; schematic pixels):
+    // the name after its first backslash-n, "New Name" for an empty one,
+    // measured in the label face, left of an input, right of an output.
+    RectF GetConnectorTabRect(const CModuleRef& component, int i) const;
+    // The union of the tabs of the inputs (outputs) with a name; a zero
+    // rectangle for none.
+    RectF GetInputTabsBounds(const CModuleRef& component) const;
+    RectF GetOutputTabsBounds(const CModuleRef& component) const;
     // The shown module's components lying inside the rectangle (edges
     // inclusive), or with inside false overlapping it (edges exclusive).
     std::vector<CModuleRef> CollectInRect(const RectF& rect, bool inside) const;
     // The union of the components' rectangles (schematic pixels), with
-    // their labels and the links joining two of them when asked.
-    RectF GetBounds(const std::vector<CModuleRef>& components, bool linksWithin, bool withLabels) const;
-    RectF GetSelectionBounds(bool linksWithin, bool withLabels) const;
+    // their labels when asked; with linksOfSelection the whole of every link
+    // at a selected component, else with linksWithin the bend points of the
+    // links joining two of them.
+    RectF GetBounds(const std::vector<CModuleRef>& components, bool linksWithin, bool withLabels,
+                    bool linksOfSelection = false) const;
+    RectF GetSelectionBounds(bool linksWithin, bool withLabels, bool linksOfSelection = false) const;
     // Moves the components by whole grid units (the delta in schematic
     // pixels truncated toward zero), the bend points of the links between
     // them with them.
     void OffsetComponents(const std::vector<CModuleRef>& components, float dx, float dy);
     void OffsetComponentsByUnits(const std::vector<CModuleRef>& components, int gx, int gy);
     void OffsetSelection(float dx, float dy);
+    // Each selected component copied into its own module; the copies,
+    // moved by the delta (schematic pixels), become the selection.
+    void DuplicateSelection(float dx, float dy);
     // Resizes the first listed component by the delta (schematic pixels),
     // each side at least 2 grid units.
     void ResizeComponents(const std::vector<CModuleRef>& components, float dw, float dh);
+    // The display switches of the selected modules. Edit panels: on for
+    // all with a panel when any is off, else off for all. Show in parent:
+    // the modules whose front panel shows in the parent's panel as much as
+    // any selected one does switch. Properties: each module with a
+    // properties panel switches between it and its front panel; pinned, an
+    // open properties panel stays when the module is deselected.
+    void ToggleEditPanels();
+    void ToggleShowInParent();
+    void SetPropertiesPinned(bool pinned);
+    void ToggleSelectedProperties();
+    // The first selected component is drawn in the flash colours for
+    // kFlashMs, then as before. Tests wait otherwise (and look meanwhile).
+    static constexpr int kFlashMs = 150;
+    void FlashSelection();
+    void SetFlashWait(std::function<void()> wait) { m_flashWait = std::move(wait); }
     // The first connector under the point (schematic pixels) of the topmost
     // component whose rectangle holds it, selected components first, as
     // HitTestComponent goes; false (index -1) for none.
@@ -386,6 +437,10 @@ private:
         std::unique_ptr<CModuleHistoryCache> cached; // the panel's; null without one
     };
     void StepTabOrder(const CModuleRef& from, bool forward);
+    // The history panel (when one is attached) shows the current entry,
+    // laid out first when the entries changed, scrolling there in steps
+    // with animate.
+    void ShowHistoryInPanel(bool layout, bool animate);
     // The step through the synchronised copies of the selected module;
     // false when it has none and Tab goes through the edit components.
     bool StepSyncCopies(bool forward);
@@ -426,4 +481,5 @@ private:
     int m_historyIndex = 0;                    // the shown module's entry
     std::map<int, CModuleRef> m_functionKeys;  // virtual-key code to module
     CModuleRef m_previousModule;               // shown before the last bookmark jump
+    std::function<void()> m_flashWait;         // null: FlashSelection sleeps kFlashMs
 };

@@ -5,6 +5,8 @@
 #include "editor/SchematicModifier.h"
 
 #include "editor/SchematicWnd.h"
+#include "editor/history/ModuleHistoryPanel.h"
+#include "editor/history/NavigatorWnd.h"
 #include "engine/Synth.h"
 #include "engine/SynthMidiDevices.h"
 #include "model/InstCustom.h"
@@ -78,6 +80,9 @@ bool CSchematicModifier::EnterModule(const CModuleRef& module)
             m_historyIndex = static_cast<int>(next);
         }
     }
+    ShowHistoryInPanel(true, true);
+    if (m_navigator)
+        m_navigator->SetZoom(GetZoom());
     if (CanGoForward())
         Select(m_history[static_cast<std::size_t>(m_historyIndex) + 1].module);
     return true;
@@ -95,6 +100,9 @@ bool CSchematicModifier::GoToParent()
     Select(CModuleRef(shown));
     if (m_historyIndex > 0)
         --m_historyIndex;
+    ShowHistoryInPanel(false, true);
+    if (m_navigator)
+        m_navigator->SetZoom(GetZoom());
     return true;
 }
 
@@ -108,8 +116,10 @@ void CSchematicModifier::ShowModule(const CModuleRef& module)
                                     [&](const ModuleHistoryEntry& e) { return e.module == module; });
     if (entry == m_history.end())
         RebuildHistory();
-    else
+    else {
         m_historyIndex = static_cast<int>(entry - m_history.begin());
+        ShowHistoryInPanel(false, true);
+    }
     m_selection.clear();
     if (m_wnd)
         m_wnd->RedrawSchematic();
@@ -123,6 +133,17 @@ void CSchematicModifier::RebuildHistory()
     for (CInstCustom* m = GetShownModule(); m; m = HoldingModule(m))
         m_history.insert(m_history.begin(), ModuleHistoryEntry{CModuleRef(m), nullptr});
     m_historyIndex = m_history.size() < 2 ? 0 : static_cast<int>(m_history.size()) - 1;
+    ShowHistoryInPanel(true, false);
+    RefreshPanelHost(false);
+}
+
+void CSchematicModifier::ShowHistoryInPanel(bool layout, bool animate)
+{
+    if (!m_panelHost)
+        return;
+    if (layout)
+        m_panelHost->Layout();
+    m_panelHost->EnsureVisible(m_historyIndex, animate);
 }
 
 bool CSchematicModifier::GoToHistory(int index)
@@ -156,6 +177,9 @@ bool CSchematicModifier::GoToHistory(int index)
     m_historyIndex = index;
     if (m_wnd)
         m_wnd->RedrawSchematic();
+    ShowHistoryInPanel(true, true);
+    if (m_navigator)
+        m_navigator->SetZoom(GetZoom());
     return true;
 }
 
@@ -168,6 +192,9 @@ void CSchematicModifier::ForgetModuleInHistory(const CModuleRef& module)
     m_history.erase(entry, m_history.end());
     // The shown entry may have gone with them: the index stays inside the history.
     m_historyIndex = std::clamp(m_historyIndex, 0, std::max(static_cast<int>(m_history.size()) - 1, 0));
+    if (m_panelHost)
+        m_panelHost->Layout();
+    RefreshPanelHost(false);
 }
 
 std::vector<CModuleRef> CSchematicModifier::GetHistory() const
@@ -202,6 +229,7 @@ void CSchematicModifier::AssignFunctionKey(int key)
     if (held != m_functionKeys.end())
         m_functionKeys.erase(held);
     m_functionKeys[key] = shown;
+    RefreshPanelHost(false);
 }
 
 void CSchematicModifier::JumpToFunctionKey(int key)
@@ -393,4 +421,5 @@ void CSchematicModifier::RedrawViews(const CSchematicWnd* source)
 {
     if (m_wnd && m_wnd != source)
         m_wnd->RedrawSchematic();
+    RefreshPanelHost(false);
 }

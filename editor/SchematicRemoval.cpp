@@ -25,7 +25,7 @@ std::vector<std::unique_ptr<CInst>> CSchematicModifier::RemoveComponents(const s
                 m_previousModule = CModuleRef();
         }
         const CEngineLock lock;
-        if (std::unique_ptr<CInst> out = parent->GetContents().RemoveComponent(component))
+        if (std::unique_ptr<CInst> out = handle.RemoveFromParent())
             taken.push_back(std::move(out));
     }
     return taken;
@@ -40,8 +40,7 @@ void CSchematicModifier::ReinsertComponents(std::vector<std::unique_ptr<CInst>>&
         const CEngineLock lock;
         // Last taken first: each comes back at the index it had.
         for (auto c = components.rbegin(); c != components.rend(); ++c)
-            if (CInstCustom* parent = (*c)->GetParent())
-                parent->GetContents().InsertComponent(std::move(*c));
+            CModuleRef::ReinsertIntoParent(std::move(*c));
     }
     components.clear();
     if (first)

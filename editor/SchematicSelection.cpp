@@ -4,17 +4,24 @@
 
 #include "editor/SchematicModifier.h"
 
+#include "drawing/DrawText.h"
 #include "drawing/DrawingGeometry.h"
+#include "editor/SchematicWnd.h"
 #include "engine/Synth.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
 #include "model/InstCustom.h"
 #include "model/Link.h"
 #include "model/LinkPoints.h"
+#include "model/LinkRef.h"
+#include "model/ModelPreferences.h"
 #include "model/RunMode.h"
+#include "platform/WindowInput.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -37,13 +44,33 @@ bool Listed(const std::vector<CModuleRef>& list, CInst* component)
     return std::find(list.begin(), list.end(), CModuleRef(component)) != list.end();
 }
 
+bool CtrlHeld()
+{
+    return GetKeyState(VK_CONTROL) < 0;
+}
+
+// The name tabs are measured in the label face at 1.1 zooms, 1000 pixels wide at most.
+constexpr float kTabFontZooms = 1.1f;
+constexpr float kTabLayoutWidth = 1000.0f;
+
+// The label's rectangle (schematic pixels) as the drawing lays it out.
+RectF LabelRect(CInst* c, float z)
+{
+    const RectF l = c->GetLabelRect(PointF(static_cast<float>(c->GetX()), static_cast<float>(c->GetY())));
+    return RectF(l.X * z, l.Y * z, l.Width * z, l.Height * z);
+}
+
 } // namespace
 
 // ---- The list ------------------------------------------------------------------------------
 
-void CSchematicModifier::ClearSelection()
+void CSchematicModifier::ClearSelection(bool closeProperties)
 {
     m_clearingSelection = true;
+    if (closeProperties && GetModelPreferences().autoCloseProperties)
+        for (const CModuleRef& handle : m_selection)
+            if (handle.IsShowingProperties() && !handle.GetPropertiesHold())
+                handle.ShowProperties(); // back to what it showed before
     m_selection.clear();
     m_clearingSelection = false;
 }
@@ -72,7 +99,7 @@ bool CSchematicModifier::IsSelected(const CModuleRef& component) const
 void CSchematicModifier::AddToSelection(const std::vector<CModuleRef>& components, bool additive)
 {
     if (!additive)
-        ClearSelection();
+        ClearSelection(true);
     for (const CModuleRef& component : components)
         ToggleSelected(component);
 }
@@ -85,7 +112,7 @@ void CSchematicModifier::SelectAt(const PointF& point, bool toggle)
     if (toggle) {
         ToggleSelected(hit);
     } else {
-        ClearSelection();
+        ClearSelection(true);
         SetSelected(hit, true);
     }
 }
@@ -113,6 +140,34 @@ bool CSchematicModifier::AnySelectedIsModule() const
     return std::any_of(m_selection.begin(), m_selection.end(), [](const CModuleRef& h) { return h.IsModule(); });
 }
 
+bool CSchematicModifier::AllSelectedAreModules() const
+{
+    return std::all_of(m_selection.begin(), m_selection.end(), [](const CModuleRef& h) { return h.IsModule(); });
+}
+
+bool CSchematicModifier::AnyEditPanelOff() const
+{
+    return m_wnd && std::any_of(m_selection.begin(), m_selection.end(), [this](const CModuleRef& h) {
+               return h.HasGuiComponent() && !m_wnd->IsPanelEditOn(h);
+           });
+}
+
+bool CSchematicModifier::AnyShownInParent() const
+{
+    return std::any_of(m_selection.begin(), m_selection.end(),
+                       [](const CModuleRef& h) { return h.IsFrontPanelActive(); });
+}
+
+bool CSchematicModifier::IsSinglePropertiesShown() const
+{
+    return m_selection.size() == 1 && m_selection.front().IsShowingProperties();
+}
+
+std::vector<CLink*> CSchematicModifier::GetSelectionLinks() const
+{
+    return CModuleRef::CollectSetLinks(m_selection);
+}
+
 // ---- Hit tests -----------------------------------------------------------------------------
 
 CModuleRef CSchematicModifier::HitTestComponent(const PointF& point) const
@@ -122,14 +177,20 @@ CModuleRef CSchematicModifier::HitTestComponent(const PointF& point) const
         return CModuleRef();
     const float z = GetZoom();
     const bool editor = GetRunMode() == 0;
+    const bool ctrl = CtrlHeld();
     const auto hit = [&](const CModuleRef& candidate) {
         if ((editor || candidate.IsModule()) && candidate.GetViewRect(z).Contains(point))
             return true;
         CInst* c = candidate.GetComponent();
-        if (c->GetLabel().IsEmpty())
+        if ((!c->GetLabel().IsEmpty() || ctrl) && LabelRect(c, z).Contains(point))
+            return true;
+        // A selected scripted component shows its connectors' name tabs.
+        if (!editor || !candidate.IsScripted() || !IsSelected(candidate))
             return false;
-        const RectF label = c->GetLabelRect(PointF(static_cast<float>(c->GetX()), static_cast<float>(c->GetY())));
-        return RectF(label.X * z, label.Y * z, label.Width * z, label.Height * z).Contains(point);
+        for (int i = 0; i < candidate.GetConnectorCount(); ++i)
+            if ((ctrl || !candidate.GetConnectorName(i).IsEmpty()) && GetConnectorTabRect(candidate, i).Contains(point))
+                return true;
+        return false;
     };
     // Selected components first, so that one lying under another is still
     // the one taken; the one drawn last is on top.
@@ -172,6 +233,54 @@ bool CSchematicModifier::HitTestConnector(const PointF& point, CModuleRef& compo
     return false;
 }
 
+RectF CSchematicModifier::GetConnectorTabRect(const CModuleRef& component, int i) const
+{
+    CString text = component.GetConnectorName(i);
+    if (const int split = text.Find(CModuleRef::kEditTextSeparator); split >= 0)
+        text = text.Mid(split + 2);
+    if (text.IsEmpty())
+        text = "New Name";
+    const float z = GetZoom();
+    Gdiplus::Bitmap scratch(1, 1, Gdiplus::PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&scratch);
+    const RectF size =
+        MeasureTextWithFace(&g, text, u"Arial", kTabFontZooms * z, Gdiplus::FontStyleRegular, kTabLayoutWidth);
+    const PointF at = component.GetConnectorViewPos(i, z);
+    RectF r(0, at.Y - z * 1.5f * 0.5f - z * 0.25f, size.Width, size.Height + z * 0.5f);
+    if (component.IsInputIndex(i)) {
+        r.X = at.X - z - size.Width - z;
+        r.Width = size.Width + z * 0.86f;
+    } else if (component.IsOutputIndex(i)) {
+        r.X = at.X + z * 1.14f;
+        r.Width = size.Width + z;
+    }
+    return r;
+}
+
+namespace {
+
+RectF UniteTabs(const CSchematicModifier& model, const CModuleRef& component, int first, int end)
+{
+    RectF bounds;
+    bool any = false;
+    for (int i = first; i < end; ++i)
+        if (!component.GetConnectorName(i).IsEmpty())
+            Unite(bounds, any, model.GetConnectorTabRect(component, i));
+    return bounds;
+}
+
+} // namespace
+
+RectF CSchematicModifier::GetInputTabsBounds(const CModuleRef& component) const
+{
+    return UniteTabs(*this, component, 0, component.GetInputCount());
+}
+
+RectF CSchematicModifier::GetOutputTabsBounds(const CModuleRef& component) const
+{
+    return UniteTabs(*this, component, component.GetInputCount(), component.GetConnectorCount());
+}
+
 std::vector<CModuleRef> CSchematicModifier::CollectInRect(const RectF& rect, bool inside) const
 {
     std::vector<CModuleRef> found;
@@ -195,7 +304,8 @@ std::vector<CModuleRef> CSchematicModifier::CollectInRect(const RectF& rect, boo
     return found;
 }
 
-RectF CSchematicModifier::GetBounds(const std::vector<CModuleRef>& components, bool linksWithin, bool withLabels) const
+RectF CSchematicModifier::GetBounds(const std::vector<CModuleRef>& components, bool linksWithin, bool withLabels,
+                                    bool linksOfSelection) const
 {
     RectF bounds;
     bool any = false;
@@ -205,10 +315,13 @@ RectF CSchematicModifier::GetBounds(const std::vector<CModuleRef>& components, b
         if (!c)
             continue;
         Unite(bounds, any, handle.GetViewRect(z));
-        if (withLabels && !c->GetLabel().IsEmpty()) {
-            const RectF l = c->GetLabelRect(PointF(static_cast<float>(c->GetX()), static_cast<float>(c->GetY())));
-            Unite(bounds, any, RectF(l.X * z, l.Y * z, l.Width * z, l.Height * z));
-        }
+        if (withLabels && !c->GetLabel().IsEmpty())
+            Unite(bounds, any, LabelRect(c, z));
+    }
+    if (any && linksOfSelection) {
+        for (CLink* link : GetSelectionLinks())
+            Unite(bounds, any, CLinkRef(link).GetViewRect(z));
+        return bounds;
     }
     CInstCustom* module = GetShownModule();
     if (!any || !linksWithin || !module)
@@ -224,9 +337,9 @@ RectF CSchematicModifier::GetBounds(const std::vector<CModuleRef>& components, b
     return bounds;
 }
 
-RectF CSchematicModifier::GetSelectionBounds(bool linksWithin, bool withLabels) const
+RectF CSchematicModifier::GetSelectionBounds(bool linksWithin, bool withLabels, bool linksOfSelection) const
 {
-    return GetBounds(m_selection, linksWithin, withLabels);
+    return GetBounds(m_selection, linksWithin, withLabels, linksOfSelection);
 }
 
 // ---- Moving and resizing -------------------------------------------------------------------
@@ -264,6 +377,69 @@ void CSchematicModifier::OffsetComponentsByUnits(const std::vector<CModuleRef>& 
 void CSchematicModifier::OffsetSelection(float dx, float dy)
 {
     OffsetComponents(std::vector<CModuleRef>(m_selection), dx, dy);
+}
+
+void CSchematicModifier::DuplicateSelection(float dx, float dy)
+{
+    std::vector<CModuleRef> copies;
+    for (const CModuleRef& handle : m_selection)
+        if (const CModuleRef copy = handle.DuplicateInPlace(); !copy.IsEmpty())
+            copies.push_back(copy);
+    m_selection = copies;
+    if (copies.empty())
+        return;
+    OffsetComponents(copies, dx, dy);
+    RefreshPanelHost(true);
+}
+
+// ---- Display switches of the selected modules ----------------------------------------------
+
+void CSchematicModifier::ToggleEditPanels()
+{
+    if (!m_wnd)
+        return;
+    const bool on = AnyEditPanelOff();
+    for (const CModuleRef& handle : m_selection)
+        if (handle.HasGuiComponent())
+            m_wnd->SetPanelEdit(handle, on);
+}
+
+void CSchematicModifier::ToggleShowInParent()
+{
+    const bool shown = AnyShownInParent();
+    for (const CModuleRef& handle : m_selection)
+        if (handle.HasFrontPanelGuis() && handle.IsFrontPanelActive() == shown)
+            handle.SetFrontPanelActive(!shown);
+}
+
+void CSchematicModifier::SetPropertiesPinned(bool pinned)
+{
+    for (const CModuleRef& handle : m_selection)
+        if (handle.HasPropertiesGui())
+            handle.SetPropertiesHold(pinned);
+}
+
+void CSchematicModifier::ToggleSelectedProperties()
+{
+    for (const CModuleRef& handle : m_selection)
+        handle.ShowProperties(); // nothing for a module without a properties panel
+}
+
+void CSchematicModifier::FlashSelection()
+{
+    if (!m_wnd || m_selection.empty())
+        return;
+    m_wnd->RebuildBackBuffers();
+    m_selection.front().SetFlash(true);
+    m_wnd->RedrawSelectionArea();
+    // The flash shows for a moment, as a confirmation, before the change it announces.
+    if (m_flashWait)
+        m_flashWait();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(kFlashMs));
+    if (!m_selection.empty())
+        m_selection.front().SetFlash(false);
+    m_wnd->RedrawSchematic();
 }
 
 void CSchematicModifier::ResizeComponents(const std::vector<CModuleRef>& components, float dw, float dh)

@@ -276,6 +276,14 @@ void CSchematicWnd::RedrawSchematic()
             Render(frame, nullptr);
 }
 
+void CSchematicWnd::RedrawSelectionArea()
+{
+    const RectF e = m_model.GetSelectionExtent();
+    const int left = static_cast<int>(std::floor(e.X)), top = static_cast<int>(std::floor(e.Y));
+    RedrawRect(Rect(left, top, static_cast<int>(std::ceil(e.X + e.Width)) - left + 1,
+                    static_cast<int>(std::ceil(e.Y + e.Height)) - top + 1));
+}
+
 void CSchematicWnd::RedrawRect(const Rect& area)
 {
     if (area.Width == 0 || area.Height == 0 || !m_hWnd)
@@ -409,6 +417,7 @@ void CSchematicWnd::OnLButtonDown(UINT flags, CPoint point)
     SetFocus();
     SetCapture();
     m_leftDown = true;
+    m_commandRun = false;
     m_prevMousePoint = m_mousePoint;
     m_mousePoint = point;
     if ((m_editing || m_navigation) && GetKeyState(VK_LMENU) < 0) {
@@ -417,6 +426,9 @@ void CSchematicWnd::OnLButtonDown(UINT flags, CPoint point)
     }
     CViewLock lock(m_model.GetSynth());
     const PointF p = ToSchematic(point);
+    // The module pressed does not look for its copies until the release.
+    if (m_editing)
+        SuspendSyncUpdates(m_model.HitTestComponent(p));
     // A press on a command-bar button runs its command on the release.
     m_commandPress = m_editing || m_navigation ? m_model.HitTestCommandBar(p) : -1;
     if (m_commandPress >= 0)
@@ -489,8 +501,10 @@ void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
         EndPan();
     } else if (command >= 0) {
         // Only a release over the same button runs it.
-        if (m_model.HitTestCommandBar(ToSchematic(point)) == command)
+        if (m_model.HitTestCommandBar(ToSchematic(point)) == command) {
             OnCommandBarClick(command);
+            m_commandRun = true;
+        }
         RedrawSchematic();
     } else if (m_captured.GetComponent()) {
         const CModuleRef holder = m_captured;
@@ -523,6 +537,7 @@ void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
     }
     if (command < 0)
         DropLinkProposals();
+    ResumeAllSyncUpdates();
     m_dragItems.clear();
     m_leftDown = false;
     UpdateHoverFeedback(point);
@@ -544,6 +559,12 @@ bool CSchematicWnd::SendDoubleClick(CPoint point, int press, int doubleClick)
 
 void CSchematicWnd::OnLButtonDblClk(UINT flags, CPoint point)
 {
+    // The second click of a double click on a command-bar button, or one
+    // right after a command ran, does nothing more: it would leave or
+    // enter a module under a bar that may have moved.
+    if (std::exchange(m_commandRun, false)
+        || ((m_editing || m_navigation) && m_model.HitTestCommandBar(ToSchematic(point)) >= 0))
+        return;
     if (PanelDoubleClickAt(point))
         return;
     if (SendDoubleClick(point, CViewMouseEvent::leftPressed, CViewMouseEvent::leftDoubleClick) || !m_navigation)
@@ -661,14 +682,28 @@ void CSchematicWnd::OnMouseLeave()
 
 void CSchematicWnd::OnSetFocus(HWND /*previous*/)
 {
+    // The plug-in's panel keeps the keys it is given: its host hands it no
+    // key events, so the computer keyboard reaches the panel's components
+    // only while the panel holds the focus.
     if (CurrentSchematicWnd == this)
         return;
-    CurrentSchematicWnd = this;
+    if (GetRunMode() == 0) {
+        // Only the current window watches for crashes of generated code.
+        if (CurrentSchematicWnd && CurrentSchematicWnd->m_crashTimer) {
+            CurrentSchematicWnd->KillTimer(kCrashTimer);
+            CurrentSchematicWnd->m_crashTimer = 0;
+        }
+        if (!m_crashTimer)
+            m_crashTimer = SetTimer(kCrashTimer, kCrashPeriodMs, nullptr);
+    }
+    StartRenderTimer();
+    FeedToolboxSelectionItems();
     CSynth* synth = m_model.GetSynth();
     if (synth && !synth->IsClosing()) {
         DirectSoundSetActiveEngine(synth);
         AsioSetActiveEngine(synth);
     }
+    CurrentSchematicWnd = this;
 }
 
 bool CSchematicWnd::OpenConnectorPalette(const CModuleRef& component, int connector, CPoint point)
@@ -714,13 +749,12 @@ LRESULT CSchematicWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         OnHScroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
         return 0;
     }
-    if (message == WM_NOTIFY && wParam == kEditChangeNotification && lParam) {
-        // In the editor an edit component's new text becomes a step to undo.
-        const auto& record = *reinterpret_cast<const CEditChangeRecord*>(lParam);
-        if (m_editing && record.component && record.before != record.after)
-            DoAction(std::make_unique<CActionChangeEdit>(&m_model, CModuleRef(record.component), record.before,
-                                                         record.after));
-        return 0;
+    if (message == WM_NOTIFY && wParam == kEditChangeNotification && lParam)
+        return OnEditChange(*reinterpret_cast<const CEditChangeRecord*>(lParam));
+    if (message == WM_NOTIFY && wParam == kToolTipShowNotification) {
+        // The tip is about to cover part of the window: the next paint draws it all anew.
+        RebuildBackBuffers();
+        return 1;
     }
     if (message == WM_NOTIFY && wParam == kCodeChangeNotification && lParam) {
         // The end of an edit in a component's code editor: a real change
@@ -738,6 +772,37 @@ LRESULT CSchematicWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     }
     return CWnd::OnMessage(message, wParam, lParam);
+}
+
+LRESULT CSchematicWnd::OnEditChange(const CEditChangeRecord& record)
+{
+    if (!m_editing || !record.component)
+        return 0;
+    const CModuleRef edited(record.component);
+    if (record.before != record.after)
+        DoAction(std::make_unique<CActionChangeEdit>(&m_model, edited, record.before, record.after));
+    CSynth* synth = m_model.GetSynth();
+    const bool engineHolds = synth && synth->GetCapturingComponent();
+    if (record.endedByTab) {
+        // The next edit field in the tab order opens, and the keys go there.
+        RebuildBackBuffers();
+        if (!engineHolds)
+            m_captured = CModuleRef();
+        if (GetKeyState(VK_SHIFT) < 0)
+            m_model.SelectPreviousInTabOrder(edited);
+        else
+            m_model.SelectNextInTabOrder(edited);
+    } else if (record.endedByClick) {
+        // The click that ended the edit acts as well (it may open another field).
+        if (!engineHolds)
+            m_captured = CModuleRef();
+        RebuildBackBuffers();
+        ReplayPressAtCursor();
+    } else {
+        RedrawSchematic();
+    }
+    RefreshPanelHost(false);
+    return 1;
 }
 
 void CSchematicWnd::OnKillFocus(HWND /*next*/)
@@ -760,6 +825,7 @@ void CSchematicWnd::OnKillFocus(HWND /*next*/)
         EndLinkPointDrag();
     }
     EndPan();
+    ResumeAllSyncUpdates();
     StopProposalTimer();
     m_linkProposals.clear();
     m_acceptedProposals.clear();

@@ -43,6 +43,7 @@
 #include <vector>
 
 class CConnectorBase;
+struct CEditChangeRecord;
 class CInstBitmapFile;
 class CLink;
 class CGOToolboxItem;
@@ -80,7 +81,9 @@ public:
     void AttachSynth(CSynth* synth) override;
     void SetEditing(bool on) override { m_editing = on; }
     void SetNavigation(bool on) override { m_navigation = on; }
-    void RefreshPanelHost(bool /*currentOnly*/) override {} // no navigator in the plug-in
+    // The module history panel, where the frame attached one, draws its
+    // pictures again (the shown module's only with currentOnly).
+    void RefreshPanelHost(bool currentOnly) override { m_model.RefreshPanelHost(currentOnly); }
     void StartRenderTimer() override;
     void StopRenderTimer() override;
     void RebuildBackBuffers() override;
@@ -110,6 +113,8 @@ public:
     // the static layer's copy, null means all of it.
     void Render(Gdiplus::Graphics* target, const Gdiplus::Rect* area);
     void RedrawRect(const Gdiplus::Rect& area);
+    // The part of the window the selection and its overlay cover.
+    void RedrawSelectionArea();
     CSchematicModifier& GetModel() { return m_model; }
     // The front panel being edited in place on a module's body.
     CGuiEditState& GetGuiEditState() { return m_guiEditState; }
@@ -335,6 +340,12 @@ public:
     static constexpr UINT kCmdMakeModule = 17103;
     static constexpr UINT kCmdToggleAutoPanelGui = 17104;
     static constexpr UINT kCmdMakeProperty = 17105;
+    static constexpr UINT kCmdToggleAutoPropertiesGui = 17106;
+    static constexpr UINT kCmdToggleMinimize = 17107;
+    static constexpr UINT kCmdToggleShowInParent = 17108;
+    static constexpr UINT kCmdExportSelectedModule = 17109;
+    // The command bar's Focus Mode, which the frame hears.
+    static constexpr UINT kCmdFocusMode = 17074;
     // The background menu's lists: recent items and favourites of the toolbox.
     static constexpr UINT kFirstRecentCommand = 64000;
     static constexpr UINT kFirstFavouriteCommand = 64100;
@@ -344,6 +355,25 @@ public:
     bool InsertByShortcut(int typeId);
     // Opens the label edit over the first selected component's label.
     bool RenameSelected();
+    // The selection commands of the menus and the command bar; each is a
+    // step to undo and answers false (doing nothing) when its condition
+    // fails. With one component selected: its automatic properties panel
+    // or front panel (a module's), its panel made a property of its
+    // module's properties panel. Minimize: the first selected module with a
+    // front panel switches between it and its box (not while it is the one
+    // selected and shows its properties). Show in parent: the selected
+    // modules' front panels leave or join the panel of the module around
+    // them. Export: the one selected module as an executable (its dialog).
+    bool ToggleAutoPropertiesGui();
+    bool ToggleAutoPanelGui();
+    bool MakeProperty();
+    bool ToggleSelectedMinimize();
+    bool ToggleSelectedShowInParent();
+    bool ExportSelectedModule();
+    // The press on a module's properties button: its properties panel (and
+    // those of the other selected modules) opens or closes; with Ctrl it
+    // opens pinned, or an open one is pinned or unpinned.
+    void PressPropertiesButton(const CModuleRef& module, bool ctrl);
     // Runs a selection command (kCmd...); false for another id or when its
     // condition fails.
     bool RunMenuCommand(UINT command);
@@ -385,6 +415,13 @@ public:
     const CModuleRef& GetLabelEditTarget() const { return m_labelEditTarget; }
     // The connector whose name is under renaming, -1 for the label.
     int GetLabelEditConnector() const { return m_labelEditConnector; }
+    // The modules this window holds back from looking for their
+    // synchronised copies (a press on one, a rubber band's selection); each
+    // step to do, undo or redo gives them all back first.
+    void SuspendSyncUpdates(const CModuleRef& module);
+    void ResumeSyncUpdates(const CModuleRef& module);
+    void ResumeAllSyncUpdates();
+    const std::vector<CModuleRef>& GetSyncSuspended() const { return m_syncSuspended; }
 
     // ---- The mouse road (SchematicWndMouse.cpp) ----------------------------------------
     // One pointer move at (x, y) (window pixels): the components hear it,
@@ -641,6 +678,19 @@ private:
     bool IsOnLabel(const CModuleRef& component, const Gdiplus::PointF& schematic, bool ctrl);
     // EndRename for a connector's name.
     void EndConnectorRename(const CString& text, bool tab);
+    // A selection command's step: done, then the schematic (or only the
+    // selection's area) and the history's pictures drawn again; true.
+    bool RunSelectionStep(std::unique_ptr<CAction> action, bool selectionAreaOnly = false);
+    // The left press handler run again at the pointer, without keys: the
+    // click that ended an edit acts as well.
+    void ReplayPressAtCursor();
+    // The toolbox, when attached, lists again the entries made from the
+    // selection that the engine keeps while it shows them.
+    void FeedToolboxSelectionItems();
+    // The end of an edit component's in-place edit (the edit-change
+    // notification): a changed text as a step to undo; Tab goes on to the
+    // next edit field, a click replays itself.
+    LRESULT OnEditChange(const CEditChangeRecord& record);
     // The wheel's zoom (Ctrl) or scroll when no component took it; false
     // where the wheel does neither (outside the editor).
     bool WheelView(UINT flags, float steps, CPoint point);
@@ -759,6 +809,7 @@ private:
     CPoint m_prevMousePoint;
     std::unique_ptr<CIOModifierWnd> m_connectorPalette; // deleted after its window went
     CModuleRef m_captured;                              // the component that holds the mouse
+    std::vector<CModuleRef> m_syncSuspended;            // modules suspended by this window, each once
     CModuleRef m_hovered;                               // the component under the pointer
     // Drags from other programs (SchematicWndDrop.cpp).
     std::unique_ptr<CSchematicDropTarget> m_dropTarget;
@@ -778,6 +829,7 @@ private:
     // the pointer's last point there.
     int m_mouseMode = kMouseIdle;
     int m_commandPress = -1; // the command-bar button the left press began on, -1 for none
+    bool m_commandRun = false; // the last release ran a command-bar button's command
     CPoint m_dragAnchor;
     std::unique_ptr<Gdiplus::Bitmap> m_panPicture; // the whole module while panning at zoom 4 or less
     std::vector<CModuleRef> m_marqueeBase;         // the selection a marquee began with

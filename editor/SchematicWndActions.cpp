@@ -18,7 +18,10 @@
 #include "model/InstCustom.h"
 #include "model/ModuleContents.h"
 #include "model/RunMode.h"
+#include "platform/MainWindow.h"
 #include "platform/MessageBox.h"
+#include "platform/Window.h"
+#include "platform/WindowMessages.h"
 
 #include <algorithm>
 
@@ -40,6 +43,8 @@ void CSchematicWnd::DoAction(std::unique_ptr<CAction> action)
     if (m_discardActions || !action)
         return;             // a recovery copy is being written
     m_recoveryClean = true; // no copy in the middle of an action
+    // What the step takes out may be a module held back from its copies.
+    ResumeAllSyncUpdates();
     TakeOutsideChanges();
     std::vector<std::unique_ptr<CAction>> clones = BuildSyncedClones(*action);
     std::vector<CAction*> step{action.get()};
@@ -96,16 +101,25 @@ bool CSchematicWnd::OnCommandBarClick(int index)
     case CSchematicModifier::Delete: return DeleteSelection();
     case CSchematicModifier::MoveIntoModule: return EnterSelectedModule();
     case CSchematicModifier::MakeModuleCommand: return MakeModuleFromSelection();
-    case CSchematicModifier::CreatePlugin:
-    case CSchematicModifier::CreateStandalone: {
+    case CSchematicModifier::CreatePlugin: {
         CInstCustom* module = m_model.GetSelection().size() == 1 ? m_model.GetSelection().front().GetModule() : nullptr;
-        if (!module)
-            return false;
-        return kind == CSchematicModifier::CreatePlugin ? ExportModuleAsVst(*module, m_hWnd)
-                                                        : ExportModuleAsExecutable(*module, m_hWnd);
+        return module && ExportModuleAsVst(*module, m_hWnd);
     }
+    case CSchematicModifier::CreateStandalone: return ExportSelectedModule();
     case CSchematicModifier::LinkSelected: return AcceptProposalsNow();
     case CSchematicModifier::ToggleEditPanel: return ToggleSelectedEditPanels();
+    case CSchematicModifier::Properties: return ToggleAutoPropertiesGui();
+    case CSchematicModifier::Property: return MakeProperty();
+    case CSchematicModifier::ToggleFrontPanel: return ToggleAutoPanelGui();
+    case CSchematicModifier::ToggleMinimize: return ToggleSelectedMinimize();
+    case CSchematicModifier::ToggleShowInParentCommand: return ToggleSelectedShowInParent();
+    case CSchematicModifier::FocusMode:
+        // The application's main window decides what Focus Mode shows.
+        if (HWND main = AfxGetMainWnd()) {
+            ::SendMessage(main, WM_COMMAND, kCmdFocusMode, 0);
+            return true;
+        }
+        return false;
     default: return false;
     }
 }
@@ -183,6 +197,7 @@ void CSchematicWnd::MarkSaved()
 
 bool CSchematicWnd::UndoStep()
 {
+    ResumeAllSyncUpdates();
     TakeOutsideChanges();
     const std::vector<CAction*> step = m_undoStack.Undo();
     if (step.empty())
@@ -193,6 +208,7 @@ bool CSchematicWnd::UndoStep()
 
 bool CSchematicWnd::RedoStep()
 {
+    ResumeAllSyncUpdates();
     TakeOutsideChanges();
     const std::vector<CAction*> step = m_undoStack.Redo();
     if (step.empty())
@@ -212,6 +228,8 @@ void CSchematicWnd::AfterStep(const std::vector<CAction*>& step, bool afterDo, b
     if (CSynth* synth = m_model.GetSynth())
         synth->RefreshAll(step.front()->NeedsSoundRebuild(), false, true);
     RedrawSchematic();
+    // The history's pictures show what the step changed.
+    RefreshPanelHost(false);
     // A change the recovery copy does not hold yet.
     m_recoveryClean = false;
     if (!m_recoveryTimer && !m_recoveryOff)
@@ -262,4 +280,30 @@ void CSchematicWnd::OnRecoveryTimer()
     }
     if (m_recoveryHost)
         m_recoveryHost->OnRecoveryOff();
+}
+
+// ---- Modules held back from their synchronised copies --------------------------------------
+
+void CSchematicWnd::SuspendSyncUpdates(const CModuleRef& module)
+{
+    if (!module.IsModule() || module.IsSyncSuspended())
+        return;
+    module.SuspendSyncUpdates();
+    m_syncSuspended.push_back(module);
+}
+
+void CSchematicWnd::ResumeSyncUpdates(const CModuleRef& module)
+{
+    const auto at = std::find(m_syncSuspended.begin(), m_syncSuspended.end(), module);
+    if (at == m_syncSuspended.end())
+        return;
+    module.ResumeSyncUpdates();
+    m_syncSuspended.erase(at);
+}
+
+void CSchematicWnd::ResumeAllSyncUpdates()
+{
+    for (const CModuleRef& module : m_syncSuspended)
+        module.ResumeSyncUpdates();
+    m_syncSuspended.clear();
 }

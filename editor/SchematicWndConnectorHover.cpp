@@ -96,13 +96,7 @@ bool CSchematicWnd::ToggleSelectedEditPanels()
 {
     if (!m_editing)
         return false;
-    const auto hasGui = [](const CModuleRef& m) { return m.IsModule() && m.HasGuiComponent(); };
-    bool anyOff = false;
-    for (const CModuleRef& m : m_model.GetSelection())
-        anyOff = anyOff || (hasGui(m) && !IsPanelEditOn(m));
-    for (const CModuleRef& m : m_model.GetSelection())
-        if (hasGui(m))
-            SetPanelEdit(m, anyOff);
+    m_model.ToggleEditPanels();
     RedrawSchematic();
     return true;
 }

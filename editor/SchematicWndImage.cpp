@@ -76,7 +76,7 @@ void CSchematicWnd::CopySelectionImage()
     if (wide) {
         bounds = m_model.GetSelectionExtent();
     } else {
-        bounds = m_model.SchematicToView(m_model.GetSelectionBounds(links, true));
+        bounds = m_model.SchematicToView(m_model.GetSelectionBounds(false, true, links));
         // The selected components are drawn into the static layer once they are no longer selected.
         m_model.ClearSelection();
         RedrawSchematic();

@@ -9,6 +9,7 @@
 #include "editor/actions/ActionDropItems.h"
 #include "editor/actions/ActionModuleToggles.h"
 #include "editor/dialogs/TriggerLimitDlg.h"
+#include "editor/export/ExportCommands.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "engine/SynthMidiDevices.h"
@@ -178,7 +179,7 @@ CSchematicWnd::KeyEnd CSchematicWnd::EscapeKey(UINT /*key*/)
         RedrawSchematic();
         RefreshPanelHost(false);
     } else if (!m_model.GetSelection().empty()) {
-        m_model.ClearSelection();
+        m_model.ClearSelection(true);
         RedrawSchematic();
     }
     return KeyEnd::Forward;
@@ -355,20 +356,100 @@ bool CSchematicWnd::RunMenuCommand(UINT command)
     case kCmdRenameSelected: return RenameSelected();
     case kCmdEnterSelectedModule: return one && selection.front().IsModule() && EnterSelectedModule();
     case kCmdMakeModule: return MakeModuleFromSelection();
-    case kCmdToggleAutoPanelGui:
-        if (!m_editing || !one)
-            return false;
-        DoAction(std::make_unique<CActionToggleAutoMGUI>(&m_model, selection.front()));
-        RedrawSchematic();
-        RefreshPanelHost(false);
-        return true;
-    case kCmdMakeProperty:
-        if (!m_editing || !one)
-            return false;
-        DoAction(std::make_unique<CActionMakeProperty>(&m_model, selection.front()));
-        RedrawSchematic();
-        RefreshPanelHost(false);
-        return true;
+    case kCmdToggleAutoPanelGui: return ToggleAutoPanelGui();
+    case kCmdToggleAutoPropertiesGui: return ToggleAutoPropertiesGui();
+    case kCmdMakeProperty: return MakeProperty();
+    case kCmdToggleMinimize: return ToggleSelectedMinimize();
+    case kCmdToggleShowInParent: return ToggleSelectedShowInParent();
+    case kCmdExportSelectedModule: return ExportSelectedModule();
     default: return false;
     }
+}
+
+// ---- Selection commands --------------------------------------------------------------------
+
+namespace {
+
+// The one selected component; empty for any other selection.
+CModuleRef OnlySelected(const CSchematicModifier& model)
+{
+    return model.GetSelection().size() == 1 ? model.GetSelection().front() : CModuleRef();
+}
+
+} // namespace
+
+bool CSchematicWnd::RunSelectionStep(std::unique_ptr<CAction> action, bool selectionAreaOnly)
+{
+    DoAction(std::move(action));
+    if (selectionAreaOnly)
+        RedrawSelectionArea();
+    else
+        RedrawSchematic();
+    RefreshPanelHost(false);
+    return true;
+}
+
+bool CSchematicWnd::ToggleAutoPropertiesGui()
+{
+    const CModuleRef module = OnlySelected(m_model);
+    if (!m_editing || !module.CanUseAutoProperties())
+        return false;
+    return RunSelectionStep(std::make_unique<CActionToggleAutoPGUI>(&m_model, module));
+}
+
+bool CSchematicWnd::ToggleAutoPanelGui()
+{
+    const CModuleRef module = OnlySelected(m_model);
+    if (!m_editing || !module.CanUseAutoGui())
+        return false;
+    return RunSelectionStep(std::make_unique<CActionToggleAutoMGUI>(&m_model, module));
+}
+
+bool CSchematicWnd::MakeProperty()
+{
+    const CModuleRef component = OnlySelected(m_model);
+    if (!m_editing || component.IsEmpty())
+        return false;
+    return RunSelectionStep(std::make_unique<CActionMakeProperty>(&m_model, component));
+}
+
+bool CSchematicWnd::ToggleSelectedMinimize()
+{
+    const std::vector<CModuleRef>& selection = m_model.GetSelection();
+    if (!m_editing || selection.empty() || !selection.front().HasFrontPanelGuis() || m_model.IsSinglePropertiesShown())
+        return false;
+    return RunSelectionStep(std::make_unique<CActionToggleMinimize>(&m_model, selection.front()));
+}
+
+bool CSchematicWnd::ToggleSelectedShowInParent()
+{
+    const std::vector<CModuleRef>& selection = m_model.GetSelection();
+    const bool any =
+        std::any_of(selection.begin(), selection.end(), [](const CModuleRef& m) { return m.HasFrontPanelGuis(); });
+    if (!m_editing || !any)
+        return false;
+    return RunSelectionStep(std::make_unique<CActionToggleShowInParent>(&m_model, selection), true);
+}
+
+bool CSchematicWnd::ExportSelectedModule()
+{
+    CInstCustom* module = OnlySelected(m_model).GetModule();
+    return module && ExportModuleAsExecutable(*module, m_hWnd);
+}
+
+void CSchematicWnd::PressPropertiesButton(const CModuleRef& module, bool ctrl)
+{
+    if (!m_editing || !module.HasPropertiesGui())
+        return;
+    RebuildBackBuffers();
+    if (!ctrl) {
+        m_model.ToggleSelectedProperties();
+    } else if (!module.IsShowingProperties()) {
+        m_model.ToggleSelectedProperties();
+        m_model.SetPropertiesPinned(true);
+    } else {
+        m_model.SetPropertiesPinned(!module.GetPropertiesHold());
+    }
+    RedrawSchematic();
+    RefreshPanelHost(false);
 }

@@ -26,28 +26,6 @@ constexpr UINT kLabelEditId = 2;
 constexpr float kLabelFontZooms = 1.1f;
 constexpr float kLayoutWidth = 1000.0f;
 
-// The name tab beside connector index (schematic pixels): the name after
-// its first backslash-n pair, "New Name" when empty, measured in the label face.
-RectF ConnectorTabRect(Graphics& g, const CModuleRef& component, int index, float z)
-{
-    CString text = component.GetConnectorName(index);
-    if (const int split = text.Find("\\n"); split >= 0)
-        text = text.Mid(split + 2);
-    if (text.IsEmpty())
-        text = "New Name";
-    const RectF size = MeasureTextWithFace(&g, text, u"Arial", kLabelFontZooms * z, FontStyleRegular, kLayoutWidth);
-    const PointF at = component.GetConnectorViewPos(index, z);
-    RectF r(0, at.Y - z * 1.5f * 0.5f - z * 0.25f, size.Width, size.Height + z * 0.5f);
-    if (component.IsInputIndex(index)) {
-        r.X = at.X - z - size.Width - z;
-        r.Width = size.Width + z * 0.86f;
-    } else if (component.IsOutputIndex(index)) {
-        r.X = at.X + z * 1.14f;
-        r.Width = size.Width + z;
-    }
-    return r;
-}
-
 } // namespace
 
 bool CSchematicWnd::IsOnLabel(const CModuleRef& component, const PointF& schematic, bool ctrl)
@@ -85,7 +63,7 @@ void CSchematicWnd::StartLabelEdit()
     {
         CClientDC dc(this);
         Graphics g(dc.GetSafeHdc());
-        r = m_model.SchematicToView(connector ? ConnectorTabRect(g, m_labelEditTarget, m_labelEditConnector, z)
+        r = m_model.SchematicToView(connector ? m_model.GetConnectorTabRect(m_labelEditTarget, m_labelEditConnector)
                                               : m_labelEditTarget.GetLabelViewRect(g, z));
         h = MeasureTextWithFace(&g, "Dummy", u"Arial", kLabelFontZooms * z, FontStyleRegular, kLayoutWidth).Height;
     }
@@ -103,7 +81,7 @@ void CSchematicWnd::StartLabelEdit()
     if (!m_labelEdit.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, box, m_hWnd, kLabelEditId))
         return;
     m_labelEdit.SetWindowText(connector ? m_labelEditTarget.GetConnectorName(m_labelEditConnector)
-                                        : m_labelEditTarget.GetLabel());
+                                        : m_labelEditTarget.GetEditText());
     m_labelEdit.SetFocus();
     m_labelEdit.SetSel(0, -1);
 }
@@ -117,7 +95,7 @@ void CSchematicWnd::EndRename(const CString& text, bool tab, bool clicked)
         EndConnectorRename(text, tab);
         return;
     }
-    if (text != target.GetLabel())
+    if (text != target.GetEditText())
         DoAction(std::make_unique<CActionRenameComponent>(&m_model, target, text));
     if (tab) {
         m_captured = CModuleRef();
@@ -142,6 +120,11 @@ void CSchematicWnd::EndRename(const CString& text, bool tab, bool clicked)
     m_captured = CModuleRef();
     RedrawSchematic();
     RefreshHover();
+    ReplayPressAtCursor();
+}
+
+void CSchematicWnd::ReplayPressAtCursor()
+{
     POINT cursor{};
     GetCursorPos(&cursor);
     ScreenToClient(&cursor);

@@ -42,7 +42,9 @@ RectF Band(CPoint from, CPoint to)
 void SelectByBand(CSchematicModifier& model, const std::vector<CModuleRef>& base, const RectF& band)
 {
     const bool additive = GetKeyState(VK_SHIFT) < 0;
-    model.AddToSelection(base, false);
+    // Back to the base: a module of it keeps a properties panel it shows.
+    model.ClearSelection();
+    model.AddToSelection(base, true);
     if (band.Width < 0)
         model.SelectTouchingRect(band, additive);
     else
@@ -58,7 +60,7 @@ void CSchematicWnd::BeginMarquee()
     if (!(m_editing || m_navigation))
         return;
     if (GetKeyState(VK_SHIFT) >= 0 && !m_model.GetSelection().empty()) {
-        m_model.ClearSelection();
+        m_model.ClearSelection(true);
         m_model.ClearPartnerState();
         RefreshPanelHost(false);
         RedrawSchematic();
@@ -80,8 +82,13 @@ void CSchematicWnd::TrackMarquee(CPoint point)
     m_marqueeRect = m_model.ViewToSchematic(band);
     const RectF oldExtent = m_model.GetSelectionExtent();
     // Each step selects afresh from the selection the band began with, so
-    // that moving back gives up what the band no longer covers.
+    // that moving back gives up what the band no longer covers. While the
+    // band is drawn its modules do not look for their copies.
+    for (const CModuleRef& selected : m_model.GetSelection())
+        ResumeSyncUpdates(selected);
     SelectByBand(m_model, m_marqueeBase, m_marqueeRect);
+    for (const CModuleRef& selected : m_model.GetSelection())
+        SuspendSyncUpdates(selected);
     RedrawMarqueeStep(oldExtent, band, previousBand);
 }
 
@@ -128,6 +135,7 @@ void CSchematicWnd::EndMarquee()
     // A press and release without a move leaves a band of no width: it
     // takes in nothing, and without Shift the selection stays cleared.
     SelectByBand(m_model, m_marqueeBase, m_marqueeRect);
+    ResumeAllSyncUpdates();
     m_marqueeBase.clear();
     m_marqueeRect = RectF();
     m_mouseMode = kMouseIdle;

@@ -19,6 +19,8 @@
 #include "model/ModuleContents.h"
 #include "platform/WindowMessages.h"
 
+#include <algorithm>
+
 using namespace Gdiplus;
 
 namespace {
@@ -38,6 +40,7 @@ struct MenuRow {
 };
 constexpr MenuRow kMenuRows[] = {
     {kOneComponentMenu, "Rename", CSchematicWnd::kCmdRenameSelected},
+    {kOneComponentMenu, "Make Property", CSchematicWnd::kCmdMakeProperty},
     {kOneComponentMenu, "Make Module", CSchematicWnd::kCmdMakeModule},
     {kOneComponentMenu, nullptr, 0},
     {kOneComponentMenu, "Delete", CSchematicWnd::kCmdDeleteSelection},
@@ -45,11 +48,19 @@ constexpr MenuRow kMenuRows[] = {
     {kOneModuleMenu, "Enter Module", CSchematicWnd::kCmdEnterSelectedModule},
     {kOneModuleMenu, "Rename", CSchematicWnd::kCmdRenameSelected},
     {kOneModuleMenu, "Make Module", CSchematicWnd::kCmdMakeModule},
+    {kOneModuleMenu, nullptr, 0},
     {kOneModuleMenu, "Toggle Automatic Panel", CSchematicWnd::kCmdToggleAutoPanelGui},
+    {kOneModuleMenu, "Toggle Automatic Properties", CSchematicWnd::kCmdToggleAutoPropertiesGui},
+    {kOneModuleMenu, "Minimize", CSchematicWnd::kCmdToggleMinimize},
+    {kOneModuleMenu, "Show in Parent", CSchematicWnd::kCmdToggleShowInParent},
+    {kOneModuleMenu, "Make Property", CSchematicWnd::kCmdMakeProperty},
+    {kOneModuleMenu, nullptr, 0},
+    {kOneModuleMenu, "Export...", CSchematicWnd::kCmdExportSelectedModule},
     {kOneModuleMenu, nullptr, 0},
     {kOneModuleMenu, "Delete", CSchematicWnd::kCmdDeleteSelection},
 
     {kSeveralMenu, "Make Module", CSchematicWnd::kCmdMakeModule},
+    {kSeveralMenu, "Show in Parent", CSchematicWnd::kCmdToggleShowInParent},
     {kSeveralMenu, nullptr, 0},
     {kSeveralMenu, "Delete", CSchematicWnd::kCmdDeleteSelection},
 
@@ -58,8 +69,24 @@ constexpr MenuRow kMenuRows[] = {
     {kWirelessMenu, "Delete", CSchematicWnd::kCmdDeleteSelection},
 };
 
-std::unique_ptr<CMenu> SelectionMenu(int menuId)
+// The display switches that would do nothing for this selection are greyed.
+std::unique_ptr<CMenu> SelectionMenu(int menuId, const CSchematicModifier& model)
 {
+    const std::vector<CModuleRef>& selection = model.GetSelection();
+    const auto flags = [&](UINT command) -> UINT {
+        switch (command) {
+        case CSchematicWnd::kCmdToggleMinimize:
+            return !selection.empty() && selection.front().HasFrontPanelGuis() && !model.IsSinglePropertiesShown()
+                       ? MF_STRING
+                       : MF_GRAYED;
+        case CSchematicWnd::kCmdToggleShowInParent:
+            return std::any_of(selection.begin(), selection.end(),
+                               [](const CModuleRef& h) { return h.HasFrontPanelGuis(); })
+                       ? MF_STRING
+                       : MF_GRAYED;
+        default: return MF_STRING;
+        }
+    };
     auto menu = std::make_unique<CMenu>();
     for (const MenuRow& row : kMenuRows) {
         if (row.menu != menuId)
@@ -67,7 +94,7 @@ std::unique_ptr<CMenu> SelectionMenu(int menuId)
         if (row.command == 0)
             menu->AppendMenu(MF_SEPARATOR, 0, CString());
         else
-            menu->AppendMenu(MF_STRING, row.command, row.text);
+            menu->AppendMenu(flags(row.command), row.command, row.text);
     }
     return menu;
 }
@@ -146,7 +173,7 @@ bool CSchematicWnd::OpenContextMenu(CPoint point, const CModuleRef& under)
     }
     m_prevMousePoint = m_mousePoint;
     m_mousePoint = point;
-    ShowMenu(menuId, SelectionMenu(menuId), point, true);
+    ShowMenu(menuId, SelectionMenu(menuId, m_model), point, true);
     return true;
 }
 

@@ -27,6 +27,7 @@ void CSchematicWnd::ApplySyncPainter()
     if (selected == m_syncSource)
         return;
     if (selected.IsSyncedWith(m_syncSource)) {
+        m_model.FlashSelection();
         DoAction(std::make_unique<CActionChangeSync>(&m_model, std::vector<CModuleRef>{selected}, short{0}));
         return;
     }
@@ -40,6 +41,7 @@ void CSchematicWnd::ApplySyncPainter()
             return; // every id is taken: no group can be made
         m_syncSource.SetSyncId(id);
     }
+    m_model.FlashSelection();
     DoAction(std::make_unique<CActionChangeSync>(&m_model, std::vector<CModuleRef>{selected},
                                                  static_cast<short>(m_syncSource.GetSyncId())));
 }

@@ -232,3 +232,26 @@ void CSchematicWnd::ToggleToolboxSelectionItems()
     if (m_toolbox)
         m_toolbox->UpdateSelectionMode();
 }
+
+void CSchematicWnd::FeedToolboxSelectionItems()
+{
+    CSynth* synth = m_model.GetSynth();
+    if (!m_toolbox || !synth)
+        return;
+    CSynthRunState& state = synth->GetRunState();
+    if (state.m_editorByte != 0) {
+        // The engine's entries, less the components deleted since.
+        std::vector<CModuleRef> shown;
+        for (CInst* component : state.m_selectionComponents)
+            if (synth->GetRootModule() && LiesIn(synth->GetRootModule(), component))
+                shown.emplace_back(component);
+        m_toolbox->ShowSelectionItems(shown);
+    } else if (m_toolbox->IsShowingSelectionItems()) {
+        m_toolbox->ClearSelectionItems();
+    } else {
+        return; // the library shows, as it should: its search and scroll stay
+    }
+    m_toolbox->UpdateSelectionMode();
+    m_toolbox->RefreshList(true);
+    m_toolbox->GetListPanel().Redraw();
+}

@@ -236,7 +236,7 @@ void CSchematicWnd::PressInEditor(UINT flags, CPoint point)
     if (flags & MK_SHIFT) {
         m_model.ToggleSelected(hit);
     } else if (!m_model.IsSelected(hit)) {
-        m_model.ClearSelection();
+        m_model.ClearSelection(true);
         m_model.SetSelected(hit, true);
     }
     if (m_mouseMode == kMouseSyncPainter) {
@@ -249,6 +249,10 @@ void CSchematicWnd::PressInEditor(UINT flags, CPoint point)
     if (selection.size() == 1 && m_model.IsSelected(hit)
         && hit.HitTestResizeHandle(ToSchematic(point), m_model.GetZoom())) {
         BeginSelectionResize();
+        return;
+    }
+    if (hit.IsModule() && hit.HitTestPropertiesButton(ToSchematic(point), m_model.GetZoom())) {
+        PressPropertiesButton(hit, (flags & MK_CONTROL) != 0);
         return;
     }
     // A press on a selected component starts moving the selection.

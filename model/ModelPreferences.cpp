@@ -4,14 +4,25 @@
 
 namespace {
 // Each value on its own: readers on the audio thread never wait.
-std::atomic<bool> displayExactFloats{ModelPreferences{}.displayExactFloats};
-std::atomic<bool> savePositionsAsBytes{ModelPreferences{}.savePositionsAsBytes};
-std::atomic<int> triggerLimitMode{ModelPreferences{}.triggerLimitMode};
+constexpr ModelPreferences kDefaults{};
+std::atomic<bool> displayExactFloats{kDefaults.displayExactFloats};
+std::atomic<bool> savePositionsAsBytes{kDefaults.savePositionsAsBytes};
+std::atomic<int> triggerLimitMode{kDefaults.triggerLimitMode};
+std::atomic<float> defaultZoom{kDefaults.defaultZoom};
+std::atomic<float> linkCurvature{kDefaults.linkCurvature};
+std::atomic<bool> linksOnTop{kDefaults.linksOnTop};
+std::atomic<bool> autoCloseProperties{kDefaults.autoCloseProperties};
 } // namespace
 
 ModelPreferences GetModelPreferences()
 {
-    return {displayExactFloats.load(), savePositionsAsBytes.load(), triggerLimitMode.load()};
+    return {.displayExactFloats = displayExactFloats.load(),
+            .savePositionsAsBytes = savePositionsAsBytes.load(),
+            .triggerLimitMode = triggerLimitMode.load(),
+            .defaultZoom = defaultZoom.load(),
+            .linkCurvature = linkCurvature.load(),
+            .linksOnTop = linksOnTop.load(),
+            .autoCloseProperties = autoCloseProperties.load()};
 }
 
 void SetModelPreferences(const ModelPreferences& values)
@@ -19,4 +30,8 @@ void SetModelPreferences(const ModelPreferences& values)
     displayExactFloats = values.displayExactFloats;
     savePositionsAsBytes = values.savePositionsAsBytes;
     triggerLimitMode = values.triggerLimitMode;
+    defaultZoom = values.defaultZoom;
+    linkCurvature = values.linkCurvature;
+    linksOnTop = values.linksOnTop;
+    autoCloseProperties = values.autoCloseProperties;
 }

@@ -1,8 +1,13 @@
 #include "model/ModuleRef.h"
 
 #include "model/ConnectorIn.h"
+#include "model/EditTextTarget.h"
 #include "model/Inst.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
 #include "model/InstCustom.h"
+#include "model/InstModuleGui.h"
+#include "model/PropertyLink.h"
 #include "model/RunMode.h"
 #include "model/ViewMouseEvent.h"
 #include "drawing/DrawText.h"
@@ -70,6 +75,62 @@ CString CModuleRef::GetDescription() const
     return m_component ? m_component->GetDescription() : CString();
 }
 
+namespace {
+
+// The second text of a module port; null for any other component.
+CModulePortState* PortState(CInst* component)
+{
+    if (!component)
+        return nullptr;
+    if (component->GetTypeId() == CInstAllIn::kTypeId)
+        return dynamic_cast<CInstAllIn*>(component);
+    if (component->GetTypeId() == CInstAllOut::kTypeId)
+        return dynamic_cast<CInstAllOut*>(component);
+    return nullptr;
+}
+
+} // namespace
+
+CString CModuleRef::GetEditText() const
+{
+    if (!m_component)
+        return CString();
+    const CString& label = m_component->GetLabel();
+    const CModulePortState* port = PortState(m_component);
+    if (!port || port->GetPortText().IsEmpty())
+        return label;
+    if (port->GetPortText() == kEmptyPortText)
+        return label + kEditTextSeparator;
+    return label + kEditTextSeparator + port->GetPortText();
+}
+
+void CModuleRef::SetEditText(const CString& text) const
+{
+    if (!m_component)
+        return;
+    if (CModulePortState* port = PortState(m_component)) {
+        const int at = text.Find(kEditTextSeparator);
+        if (at < 0) {
+            m_component->SetLabel(text);
+            port->SetPortText(CString());
+        } else {
+            const CString second = text.Mid(at + 2);
+            m_component->SetLabel(text.Left(at));
+            port->SetPortText(second.IsEmpty() ? CString(kEmptyPortText) : second);
+        }
+        return;
+    }
+    if (auto* target = dynamic_cast<IEditTextTarget*>(m_component)) {
+        target->SetEditText(text);
+        return;
+    }
+    m_component->SetLabel(text);
+    // The property panel shows its owner's label on its first input.
+    if (m_component->IsPropertyOpen())
+        if (CPropertyLink* link = m_component->GetProperty())
+            link->Trigger(m_component->NewTriggerId(), 0);
+}
+
 bool IsEditorRunMode()
 {
     return GetRunMode() == 0;
@@ -134,6 +195,30 @@ RectF CModuleRef::GetViewRect(float zoom) const
 {
     const RectF r = GetGridRect();
     return RectF(r.X * zoom, r.Y * zoom, r.Width * zoom, r.Height * zoom);
+}
+
+RectF CModuleRef::GetBodyViewRect(float zoom) const
+{
+    RectF r = GetViewRect(zoom);
+    if (IsGuiVisible()) {
+        r.Width -= 3 * zoom;
+        r.Height -= zoom;
+    }
+    return r;
+}
+
+PointF CModuleRef::GetGuiOffset(float zoom) const
+{
+    return IsModule() ? PointF(2 * zoom, 0) : PointF();
+}
+
+void CModuleRef::DrawAtOffset(Gdiplus::Graphics& g, float zoom, const PointF& offset) const
+{
+    if (!m_component)
+        return;
+    g.TranslateTransform(-offset.X, -offset.Y);
+    m_component->Draw(g, zoom, 0);
+    g.TranslateTransform(offset.X, offset.Y);
 }
 
 float CModuleRef::GetZoom() const
@@ -212,6 +297,86 @@ bool CModuleRef::IsStreamOnlyModule() const
 {
     CInstCustom* module = GetModule();
     return module && module->IsStreamOnlyModule();
+}
+
+bool CModuleRef::LacksFrontPanel() const
+{
+    const CInstCustom* module = GetModule();
+    if (!module)
+        return false;
+    return module->IsShowingProperties() ? module->GetFrontPanelGui() == nullptr : module->GetCurrentGui() == nullptr;
+}
+
+bool CModuleRef::IsGuiVisible() const
+{
+    const CInstCustom* module = GetModule();
+    return module && module->GetCurrentGui() != nullptr;
+}
+
+bool CModuleRef::IsFrontPanelActive() const
+{
+    const CInstCustom* module = GetModule();
+    const CInstModuleGui* panel = module ? module->FindFrontPanelGui() : nullptr;
+    return panel && panel->IsEnabled();
+}
+
+void CModuleRef::SetFrontPanelActive(bool active) const
+{
+    const CInstCustom* module = GetModule();
+    if (CInstModuleGui* panel = module ? module->FindFrontPanelGui() : nullptr)
+        panel->SetEnabled(active);
+}
+
+bool CModuleRef::GetPropertiesHold() const
+{
+    const CInstCustom* module = GetModule();
+    return module && module->m_propertiesPinned;
+}
+
+void CModuleRef::SetPropertiesHold(bool hold) const
+{
+    if (CInstCustom* module = GetModule())
+        module->m_propertiesPinned = hold;
+}
+
+void CModuleRef::RefreshPorts() const
+{
+    if (CInstCustom* parent = m_component ? m_component->GetParent() : nullptr) {
+        parent->SortPorts();
+        parent->UpdateInputTypes();
+        parent->UpdateOutputTypes();
+    }
+}
+
+void CModuleRef::CountContents(int& components, int& links) const
+{
+    components = 0;
+    links = 0;
+    CInstCustom* module = GetModule();
+    if (!module)
+        return;
+    CStatistics record;
+    module->GetContents().CountStatistics(record, true, true, true, true);
+    components = record.modules + record.others;
+    links = record.links;
+}
+
+void CModuleRef::SuspendSyncUpdates() const
+{
+    if (CInstCustom* module = GetModule())
+        module->m_syncMarkSuppressed = true;
+}
+
+void CModuleRef::ResumeSyncUpdates() const
+{
+    if (CInstCustom* module = GetModule())
+        module->m_syncMarkSuppressed = false;
+}
+
+bool CModuleRef::IsSyncSuspended() const
+{
+    const CInstCustom* module = GetModule();
+    return module && module->m_syncMarkSuppressed;
 }
 
 void CModuleRef::ShowFrontPanel() const

@@ -125,11 +125,30 @@ public:
     // after a line feed, the type's help, the module sentence, the
     // superseded note and the error warning.
     CString GetTooltipText() const;
+    // What the label edit shows and stores. A module port carries a second
+    // text, the name its module shows for the connector: the edit joins the
+    // two with the separator backslash-n (Gain, the separator, Level; Gain and the separator while the
+    // second text is "<0>", the name left empty on purpose). Anything else
+    // edits its label; a component whose panel is a property of its module
+    // tells the panel, and a teaching goal starts over (IEditTextTarget).
+    CString GetEditText() const;
+    void SetEditText(const CString& text) const;
+    static constexpr const char* kEditTextSeparator = "\\n";
+    static constexpr const char* kEmptyPortText = "<0>";
 
     // ---- Geometry (grid units; view units are pixels at a zoom) ----------------------
     // The component's rectangle at zoom 1, each value rounded to a whole unit.
     RectF GetGridRect() const;
     RectF GetViewRect(float zoom) const;
+    // The view rectangle less the frame around a shown panel: 3 zooms
+    // narrower and one lower for a module showing one.
+    RectF GetBodyViewRect(float zoom) const;
+    // Where front-panel editing places a module's panel: (2 x zoom, 0) for
+    // a module, (0, 0) for anything else.
+    PointF GetGuiOffset(float zoom) const;
+    // Draws the component with the drawing moved by minus offset (pixels):
+    // a picture of it at the offset's corner (drag images, previews).
+    void DrawAtOffset(Gdiplus::Graphics& g, float zoom, const PointF& offset) const;
     // The module's zoom and scroll offset (schematic pixels); 8 and (0, 0)
     // for anything else.
     float GetZoom() const;
@@ -147,8 +166,37 @@ public:
     bool HasPropertiesGui() const;
     bool IsShowingProperties() const;
     bool IsStreamOnlyModule() const;
+    // A module showing no panel of its own: without its properties shown,
+    // when it shows no panel; with them, when it has no front panel to go
+    // back to.
+    bool LacksFrontPanel() const;
+    // Whether the module shows a panel on its body.
+    bool IsGuiVisible() const;
+    // Switches between the front panel and the plain box (from the
+    // properties panel: back to the front panel).
     void ShowFrontPanel() const;
+    // Switches between the properties panel and what was shown before it.
     void ShowProperties() const;
+    // Whether the module's front panel shows in the front panel of the
+    // module around it (its first front-panel port's active flag).
+    bool IsFrontPanelActive() const;
+    void SetFrontPanelActive(bool active) const;
+    // A shown properties panel stays open when the module is deselected
+    // (saved with the module).
+    bool GetPropertiesHold() const;
+    void SetPropertiesHold(bool hold) const;
+    // The parent orders its ports by their places and derives their types again.
+    void RefreshPorts() const;
+    // The components (modules and the rest) and links of the module's tree,
+    // without what lies inside open property panels; (0, 0) for a non-module.
+    void CountContents(int& components, int& links) const;
+    // While suspended, the module reports no synchronised copies and draws
+    // no synchronisation mark: the window suspends what a press or a
+    // rubber band holds, so that its redraws do not search the schematic
+    // for copies each time.
+    void SuspendSyncUpdates() const;
+    void ResumeSyncUpdates() const;
+    bool IsSyncSuspended() const;
 
     // ---- Panels and hidden port sets (ModuleRefPanel.cpp) ------------------------------
     // The area of the panel the module shows on its body, scaled by the zoom
@@ -322,6 +370,26 @@ public:
     // A copy of the component in module (the module owns it); empty when
     // module is no module.
     CModuleRef DuplicateInto(const CModuleRef& module) const;
+    // A copy in the component's own module.
+    CModuleRef DuplicateInPlace() const;
+
+    // ---- Taking components out and putting them back (ModuleRefLifetime.cpp) ---------
+    // Takes the component out of its parent's contents, its links detached
+    // and kept on it; the parent orders its ports again and fits its size to
+    // them. The caller holds what was taken; null for an empty handle and
+    // for a component without a parent.
+    std::unique_ptr<CInst> RemoveFromParent() const;
+    // Puts a component taken out back at the index it had, its links
+    // attached again; the parent orders its ports again. Its handle; empty
+    // for null or a component without a parent.
+    static CModuleRef ReinsertIntoParent(std::unique_ptr<CInst> component);
+    // Destroys a component taken out (a Ruby component's own destruction
+    // hands its interpreter object to the Ruby thread).
+    static void DeleteComponent(std::unique_ptr<CInst> component);
+    // The component initialised again without a redraw, its engine's
+    // loading flag raised meanwhile (nothing is queued or drawn); the
+    // engine, null without one.
+    IModelEngine* InitialiseAfterInsert() const;
 
     // ---- Wireless links (ModuleRefWireless.cpp) ----------------------------------------
     // Types 401 (transmitter), 419 (upward transmitter: it serves from the

@@ -175,3 +175,8 @@ void CModuleRef::CopyInternalLinks(const std::vector<CModuleRef>& set, const std
             made->SetStraight(true);
     }
 }
+
+CModuleRef CModuleRef::DuplicateInPlace() const
+{
+    return DuplicateInto(GetParent());
+}

@@ -44,3 +44,45 @@ void CModulePanelView::Restore(const CModuleRef& handle) const
     }
     module->m_propertiesPinned = m_pinned;
 }
+
+CActionToggleShowInParent::CActionToggleShowInParent(CSchematicModifier* modifier, std::vector<CModuleRef> modules)
+    : CAction(modifier), m_modules(std::move(modules))
+{}
+
+void CActionToggleShowInParent::Do()
+{
+    m_before.clear();
+    bool shown = false;
+    for (const CModuleRef& module : m_modules) {
+        m_before.push_back(module.IsFrontPanelActive());
+        shown = shown || m_before.back();
+    }
+    for (const CModuleRef& module : m_modules)
+        if (module.HasFrontPanelGuis() && module.IsFrontPanelActive() == shown)
+            module.SetFrontPanelActive(!shown);
+}
+
+void CActionToggleShowInParent::Undo()
+{
+    for (std::size_t i = 0; i < m_modules.size() && i < m_before.size(); ++i)
+        if (m_modules[i].HasFrontPanelGuis())
+            m_modules[i].SetFrontPanelActive(m_before[i]);
+}
+
+bool CActionToggleShowInParent::UpdateTargets(bool /*afterDo*/, bool /*afterRedo*/, bool /*afterUndo*/)
+{
+    // The panel around the modules shows or leaves out theirs from now on.
+    for (const CModuleRef& module : m_modules)
+        if (CInstCustom* parent = module.GetParent().GetModule())
+            if (CInstModuleGui* panel = parent->FindFrontPanelGui())
+                panel->R2L_Redraw(panel->NewTriggerId(), 0);
+    return true;
+}
+
+std::unique_ptr<CAction> CActionToggleShowInParent::CloneFor(const CModuleRef& source, const CModuleRef& copy) const
+{
+    std::vector<CModuleRef> modules;
+    for (const CModuleRef& module : m_modules)
+        modules.push_back(module.FindCounterpart(source, copy));
+    return std::make_unique<CActionToggleShowInParent>(m_modifier, std::move(modules));
+}

@@ -19,6 +19,14 @@
 // view it had before the switch (CModulePanelView), so that its record is
 // the one it had; a redo switches again from there.
 //
+// CActionToggleMinimize: a module shows its box in place of its front panel
+// or its front panel again (from its properties panel: the front panel).
+// Undo gives back the panel view it had.
+//
+// CActionToggleShowInParent: the modules whose front panel shows in the
+// panel of the module around them as much as any of them does switch; Undo
+// gives each its flag back.
+//
 // Threads: the GUI thread only.
 
 #include "editor/actions/Action.h"
@@ -134,4 +142,39 @@ public:
 private:
     CModuleRef m_module;
     CModulePanelView m_view; // before the last Do
+};
+
+class CActionToggleMinimize : public CAction {
+public:
+    CActionToggleMinimize(CSchematicModifier* modifier, const CModuleRef& module) : CAction(modifier), m_module(module)
+    {}
+
+    void Do() override
+    {
+        m_view.Take(m_module);
+        m_module.ShowFrontPanel();
+    }
+    void Undo() override { m_view.Restore(m_module); }
+    std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override
+    {
+        return std::make_unique<CActionToggleMinimize>(m_modifier, m_module.FindCounterpart(source, copy));
+    }
+
+private:
+    CModuleRef m_module;
+    CModulePanelView m_view; // before the last Do
+};
+
+class CActionToggleShowInParent : public CAction {
+public:
+    CActionToggleShowInParent(CSchematicModifier* modifier, std::vector<CModuleRef> modules);
+
+    void Do() override;
+    void Undo() override;
+    bool UpdateTargets(bool afterDo, bool afterRedo, bool afterUndo) override;
+    std::unique_ptr<CAction> CloneFor(const CModuleRef& source, const CModuleRef& copy) const override;
+
+private:
+    std::vector<CModuleRef> m_modules;
+    std::vector<bool> m_before; // each module's flag before the last Do
 };

@@ -6,7 +6,7 @@
 
 CActionRenameComponent::CActionRenameComponent(CSchematicModifier* modifier, const CModuleRef& component,
                                                const CString& label)
-    : CAction(modifier), m_component(component), m_label(label), m_oldLabel(component.GetLabel())
+    : CAction(modifier), m_component(component), m_label(label), m_oldLabel(component.GetEditText())
 {
     if (m_modifier && m_component.IsWirelessComponent()) {
         m_wireless = true;
@@ -17,8 +17,7 @@ CActionRenameComponent::CActionRenameComponent(CSchematicModifier* modifier, con
 
 void CActionRenameComponent::Apply(const CString& label)
 {
-    if (CInst* component = m_component.GetComponent())
-        component->SetLabel(label);
+    m_component.SetEditText(label);
 }
 
 void CActionRenameComponent::Do()

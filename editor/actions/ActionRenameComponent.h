@@ -1,7 +1,9 @@
 #pragma once
 
-// CActionRenameComponent: a component's new label. Do gives it the new
-// label, Undo the one it had when the action was made. A wireless
+// CActionRenameComponent: a component's new label, as the label edit gives
+// it (CModuleRef::SetEditText: a module port's second text with it). Do
+// gives it the new text, Undo the edit text it had when the action was
+// made, so that a port gets back both of its texts. A wireless
 // component's label is its channel: after each step it pairs again by its
 // present label, the receivers still named as the transmitter was hear that
 // it is gone, and the editor's defaults for new wireless components follow

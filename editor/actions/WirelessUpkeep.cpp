@@ -8,16 +8,7 @@
 
 void InitialiseQuietly(const CModuleRef& handle)
 {
-    CInst* component = handle.GetComponent();
-    if (!component)
-        return;
-    IModelEngine* engine = component->GetEngine();
-    const bool loading = engine && engine->IsLoading();
-    if (engine)
-        engine->SetLoading(true);
-    component->InitialiseNoRedraw();
-    if (engine)
-        engine->SetLoading(loading);
+    handle.InitialiseAfterInsert();
 }
 
 void RefreshWireless(const CModuleRef& handle)

@@ -72,6 +72,7 @@ public:
     void Paint(Gdiplus::Graphics* graphics);
     // While set, each step of AnimateScroll paints the strip first.
     void SetRepaintPending(bool pending) { m_repaintPending = pending; }
+    bool IsRepaintPending() const { return m_repaintPending; }
 
     float GetScroll() const { return m_scroll; }
     float GetMinScroll() const;

@@ -3,6 +3,8 @@
 #include "drawing/DrawText.h"
 #include "drawing/UiFont.h"
 #include "editor/SchematicModifier.h"
+#include "editor/HelpTextNotification.h"
+#include "platform/MainWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +83,11 @@ CNavigatorWnd::~CNavigatorWnd()
     SetModifier(nullptr);
 }
 
+void CNavigatorWnd::NotifyFrame(const CString& detail, const CString& help)
+{
+    SendHelpTextTo(AfxGetMainWnd(), GetSafeHwnd(), detail, help);
+}
+
 bool CNavigatorWnd::Create(HWND parent, int x, int y, int width, int height)
 {
     return CreateEx(0, nullptr, "Navigator", WS_CHILD | WS_VISIBLE, x, y, width, height, parent, 0) != FALSE;
@@ -105,6 +112,8 @@ void CNavigatorWnd::SetModifier(CSchematicModifier* modifier)
         }
         return;
     }
+    // The frame's status line no longer shows what the navigator told it.
+    NotifyFrame(CString(), CString());
     m_further.SetVisible(false);
     m_readout.SetValue(-1);
     for (CGOButton& button : m_buttons)

@@ -47,6 +47,9 @@ public:
     void SetModifier(CSchematicModifier* modifier);
     CSchematicModifier* GetModifier() const { return m_modifier; }
     void SetHeaderValues(int a, int b);
+    // Tells the application's frame (its main window) the two texts, as
+    // the editor's windows tell it their help texts.
+    void NotifyFrame(const CString& detail, const CString& help);
     void SetZoom(float zoom);
     float GetSliderPosition() const { return m_sliderPosition; }
     void Layout();

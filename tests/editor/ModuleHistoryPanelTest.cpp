@@ -4,7 +4,10 @@
 #include "EditorFixture.h"
 
 #include "editor/history/ModuleHistoryPanel.h"
+#include "editor/HelpTextNotification.h"
 #include "editor/history/NavigatorWnd.h"
+#include "platform/MainWindow.h"
+#include "platform/WindowMessages.h"
 
 #include <cmath>
 
@@ -24,6 +27,20 @@ protected:
     }
 
     CModuleHistoryPanel panel;
+};
+
+// The application's main window, keeping the help-text notes it receives.
+class HelpTextFrame : public CWnd {
+public:
+    std::vector<CHelpTextRecord> notes;
+
+protected:
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY && wParam == kHelpTextNotification)
+            notes.push_back(*reinterpret_cast<const CHelpTextRecord*>(lParam));
+        return 0;
+    }
 };
 
 } // namespace
@@ -143,11 +160,23 @@ TEST_F(ModuleHistoryPanelTest, TheReadoutShowsAPercentageOrDashesWhenDetached)
         EXPECT_EQ(readout.IsShown(), c.shown);
     }
 
+    // Detached, the navigator clears what it told the frame.
+    HelpTextFrame frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", 0, 0, 0, 100, 100, nullptr, 0));
+    qm::SetMainWindow(frame.GetSafeHwnd());
+    ASSERT_TRUE(navigator.Create(nullptr, 0, 0, 240, 100));
     navigator.SetModifier(&Model());
     EXPECT_EQ(Model().GetNavigator(), &navigator);
     EXPECT_FALSE(navigator.GetButton(0).IsDisabled());
+    EXPECT_TRUE(frame.notes.empty());
     readout.SetValue(0.5f);
     navigator.SetModifier(nullptr);
+    qm::SetMainWindow(nullptr);
+    ASSERT_EQ(frame.notes.size(), 1u);
+    EXPECT_EQ(frame.notes[0].from, navigator.GetSafeHwnd());
+    EXPECT_EQ(frame.notes[0].code, 0u);
+    EXPECT_TRUE(frame.notes[0].detail.IsEmpty());
+    EXPECT_TRUE(frame.notes[0].help.IsEmpty());
     EXPECT_EQ(Model().GetNavigator(), nullptr);
     EXPECT_EQ(readout.GetText(), "---");
     EXPECT_TRUE(navigator.GetButton(0).IsDisabled());
@@ -172,4 +201,58 @@ TEST_F(ModuleHistoryPanelTest, AModelThatGoesDetachesItsPanelAndNavigator)
     EXPECT_TRUE(navigator.IsDetached());
 }
 
+} // namespace qmtest
+
+namespace qmtest {
+namespace {
+
+// The editing model keeps the panel up to date: a refresh draws the
+// pictures again (the shown module's alone when asked), a move along the
+// history scrolls the current entry into view, and the panel's next
+// animated scroll may be told to show the picture it has.
+TEST_F(ModuleHistoryPanelTest, TheModelRefreshesThePanelsPicturesAndScrollsToTheCurrentEntry)
+{
+    EnterNested(5);
+    ASSERT_TRUE(panel.Create(nullptr, 0, 0, 600, 60));
+    panel.SetModifier(&Model());
+    const auto drawAll = [&] {
+        Gdiplus::Bitmap target(600, 60, Gdiplus::PixelFormat32bppARGB);
+        Gdiplus::Graphics g(&target);
+        panel.Paint(&g);
+    };
+    const auto previews = [&] {
+        std::vector<bool> held;
+        for (const ModuleHistoryEntry& entry : panel.GetEntries())
+            held.push_back(entry.HasPreview());
+        return held;
+    };
+    ASSERT_EQ(panel.GetEntries().size(), 6u);
+    drawAll();
+    const std::vector<bool> painted = previews();
+    ASSERT_TRUE(painted[5]) << "the cells in view have their pictures";
+    panel.ShowWindow(SW_HIDE); // else the refresh paints the pictures again at once
+    Model().RefreshPanelHost(true);
+    std::vector<bool> expected = painted;
+    expected[5] = false;
+    EXPECT_EQ(previews(), expected) << "only the shown module's picture went";
+    drawAll();
+    Model().RefreshPanelHost(false);
+    EXPECT_EQ(previews(), std::vector<bool>(6, false));
+
+    // 600 pixels hold seven cells of 79: the strip does not scroll; a
+    // narrow panel does, to the entry shown.
+    panel.MoveWindow(0, 0, 200, 60);
+    panel.EnsureVisible(0, false);
+    ASSERT_FLOAT_EQ(panel.GetScroll(), 0);
+    ASSERT_TRUE(Model().GoToHistory(5));
+    EXPECT_FLOAT_EQ(std::trunc(panel.GetScroll()) + 79 * 5 + 5 + 79, 200) << "entry 5's right edge at the panel's";
+    ASSERT_TRUE(Model().GoToHistory(0));
+    EXPECT_FLOAT_EQ(panel.GetScroll(), -5) << "entry 0's left edge at 0";
+
+    panel.SetRepaintPending(true);
+    Model().ClearPanelHostPending();
+    EXPECT_FALSE(panel.IsRepaintPending());
+}
+
+} // namespace
 } // namespace qmtest

@@ -4,7 +4,14 @@
 
 #include "EditorFixture.h"
 
+#include "drawing/DrawText.h"
+#include "editor/history/ModuleHistoryPanel.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
 #include "model/InstModuleGui.h"
+#include "model/LinkRef.h"
+#include "model/ModelPreferences.h"
+#include "platform/WindowInput.h"
 
 #include <cmath>
 
@@ -226,6 +233,277 @@ TEST_F(SchematicModifierTest, AModuleWithAPropertiesPanelHasItsButtonLeftOfTheBo
             << row.dx << "," << row.dy;
     ScopedRunMode plugin{2};
     EXPECT_FALSE(handle.HitTestPropertiesButton(PointF(right - 16, bottom - 8), 8)) << "only in the editor";
+}
+
+// A component whose drawing has a code area: selected, it shows the name
+// tabs of its connectors, which the hit test takes as the component.
+class CScriptedPart : public CEditorTestPart {
+public:
+    using CEditorTestPart::CEditorTestPart;
+    bool IsScripted() override { return true; }
+};
+
+// Ctrl held for the scope of a test, as the window's key messages note it.
+struct CtrlHeld {
+    CtrlHeld() { qm::NoteModifiers(false, true, false); }
+    ~CtrlHeld() { qm::NoteModifiers(false, false, false); }
+};
+
+TEST_F(SchematicModifierTest, LabelsAndTheNameTabsOfASelectedScriptedComponentAreHitsToo)
+{
+    root->SetZoom(8);
+    CInstCustom* module = AddModule(10, 10);
+    const RectF label = module->GetLabelRect(PointF(10, 10));
+    const PointF onLabel((label.X + label.Width / 2) * 8, (label.Y + 0.1f) * 8);
+    ASSERT_FALSE(CModuleRef(module).GetViewRect(8).Contains(onLabel)) << "the label lies outside the body";
+    EXPECT_TRUE(Model().HitTestComponent(onLabel).IsEmpty()) << "an empty label is no hit";
+    {
+        CtrlHeld ctrl;
+        EXPECT_EQ(Model().HitTestComponent(onLabel).GetComponent(), module) << "with Ctrl its place is";
+    }
+    module->SetLabel("Filter");
+    EXPECT_EQ(Model().HitTestComponent(onLabel).GetComponent(), module);
+
+    auto* part =
+        static_cast<CScriptedPart*>(root->GetContents().AddComponent(std::make_unique<CScriptedPart>(root, 40, 20)));
+    const CModuleRef handle(part);
+    part->GetInput(0)->SetName("gain");
+    const PointF input = handle.GetConnectorViewPos(0, 8);
+    // Left of the input: from input - 2 zooms - the text's width, 0.86 zoom
+    // short of the input's own place.
+    const PointF onTab(input.X - 20, input.Y);
+    EXPECT_TRUE(Model().HitTestComponent(onTab).IsEmpty()) << "tabs show for a selected component";
+    Model().SetSelected(handle, true);
+    EXPECT_EQ(Model().HitTestComponent(onTab).GetComponent(), part);
+    part->GetInput(0)->SetName("");
+    EXPECT_TRUE(Model().HitTestComponent(onTab).IsEmpty()) << "a tab without a name is no hit";
+    {
+        CtrlHeld ctrl;
+        EXPECT_EQ(Model().HitTestComponent(onTab).GetComponent(), part) << "with Ctrl it is";
+    }
+    {
+        ScopedRunMode plugin{2};
+        part->GetInput(0)->SetName("gain");
+        EXPECT_TRUE(Model().HitTestComponent(onTab).IsEmpty()) << "only in the editor";
+    }
+}
+
+TEST_F(SchematicModifierTest, ANameTabShowsTheTextAfterTheSeparatorLeftOfAnInputAndRightOfAnOutput)
+{
+    root->SetZoom(8);
+    CInst* part = AddPart(40, 20);
+    const CModuleRef handle(part);
+    Gdiplus::Bitmap scratch(1, 1, Gdiplus::PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&scratch);
+    const auto width = [&](const char* text) {
+        return MeasureTextWithFace(&g, text, u"Arial", 8.8f, Gdiplus::FontStyleRegular, 1000).Width;
+    };
+    const PointF in = handle.GetConnectorViewPos(0, 8), out = handle.GetConnectorViewPos(1, 8);
+    const struct {
+        const char* name;
+        const char* shown;
+    } rows[] = {{"gain\\nlevel", "level"}, {"gain", "gain"}, {"", "New Name"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        part->GetInput(0)->SetName(row.name);
+        part->GetOutput(0)->SetName(row.name);
+        const float w = width(row.shown);
+        const RectF input = Model().GetConnectorTabRect(handle, 0);
+        EXPECT_FLOAT_EQ(input.X, in.X - 16 - w);
+        EXPECT_FLOAT_EQ(input.Width, w + 8 * 0.86f);
+        EXPECT_FLOAT_EQ(input.Y, in.Y - 8 * 0.75f - 2);
+        const RectF output = Model().GetConnectorTabRect(handle, 1);
+        EXPECT_FLOAT_EQ(output.X, out.X + 8 * 1.14f);
+        EXPECT_FLOAT_EQ(output.Width, w + 8);
+        const RectF inputs = Model().GetInputTabsBounds(handle), outputs = Model().GetOutputTabsBounds(handle);
+        EXPECT_EQ(inputs.Width > 0, *row.name != 0) << "only named connectors count";
+        if (*row.name) {
+            EXPECT_FLOAT_EQ(inputs.X, input.X);
+            EXPECT_FLOAT_EQ(outputs.GetRight(), output.GetRight());
+        }
+    }
+}
+
+// The links of the selection widen its bounds when asked; otherwise only
+// the bend points of links between two of the components do.
+TEST_F(SchematicModifierTest, TheSelectionsBoundsTakeInItsLinksWhenAsked)
+{
+    root->SetZoom(8);
+    CInstCustom* a = AddModule(10, 10);
+    CInstCustom* b = AddModule(10, 10, nullptr);
+    b->MoveBy(50, 30, 0);
+    CInst* out = a->GetContents().AddComponent(CInstAllOut::Create(CInstAllOut::kTypeId, &synth, a, 20, 2));
+    CInst* in = b->GetContents().AddComponent(CInstAllIn::Create(CInstAllIn::kTypeId, &synth, b, 2, 2));
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(root->CreateLink(a, b, 0, 0), nullptr);
+    Model().SetSelected(CModuleRef(a), true);
+    const RectF own = CModuleRef(a).GetViewRect(8);
+    const RectF plain = Model().GetSelectionBounds(true, false);
+    EXPECT_TRUE(plain.Equals(own)) << "the link leaves the selection";
+    const RectF withLinks = Model().GetSelectionBounds(false, false, true);
+    const PointF end = CModuleRef(b).GetConnectorViewPos(0, 8);
+    EXPECT_GE(withLinks.GetRight(), end.X) << "to the link's far end";
+    EXPECT_GE(withLinks.GetBottom(), end.Y);
+    EXPECT_FLOAT_EQ(withLinks.X, own.X);
+    ASSERT_EQ(Model().GetSelectionLinks().size(), 1u);
+    Model().ClearSelection();
+    EXPECT_TRUE(Model().GetSelectionLinks().empty());
+}
+
+TEST_F(SchematicModifierTest, TheSelectionsPredicatesAnswerForItsModules)
+{
+    EXPECT_TRUE(Model().AllSelectedAreModules()) << "an empty selection";
+    EXPECT_FALSE(Model().AnyShownInParent());
+    EXPECT_FALSE(Model().AnyEditPanelOff());
+    EXPECT_FALSE(Model().IsSinglePropertiesShown());
+    CInstCustom* panelled = AddModule(10, 10);
+    panelled->GetContents().AddComponent(
+        CInstModuleGui::Create(CInstModuleGui::kFrontPanelTypeId, &synth, panelled, 2, 2));
+    panelled->GetContents().AddComponent(
+        CInstModuleGui::Create(CInstModuleGui::kPropertiesTypeId, &synth, panelled, 2, 12));
+    CInst* part = AddPart(60, 10);
+    Model().SetSelected(CModuleRef(panelled), true);
+    EXPECT_TRUE(Model().AllSelectedAreModules());
+    EXPECT_TRUE(Model().AnyShownInParent());
+    EXPECT_TRUE(Model().AnyEditPanelOff());
+    window.SetPanelEdit(CModuleRef(panelled), true);
+    EXPECT_FALSE(Model().AnyEditPanelOff());
+    panelled->ShowProperties();
+    EXPECT_TRUE(Model().IsSinglePropertiesShown());
+    Model().SetSelected(CModuleRef(part), true);
+    EXPECT_FALSE(Model().AllSelectedAreModules());
+    EXPECT_FALSE(Model().IsSinglePropertiesShown()) << "one component only";
+}
+
+// Show in parent: the modules that show as much as any selected one does
+// switch, so a mixed selection ends with none shown, then all.
+TEST_F(SchematicModifierTest, ShowInParentSwitchesTheModulesThatShowAsMuchAsAny)
+{
+    std::vector<CInstModuleGui*> panels;
+    for (int i = 0; i < 3; ++i) {
+        CInstCustom* m = AddModule(10 + 20 * i, 10);
+        panels.push_back(static_cast<CInstModuleGui*>(
+            m->GetContents().AddComponent(CInstModuleGui::Create(CInstModuleGui::kFrontPanelTypeId, &synth, m, 2, 2))));
+        Model().SetSelected(CModuleRef(m), true);
+    }
+    CInstCustom* box = AddModule(80, 10); // no front panel: never switched
+    Model().SetSelected(CModuleRef(box), true);
+    panels[1]->SetEnabled(false);
+    const auto flags = [&] {
+        return std::vector<bool>{panels[0]->IsEnabled(), panels[1]->IsEnabled(), panels[2]->IsEnabled()};
+    };
+    Model().ToggleShowInParent();
+    EXPECT_EQ(flags(), (std::vector<bool>{false, false, false}));
+    Model().ToggleShowInParent();
+    EXPECT_EQ(flags(), (std::vector<bool>{true, true, true}));
+    EXPECT_FALSE(CModuleRef(box).IsFrontPanelActive());
+}
+
+// The properties of the selected modules open and close together; pinned,
+// an open properties panel stays when the selection goes, unpinned it
+// closes with "Auto close properties".
+TEST_F(SchematicModifierTest, PropertiesOpenTogetherAndOnlyPinnedOnesOutlastTheSelection)
+{
+    std::vector<CInstCustom*> modules;
+    for (int i = 0; i < 2; ++i) {
+        CInstCustom* m = AddModule(10 + 30 * i, 10);
+        m->GetContents().AddComponent(CInstModuleGui::Create(CInstModuleGui::kPropertiesTypeId, &synth, m, 2, 2));
+        Model().SetSelected(CModuleRef(m), true);
+        modules.push_back(m);
+    }
+    Model().ToggleSelectedProperties();
+    EXPECT_TRUE(modules[0]->IsShowingProperties());
+    EXPECT_TRUE(modules[1]->IsShowingProperties());
+    Model().ToggleSelectedProperties();
+    EXPECT_FALSE(modules[0]->IsShowingProperties());
+    Model().ToggleSelectedProperties();
+    Model().SetSelected(CModuleRef(modules[1]), false);
+    Model().SetPropertiesPinned(true);
+    EXPECT_TRUE(modules[0]->m_propertiesPinned);
+    EXPECT_FALSE(modules[1]->m_propertiesPinned) << "only the selected ones";
+    Model().SetSelected(CModuleRef(modules[1]), true);
+    Model().ClearSelection(true);
+    EXPECT_TRUE(modules[0]->IsShowingProperties()) << "pinned";
+    EXPECT_FALSE(modules[1]->IsShowingProperties()) << "closed with the selection";
+
+    const ModelPreferences before = GetModelPreferences();
+    ModelPreferences keepOpen = before;
+    keepOpen.autoCloseProperties = false;
+    SetModelPreferences(keepOpen);
+    Model().SetSelected(CModuleRef(modules[1]), true);
+    Model().ToggleSelectedProperties();
+    Model().ClearSelection(true);
+    SetModelPreferences(before);
+    EXPECT_TRUE(modules[1]->IsShowingProperties()) << "left open without the preference";
+}
+
+TEST_F(SchematicModifierTest, DuplicatingTheSelectionSelectsTheCopiesMovedByWholeUnits)
+{
+    root->SetZoom(8);
+    CInstCustom* a = AddModule(10, 10);
+    a->SetLabel("A");
+    CInstCustom* b = AddModule(30, 12);
+    Model().SetSelected(CModuleRef(a), true);
+    Model().SetSelected(CModuleRef(b), true);
+    Model().DuplicateSelection(16, -9);
+    ASSERT_EQ(root->GetContents().GetComponentCount(), 4);
+    const std::vector<CModuleRef>& copies = Model().GetSelection();
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_NE(copies[0].GetComponent(), a);
+    EXPECT_EQ(copies[0].GetLabel(), CString("A"));
+    EXPECT_EQ(copies[0].GetComponent()->GetX(), 12) << "16 pixels: two units";
+    EXPECT_EQ(copies[0].GetComponent()->GetY(), 9) << "-9 pixels: one unit, toward zero";
+    EXPECT_EQ(copies[1].GetComponent()->GetX(), 32);
+    Model().ClearSelection();
+    Model().DuplicateSelection(8, 8);
+    EXPECT_EQ(root->GetContents().GetComponentCount(), 4) << "nothing selected, nothing copied";
+}
+
+// The flash draws the first selected component in the flash colours while
+// it waits, then as before; without a selection nothing happens.
+TEST_F(SchematicModifierTest, TheFlashShowsTheFirstSelectedComponentInTheFlashColours)
+{
+    root->SetZoom(8);
+    CInstCustom* module = AddModule(10, 10);
+    const RectF r = CModuleRef(module).GetViewRect(8);
+    const int x = static_cast<int>(r.X + r.Width / 2), y = static_cast<int>(r.Y + r.Height / 2);
+    int waits = 0;
+    std::vector<bool> flashing;
+    Model().SetFlashWait([&] {
+        ++waits;
+        flashing.push_back(!Model().GetSelection().empty() && Model().GetSelection().front().GetFlash());
+    });
+    Model().FlashSelection();
+    EXPECT_EQ(waits, 0) << "nothing selected";
+    Model().SetSelected(CModuleRef(module), true);
+    window.RedrawSchematic();
+    const auto pixel = [&] {
+        RECT client;
+        window.GetClientRect(&client);
+        Gdiplus::Bitmap frame(client.right, client.bottom, Gdiplus::PixelFormat32bppARGB);
+        {
+            Gdiplus::Graphics g(&frame);
+            window.Render(&g, nullptr);
+        }
+        Gdiplus::Color c;
+        frame.GetPixel(x, y, &c);
+        return c.GetValue();
+    };
+    const Gdiplus::ARGB selected = pixel();
+    Gdiplus::ARGB during = 0;
+    Model().SetFlashWait([&] {
+        ++waits;
+        flashing.push_back(Model().GetSelection().front().GetFlash());
+        during = pixel();
+    });
+    Model().FlashSelection();
+    EXPECT_EQ(waits, 1);
+    ASSERT_EQ(flashing, std::vector<bool>{true});
+    EXPECT_FALSE(Model().GetSelection().front().GetFlash()) << "cleared after the wait";
+    EXPECT_NE(during, selected) << "the flash fill lies over the body";
+    EXPECT_EQ(pixel(), selected);
+    Model().SetFlashWait(nullptr);
 }
 
 } // namespace

@@ -145,7 +145,8 @@ TEST_F(SchematicWndMenusTest, MakeModuleFromTheMenuReachesTheFrameAndGroupsTheSe
     Model().SetSelected(CModuleRef(b), true);
     RightPress(Inside(a));
     ASSERT_EQ(window.GetContextMenuId(), 106);
-    ASSERT_EQ(Items(), (std::vector<std::string>{"Make Module", "-", "Delete"}));
+    ASSERT_EQ(Items(), (std::vector<std::string>{"Make Module", "Show in Parent", "-", "Delete"}));
+    EXPECT_TRUE(window.GetContextMenu()->GetItems()[1].flags & MF_GRAYED) << "no front panel among the selection";
     ChooseFirstRow();
     EXPECT_EQ(frame.commands, std::vector<UINT>{CSchematicWnd::kCmdMakeModule});
     ASSERT_EQ(root->GetContents().GetComponentCount(), 1);

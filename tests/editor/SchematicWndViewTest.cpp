@@ -13,6 +13,7 @@
 #include "platform/Cursor.h"
 #include "platform/WindowInput.h"
 #include "platform/Gdiplus.h"
+#include "platform/Menu.h"
 #include "platform/Window.h"
 
 #include <cairo.h>
@@ -362,10 +363,10 @@ TEST_F(SchematicWndViewTest, RestingOnAComponentShowsItsTooltipAndAMoveOverNothi
     // The tool rectangle is the module's box in window pixels.
     EXPECT_EQ(CRect(tip.GetToolRect()), CRect(static_cast<int>(r.X), static_cast<int>(r.Y),
                                               static_cast<int>(r.X + r.Width), static_cast<int>(r.Y + r.Height)));
-    EXPECT_EQ(window.GetRenderCount(), renders) << "nor does resting";
+    EXPECT_EQ(window.GetRenderCount(), renders + 1) << "the picture is drawn once afresh as the tip shows";
     moveTo(500, 300);
     EXPECT_FALSE(tip.IsActive()) << "leaving the module hides the tip";
-    EXPECT_EQ(window.GetRenderCount(), renders);
+    EXPECT_EQ(window.GetRenderCount(), renders + 1);
 }
 
 // The window's picture, pixel for pixel.
@@ -455,6 +456,11 @@ TEST_F(SchematicWndViewTest, ThePlugInsPanelMakesNoTooltipWindowWhateverThePoint
         loop.Step(1000);
     }
     EXPECT_EQ(panel.GetToolTip().GetSafeHwnd(), nullptr);
+    // The right presses left the background menu open: closed as a user
+    // closes it, it goes with the test, not at the program's exit.
+    qm::EndMenu();
+    loop.Step(1);
+    EXPECT_EQ(qm::GetMenuWindow(0), nullptr);
     panel.DestroyWindow();
     panelSynth.SetClosing(true);
 }

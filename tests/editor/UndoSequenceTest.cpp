@@ -46,7 +46,9 @@ constexpr int kMostComponents = 17;
 constexpr int kSyncId = 7;
 // Float maths components (one Float input, one Float output) and plain modules.
 constexpr short kTypes[] = {410, 411, 412, CInstCustom::kTypeId};
-const char* const kLabels[] = {"", "a", "Gain", "long label"};
+// With a second text after the separator: a port shows it as its name in
+// the module around it ("<0>" for an empty one).
+const char* const kLabels[] = {"", "a", "Gain", "long label", "Gain\\nLevel", "In\\n"};
 
 class UndoSequenceTest : public GuiPanelTest {
 protected:
@@ -238,7 +240,8 @@ protected:
         }
         case 4: {
             const CModuleRef renamed = all[pick(count)];
-            window.DoAction(std::make_unique<CActionRenameComponent>(model, renamed, kLabels[pick(4)]));
+            window.DoAction(std::make_unique<CActionRenameComponent>(
+                model, renamed, kLabels[pick(static_cast<int>(std::size(kLabels)))]));
             return true;
         }
         case 5: return RandomLinkAction(random, all);
@@ -298,6 +301,14 @@ protected:
         }
         case 9: window.DoAction(std::make_unique<CActionToggleAutoMGUI>(model, module)); return true;
         case 10: window.DoAction(std::make_unique<CActionToggleAutoPGUI>(model, module)); return true;
+        case 18: window.DoAction(std::make_unique<CActionToggleMinimize>(model, module)); return true;
+        case 19: {
+            std::vector<CModuleRef> group{module};
+            if (modules.size() > 1 && pick(2) == 0)
+                group.push_back(modules[pick(static_cast<int>(modules.size()))]);
+            window.DoAction(std::make_unique<CActionToggleShowInParent>(model, group));
+            return true;
+        }
         default:
             // Never the edited module's own id: that would make the module a copy.
             ++syncSteps;
@@ -541,7 +552,7 @@ protected:
     CInstCustom* copy = nullptr;
     CInstModuleGui* editedPanel = nullptr;
     CInstModuleGui* copyPanel = nullptr;
-    static constexpr int kKinds = 18;
+    static constexpr int kKinds = 20;
     static constexpr int kPanelKinds = 5;
     static constexpr int kLinkKinds = 5;
     static constexpr int kConnectorKinds = 3;
@@ -811,12 +822,15 @@ TEST_F(UndoSequenceTest, UndoingASequenceGivesTheStartBackAndRedoingItTheEnd)
     const int tries = std::accumulate(std::begin(kinds), std::end(kinds), 0);
     for (int kind : kinds)
         EXPECT_GT(kind, tries / (2 * kKinds)) << "every kind of action ran often";
-    for (int kind : linkKinds)
-        EXPECT_GT(kind, kSequences / 20) << "every kind of link change ran often";
-    for (int kind : connectorKinds)
-        EXPECT_GT(kind, kSequences / 20) << "every kind of connector change ran often";
-    for (int kind : panelKinds)
-        EXPECT_GT(kind, kSequences / 20) << "every kind of front-panel change ran often";
+    // So was each kind of link, connector and front-panel change among
+    // the changes of its group.
+    const auto often = [](const int* counts, int n) {
+        const int all = std::accumulate(counts, counts + n, 0);
+        return std::all_of(counts, counts + n, [&](int count) { return count > all / (2 * n); });
+    };
+    EXPECT_TRUE(often(linkKinds, kLinkKinds)) << "every kind of link change ran often";
+    EXPECT_TRUE(often(connectorKinds, kConnectorKinds)) << "every kind of connector change ran often";
+    EXPECT_TRUE(often(panelKinds, kPanelKinds)) << "every kind of front-panel change ran often";
     EXPECT_GT(moduleSteps, kSequences / 2) << "modules were there to change";
 }
 

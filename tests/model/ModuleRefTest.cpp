@@ -5,7 +5,11 @@
 
 #include "ModelFixture.h"
 
+#include "model/ModelPreferences.h"
 #include "model/ModuleRef.h"
+#include "model/InstAllIn.h"
+#include "model/InstAllOut.h"
+#include "model/InstModuleGui.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorTypeId.h"
 #include "model/RunMode.h"
@@ -94,7 +98,22 @@ TEST_F(ModuleRefTest, AHandleWithoutAModuleAnswersNeutralValuesAndChangesNothing
         EXPECT_FALSE(handle.WantsSchematicClicks());
         EXPECT_FALSE(handle.HasError());
         EXPECT_FALSE(handle.GetFlash());
+        EXPECT_FALSE(handle.LacksFrontPanel());
+        EXPECT_FALSE(handle.IsGuiVisible());
+        EXPECT_FALSE(handle.IsFrontPanelActive());
+        EXPECT_FALSE(handle.GetPropertiesHold());
+        EXPECT_FALSE(handle.IsSyncSuspended());
+        EXPECT_EQ(handle.GetGuiOffset(8).X, 0.0f);
+        int components = -1, links = -1;
+        handle.CountContents(components, links);
+        EXPECT_EQ(components + links, 0);
         if (empty) {
+            EXPECT_TRUE(handle.GetEditText().IsEmpty());
+            EXPECT_EQ(handle.RemoveFromParent(), nullptr);
+            EXPECT_TRUE(handle.DuplicateInPlace().IsEmpty());
+            EXPECT_EQ(handle.InitialiseAfterInsert(), nullptr);
+            const RectF b = handle.GetBodyViewRect(8);
+            EXPECT_EQ(b.X + b.Y + b.Width + b.Height, 0.0f);
             EXPECT_EQ(handle.GetTypeId(), 0);
             EXPECT_TRUE(handle.GetLabel().IsEmpty());
             EXPECT_TRUE(handle.GetDescription().IsEmpty());
@@ -118,7 +137,13 @@ TEST_F(ModuleRefTest, AHandleWithoutAModuleAnswersNeutralValuesAndChangesNothing
         copy.ShowProperties();
         copy.ApplyEdit();
         copy.ToggleProperties();
+        copy.SetFrontPanelActive(true);
+        copy.SetPropertiesHold(true);
+        copy.SuspendSyncUpdates();
+        copy.RefreshPorts();
         EXPECT_EQ(copy.GetZoom(), 8.0f);
+        EXPECT_FALSE(copy.GetPropertiesHold());
+        EXPECT_FALSE(copy.IsSyncSuspended());
     }
     EXPECT_TRUE(CModuleRef(root.get()).GetParent().IsEmpty()) << "the root has no parent";
 }
@@ -349,6 +374,161 @@ TEST_F(ModuleRefTest, TheLabelRectangleWidensAroundItsCentreForALongLabel)
     EXPECT_FALSE(handle.IsPointInGui(inside, 8));
     const RectF none = CModuleRef().GetLabelViewRect(g, 8);
     EXPECT_EQ(none.X + none.Y + none.Width + none.Height, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+using namespace qmtest;
+
+// The label edit of a module port joins its label and the name its module
+// shows with the separator; "<0>" stands for a name left empty on purpose.
+// Any other component takes the whole text as its label.
+TEST_F(ModuleRefTest, ThePortsLabelEditJoinsItsTwoTextsWithTheSeparator)
+{
+    CInstCustom* m = Module(root.get());
+    CInst* in = m->GetContents().AddComponent(CInstAllIn::Create(CInstAllIn::kTypeId, &engine, m, 2, 2));
+    CInst* out = m->GetContents().AddComponent(CInstAllOut::Create(CInstAllOut::kTypeId, &engine, m, 20, 2));
+    CProbe* plain = AddProbe(3, 4, m);
+    const struct {
+        const char* text;
+        const char* label;
+        const char* second; // the port's; the plain component keeps none
+        const char* back;   // what the edit shows afterwards
+    } rows[] = {
+        {"Gain\\nLevel", "Gain", "Level", "Gain\\nLevel"},
+        {"Gain\\n", "Gain", "<0>", "Gain\\n"},
+        {"Gain", "Gain", "", "Gain"},
+        {"\\nLevel", "", "Level", "\\nLevel"},
+        {"Gain\\nLevel\\nMore", "Gain", "Level\\nMore", "Gain\\nLevel\\nMore"},
+    };
+    for (CInst* port : {in, out}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(port == in ? "input port, " : "output port, ") + row.text);
+            const CModuleRef handle(port);
+            handle.SetEditText(row.text);
+            EXPECT_EQ(port->GetLabel(), CString(row.label));
+            const CModulePortState* state = port == in ? static_cast<CModulePortState*>(static_cast<CInstAllIn*>(port))
+                                                       : static_cast<CInstAllOut*>(port);
+            EXPECT_EQ(state->GetPortText(), CString(row.second));
+            EXPECT_EQ(handle.GetEditText(), CString(row.back));
+        }
+    }
+    CModuleRef(plain).SetEditText("Gain\\nLevel");
+    EXPECT_EQ(plain->GetLabel(), CString("Gain\\nLevel")) << "only a port splits the text";
+    EXPECT_EQ(CModuleRef(plain).GetEditText(), CString("Gain\\nLevel"));
+}
+
+// A module's body, the panel offset, the hold flag and the shown-in-parent
+// flag of its first front panel, and whether it shows a panel at all.
+TEST_F(ModuleRefTest, AModulesPanelStateIsReadAndSetThroughItsHandle)
+{
+    CInstCustom* m = Module(root.get());
+    m->SetSize(10, 6);
+    const CModuleRef handle(m);
+    EXPECT_TRUE(handle.LacksFrontPanel()) << "a box shows no panel";
+    EXPECT_FALSE(handle.IsFrontPanelActive());
+    const RectF box = handle.GetViewRect(8), boxBody = handle.GetBodyViewRect(8);
+    EXPECT_EQ(boxBody.Width, box.Width) << "no panel, no frame";
+    EXPECT_EQ(handle.GetGuiOffset(8).X, 16.0f);
+    EXPECT_EQ(handle.GetGuiOffset(8).Y, 0.0f);
+
+    auto* panel = static_cast<CInstModuleGui*>(
+        m->GetContents().AddComponent(CInstModuleGui::Create(CInstModuleGui::kFrontPanelTypeId, &engine, m, 2, 2)));
+    ASSERT_EQ(m->GetCurrentGui(), panel);
+    EXPECT_FALSE(handle.LacksFrontPanel());
+    EXPECT_TRUE(handle.IsGuiVisible());
+    const RectF view = handle.GetViewRect(8), body = handle.GetBodyViewRect(8);
+    EXPECT_EQ(body.X, view.X);
+    EXPECT_EQ(body.Width, view.Width - 24);
+    EXPECT_EQ(body.Height, view.Height - 8);
+
+    EXPECT_TRUE(handle.IsFrontPanelActive()) << "a new front panel shows in its parent's";
+    handle.SetFrontPanelActive(false);
+    EXPECT_FALSE(panel->IsEnabled());
+    EXPECT_FALSE(handle.IsFrontPanelActive());
+
+    handle.SetPropertiesHold(true);
+    EXPECT_TRUE(m->m_propertiesPinned);
+    EXPECT_TRUE(handle.GetPropertiesHold());
+    handle.SuspendSyncUpdates();
+    EXPECT_TRUE(m->m_syncMarkSuppressed);
+    handle.ResumeSyncUpdates();
+    EXPECT_FALSE(handle.IsSyncSuspended());
+}
+
+// The counts of a module's tree: components at every depth and the links
+// of every module.
+TEST_F(ModuleRefTest, AModulesContentsAreCountedThroughItsTree)
+{
+    CInstCustom* m = Module(root.get());
+    CInstCustom* n = Module(m);
+    CProbe* a = AddProbe(2, 2, m);
+    CProbe* b = AddProbe(20, 2, m);
+    CProbe* c = AddProbe(2, 2, n);
+    CProbe* d = AddProbe(20, 2, n);
+    Connect(a, 0, b, 0, m);
+    Connect(c, 0, d, 0, n);
+    Connect(c, 1, d, 1, n);
+    int components = 0, links = 0;
+    CModuleRef(m).CountContents(components, links);
+    EXPECT_EQ(components, 5) << "n and its two, a and b";
+    EXPECT_EQ(links, 3);
+}
+
+// Taken out, a component leaves its module's contents with its links held;
+// put back, it stands at its old index with them again. A copy in place
+// joins the same module.
+TEST_F(ModuleRefTest, AComponentTakenOutComesBackToItsPlaceWithItsLinks)
+{
+    CProbe* a = AddProbe(2, 2);
+    CProbe* b = AddProbe(20, 2);
+    CProbe* c = AddProbe(40, 2);
+    Connect(a, 0, b, 0);
+    Connect(b, 0, c, 0);
+    CModuleContents& contents = root->GetContents();
+    std::unique_ptr<CInst> taken = CModuleRef(b).RemoveFromParent();
+    ASSERT_EQ(taken.get(), b);
+    EXPECT_FALSE(contents.Contains(b));
+    EXPECT_EQ(contents.GetLinkCount(), 0);
+    const CModuleRef back = CModuleRef::ReinsertIntoParent(std::move(taken));
+    EXPECT_EQ(back.GetComponent(), b);
+    EXPECT_EQ(contents.GetComponent(1), b) << "at the index it had";
+    EXPECT_EQ(contents.GetLinkCount(), 2);
+    EXPECT_TRUE(CModuleRef::ReinsertIntoParent(nullptr).IsEmpty());
+
+    const CModuleRef copy = CModuleRef(a).DuplicateInPlace();
+    ASSERT_FALSE(copy.IsEmpty());
+    EXPECT_NE(copy.GetComponent(), a);
+    EXPECT_TRUE(contents.Contains(copy.GetComponent()));
+    EXPECT_EQ(copy.GetComponent()->GetTypeId(), a->GetTypeId());
+
+    CModuleRef::DeleteComponent(CModuleRef(c).RemoveFromParent());
+    EXPECT_EQ(contents.GetComponentCount(), 3);
+}
+
+// Every model preference that is set is read back as set.
+TEST(ModelPreferencesTest, EveryValueSetIsReadBack)
+{
+    const ModelPreferences before = GetModelPreferences();
+    const ModelPreferences changed{.displayExactFloats = true,
+                                   .savePositionsAsBytes = true,
+                                   .triggerLimitMode = 1,
+                                   .defaultZoom = 12.0f,
+                                   .linkCurvature = 0.25f,
+                                   .linksOnTop = true,
+                                   .autoCloseProperties = false};
+    SetModelPreferences(changed);
+    const ModelPreferences read = GetModelPreferences();
+    SetModelPreferences(before);
+    EXPECT_TRUE(read.displayExactFloats);
+    EXPECT_TRUE(read.savePositionsAsBytes);
+    EXPECT_EQ(read.triggerLimitMode, 1);
+    EXPECT_EQ(read.defaultZoom, 12.0f);
+    EXPECT_EQ(read.linkCurvature, 0.25f);
+    EXPECT_TRUE(read.linksOnTop);
+    EXPECT_FALSE(read.autoCloseProperties);
 }
 
 } // namespace

@@ -337,4 +337,27 @@ TEST_F(PropertyTest, AComponentOfThePanelKeepsThePanelAlive)
     EXPECT_EQ(link->GetModule(), panel);
 }
 
+// The label edit of an open property's owner gives it its new label and
+// tells the panel, whose first input shows the owner's label, with a
+// fresh trigger there.
+TEST_F(PropertyTest, RenamingAnOpenPropertysOwnerTriggersThePanelsLabelInput)
+{
+    owner->ToggleProperties();
+    CInstCustom* module = owner->GetProperty()->GetModule();
+    ASSERT_NE(module, nullptr);
+    CProbe* shows = AddProbe(20, 2, module);
+    Connect(module->GetInputPort(0), 0, shows, 0, module);
+    shows->triggers.clear();
+    CModuleRef(owner).SetEditText("Cutoff");
+    EXPECT_EQ(owner->GetLabel(), CString("Cutoff"));
+    ASSERT_EQ(shows->triggers.size(), 1u);
+    EXPECT_EQ(shows->triggers[0].second, 0);
+    EXPECT_EQ(module->GetInputPort(0)->R2L_GetString(Id(), 0), CString("Cutoff"));
+
+    owner->ToggleProperties();
+    shows->triggers.clear();
+    CModuleRef(owner).SetEditText("Closed");
+    EXPECT_TRUE(shows->triggers.empty()) << "a closed panel hears nothing";
+}
+
 } // namespace

@@ -1,12 +1,18 @@
 #include "tools/qmedit/EditorFrame.h"
 
+#include "editor/HelpTextNotification.h"
 #include "editor/SchematicWnd.h"
+#include "editor/history/ModuleHistoryPanel.h"
+#include "editor/history/NavigatorWnd.h"
 #include "editor/library/ModuleFolderWatcher.h"
 #include "editor/toolbox/Toolbox.h"
 #include "engine/Folders.h"
 #include "engine/Synth.h"
+#include "platform/MainWindow.h"
 #include "platform/Utf16.h"
 #include "platform/Window.h"
+#include "platform/WindowMessages.h"
+#include "platform/Wnd.h"
 #include "tools/common/ToolCommandLine.h"
 
 #include <X11/Xlib.h>
@@ -42,6 +48,32 @@ void FillLibrary(CToolbox& toolbox)
 
 } // namespace
 
+// The frame's own window in the window layer: hidden, at the frame's
+// corner. What the editor's windows send the application's main window
+// arrives here and goes to the frame.
+class CFrameMessages : public CWnd {
+public:
+    explicit CFrameMessages(CEditorFrame& frame) : m_frame(frame) {}
+
+protected:
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY && wParam == kHelpTextNotification && lParam) {
+            const auto& record = *reinterpret_cast<const CHelpTextRecord*>(lParam);
+            m_frame.OnHelpText(record.help, record.detail);
+            return 0;
+        }
+        if (message == WM_COMMAND) {
+            m_frame.OnMenuCommand(LOWORD(wParam));
+            return 0;
+        }
+        return CWnd::OnMessage(message, wParam, lParam);
+    }
+
+private:
+    CEditorFrame& m_frame;
+};
+
 std::unique_ptr<CToolbox> CEditorFrame::MakeToolbox()
 {
     auto toolbox = std::make_unique<CToolbox>();
@@ -51,13 +83,14 @@ std::unique_ptr<CToolbox> CEditorFrame::MakeToolbox()
 
 CEditorFrame::CEditorFrame(CSynth& engine, std::unique_ptr<CToolbox> toolbox, const std::string& title, int width,
                            int height)
-    : m_title(title), m_width(width), m_height(height + kStatusHeight), m_toolbox(std::move(toolbox))
+    : m_title(title), m_width(width + kToolboxWidth), m_height(height + kHistoryHeight + kStatusHeight),
+      m_toolbox(std::move(toolbox))
 {
     m_display = XOpenDisplay(nullptr);
     if (!m_display)
         throw CToolError("the editor needs an X11 display: none answers at DISPLAY");
     const int screen = DefaultScreen(m_display);
-    m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 0, 0, width + kToolboxWidth, m_height, 0,
+    m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 0, 0, m_width, m_height, 0,
                                    BlackPixel(m_display, screen), BlackPixel(m_display, screen));
     m_deleteAtom = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
     Atom protocols[] = {m_deleteAtom};
@@ -67,9 +100,14 @@ CEditorFrame::CEditorFrame(CSynth& engine, std::unique_ptr<CToolbox> toolbox, co
     XMapWindow(m_display, m_window);
     XSync(m_display, False);
 
+    const HWND parent = qm::WrapNativeWindow(m_window);
+    m_messages = std::make_unique<CFrameMessages>(*this);
+    if (!m_messages->CreateEx(0, nullptr, "qmedit frame", WS_CHILD, 0, 0, 1, 1, parent, 0))
+        throw CToolError("the frame's window could not be made");
+    qm::SetMainWindow(m_messages->GetSafeHwnd());
+
     m_schematic = std::make_unique<CSchematicWnd>();
     m_schematic->AttachSynth(&engine);
-    const HWND parent = qm::WrapNativeWindow(m_window);
     if (!m_schematic->CreateWindowUnder(parent, width, height))
         throw CToolError("the schematic window could not be made");
     m_schematic->SetFrameHost(this);
@@ -83,6 +121,14 @@ CEditorFrame::CEditorFrame(CSynth& engine, std::unique_ptr<CToolbox> toolbox, co
     m_toolbox->AttachSchematicWnd(m_schematic.get());
     m_toolbox->GetListPanel().SetProgress(1);
     m_toolbox->RefreshList(true);
+
+    m_history = std::make_unique<CModuleHistoryPanel>();
+    m_navigator = std::make_unique<CNavigatorWnd>();
+    if (!m_history->Create(parent, 0, height, width, kHistoryHeight)
+        || !m_navigator->Create(parent, width, height, kToolboxWidth, kHistoryHeight))
+        throw CToolError("the module history or the navigator could not be made");
+    m_history->SetModifier(&m_schematic->GetModel());
+    m_navigator->SetModifier(&m_schematic->GetModel());
     // Named last: whoever looks for the window by its title finds it ready.
     XStoreName(m_display, m_window, title.c_str());
     XFlush(m_display);
@@ -93,6 +139,11 @@ CEditorFrame::CEditorFrame(CSynth& engine, std::unique_ptr<CToolbox> toolbox, co
 CEditorFrame::~CEditorFrame()
 {
     GetGuiLoop().RemoveEventSource(this);
+    for (CWnd* companion : {static_cast<CWnd*>(m_history.get()), static_cast<CWnd*>(m_navigator.get())})
+        if (companion)
+            companion->DestroyWindow();
+    m_history.reset(); // each detaches itself from the editing model
+    m_navigator.reset();
     if (m_toolbox) {
         m_toolbox->AttachSchematicWnd(nullptr);
         m_toolbox->GetFrame().DestroyWindow();
@@ -103,6 +154,10 @@ CEditorFrame::~CEditorFrame()
         m_schematic->DestroyWindow();
     }
     m_schematic.reset();
+    if (m_messages) {
+        qm::SetMainWindow(nullptr);
+        m_messages->DestroyWindow();
+    }
     if (m_display) {
         XDestroyWindow(m_display, m_window);
         XCloseDisplay(m_display);
@@ -138,15 +193,12 @@ void CEditorFrame::DispatchEvents()
         if (event.type == ClientMessage && static_cast<unsigned long>(event.xclient.data.l[0]) == m_deleteAtom) {
             GetGuiLoop().PostQuitMessage();
         } else if (event.type == ConfigureNotify) {
-            const int width = std::max(event.xconfigure.width - kToolboxWidth, 1),
-                      height = std::max(event.xconfigure.height, 1);
+            const int width = std::max(event.xconfigure.width, 1), height = std::max(event.xconfigure.height, 1);
             if (width == m_width && height == m_height)
                 continue;
             m_width = width;
             m_height = height;
-            m_schematic->Resize(width, std::max(height - kStatusHeight, 1));
-            m_schematic->RedrawSchematic();
-            m_toolbox->GetFrame().MoveWindow(width, 0, kToolboxWidth, std::max(height - kStatusHeight, 1));
+            Layout();
             PaintStatus();
         } else if (event.type == Expose && event.xexpose.count == 0) {
             PaintStatus();
@@ -166,7 +218,31 @@ void CEditorFrame::OnHelpText(const CString& hint, const CString& title)
 
 void CEditorFrame::OnMenuCommand(UINT command)
 {
-    m_schematic->RunMenuCommand(command);
+    if (command != CSchematicWnd::kCmdFocusMode) {
+        m_schematic->RunMenuCommand(command);
+        return;
+    }
+    m_focusMode = !m_focusMode;
+    Layout();
+}
+
+void CEditorFrame::Layout()
+{
+    const int companions = m_focusMode ? SW_HIDE : SW_SHOW;
+    m_toolbox->GetFrame().ShowWindow(companions);
+    m_history->ShowWindow(companions);
+    m_navigator->ShowWindow(companions);
+    const int below = std::max(m_height - kStatusHeight, 1);
+    if (m_focusMode) {
+        m_schematic->Resize(m_width, below);
+    } else {
+        const int width = std::max(m_width - kToolboxWidth, 1), height = std::max(below - kHistoryHeight, 1);
+        m_schematic->Resize(width, height);
+        m_toolbox->GetFrame().MoveWindow(width, 0, kToolboxWidth, height);
+        m_history->MoveWindow(0, height, width, kHistoryHeight);
+        m_navigator->MoveWindow(width, height, kToolboxWidth, kHistoryHeight);
+    }
+    m_schematic->RedrawSchematic();
 }
 
 void CEditorFrame::PaintStatus()
@@ -174,8 +250,7 @@ void CEditorFrame::PaintStatus()
     const int screen = DefaultScreen(m_display);
     GC gc = XCreateGC(m_display, m_window, 0, nullptr);
     XSetForeground(m_display, gc, 0xE8E8E8);
-    XFillRectangle(m_display, m_window, gc, 0, m_height - kStatusHeight, static_cast<unsigned>(m_width + kToolboxWidth),
-                   kStatusHeight);
+    XFillRectangle(m_display, m_window, gc, 0, m_height - kStatusHeight, static_cast<unsigned>(m_width), kStatusHeight);
     XSetForeground(m_display, gc, BlackPixel(m_display, screen));
     // The core font draws Latin-1; the texts are plain ASCII.
     XDrawString(m_display, m_window, gc, 6, m_height - 6, m_status.c_str(), static_cast<int>(m_status.size()));

@@ -6,9 +6,10 @@
 // whatever is linked to it; a new type or a new name starts the goal over.
 
 #include "engine/TeachingGoals.h"
+#include "model/EditTextTarget.h"
 #include "model/InstAllBase.h"
 
-class CInstAllTeachingGoal : public CInstAllBase, public ITeachingGoal {
+class CInstAllTeachingGoal : public CInstAllBase, public ITeachingGoal, public IEditTextTarget {
 public:
     static constexpr short kTypeId = 1071;
 
@@ -31,6 +32,7 @@ public:
 
     // The editor's rename: the label changes and the goal starts over.
     void SetGoalText(const CString& text);
+    void SetEditText(const CString& text) override { SetGoalText(text); }
 
     CString GetGoalLabel() const override { return GetLabel(); }
     bool IsGoalCompleted() const override { return m_completed; }

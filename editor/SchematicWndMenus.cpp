@@ -122,8 +122,13 @@ bool CSchematicWnd::OnViewOrderCommand(UINT command)
 
 bool CSchematicWnd::OpenContextMenu(CPoint point, const CModuleRef& under)
 {
-    if (!m_editing)
-        return false;
+    if (!m_editing) {
+        if (!m_frameHost)
+            return false;
+        POINT screen{point.x, point.y};
+        ClientToScreen(&screen);
+        return m_frameHost->OpenPanelMenu(screen);
+    }
     if (under.IsEmpty()) {
         if (CPreferences::Get().m_rightClickOutOfModule) {
             LeaveModule();

@@ -57,7 +57,7 @@ int OptionIndex(const std::vector<CString>& options, const char* name)
 } // namespace
 
 CDevicePlayback::CDevicePlayback(CSynth& engine, CInstCustom& schematic, const std::string& alsaDevice)
-    : m_root(engine.GetRootModule()), m_alsa(!alsaDevice.empty()),
+    : m_engine(&engine), m_root(engine.GetRootModule()), m_alsa(!alsaDevice.empty()),
       m_deviceName(alsaDevice.empty() ? std::string(kJackDriverName) : alsaDevice)
 {
     CInstCustom& root = *engine.GetRootModule();
@@ -70,7 +70,6 @@ CDevicePlayback::CDevicePlayback(CSynth& engine, CInstCustom& schematic, const s
         if (m_option < 0)
             throw CToolError("the JACK client library is not installed");
         m_device = out;
-        out->SelectOption(m_option, 1);
         LinkOutputs(root, outputs, *out);
     } else {
         auto* out = static_cast<CInstStreamDirectSoundOut*>(root.GetContents().AddComponent(
@@ -83,15 +82,10 @@ CDevicePlayback::CDevicePlayback(CSynth& engine, CInstCustom& schematic, const s
             throw CUnknownDeviceError(alsaDevice, std::move(names));
         }
         LinkOutputs(root, outputs, *out);
-        DirectSoundSetActiveEngine(&engine);
         m_device = out;
-        out->SelectOption(m_option, 1);
     }
-    if (AudioDriverState.load() == adsNone) {
-        Stop();
+    if (!Start())
         throw CToolError("the audio device did not start");
-    }
-    engine.Rebuild();
 }
 
 CDevicePlayback::~CDevicePlayback()
@@ -99,13 +93,31 @@ CDevicePlayback::~CDevicePlayback()
     Stop();
 }
 
+bool CDevicePlayback::Start()
+{
+    if (m_playing)
+        return true;
+    if (!m_root->GetContents().Contains(m_device))
+        return false;
+    if (m_alsa)
+        DirectSoundSetActiveEngine(m_engine);
+    m_device->SelectOption(m_option, 1);
+    m_playing = true;
+    if (AudioDriverState.load() == adsNone) {
+        Stop();
+        return false;
+    }
+    m_engine->Rebuild();
+    return true;
+}
+
 void CDevicePlayback::Stop()
 {
-    if (!m_device)
+    if (!m_playing)
         return;
+    m_playing = false;
     if (m_root->GetContents().Contains(m_device))
         m_device->DeselectOption(m_option);
     if (m_alsa)
         DirectSoundSetActiveEngine(nullptr);
-    m_device = nullptr;
 }

@@ -1,6 +1,6 @@
 // The overwrite question, the progress window's Cancel, the executable
-// dialog's rules, and the export commands' refusals of what this system
-// has no runtime for.
+// dialog's rules, the program its OK writes, and the export commands'
+// refusals of what this system has no runtime for.
 
 #include "ExportFixture.h"
 
@@ -11,6 +11,8 @@
 #include "editor/export/ProgressDlg.h"
 #include "engine/PluginExport.h"
 #include "model/ProgressCounter.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -162,20 +164,10 @@ TEST_F(ExportCommandTest, WhatThisSystemHasNoRuntimeForIsRefusedWithItsMessage)
 {
     const struct {
         const char* what;
-        bool executable;
         std::function<void(CExportDialog&)> user;
         const char* message;
     } rows[] = {
-        {"an executable", true,
-         [](CExportDialog& d) {
-             if (!d.FindControl(Exe::kExport32)->checked)
-                 d.Click(Exe::kExport32);
-             d.SetEditText(Exe::kName, "Tone");
-             d.SetEditText(Exe::kFolder32, "/exe");
-             d.Click(IDOK);
-         },
-         kNoExecutableRuntimeText},
-        {"a VST 3 plug-in", false,
+        {"a VST 3 plug-in",
          [](CExportDialog& d) {
              auto& dialog = static_cast<CExportVst&>(d);
              dialog.Choose(CExportVst::kTabs, 1);
@@ -187,7 +179,7 @@ TEST_F(ExportCommandTest, WhatThisSystemHasNoRuntimeForIsRefusedWithItsMessage)
              page.Click(CExportVst3Tab::kCreate3);
          },
          kNoVst3RuntimeText},
-        {"a 64-bit VST 2 plug-in", false,
+        {"a 64-bit VST 2 plug-in",
          [](CExportDialog& d) {
              CExportDialog& page = static_cast<CExportVst&>(d).GetVst2Page();
              if (page.FindControl(CExportVst2Tab::kExport32)->checked)
@@ -204,11 +196,33 @@ TEST_F(ExportCommandTest, WhatThisSystemHasNoRuntimeForIsRefusedWithItsMessage)
         SCOPED_TRACE(row.what);
         messages.clear();
         answer = row.user;
-        const bool written =
-            row.executable ? ExportModuleAsExecutable(*module, nullptr) : ExportModuleAsVst(*module, nullptr);
-        EXPECT_FALSE(written);
+        EXPECT_FALSE(ExportModuleAsVst(*module, nullptr));
         EXPECT_EQ(messages, std::vector<std::string>{row.message});
     }
+}
+
+// OK in the executable dialog writes the program into the folder typed,
+// under the name typed, with the options ticked; the 64-bit target is
+// refused with its message.
+TEST_F(ExportCommandTest, TheExecutableDialogsOkWritesTheProgramItNames)
+{
+    const std::string folder = folders.Path("programs");
+    answer = [&](CExportDialog& d) {
+        if (!d.FindControl(Exe::kExport32)->checked)
+            d.Click(Exe::kExport32);
+        if (!d.FindControl(Exe::kExport64)->checked)
+            d.Click(Exe::kExport64);
+        if (d.FindControl(Exe::kLaunch)->checked)
+            d.Click(Exe::kLaunch);
+        d.SetEditText(Exe::kName, "Tone");
+        d.SetEditText(Exe::kFolder32, folder.c_str());
+        d.SetEditText(Exe::kFolder64, (folder + "64").c_str());
+        d.Click(IDOK);
+    };
+    EXPECT_TRUE(ExportModuleAsExecutable(*module, nullptr));
+    EXPECT_EQ(messages, std::vector<std::string>{kNo64BitExecutableText});
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Tone"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "64"));
 }
 
 TEST_F(ExportCommandTest, ACancelledDialogExportsNothing)

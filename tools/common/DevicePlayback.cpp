@@ -40,12 +40,13 @@ void LinkInRoot(CInstCustom& root, CConnectorOut* from, CConnectorIn* to)
     root.GetContents().AddLink(link);
 }
 
-// Links the outputs to the device component's first inputs.
-void LinkOutputs(CInstCustom& root, const std::vector<CConnectorOut*>& outputs, CInst& device)
+// Links the outputs to the device component's first inputs; the number linked.
+std::size_t LinkOutputs(CInstCustom& root, const std::vector<CConnectorOut*>& outputs, CInst& device)
 {
     const int count = std::min(static_cast<int>(outputs.size()), device.GetInputCount());
     for (int i = 0; i < count; ++i)
         LinkInRoot(root, outputs[static_cast<std::size_t>(i)], device.GetInput(i));
+    return static_cast<std::size_t>(count);
 }
 
 int OptionIndex(const std::vector<CString>& options, const char* name)
@@ -61,8 +62,7 @@ CDevicePlayback::CDevicePlayback(CSynth& engine, CInstCustom& schematic, const s
       m_deviceName(alsaDevice.empty() ? std::string(kJackDriverName) : alsaDevice)
 {
     CInstCustom& root = *engine.GetRootModule();
-    const std::vector<CConnectorOut*> outputs = AudioOutputs(schematic);
-    m_outputCount = outputs.size();
+    m_outputs = AudioOutputs(schematic);
     if (!m_alsa) {
         auto* out = static_cast<CInstStreamAsioOut*>(root.GetContents().AddComponent(
             std::make_unique<CInstStreamAsioOut>(CInstStreamAsioOut::kTypeId, &engine, &root, 200, 10)));
@@ -70,7 +70,6 @@ CDevicePlayback::CDevicePlayback(CSynth& engine, CInstCustom& schematic, const s
         if (m_option < 0)
             throw CToolError("the JACK client library is not installed");
         m_device = out;
-        LinkOutputs(root, outputs, *out);
     } else {
         auto* out = static_cast<CInstStreamDirectSoundOut*>(root.GetContents().AddComponent(
             std::make_unique<CInstStreamDirectSoundOut>(CInstStreamDirectSoundOut::kTypeId, &engine, &root, 200, 10)));
@@ -81,7 +80,6 @@ CDevicePlayback::CDevicePlayback(CSynth& engine, CInstCustom& schematic, const s
                 names.emplace_back(name.GetString());
             throw CUnknownDeviceError(alsaDevice, std::move(names));
         }
-        LinkOutputs(root, outputs, *out);
         m_device = out;
     }
     if (!Start())
@@ -106,6 +104,12 @@ bool CDevicePlayback::Start()
     if (AudioDriverState.load() == adsNone) {
         Stop();
         return false;
+    }
+    // The JACK output has its channel inputs only once its driver runs; the
+    // links stay on them while it is stopped.
+    if (!m_linked) {
+        m_outputCount = LinkOutputs(*m_root, m_outputs, *m_device);
+        m_linked = true;
     }
     m_engine->Rebuild();
     return true;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class CConnectorOut;
 class CInstCustom;
 class CInstOptionSelector;
 class CSynth;
@@ -49,7 +50,8 @@ public:
     // component is gone.
     bool Start();
     bool IsPlaying() const { return m_playing; }
-    // The mono outputs of the module that feed the device.
+    // The mono outputs of the module that feed the device (linked when it
+    // first starts).
     std::size_t GetOutputCount() const { return m_outputCount; }
     // "JACK" or the ALSA device's name.
     const std::string& GetDeviceName() const { return m_deviceName; }
@@ -61,6 +63,8 @@ private:
     int m_option = -1;
     bool m_alsa = false;
     bool m_playing = false;
+    std::vector<CConnectorOut*> m_outputs; // the module's, linked once
+    bool m_linked = false;
     std::size_t m_outputCount = 0;
     std::string m_deviceName;
 };

@@ -122,13 +122,8 @@ bool CSchematicWnd::OnViewOrderCommand(UINT command)
 
 bool CSchematicWnd::OpenContextMenu(CPoint point, const CModuleRef& under)
 {
-    if (!m_editing) {
-        if (!m_frameHost)
-            return false;
-        POINT screen{point.x, point.y};
-        ClientToScreen(&screen);
-        return m_frameHost->OpenPanelMenu(screen);
-    }
+    if (!m_editing)
+        return OpenFrameMenu(point);
     if (under.IsEmpty()) {
         if (CPreferences::Get().m_rightClickOutOfModule) {
             LeaveModule();
@@ -153,6 +148,15 @@ bool CSchematicWnd::OpenContextMenu(CPoint point, const CModuleRef& under)
     m_mousePoint = point;
     ShowMenu(menuId, SelectionMenu(menuId), point, true);
     return true;
+}
+
+bool CSchematicWnd::OpenFrameMenu(CPoint point)
+{
+    if (!m_frameHost)
+        return false;
+    POINT screen{point.x, point.y};
+    ClientToScreen(&screen);
+    return m_frameHost->OpenPanelMenu(screen);
 }
 
 bool CSchematicWnd::OpenLinkMenu(const CLinkRef& link, CPoint point)

@@ -2,7 +2,8 @@
 // server of the test's own:
 // - the knob example's program shows its panel: its window, found by the
 //   program's name, holds exactly what qmdraw --panel draws of the knob's
-//   panel (import takes the window's pixels);
+//   panel (import takes the window's pixels), alone, centred on the screen
+//   when full screen, under the devices bar; its right-click menu quits;
 // - the synth example's program plays through a dummy JACK server of the
 //   test's own: a JACK client of the test records its first output while
 //   xdotool holds the key Q on the program's window, which the computer
@@ -22,6 +23,7 @@
 #include <jack/jack.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
@@ -60,17 +62,19 @@ protected:
         }
     }
 
-    // qmexample's example of the kind, exported as the program NAME.
+    // qmexample's example of the kind, exported as the program NAME; empty
+    // when either tool fails.
     std::string Export(const std::string& kind, const std::string& name, const std::string& options)
     {
         const std::string schematic = folder / (kind + ".qms"), program = folder / name;
-        EXPECT_EQ(RunShell(std::string(QMEXAMPLE) + " --kind " + kind + " " + schematic, folder).status, 0);
+        const ShellResult made = RunShell(std::string(QMEXAMPLE) + " --kind " + kind + " '" + schematic + "'", folder);
+        EXPECT_EQ(made.status, 0) << made.err;
         const ShellResult exported =
             RunShell(std::string(QMEXPORT) + " --exe --exe-options " + options + " --zoom " + std::to_string(kZoom)
-                         + " --name " + name + " " + schematic + " " + program,
+                         + " --name '" + name + "' '" + schematic + "' '" + program + "'",
                      folder);
         EXPECT_EQ(exported.status, 0) << exported.err;
-        return program;
+        return made.status == 0 && exported.status == 0 ? program : std::string();
     }
 
     // Starts the program on the test's display, its output into a log.
@@ -111,8 +115,11 @@ protected:
     // The exit status once the program ends, -1 when it has not within a minute.
     int ExitStatus()
     {
+        // WaitUntil asks once more after the loop: the child is reaped once.
         int status = 0;
-        if (!qmtest::WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }))
+        bool ended = false;
+        qmtest::WaitUntil([&] { return ended || (ended = waitpid(m_pid, &status, WNOHANG) == m_pid); });
+        if (!ended)
             return -1;
         m_pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -126,29 +133,69 @@ protected:
     pid_t m_pid = -1;
 };
 
+// The window's size and where the panel lies in it: the panel alone; full
+// screen, the panel centred on the screen of 1024 x 768; with the devices
+// menu, the panel under the bar of 20 pixels.
 TEST_F(ExportedProgram, TheKnobProgramShowsThePanelThatQmdrawDraws)
 {
-    const std::string program = Export("knob", "Knob", "none");
-    ASSERT_FALSE(HasFailure());
-    const std::string reference = folder / "reference.png", shot = folder / "window.png";
-    const ShellResult drawn = RunShell(std::string(QMDRAW) + " " + (folder / "knob.qms") + " " + reference
-                                           + " --panel --zoom " + std::to_string(kZoom),
-                                       folder);
-    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const std::string reference = folder / "reference.png";
+    const struct {
+        const char* options;
+        int width, height, panelX, panelY;
+    } rows[] = {
+        {"none", 320, 240, 0, 0},
+        {"full-screen", 1024, 768, (1024 - 320) / 2, (768 - 240) / 2},
+        {"devices-menu", 320, 260, 0, 20},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.options);
+        const std::string program = Export("knob", "Knob", row.options);
+        ASSERT_FALSE(program.empty());
+        if (!std::filesystem::exists(reference)) {
+            const ShellResult drawn = RunShell(std::string(QMDRAW) + " " + (folder / "knob.qms") + " " + reference
+                                                   + " --panel --zoom " + std::to_string(kZoom),
+                                               folder);
+            ASSERT_EQ(drawn.status, 0) << drawn.err;
+        }
+        Start(program);
+        const std::string window = WindowOf("Knob");
+        ASSERT_FALSE(window.empty()) << ReadWholeFile(log);
+        // The window is painted once the loop has run: its picture is taken
+        // until its panel shows, for a minute at most.
+        const std::string shot = folder / "window.png", panel = folder / "panel.png";
+        const std::string take = "DISPLAY=" + x.Display() + " import -window " + window + " " + shot
+                                 + " && /usr/bin/convert " + shot + " -crop 320x240+" + std::to_string(row.panelX) + "+"
+                                 + std::to_string(row.panelY) + " +repage " + panel;
+        const bool same =
+            qmtest::WaitUntil([&] { return RunShell(take, folder).status == 0 && SamePixels(panel, reference); });
+        EXPECT_TRUE(same) << ReadWholeFile(log);
+        const ShellResult size = RunShell("/usr/bin/identify -format '%w %h' " + shot, folder);
+        EXPECT_EQ(size.out, std::to_string(row.width) + " " + std::to_string(row.height));
+        kill(m_pid, SIGTERM);
+        EXPECT_EQ(ExitStatus(), 0) << ReadWholeFile(log);
+    }
+}
 
+// A right click where no panel component takes the mouse opens the
+// program's menu (an override-redirect window); End and Return choose its
+// last item, "Quit", and the program ends with status 0.
+TEST_F(ExportedProgram, TheRightClickMenuQuitsTheProgram)
+{
+    const std::string program = Export("knob", "Knob", "right-click-menu");
+    ASSERT_FALSE(program.empty());
     Start(program);
     const std::string window = WindowOf("Knob");
     ASSERT_FALSE(window.empty()) << ReadWholeFile(log);
-    // The window is painted once the loop has run: its picture is taken
-    // until it shows the panel, for a minute at most.
-    const bool same = qmtest::WaitUntil([&] {
-        return RunShell("DISPLAY=" + x.Display() + " import -window " + window + " " + shot, folder).status == 0
-               && SamePixels(shot, reference);
-    });
-    EXPECT_TRUE(same) << ReadWholeFile(log);
-    if (!same)
-        EXPECT_TRUE(SamePixels(shot, reference)); // keeps the picture
-    kill(m_pid, SIGTERM);
+    ASSERT_EQ(RunShell(Xdotool("mousemove --window " + window + " 8 8 click 3"), folder).status, 0);
+    // The viewable override-redirect windows on the screen.
+    std::ofstream(folder / "popups.sh") << "export DISPLAY=" << x.Display() << "\n"
+                                        << "for w in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do\n"
+                                        << "  xwininfo -id $w -all | grep -q 'Override Redirect State: yes' &&"
+                                           " xwininfo -id $w | grep -q 'Map State: IsViewable' && echo $w\n"
+                                        << "done\n";
+    const std::string popups = "sh " + (folder / "popups.sh");
+    EXPECT_TRUE(qmtest::WaitUntil([&] { return !RunShell(popups, folder).out.empty(); })) << "no menu opened";
+    ASSERT_EQ(RunShell(Xdotool("key End Return"), folder).status, 0);
     EXPECT_EQ(ExitStatus(), 0) << ReadWholeFile(log);
 }
 
@@ -157,7 +204,7 @@ TEST_F(ExportedProgram, TheSynthProgramPlaysTheKeysNoteThroughJackAndEscapeQuits
     qmtest::ScopedJackServer server;
     ASSERT_TRUE(server.WaitUntilAnswering()) << "jackd (make.sh installs jackd2) did not start";
     const std::string program = Export("synth", "Synth", "default-audio,esc-quits");
-    ASSERT_FALSE(HasFailure());
+    ASSERT_FALSE(program.empty());
     Start(program);
     const std::string window = WindowOf("Synth");
     ASSERT_FALSE(window.empty()) << ReadWholeFile(log);
@@ -190,14 +237,16 @@ TEST_F(ExportedProgram, TheSynthProgramPlaysTheKeysNoteThroughJackAndEscapeQuits
     std::istringstream(peak.out) >> hz >> bin;
     EXPECT_NEAR(hz, 440.0 * std::pow(2.0, (60 - 69) / 12.0), bin * (1 + 1e-9)) << "note 60";
 
-    ASSERT_EQ(RunShell(Xdotool("key --window " + window + " Escape"), folder).status, 0);
+    // Through the pointer's window, as Q went: the program may be gone, and
+    // its window with it, before the release is sent.
+    ASSERT_EQ(RunShell(Xdotool("key Escape"), folder).status, 0);
     EXPECT_EQ(ExitStatus(), 0) << ReadWholeFile(log);
 }
 
 TEST_F(ExportedProgram, TheProgramIsAStrippedFileOfItsOwnNameAndTheRuntimeAloneRefusesToRun)
 {
     const std::string program = Export("half", "Half Gain", "none");
-    ASSERT_FALSE(HasFailure());
+    ASSERT_FALSE(program.empty());
     const ShellResult kind = RunShell("file -b '" + program + "'", folder);
     EXPECT_NE(kind.out.find("ELF 32-bit LSB"), std::string::npos) << kind.out;
     EXPECT_NE(kind.out.find("executable"), std::string::npos) << kind.out;

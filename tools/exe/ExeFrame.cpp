@@ -8,6 +8,7 @@
 #include "platform/Cp1252.h"
 #include "platform/KeySymbols.h"
 #include "platform/Menu.h"
+#include "platform/NativeWindows.h"
 #include "platform/Window.h"
 #include "tools/common/ToolCommandLine.h"
 #include "tools/exe/ExeProgram.h"
@@ -100,7 +101,7 @@ CLoadingScreen::~CLoadingScreen()
 CExeFrame::CExeFrame(CExeProgram& program) : m_program(program)
 {
     m_display = XOpenDisplay(nullptr);
-    if (!m_display)
+    if (!m_display || !qm::OpenNativeWindows())
         throw CToolError("the program needs an X11 display: none answers at DISPLAY");
     const CExeHeader& header = program.GetHeader();
     CSynth& engine = program.GetEngine();

@@ -9,8 +9,12 @@
 #include "editor/export/ExportVst.h"
 #include "editor/export/OverwriteFileDlg.h"
 #include "editor/export/ProgressDlg.h"
+#include "engine/EmbeddedFileTable.h"
+#include "engine/ExeHeader.h"
 #include "engine/PluginExport.h"
+#include "engine/PluginStream.h"
 #include "model/ProgressCounter.h"
+#include "platform/Archive.h"
 
 #include <filesystem>
 
@@ -202,18 +206,31 @@ TEST_F(ExportCommandTest, WhatThisSystemHasNoRuntimeForIsRefusedWithItsMessage)
 }
 
 // OK in the executable dialog writes the program into the folder typed,
-// under the name typed, with the options ticked; the 64-bit target is
-// refused with its message.
+// under the name typed, with the options ticked in its header; the 64-bit
+// target is refused with its message.
 TEST_F(ExportCommandTest, TheExecutableDialogsOkWritesTheProgramItNames)
 {
     const std::string folder = folders.Path("programs");
+    // The option boxes and the header bit each stands for, ticked or not.
+    const struct {
+        int box;
+        bool ticked;
+        int bit;
+    } options[] = {
+        {Exe::kDevicesMenu, false, 1 << 0}, {Exe::kRightClickMenu, true, 1 << 1}, {Exe::kStartAudio, false, 1 << 2},
+        {Exe::kEscQuits, true, 1 << 3},     {Exe::kFullScreen, true, 1 << 4},     {Exe::kLoadingScreen, false, 1 << 5},
+        {Exe::kLaunch, false, 0},           {Exe::kCompress, false, 0},
+    };
+    int bits = 0;
+    for (const auto& option : options)
+        bits |= option.ticked ? option.bit : 0;
     answer = [&](CExportDialog& d) {
-        if (!d.FindControl(Exe::kExport32)->checked)
-            d.Click(Exe::kExport32);
-        if (!d.FindControl(Exe::kExport64)->checked)
-            d.Click(Exe::kExport64);
-        if (d.FindControl(Exe::kLaunch)->checked)
-            d.Click(Exe::kLaunch);
+        for (int box : {int(Exe::kExport32), int(Exe::kExport64)})
+            if (!d.FindControl(box)->checked)
+                d.Click(box);
+        for (const auto& option : options)
+            if (d.FindControl(option.box)->checked != option.ticked)
+                d.Click(option.box);
         d.SetEditText(Exe::kName, "Tone");
         d.SetEditText(Exe::kFolder32, folder.c_str());
         d.SetEditText(Exe::kFolder64, (folder + "64").c_str());
@@ -221,8 +238,16 @@ TEST_F(ExportCommandTest, TheExecutableDialogsOkWritesTheProgramItNames)
     };
     EXPECT_TRUE(ExportModuleAsExecutable(*module, nullptr));
     EXPECT_EQ(messages, std::vector<std::string>{kNo64BitExecutableText});
-    EXPECT_TRUE(std::filesystem::exists(folder + "/Tone"));
     EXPECT_FALSE(std::filesystem::exists(folder + "64"));
+    const std::string program = folder + "/Tone";
+    ASSERT_TRUE(std::filesystem::exists(program));
+    CEmbeddedFileTable table(program.c_str());
+    ASSERT_EQ(table.GetSchematicStreams().size(), 1u);
+    CExeHeader header;
+    ReadPluginStream(*UnpackPluginStream(std::move(table.GetSchematicStreams().front())),
+                     [&](CArchive& ar) { ReadExeHeaderFields(ar, header); });
+    EXPECT_EQ(header.exeName, CString("Tone"));
+    EXPECT_EQ(header.options, bits);
 }
 
 TEST_F(ExportCommandTest, ACancelledDialogExportsNothing)

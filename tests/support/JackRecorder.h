@@ -1,6 +1,6 @@
 #pragma once
 
-// A JACK client of the test's own with one input port, NAME:in, that keeps
+// A JACK client of the test's own with one input port, in, that keeps
 // what arrives from the cycle after Start on (at once unless asked to
 // wait), up to a number of frames.
 
@@ -16,12 +16,14 @@ namespace qmtest {
 class JackRecorder {
 public:
     JackRecorder(std::size_t frames, const std::string& name, bool recordAtOnce = true)
-        : m_samples(frames, 0.0f), m_port(name + ":in"), m_recording(recordAtOnce)
+        : m_samples(frames, 0.0f), m_recording(recordAtOnce)
     {
         jack_status_t status{};
         m_client = jack_client_open(name.c_str(), JackNoStartServer, &status);
         if (!m_client)
             return;
+        // The server may have given the client another name than the one asked for.
+        m_port = std::string(jack_get_client_name(m_client)) + ":in";
         m_input = jack_port_register(m_client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         jack_set_process_callback(m_client, &JackRecorder::Process, this);
         jack_activate(m_client);

@@ -13,6 +13,7 @@
 #include "tools/common/ToolCommandLine.h"
 #include "tools/exe/ExeProgram.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -103,6 +104,10 @@ CExeFrame::CExeFrame(CExeProgram& program) : m_program(program)
     m_display = XOpenDisplay(nullptr);
     if (!m_display || !qm::OpenNativeWindows())
         throw CToolError("the program needs an X11 display: none answers at DISPLAY");
+    // A held key repeats as presses alone, where the server can: a busy
+    // program then never mistakes a repeat for a release (OnKey still
+    // folds a release and press pair where it cannot).
+    XkbSetDetectableAutoRepeat(m_display, True, nullptr);
     const CExeHeader& header = program.GetHeader();
     CSynth& engine = program.GetEngine();
     CInstCustom* module = program.GetModule();

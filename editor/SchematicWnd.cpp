@@ -615,7 +615,9 @@ void CSchematicWnd::OnRButtonDown(UINT /*flags*/, CPoint point)
     if (c->WantsSchematicClicks())
         RedrawSchematic();
     m_captured = CModuleRef(c);
-    Send(m_captured, CViewMouseEvent::rightPressed, point);
+    // A press that no panel component takes may open the frame's menu.
+    if (!Send(m_captured, CViewMouseEvent::rightPressed, point) && !m_editing && OpenFrameMenu(point))
+        m_captured = CModuleRef();
 }
 
 void CSchematicWnd::OnRButtonUp(UINT /*flags*/, CPoint point)

@@ -665,6 +665,8 @@ private:
     void RefreshHover();
     // The context menus of a right press (SchematicWndMenus.cpp): true when one opened.
     bool OpenContextMenu(CPoint point, const CModuleRef& under);
+    // Outside editing: the frame host's menu at the point, when it offers one.
+    bool OpenFrameMenu(CPoint point);
     void ShowMenu(int menuId, std::unique_ptr<CMenu> menu, CPoint point, bool ownedByFrame);
     void OnMenuClosed(int menuId, bool ownedByFrame, UINT command);
     // The library-list commands of the background menu.

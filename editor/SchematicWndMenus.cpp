@@ -150,7 +150,7 @@ bool CSchematicWnd::OnViewOrderCommand(UINT command)
 bool CSchematicWnd::OpenContextMenu(CPoint point, const CModuleRef& under)
 {
     if (!m_editing)
-        return false;
+        return OpenFrameMenu(point);
     if (under.IsEmpty()) {
         if (CPreferences::Get().m_rightClickOutOfModule) {
             LeaveModule();
@@ -175,6 +175,15 @@ bool CSchematicWnd::OpenContextMenu(CPoint point, const CModuleRef& under)
     m_mousePoint = point;
     ShowMenu(menuId, SelectionMenu(menuId, m_model), point, true);
     return true;
+}
+
+bool CSchematicWnd::OpenFrameMenu(CPoint point)
+{
+    if (!m_frameHost)
+        return false;
+    POINT screen{point.x, point.y};
+    ClientToScreen(&screen);
+    return m_frameHost->OpenPanelMenu(screen);
 }
 
 bool CSchematicWnd::OpenLinkMenu(const CLinkRef& link, CPoint point)

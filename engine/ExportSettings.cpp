@@ -34,7 +34,7 @@ unsigned NameHash(const CString& name)
 
 CString CExeExportSettings::MakeExeName(const CString& suffix) const
 {
-    return MakeExportName(m_exeFolder, m_exeName, suffix, ".exe");
+    return MakeExportName(m_exeFolder, m_exeName, suffix, "");
 }
 
 void CExeExportSettings::CopySharedFrom(const CExeExportSettings& other)

@@ -23,7 +23,8 @@ public:
     bool m_embedDlls = false;
     bool m_createWavetableFiles = false;
 
-    // exe folder + '/' + cleaned name (or "noname") + cleaned suffix + ".exe".
+    // exe folder + '/' + cleaned name (or "noname") + cleaned suffix: a
+    // program's file name has no extension here.
     CString MakeExeName(const CString& suffix) const;
     // Takes every member that the two variants share (all but the export
     // flag and the folders).

@@ -27,7 +27,7 @@ struct RuntimeLibrary {
     const char* x64;
 };
 
-constexpr RuntimeLibrary kExeRuntime = {"quillmere-exe.so", "quillmere-exe64.so"};
+constexpr RuntimeLibrary kExeRuntime = {"quillmere-exe", "quillmere-exe64"};
 constexpr RuntimeLibrary kVst2Runtime = {"quillmere.so", "quillmere64.so"};
 constexpr RuntimeLibrary kVst3Runtime = {"quillmere-vst3.so", "quillmere-vst3-64.so"};
 

@@ -24,6 +24,14 @@ CSize CVstEditorBase::GetSize() const
     return CSize(static_cast<LONG>(area.Width * zoom), static_cast<LONG>(area.Height * zoom));
 }
 
+void CVstEditorBase::ShowPanelAtOrigin()
+{
+    CInstCustom* root = m_synth->GetRootModule();
+    const float zoom = root->GetZoom();
+    const RectF area = m_module->GetGuiRect();
+    root->SetViewOffset((m_module->GetX() + area.X) * zoom, (m_module->GetY() + area.Y) * zoom);
+}
+
 bool CVstEditorBase::Create(HWND parent)
 {
     const CSize size = GetSize();
@@ -34,11 +42,7 @@ bool CVstEditorBase::Create(HWND parent)
         m_window->AttachSynth(m_synth);
         m_window->SetEditing(false);
         m_window->SetNavigation(false);
-        // The panel's top-left corner at the window's origin.
-        CInstCustom* root = m_synth->GetRootModule();
-        const float zoom = root->GetZoom();
-        const RectF area = m_module->GetGuiRect();
-        root->SetViewOffset((m_module->GetX() + area.X) * zoom, (m_module->GetY() + area.Y) * zoom);
+        ShowPanelAtOrigin();
     } else {
         try {
             m_window->DestroyWindow();

@@ -34,6 +34,9 @@ public:
     void Hide();
     // The front panel's size in pixels at the panel zoom, truncated.
     CSize GetSize() const;
+    // Scrolls the view so that the panel's top-left corner lies at the
+    // window's origin at the root module's zoom.
+    void ShowPanelAtOrigin();
     ISchematicView* GetWindow() const { return m_window.get(); }
 
 private:

@@ -5,6 +5,7 @@
 #include "engine/AssemblerServices.h"
 #include "engine/CodeSizeLimit.h"
 #include "engine/EmbeddedLibraries.h"
+#include "engine/ExportedModule.h"
 #include "engine/InstVstDelayCompensation.h"
 #include "engine/HostInformation.h"
 #include "engine/PluginEntry.h"
@@ -89,31 +90,6 @@ VstInt32 UniqueIdOf(const CString& text)
     return VstFourCC(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
-// A path of component indexes from the schematic module (header fields 20
-// and 21): a count n, then n indexes.
-std::vector<int> ReadComponentPath(CArchive& ar)
-{
-    int count = 0;
-    ar >> count;
-    std::vector<int> path;
-    for (int i = 0; i < count; ++i) {
-        int index = 0;
-        ar >> index;
-        path.push_back(index);
-    }
-    return path;
-}
-
-// The component path leads to from module; null for an empty path or one
-// that leads nowhere.
-CInst* FindByPath(CInstCustom* module, const std::vector<int>& path)
-{
-    CModuleRef found;
-    if (path.empty() || !found.ResolvePath(CModuleRef(module), path, false))
-        return nullptr;
-    return found.GetComponent();
-}
-
 // The plug-in objects of the process that were made whole.
 std::atomic<int> g_liveInstances{0};
 
@@ -130,15 +106,7 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
 
     BindHostPins();
 
-    // The transmitters name their receivers by stored paths while the load
-    // still vouches for them; then the components that queued their
-    // initialisation while loading.
-    if (CInstCustom* root = m_engine->GetRootModule())
-        root->ResolveLoadedWirelessOuts();
-    m_engine->InitialiseLoadedComponents();
-    m_engine->ClearInitQueue();
-    m_engine->SetLoading(false);
-    m_engine->GetBitmapTable()->CollectUnused(); // images no component took
+    FinishExportedLoad(*m_engine);
     if (CInstPresetManager* manager = GetPresetManager())
         manager->BuildParameterTable();
 
@@ -241,38 +209,17 @@ void CVst2Synth::ReadPluginHeader(CArchive& ar)
 
     // The DLLs appended to the library, found by name before any disk load.
     m_embeddedLibraries = ShareEmbeddedLibraries();
-    if (m_embeddedLibraries)
-        for (const auto& [name, image] : m_embeddedLibraries->GetImages())
-            if (image != nullptr)
-                m_engine->GetRunState().GetDllCache().AddMemoryModule(name, image);
+    AddEmbeddedLibraries(*m_engine, m_embeddedLibraries.get());
 
     m_engine->SetTriggerLimitMode(m_triggerLimitMode);
     m_engine->SetLoading(true);
 
-    short moduleTypeId = 0;
-    ar >> moduleTypeId; // the record's own type id; the module is always type 0
-    auto module = std::make_unique<CInstCustom>(kSchematicModuleTypeId, m_engine.get(), &root, kSchematicModulePosition,
-                                                kSchematicModulePosition);
-    {
-        // The plug-in runs the code its components stored: their source
-        // texts are dropped as they load.
-        struct DropSourcesScope {
-            std::atomic<bool>& drop;
-            explicit DropSourcesScope(std::atomic<bool>& flag) : drop(flag) { drop = true; }
-            ~DropSourcesScope() { drop = false; }
-        } dropSources(m_engine->m_dropStreamCodeSource);
-        module->Load(ar, kHeaderFileVersion);
-    }
-    m_schematicModule = static_cast<CInstCustom*>(root.GetContents().AddComponent(std::move(module)));
+    // The plug-in runs the code its components stored.
+    m_schematicModule = ReadExportedModule(ar, *m_engine);
 
     // A path that leads to a component of another type is reported; one
     // that leads nowhere is not.
-    if (CInst* found = FindByPath(m_schematicModule, ReadComponentPath(ar))) {
-        if (found->GetTypeId() == kPresetManagerTypeId)
-            m_schematicModule->SetPresetManager(found);
-        else
-            AfxMessageBox("Could not find preset manager", MB_OK);
-    }
+    ReadPresetManagerPath(ar, m_schematicModule);
     if (CInst* found = FindByPath(m_schematicModule, ReadComponentPath(ar))) {
         if (auto* delay = dynamic_cast<CInstVSTDelayCompensation*>(found))
             m_initialDelay = delay->GetLatency();

@@ -19,6 +19,7 @@
 // written under EngineMutex (CConnectorOut::UpdateStreamValue), so that a
 // block renders with one value from start to end.
 
+#include "engine/ExportedModule.h"
 #include "engine/HostMidiInQueue.h"
 #include "engine/PluginInterface.h"
 #include "model/BitmapTable.h"
@@ -43,10 +44,10 @@ class CConnectorOut;
 
 class CVst2Synth : public AudioEffectX, public IVstPlugin, public SynthOwnerInterface {
 public:
-    static constexpr WORD kHeaderFileVersion = 160;
+    static constexpr WORD kHeaderFileVersion = kExportedModuleFileVersion;
     // The plug-in's schematic module: type id 0, at 10, 10 in the root module.
-    static constexpr short kSchematicModuleTypeId = 0;
-    static constexpr int kSchematicModulePosition = 10;
+    static constexpr short kSchematicModuleTypeId = kExportedModuleTypeId;
+    static constexpr int kSchematicModulePosition = kExportedModulePosition;
     // The components the header's two paths name.
     static constexpr short kPresetManagerTypeId = 190;
     static constexpr short kDelayCompensationTypeId = 453;

@@ -94,6 +94,10 @@ std::string CopyToTemporaryBeside(const std::string& source, const std::string& 
         return {};
     std::string temporary;
     int out = OpenTemporaryBeside(path, temporary);
+    // A program stays a program: the copy of an executable source may be run.
+    struct stat status {};
+    if (out >= 0 && fstat(in, &status) == 0 && (status.st_mode & S_IXUSR) != 0)
+        fchmod(out, 0755);
     bool ok = out >= 0 && CopyAll(in, out);
     close(in);
     if (out >= 0)

@@ -18,7 +18,9 @@ bool CopyFileReplacing(const std::string& source, const std::string& destination
 // path, named path + ".tmp-" + six random characters (its own for every
 // call, also across processes), and answers the temporary file's path;
 // empty, with nothing left behind, when source cannot be read or the copy
-// cannot be made. The caller appends to it, then commits or removes it.
+// cannot be made. The copy of a source its owner may run may be run too
+// (mode 0755, else 0644). The caller appends to it, then commits or
+// removes it.
 std::string CopyToTemporaryBeside(const std::string& source, const std::string& path);
 // Syncs the temporary file and renames it over path; removes it when that
 // fails, so that path stays as it was.

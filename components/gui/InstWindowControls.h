@@ -6,15 +6,17 @@
 // cursor (329), whether a key is held (253), and a trigger button drawn on
 // the component's own symbol (17). GUI thread only.
 
+#include "engine/PluginExport.h"
 #include "model/HitRecord.h"
 #include "model/Inst.h"
 #include "model/InstProperty.h"
 #include "platform/Geometry.h"
 #include "platform/GdiplusTypes.h"
 
-class CInstExeBackCol : public CInst {
+class CInstExeBackCol : public CInst, public IExportedBackground {
 public:
     using CInst::CInst;
+    DWORD GetBackgroundColour() const override { return m_colour; }
     void L2R_TriggerId(int id, short index) override;
     // Red, green and blue bytes; the alpha is not kept.
     void LoadData(CArchive& ar, WORD version) override;

@@ -12,9 +12,11 @@
 #include "engine/Preferences.h"
 #include "editor/actions/ActionMakeModule.h"
 #include "editor/actions/LinkActions.h"
+#include "model/HitRecord.h"
 #include "model/InstWirelessIn.h"
 #include "model/Link.h"
 #include "model/LinkRef.h"
+#include "model/ViewMouseEvent.h"
 #include "platform/Menu.h"
 #include "platform/WindowInput.h"
 
@@ -40,11 +42,35 @@ public:
         commands.push_back(command);
         m_window.RunMenuCommand(command);
     }
+    // A frame of a program offers a menu of its own, at a screen point.
+    bool OpenPanelMenu(POINT screen) override
+    {
+        menuPoints.push_back(screen);
+        return offersMenu;
+    }
     std::vector<UINT> commands;
     CString hint, title;
+    bool offersMenu = false;
+    std::vector<POINT> menuPoints;
 
 private:
     CSchematicWnd& m_window;
+};
+
+// Takes the mouse everywhere on it; takes a right press when asked to.
+class CRightPressPart : public CInst {
+public:
+    CRightPressPart(CInstCustom* parent, int x, int y, bool takes) : CInst(98, nullptr, parent, x, y), m_takes(takes) {}
+    CHitRecord* HitTestItem(const PointF&) override { return &m_hit; }
+    void OnItemClick(CViewMouseEvent& event) override
+    {
+        if (event.m_kind == CViewMouseEvent::rightPressed)
+            event.m_handled = m_takes;
+    }
+
+private:
+    CHitRecord m_hit;
+    bool m_takes;
 };
 
 class SchematicWndMenusTest : public EditorTest {
@@ -134,6 +160,45 @@ TEST_F(SchematicWndMenusTest, ARightPressOpensTheMenuOfTheSelectionOrOfTheBackgr
     }
     EXPECT_EQ(Items(), (std::vector<std::string>{"Favourites", "Recent"}));
     EXPECT_TRUE(frame.commands.empty()) << "closing a menu chooses nothing";
+}
+
+// Outside editing a right press that no component takes asks the frame for
+// its menu, at the press's point on the screen; a press that a component
+// takes, and any press while editing, do not.
+TEST_F(SchematicWndMenusTest, OutsideEditingAnUntakenRightPressOpensTheFramesMenu)
+{
+    root->SetZoom(8);
+    CInst* ignoring = root->GetContents().AddComponent(std::make_unique<CRightPressPart>(root, 6, 3, false));
+    CInst* taking = root->GetContents().AddComponent(std::make_unique<CRightPressPart>(root, 30, 3, true));
+    frame.offersMenu = true;
+    const struct {
+        const char* what;
+        bool editing;
+        CInst* pressed; // null: the background
+        bool asked;
+    } rows[] = {
+        {"a component that ignores the press", false, ignoring, true},
+        {"a component that takes it", false, taking, false},
+        {"the background", false, nullptr, true},
+        {"a component while editing", true, ignoring, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        window.SetEditing(row.editing);
+        frame.menuPoints.clear();
+        const CPoint at = row.pressed ? Inside(row.pressed) : CPoint(600, 300);
+        RightPress(at);
+        ASSERT_EQ(frame.menuPoints.size(), row.asked ? 1u : 0u);
+        if (row.asked) {
+            POINT screen{at.x, at.y};
+            ClientToScreen(window.GetSafeHwnd(), &screen);
+            EXPECT_EQ(frame.menuPoints[0].x, screen.x);
+            EXPECT_EQ(frame.menuPoints[0].y, screen.y);
+        }
+        qm::EndMenu();
+        loop.Pump();
+    }
+    window.SetEditing(true);
 }
 
 TEST_F(SchematicWndMenusTest, MakeModuleFromTheMenuReachesTheFrameAndGroupsTheSelection)

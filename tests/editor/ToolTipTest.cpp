@@ -31,11 +31,14 @@ protected:
         EXPECT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_VISIBLE, 100, 50, 400, 300, nullptr, 0));
         EXPECT_TRUE(tip.Create(&owner));
         ::GetWindowRect(::GetDesktopWindow(), &screen);
+        GetCursorPos(&pointerBefore);
     }
     ~ToolTipTest() override
     {
         tip.DestroyWindow();
         owner.DestroyWindow();
+        // The pointer is the process's: later tests find it where it was.
+        SetCursorPos(pointerBefore.x, pointerBefore.y);
     }
 
     // The pointer at a point of the owner's client area, told to the tip.
@@ -64,6 +67,7 @@ protected:
     CWnd owner;
     CToolTip tip{&owner};
     RECT screen{};
+    POINT pointerBefore{};
     const RECT tool{20, 20, 120, 80};
 };
 

@@ -6,6 +6,7 @@
 
 #include "engine/CodeSizeLimit.h"
 #include "engine/EmbeddedFileTable.h"
+#include "engine/ExeHeader.h"
 #include "engine/Folders.h"
 #include "engine/PluginExport.h"
 #include "engine/PluginStream.h"
@@ -15,6 +16,7 @@
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 #include "model/InstCustom.h"
+#include "model/InstModuleGui.h"
 #include "model/ProgressCounter.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -131,10 +134,13 @@ protected:
         preferences.m_fileCompression = compression;
         CMemFile stream;
         EXPECT_TRUE(WriteVst2Stream(stream, module, settings, false, preferences));
-        const auto length = static_cast<UINT>(stream.GetLength());
-        std::string bytes(length, '\0');
-        stream.SeekToBegin();
-        stream.Read(bytes.data(), length);
+        return BytesOf(stream);
+    }
+    static std::string BytesOf(CMemFile& file)
+    {
+        std::string bytes(static_cast<std::size_t>(file.GetLength()), '\0');
+        file.SeekToBegin();
+        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
         return bytes;
     }
 
@@ -310,8 +316,11 @@ TEST_F(PluginExportTest, TargetsWithoutRuntimeAreRefusedWithTheirMessage)
     const CString target = settings.MakeVst2Name(" (64)");
     EXPECT_FALSE(WriteVst2Plugin(module, target, settings, true, dialogs));
     EXPECT_FALSE(ExportVst(module, VstExportFormat::Vst3, dialogs));
-    EXPECT_FALSE(ExportExecutable(module, dialogs));
-    EXPECT_EQ(boxes, (std::vector<std::string>{kNo64BitRuntimeText, kNoVst3RuntimeText, kNoExecutableRuntimeText}));
+    CExeExportSettings program;
+    program.m_exeFolder = folders.Path("programs").c_str();
+    EXPECT_FALSE(WriteExecutable(module, program.MakeExeName(" (64)"), program, true, dialogs));
+    EXPECT_EQ(boxes, (std::vector<std::string>{kNo64BitRuntimeText, kNoVst3RuntimeText, kNo64BitExecutableText}));
+    EXPECT_FALSE(std::filesystem::exists(program.MakeExeName(" (64)").GetString()));
     EXPECT_FALSE(std::filesystem::exists(target.GetString()));
     EXPECT_EQ(dialogs.opened, 0);
 }
@@ -359,6 +368,288 @@ TEST_F(PluginExportTest, TheExportCommandWritesThe32BitTargetOfThePreferences)
     EXPECT_EQ(boxes, (std::vector<std::string>{kNo64BitRuntimeText, kSynthWithoutMidiText}));
     EXPECT_TRUE(std::filesystem::exists(folders.Path("plugins") + "/Exported.so"));
     EXPECT_FALSE(synth.GetRunState().m_exporting.load());
+}
+
+// ---- Programs and the VST 3 header --------------------------------------------------------------
+
+// The hexadecimal text of the bytes as xxd prints them, one line.
+std::string XxdHex(const std::string& bytes, const std::string& path)
+{
+    WriteWholeFile(path, bytes);
+    EXPECT_EQ(system(("xxd -p -c 1000000 " + path + " > " + path + ".hex").c_str()), 0);
+    std::string hex = ReadWholeFile(path + ".hex");
+    while (!hex.empty() && hex.back() == '\n')
+        hex.pop_back();
+    return hex;
+}
+
+// A module for the program and VST 3 headers: a front panel of 20 x 15
+// grid units at (1, 1) on its body, a sub-module holding the first
+// background-colour component (0x12, 0x34, 0x56) and a module of its own,
+// a second background component (red) after it, and the preset manager at
+// index 3.
+class ProgramExportTest : public PluginExportTest {
+protected:
+    void SetUp() override
+    {
+        PluginExportTest::SetUp();
+        auto* panel = static_cast<CInstModuleGui*>(module.GetContents().AddComponent(
+            module.CreateComponent(CInstModuleGui::kFrontPanelTypeId, &synth, 2, 20)));
+        panel->SetBodySize(24, 17);
+        panel->SetArea(1, 1, 20, 15, true);
+        CInstCustom& outer = AddModule(module);
+        AddBackground(outer, 0x12, 0x34, 0x56);
+        AddModule(outer);
+        AddBackground(module, 0xFF, 0x00, 0x00);
+        module.SetPresetManager(Add<PresetManager>(module));
+        program.m_exeName = "Tone";
+        program.m_devicesMenu = true;
+        program.m_escQuits = true;
+        program.m_loadingScreen = true;
+        program.m_startDefaultAudio = false;
+        program.m_exeFolder = folders.Path("programs").c_str();
+        savedLimit = GetCodeSizeLimit();
+        SetCodeSizeLimit(0x12345);
+    }
+    void TearDown() override { SetCodeSizeLimit(savedLimit); }
+
+    void AddBackground(CInstCustom& into, BYTE red, BYTE green, BYTE blue)
+    {
+        CInst* background = into.GetContents().AddComponent(into.CreateComponent(1055, &synth, 30, 2));
+        ASSERT_NE(background, nullptr);
+        CMemFile bytes;
+        const BYTE colour[] = {red, green, blue};
+        bytes.Write(colour, 3);
+        bytes.SeekToBegin();
+        CArchive ar(&bytes, CArchive::load);
+        background->LoadData(ar, 160);
+    }
+
+    std::string ProgramStream()
+    {
+        CPreferences preferences;
+        preferences.m_fileCompression = false;
+        preferences.m_rubyTimeout = 1234;
+        CMemFile stream;
+        EXPECT_TRUE(WriteExeStream(stream, module, program, false, preferences));
+        return BytesOf(stream);
+    }
+
+    CExeExportSettings program;
+    int savedLimit = 0;
+};
+
+TEST_F(ProgramExportTest, TheProgramHeaderHoldsItsFieldsInOrderByteForByte)
+{
+    const std::string hex = XxdHex(ProgramStream(), folders.Path("program.qms"));
+    // Little-endian fields: "Tone"; width 20 x 2.5 = 50.0 (0x42480000) and
+    // height 15 x 2.5 = 37.5 (0x42160000); options devices menu, ESC quits
+    // and loading screen (1 + 8 + 32); the parent's zoom 2.5 (0x40200000);
+    // the reserved zoom 8.0 (0x41000000); two modules inside; no wavetable
+    // files: 1; the code size limit 0x12345; Ruby timeout 1234 (0x4D2);
+    // the reserved byte; trigger-limit mode 1; a bitmap table without
+    // entries; the module's type id 1.
+    const std::string head = "04546f6e65"
+                             "00004842"
+                             "00001642"
+                             "29000000"
+                             "00002040"
+                             "00000041"
+                             "02000000"
+                             "01"
+                             "45230100"
+                             "d2040000"
+                             "00"
+                             "01000000"
+                             "00000000"
+                             "0100";
+    EXPECT_EQ(hex.substr(0, head.size()), head);
+    // After the module record: the path to the preset manager (one index,
+    // 3) and the colour of the first background component depth first.
+    const std::string tail = "0100000003000000"
+                             "123456";
+    ASSERT_GE(hex.size(), tail.size());
+    EXPECT_EQ(hex.substr(hex.size() - tail.size()), tail);
+}
+
+TEST_F(ProgramExportTest, WithoutPanelManagerOrBackgroundTheHeaderSaysSo)
+{
+    CSynth other;
+    other.GetRootModule()->SetZoom(1.0f);
+    CInstCustom& bare = *static_cast<CInstCustom*>(other.GetRootModule()->GetContents().AddComponent(
+        std::make_unique<CInstCustom>(CInstCustom::kTypeId, &other, other.GetRootModule(), 10, 10)));
+    program = CExeExportSettings();
+    program.m_exeName = "B";
+    program.m_createWavetableFiles = true;
+    CPreferences preferences;
+    preferences.m_fileCompression = false;
+    CMemFile stream;
+    ASSERT_TRUE(WriteExeStream(stream, bare, program, false, preferences));
+    const std::string hex = XxdHex(BytesOf(stream), folders.Path("bare.qms"));
+    // No panel: a window of 0 x 0; no option; zoom 1.0 (0x3F800000); no
+    // module inside; wavetable files asked for: 0.
+    EXPECT_EQ(hex.substr(0, 2 + 2 + 8 * 6 + 2), "0142"
+                                                "00000000"
+                                                "00000000"
+                                                "00000000"
+                                                "0000803f"
+                                                "00000041"
+                                                "00000000"
+                                                "00");
+    EXPECT_EQ(hex.substr(hex.size() - 14), "00000000ffffff") << "no manager, and white";
+}
+
+// The program file: the runtime beside the program, then the stream as
+// "mod.qms"; executable like the runtime, and named as the record says.
+TEST_F(ProgramExportTest, TheProgramIsTheRuntimeWithItsStreamAndRunsAsAProgram)
+{
+    const CString target = program.MakeExeName("");
+    EXPECT_EQ(target, CString((folders.Path("programs") + "/Tone").c_str()));
+    ASSERT_TRUE(WriteExecutable(module, target, program, false, dialogs));
+    EXPECT_EQ(dialogs.progressText, "Exporting the program...");
+    EXPECT_EQ(dialogs.closed, 1);
+    EXPECT_TRUE(boxes.empty());
+    struct stat status {};
+    ASSERT_EQ(stat(target.GetString(), &status), 0);
+    EXPECT_NE(status.st_mode & S_IXUSR, 0u);
+
+    const std::string runtime = ReadWholeFile(std::string(QM_BINARY_DIR) + "/tools/quillmere-exe");
+    ASSERT_FALSE(runtime.empty());
+    EXPECT_EQ(ReadWholeFile(target.GetString()).substr(0, runtime.size()), runtime);
+    CEmbeddedFileTable table(target);
+    ASSERT_EQ(table.GetSchematicStreams().size(), 1u);
+    CExeHeader header;
+    ReadPluginStream(*UnpackPluginStream(std::move(table.GetSchematicStreams().front())),
+                     [&](CArchive& ar) { ReadExeHeaderFields(ar, header); });
+    EXPECT_EQ(header.exeName, CString("Tone"));
+    EXPECT_EQ(header.options, kExeDevicesMenu | kExeEscQuits | kExeLoadingScreen);
+
+    // Cancelled, nothing is written.
+    std::filesystem::remove(target.GetString());
+    dialogs.cancel = true;
+    EXPECT_FALSE(WriteExecutable(module, target, program, false, dialogs));
+    EXPECT_FALSE(std::filesystem::exists(target.GetString()));
+}
+
+TEST_F(ProgramExportTest, TheExportCommandWritesThe32BitProgramOfThePreferences)
+{
+    CPreferences& preferences = CPreferences::Get();
+    const CPreferences saved = preferences;
+    preferences.m_exe[0] = program;
+    preferences.m_exe[0].m_export = true;
+    preferences.m_exe[0].m_launchOnCompletion = false;
+    preferences.m_exe[1] = preferences.m_exe[0];
+    preferences.m_exe[1].m_exeFolder = folders.Path("programs64").c_str();
+    const bool written = ExportExecutable(module, dialogs);
+    preferences = saved;
+    EXPECT_TRUE(written);
+    EXPECT_EQ(boxes, std::vector<std::string>{kNo64BitExecutableText});
+    EXPECT_TRUE(std::filesystem::exists(folders.Path("programs") + "/Tone"));
+    EXPECT_FALSE(std::filesystem::exists(folders.Path("programs64")));
+    EXPECT_FALSE(synth.GetRunState().m_exporting.load());
+}
+
+// A reader of the VST 3 header written from its table: integers and floats
+// little-endian, texts as archive strings (a byte length below 255, else
+// 0xFF and a 16-bit length below 0xFFFE, else 0xFF, 0xFFFF and a 32-bit
+// length).
+class Vst3HeaderReader {
+public:
+    explicit Vst3HeaderReader(const std::string& bytes) : m_bytes(bytes) {}
+    std::uint8_t U8() { return static_cast<std::uint8_t>(Take(1)[0]); }
+    std::uint32_t U32()
+    {
+        const std::string b = Take(4);
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<std::uint8_t>(b[static_cast<std::size_t>(i)]);
+        return v;
+    }
+    std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
+    float F32()
+    {
+        const std::uint32_t bits = U32();
+        float f = 0;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    std::string Text()
+    {
+        std::size_t n = U8();
+        if (n == 0xFF) {
+            const std::string b = Take(2);
+            n = static_cast<std::uint8_t>(b[0]) | (static_cast<std::size_t>(static_cast<std::uint8_t>(b[1])) << 8);
+            if (n == 0xFFFF)
+                n = U32();
+        }
+        return Take(n);
+    }
+    std::string Take(std::size_t n)
+    {
+        EXPECT_LE(m_at + n, m_bytes.size());
+        const std::string part = m_bytes.substr(m_at, n);
+        m_at += n;
+        return part;
+    }
+    std::vector<int> Path()
+    {
+        std::vector<int> path(static_cast<std::size_t>(I32()));
+        for (int& index : path)
+            index = I32();
+        return path;
+    }
+    std::size_t Left() const { return m_bytes.size() - m_at; }
+    void SkipTo(std::size_t left) { m_at = m_bytes.size() - left; }
+
+private:
+    const std::string& m_bytes;
+    std::size_t m_at = 0;
+};
+
+TEST_F(ProgramExportTest, TheVst3HeaderReadsBackAsItsTableGivesIt)
+{
+    CVstExportSettings vst3;
+    vst3.m_exportType = 24;
+    vst3.m_pluginName = "Tone";
+    vst3.m_vendorName = CString(std::string(300, 'v').c_str()); // the 16-bit length form
+    vst3.m_email = "tone@example.org";
+    vst3.m_url = "https://example.org/tone";
+    vst3.m_pluginVersion = 7;
+    vst3.m_guid = GUID{0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16}};
+    vst3.m_hostEditorResizing = true;
+    vst3.m_createWavetableFiles = false;
+    Add<MarkProbe>(module, short(453)); // index 4: the delay compensation
+
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        WriteVst3Header(ar, module, vst3, false);
+        ar.Close();
+    }
+    const std::string bytes = BytesOf(file);
+    Vst3HeaderReader r(bytes);
+    EXPECT_EQ(r.U8(), 24);
+    EXPECT_EQ(r.Text(), "Tone");
+    EXPECT_EQ(r.Text(), std::string(300, 'v'));
+    EXPECT_EQ(r.Text(), "tone@example.org");
+    EXPECT_EQ(r.Text(), "https://example.org/tone");
+    EXPECT_EQ(r.I32(), 7);
+    EXPECT_EQ(r.Take(16), std::string("\x04\x03\x02\x01\x06\x05\x08\x07\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10", 16));
+    EXPECT_EQ(r.U8(), 1) << "host editor resizing";
+    EXPECT_EQ(r.U8(), 0) << "reserved";
+    EXPECT_EQ(r.F32(), 2.5f);
+    EXPECT_EQ(r.I32(), 1) << "trigger-limit mode";
+    EXPECT_EQ(r.U8(), 1) << "no wavetable cache files";
+    EXPECT_EQ(r.I32(), 0x12345);
+    EXPECT_EQ(r.I32(), CPreferences::Get().m_rubyTimeout);
+    EXPECT_EQ(r.I32(), 0) << "a bitmap table without entries";
+    EXPECT_EQ(r.Take(2), std::string("\x01\x00", 2)) << "the module's type id";
+    // The two paths end the header: the manager at 3, the delay
+    // compensation at 4.
+    r.SkipTo(16);
+    EXPECT_EQ(r.Path(), std::vector<int>{3});
+    EXPECT_EQ(r.Path(), std::vector<int>{4});
+    EXPECT_EQ(r.Left(), 0u);
 }
 
 } // namespace

@@ -227,10 +227,10 @@ TEST_F(PreferencesTest, ExportFileNames)
         const char* vst3;
     };
     const Case cases[] = {
-        {"a:b", " (64)", "/out/ab (64).exe", "/out/ab (64).so", "/out/ab (64).vst3"},
-        {"Synth", "", "/out/Synth.exe", "/out/Synth.so", "/out/Synth.vst3"},
-        {":*?", "", "/out/noname.exe", "/out/noname.so", "/out/noname.vst3"},
-        {"x", "<|>", "/out/x.exe", "/out/x.so", "/out/x.vst3"},
+        {"a:b", " (64)", "/out/ab (64)", "/out/ab (64).so", "/out/ab (64).vst3"},
+        {"Synth", "", "/out/Synth", "/out/Synth.so", "/out/Synth.vst3"},
+        {":*?", "", "/out/noname", "/out/noname.so", "/out/noname.vst3"},
+        {"x", "<|>", "/out/x", "/out/x.so", "/out/x.vst3"},
     };
     for (const Case& c : cases) {
         CExeExportSettings exe;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -216,8 +218,8 @@ TEST_F(Qmexport, BadArgumentsGiveAClearErrorAndNoFile)
     std::ofstream(largest, std::ios::binary) << std::string("\xFF\xFF\xFF\x7F", 4) << example.substr(4);
     std::ofstream(negative, std::ios::binary) << std::string("\xFF\xFF\xFF\xFF", 4) << example.substr(4);
     const std::string usage = "usage: qmexport [--name NAME] [--vendor VENDOR] [--id ID] [--version N] [--synth] "
-                              "[--zoom Z]\n                [--code-size-limit BYTES] [--embed-libraries] [--exe | "
-                              "--vst3 | --64] MODULE [OUT.so]\n";
+                              "[--zoom Z]\n                [--code-size-limit BYTES] [--embed-libraries] [--exe "
+                              "[--exe-options LIST] | --vst3]\n                [--64] MODULE [OUT]\n";
     const struct {
         std::string args;
         int status;
@@ -225,7 +227,9 @@ TEST_F(Qmexport, BadArgumentsGiveAClearErrorAndNoFile)
     } cases[] = {
         {"", 2, "qmexport: the module file to export is missing\n" + usage},
         {"--zoom 0 x.qms", 2, "qmexport: --zoom takes a number above 0, not \"0\"\n" + usage},
-        {"--vst3 --64 x.qms", 2, "qmexport: --exe, --vst3 and --64 exclude each other\n" + usage},
+        {"--vst3 --exe x.qms", 2, "qmexport: --exe and --vst3 exclude each other\n" + usage},
+        {"--exe-options none x.qms", 2, "qmexport: --exe-options goes with --exe\n" + usage},
+        {"--exe --exe-options full-screen,loud x.qms", 2, "qmexport: --exe-options does not know \"loud\"\n" + usage},
         {folder / "missing.qms" + " " + out, 1, "qmexport: cannot read " + folder / "missing.qms" + ": no such file\n"},
         {empty + " " + out, 1,
          "qmexport: " + empty + " is not a module file: its length field does not match its size\n"},
@@ -238,8 +242,8 @@ TEST_F(Qmexport, BadArgumentsGiveAClearErrorAndNoFile)
          "qmexport: cannot write " + empty + "/out.so: " + empty + " is not a folder\n"},
         {std::string("--vst3 ") + QM_EXAMPLE_SCHEMATIC, 1,
          "qmexport: VST 3 plug-ins cannot be exported: this system has no VST 3 runtime.\n"},
-        {std::string("--exe ") + QM_EXAMPLE_SCHEMATIC, 1,
-         "qmexport: Executables cannot be exported: this system has no runtime for stand-alone programs.\n"},
+        {std::string("--exe --64 ") + QM_EXAMPLE_SCHEMATIC + " " + out, 1,
+         "qmexport: 64-bit programs cannot be exported: this system builds only the 32-bit runtime.\n"},
         {std::string("--64 ") + QM_EXAMPLE_SCHEMATIC + " " + out, 1,
          "qmexport: 64-bit plug-ins cannot be exported: this system builds only the 32-bit runtime.\n"},
     };
@@ -263,6 +267,18 @@ TEST_F(Qmexport, WithoutATargetThePluginGoesToTheUsersVstFolder)
     const Result info = Shell(std::string(QMHOST) + " info '" + plugin + "'");
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("name: Example\n"), std::string::npos) << info.out;
+}
+
+// A program goes to the documents folder under the module's label, an
+// executable file that carries the program's stream.
+TEST_F(Qmexport, WithoutATargetTheProgramGoesToTheDocumentsFolderUnderItsName)
+{
+    const Result r = Shell(std::string(QMEXPORT) + " --exe " + QM_EXAMPLE_SCHEMATIC);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string program = folder / "home/Documents/Example";
+    EXPECT_EQ(r.out, program + "\n");
+    EXPECT_EQ(access(program.c_str(), X_OK), 0);
+    EXPECT_NE(ReadWholeFile(program).find("mod.qms"), std::string::npos);
 }
 
 // Without --name and --id the plug-in is called after the module's label

@@ -40,12 +40,13 @@ void LinkInRoot(CInstCustom& root, CConnectorOut* from, CConnectorIn* to)
     root.GetContents().AddLink(link);
 }
 
-// Links the outputs to the device component's first inputs.
-void LinkOutputs(CInstCustom& root, const std::vector<CConnectorOut*>& outputs, CInst& device)
+// Links the outputs to the device component's first inputs; the number linked.
+std::size_t LinkOutputs(CInstCustom& root, const std::vector<CConnectorOut*>& outputs, CInst& device)
 {
     const int count = std::min(static_cast<int>(outputs.size()), device.GetInputCount());
     for (int i = 0; i < count; ++i)
         LinkInRoot(root, outputs[static_cast<std::size_t>(i)], device.GetInput(i));
+    return static_cast<std::size_t>(count);
 }
 
 int OptionIndex(const std::vector<CString>& options, const char* name)
@@ -57,12 +58,11 @@ int OptionIndex(const std::vector<CString>& options, const char* name)
 } // namespace
 
 CDevicePlayback::CDevicePlayback(CSynth& engine, CInstCustom& schematic, const std::string& alsaDevice)
-    : m_root(engine.GetRootModule()), m_alsa(!alsaDevice.empty()),
+    : m_engine(&engine), m_root(engine.GetRootModule()), m_alsa(!alsaDevice.empty()),
       m_deviceName(alsaDevice.empty() ? std::string(kJackDriverName) : alsaDevice)
 {
     CInstCustom& root = *engine.GetRootModule();
-    const std::vector<CConnectorOut*> outputs = AudioOutputs(schematic);
-    m_outputCount = outputs.size();
+    m_outputs = AudioOutputs(schematic);
     if (!m_alsa) {
         auto* out = static_cast<CInstStreamAsioOut*>(root.GetContents().AddComponent(
             std::make_unique<CInstStreamAsioOut>(CInstStreamAsioOut::kTypeId, &engine, &root, 200, 10)));
@@ -70,8 +70,6 @@ CDevicePlayback::CDevicePlayback(CSynth& engine, CInstCustom& schematic, const s
         if (m_option < 0)
             throw CToolError("the JACK client library is not installed");
         m_device = out;
-        out->SelectOption(m_option, 1);
-        LinkOutputs(root, outputs, *out);
     } else {
         auto* out = static_cast<CInstStreamDirectSoundOut*>(root.GetContents().AddComponent(
             std::make_unique<CInstStreamDirectSoundOut>(CInstStreamDirectSoundOut::kTypeId, &engine, &root, 200, 10)));
@@ -82,16 +80,10 @@ CDevicePlayback::CDevicePlayback(CSynth& engine, CInstCustom& schematic, const s
                 names.emplace_back(name.GetString());
             throw CUnknownDeviceError(alsaDevice, std::move(names));
         }
-        LinkOutputs(root, outputs, *out);
-        DirectSoundSetActiveEngine(&engine);
         m_device = out;
-        out->SelectOption(m_option, 1);
     }
-    if (AudioDriverState.load() == adsNone) {
-        Stop();
+    if (!Start())
         throw CToolError("the audio device did not start");
-    }
-    engine.Rebuild();
 }
 
 CDevicePlayback::~CDevicePlayback()
@@ -99,13 +91,37 @@ CDevicePlayback::~CDevicePlayback()
     Stop();
 }
 
+bool CDevicePlayback::Start()
+{
+    if (m_playing)
+        return true;
+    if (!m_root->GetContents().Contains(m_device))
+        return false;
+    if (m_alsa)
+        DirectSoundSetActiveEngine(m_engine);
+    m_device->SelectOption(m_option, 1);
+    m_playing = true;
+    if (AudioDriverState.load() == adsNone) {
+        Stop();
+        return false;
+    }
+    // The JACK output has its channel inputs only once its driver runs; the
+    // links stay on them while it is stopped.
+    if (!m_linked) {
+        m_outputCount = LinkOutputs(*m_root, m_outputs, *m_device);
+        m_linked = true;
+    }
+    m_engine->Rebuild();
+    return true;
+}
+
 void CDevicePlayback::Stop()
 {
-    if (!m_device)
+    if (!m_playing)
         return;
+    m_playing = false;
     if (m_root->GetContents().Contains(m_device))
         m_device->DeselectOption(m_option);
     if (m_alsa)
         DirectSoundSetActiveEngine(nullptr);
-    m_device = nullptr;
 }

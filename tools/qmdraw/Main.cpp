@@ -1,5 +1,5 @@
 // qmdraw SCHEMATIC OUT.png [--zoom Z] [--module LABEL] [--margin M]
-//        [--window WIDTHxHEIGHT --offset X,Y]:
+//        [--window WIDTHxHEIGHT --offset X,Y] [--panel]:
 // draws the module of a module file (what qmexample writes and qmexport
 // takes: a 32-bit length of what follows the version, the 16-bit file
 // version, the module's type id and its record) or the schematic module of
@@ -12,7 +12,10 @@
 // of that size shows when its top-left corner is at schematic pixel X,Y
 // (default 0,0): the schematic area of 1024 x 1024 grid units on its
 // background, its grid with every fifth line darker, the translucent band
-// around the area, and the module's inside over them.
+// around the area, and the module's inside over them. With --panel (a
+// module file only) the picture is the module's front panel as an exported
+// plug-in's or program's window shows it at the zoom: the panel's area of
+// the schematic view with the panel drawn over it.
 
 #include "drawing/DrawImages.h"
 #include "drawing/DrawingScopes.h"
@@ -44,7 +47,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qmdraw SCHEMATIC OUT.png [--zoom Z] [--module LABEL] [--margin M] [--window WIDTHxHEIGHT --offset X,Y]\n";
+    "usage: qmdraw SCHEMATIC OUT.png [--zoom Z] [--module LABEL] [--margin M] [--window WIDTHxHEIGHT --offset X,Y]\n"
+    "              [--panel]\n";
 // The module file versions this system reads.
 constexpr WORD kOldestVersion = 78;
 constexpr WORD kNewestVersion = 160;
@@ -65,6 +69,7 @@ struct Options {
     std::optional<std::string> module;
     std::optional<std::pair<int, int>> window;
     PointF offset;
+    bool panel = false;
 };
 
 std::pair<int, int> ParseSize(const std::string& text)
@@ -101,6 +106,8 @@ Options Parse(const std::vector<std::string>& arguments)
             options.window = ParseSize(*window);
         } else if (const auto offset = args.Value("--offset")) {
             options.offset = ParseOffset(*offset);
+        } else if (args.Flag("--panel")) {
+            options.panel = true;
         } else {
             args.OperandInto({&options.schematic, &options.image});
         }
@@ -109,6 +116,8 @@ Options Parse(const std::vector<std::string>& arguments)
         throw CUsageError("the schematic to draw is missing");
     if (options.image.empty())
         throw CUsageError("the image to write is missing");
+    if (options.panel && (options.module || options.window))
+        throw CUsageError("--panel draws the schematic's own panel, without --module or --window");
     return options;
 }
 
@@ -202,9 +211,48 @@ bool SavePng(Gdiplus::Bitmap& bitmap, const std::string& path)
     return bitmap.Save(name.c_str(), &png) == Gdiplus::Ok;
 }
 
+// The front panel of the module file's module, as the window of an
+// exported plug-in or program shows it: the engine runs outside the editor,
+// the module lies in the engine's root module at the zoom, and the window's
+// origin is the panel's top-left corner.
+int DrawPanel(const Options& options)
+{
+    SetRunMode(1);
+    CheckOutputFile(options.image);
+    CSynth synth;
+    synth.SuspendRebuilds();
+    CInstCustom* module = LoadToolModuleFile(synth, options.schematic);
+    if (!module->HasFrontPanelGui())
+        throw CToolError(options.schematic + ": the module has no front panel");
+    const float z = options.zoom;
+    synth.GetRootModule()->SetZoom(z);
+    const RectF area = module->GetGuiRect();
+    const int width = static_cast<int>(area.Width * z), height = static_cast<int>(area.Height * z);
+    if (width < 1 || height < 1 || width > kLargestSide || height > kLargestSide)
+        throw CToolError("the panel would be " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+    const PointF offset((static_cast<float>(module->GetX()) + area.X) * z,
+                        (static_cast<float>(module->GetY()) + area.Y) * z);
+    Gdiplus::Bitmap image(width, height, Gdiplus::PixelFormat32bppPARGB);
+    Gdiplus::Graphics g(&image);
+    g.Clear(kBackground);
+    DrawEditorBackground(g, width, height, z, offset);
+    {
+        const CGraphicsQualityScope quality(&g, false);
+        g.TranslateTransform(-offset.X, -offset.Y);
+        module->Draw(g, z, 0);
+        g.TranslateTransform(offset.X, offset.Y);
+    }
+    if (!SavePng(image, options.image))
+        throw CToolError("cannot write " + options.image);
+    synth.SetClosing(true);
+    return 0;
+}
+
 int Draw(const std::vector<std::string>& arguments)
 {
     const Options options = Parse(arguments);
+    if (options.panel)
+        return DrawPanel(options);
     // The editor's run mode: symbols are drawn only there.
     SetRunMode(0);
 

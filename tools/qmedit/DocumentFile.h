@@ -10,8 +10,9 @@
 // recovery copy is no longer needed and goes, and later copies are named
 // after the file saved, and the engine knows the schematic by that file.
 // Ctrl+E exports the schematic as a VST 2 plug-in through the export
-// dialog (by default into ~/.vst), Ctrl+Shift+E as an executable, which
-// this system refuses with its message.
+// dialog (by default into ~/.vst), Ctrl+Shift+E as a stand-alone program
+// through the executable export dialog (by default into the documents
+// folder).
 //
 // Threads: the editor's (GUI) thread.
 

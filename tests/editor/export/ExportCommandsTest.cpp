@@ -1,6 +1,6 @@
 // The overwrite question, the progress window's Cancel, the executable
-// dialog's rules, and the export commands' refusals of what this system
-// has no runtime for.
+// dialog's rules, the program its OK writes, and the export commands'
+// refusals of what this system has no runtime for.
 
 #include "ExportFixture.h"
 
@@ -9,8 +9,14 @@
 #include "editor/export/ExportVst.h"
 #include "editor/export/OverwriteFileDlg.h"
 #include "editor/export/ProgressDlg.h"
+#include "engine/EmbeddedFileTable.h"
+#include "engine/ExeHeader.h"
 #include "engine/PluginExport.h"
+#include "engine/PluginStream.h"
 #include "model/ProgressCounter.h"
+#include "platform/Archive.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -162,20 +168,10 @@ TEST_F(ExportCommandTest, WhatThisSystemHasNoRuntimeForIsRefusedWithItsMessage)
 {
     const struct {
         const char* what;
-        bool executable;
         std::function<void(CExportDialog&)> user;
         const char* message;
     } rows[] = {
-        {"an executable", true,
-         [](CExportDialog& d) {
-             if (!d.FindControl(Exe::kExport32)->checked)
-                 d.Click(Exe::kExport32);
-             d.SetEditText(Exe::kName, "Tone");
-             d.SetEditText(Exe::kFolder32, "/exe");
-             d.Click(IDOK);
-         },
-         kNoExecutableRuntimeText},
-        {"a VST 3 plug-in", false,
+        {"a VST 3 plug-in",
          [](CExportDialog& d) {
              auto& dialog = static_cast<CExportVst&>(d);
              dialog.Choose(CExportVst::kTabs, 1);
@@ -187,7 +183,7 @@ TEST_F(ExportCommandTest, WhatThisSystemHasNoRuntimeForIsRefusedWithItsMessage)
              page.Click(CExportVst3Tab::kCreate3);
          },
          kNoVst3RuntimeText},
-        {"a 64-bit VST 2 plug-in", false,
+        {"a 64-bit VST 2 plug-in",
          [](CExportDialog& d) {
              CExportDialog& page = static_cast<CExportVst&>(d).GetVst2Page();
              if (page.FindControl(CExportVst2Tab::kExport32)->checked)
@@ -204,11 +200,54 @@ TEST_F(ExportCommandTest, WhatThisSystemHasNoRuntimeForIsRefusedWithItsMessage)
         SCOPED_TRACE(row.what);
         messages.clear();
         answer = row.user;
-        const bool written =
-            row.executable ? ExportModuleAsExecutable(*module, nullptr) : ExportModuleAsVst(*module, nullptr);
-        EXPECT_FALSE(written);
+        EXPECT_FALSE(ExportModuleAsVst(*module, nullptr));
         EXPECT_EQ(messages, std::vector<std::string>{row.message});
     }
+}
+
+// OK in the executable dialog writes the program into the folder typed,
+// under the name typed, with the options ticked in its header; the 64-bit
+// target is refused with its message.
+TEST_F(ExportCommandTest, TheExecutableDialogsOkWritesTheProgramItNames)
+{
+    const std::string folder = folders.Path("programs");
+    // The option boxes and the header bit each stands for, ticked or not.
+    const struct {
+        int box;
+        bool ticked;
+        int bit;
+    } options[] = {
+        {Exe::kDevicesMenu, false, 1 << 0}, {Exe::kRightClickMenu, true, 1 << 1}, {Exe::kStartAudio, false, 1 << 2},
+        {Exe::kEscQuits, true, 1 << 3},     {Exe::kFullScreen, true, 1 << 4},     {Exe::kLoadingScreen, false, 1 << 5},
+        {Exe::kLaunch, false, 0},           {Exe::kCompress, false, 0},
+    };
+    int bits = 0;
+    for (const auto& option : options)
+        bits |= option.ticked ? option.bit : 0;
+    answer = [&](CExportDialog& d) {
+        for (int box : {int(Exe::kExport32), int(Exe::kExport64)})
+            if (!d.FindControl(box)->checked)
+                d.Click(box);
+        for (const auto& option : options)
+            if (d.FindControl(option.box)->checked != option.ticked)
+                d.Click(option.box);
+        d.SetEditText(Exe::kName, "Tone");
+        d.SetEditText(Exe::kFolder32, folder.c_str());
+        d.SetEditText(Exe::kFolder64, (folder + "64").c_str());
+        d.Click(IDOK);
+    };
+    EXPECT_TRUE(ExportModuleAsExecutable(*module, nullptr));
+    EXPECT_EQ(messages, std::vector<std::string>{kNo64BitExecutableText});
+    EXPECT_FALSE(std::filesystem::exists(folder + "64"));
+    const std::string program = folder + "/Tone";
+    ASSERT_TRUE(std::filesystem::exists(program));
+    CEmbeddedFileTable table(program.c_str());
+    ASSERT_EQ(table.GetSchematicStreams().size(), 1u);
+    CExeHeader header;
+    ReadPluginStream(*UnpackPluginStream(std::move(table.GetSchematicStreams().front())),
+                     [&](CArchive& ar) { ReadExeHeaderFields(ar, header); });
+    EXPECT_EQ(header.exeName, CString("Tone"));
+    EXPECT_EQ(header.options, bits);
 }
 
 TEST_F(ExportCommandTest, ACancelledDialogExportsNothing)

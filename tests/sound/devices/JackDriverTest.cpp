@@ -7,6 +7,7 @@
 #include "AsioDriverTestSupport.h"
 
 #include "../StreamTestFixture.h"
+#include "../../support/JackRecorder.h"
 #include "../../support/ScopedJackServer.h"
 #include "../../support/ScopedRunMode.h"
 
@@ -15,15 +16,6 @@
 #include "sound/devices/InstStreamAsio.h"
 
 #include <jack/jack.h>
-
-// The samples are handed over by the atomic count alone, which helgrind
-// does not follow: it is told of the hand-over.
-#if __has_include(<valgrind/helgrind.h>)
-#include <valgrind/helgrind.h>
-#else
-#define ANNOTATE_HAPPENS_BEFORE(object)
-#define ANNOTATE_HAPPENS_AFTER(object)
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -35,54 +27,6 @@
 using namespace qmtest;
 
 namespace {
-
-// A client with one input port that keeps what arrives.
-class CaptureClient {
-public:
-    explicit CaptureClient(std::size_t frames) : m_samples(frames, 0.0f)
-    {
-        jack_status_t status{};
-        m_client = jack_client_open("capture", JackNoStartServer, &status);
-        if (!m_client)
-            return;
-        m_port = jack_port_register(m_client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        jack_set_process_callback(m_client, &CaptureClient::Process, this);
-        jack_activate(m_client);
-    }
-    ~CaptureClient()
-    {
-        if (m_client) {
-            jack_deactivate(m_client);
-            jack_client_close(m_client);
-        }
-    }
-    bool Connect(const char* source) { return m_client && jack_connect(m_client, source, "capture:in") == 0; }
-    std::size_t Written() const
-    {
-        const std::size_t written = m_written.load();
-        ANNOTATE_HAPPENS_AFTER(&m_written);
-        return written;
-    }
-    const std::vector<float>& Samples() const { return m_samples; }
-
-private:
-    static int Process(jack_nframes_t frames, void* self)
-    {
-        auto* capture = static_cast<CaptureClient*>(self);
-        const auto* in = static_cast<const float*>(jack_port_get_buffer(capture->m_port, frames));
-        std::size_t at = capture->m_written.load();
-        for (jack_nframes_t k = 0; k < frames && at < capture->m_samples.size(); ++k)
-            capture->m_samples[at++] = in[k];
-        ANNOTATE_HAPPENS_BEFORE(&capture->m_written);
-        capture->m_written = at;
-        return 0;
-    }
-
-    jack_client_t* m_client = nullptr;
-    jack_port_t* m_port = nullptr;
-    std::vector<float> m_samples;
-    std::atomic<std::size_t> m_written{0};
-};
 
 const char* const kSineText =
     "float k=0.0628318530718;int cnt=0;mov eax,cnt[0];inc eax;cmp eax,100;jl keep;mov eax,0;keep:"
@@ -128,7 +72,7 @@ TEST_F(JackDriverTest, ASineSchematicPlaysThroughTheServer)
     ASSERT_TRUE(out->IsCompiled());
 
     constexpr std::size_t kFrames = 16384;
-    CaptureClient capture(kFrames);
+    JackRecorder capture(kFrames, "capture");
     ASSERT_TRUE(capture.Connect("quillmere:out_1"));
     for (int i = 0; i < 2000 && capture.Written() < kFrames; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -86,6 +88,33 @@ inline bool WaitForInputFocus(Display* display, Window window)
     return false;
 }
 
+// Waits, for at most 60 s, for qmedit (editor, whose window is window on
+// the display named displayName) to end after its window was asked to
+// close. A box that opens meanwhile, the question whether to save the
+// changes, is answered Don't Save (Tab from Save to it, then Return) once
+// it holds the keyboard. The exit status; -1 when qmedit did not exit.
+inline int WaitForExitDiscarding(Display* display, unsigned long window, pid_t editor, const std::string& displayName)
+{
+    bool answered = false;
+    for (int attempt = 0; attempt < 600; ++attempt) {
+        int status = 0;
+        if (waitpid(editor, &status, WNOHANG) == editor)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (!answered) {
+            const std::vector<Window> boxes = MappedTopLevels(display, [window](Window w, const XWindowAttributes& a) {
+                return w != window && a.override_redirect == 0;
+            });
+            if (boxes.size() == 1 && WaitForInputFocus(display, boxes.front())) {
+                answered = std::system(("DISPLAY=" + displayName + " xdotool key Tab key Return").c_str()) == 0;
+            }
+        }
+        usleep(100 * 1000);
+    }
+    kill(editor, SIGKILL);
+    waitpid(editor, nullptr, 0);
+    return -1;
+}
+
 // qmedit started on a schematic under an X server of the test's own, its
 // window found by its title, driven with xdotool; the process is ended
 // when the test ends.
@@ -108,10 +137,15 @@ protected:
             XCloseDisplay(display);
     }
 
-    // more: further arguments after the schematic and its size.
+    // more: further arguments after the schematic and its size. An empty
+    // schematic starts qmedit without a file, on a new schematic. HOME is
+    // the test's folder's "home", where exports go (into .vst).
     void Start(const std::string& schematic, std::vector<std::string> more = {})
     {
-        std::vector<std::string> arguments = {QMEDIT, schematic, "--size", "640x480"};
+        std::vector<std::string> arguments = {QMEDIT, "--size", "640x480"};
+        if (!schematic.empty())
+            arguments.insert(arguments.begin() + 1, schematic);
+        std::filesystem::create_directories(folder.path / "home");
         arguments.insert(arguments.end(), more.begin(), more.end());
         std::vector<char*> argv;
         for (std::string& argument : arguments)
@@ -120,6 +154,7 @@ protected:
         editor = fork();
         if (editor == 0) {
             setenv("DISPLAY", x.Display().c_str(), 1);
+            setenv("HOME", (folder / "home").c_str(), 1);
             setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
             setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
             execv(QMEDIT, argv.data());
@@ -176,6 +211,33 @@ protected:
         return pixels;
     }
 
+    // The one mapped top-level window besides qmedit's that is no pop-up
+    // (a dialog, a box, the file chooser), once it holds the keyboard: 0
+    // when none does within 30 s.
+    Window WaitForDialog()
+    {
+        Window found = 0;
+        WaitFor([&] {
+            const std::vector<Window> shown = MappedTopLevels(display, [this](Window w, const XWindowAttributes& a) {
+                return w != window && a.override_redirect == 0;
+            });
+            found = shown.size() == 1 ? shown.front() : 0;
+            return found != 0;
+        });
+        return found && WaitForInputFocus(display, found) ? found : 0;
+    }
+    // The window's title as the X server holds it.
+    std::string Title() const
+    {
+        char* name = nullptr;
+        std::string title;
+        if (XFetchName(display, window, &name) && name) {
+            title = name;
+            XFree(name);
+        }
+        return title;
+    }
+
     // Asks the window to close, as a window manager's close button does.
     void RequestClose()
     {
@@ -188,15 +250,14 @@ protected:
         XSendEvent(display, window, False, NoEventMask, &event);
         XFlush(display);
     }
-    // Closes the window and waits for qmedit to end: its exit status, -1
-    // when it did not exit.
+    // Closes the window, changes not saved discarded, and waits for
+    // qmedit to end: its exit status, -1 when it did not exit.
     int CloseAndWait()
     {
         RequestClose();
-        int status = -1;
-        const bool ended = waitpid(editor, &status, 0) == editor;
+        const int status = WaitForExitDiscarding(display, window, editor, x.Display());
         editor = -1;
-        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
 
     TestXServer x;

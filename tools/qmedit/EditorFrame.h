@@ -17,6 +17,7 @@
 #include "editor/FrameHost.h"
 #include "platform/MessageLoop.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,11 @@ public:
     CSchematicWnd& GetSchematic() { return *m_schematic; }
     CToolbox& GetToolbox() { return *m_toolbox; }
     void ShowModified(bool modified);
+    // The title shown from now on (" *" follows it while modified).
+    void SetTitle(const std::string& title);
+    // Asked when the user closes the frame: false keeps it open. None: it
+    // closes at once.
+    void SetCloseQuestion(std::function<bool()> mayClose) { m_mayClose = std::move(mayClose); }
     static constexpr int kStatusHeight = 20;
 
 private:
@@ -62,6 +68,9 @@ private:
     unsigned long m_statusAtom = 0;
     std::string m_status; // the status line's text, UTF-8
     std::string m_title;
+    bool m_modified = false;
+    std::function<bool()> m_mayClose;
+    bool m_asking = false; // the close question is open
     int m_width;
     int m_height;
     std::unique_ptr<CSchematicWnd> m_schematic;

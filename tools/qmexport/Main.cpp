@@ -15,12 +15,15 @@
 // plug-ins folder to stdout. Executables, VST 3 plug-ins and
 // 64-bit plug-ins have no runtime here: --exe, --vst3 and --64 are refused.
 // So is a module whose stream code does not compile, with the line and
-// column where it stops: its plug-in would render silence there.
+// column where it stops: its plug-in would render silence there; and,
+// unless --allow-no-pins, a module with no audio or MIDI connectors, whose
+// plug-in no host could feed or hear.
 
 #include "engine/CodeSizeLimit.h"
 #include "engine/Folders.h"
 #include "engine/ModuleFileReader.h"
 #include "engine/PluginExport.h"
+#include "engine/PluginPins.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
@@ -45,7 +48,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: qmexport [--name NAME] [--vendor VENDOR] [--id ID] [--version N] [--synth] [--zoom Z]\n"
-    "                [--code-size-limit BYTES] [--embed-libraries] [--exe | --vst3 | --64] MODULE [OUT.so]\n";
+    "                [--code-size-limit BYTES] [--embed-libraries] [--allow-no-pins] [--exe | --vst3 | --64]\n"
+    "                MODULE [OUT.so]\n";
 
 // The command line's answers to the export's questions: the user named the
 // target, so it is replaced; warnings are printed by the message handler.
@@ -66,6 +70,7 @@ struct Options {
     float zoom = 0.0f;     // 0: the root module's default
     int codeSizeLimit = 0; // 0: the editor's
     bool exe = false, vst3 = false, x64 = false;
+    bool allowNoPins = false; // write a plug-in with no audio or MIDI pins
     std::string module;
     std::string out;       // empty: the plug-ins folder
     CString preferredName; // the preferences' name, for a module without a label
@@ -99,6 +104,8 @@ Options Parse(const std::vector<std::string>& arguments)
             options.settings.m_exportType = 1;
         } else if (args.Flag("--embed-libraries")) {
             options.settings.m_embedDlls = true;
+        } else if (args.Flag("--allow-no-pins")) {
+            options.allowNoPins = true;
         } else if (args.Flag("--exe")) {
             options.exe = true;
         } else if (args.Flag("--vst3")) {
@@ -133,6 +140,9 @@ int Export(const std::vector<std::string>& arguments)
     if (!codeErrors.empty())
         throw CToolError(options.module + ": " + codeErrors.front()
                          + (codeErrors.size() > 1 ? " (and " + std::to_string(codeErrors.size() - 1) + " more)" : ""));
+
+    if (!options.allowNoPins && !CountPluginPins(*module).Any())
+        throw CToolError(options.module + ": " + kNoPluginPinsText + " (--allow-no-pins writes it anyway)");
 
     options.settings.FillEmptyFromLabel(module->GetLabel().IsEmpty() ? options.preferredName : module->GetLabel());
 

@@ -73,7 +73,12 @@ CString CGOToolboxItem::GetHelpText() const
 
 CString CGOToolboxItem::GetDescription() const
 {
-    return m_prototype && !m_moduleEntry ? m_prototype->GetDescription() : CString();
+    if (!m_prototype || m_moduleEntry)
+        return CString();
+    // A type whose class describes nothing goes by its symbol's help text.
+    const CString description = m_prototype->GetDescription();
+    const CPrimitiveSymbol* symbol = description.IsEmpty() ? m_prototype->GetSymbol() : nullptr;
+    return symbol ? symbol->GetHelpText() : description;
 }
 
 int CGOToolboxItem::GetTypeId() const

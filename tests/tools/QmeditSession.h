@@ -88,6 +88,22 @@ inline bool WaitForInputFocus(Display* display, Window window)
     return false;
 }
 
+// The mapped top-level window other than frame that holds the display's
+// input focus, or 0: a box or dialog qmedit shows beside its window (the
+// window layer makes them pop-ups, as it makes tooltips and menus, but
+// only a box or dialog takes the keyboard).
+inline Window FocusedDialog(Display* display, Window frame)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == frame || focus == None || focus == PointerRoot)
+        return 0;
+    const std::vector<Window> shown =
+        MappedTopLevels(display, [focus](Window w, const XWindowAttributes&) { return w == focus; });
+    return shown.empty() ? 0 : focus;
+}
+
 // Waits, for at most 60 s, for qmedit (editor, whose window is window on
 // the display named displayName) to end after its window was asked to
 // close. A box that opens meanwhile, the question whether to save the
@@ -100,14 +116,8 @@ inline int WaitForExitDiscarding(Display* display, unsigned long window, pid_t e
         int status = 0;
         if (waitpid(editor, &status, WNOHANG) == editor)
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (!answered) {
-            const std::vector<Window> boxes = MappedTopLevels(display, [window](Window w, const XWindowAttributes& a) {
-                return w != window && a.override_redirect == 0;
-            });
-            if (boxes.size() == 1 && WaitForInputFocus(display, boxes.front())) {
-                answered = std::system(("DISPLAY=" + displayName + " xdotool key Tab key Return").c_str()) == 0;
-            }
-        }
+        if (!answered && FocusedDialog(display, window))
+            answered = std::system(("DISPLAY=" + displayName + " xdotool key Tab key Return").c_str()) == 0;
         usleep(100 * 1000);
     }
     kill(editor, SIGKILL);
@@ -211,20 +221,14 @@ protected:
         return pixels;
     }
 
-    // The one mapped top-level window besides qmedit's that is no pop-up
-    // (a dialog, a box, the file chooser), once it holds the keyboard: 0
-    // when none does within 30 s.
+    // The top-level window besides qmedit's that holds the keyboard (a
+    // dialog, a box, the file chooser), once one does: 0 when none does
+    // within 30 s.
     Window WaitForDialog()
     {
         Window found = 0;
-        WaitFor([&] {
-            const std::vector<Window> shown = MappedTopLevels(display, [this](Window w, const XWindowAttributes& a) {
-                return w != window && a.override_redirect == 0;
-            });
-            found = shown.size() == 1 ? shown.front() : 0;
-            return found != 0;
-        });
-        return found && WaitForInputFocus(display, found) ? found : 0;
+        WaitFor([&] { return (found = FocusedDialog(display, window)) != 0; });
+        return found;
     }
     // The window's title as the X server holds it.
     std::string Title() const

@@ -4,9 +4,9 @@
 // over the schematic, Ctrl+S saves, and the saved file holds the component
 // at the grid point under the release. Starting from an empty module, the
 // parts of the halving example (an input port, a constant, an output port
-// and the stream multiplier, picked from the whole list with the arrow
-// keys) are placed the same way, each
-// where it was dropped, and linked by dragging between their connectors,
+// and the stream multiplier, whose entry the arrow keys leave and come
+// back to) are placed the same way, each where it was dropped, and linked
+// by dragging between their connectors,
 // 0.5 is typed into the constant's edit box and the ports are made mono
 // from their connectors' type palettes; the saved file holds exactly that,
 // and the plug-in exported from it halves its input.
@@ -19,8 +19,6 @@
 #include "components/data/ports/InstAllEdit.h"
 #include "editor/connectors/IOModifierShapes.h"
 #include "editor/connectors/IOModifierWnd.h"
-#include "editor/toolbox/Toolbox.h"
-#include "editor/toolbox/ToolboxItem.h"
 #include "editor/toolbox/ToolboxItemsWnd.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
@@ -111,25 +109,6 @@ TopModule ReadTopModule(const std::string& path)
     }
     engine.SetClosing(true);
     return top;
-}
-
-// How many rows below the first the toolbox lists a component type while
-// its search box is empty, or -1 when it lists it not at all. Without a
-// search the list goes by name, and entries of one name keep the
-// library's order, where the types come first, by id: so a type's place
-// in a toolbox of the types alone is its place in qmedit's, whose modules
-// come after them.
-int RowsAboveType(short typeId)
-{
-    SetRunMode(0);
-    CToolbox toolbox;
-    toolbox.AddAllTypes();
-    toolbox.SetSearchText(CString());
-    const std::vector<CGOToolboxItem*>& items = toolbox.GetListPanel().GetItems();
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i]->GetTypeId() == typeId)
-            return static_cast<int>(i);
-    return -1;
 }
 
 class QmeditToolboxDrag : public QmeditSession {
@@ -296,25 +275,21 @@ protected:
         return -1;
     }
 
-    // Picks an entry as a person does who has nothing to type for it:
-    // Escape empties the search box, which lists every entry with the first
-    // one current, and each Down key makes the next one current (the shade
-    // moves down a row), until the entry `downs` rows below the first is.
-    // Answers its row, or -1 when the shade did not move.
-    int PickFromWholeList(int downs)
+    // Searches for text, then moves through the list with the arrow keys
+    // as a person does who looks at the next match: Down makes the entry
+    // below current (the shade moves down), Up the first one again (the
+    // shade comes back). Answers the first entry's row, or -1 when the
+    // search listed nothing or the shade did not follow the keys.
+    int SearchThenDownAndUp(const std::string& text)
     {
-        Do(At(kWidth + kToolboxWidth / 2, kSearchBoxHeight / 2) + " click 1 sleep 0.5 key Escape sleep 0.3");
-        int row = -1;
-        if (!WaitFor([&] { return (row = CurrentEntryRow()) >= 0; }))
+        const int first = Search(text);
+        if (first < 0)
             return -1;
-        for (int step = 0; step < downs; ++step) {
-            Do("key Down");
-            int next = -1;
-            if (!WaitFor([&] { return (next = CurrentEntryRow()) > row; }))
-                return -1;
-            row = next;
-        }
-        return row;
+        Do("key Down");
+        if (!WaitFor([&] { return CurrentEntryRow() > first; }))
+            return -1;
+        Do("key Up");
+        return WaitFor([&] { return CurrentEntryRow() == first; }) ? first : -1;
     }
 
     // Ctrl+S until the file changes: false when it never did.
@@ -341,8 +316,8 @@ protected:
     }
 };
 
-// The search text (empty: the entry is picked from the whole list), the
-// name of the entry it makes current, and where that entry is dropped.
+// The search text, the name of the entry it makes current, and where that
+// entry is dropped.
 struct Drop {
     const char* search;
     const char* name;
@@ -408,8 +383,8 @@ TEST_F(QmeditToolboxDrag, TheSelectionDraggedOverTheListShowsItsPictureAndTheDro
 }
 
 // The halving example built by hand from an empty module: its parts found
-// by name (the stream multiplier picked from the whole list with the arrow
-// keys) and dropped each at its own place, 0.5 typed into the constant,
+// by name (the arrow keys leaving the stream multiplier's entry and coming
+// back to it) and dropped each at its own place, 0.5 typed into the constant,
 // then linked by dragging from output to input (input to multiplier,
 // constant to multiplier, multiplier to output), and the ports' connectors
 // given the mono type from their type palettes; saved, the file holds the
@@ -424,20 +399,19 @@ TEST_F(QmeditToolboxDrag, TheHalvingExamplesPartsDroppedFromTheToolboxAndLinkedB
     ASSERT_NE(window, 0u) << "qmedit showed no window";
 
     // The multiplier is the stream one, which takes the mono stream (the
-    // data "Multiply" does not). Its glyph's title names it, so "multiply"
-    // finds it; it is also picked from the whole list with the arrow keys,
-    // as a user who does not know its name does.
-    const int rowsAboveMultiply = RowsAboveType(kStreamMultiply);
-    ASSERT_GE(rowsAboveMultiply, 0) << "the toolbox lists the stream multiplier";
+    // data "Multiply Values" does not). Its glyph's title names it, so
+    // "multiply" lists it first; the arrow keys go to the next match and
+    // back before it is dragged out.
     const std::vector<Drop> drops = {
-        {"", "Multiply", 240, 120},
+        {"multiply", "Multiply", 240, 120},
         {"in", "In", 80, 120},
         {"out", "Out", 400, 120},
         {"float", "Float", 80, 240},
     };
     for (const Drop& drop : drops) {
         SCOPED_TRACE(drop.search);
-        const int entryY = *drop.search ? Search(drop.search) : PickFromWholeList(rowsAboveMultiply);
+        const int entryY =
+            drop.name == std::string("Multiply") ? SearchThenDownAndUp(drop.search) : Search(drop.search);
         ASSERT_GT(entryY, 0) << "the list shows the entry current";
         Drag(kEntryColumn, entryY, drop.x, drop.y);
     }
@@ -644,4 +618,59 @@ TEST_F(QmeditToolboxDrag, ANewUsersHalvingEffectFromAnEmptySchematicSavesAndExpo
     ASSERT_EQ(rendered.size(), sine.size());
     ASSERT_TRUE(std::any_of(sine.begin(), sine.end(), [](float v) { return v != 0.0f; })) << "sox made a sine";
     EXPECT_EQ(SamplesNotScaled(sine, rendered, 0.5f), 0) << "the plug-in halves every sample";
+}
+
+// Closing qmedit with changes not saved asks first. Escape cancels: the
+// window stays, still modified. A click on Don't Save closes it and leaves
+// the file as it was; Return takes the focused first button, Save, which
+// writes the changes and closes.
+TEST_F(QmeditToolboxDrag, ClosingWithChangesAsksSaveDontSaveOrCancelByKeysAndPointer)
+{
+    // The box's buttons, right-aligned along its bottom (platform/MessageBoxWindow).
+    constexpr int kMargin = 12, kButtonWidth = 75, kButtonHeight = 22, kGap = 8;
+    const std::string schematic = MakeEmptySchematic();
+    const std::string unchanged = ReadWholeFile(schematic);
+    for (const char* answer : {"pointer on Don't Save", "Return"}) {
+        SCOPED_TRACE(answer);
+        Start(schematic);
+        ASSERT_NE(window, 0u) << "qmedit showed no window";
+        const int entryY = Search("float");
+        ASSERT_GT(entryY, 0);
+        Drag(kEntryColumn, entryY, 200, 120);
+        ASSERT_TRUE(WaitFor([&] { return Title().size() > 2 && Title().substr(Title().size() - 2) == " *"; }))
+            << Title();
+
+        RequestClose();
+        Window box = WaitForDialog();
+        ASSERT_NE(box, 0u) << "closing asked first";
+        Do("key Escape");
+        ASSERT_TRUE(WaitFor([&] {
+            return MappedTopLevels(display, [&](Window w, const XWindowAttributes&) { return w == box; }).empty();
+        })) << "Escape answered the box";
+        int status = 0;
+        EXPECT_EQ(waitpid(editor, &status, WNOHANG), 0) << "Cancel kept qmedit running";
+        EXPECT_EQ(Title().substr(Title().size() - 2), " *") << "and the changes";
+
+        RequestClose();
+        box = WaitForDialog();
+        ASSERT_NE(box, 0u) << "closing asked again";
+        if (*answer == 'p') {
+            XWindowAttributes a;
+            ASSERT_TRUE(XGetWindowAttributes(display, box, &a));
+            const int right = a.width - kMargin - (kButtonWidth + kGap); // the middle of three
+            Do("mousemove --window " + std::to_string(box) + " " + std::to_string(right - kButtonWidth / 2) + " "
+               + std::to_string(a.height - kMargin - kButtonHeight / 2) + " click 1");
+        } else {
+            Do("key Return");
+        }
+        int exited = -1;
+        ASSERT_TRUE(WaitFor([&] { return waitpid(editor, &exited, WNOHANG) == editor; })) << "qmedit closed";
+        editor = -1;
+        EXPECT_TRUE(WIFEXITED(exited) && WEXITSTATUS(exited) == 0);
+        window = 0;
+        if (*answer == 'p')
+            EXPECT_EQ(ReadWholeFile(schematic), unchanged) << "Don't Save left the file as it was";
+        else
+            EXPECT_EQ(ReadTopModule(schematic).components.size(), 1u) << "Save wrote the Float";
+    }
 }

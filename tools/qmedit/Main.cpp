@@ -15,12 +15,17 @@
 // schematic lists the component types and the user's library modules:
 // typing into its search box finds them, Enter inserts the selected one.
 // Without
-// FILE it shows an empty schematic. While changes are pending a recovery copy
+// FILE it shows a new, empty schematic: an empty module in the engine's root,
+// as a module file's module is, whose ports are the plug-in's pins; its
+// first save asks for a name. While changes are pending a recovery copy
 // is written every N seconds (the "Recovery Save Frequency" preference
 // unless given); a copy that a crash left behind is offered back at the next
 // start. The title ends in " *" while the schematic has changes not saved.
-// Closing the window ends the program and removes the copy, unless
+// Closing the window with changes not saved asks Save, Don't Save or
+// Cancel first; closing ends the program and removes the copy, unless
 // the window showed a recovered schematic: nothing else holds that yet.
+// The audio libraries' own messages stay out of the output; --verbose
+// prints them.
 // With --jack the module of a module file plays through the JACK server
 // while the window is open (its mono outputs feed the server's first
 // ports), so the readouts of its connectors show the values the running

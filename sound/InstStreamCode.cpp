@@ -244,12 +244,15 @@ CStateData* CInstStreamCode::GetData()
 
 void CInstStreamCode::OnEditorStateChange(const CMultiLineStateData& before, const CMultiLineStateData& after)
 {
+    // Read before m_state changes: a caller may pass the component's own
+    // state as before.
+    const bool textEdited = before.text != after.text;
     const CMultiLineStateData start = m_editStart ? *m_editStart : m_state;
     m_editStart.reset();
     m_state = after;
     // An edit that left the text as it was keeps its bytes (the editor
     // gives its lines back joined with CR LF, whatever they were).
-    if (before.text == after.text)
+    if (!textEdited)
         m_state.text = start.text;
     ISoundEngine* engine = SoundEngineOf(GetEngine());
     // Without "Compile as you type" the typed text has not been compiled

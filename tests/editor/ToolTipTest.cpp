@@ -28,6 +28,7 @@ class ToolTipTest : public ::testing::Test {
 protected:
     ToolTipTest()
     {
+        GetCursorPos(&savedCursor);
         EXPECT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_VISIBLE, 100, 50, 400, 300, nullptr, 0));
         EXPECT_TRUE(tip.Create(&owner));
         ::GetWindowRect(::GetDesktopWindow(), &screen);
@@ -36,6 +37,8 @@ protected:
     {
         tip.DestroyWindow();
         owner.DestroyWindow();
+        // The pointer is the process's: the next test finds it where it was.
+        SetCursorPos(savedCursor.x, savedCursor.y);
     }
 
     // The pointer at a point of the owner's client area, told to the tip.
@@ -65,6 +68,7 @@ protected:
     CToolTip tip{&owner};
     RECT screen{};
     const RECT tool{20, 20, 120, 80};
+    POINT savedCursor{};
 };
 
 TEST_F(ToolTipTest, TheTextsLinesAreItsPiecesBetweenLineBreaksWithoutEmptyOnes)

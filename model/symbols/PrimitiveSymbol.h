@@ -70,10 +70,6 @@ public:
     // title elements, which Layout expects first.
     void SetTitle(const CString& title, bool compact);
     void SetTitleText(const CString& title) { m_title = title; }
-    // What the type does, in the words a user searches the toolbox with;
-    // for types whose component gives no description of its own.
-    void SetHelpText(const CString& help) { m_helpText = help; }
-    const CString& GetHelpText() const { return m_helpText; }
     void SetGeometry(float x, float y, float width, float height);
     // Pins at an explicit y. An unknown connector type throws
     // "Symbol %d: input symbol %d not found" (output: "output symbol").
@@ -136,7 +132,6 @@ private:
 
     int m_typeId;
     CString m_title;
-    CString m_helpText;
     float m_x = 0.0f, m_y = 0.0f, m_width = 0.0f, m_height = 0.0f;
     std::map<CString, RectF, CStringByteLess> m_areas;
     std::vector<Element> m_elements;

@@ -1,7 +1,5 @@
 #include "model/symbols/PrimitiveSymbolRecipes.h"
 
-#include "model/symbols/MathsGlyphNames.h"
-
 namespace symbols {
 
 namespace {
@@ -80,27 +78,12 @@ CPrimitiveSymbol& RuleBox(PrimitiveSymbolTable& table, int id, const CString& ti
     return symbol;
 }
 
-namespace {
-
-// The glyph says its operation only as a sign; the title and help text say
-// it in words.
-void NameMathsGlyph(CPrimitiveSymbol& symbol)
-{
-    if (const MathsGlyphName* name = FindMathsGlyphName(symbol.GetTypeId())) {
-        symbol.SetTitleText(name->title);
-        symbol.SetHelpText(name->help);
-    }
-}
-
-} // namespace
-
 void DataGlyph(PrimitiveSymbolTable& table, int id, int first, int second, int output, const CString& glyph,
                DWORD flags)
 {
     CPrimitiveSymbol& symbol = CreatePrimitiveSymbol(table, id);
     symbol.InitMathsGlyph(first, second, output, kGreen, kWhite, glyph);
     symbol.SetFlags(flags);
-    NameMathsGlyph(symbol);
 }
 
 void StreamGlyph(PrimitiveSymbolTable& table, int id, int first, int second, int output, const CString& glyph,
@@ -109,7 +92,6 @@ void StreamGlyph(PrimitiveSymbolTable& table, int id, int first, int second, int
     CPrimitiveSymbol& symbol = CreatePrimitiveSymbol(table, id);
     symbol.InitMathsGlyph(first, second, output, kWhite, kBlue, glyph);
     symbol.SetFlags(flags);
-    NameMathsGlyph(symbol);
 }
 
 void Operator(PrimitiveSymbolTable& table, int id, int inputType, int outputType, const CString& title, DWORD flags)

@@ -24,6 +24,7 @@
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
 #include "model/ModuleRef.h"
+#include "model/symbols/MathsGlyphNames.h"
 #include "model/symbols/PrimitiveSymbol.h"
 #include "model/ModuleContents.h"
 #include "model/RunMode.h"
@@ -65,7 +66,8 @@ constexpr std::uint32_t kSelectionBlue = 0x0078D7;
 constexpr short kStreamMultiply = 20;
 
 // A component of the saved file's top module: the name its toolbox entry
-// shows (its class's name, else its symbol's title), its grid place and,
+// shows (its class's name, else its symbol's title, else a maths glyph's
+// operation), its grid place and,
 // for an edit box, its edit area (grid units, relative to the place) and
 // the value a Float box holds.
 struct Placed {
@@ -95,6 +97,8 @@ TopModule ReadTopModule(const std::string& path)
                 CString name = c->GetName();
                 if (name.IsEmpty() && c->GetSymbol())
                     name = c->GetSymbol()->GetTitle();
+                if (const MathsGlyphName* glyph = name.IsEmpty() ? FindMathsGlyphName(c->GetTypeId()) : nullptr)
+                    name = glyph->title;
                 Placed placed{name.GetString(), c->GetX(), c->GetY(), {}, std::nanf(""), {}};
                 const CModuleRef handle(c);
                 for (int n = 0; n < handle.GetConnectorCount(); ++n)

@@ -230,6 +230,27 @@ int CSchematicModifier::CanCreateType(int typeId) const
     }
 }
 
+CString CSchematicModifier::GetCreateRefusal(int typeId) const
+{
+    if (!m_synth || CanCreateType(typeId) != 0)
+        return CString();
+    if (IsModulePortType(typeId) || typeId == CInstWirelessOut::kUpwardTypeId)
+        return "Ports connect a module to what is around it, and the top level has nothing around it: select the "
+               "components, press Make Module in the bar under them, and place the ports inside the new module";
+    switch (typeId) {
+    case kModuleHelp:
+    case kPresetManager:
+    case kDelayCompensation:
+    case kPluginInfo:
+    case CInstModuleGui::kFrontPanelTypeId:
+    case CInstModuleGui::kPropertiesTypeId:
+        return GetShownModule() == m_synth->GetRootModule()
+                   ? "This component belongs inside a module: make a module (Make Module) and place it there"
+                   : "This module has one of these already: a module takes only one";
+    default: return "The schematic has one of these already: it takes only one";
+    }
+}
+
 int CSchematicModifier::CanCreateToolboxItem(const CGOToolboxItem& item) const
 {
     return item.GetModuleEntry() ? -1 : CanCreateType(item.GetTypeId());

@@ -365,6 +365,9 @@ public:
     // per engine. 0 without an engine.
     int CanCreateType(int typeId) const;
     bool IsTypeAllowed(int typeId) const;
+    // Why the shown module takes no more of the type, and what to do
+    // instead, for the status line; empty when it takes more.
+    CString GetCreateRefusal(int typeId) const;
     // CanCreateType of the item's component type; a library module's item
     // may be inserted any number of times (-1).
     int CanCreateToolboxItem(const CGOToolboxItem& item) const;

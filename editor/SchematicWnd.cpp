@@ -410,6 +410,8 @@ bool CSchematicWnd::Send(const CModuleRef& target, int kind, CPoint point, float
 void CSchematicWnd::OnLButtonDown(UINT flags, CPoint point)
 {
     RelayToToolTip(WM_LBUTTONDOWN);
+    m_noticeHint.Empty();
+    m_noticeTitle.Empty();
     if (m_menuOpen) {
         m_menuOpen = false;
         RedrawSchematic();

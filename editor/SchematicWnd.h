@@ -205,6 +205,9 @@ public:
     // The same with the first entry's top left at a window point (an
     // entry dragged from the toolbox and released there).
     void DropToolboxItemsAt(const std::vector<CGOToolboxItem*>& items, CPoint point);
+    // An entry the shown module takes no more of: the status line says so,
+    // why and what to do instead, until the next press or other text.
+    void ShowRefusedItem(const CGOToolboxItem& item);
     // New components as one step to undo; they become the selection and
     // the component types go onto the toolbox's recent list.
     void CommitPlacedItems(const std::vector<CModuleRef>& items);
@@ -796,6 +799,7 @@ private:
     int m_cursorId = 0;
     CString m_hint;
     CString m_title;
+    CString m_noticeHint, m_noticeTitle; // a refused entry's explanation
     CToolbox* m_toolbox = nullptr; // borrowed; detached when either side goes
     UINT_PTR m_recoveryTimer = 0;
     bool m_recoveryClean = false;  // the recovery copy is current: nothing to write

@@ -143,6 +143,13 @@ void CSchematicWnd::UpdateHoverFeedback(CPoint point)
     SetCursor(LoadCursor(nullptr, MAKEINTRESOURCE(StandardShapeOf(cursor))));
     if (hint.IsEmpty() && !m_model.GetSelection().empty())
         SelectionTexts(hint, title);
+    if (hint.IsEmpty() && title.IsEmpty()) {
+        hint = m_noticeHint;
+        title = m_noticeTitle;
+    } else {
+        m_noticeHint.Empty();
+        m_noticeTitle.Empty();
+    }
     SendHelpText(hint, title);
     constexpr float kEpsilon = 1.1920929e-7f;
     if (tip.IsEmpty() || tipRect.right - tipRect.left <= kEpsilon || tipRect.bottom - tipRect.top <= kEpsilon)

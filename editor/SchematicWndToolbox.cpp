@@ -9,6 +9,7 @@
 #include "editor/actions/WirelessUpkeep.h"
 #include "editor/library/Module.h"
 #include "editor/toolbox/Toolbox.h"
+#include "editor/toolbox/ToolboxItem.h"
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 #include "model/Inst.h"
@@ -69,6 +70,17 @@ bool LiesIn(CInstCustom* module, const CInst* component)
 }
 
 } // namespace
+
+void CSchematicWnd::ShowRefusedItem(const CGOToolboxItem& item)
+{
+    const CString why =
+        m_model.CanCreateToolboxItem(item) == 0 ? m_model.GetCreateRefusal(item.GetTypeId()) : CString();
+    if (why.IsEmpty())
+        return;
+    m_noticeTitle = item.GetName() + " not placed";
+    m_noticeHint = why;
+    SendHelpText(m_noticeHint, m_noticeTitle);
+}
 
 void CSchematicWnd::SetToolbox(CToolbox* toolbox)
 {

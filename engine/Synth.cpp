@@ -1,5 +1,7 @@
 #include "engine/Synth.h"
 
+#include "engine/CodeChangeNotification.h"
+
 #include "engine/ExportSettings.h"
 #include "engine/Folders.h"
 #include "engine/Preferences.h"
@@ -210,6 +212,12 @@ void CSynth::SetStageNumbersUpgraded()
 bool CSynth::CompilesAsYouType() const
 {
     return CPreferences::Get().m_compileAsYouType;
+}
+
+void CSynth::RecordCodeEdit(CInst* component, HWND editor, const CMultiLineStateData& before,
+                            const CMultiLineStateData& after)
+{
+    SendCodeChange(this, component, editor, true, before, after);
 }
 
 // ---- Other stores --------------------------------------------------------------------------

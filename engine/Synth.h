@@ -412,6 +412,8 @@ public:
     bool KeepsStreamCodeSources() const override { return !m_dropStreamCodeSource.load(); }
     void SetStageNumbersUpgraded() override;
     bool CompilesAsYouType() const override;
+    void RecordCodeEdit(CInst* component, HWND editor, const CMultiLineStateData& before,
+                        const CMultiLineStateData& after) override;
 
     // ---- Rendering (the plug-in's audio paths) --------------------------------
     // One host block: without a VST output component the buffers stay as

@@ -243,6 +243,19 @@ void CInstCustom::UpdateErrorState()
         m_parent->UpdateErrorState();
 }
 
+// ---- Name ------------------------------------------------------------------------------------
+
+CString CInstCustom::GetName()
+{
+    return "Module";
+}
+
+CString CInstCustom::GetDescription()
+{
+    return "An empty module: a container for components and the ports that link them to what is around it "
+           "(group, subpatch, container). Double-click to go inside";
+}
+
 // ---- Geometry --------------------------------------------------------------------------------
 
 RectF CInstCustom::GetRect(float zoom)

@@ -42,6 +42,9 @@ public:
     ~CInstCustom() override;
 
     // ---- Operations of the component table ---------------------------------------
+    // The type's name and help text, as the toolbox lists the empty module.
+    CString GetName() override;
+    CString GetDescription() override;
     void Load(CArchive& ar, WORD version) override;
     void Save(CArchive& ar) override;
     CInst* Duplicate(CInstCustom* target) override;

@@ -253,6 +253,7 @@ private:
         m_files.Select(row);
         if (m_files.selected >= 0)
             m_name = m_files.names[m_files.selected];
+        m_nameSelected = true;
         Invalidate(FALSE);
     }
     // OK: the typed name, checked as the flags ask.
@@ -279,6 +280,9 @@ private:
     bool m_unreadable = false; // the folder could not be read (in full)
     std::string m_name;        // the name field, UTF-8
     int m_focus = stopName;
+    // The whole name is selected (at the start, after Ctrl+A): a typed
+    // character replaces it, Backspace or Delete empties it.
+    bool m_nameSelected = true;
     int m_pressed = -1; // the button the left button went down on
     bool m_finished = false;
     int m_asking = 0;       // questions open (see IsAsking)
@@ -455,8 +459,14 @@ void CFileChooserWnd::OnPaint()
     }
     Gdiplus::StringFormat oneLine;
     oneLine.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
-    const std::u16string name = Shown(m_name) + (m_focus == stopName ? u"|" : u"");
-    Gdiplus::SolidBrush ink{Gdiplus::Color(kText)};
+    const bool selected = m_nameSelected && m_focus == stopName && !m_name.empty();
+    const std::u16string name = Shown(m_name) + (m_focus == stopName && !selected ? u"|" : u"");
+    Gdiplus::SolidBrush ink{Gdiplus::Color(selected ? 0xFFFFFFFF : kText)};
+    if (selected) {
+        const float width = std::min(MeasureText(name, 0).Width, kNameField.right - kNameField.left - 6.0f);
+        Gdiplus::SolidBrush highlight{Gdiplus::Color(0xFF0078D7)};
+        g.FillRectangle(&highlight, Gdiplus::RectF(kNameField.left + 3.0f, kNameField.top + 3.0f, width + 2.0f, 17.0f));
+    }
     g.DrawString(
         reinterpret_cast<const WCHAR*>(name.c_str()), static_cast<Gdiplus::INT>(name.size()), &DialogFont(),
         Gdiplus::RectF(kNameField.left + 4.0f, kNameField.top + 4.0f, kNameField.right - kNameField.left - 8.0f, 16.0f),
@@ -496,15 +506,30 @@ void CFileChooserWnd::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
             Choose();
         return;
     case VK_BACK:
-        if (m_focus == stopName && !m_name.empty()) {
-            // The last character, however many UTF-8 bytes it takes.
-            std::size_t end = m_name.size() - 1;
-            while (end > 0 && (static_cast<unsigned char>(m_name[end]) >> 6) == 2)
-                --end;
-            m_name.erase(end);
+    case VK_DELETE:
+        // In the name field the keys edit the name, an empty one too: they
+        // never change the folder.
+        if (m_focus == stopName) {
+            if (m_nameSelected || key == VK_DELETE) {
+                if (m_nameSelected)
+                    m_name.clear();
+            } else if (!m_name.empty()) {
+                // The last character, however many UTF-8 bytes it takes.
+                std::size_t end = m_name.size() - 1;
+                while (end > 0 && (static_cast<unsigned char>(m_name[end]) >> 6) == 2)
+                    --end;
+                m_name.erase(end);
+            }
+            m_nameSelected = false;
             Invalidate(FALSE);
-        } else if (m_focus != stopFilter) {
+        } else if (key == VK_BACK && m_focus != stopFilter) {
             GoUp();
+        }
+        return;
+    case 'A':
+        if (m_focus == stopName && (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+            m_nameSelected = true;
+            Invalidate(FALSE);
         }
         return;
     default: break;
@@ -541,6 +566,9 @@ void CFileChooserWnd::OnChar(UINT character, UINT /*repeat*/, UINT /*flags*/)
 {
     if (!TakesInput() || m_focus != stopName || character < 0x20 || character == 0x7F || character > 0xFF)
         return;
+    if (m_nameSelected)
+        m_name.clear();
+    m_nameSelected = false;
     m_name += Cp1252ToUtf8(CString(static_cast<char>(character)));
     Invalidate(FALSE);
 }
@@ -561,7 +589,9 @@ void CFileChooserWnd::OnLButtonDown(UINT /*flags*/, CPoint point)
         if (const int row = RowAt(kFileList, m_files, point); row >= 0)
             SelectFile(row);
     } else if (Inside(kNameField, point)) {
+        // A click in the field puts the caret after the name.
         m_focus = stopName;
+        m_nameSelected = false;
     } else if (Inside(kFilterField, point)) {
         m_focus = stopFilter;
     } else if (Inside(kOkButton, point) || Inside(kCancelButton, point)) {

@@ -295,3 +295,16 @@ std::vector<AsioDriverEntry>& InstalledAsioDrivers()
     }();
     return drivers;
 }
+
+bool IsJackServerRunning()
+{
+    const JackLibrary& jack = Jack();
+    if (!jack.loaded)
+        return false;
+    jack_status_t status{};
+    jack_client_t* client = jack.clientOpen("quillmere-probe", JackNoStartServer, &status);
+    if (!client)
+        return false;
+    jack.clientClose(client);
+    return true;
+}

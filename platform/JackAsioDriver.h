@@ -16,3 +16,6 @@ inline constexpr const char* kJackDriverName = "JACK";
 bool IsJackAvailable();
 // A driver over the JACK server; null without libjack.
 std::unique_ptr<IAsioDriver> CreateJackAsioDriver();
+// Whether a JACK server answers (a client opens without starting one);
+// false without libjack.
+bool IsJackServerRunning();

@@ -60,7 +60,7 @@ qm::MessageBoxHandler InstalledHandlerNow()
 }
 
 // Shows the box as a window and waits for its answer (see the header).
-int ShowOnTheDisplay(const qm::MessageBoxRequest& request)
+int ShowOnTheDisplay(const qm::MessageBoxRequest& request, const std::vector<std::string>& labels)
 {
     const std::vector<int> answers = qm::MessageBoxAnswers(request.type);
     if (answers.size() == 1 && !GetGuiLoop().IsHomeThread()) {
@@ -78,22 +78,25 @@ int ShowOnTheDisplay(const qm::MessageBoxRequest& request)
         return answers.front();
     }
     int answer = 0;
-    const bool shown = qm::RunModalDialog([&request, &answer](std::function<void()> closed) {
-        return qm::ShowMessageBoxWindow(request, [&answer, closed](int given) {
-            answer = given;
-            closed();
-        });
+    const bool shown = qm::RunModalDialog([&request, &labels, &answer](std::function<void()> closed) {
+        return qm::ShowMessageBoxWindow(
+            request,
+            [&answer, closed](int given) {
+                answer = given;
+                closed();
+            },
+            labels);
     });
     return shown ? answer : WriteToStderr(request);
 }
 
-int Show(qm::MessageBoxRequest request)
+int Show(const qm::MessageBoxRequest& request, const std::vector<std::string>& labels = {})
 {
     // The handler runs unlocked: a box may stay open while another thread
     // asks for one, or while the handler's own code asks again.
     if (qm::MessageBoxHandler handler = InstalledHandlerNow())
         return handler(request);
-    return qm::GetNativeWindows() ? ShowOnTheDisplay(request) : WriteToStderr(request);
+    return qm::GetNativeWindows() ? ShowOnTheDisplay(request, labels) : WriteToStderr(request);
 }
 
 } // namespace
@@ -109,6 +112,11 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
 }
 
 namespace qm {
+
+int ShowMessageBox(const MessageBoxRequest& request, const std::vector<std::string>& labels)
+{
+    return Show(request, labels);
+}
 
 void MessageBoxAsync(MessageBoxRequest request, std::function<void(int answer)> done)
 {

@@ -71,6 +71,12 @@ struct MessageBoxRequest {
     UINT type = MB_OK;
 };
 
+// Shows the box the request asks for and waits for its answer, as
+// MessageBoxA does, with labels as the buttons' texts left to right in
+// place of the usual ones ("Save", "Don't Save", "Cancel" for a yes/no/
+// cancel box); the usual text for a button without one.
+int ShowMessageBox(const MessageBoxRequest& request, const std::vector<std::string>& labels);
+
 // Answers a request with one of the ID* values of its buttons. Called on
 // the thread that asks (GUI, Ruby or a worker); several may run at once.
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;

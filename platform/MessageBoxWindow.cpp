@@ -60,10 +60,14 @@ std::vector<HWND> g_windows;                          // their windows, for GetM
 
 class CMessageBoxWnd : public CDialogWindow {
 public:
-    CMessageBoxWnd(const qm::MessageBoxRequest& request, std::function<void(int)> done)
+    CMessageBoxWnd(const qm::MessageBoxRequest& request, std::function<void(int)> done,
+                   const std::vector<std::string>& labels)
         : m_caption(Cp1252ToUtf16(request.caption.c_str())), m_text(Cp1252ToUtf16(request.text.c_str())),
           m_answers(qm::MessageBoxAnswers(request.type)), m_icon(IconOf(request.type)), m_done(std::move(done))
     {
+        for (std::size_t i = 0; i < m_answers.size(); ++i)
+            m_labels.push_back(i < labels.size() ? Cp1252ToUtf16(labels[i].c_str())
+                                                 : std::u16string(LabelOf(m_answers[i])));
         const unsigned defaultButton = (request.type & MB_DEFMASK) >> 8;
         m_focus = defaultButton < m_answers.size() ? static_cast<int>(defaultButton) : 0;
         const SizeF text = MeasureText(m_text, kTextWrap);
@@ -123,6 +127,7 @@ private:
 
     std::u16string m_caption, m_text;
     std::vector<int> m_answers; // the buttons' answers, left to right
+    std::vector<std::u16string> m_labels; // and their texts
     const IconLook* m_icon;     // null for none
     std::function<void(int)> m_done;
     int m_focus = 0;
@@ -183,7 +188,7 @@ void CMessageBoxWnd::OnPaint()
                              static_cast<float>(m_textHeight) + 1.0f),
               Gdiplus::StringAlignmentNear);
     for (int i = 0; i < static_cast<int>(m_answers.size()); ++i)
-        PaintButton(g, ButtonRect(i), LabelOf(m_answers[i]), i == m_focus);
+        PaintButton(g, ButtonRect(i), m_labels[static_cast<std::size_t>(i)], i == m_focus);
 }
 
 void CMessageBoxWnd::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
@@ -235,9 +240,10 @@ void CMessageBoxWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
 
 namespace qm {
 
-bool ShowMessageBoxWindow(const MessageBoxRequest& request, std::function<void(int answer)> done)
+bool ShowMessageBoxWindow(const MessageBoxRequest& request, std::function<void(int answer)> done,
+                          const std::vector<std::string>& labels)
 {
-    auto box = std::make_unique<CMessageBoxWnd>(request, std::move(done));
+    auto box = std::make_unique<CMessageBoxWnd>(request, std::move(done), labels);
     if (!box->Open(request.owner && ::IsWindow(request.owner) ? request.owner : nullptr))
         return false;
     g_boxes.push_back(std::move(box));

@@ -26,7 +26,9 @@ namespace qm {
 // Opens a box (several may be open at once) and returns at once; done gets
 // the answer, one of the ID* values of the box's buttons, once the box has
 // closed. False, with done not called, when no window could be made.
-bool ShowMessageBoxWindow(const MessageBoxRequest& request, std::function<void(int answer)> done);
+// labels: the buttons' texts in place of the usual ones, left to right.
+bool ShowMessageBoxWindow(const MessageBoxRequest& request, std::function<void(int answer)> done,
+                          const std::vector<std::string>& labels = {});
 // The windows of the open boxes, the one opened first first. Any thread.
 std::vector<HWND> GetMessageBoxWindows();
 

@@ -280,6 +280,7 @@ void CInstRubyEdit::SetData(CStateData* data)
         m_editorState.text = state->text;
         m_editorState.markers = state->markers;
         m_editorState.topLine = state->topLine;
+        m_editStart.reset();
     }
     m_displayRefreshed = false;
     if (IsEditing()) {

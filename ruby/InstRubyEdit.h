@@ -45,6 +45,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -406,6 +407,10 @@ private:
     std::atomic<bool> m_hasRubyObject{false};
 
     CMultiLineStateData m_editorState; // the code text, its line markers, the top line
+    // The state an edit in the live editor began with, as the component
+    // held it (the editor joins its lines with CR LF): what an undo of the
+    // edit gives back. Empty while no text was typed.
+    std::optional<CMultiLineStateData> m_editStart;
     std::atomic<int> m_codeRevision{1};
     int m_compiledRevision = 0; // Ruby thread
 

@@ -106,6 +106,8 @@ void CInstRubyEdit::OpenEditor(const PointF& point)
 
 void CInstRubyEdit::OnEditorChange()
 {
+    if (!m_editStart)
+        m_editStart = m_editorState;
     m_live.GetState(m_editorState);
     OnCodeChanged();
     m_live.Reparse();
@@ -121,7 +123,10 @@ void CInstRubyEdit::OnEditorStateChange(const CMultiLineStateData& before, const
     if (m_liveWindow && m_liveWindow->GetSafeHwnd())
         m_liveWindow->ShowWindow(SW_HIDE);
     CSynth* synth = Synth();
-    SendCodeChange(synth, this, m_liveWindow ? m_liveWindow->GetSafeHwnd() : nullptr, true, before, after);
+    // Undone, the edit gives back the text as it was before, byte for byte.
+    const CMultiLineStateData start = m_editStart ? *m_editStart : before;
+    m_editStart.reset();
+    SendCodeChange(synth, this, m_liveWindow ? m_liveWindow->GetSafeHwnd() : nullptr, true, start, after);
     SlideSnippetsButton(LiveEditorRect(), false);
     m_showTab = true;
     // The window goes once its focus handler, which reported this, is done.

@@ -228,6 +228,7 @@ void CInstStreamCode::SetData(CStateData* data)
     if (!state)
         return;
     m_state = *state;
+    m_editStart.reset();
     if (m_editors)
         m_editors->SetState(m_state);
     TakeAssemblyText();
@@ -243,21 +244,35 @@ CStateData* CInstStreamCode::GetData()
 
 void CInstStreamCode::OnEditorStateChange(const CMultiLineStateData& before, const CMultiLineStateData& after)
 {
+    // Read before m_state changes: a caller may pass the component's own
+    // state as before.
+    const bool textEdited = before.text != after.text;
+    const CMultiLineStateData start = m_editStart ? *m_editStart : m_state;
+    m_editStart.reset();
     m_state = after;
+    // An edit that left the text as it was keeps its bytes (the editor
+    // gives its lines back joined with CR LF, whatever they were).
+    if (!textEdited)
+        m_state.text = start.text;
     ISoundEngine* engine = SoundEngineOf(GetEngine());
     // Without "Compile as you type" the typed text has not been compiled
     // yet: the edit's end is where it takes effect.
     const bool compiledAsTyped = engine && engine->CompilesAsYouType();
-    if (compiledAsTyped || before.text != after.text) {
+    if (compiledAsTyped || start.text != m_state.text) {
         TakeAssemblyText();
         CompileCode();
         RebuildSound();
     }
     InvalidateView();
+    // The schematic window keeps the edit as a step to undo.
+    if (engine)
+        engine->RecordCodeEdit(this, nullptr, start, m_state);
 }
 
 void CInstStreamCode::OnEditorTextChange(const CMultiLineStateData& now)
 {
+    if (!m_editStart)
+        m_editStart = m_state;
     m_state = now;
     TakeAssemblyText();
     ISoundEngine* engine = SoundEngineOf(GetEngine());

@@ -25,6 +25,8 @@
 #include "model/CodeTextSource.h"
 #include "model/HitRecord.h"
 #include "model/StateData.h"
+
+#include <optional>
 #include "sound/ConnectorVarSource.h"
 #include "sound/InstStreamBase.h"
 #include "sound/StreamCodeEditors.h"
@@ -154,6 +156,10 @@ private:
     CString m_assemblyText;
     Mode m_mode;
     CMultiLineStateData m_state;
+    // The state an edit in the in-place editor began with, as the
+    // component held it (the editor joins its lines with CR LF): what an
+    // undo of the edit gives back. Empty while no text was typed.
+    std::optional<CMultiLineStateData> m_editStart;
     bool m_storedCode = false;
     float m_textWidth = 20.0f;
     float m_textHeight = 18.0f;

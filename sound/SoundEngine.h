@@ -11,8 +11,10 @@
 // and a component then does without, as it does without an engine.
 
 #include "platform/Geometry.h"
+#include "platform/Handles.h"
 
 class CInst;
+class CMultiLineStateData;
 class IEngineListeners;
 class IModelEngine;
 class IStreamEngine;
@@ -40,6 +42,11 @@ public:
     // "Compile as you type": a code component compiles every state an edit
     // ends with.
     virtual bool CompilesAsYouType() const = 0;
+    // An edit of a code component's text ended (editor: the in-place
+    // editor's window): the schematic window, where there is one, keeps
+    // the two states as a step to undo.
+    virtual void RecordCodeEdit(CInst* component, HWND editor, const CMultiLineStateData& before,
+                                const CMultiLineStateData& after) = 0;
 
 protected:
     ~ISoundEngine() = default;

@@ -80,6 +80,9 @@ void CActionMakeModule::Redo()
 {
     if (!m_modifier || m_newModules.empty())
         return;
+    // The link lists as they are now: the undo of a step before this one may
+    // have made the components' connectors anew since the first Do.
+    m_linkOrder.Take(m_components);
     m_modifier->ReinsertComponents(m_takenModules);
     m_takenComponents = m_modifier->RemoveComponents(m_components);
     for (const MovedPanel& moved : m_movedPanels)

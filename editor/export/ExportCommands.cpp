@@ -4,10 +4,13 @@
 #include "editor/export/ExportVst.h"
 #include "editor/export/OverwriteFileDlg.h"
 #include "editor/export/ProgressDlg.h"
+#include "engine/PluginPins.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
 #include "model/ProgressCounter.h"
 #include "platform/MessageBox.h"
+
+#include <string>
 
 CEditorExportDialogs::CEditorExportDialogs(CSynth* engine, HWND owner) : m_engine(engine), m_owner(owner) {}
 
@@ -39,6 +42,13 @@ void CEditorExportDialogs::CloseProgress()
 
 bool ExportModuleAsVst(CInstCustom& module, HWND owner)
 {
+    // A plug-in without pins is silent in every host: the user hears why
+    // before filling in the dialog, and may still go on.
+    if (!CountPluginPins(module).Any()
+        && MessageBoxA(owner, (std::string(kNoPluginPinsText) + "\n\nExport it anyway?").c_str(), "Export",
+                       MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2)
+               != IDOK)
+        return false;
     CExportVst dialog(module);
     if (dialog.DoModal(owner) != IDOK)
         return false;

@@ -212,8 +212,10 @@ void CToolbox::InsertCopies(CGOToolboxItem* item, int count, const CPoint* at)
     int n = std::max(count, 1);
     if (allowance != -1)
         n = std::min(n, allowance);
-    if (n <= 0)
+    if (n <= 0) {
+        m_schematicWnd->ShowRefusedItem(*item);
         return;
+    }
     const std::vector<CGOToolboxItem*> items(static_cast<std::size_t>(n), item);
     if (at)
         m_schematicWnd->DropToolboxItemsAt(items, *at);

@@ -6,6 +6,7 @@
 #include "editor/library/Module.h"
 #include "editor/toolbox/ToolboxItemOwner.h"
 #include "model/Inst.h"
+#include "model/symbols/MathsGlyphNames.h"
 #include "model/symbols/PrimitiveSymbol.h"
 
 #include <algorithm>
@@ -50,10 +51,16 @@ CString CGOToolboxItem::GetName() const
         return m_moduleEntry->GetName();
     if (!m_prototype)
         return CString();
-    // A type whose class gives no name goes by its symbol's title.
+    // A type whose class gives no name goes by its symbol's title; a maths
+    // glyph, whose symbol is a sign without a title, by its operation.
     const CString name = m_prototype->GetName();
-    const CPrimitiveSymbol* symbol = name.IsEmpty() ? m_prototype->GetSymbol() : nullptr;
-    return symbol ? symbol->GetTitle() : name;
+    if (!name.IsEmpty())
+        return name;
+    const CPrimitiveSymbol* symbol = m_prototype->GetSymbol();
+    if (symbol && !symbol->GetTitle().IsEmpty())
+        return symbol->GetTitle();
+    const MathsGlyphName* glyph = FindMathsGlyphName(GetTypeId());
+    return glyph ? CString(glyph->title) : CString();
 }
 
 CString CGOToolboxItem::GetSearchTitle() const
@@ -73,7 +80,12 @@ CString CGOToolboxItem::GetHelpText() const
 
 CString CGOToolboxItem::GetDescription() const
 {
-    return m_prototype && !m_moduleEntry ? m_prototype->GetDescription() : CString();
+    if (!m_prototype || m_moduleEntry)
+        return CString();
+    // A maths glyph's class describes nothing: its operation in words does.
+    const CString description = m_prototype->GetDescription();
+    const MathsGlyphName* glyph = description.IsEmpty() ? FindMathsGlyphName(GetTypeId()) : nullptr;
+    return glyph ? CString(glyph->help) : description;
 }
 
 int CGOToolboxItem::GetTypeId() const

@@ -9,6 +9,7 @@
 #include "components/data/ports/InstEditBase.h"
 #include "editor/actions/ActionOffsetSelected.h"
 #include "engine/CodeChangeNotification.h"
+#include "sound/InstStreamCode.h"
 #include "engine/EditChangeNotification.h"
 #include "engine/Preferences.h"
 #include "model/Link.h"
@@ -327,6 +328,44 @@ TEST_F(SchematicWndActionsTest, TheEndOfACodeEditIsAStepToUndoWhenTextMarkersOrT
         EXPECT_TRUE(part->held == after) << row.what;
         EXPECT_EQ(part->applied, 2) << row.what;
     }
+}
+
+// An edit in a DSP code component's in-place editor, which joins its lines
+// with CR LF: the end of the edit is a step to undo, and undoing it gives
+// back the text the component held before, its LF line ends included; an
+// edit that changed no text leaves the bytes as they were and is no step.
+TEST_F(SchematicWndActionsTest, UndoingACodeEditGivesBackTheTextByteForByte)
+{
+    const CString original = "streamin in; streamout out;\nout = in * 0.5;\n";
+    const CString asEdited = "streamin in; streamout out;\r\nout = in * 0.5;\r\n";
+    const CString typed = "streamin in; streamout out;\r\nout = in * 0.25;\r\n";
+    auto* code = static_cast<CInstStreamCode*>(root->CreateComponentAt(16, 16, CInstStreamCode::kDspCodeTypeId, 8));
+    CMultiLineStateData start;
+    start.text = original;
+    code->SetData(&start);
+    CMultiLineStateData editorStart = start, editorEnd = start;
+    editorStart.text = asEdited;
+    const std::size_t steps = window.GetUndoStack().GetUndoCount();
+
+    // Opened and closed without typing.
+    code->OnEditorStateChange(editorStart, editorStart);
+    EXPECT_EQ(code->GetState().text, original) << "the untouched text keeps its line ends";
+    EXPECT_EQ(window.GetUndoStack().GetUndoCount(), steps) << "no step";
+
+    // Typed into: every keystroke hands the component the editor's text.
+    editorEnd.text = typed;
+    code->OnEditorTextChange(editorEnd);
+    code->OnEditorStateChange(editorStart, editorEnd);
+    ASSERT_EQ(window.GetUndoStack().GetUndoCount(), steps + 1) << "the edit is a step";
+    EXPECT_EQ(code->GetState().text, typed);
+    Key('Z', true);
+    EXPECT_EQ(code->GetState().text, original) << "undone byte for byte";
+    EXPECT_EQ(code->GetCodeText(), original);
+    Key('Y', true);
+    EXPECT_EQ(code->GetState().text, typed) << "redone";
+    Key('Z', true);
+    EXPECT_EQ(code->GetState().text, original);
+    EXPECT_FALSE(synth.IsModified()) << "undone to the opened state";
 }
 
 // A change a component made to itself (its status pane resized, say),

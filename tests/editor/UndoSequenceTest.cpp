@@ -4,7 +4,9 @@
 // switching their automatic front and properties panels and changing their
 // sync ids, renaming, moving, adding and taking out the parameter
 // connectors of a scripted component, and resizing, moving, reordering and
-// aligning the items of a front panel and resizing panel areas, inside a
+// aligning the items of a front panel and resizing panel areas, editing
+// the code of a DSP code and an assembler component (texts with LF, CR LF
+// and mixed line ends), inside a
 // module that has a synchronised copy with a front panel. Undoing a whole
 // sequence gives back the schematic's record byte for byte, redoing it the
 // record it ended with, and the copy follows every step.
@@ -13,6 +15,7 @@
 
 #include "../support/ArchiveBytes.h"
 #include "components/media/InstExternalDll.h"
+#include "editor/actions/ActionChangeCode.h"
 #include "editor/actions/ActionChangeSync.h"
 #include "editor/actions/ActionCreateNewLink.h"
 #include "editor/actions/ActionDeleteSelected.h"
@@ -29,6 +32,7 @@
 #include "editor/actions/LinkActions.h"
 #include "model/ConnectorTypeId.h"
 #include "model/Link.h"
+#include "sound/InstStreamCode.h"
 
 #include <algorithm>
 #include <numeric>
@@ -36,6 +40,7 @@
 #include <set>
 #include <functional>
 #include <string>
+#include <tuple>
 
 namespace qmtest {
 namespace {
@@ -49,6 +54,18 @@ constexpr short kTypes[] = {410, 411, 412, CInstCustom::kTypeId};
 // With a second text after the separator: a port shows it as its name in
 // the module around it ("<0>" for an empty one).
 const char* const kLabels[] = {"", "a", "Gain", "long label", "Gain\\nLevel", "In\\n"};
+// The code edits' texts: each keeps the connectors, its line ends differ.
+const char* const kDspTexts[] = {
+    "streamin in; streamout out;\nout = in * 0.5;\n",
+    "streamin in; streamout out;\r\nout = in * 2;\r\n",
+    "streamin in;\r\nstreamout out;\nout = in;",
+    "streamin in; streamout out;\n\n\r\nout = in - 1;\r",
+};
+const char* const kAsmTexts[] = {
+    "streamin in;\nstreamout out;\nmovaps xmm0,in;\nmovaps out,xmm0;\n",
+    "streamin in;\r\nstreamout out;\r\nmovaps xmm0,in;\r\nmovaps out,xmm0;",
+    "streamin in;\nstreamout out;\r\nmovaps xmm0,in;\nmovaps out,xmm0;\r\n",
+};
 
 class UndoSequenceTest : public GuiPanelTest {
 protected:
@@ -85,6 +102,15 @@ protected:
             dll->AddPair(ctFloat, "x");
             dll->AddPair(ctInt, "n");
         }
+        // Code components, whose edits must come back byte for byte.
+        for (CInstCustom* module : {edited, copy})
+            for (auto [type, text, y] : {std::tuple{CInstStreamCode::kDspCodeTypeId, kDspTexts[0], 320},
+                                         std::tuple{CInstStreamCode::kAssemblerTypeId, kAsmTexts[0], 400}}) {
+                CInst* code = module->CreateComponentAt(16, y, type, 8);
+                CMultiLineStateData state;
+                state.text = text;
+                code->SetData(&state);
+            }
         // Each front panel shows two sub-modules' panels, for the steps
         // that change panel items, and two more through a View transmitter,
         // whose receivers' order the reordering steps change.
@@ -251,6 +277,25 @@ protected:
         case 15:
         case 16:
         case 17: return RandomPanelAction(random, kind - 13, all);
+        case 20: { // the end of an edit in a code component's editor, as the window records it
+            std::vector<CModuleRef> codes;
+            for (const CModuleRef& c : all)
+                if (dynamic_cast<CInstStreamCode*>(c.GetComponent()))
+                    codes.push_back(c);
+            if (codes.empty())
+                return false;
+            const CModuleRef code = codes[static_cast<std::size_t>(pick(static_cast<int>(codes.size())))];
+            const std::unique_ptr<CStateData> held(code.GetComponent()->GetData());
+            const auto& before = dynamic_cast<const CMultiLineStateData&>(*held);
+            CMultiLineStateData after = before;
+            const bool dsp = code.GetTypeId() == CInstStreamCode::kDspCodeTypeId;
+            after.text = dsp ? kDspTexts[pick(4)] : kAsmTexts[pick(3)];
+            after.topLine = pick(3);
+            if (pick(2) == 0)
+                after.markers[pick(3)] = 1;
+            window.DoAction(std::make_unique<CActionChangeCode>(model, code, before, after));
+            return true;
+        }
         case 6: {
             // The new module takes over the group's links to the rest: a
             // component outside that the group feeds and that feeds the
@@ -552,7 +597,7 @@ protected:
     CInstCustom* copy = nullptr;
     CInstModuleGui* editedPanel = nullptr;
     CInstModuleGui* copyPanel = nullptr;
-    static constexpr int kKinds = 20;
+    static constexpr int kKinds = 21;
     static constexpr int kPanelKinds = 5;
     static constexpr int kLinkKinds = 5;
     static constexpr int kConnectorKinds = 3;

@@ -359,6 +359,26 @@ TEST_F(FileChooserOnDisplay, BadFoldersAndNamesAreShownAndHandled)
     EXPECT_EQ(*answer, Path("odd/two\nlines.txt"));
 }
 
+// The name a save proposes is selected: typing replaces it, Ctrl+A
+// selects it again and Backspace empties it; Backspace in the name field,
+// empty or not, edits the name and never changes the folder.
+TEST_F(FileChooserOnDisplay, TheNameFieldsSelectionTakesTypingAndBackspaceNeverLeavesTheFolder)
+{
+    Open(false, 0, "tree/sub", "untitled.txt");
+    Type("half");
+    EXPECT_EQ(qm::GetFileChooserName(), "half") << "the typed name replaced the proposed one";
+    Keys("ctrl+a BackSpace");
+    EXPECT_EQ(qm::GetFileChooserName(), "");
+    Keys("BackSpace BackSpace");
+    EXPECT_EQ(qm::GetFileChooserFolder(), Path("tree/sub")) << "still the folder it opened in";
+    Type("notes");
+    Keys("BackSpace");
+    EXPECT_EQ(qm::GetFileChooserName(), "note");
+    Keys("Return");
+    ASSERT_TRUE(PumpUntilAnswered());
+    EXPECT_EQ(*answer, Path("tree/sub/note.txt"));
+}
+
 TEST_F(FileChooserOnDisplay, AFolderThatCannotBeReadIsShownEmpty)
 {
     mkdir(Path("locked").c_str(), 0755);

@@ -14,6 +14,7 @@
 // example; qmedit-export.png, the dialog as filled in), the way the
 // documentation's pictures are made again.
 
+#include "tests/tools/QmeditSession.h"
 #include "tests/tools/TestXServer.h"
 #include "tests/tools/ToolTestFiles.h"
 
@@ -162,10 +163,9 @@ protected:
         event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
         XSendEvent(display, window, False, NoEventMask, &event);
         XFlush(display);
-        int status = -1;
-        const bool ended = waitpid(editor, &status, 0) == editor;
+        const int status = WaitForExitDiscarding(display, window, editor, x.Display());
         editor = -1;
-        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
 
     // A window as the display shows it, written as a PNG file into the

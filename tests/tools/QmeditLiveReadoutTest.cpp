@@ -141,18 +141,7 @@ TEST_F(QmeditLiveReadout, TheReadoutOfAPlayingCounterChangesAndTheDeviceStopsOnC
                  folder);
 
     // Closing the window stops the device and ends qmedit.
-    RequestClose();
-    int status = -1;
-    bool ended = false;
-    for (int i = 0; i < 600 && !ended; ++i) {
-        ended = waitpid(editor, &status, WNOHANG) == editor;
-        if (!ended)
-            usleep(100 * 1000);
-    }
-    ASSERT_TRUE(ended) << "qmedit did not end within a minute of closing";
-    editor = -1;
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(CloseAndWait(), 0) << "qmedit did not end cleanly within a minute of closing";
     EXPECT_FALSE(PortExists("quillmere:out_1"));
 }
 

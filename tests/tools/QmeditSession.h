@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -98,6 +99,43 @@ inline void KeepScreen(const TestXServer& x, const TempFolder& folder, const std
     std::printf("kept the screen as %s/%s\n", kept.c_str(), name.c_str());
 }
 
+// The mapped top-level window other than frame that holds the display's
+// input focus, or 0: a box or dialog qmedit shows beside its window (the
+// window layer makes them pop-ups, as it makes tooltips and menus, but
+// only a box or dialog takes the keyboard).
+inline Window FocusedDialog(Display* display, Window frame)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == frame || focus == None || focus == PointerRoot)
+        return 0;
+    const std::vector<Window> shown =
+        MappedTopLevels(display, [focus](Window w, const XWindowAttributes&) { return w == focus; });
+    return shown.empty() ? 0 : focus;
+}
+
+// Waits, for at most 60 s, for qmedit (editor, whose window is window on
+// the display named displayName) to end after its window was asked to
+// close. A box that opens meanwhile, the question whether to save the
+// changes, is answered Don't Save (Tab from Save to it, then Return) once
+// it holds the keyboard. The exit status; -1 when qmedit did not exit.
+inline int WaitForExitDiscarding(Display* display, unsigned long window, pid_t editor, const std::string& displayName)
+{
+    bool answered = false;
+    for (int attempt = 0; attempt < 600; ++attempt) {
+        int status = 0;
+        if (waitpid(editor, &status, WNOHANG) == editor)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (!answered && FocusedDialog(display, window))
+            answered = std::system(("DISPLAY=" + displayName + " xdotool key Tab key Return").c_str()) == 0;
+        usleep(100 * 1000);
+    }
+    kill(editor, SIGKILL);
+    waitpid(editor, nullptr, 0);
+    return -1;
+}
+
 // qmedit started on a schematic under an X server of the test's own, its
 // window found by its title, driven with xdotool; the process is ended
 // when the test ends.
@@ -120,10 +158,15 @@ protected:
             XCloseDisplay(display);
     }
 
-    // more: further arguments after the schematic and its size.
+    // more: further arguments after the schematic and its size. An empty
+    // schematic starts qmedit without a file, on a new schematic. HOME is
+    // the test's folder's "home", where exports go (into .vst).
     void Start(const std::string& schematic, std::vector<std::string> more = {})
     {
-        std::vector<std::string> arguments = {QMEDIT, schematic, "--size", "640x480"};
+        std::vector<std::string> arguments = {QMEDIT, "--size", "640x480"};
+        if (!schematic.empty())
+            arguments.insert(arguments.begin() + 1, schematic);
+        std::filesystem::create_directories(folder.path / "home");
         arguments.insert(arguments.end(), more.begin(), more.end());
         std::vector<char*> argv;
         for (std::string& argument : arguments)
@@ -132,6 +175,7 @@ protected:
         editor = fork();
         if (editor == 0) {
             setenv("DISPLAY", x.Display().c_str(), 1);
+            setenv("HOME", (folder / "home").c_str(), 1);
             setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
             setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
             execv(QMEDIT, argv.data());
@@ -188,6 +232,27 @@ protected:
         return pixels;
     }
 
+    // The top-level window besides qmedit's that holds the keyboard (a
+    // dialog, a box, the file chooser), once one does: 0 when none does
+    // within 30 s.
+    Window WaitForDialog()
+    {
+        Window found = 0;
+        WaitFor([&] { return (found = FocusedDialog(display, window)) != 0; });
+        return found;
+    }
+    // The window's title as the X server holds it.
+    std::string Title() const
+    {
+        char* name = nullptr;
+        std::string title;
+        if (XFetchName(display, window, &name) && name) {
+            title = name;
+            XFree(name);
+        }
+        return title;
+    }
+
     // Asks the window to close, as a window manager's close button does.
     void RequestClose()
     {
@@ -200,15 +265,14 @@ protected:
         XSendEvent(display, window, False, NoEventMask, &event);
         XFlush(display);
     }
-    // Closes the window and waits for qmedit to end: its exit status, -1
-    // when it did not exit.
+    // Closes the window, changes not saved discarded, and waits for
+    // qmedit to end: its exit status, -1 when it did not exit.
     int CloseAndWait()
     {
         RequestClose();
-        int status = -1;
-        const bool ended = waitpid(editor, &status, 0) == editor;
+        const int status = WaitForExitDiscarding(display, window, editor, x.Display());
         editor = -1;
-        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
 
     TestXServer x;

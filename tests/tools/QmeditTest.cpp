@@ -246,15 +246,15 @@ protected:
             KeepScreen(x, folder, name);
     }
 
-    // Closes the window and waits for qmedit to end: its exit status, -1
-    // when it did not exit by itself.
+    // Closes the window (a question whether to save answered Don't Save)
+    // and waits for qmedit to end: its exit status, -1 when it did not
+    // exit by itself.
     int CloseAndWait()
     {
         Close();
-        int status = -1;
-        const bool ended = waitpid(editor, &status, 0) == editor;
+        const int status = WaitForExitDiscarding(display, window, editor, x.Display());
         editor = -1;
-        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
 
     TestXServer x;
@@ -862,11 +862,7 @@ TEST_F(QmeditRuby, RubyCodeTypedInTheEditorChangesWhatTheExportedPluginRenders)
     EXPECT_TRUE(WaitFor([&] { return TitleShowsModified(); })) << Title();
     Do("key ctrl+s");
     EXPECT_TRUE(WaitFor([&] { return !TitleShowsModified(); })) << "saved: " << Title();
-    Close();
-    int status = -1;
-    ASSERT_EQ(waitpid(editor, &status, 0), editor);
-    editor = -1;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(CloseAndWait(), 0);
 
     const ShellResult exported = RunShell(std::string(QMEXPORT) + " --zoom 8 " + schematic + " " + edited, folder);
     ASSERT_EQ(exported.status, 0) << exported.err;
@@ -1001,11 +997,7 @@ TEST_F(Qmedit, ABookmarkAndPageDownForwardShowTheModulesAsQmdrawDrawsThem)
     // Nothing selected: Page Down goes forward in the history.
     Do("key Next");
     shows(inside, "forward");
-    Close();
-    int status = -1;
-    ASSERT_EQ(waitpid(editor, &status, 0), editor);
-    editor = -1;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(CloseAndWait(), 0);
 }
 
 // The pop-ups such as the tooltip: override-redirect windows.
@@ -1414,11 +1406,7 @@ TEST_F(Qmedit, DspCodeTypedIntoItsComponentChangesTheExportedPluginsRender)
         saved = FindDspCode(schematic, 0, 0).text == program;
     }
     ASSERT_TRUE(saved) << "the saved file holds the typed program, not \"" << FindDspCode(schematic, 0, 0).text << "\"";
-    Close();
-    int status = -1;
-    ASSERT_EQ(waitpid(editor, &status, 0), editor);
-    editor = -1;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(CloseAndWait(), 0);
 
     const std::string plugin = folder / "code.so", in = folder / "in.wav", out = folder / "out.wav";
     ASSERT_EQ(

@@ -4,9 +4,9 @@
 // over the schematic, Ctrl+S saves, and the saved file holds the component
 // at the grid point under the release. Starting from an empty module, the
 // parts of the halving example (an input port, a constant, an output port
-// and the stream multiplier, which has no name to search for and is picked
-// from the whole list with the arrow keys) are placed the same way, each
-// where it was dropped, and linked by dragging between their connectors,
+// and the stream multiplier, whose entry the arrow keys leave and come
+// back to) are placed the same way, each where it was dropped, and linked
+// by dragging between their connectors,
 // 0.5 is typed into the constant's edit box and the ports are made mono
 // from their connectors' type palettes; the saved file holds exactly that,
 // and the plug-in exported from it halves its input.
@@ -19,13 +19,12 @@
 #include "components/data/ports/InstAllEdit.h"
 #include "editor/connectors/IOModifierShapes.h"
 #include "editor/connectors/IOModifierWnd.h"
-#include "editor/toolbox/Toolbox.h"
-#include "editor/toolbox/ToolboxItem.h"
 #include "editor/toolbox/ToolboxItemsWnd.h"
 #include "engine/Synth.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstCustom.h"
 #include "model/ModuleRef.h"
+#include "model/symbols/MathsGlyphNames.h"
 #include "model/symbols/PrimitiveSymbol.h"
 #include "model/ModuleContents.h"
 #include "model/RunMode.h"
@@ -41,6 +40,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -66,7 +66,8 @@ constexpr std::uint32_t kSelectionBlue = 0x0078D7;
 constexpr short kStreamMultiply = 20;
 
 // A component of the saved file's top module: the name its toolbox entry
-// shows (its class's name, else its symbol's title), its grid place and,
+// shows (its class's name, else its symbol's title, else a maths glyph's
+// operation), its grid place and,
 // for an edit box, its edit area (grid units, relative to the place) and
 // the value a Float box holds.
 struct Placed {
@@ -96,6 +97,8 @@ TopModule ReadTopModule(const std::string& path)
                 CString name = c->GetName();
                 if (name.IsEmpty() && c->GetSymbol())
                     name = c->GetSymbol()->GetTitle();
+                if (const MathsGlyphName* glyph = name.IsEmpty() ? FindMathsGlyphName(c->GetTypeId()) : nullptr)
+                    name = glyph->title;
                 Placed placed{name.GetString(), c->GetX(), c->GetY(), {}, std::nanf(""), {}};
                 const CModuleRef handle(c);
                 for (int n = 0; n < handle.GetConnectorCount(); ++n)
@@ -110,25 +113,6 @@ TopModule ReadTopModule(const std::string& path)
     }
     engine.SetClosing(true);
     return top;
-}
-
-// How many rows below the first the toolbox lists a component type while
-// its search box is empty, or -1 when it lists it not at all. Without a
-// search the list goes by name, and entries of one name keep the
-// library's order, where the types come first, by id: so a type's place
-// in a toolbox of the types alone is its place in qmedit's, whose modules
-// come after them.
-int RowsAboveType(short typeId)
-{
-    SetRunMode(0);
-    CToolbox toolbox;
-    toolbox.AddAllTypes();
-    toolbox.SetSearchText(CString());
-    const std::vector<CGOToolboxItem*>& items = toolbox.GetListPanel().GetItems();
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i]->GetTypeId() == typeId)
-            return static_cast<int>(i);
-    return -1;
 }
 
 class QmeditToolboxDrag : public QmeditSession {
@@ -295,25 +279,21 @@ protected:
         return -1;
     }
 
-    // Picks an entry as a person does who has nothing to type for it:
-    // Escape empties the search box, which lists every entry with the first
-    // one current, and each Down key makes the next one current (the shade
-    // moves down a row), until the entry `downs` rows below the first is.
-    // Answers its row, or -1 when the shade did not move.
-    int PickFromWholeList(int downs)
+    // Searches for text, then moves through the list with the arrow keys
+    // as a person does who looks at the next match: Down makes the entry
+    // below current (the shade moves down), Up the first one again (the
+    // shade comes back). Answers the first entry's row, or -1 when the
+    // search listed nothing or the shade did not follow the keys.
+    int SearchThenDownAndUp(const std::string& text)
     {
-        Do(At(kWidth + kToolboxWidth / 2, kSearchBoxHeight / 2) + " click 1 sleep 0.5 key Escape sleep 0.3");
-        int row = -1;
-        if (!WaitFor([&] { return (row = CurrentEntryRow()) >= 0; }))
+        const int first = Search(text);
+        if (first < 0)
             return -1;
-        for (int step = 0; step < downs; ++step) {
-            Do("key Down");
-            int next = -1;
-            if (!WaitFor([&] { return (next = CurrentEntryRow()) > row; }))
-                return -1;
-            row = next;
-        }
-        return row;
+        Do("key Down");
+        if (!WaitFor([&] { return CurrentEntryRow() > first; }))
+            return -1;
+        Do("key Up");
+        return WaitFor([&] { return CurrentEntryRow() == first; }) ? first : -1;
     }
 
     // Ctrl+S until the file changes: false when it never did.
@@ -340,8 +320,8 @@ protected:
     }
 };
 
-// The search text (empty: the entry is picked from the whole list), the
-// name of the entry it makes current, and where that entry is dropped.
+// The search text, the name of the entry it makes current, and where that
+// entry is dropped.
 struct Drop {
     const char* search;
     const char* name;
@@ -407,8 +387,8 @@ TEST_F(QmeditToolboxDrag, TheSelectionDraggedOverTheListShowsItsPictureAndTheDro
 }
 
 // The halving example built by hand from an empty module: its parts found
-// by name (the unnamed stream multiplier picked from the whole list with
-// the arrow keys) and dropped each at its own place, 0.5 typed into the constant,
+// by name (the arrow keys leaving the stream multiplier's entry and coming
+// back to it) and dropped each at its own place, 0.5 typed into the constant,
 // then linked by dragging from output to input (input to multiplier,
 // constant to multiplier, multiplier to output), and the ports' connectors
 // given the mono type from their type palettes; saved, the file holds the
@@ -423,20 +403,19 @@ TEST_F(QmeditToolboxDrag, TheHalvingExamplesPartsDroppedFromTheToolboxAndLinkedB
     ASSERT_NE(window, 0u) << "qmedit showed no window";
 
     // The multiplier is the stream one, which takes the mono stream (the
-    // data "Multiply" does not). Its symbol is a glyph without a title and
-    // its class gives no name, so its entry has no name that a search text
-    // could match: it is picked from the whole list (an empty search here).
-    const int rowsAboveMultiply = RowsAboveType(kStreamMultiply);
-    ASSERT_GE(rowsAboveMultiply, 0) << "the toolbox lists the stream multiplier";
+    // data "Multiply Values" does not). Its glyph's title names it, so
+    // "multiply" lists it first; the arrow keys go to the next match and
+    // back before it is dragged out.
     const std::vector<Drop> drops = {
-        {"", "", 240, 120},
+        {"multiply", "Multiply", 240, 120},
         {"in", "In", 80, 120},
         {"out", "Out", 400, 120},
         {"float", "Float", 80, 240},
     };
     for (const Drop& drop : drops) {
         SCOPED_TRACE(drop.search);
-        const int entryY = *drop.search ? Search(drop.search) : PickFromWholeList(rowsAboveMultiply);
+        const int entryY =
+            drop.name == std::string("Multiply") ? SearchThenDownAndUp(drop.search) : Search(drop.search);
         ASSERT_GT(entryY, 0) << "the list shows the entry current";
         Drag(kEntryColumn, entryY, drop.x, drop.y);
     }
@@ -463,7 +442,8 @@ TEST_F(QmeditToolboxDrag, TheHalvingExamplesPartsDroppedFromTheToolboxAndLinkedB
                 return i;
         return placed.components.size();
     };
-    const std::size_t in = indexOf("In"), multiply = indexOf(""), out = indexOf("Out"), constant = indexOf("Float");
+    const std::size_t in = indexOf("In"), multiply = indexOf("Multiply"), out = indexOf("Out"),
+                      constant = indexOf("Float");
     ASSERT_LT(constant, placed.components.size());
     ASSERT_NO_FATAL_FAILURE(TypeIntoEditBox(placed, placed.components[constant], "0.5"));
     ASSERT_EQ(layout.connectors.size(), placed.components.size());
@@ -526,3 +506,175 @@ TEST_F(QmeditToolboxDrag, TheHalvingExamplesPartsDroppedFromTheToolboxAndLinkedB
 }
 
 } // namespace
+
+namespace {
+
+// The export dialog (editor/export): its window's size, and its VST2
+// page's fields and Create button in the window's pixels (the page at
+// (8, 36) of the client area, under the 22-pixel caption).
+constexpr int kExportWidth = 480, kExportHeight = 456, kPageLeft = 8, kPageTop = 36 + 22;
+constexpr int kNameFieldX = kPageLeft + 96, kNameFieldY = kPageTop + 36;
+constexpr int kCreateX = kPageLeft + 278, kCreateY = kPageTop + 341;
+
+} // namespace
+
+// What a new user does, by pointer and keys alone: qmedit started without
+// a file; In and Out found in the toolbox and dropped onto the top level,
+// the stream multiplier found by "multiply", a Float found and given 0.5;
+// Ctrl+S asks for a name (the chooser proposes one, selected, which the
+// typed path replaces) and the title then names the file; the links
+// dragged and saved again in place; Ctrl+E exports. The plug-in has the
+// two ports as its one input and one output, and halves a sine.
+TEST_F(QmeditToolboxDrag, ANewUsersHalvingEffectFromAnEmptySchematicSavesAndExportsWithItsPins)
+{
+    Start("");
+    ASSERT_NE(window, 0u) << "qmedit showed no window";
+    const std::vector<Drop> drops = {
+        {"in", "In", 80, 120},
+        {"out", "Out", 400, 120},
+        {"multiply", "Multiply", 240, 120},
+        {"float", "Float", 80, 240},
+    };
+    for (const Drop& drop : drops) {
+        SCOPED_TRACE(drop.search);
+        const int entryY = Search(drop.search);
+        ASSERT_GT(entryY, 0) << "the search lists an entry";
+        Drag(kEntryColumn, entryY, drop.x, drop.y);
+    }
+
+    // Ctrl+S on a schematic without a file asks for a name first.
+    const std::string schematic = folder / "half.qms";
+    Do(At(kWidth - 5, kHeight - 5) + " click 1 key ctrl+s");
+    const Window chooser = WaitForDialog();
+    ASSERT_NE(chooser, 0u) << "Ctrl+S opened the save dialog";
+    Do("type --delay 30 '" + schematic + "'");
+    Do("key Return");
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(schematic); })) << "saved as " << schematic;
+    EXPECT_TRUE(WaitFor([&] { return Title() == "qmedit - " + schematic; })) << Title();
+
+    const TopModule placed = ReadTopModule(schematic);
+    ASSERT_EQ(placed.components.size(), drops.size()) << "every part landed on the top level";
+    const auto indexOf = [&](const char* name) {
+        for (std::size_t i = 0; i < placed.components.size(); ++i)
+            if (placed.components[i].name == name)
+                return i;
+        return placed.components.size();
+    };
+    const std::size_t in = indexOf("In"), multiply = indexOf("Multiply"), out = indexOf("Out"),
+                      constant = indexOf("Float");
+    for (std::size_t i : {in, multiply, out, constant})
+        ASSERT_LT(i, placed.components.size());
+    ASSERT_NO_FATAL_FAILURE(TypeIntoEditBox(placed, placed.components[constant], "0.5"));
+    const LinkLayout layout = ReadLinkLayout(schematic);
+    EXPECT_EQ(layout.types[multiply], kStreamMultiply) << "\"multiply\" found the stream multiplier first";
+    ASSERT_EQ(layout.connectors[multiply].size(), 3u) << "two inputs, one output";
+    const auto point = [&](std::size_t component, std::size_t connector) {
+        const PointF p = layout.connectors[component][connector];
+        return std::make_pair(static_cast<int>(std::lround(p.X)), static_cast<int>(std::lround(p.Y)));
+    };
+    const auto link = [&](std::pair<int, int> from, std::pair<int, int> to) {
+        Drag(from.first, from.second, to.first, to.second);
+    };
+    link(point(in, layout.connectors[in].size() - 1), point(multiply, 0));
+    link(point(constant, layout.connectors[constant].size() - 1), point(multiply, 1));
+    link(point(multiply, 2), point(out, 0));
+    ASSERT_TRUE(Save(schematic)) << "Ctrl+S wrote the file in place";
+    EXPECT_EQ(ReadLinkLayout(schematic).links.size(), 3u);
+    // The README's picture of a first session, drawn again on request.
+    if (const char* into = std::getenv("QM_DOC_SCREENSHOTS"); into && *into)
+        RunShell("DISPLAY=" + x.Display() + " import -window " + std::to_string(window) + " " + into
+                     + "/qmedit-first-session.png",
+                 folder);
+    EXPECT_EQ(ReadTopModule(schematic).components[constant].value, 0.5f);
+
+    // Ctrl+E: the export dialog, named, and Create.
+    Do(At(kWidth - 5, kHeight - 5) + " click 1 key ctrl+e");
+    const Window dialog = WaitForDialog();
+    ASSERT_NE(dialog, 0u) << "Ctrl+E opened the export dialog";
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(display, dialog, &a));
+    ASSERT_EQ(a.width, kExportWidth) << "the export dialog, not a warning";
+    ASSERT_EQ(a.height, kExportHeight);
+    Do("mousemove --window " + std::to_string(dialog) + " " + std::to_string(kNameFieldX) + " "
+       + std::to_string(kNameFieldY) + " click 1 sleep 0.2 key --repeat 40 --delay 5 BackSpace type --delay 30 Half");
+    Do("mousemove --window " + std::to_string(dialog) + " " + std::to_string(kCreateX) + " " + std::to_string(kCreateY)
+       + " click 1");
+    const std::string plugin = folder / "home/.vst/Half.so";
+    const auto dialogGone = [&] {
+        return MappedTopLevels(display, [&](Window w, const XWindowAttributes&) { return w == dialog; }).empty();
+    };
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(plugin) && dialogGone(); })) << "no plug-in at " << plugin;
+    EXPECT_EQ(CloseAndWait(), 0);
+
+    const ShellResult info = RunShell(std::string(QMHOST) + " info " + plugin, folder);
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("inputs: 1\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("outputs: 1\n"), std::string::npos) << info.out;
+    const std::string input = folder / "in.wav", output = folder / "out.wav";
+    ASSERT_EQ(
+        RunShell("sox -n -r 48000 -c 1 -b 32 -e floating-point " + input + " synth 0.25 sine 440 vol 0.45", folder)
+            .status,
+        0);
+    const ShellResult render =
+        RunShell(std::string(QMHOST) + " render " + plugin + " --in " + input + " --out " + output, folder);
+    ASSERT_EQ(render.status, 0) << render.err;
+    const std::vector<float> sine = MonoSamples(input), rendered = MonoSamples(output);
+    ASSERT_EQ(rendered.size(), sine.size());
+    ASSERT_TRUE(std::any_of(sine.begin(), sine.end(), [](float v) { return v != 0.0f; })) << "sox made a sine";
+    EXPECT_EQ(SamplesNotScaled(sine, rendered, 0.5f), 0) << "the plug-in halves every sample";
+}
+
+// Closing qmedit with changes not saved asks first. Escape cancels: the
+// window stays, still modified. A click on Don't Save closes it and leaves
+// the file as it was; Return takes the focused first button, Save, which
+// writes the changes and closes.
+TEST_F(QmeditToolboxDrag, ClosingWithChangesAsksSaveDontSaveOrCancelByKeysAndPointer)
+{
+    // The box's buttons, right-aligned along its bottom (platform/MessageBoxWindow).
+    constexpr int kMargin = 12, kButtonWidth = 75, kButtonHeight = 22, kGap = 8;
+    const std::string schematic = MakeEmptySchematic();
+    const std::string unchanged = ReadWholeFile(schematic);
+    for (const char* answer : {"pointer on Don't Save", "Return"}) {
+        SCOPED_TRACE(answer);
+        Start(schematic);
+        ASSERT_NE(window, 0u) << "qmedit showed no window";
+        const int entryY = Search("float");
+        ASSERT_GT(entryY, 0);
+        Drag(kEntryColumn, entryY, 200, 120);
+        ASSERT_TRUE(WaitFor([&] { return Title().size() > 2 && Title().substr(Title().size() - 2) == " *"; }))
+            << Title();
+
+        RequestClose();
+        Window box = WaitForDialog();
+        ASSERT_NE(box, 0u) << "closing asked first";
+        Do("key Escape");
+        ASSERT_TRUE(WaitFor([&] {
+            return MappedTopLevels(display, [&](Window w, const XWindowAttributes&) { return w == box; }).empty();
+        })) << "Escape answered the box";
+        int status = 0;
+        EXPECT_EQ(waitpid(editor, &status, WNOHANG), 0) << "Cancel kept qmedit running";
+        EXPECT_EQ(Title().substr(Title().size() - 2), " *") << "and the changes";
+
+        RequestClose();
+        box = WaitForDialog();
+        ASSERT_NE(box, 0u) << "closing asked again";
+        if (*answer == 'p') {
+            XWindowAttributes a;
+            ASSERT_TRUE(XGetWindowAttributes(display, box, &a));
+            const int right = a.width - kMargin - (kButtonWidth + kGap); // the middle of three
+            Do("mousemove --window " + std::to_string(box) + " " + std::to_string(right - kButtonWidth / 2) + " "
+               + std::to_string(a.height - kMargin - kButtonHeight / 2) + " click 1");
+        } else {
+            Do("key Return");
+        }
+        int exited = -1;
+        ASSERT_TRUE(WaitFor([&] { return waitpid(editor, &exited, WNOHANG) == editor; })) << "qmedit closed";
+        editor = -1;
+        EXPECT_TRUE(WIFEXITED(exited) && WEXITSTATUS(exited) == 0);
+        window = 0;
+        if (*answer == 'p')
+            EXPECT_EQ(ReadWholeFile(schematic), unchanged) << "Don't Save left the file as it was";
+        else
+            EXPECT_EQ(ReadTopModule(schematic).components.size(), 1u) << "Save wrote the Float";
+    }
+}

@@ -7,6 +7,12 @@
 #include "ProcessResources.h"
 #include "ToolTestFiles.h"
 
+#include "components/data/ports/InstAllEdit.h"
+#include "engine/Synth.h"
+#include "model/InstCustom.h"
+#include "model/ModuleContents.h"
+#include "model/RunMode.h"
+#include "tools/common/SchematicFiles.h"
 #include "tools/qmhost/HostCallback.h"
 #include "tools/qmhost/PluginLoader.h"
 #include "tools/qmhost/WavFile.h"
@@ -18,6 +24,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -218,8 +225,9 @@ TEST_F(Qmexport, BadArgumentsGiveAClearErrorAndNoFile)
     std::ofstream(largest, std::ios::binary) << std::string("\xFF\xFF\xFF\x7F", 4) << example.substr(4);
     std::ofstream(negative, std::ios::binary) << std::string("\xFF\xFF\xFF\xFF", 4) << example.substr(4);
     const std::string usage = "usage: qmexport [--name NAME] [--vendor VENDOR] [--id ID] [--version N] [--synth] "
-                              "[--zoom Z]\n                [--code-size-limit BYTES] [--embed-libraries] [--exe "
-                              "[--exe-options LIST] | --vst3]\n                [--64] MODULE [OUT]\n";
+                              "[--zoom Z]\n                [--code-size-limit BYTES] [--embed-libraries] "
+                              "[--allow-no-pins]\n                [--exe [--exe-options LIST] | --vst3] [--64] MODULE "
+                              "[OUT]\n";
     const struct {
         std::string args;
         int status;
@@ -345,10 +353,39 @@ TEST_F(Qmexport, AnInstrumentWithoutMidiInputIsExportedWithAWarning)
     }
 }
 
-// Every export is a copy of the library: the copy carries the code and the
-// symbol tables (the crash guard's and the host's look-ups by name), and
-// the debug information stays beside the build, named by .gnu_debuglink.
-TEST_F(Qmexport, ExportsCarryNoDebugInformation)
+// A module without audio or MIDI connectors would make a plug-in no host
+// can feed or hear: qmexport says so in one line and writes nothing,
+// unless --allow-no-pins asks for it all the same.
+TEST_F(Qmexport, AModuleWithoutAudioOrMidiPinsIsRefusedUnlessAskedFor)
+{
+    const std::string schematic = folder / "pinless.qms", plugin = folder / "p.so";
+    {
+        SetRunMode(0);
+        CSynth engine;
+        CInstCustom* module = NewToolModule(engine);
+        module->GetContents().AddComponent(module->CreateComponent(CInstAllEdit::kFloatEdit, &engine, 10, 10));
+        std::ofstream(schematic, std::ios::binary) << ModuleFileBytes(*module);
+        engine.SetClosing(true);
+    }
+    const Result refused = Shell(std::string(QMEXPORT) + " " + schematic + " " + plugin);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.find("qmexport: " + schematic + ": The plug-in would have no audio or MIDI pins"), 0u)
+        << refused.err;
+    EXPECT_NE(refused.err.find("(--allow-no-pins writes it anyway)\n"), std::string::npos) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << "one line";
+    EXPECT_FALSE(std::filesystem::exists(plugin));
+
+    const Result allowed = Shell(std::string(QMEXPORT) + " --allow-no-pins " + schematic + " " + plugin);
+    EXPECT_EQ(allowed.status, 0) << allowed.err;
+    const Result info = Shell(std::string(QMHOST) + " info " + plugin);
+    EXPECT_NE(info.out.find("inputs: 0\n"), std::string::npos) << info.out;
+}
+
+// Every export is a copy of the library: the copy carries the code and its
+// dynamic symbols (the host's look-up of the entry by name); the debug
+// information and the full symbol table stay beside the build, named by
+// .gnu_debuglink.
+TEST_F(Qmexport, ExportsCarryNoDebugInformationNorTheFullSymbolTable)
 {
     const std::string plugin = ExportExample();
     // The library's debug information alone is over a hundred megabytes.
@@ -357,12 +394,14 @@ TEST_F(Qmexport, ExportsCarryNoDebugInformation)
     ASSERT_EQ(sections.status, 0) << sections.err;
     EXPECT_EQ(sections.out.find(" .debug_"), std::string::npos) << sections.out;
     EXPECT_NE(sections.out.find(" .gnu_debuglink "), std::string::npos) << sections.out;
-    EXPECT_NE(sections.out.find(" .symtab "), std::string::npos) << sections.out;
+    EXPECT_EQ(sections.out.find(" .symtab "), std::string::npos) << sections.out;
+    EXPECT_NE(sections.out.find(" .dynsym "), std::string::npos) << sections.out;
     const Result link = Shell("readelf -p .gnu_debuglink " + plugin);
     EXPECT_NE(link.out.find("quillmere.so.debug"), std::string::npos) << link.out;
     const std::string debug = std::string(QM_PLUGIN_LIBRARY) + ".debug";
     const Result kept = Shell("readelf -S -W " + debug);
     EXPECT_NE(kept.out.find(" .debug_info "), std::string::npos) << kept.out;
+    EXPECT_NE(kept.out.find(" .symtab "), std::string::npos) << kept.out;
     // The plug-in still resolves its own entry by name.
     const Result entry = Shell("nm -D --defined-only " + plugin);
     EXPECT_NE(entry.out.find(" T VSTPluginMain\n"), std::string::npos) << entry.out;

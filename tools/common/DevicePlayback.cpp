@@ -68,7 +68,10 @@ CDevicePlayback::CDevicePlayback(CSynth& engine, CInstCustom& schematic, const s
             std::make_unique<CInstStreamAsioOut>(CInstStreamAsioOut::kTypeId, &engine, &root, 200, 10)));
         m_option = OptionIndex(out->GetOptions(), kJackDriverName);
         if (m_option < 0)
-            throw CToolError("the JACK client library is not installed");
+            throw CToolError("the JACK client library is not installed: install libjack-jackd2-0");
+        if (!IsJackServerRunning())
+            throw CToolError("no JACK server is running: start one first (jackd -d alsa, or jackd -d dummy on a "
+                             "machine without a sound card)");
         m_device = out;
     } else {
         auto* out = static_cast<CInstStreamDirectSoundOut*>(root.GetContents().AddComponent(

@@ -11,6 +11,7 @@
 #include "engine/TeachingGoals.h"
 #include "model/BitmapTable.h"
 #include "model/InstCustom.h"
+#include "model/ModuleContents.h"
 #include "platform/Archive.h"
 #include "platform/Cp1252.h"
 #include "platform/File.h"
@@ -104,6 +105,13 @@ CInstCustom* LoadToolModuleFile(CSynth& engine, const std::string& path)
     if (!IsModuleFile(ReadInputFile(path)))
         throw CToolError(path + " is not a module file: its length field does not match its size");
     return Reporting(path, "module file", [&] { return LoadModuleFile(engine, path.c_str()); });
+}
+
+CInstCustom* NewToolModule(CSynth& engine)
+{
+    CInstCustom& root = *engine.GetRootModule();
+    auto module = std::make_unique<CInstCustom>(CInstCustom::kTypeId, &engine, &root, 10, 10);
+    return static_cast<CInstCustom*>(root.GetContents().AddComponent(std::move(module)));
 }
 
 std::unique_ptr<CInstCustom> LoadSchematicStream(CSynth& engine, CBitmapTable& bitmaps, const std::string& bytes,

@@ -22,6 +22,12 @@ bool IsModuleFile(const std::string& bytes);
 // module (LoadModuleFile) and owned by it.
 CInstCustom* LoadToolModuleFile(CSynth& engine, const std::string& path);
 
+// A new, empty module in the engine's root module, owned by it: what a new
+// schematic is, so that it stands where a loaded module file's module
+// stands (ports at its top are its pins, a save writes it as a module file
+// and an export gives its ports to the plug-in).
+CInstCustom* NewToolModule(CSynth& engine);
+
 // The bytes of a module file holding module (in the current file version).
 std::string ModuleFileBytes(CInstCustom& module);
 

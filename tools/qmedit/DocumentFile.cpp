@@ -68,6 +68,8 @@ bool CDocumentFile::SaveDocument(bool askForName)
     m_inPlace = true;
     if (CSynth* engine = SynthOf(m_module.GetEngine()))
         engine->SetSchematicLocation(path.c_str());
+    if (m_saved)
+        m_saved(path);
     return true;
 }
 

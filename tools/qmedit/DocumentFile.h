@@ -18,6 +18,7 @@
 
 #include "editor/DocumentHost.h"
 
+#include <functional>
 #include <string>
 
 class CInstCustom;
@@ -36,10 +37,13 @@ public:
     // Writes the module to path in the form its extension names.
     static bool WriteModuleFile(CInstCustom& module, const std::string& path);
     const std::string& GetFile() const { return m_file; }
+    // Called with the file's path after each save.
+    void SetSavedCallback(std::function<void(const std::string&)> saved) { m_saved = std::move(saved); }
 
 private:
     CInstCustom& m_module;
     CRecoveryCopy& m_recovery;
     std::string m_file;
     bool m_inPlace;
+    std::function<void(const std::string&)> m_saved;
 };

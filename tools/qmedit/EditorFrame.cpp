@@ -166,8 +166,15 @@ CEditorFrame::~CEditorFrame()
 
 void CEditorFrame::ShowModified(bool modified)
 {
+    m_modified = modified;
     XStoreName(m_display, m_window, (modified ? m_title + " *" : m_title).c_str());
     XFlush(m_display);
+}
+
+void CEditorFrame::SetTitle(const std::string& title)
+{
+    m_title = title;
+    ShowModified(m_modified);
 }
 
 void CEditorFrame::Run()
@@ -191,7 +198,15 @@ void CEditorFrame::DispatchEvents()
         XEvent event;
         XNextEvent(m_display, &event);
         if (event.type == ClientMessage && static_cast<unsigned long>(event.xclient.data.l[0]) == m_deleteAtom) {
-            GetGuiLoop().PostQuitMessage();
+            // The question runs its box's loop inside this one; the frame
+            // closes once it has been answered so.
+            if (m_asking)
+                continue;
+            m_asking = true;
+            const bool close = !m_mayClose || m_mayClose();
+            m_asking = false;
+            if (close)
+                GetGuiLoop().PostQuitMessage();
         } else if (event.type == ConfigureNotify) {
             const int width = std::max(event.xconfigure.width, 1), height = std::max(event.xconfigure.height, 1);
             if (width == m_width && height == m_height)

@@ -27,6 +27,7 @@
 #include "editor/FrameHost.h"
 #include "platform/MessageLoop.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,11 @@ public:
     CNavigatorWnd& GetNavigator() { return *m_navigator; }
     bool IsInFocusMode() const { return m_focusMode; }
     void ShowModified(bool modified);
+    // The title shown from now on (" *" follows it while modified).
+    void SetTitle(const std::string& title);
+    // Asked when the user closes the frame: false keeps it open. None: it
+    // closes at once.
+    void SetCloseQuestion(std::function<bool()> mayClose) { m_mayClose = std::move(mayClose); }
     static constexpr int kStatusHeight = 20;
 
 private:
@@ -82,6 +88,9 @@ private:
     unsigned long m_statusAtom = 0;
     std::string m_status; // the status line's text, UTF-8
     std::string m_title;
+    bool m_modified = false;
+    std::function<bool()> m_mayClose;
+    bool m_asking = false; // the close question is open
     int m_width;  // the frame's client width
     int m_height; // the frame's client height
     bool m_focusMode = false;

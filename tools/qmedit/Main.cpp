@@ -17,12 +17,17 @@
 // Under the schematic the module history shows the modules gone through (a
 // click shows one again), and under the toolbox the navigator the zoom.
 // Without
-// FILE it shows an empty schematic. While changes are pending a recovery copy
+// FILE it shows a new, empty schematic: an empty module in the engine's root,
+// as a module file's module is, whose ports are the plug-in's pins; its
+// first save asks for a name. While changes are pending a recovery copy
 // is written every N seconds (the "Recovery Save Frequency" preference
 // unless given); a copy that a crash left behind is offered back at the next
 // start. The title ends in " *" while the schematic has changes not saved.
-// Closing the window ends the program and removes the copy, unless
+// Closing the window with changes not saved asks Save, Don't Save or
+// Cancel first; closing ends the program and removes the copy, unless
 // the window showed a recovered schematic: nothing else holds that yet.
+// The audio libraries' own messages stay out of the output; --verbose
+// prints them.
 // With --jack the module of a module file plays through the JACK server
 // while the window is open (its mono outputs feed the server's first
 // ports), so the readouts of its connectors show the values the running
@@ -37,6 +42,7 @@
 #include "model/InstCustom.h"
 #include "model/ModuleContents.h"
 #include "model/RunMode.h"
+#include "platform/AudioLibraryMessages.h"
 #include "platform/GuiThread.h"
 #include "platform/MessageBox.h"
 #include "tools/common/DevicePlayback.h"
@@ -55,7 +61,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: qmedit [FILE] [--size WIDTHxHEIGHT] [--recovery-seconds N] [--jack]\n";
+constexpr const char* kUsage =
+    "usage: qmedit [FILE] [--size WIDTHxHEIGHT] [--recovery-seconds N] [--jack] [--verbose]\n";
 constexpr int kLargestSide = 8192; // pixels
 
 struct Options {
@@ -64,6 +71,7 @@ struct Options {
     int height = 600;
     int recoverySeconds = 0; // 0: the preference's
     bool jack = false;       // play the module through the JACK server
+    bool verbose = false;    // the audio libraries' own messages shown
 };
 
 Options Parse(const std::vector<std::string>& arguments)
@@ -86,6 +94,8 @@ Options Parse(const std::vector<std::string>& arguments)
                 throw CUsageError("--recovery-seconds takes a whole number of seconds, at least 1");
         } else if (args.Flag("--jack")) {
             options.jack = true;
+        } else if (args.Flag("--verbose")) {
+            options.verbose = true;
         } else {
             args.OperandInto({&options.file});
         }
@@ -103,7 +113,7 @@ CInstCustom* Open(CSynth& engine, CBitmapTable& bitmaps, std::unique_ptr<CInstCu
 {
     moduleFile = false;
     if (path.empty())
-        return engine.GetRootModule();
+        return NewToolModule(engine);
     const std::string bytes = ReadInputFile(path);
     if (std::filesystem::path(path).extension() == ".hom") {
         CModule entry;
@@ -155,9 +165,38 @@ std::string OpenFailureText(const std::string& reason)
     return !said && damaged ? "File corrupted!\n" + reason : reason;
 }
 
+std::string TitleOf(const std::string& file)
+{
+    return "qmedit" + (file.empty() ? std::string() : " - " + file);
+}
+
+// Closing with changes not saved asks first: Save (the schematic is saved,
+// under a name asked for when it has none, and the editor closes once it
+// is), Don't Save (it closes, the changes go) or Cancel (it stays open).
+bool MayClose(CSynth& engine, CEditorFrame& frame, const CDocumentFile& document)
+{
+    if (!engine.IsModified())
+        return true;
+    qm::MessageBoxRequest request;
+    request.owner = frame.GetSchematic().GetSafeHwnd();
+    const std::string name = document.GetFile().empty() ? std::string("the new schematic")
+                                                        : std::filesystem::path(document.GetFile()).filename().string();
+    request.text = "Save the changes to " + name + " before closing?";
+    request.caption = "qmedit";
+    request.type = MB_YESNOCANCEL | MB_ICONQUESTION;
+    switch (qm::ShowMessageBox(request, {"Save", "Don't Save", "Cancel"})) {
+    case IDYES: return frame.GetSchematic().SaveDocument(false);
+    case IDNO: return true;
+    default: return false;
+    }
+}
+
 int Edit(const std::vector<std::string>& arguments)
 {
     const Options options = Parse(arguments);
+    // The toolbox's device components list the sound cards and the JACK
+    // server: what the libraries say of their absence stays out of sight.
+    CaptureAudioLibraryMessages("qmedit", options.verbose);
     SetRunMode(0);
     // The editor pumps the window layer's loop on this thread.
     StopGuiThread();
@@ -194,7 +233,7 @@ int Edit(const std::vector<std::string>& arguments)
         failure = OpenFailureText(error.what());
         std::fprintf(stderr, "qmedit: %s\n", failure.c_str());
         schematic.reset();
-        shown = engine.GetRootModule();
+        shown = NewToolModule(engine);
         moduleFile = false;
         recovery.Retarget(std::string());
     }
@@ -226,11 +265,12 @@ int Edit(const std::vector<std::string>& arguments)
     preferences.m_enableAutoRecovery = true;
     if (options.recoverySeconds > 0)
         preferences.m_recoverySaveFrequency = options.recoverySeconds;
-    const std::string title = "qmedit" + (options.file.empty() ? std::string() : " - " + options.file);
     {
-        CEditorFrame frame(engine, std::move(toolbox), title, options.width, options.height);
+        CEditorFrame frame(engine, std::move(toolbox), TitleOf(options.file), options.width, options.height);
         modifiedTitle.SetFrame(&frame);
         frame.ShowModified(engine.IsModified());
+        document.SetSavedCallback([&frame](const std::string& path) { frame.SetTitle(TitleOf(path)); });
+        frame.SetCloseQuestion([&] { return MayClose(engine, frame, document); });
         frame.GetSchematic().SetRecoveryHost(&recovery);
         frame.GetSchematic().SetDocumentHost(&document);
         if (!failure.empty())

@@ -22,12 +22,15 @@
 // default folder to stdout. VST 3 plug-ins and 64-bit targets have no
 // runtime here: --vst3 and --64 are refused.
 // So is a module whose stream code does not compile, with the line and
-// column where it stops: its plug-in would render silence there.
+// column where it stops: its plug-in would render silence there; and,
+// unless --allow-no-pins, a module with no audio or MIDI connectors, whose
+// plug-in no host could feed or hear.
 
 #include "engine/CodeSizeLimit.h"
 #include "engine/Folders.h"
 #include "engine/ModuleFileReader.h"
 #include "engine/PluginExport.h"
+#include "engine/PluginPins.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
@@ -53,8 +56,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: qmexport [--name NAME] [--vendor VENDOR] [--id ID] [--version N] [--synth] [--zoom Z]\n"
-    "                [--code-size-limit BYTES] [--embed-libraries] [--exe [--exe-options LIST] | --vst3]\n"
-    "                [--64] MODULE [OUT]\n";
+    "                [--code-size-limit BYTES] [--embed-libraries] [--allow-no-pins]\n"
+    "                [--exe [--exe-options LIST] | --vst3] [--64] MODULE [OUT]\n";
 
 // The program options --exe-options names, with the record's flag of each.
 struct ExeOptionName {
@@ -111,6 +114,7 @@ struct Options {
     float zoom = 0.0f;     // 0: the root module's default
     int codeSizeLimit = 0; // 0: the editor's
     bool exe = false, vst3 = false, x64 = false;
+    bool allowNoPins = false; // write a plug-in with no audio or MIDI pins
     std::string module;
     std::string out;       // empty: the plug-ins folder
     CString preferredName; // the preferences' name, for a module without a label
@@ -144,6 +148,8 @@ Options Parse(const std::vector<std::string>& arguments)
             options.settings.m_exportType = 1;
         } else if (args.Flag("--embed-libraries")) {
             options.settings.m_embedDlls = true;
+        } else if (args.Flag("--allow-no-pins")) {
+            options.allowNoPins = true;
         } else if (args.Flag("--exe")) {
             options.exe = true;
         } else if (const auto list = args.Value("--exe-options")) {
@@ -210,6 +216,10 @@ int Export(const std::vector<std::string>& arguments)
     if (!codeErrors.empty())
         throw CToolError(options.module + ": " + codeErrors.front()
                          + (codeErrors.size() > 1 ? " (and " + std::to_string(codeErrors.size() - 1) + " more)" : ""));
+
+    // A program may be all panel; a plug-in with no pins is one no host can use.
+    if (!options.exe && !options.allowNoPins && !CountPluginPins(*module).Any())
+        throw CToolError(options.module + ": " + kNoPluginPinsText + " (--allow-no-pins writes it anyway)");
 
     options.settings.FillEmptyFromLabel(module->GetLabel().IsEmpty() ? options.preferredName : module->GetLabel());
 

@@ -6,11 +6,14 @@
 // Until SIGINT or SIGTERM it prints the CPU meter twice a second; then it
 // stops the device and exits 0. Exit 2 for a bad command line or an ALSA
 // device that PortAudio does not list, 1 for a file that does not load or
-// a device that does not start.
+// a device that does not start (no JACK server running: one line says so
+// and how to start one). The audio libraries' own messages are kept out of
+// the output; --verbose shows them.
 
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
 #include "model/RunMode.h"
+#include "platform/AudioLibraryMessages.h"
 #include "sound/devices/CpuMeter.h"
 #include "tools/common/DevicePlayback.h"
 #include "tools/common/SchematicFiles.h"
@@ -45,12 +48,13 @@ bool WaitForStopSignal(const sigset_t& set)
     return sigtimedwait(&set, nullptr, &half) >= 0;
 }
 
-constexpr const char* kUsage = "usage: qmrun MODULE.qms --jack | --alsa DEVICE\n";
+constexpr const char* kUsage = "usage: qmrun MODULE.qms --jack | --alsa DEVICE [--verbose]\n";
 
 struct Options {
     std::string schematic;
     bool jack = false;
     std::string alsaDevice;
+    bool verbose = false; // the audio libraries' own messages shown
 };
 
 Options Parse(const std::vector<std::string>& arguments)
@@ -62,6 +66,8 @@ Options Parse(const std::vector<std::string>& arguments)
             options.jack = true;
         } else if (const auto name = args.Value("--alsa")) {
             options.alsaDevice = *name;
+        } else if (args.Flag("--verbose")) {
+            options.verbose = true;
         } else {
             args.OperandInto({&options.schematic});
         }
@@ -78,6 +84,7 @@ Options Parse(const std::vector<std::string>& arguments)
 int Play(const std::vector<std::string>& arguments)
 {
     const Options options = Parse(arguments);
+    CaptureAudioLibraryMessages("qmrun", options.verbose);
     SetRunMode(0);
     const sigset_t stopSignals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
@@ -90,6 +97,13 @@ int Play(const std::vector<std::string>& arguments)
     try {
         playback.emplace(engine, *schematic, options.alsaDevice);
     } catch (const CUnknownDeviceError& error) {
+        if (error.GetNames().empty()) {
+            std::fprintf(stderr,
+                         "qmrun: %s, and this machine has none: no sound card, or the ALSA library cannot "
+                         "reach one (--verbose shows what it says)\n",
+                         error.what());
+            return 2;
+        }
         std::fprintf(stderr, "qmrun: %s; there are:\n", error.what());
         for (const std::string& name : error.GetNames())
             std::fprintf(stderr, "  %s\n", name.c_str());

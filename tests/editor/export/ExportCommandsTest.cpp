@@ -12,7 +12,9 @@
 #include "engine/EmbeddedFileTable.h"
 #include "engine/ExeHeader.h"
 #include "engine/PluginExport.h"
+#include "engine/PluginPins.h"
 #include "engine/PluginStream.h"
+#include "model/InstAllIn.h"
 #include "model/ProgressCounter.h"
 #include "platform/Archive.h"
 
@@ -162,10 +164,50 @@ TEST_F(ExportExecutableTest, AnIconFileWithoutAPictureFallsBackToTheDefaultIcon)
     EXPECT_EQ(dialog.GetTarget(1).m_iconPath, GetDefaultIconPath());
 }
 
-using ExportCommandTest = ExportFixture;
+// A module with a mono input port: a plug-in a host can feed.
+class ExportCommandTest : public ExportFixture {
+protected:
+    void GiveTheModuleAnAudioInput()
+    {
+        AddInto<CInstAllIn>(module, CInstAllIn::kTypeId)->SetOutputType(0, ctMono);
+        ASSERT_EQ(module->GetInputCount(), 1);
+        ASSERT_EQ(module->GetInput(0)->GetType(), ctMono);
+    }
+};
+
+// A module without audio or MIDI connectors would export as a plug-in no
+// host can feed or hear: the user is told so before the dialog, and only
+// OK goes on to it.
+TEST_F(ExportCommandTest, APluginWithoutPinsIsExportedOnlyAfterTheUserSaysSo)
+{
+    for (const int reply : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(reply == IDOK ? "OK" : "Cancel");
+        std::vector<qm::MessageBoxRequest> asked;
+        qm::ScopedMessageBoxHandler boxes([&](const qm::MessageBoxRequest& request) {
+            asked.push_back(request);
+            return reply;
+        });
+        dialogsShown = 0;
+        answer = [](CExportDialog& d) { d.Click(IDCANCEL); };
+        EXPECT_FALSE(ExportModuleAsVst(*module, nullptr));
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text.find(kNoPluginPinsText), 0u) << asked[0].text;
+        EXPECT_EQ(asked[0].type & MB_TYPEMASK, static_cast<UINT>(MB_OKCANCEL));
+        EXPECT_EQ(asked[0].type & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON2)) << "Return does not export it";
+        EXPECT_EQ(dialogsShown, reply == IDOK ? 1 : 0);
+    }
+    GiveTheModuleAnAudioInput();
+    messages.clear();
+    dialogsShown = 0;
+    answer = [](CExportDialog& d) { d.Click(IDCANCEL); };
+    EXPECT_FALSE(ExportModuleAsVst(*module, nullptr));
+    EXPECT_TRUE(messages.empty()) << "a module with an input is not asked about";
+    EXPECT_EQ(dialogsShown, 1);
+}
 
 TEST_F(ExportCommandTest, WhatThisSystemHasNoRuntimeForIsRefusedWithItsMessage)
 {
+    GiveTheModuleAnAudioInput();
     const struct {
         const char* what;
         std::function<void(CExportDialog&)> user;
@@ -252,6 +294,7 @@ TEST_F(ExportCommandTest, TheExecutableDialogsOkWritesTheProgramItNames)
 
 TEST_F(ExportCommandTest, ACancelledDialogExportsNothing)
 {
+    GiveTheModuleAnAudioInput();
     answer = [](CExportDialog& d) { d.Click(IDCANCEL); };
     EXPECT_FALSE(ExportModuleAsVst(*module, nullptr));
     EXPECT_FALSE(ExportModuleAsExecutable(*module, nullptr));

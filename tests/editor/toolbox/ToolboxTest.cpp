@@ -9,6 +9,7 @@
 #include "../../support/FileBytes.h"
 #include "../../support/ScopedXdgFolders.h"
 
+#include "components/data/ports/InstAllEdit.h"
 #include "editor/library/Module.h"
 #include "editor/toolbox/Toolbox.h"
 #include "editor/toolbox/ToolboxSearch.h"
@@ -300,12 +301,65 @@ TEST_F(ToolboxTest, InsertingMakesAsManyAsTheModuleTakesAsOneStepAndListsTheEntr
     toolbox.InsertItem(port, 1);
     EXPECT_EQ(synth.GetRootModule()->GetContents().GetComponentCount(), before);
     EXPECT_EQ(toolbox.GetRecent(), std::vector<CGOToolboxItem*>{module}) << "nothing made, nothing recent";
+    // The status line says why, and the way: a module made around the parts.
+    EXPECT_NE(std::string(window.GetHintText().GetString()).find("Make Module"), std::string::npos)
+        << window.GetHintText().GetString();
 
     window.DestroyWindow();
     EXPECT_EQ(window.GetToolbox(), &toolbox);
     toolbox.AttachSchematicWnd(nullptr);
     EXPECT_EQ(window.GetToolbox(), nullptr);
     synth.SetClosing(true);
+}
+
+// Searches a user types, over every component type the editor offers:
+// each finds the type it means by its name, its symbol's title or the
+// words of its help text, among the first few entries listed (the maths
+// glyphs, whose pictures are signs, by their operation in words).
+TEST_F(ToolboxTest, EveryTypeIsFoundByItsTitleAndTheWordsOfItsHelpText)
+{
+    ScopedRunMode runMode{0};
+    ASSERT_GT(toolbox.AddAllTypes(), 100);
+    constexpr short kStreamAdd = 15, kStreamMultiply = 20, kStreamDivide = 294, kStreamSubtract = 295;
+    constexpr short kFloatEdit = CInstAllEdit::kFloatEdit, kMultiplyValues = 1044;
+    const struct {
+        const char* search;
+        short type;
+        std::size_t within; // listed among the first this many
+    } searches[] = {
+        {"multiply", kStreamMultiply, 1},
+        {"mult", kStreamMultiply, 3},
+        {"Multiply", kStreamMultiply, 1},
+        {"gain", kStreamMultiply, 5},
+        {"volume", kStreamMultiply, 5},
+        {"times", kStreamMultiply, 5},
+        {"*", kStreamMultiply, 5},
+        {"add", kStreamAdd, 3},
+        {"plus", kStreamAdd, 5},
+        {"divide", kStreamDivide, 3},
+        {"subtract", kStreamSubtract, 3},
+        {"minus", kStreamSubtract, 5},
+        {"multiply values", kMultiplyValues, 3},
+        {"float", kFloatEdit, 3},
+    };
+    for (const auto& search : searches) {
+        SCOPED_TRACE(search.search);
+        toolbox.SetSearchText(search.search);
+        const std::vector<CGOToolboxItem*>& listed = toolbox.GetListPanel().GetItems();
+        std::size_t place = listed.size();
+        std::string first;
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            if (i < 5)
+                first += std::string(" \"") + listed[i]->GetName().GetString() + "\"";
+            if (listed[i]->GetTypeId() == search.type && place == listed.size())
+                place = i;
+        }
+        EXPECT_LT(place, search.within) << "listed first:" << first;
+    }
+    // Every type the list offers has a name to show and to search by.
+    toolbox.SetSearchText(CString());
+    for (const CGOToolboxItem* item : toolbox.GetListPanel().GetItems())
+        EXPECT_FALSE(item->GetName().IsEmpty()) << "type " << item->GetTypeId();
 }
 
 TEST_F(ToolboxTest, ModulesDroppedOnTheToolboxAreSavedAsNewModulesInTheUserFolder)

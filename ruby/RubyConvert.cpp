@@ -225,12 +225,19 @@ void GetSingletonMethodNames(VALUE object, std::vector<CString>& names)
 
 void UndefineSingletonMethodsExcept(VALUE object, const std::vector<CString>& keep)
 {
-    std::vector<CString> names;
-    GetSingletonMethodNames(object, names);
+    const VALUE list = rb_obj_singleton_methods(0, nullptr, object);
     const VALUE singleton = rb_singleton_class(object);
-    for (const CString& name : names)
-        if (std::find(keep.begin(), keep.end(), name) == keep.end())
-            rb_undef(singleton, rb_intern(name.GetString()));
+    for (long i = 0; i < RARRAY_LEN(list); ++i) {
+        // Each method goes by its own symbol: its name, interned again from
+        // the bytes, would be another symbol when it holds a byte outside
+        // ASCII (the code's encoding is Windows-1252), and undefining that
+        // one raises.
+        const VALUE symbol = rb_ary_entry(list, i);
+        const VALUE name = rb_sym2str(symbol);
+        if (std::find(keep.begin(), keep.end(), CString(RSTRING_PTR(name), static_cast<int>(RSTRING_LEN(name))))
+            == keep.end())
+            rb_undef(singleton, rb_sym2id(symbol));
+    }
 }
 
 int LeadingInteger(const char* text)

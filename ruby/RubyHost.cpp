@@ -164,19 +164,36 @@ void CRubyHost::Leave()
 // Called from the interpreter's serving loop: nothing may be thrown into it.
 
 // Runs one turn's body for the copy: marks the thread as the Ruby thread,
-// keeps whatever the body throws out of the serving loop (logged as
-// failure) and then lets the host's threads see the host idle.
+// keeps whatever the body throws or raises out of the serving loop (logged
+// as failure) and then lets the host's threads see the host idle. A Ruby
+// error that no call of the body caught must not leave the poster waiting
+// for an idle host that never comes.
 template <class Body>
 void CRubyHost::RunTurn(void* context, const char* failure, Body body)
 {
-    auto* host = static_cast<CRubyHost*>(context);
+    struct Turn {
+        CRubyHost* host;
+        Body* body;
+        const char* failure;
+    };
+    Turn turn{static_cast<CRubyHost*>(context), &body, failure};
     t_onRubyThread = true;
-    try {
-        body(*host);
-    } catch (...) {
+    int state = 0;
+    qmruby::Protect(
+        +[](Turn* t) -> VALUE {
+            try {
+                (*t->body)(*t->host);
+            } catch (...) {
+                OutputDebugStringA(t->failure);
+            }
+            return Qnil;
+        },
+        &turn, state);
+    if (state != 0) {
         OutputDebugStringA(failure);
+        qmruby::ClearPendingError();
     }
-    host->m_idle.SetEvent();
+    turn.host->m_idle.SetEvent();
 }
 
 void CRubyHost::StartupTurn(void* context)

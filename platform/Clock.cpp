@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <time.h>
 
@@ -25,16 +27,55 @@ struct ThreadTimerState {
     std::function<void()> callback;
 };
 
+class ThreadTimer;
+
+// The timers whose threads run. A host may unload the library without
+// closing its instances, whose timers then never end: the library's static
+// destructors, which the unload runs before it unmaps the code, stop and
+// join every thread still running here.
+struct LiveTimers {
+    std::mutex mutex; // guards timers
+    std::set<ThreadTimer*> timers;
+
+    void StopAll();
+};
+
+LiveTimers& GetLiveTimers()
+{
+    // Never destroyed: a timer may end after the library's statics.
+    static LiveTimers* live = new LiveTimers;
+    return *live;
+}
+
+// Made as the library loads, so destroyed as it unloads (or at exit).
+struct StopTimersAtUnload {
+    ~StopTimersAtUnload();
+} stopTimersAtUnload;
+
 class ThreadTimer final : public IPeriodicTimer {
 public:
     ThreadTimer(UINT periodMs, std::function<void()> callback) : m_state(std::make_shared<ThreadTimerState>())
     {
         m_state->period = std::chrono::milliseconds(std::max(periodMs, 1u));
         m_state->callback = std::move(callback);
+        LiveTimers& live = GetLiveTimers();
+        std::lock_guard lock(live.mutex);
         m_thread = std::thread([state = m_state] { Run(*state); });
+        live.timers.insert(this);
     }
 
     ~ThreadTimer() override
+    {
+        LiveTimers& live = GetLiveTimers();
+        {
+            std::lock_guard lock(live.mutex);
+            live.timers.erase(this);
+        }
+        Stop();
+    }
+
+    // Ends the thread: at once, or after the callback that runs.
+    void Stop()
     {
         {
             // Notified under the lock, as the other hand-overs are, so that
@@ -43,6 +84,8 @@ public:
             m_state->stop = true;
             m_state->wake.notify_all();
         }
+        if (!m_thread.joinable())
+            return;
         // A callback that ends its own timer cannot wait for itself.
         if (m_thread.get_id() == std::this_thread::get_id())
             m_thread.detach();
@@ -76,6 +119,23 @@ private:
     std::shared_ptr<ThreadTimerState> m_state;
     std::thread m_thread;
 };
+
+void LiveTimers::StopAll()
+{
+    // The timers themselves stay, as their owners may still end them.
+    std::set<ThreadTimer*> running;
+    {
+        std::lock_guard lock(mutex);
+        running.swap(timers);
+    }
+    for (ThreadTimer* timer : running)
+        timer->Stop();
+}
+
+StopTimersAtUnload::~StopTimersAtUnload()
+{
+    GetLiveTimers().StopAll();
+}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "platform/GdiplusGraphics.h"
 #include "platform/GdiplusPixels.h"
 #include "platform/GifEncoder.h"
+#include "platform/ModuleFile.h"
 #include "platform/Stream.h"
 #include "platform/Utf16.h"
 
@@ -411,6 +412,10 @@ void Image::Decode(const BYTE* bytes, std::size_t size, Status readError)
         bytes = firstImage.data();
         size = firstImage.size();
     }
+    // gdk-pixbuf registers its types with GLib, which keeps their names for
+    // the process's life: the library stays loaded from its first use on.
+    static const bool pinned = (PinModuleOf(reinterpret_cast<const void*>(&gdk_pixbuf_loader_new)), true);
+    (void)pinned;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     SizeCheck check;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &check);

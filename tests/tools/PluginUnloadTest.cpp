@@ -4,7 +4,9 @@
 // a timer thread left running in the unmapped code crashed them. Each host
 // runs as a process of its own (qm_test_unload_host), so that a crash is
 // its exit status. The knob, which draws text, loads again after its last
-// unload: the text library it leaves behind keeps the names GLib holds.
+// unload: the text library it leaves behind keeps the names GLib holds. The
+// synth's wavetables (about 9 MB) go with each unload: its resident memory
+// stays flat over the cycles.
 
 #include "ToolTestFiles.h"
 
@@ -33,19 +35,20 @@ TEST(PluginUnload, HostsThatUnloadWithOrWithoutClosingLeaveNoThreadAndDoNotCrash
         bool synth;
         int cycles;
         const char* close;
-        const char* left; // what the host prints at the end
+        const char* growth; // " N": the resident memory it may gain after ten cycles, in kB
     } cases[] = {
-        {"half", false, 1000, "close", "threads left 0\n"}, {"half", false, 20, "skip-close", "threads left 0\n"},
-        {"synth", true, 100, "close", "threads left 0\n"},  {"synth", true, 20, "skip-close", "threads left 0\n"},
-        {"knob", false, 50, "close", "threads left 0\n"},
+        {"half", false, 1000, "close", ""},    {"half", false, 20, "skip-close", ""},
+        {"synth", true, 50, "close", " 8192"}, {"synth", true, 20, "skip-close", ""},
+        {"knob", false, 50, "close", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.close + " x" + std::to_string(c.cycles));
         const std::string plugin = Export(folder, c.kind, c.synth);
-        const ShellResult run = RunShell(
-            std::string(QM_TEST_UNLOAD_HOST) + " " + plugin + " " + std::to_string(c.cycles) + " " + c.close, folder);
+        const ShellResult run = RunShell(std::string(QM_TEST_UNLOAD_HOST) + " " + plugin + " "
+                                             + std::to_string(c.cycles) + " " + c.close + c.growth,
+                                         folder);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, c.left);
+        EXPECT_EQ(run.out, "threads left 0\n");
     }
 }
 

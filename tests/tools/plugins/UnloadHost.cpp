@@ -4,8 +4,10 @@
 // as a scanner does, until it has no more threads than before the first
 // load (for at most 10 s): a thread of the library left running in its
 // unmapped code crashes it meanwhile. It prints how many threads are left.
+// With MAX_GROWTH_KB it fails (exit 5) when its resident memory grew by more
+// than that from the tenth cycle to the last.
 //
-// unload_host PLUGIN CYCLES close|skip-close
+// unload_host PLUGIN CYCLES close|skip-close [MAX_GROWTH_KB]
 
 #include "platform/vst/AEffect.h"
 
@@ -25,6 +27,19 @@ intptr_t Host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 
+long ResidentKb()
+{
+    long kb = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "VmRSS:", 6) == 0)
+                kb = std::atol(line + 6);
+        std::fclose(status);
+    }
+    return kb;
+}
+
 int ThreadCount()
 {
     int count = 0;
@@ -40,8 +55,10 @@ int ThreadCount()
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
         return 2;
+    const long maxGrowthKb = argc == 5 ? std::atol(argv[4]) : -1;
+    long residentAtTen = 0;
     const int cycles = std::atoi(argv[2]);
     const bool close = std::strcmp(argv[3], "close") == 0;
     const int before = ThreadCount();
@@ -72,9 +89,16 @@ int main(int argc, char** argv)
             effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
         }
         dlclose(library);
+        if (cycle == 9)
+            residentAtTen = ResidentKb();
     }
     for (int wait = 0; wait < 1000 && ThreadCount() > before; ++wait)
         usleep(10000);
     std::printf("threads left %d\n", ThreadCount() - before);
+    const long growth = ResidentKb() - residentAtTen;
+    if (maxGrowthKb >= 0 && growth > maxGrowthKb) {
+        std::fprintf(stderr, "resident memory grew by %ld kB after the tenth cycle\n", growth);
+        return 5;
+    }
     return 0;
 }

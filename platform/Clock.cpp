@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 #include <time.h>
+#include <utility>
 
 namespace {
 
@@ -32,20 +33,11 @@ class ThreadTimer;
 // The timers whose threads run. A host may unload the library without
 // closing its instances, whose timers then never end: the library's static
 // destructors, which the unload runs before it unmaps the code, stop and
-// join every thread still running here.
-struct LiveTimers {
-    std::mutex mutex; // guards timers
-    std::set<ThreadTimer*> timers;
-
-    void StopAll();
-};
-
-LiveTimers& GetLiveTimers()
-{
-    // Never destroyed: a timer may end after the library's statics.
-    static LiveTimers* live = new LiveTimers;
-    return *live;
-}
+// join every thread still running here. The mutex needs no destructor, so
+// a timer that ends after the statics still finds it; the set is made by
+// the first timer and freed at the unload, as each load has its own.
+std::mutex liveTimersMutex;
+std::set<ThreadTimer*>* liveTimers = nullptr; // under liveTimersMutex
 
 // Made as the library loads, so destroyed as it unloads (or at exit).
 struct StopTimersAtUnload {
@@ -58,18 +50,19 @@ public:
     {
         m_state->period = std::chrono::milliseconds(std::max(periodMs, 1u));
         m_state->callback = std::move(callback);
-        LiveTimers& live = GetLiveTimers();
-        std::lock_guard lock(live.mutex);
+        std::lock_guard lock(liveTimersMutex);
+        if (!liveTimers)
+            liveTimers = new std::set<ThreadTimer*>;
         m_thread = std::thread([state = m_state] { Run(*state); });
-        live.timers.insert(this);
+        liveTimers->insert(this);
     }
 
     ~ThreadTimer() override
     {
-        LiveTimers& live = GetLiveTimers();
         {
-            std::lock_guard lock(live.mutex);
-            live.timers.erase(this);
+            std::lock_guard lock(liveTimersMutex);
+            if (liveTimers)
+                liveTimers->erase(this);
         }
         Stop();
     }
@@ -120,21 +113,17 @@ private:
     std::thread m_thread;
 };
 
-void LiveTimers::StopAll()
-{
-    // The timers themselves stay, as their owners may still end them.
-    std::set<ThreadTimer*> running;
-    {
-        std::lock_guard lock(mutex);
-        running.swap(timers);
-    }
-    for (ThreadTimer* timer : running)
-        timer->Stop();
-}
-
 StopTimersAtUnload::~StopTimersAtUnload()
 {
-    GetLiveTimers().StopAll();
+    // The timers themselves stay, as their owners may still end them.
+    std::unique_ptr<std::set<ThreadTimer*>> running;
+    {
+        std::lock_guard lock(liveTimersMutex);
+        running.reset(std::exchange(liveTimers, nullptr));
+    }
+    if (running)
+        for (ThreadTimer* timer : *running)
+            timer->Stop();
 }
 
 } // namespace

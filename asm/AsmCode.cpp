@@ -248,6 +248,14 @@ void CAsmCode::InitVariableData(const CString& name, int runtimeId)
     m_processLists.ForEach([&](IAsmCodeProcessList* list) { list->InitVariable(runtimeId, *variable); });
 }
 
+ULONGLONG CAsmCode::GetDataByteSize() const
+{
+    ULONGLONG bytes = 0;
+    for (const CVarOwner& variable : m_variables)
+        bytes += (static_cast<ULONGLONG>(variable->GetByteSize()) + 15) & ~15ULL;
+    return bytes;
+}
+
 void CAsmCode::CheckLoadedLayout() const
 {
     for (const CVarOwner& variable : m_variables)

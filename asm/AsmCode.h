@@ -141,6 +141,13 @@ public:
 
     CVar* AddVariable(std::unique_ptr<CVar> variable);
     int GetVariableCount() const { return static_cast<int>(m_variables.size()); }
+    // The bytes the variables take in each sound process's data, each
+    // rounded up to 16 as the data layout places them.
+    ULONGLONG GetDataByteSize() const;
+    // At most this many: a larger code is refused when it is compiled, and
+    // a stored one is not run, since each sound process (each voice) holds
+    // all of it and the layout's offsets are 32-bit.
+    static constexpr ULONGLONG kMaxDataBytes = 1ULL << 30;
     CVar* GetVariable(int i) const { return m_variables.at(static_cast<size_t>(i)).get(); }
 
     void AddInput(const CString& name, int type) { m_inputs.push_back({name, type}); }

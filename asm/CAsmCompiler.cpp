@@ -31,13 +31,24 @@ std::unique_ptr<CAsmCode> CAsmCompiler::Compile(const CString& source, int targe
     compiler.m_code = code.get();
     compiler.ClearLabels();
     compiler.m_encoder.ResetStatement();
-    if (!compiler.Parse(source.GetString()) || !compiler.ResolveLabels()) {
+    if (!compiler.Parse(source.GetString()) || !compiler.ResolveLabels() || !FitsItsData(*code)) {
         code->Reset();
         code->SetCompileFailed(true);
     }
     compiler.ClearLabels();
     compiler.m_code = nullptr;
     return code;
+}
+
+bool CAsmCompiler::FitsItsData(const CAsmCode& code)
+{
+    const ULONGLONG bytes = code.GetDataByteSize();
+    if (bytes <= CAsmCode::kMaxDataBytes)
+        return true;
+    const std::string message = "ASM Code Error: the variables take " + std::to_string(bytes)
+                                + " bytes, more than the 1 GiB a code may have in each sound process\r\n";
+    OutputDebugStringA(message.c_str());
+    return false;
 }
 
 bool CAsmCompiler::Parse(const char* text)

@@ -7,7 +7,8 @@
 // jump to a label is patched. A text that does not parse gives an empty
 // code object with its compile-failed flag set, and "ASM Code Error near:"
 // with the rest of the text on the debugger output; so does a jump to a
-// label that its stage does not define, with a message naming the label.
+// label that its stage does not define, with a message naming the label,
+// and a code whose variables take more than CAsmCode::kMaxDataBytes.
 //
 // There is one assembler per process; compiles from several threads wait
 // for each other.
@@ -115,6 +116,8 @@ private:
     static CAsmCompiler& Instance();
     // Runs the grammar over the whole text; true when it matched to the end.
     bool Parse(const char* text);
+    // False, with a message, when the variables take more than the data bound.
+    static bool FitsItsData(const CAsmCode& code);
     static std::string_view Text(const char* first, const char* last)
     {
         return std::string_view(first, static_cast<std::size_t>(last - first));

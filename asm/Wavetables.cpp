@@ -56,27 +56,56 @@ T* AllocateZeroed(size_t entries)
     return static_cast<T*>(storage);
 }
 
+// The sine table of one precision: built once, whichever thread asks
+// first (the others wait for it), freed as the library unloads.
+template <class T>
+struct SineStore {
+    static inline std::once_flag built;
+    static inline T* table = nullptr;
+};
+
 template <class T>
 const T* SineTable()
 {
-    // Built once, whichever thread asks first; the others wait for it.
-    static const T* const table = [] {
+    std::call_once(SineStore<T>::built, [] {
         T* storage = AllocateZeroed<T>(Wavetable::kSineEntries);
         if (storage)
             Wavetable::BuildSine(storage);
-        return storage;
-    }();
-    return table;
+        SineStore<T>::table = storage;
+    });
+    return SineStore<T>::table;
 }
 
-// The state of one large table: created once, filled once, never freed.
+// The state of one large table: created once, filled once, freed as the
+// library unloads.
 struct LargeTable {
     std::once_flag created;
     void* storage = nullptr;
-    std::atomic<qm::Thread*> worker{nullptr}; // editor run mode only; kept for the process's life
+    std::atomic<qm::Thread*> worker{nullptr}; // editor run mode only
 };
 
 LargeTable g_largeTables[std::size(kWavetables)];
+
+// The tables take about 9 MB: a host that loads and unloads the library
+// again and again got them anew each time. Nothing runs the library's code
+// once its statics are destroyed, so nothing reads them any more.
+struct FreeTablesAtUnload {
+    ~FreeTablesAtUnload()
+    {
+        for (LargeTable& table : g_largeTables) {
+            if (qm::Thread* worker = table.worker.exchange(nullptr)) {
+                worker->Wait();
+                delete worker;
+            }
+            std::free(table.storage);
+            table.storage = nullptr;
+        }
+        std::free(SineStore<float>::table);
+        std::free(SineStore<double>::table);
+        SineStore<float>::table = nullptr;
+        SineStore<double>::table = nullptr;
+    }
+} freeTablesAtUnload;
 
 template <class T>
 void FillLargeTable(const WavetableRow& row, T* storage, const std::string& path, bool cacheOff)

@@ -3,7 +3,9 @@
 
 #include "dspcode/CDspTranslator.h"
 
+#include "asm/AsmCode.h"
 #include "asm/ConstantText.h"
+#include "platform/TextException.h"
 
 void CDspTranslator::CompatibilityAction(const char* first, const char* last)
 {
@@ -28,7 +30,15 @@ void CDspTranslator::DeclaredNameAction(const char* first, const char* last)
 
 void CDspTranslator::ArraySizeAction(const char* first, const char* last)
 {
-    State().current->arraySize = ParseIntConstant(ActionText(first, last));
+    CDspDeclaration& declaration = *State().current;
+    const auto size = ParseIntConstant(ActionText(first, last));
+    // Four lanes of each element in every sound process: an array past the
+    // code's data bound is refused here, with its name, rather than by the
+    // assembler.
+    const ULONGLONG elementBytes = 4 * (declaration.type == VT_DOUBLE ? 8 : 4);
+    if (static_cast<ULONGLONG>(size) * elementBytes > CAsmCode::kMaxDataBytes)
+        throw CTextException("Array \"" + declaration.name + "\" is larger than the 1 GiB a code's variables may take");
+    declaration.arraySize = static_cast<int>(size);
 }
 
 void CDspTranslator::InitialiserAction(const char* first, const char* last)

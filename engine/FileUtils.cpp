@@ -185,21 +185,46 @@ void ReadFileIntoBuffer(const CString& path, void* buffer, LONG& length)
     length = static_cast<LONG>(total);
 }
 
-bool ReadTextFile(const CString& path, CString& text)
+bool ReadTextFile(const CString& path, CString& text, ULONGLONG maxBytes, TextFileError* error)
 {
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary))
+    auto fail = [error](TextFileError why) {
+        if (error)
+            *error = why;
         return false;
-    char piece[kTextPiece];
+    };
+    CFile file;
+    CFileException openError;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary | CFile::regularFileOnly,
+                   &openError))
+        return fail(openError.m_cause == CFileException::notRegularFile ? TextFileError::NotRegularFile
+                                                                        : TextFileError::NotOpened);
     try {
+        if (file.GetLength() > maxBytes)
+            return fail(TextFileError::TooLong);
+        // Read in large blocks, taken apart in the 100-byte pieces whose
+        // text ends at their first zero byte.
+        std::vector<char> block(kTextPiece * 640);
+        const int before = text.GetLength();
+        ULONGLONG total = 0;
         for (;;) {
-            UINT got = file.Read(piece, kTextPiece);
-            text += CString(piece, static_cast<int>(strnlen(piece, got)));
-            if (got < kTextPiece)
+            const UINT got = file.Read(block.data(), static_cast<UINT>(block.size()));
+            total += got;
+            if (total > maxBytes) {
+                // The file grew while it was read: none of it is kept.
+                text = text.Left(before);
+                return fail(TextFileError::TooLong);
+            }
+            for (UINT at = 0; at < got; at += kTextPiece) {
+                const UINT piece = std::min(kTextPiece, got - at);
+                text += CString(block.data() + at, static_cast<int>(strnlen(block.data() + at, piece)));
+            }
+            if (got < block.size())
                 break;
         }
     } catch (const CFileException&) {
     }
+    if (error)
+        *error = TextFileError::None;
     return true;
 }
 

@@ -31,9 +31,14 @@ void ListSubfoldersRecursive(const CString& folder, std::vector<CString>& paths,
 // opened.
 void ReadFileIntoBuffer(const CString& path, void* buffer, LONG& length);
 
+// Why ReadTextFile read nothing.
+enum class TextFileError { None, NotOpened, NotRegularFile, TooLong };
+
 // Appends the file's text (each 100-byte piece up to its first zero byte);
-// false when the file cannot be opened.
-bool ReadTextFile(const CString& path, CString& text);
+// false when the file cannot be opened, is no regular file (a FIFO or a
+// device such as /dev/zero is never read, as it may not end) or is longer
+// than maxBytes; error (when given) says which.
+bool ReadTextFile(const CString& path, CString& text, ULONGLONG maxBytes = ~0ULL, TextFileError* error = nullptr);
 
 // The disk's free bytes as kilobytes (at most 2,147,483,647), megabytes and
 // gigabytes; false when they cannot be read.

@@ -154,7 +154,9 @@ AEffect* CreatePluginInstance(audioMasterCallback host)
             } catch (const CArchiveException&) {
                 AfxMessageBox(kFileCorrupted, MB_OK);
             } catch (const std::exception& error) {
-                OutputDebugStringA((std::string("Plug-in not created: ") + error.what()).c_str());
+                // Shown, as the other failures are: a host says no more
+                // than that the plug-in made no effect.
+                AfxMessageBox((std::string("Plug-in not created: ") + error.what()).c_str(), MB_OK);
             }
         });
     } catch (...) {

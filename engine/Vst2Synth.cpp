@@ -15,6 +15,7 @@
 #include "engine/Synth.h"
 #include "sound/EngineListeners.h"
 #include "sound/EngineMutex.h"
+#include "sound/midi/InstMidiVstOutput.h"
 #include "engine/SynthMidiDevices.h"
 #include "engine/SynthRunState.h"
 #include "engine/Vst2Editor.h"
@@ -77,8 +78,8 @@ struct CanDoRow {
 };
 constexpr CanDoRow kCanDoTable[] = {
     {"receiveVstEvents", CanDoAnswer::IfMidiIn},  {"receiveVstMidiEvent", CanDoAnswer::IfMidiIn},
-    {"sendVstMidiEvent", CanDoAnswer::IfMidiOut}, {"sendVstEvents", CanDoAnswer::IfMidiOut},
-    {"receiveVstTimeInfo", CanDoAnswer::Yes},
+    {"sendVstMidiEvent", CanDoAnswer::IfMidiOut}, {"sendVstMidiEvents", CanDoAnswer::IfMidiOut},
+    {"sendVstEvents", CanDoAnswer::IfMidiOut},    {"receiveVstTimeInfo", CanDoAnswer::Yes},
 };
 
 // The VST unique id of the first four bytes of text. Each byte counts as
@@ -596,7 +597,12 @@ bool CVst2Synth::HasVstMidiInput() const
 
 bool CVst2Synth::HasVstMidiOutput() const
 {
-    return m_engine && m_engine->HasVstMidiOutput();
+    if (!m_engine)
+        return false;
+    // A MIDI output port of the schematic, or a MIDI-to-host component
+    // anywhere inside it.
+    CInstCustom* root = m_engine->GetRootModule();
+    return m_engine->HasVstMidiOutput() || (root && root->FindComponentByType(CInstMidiVstOutput::kTypeId));
 }
 
 VstInt32 CVst2Synth::canDo(char* text)

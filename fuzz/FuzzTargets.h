@@ -28,6 +28,8 @@ void FuzzStateMachine(const std::uint8_t* data, std::size_t size);
 void FuzzMathEvaluator(const std::uint8_t* data, std::size_t size);
 void FuzzWaveFile(const std::uint8_t* data, std::size_t size);
 void FuzzSfzText(const std::uint8_t* data, std::size_t size);
+void FuzzImageFile(const std::uint8_t* data, std::size_t size);
+void FuzzSvgText(const std::uint8_t* data, std::size_t size);
 
 struct FuzzTarget {
     const char* name; // NAME above: the corpus folder and the fuzzer's name
@@ -45,6 +47,6 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     QM_FUZZ_TARGET(PresetChunk),       QM_FUZZ_TARGET(PresetFile),      QM_FUZZ_TARGET(PresetTable),
     QM_FUZZ_TARGET(DspCode),           QM_FUZZ_TARGET(RubyRecord),      QM_FUZZ_TARGET(ParserRules),
     QM_FUZZ_TARGET(StateMachine),      QM_FUZZ_TARGET(MathEvaluator),   QM_FUZZ_TARGET(WaveFile),
-    QM_FUZZ_TARGET(SfzText),
+    QM_FUZZ_TARGET(SfzText),           QM_FUZZ_TARGET(ImageFile),       QM_FUZZ_TARGET(SvgText),
 };
 #undef QM_FUZZ_TARGET

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <time.h>
+#include <utility>
 
 namespace {
 
@@ -25,16 +28,47 @@ struct ThreadTimerState {
     std::function<void()> callback;
 };
 
+class ThreadTimer;
+
+// The timers whose threads run. A host may unload the library without
+// closing its instances, whose timers then never end: the library's static
+// destructors, which the unload runs before it unmaps the code, stop and
+// join every thread still running here. The mutex needs no destructor, so
+// a timer that ends after the statics still finds it; the set is made by
+// the first timer and freed at the unload, as each load has its own.
+std::mutex liveTimersMutex;
+std::set<ThreadTimer*>* liveTimers = nullptr; // under liveTimersMutex
+
+// Made as the library loads, so destroyed as it unloads (or at exit).
+struct StopTimersAtUnload {
+    ~StopTimersAtUnload();
+} stopTimersAtUnload;
+
 class ThreadTimer final : public IPeriodicTimer {
 public:
     ThreadTimer(UINT periodMs, std::function<void()> callback) : m_state(std::make_shared<ThreadTimerState>())
     {
         m_state->period = std::chrono::milliseconds(std::max(periodMs, 1u));
         m_state->callback = std::move(callback);
+        std::lock_guard lock(liveTimersMutex);
+        if (!liveTimers)
+            liveTimers = new std::set<ThreadTimer*>;
         m_thread = std::thread([state = m_state] { Run(*state); });
+        liveTimers->insert(this);
     }
 
     ~ThreadTimer() override
+    {
+        {
+            std::lock_guard lock(liveTimersMutex);
+            if (liveTimers)
+                liveTimers->erase(this);
+        }
+        Stop();
+    }
+
+    // Ends the thread: at once, or after the callback that runs.
+    void Stop()
     {
         {
             // Notified under the lock, as the other hand-overs are, so that
@@ -43,6 +77,8 @@ public:
             m_state->stop = true;
             m_state->wake.notify_all();
         }
+        if (!m_thread.joinable())
+            return;
         // A callback that ends its own timer cannot wait for itself.
         if (m_thread.get_id() == std::this_thread::get_id())
             m_thread.detach();
@@ -76,6 +112,19 @@ private:
     std::shared_ptr<ThreadTimerState> m_state;
     std::thread m_thread;
 };
+
+StopTimersAtUnload::~StopTimersAtUnload()
+{
+    // The timers themselves stay, as their owners may still end them.
+    std::unique_ptr<std::set<ThreadTimer*>> running;
+    {
+        std::lock_guard lock(liveTimersMutex);
+        running.reset(std::exchange(liveTimers, nullptr));
+    }
+    if (running)
+        for (ThreadTimer* timer : *running)
+            timer->Stop();
+}
 
 } // namespace
 

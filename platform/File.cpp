@@ -28,6 +28,7 @@ constexpr const char* CauseText(CFileException::Cause cause)
     case CFileException::hardIO: return "hardware I/O error";
     case CFileException::diskFull: return "disk full";
     case CFileException::endOfFile: return "end of file";
+    case CFileException::notRegularFile: return "not a regular file";
     }
     return "file error";
 }
@@ -42,6 +43,10 @@ int OpenFlagsOf(UINT flags)
     }
     if (flags & CFile::modeCreate)
         result |= (flags & CFile::modeNoTruncate) ? O_CREAT : O_CREAT | O_TRUNC;
+    // A FIFO without a writer would hold the open until one comes.
+    // A terminal opened here must not become the process's own.
+    if (flags & CFile::regularFileOnly)
+        result |= O_NONBLOCK | O_NOCTTY;
     return result;
 }
 
@@ -111,9 +116,21 @@ bool CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error)
         return fail(errno);
     // Linux opens folders for reading; as a file a folder is not accessible.
     struct stat64 info;
-    if (::fstat64(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    const bool known = ::fstat64(fd, &info) == 0;
+    if (known && S_ISDIR(info.st_mode) && !(openFlags & regularFileOnly)) {
         ::close(fd);
         return fail(EISDIR);
+    }
+    if (openFlags & regularFileOnly) {
+        if (!known || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            if (error)
+                *error = CFileException(CFileException::notRegularFile, 0, name);
+            return false;
+        }
+        // Reads of a regular file never wait; the flag goes so that nothing
+        // later sees EAGAIN.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     m_fd = fd;
     m_fileName = name;

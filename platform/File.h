@@ -28,6 +28,7 @@ public:
         hardIO,
         diskFull,
         endOfFile,
+        notRegularFile, // regularFileOnly refused a FIFO, a device, a socket or a folder
     };
 
     CFileException() = default;
@@ -65,6 +66,11 @@ public:
         modeNoTruncate = 0x2000,
         typeText = 0x4000,
         typeBinary = 0x8000,
+        // Opens only a regular file, and never waits in the open: a FIFO or
+        // a device (/dev/zero, a terminal) is refused with notRegularFile.
+        // For readers of documents, which must end: a FIFO can block the
+        // open and a device can deliver bytes for ever.
+        regularFileOnly = 0x100000,
     };
     enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };
 

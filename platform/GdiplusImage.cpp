@@ -4,6 +4,7 @@
 #include "platform/GdiplusGraphics.h"
 #include "platform/GdiplusPixels.h"
 #include "platform/GifEncoder.h"
+#include "platform/ModuleFile.h"
 #include "platform/Stream.h"
 #include "platform/Utf16.h"
 
@@ -16,13 +17,17 @@
 #define VALGRIND_MAKE_MEM_DEFINED(address, size)
 #endif
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace Gdiplus {
@@ -219,6 +224,71 @@ void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer d
     }
 }
 
+// A GIF's length up to the end of its first image; 0 when the bytes are no
+// GIF or end before it. Only the first image of an animation is shown, and
+// the image library would decode every frame: a file of 200,000 tiny
+// frames took minutes.
+std::size_t GifFirstImageEnd(const BYTE* bytes, std::size_t size)
+{
+    constexpr std::size_t kScreenEnd = 13; // signature, version, screen descriptor
+    if (size < kScreenEnd || std::memcmp(bytes, "GIF8", 4) != 0)
+        return 0;
+    // A colour table of 2^(n + 1) entries of three bytes follows a
+    // descriptor whose packed byte has its top bit set.
+    auto colourTable = [](BYTE packed) -> std::size_t { return packed & 0x80 ? 3u << ((packed & 7) + 1) : 0; };
+    // Data sub-blocks: a length byte and as many bytes, up to a length of 0.
+    auto skipSubBlocks = [&](std::size_t& at) {
+        while (at < size) {
+            const BYTE length = bytes[at++];
+            if (length == 0)
+                return true;
+            at += length;
+        }
+        return false;
+    };
+    std::size_t at = kScreenEnd + colourTable(bytes[10]);
+    while (at < size) {
+        if (bytes[at] == 0x21) { // an extension: its label, then sub-blocks
+            at += 2;
+            if (!skipSubBlocks(at))
+                return 0;
+        } else if (bytes[at] == 0x2C) { // an image: its descriptor, table, code size and data
+            constexpr std::size_t kDescriptor = 10;
+            if (at + kDescriptor > size)
+                return 0;
+            at += kDescriptor + colourTable(bytes[at + 9]) + 1;
+            return skipSubBlocks(at) ? at : 0;
+        } else {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// The whole file when it is a regular file (a FIFO would hold the open, a
+// device might never end); false otherwise.
+bool ReadRegularFile(const std::string& name, std::vector<BYTE>& bytes)
+{
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    BYTE piece[64 * 1024];
+    while (ok) {
+        const ssize_t got = ::read(fd, piece, sizeof piece);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        bytes.insert(bytes.end(), piece, piece + got);
+    }
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
 
 Status GetImageEncodersSize(UINT* numEncoders, UINT* size)
@@ -373,6 +443,17 @@ void Image::Decode(const BYTE* bytes, std::size_t size, Status readError)
         Record(readError);
         return;
     }
+    std::vector<BYTE> firstImage;
+    if (const std::size_t end = GifFirstImageEnd(bytes, size); end > 0 && end + 1 < size) {
+        firstImage.assign(bytes, bytes + end);
+        firstImage.push_back(0x3B); // the trailer
+        bytes = firstImage.data();
+        size = firstImage.size();
+    }
+    // gdk-pixbuf registers its types with GLib, which keeps their names for
+    // the process's life: the library stays loaded from its first use on.
+    static const bool pinned = (PinModuleOf(reinterpret_cast<const void*>(&gdk_pixbuf_loader_new)), true);
+    (void)pinned;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     SizeCheck check;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &check);
@@ -418,10 +499,9 @@ Bitmap::Bitmap(INT width, INT height, PixelFormat format)
 
 Bitmap::Bitmap(const WCHAR* filename, BOOL /*useEmbeddedColorManagement*/)
 {
-    std::ifstream file(FileName(filename), std::ios::binary);
-    const std::vector<char> bytes =
-        file ? std::vector<char>(std::istreambuf_iterator<char>(file), {}) : std::vector<char>();
-    Decode(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), file ? Ok : FileNotFound);
+    std::vector<BYTE> bytes;
+    const bool read = ReadRegularFile(FileName(filename), bytes);
+    Decode(bytes.data(), bytes.size(), read ? Ok : FileNotFound);
 }
 
 Bitmap::Bitmap(IStream* stream, BOOL /*useEmbeddedColorManagement*/)

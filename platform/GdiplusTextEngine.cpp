@@ -1,6 +1,9 @@
 #include "platform/GdiplusTextEngine.h"
 
+#include "platform/ModuleFile.h"
 #include "platform/Utf16.h"
+
+#include <dlfcn.h>
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -17,9 +20,26 @@ namespace {
 // is dropped; a schematic's symbols at one zoom need a few hundred.
 constexpr std::size_t kCachedLayouts = 4096;
 
+// Pango's libraries register their types with GLib, which keeps the names
+// (in the libraries' own memory) for the process's life: unloading them
+// with the last plug-in that used them left GLib with dangling names, and
+// the next load crashed. They stay loaded from their first use on.
+PangoFontMap* NewPinnedFontMap()
+{
+    static const bool pinned = [] {
+        PinModuleOf(reinterpret_cast<const void*>(&pango_cairo_font_map_new));
+        PinModuleOf(reinterpret_cast<const void*>(&pango_font_map_create_context));
+        // The font map's base classes live in pangoft2, which is not linked directly.
+        PinModuleOf(dlsym(RTLD_DEFAULT, "pango_fc_font_map_get_type"));
+        return true;
+    }();
+    (void)pinned;
+    return pango_cairo_font_map_new();
+}
+
 class ThreadTextEngine {
 public:
-    ThreadTextEngine() : m_fontMap(pango_cairo_font_map_new())
+    ThreadTextEngine() : m_fontMap(NewPinnedFontMap())
     {
         for (int antialias = 0; antialias < 2; ++antialias) {
             m_contexts[antialias] = pango_font_map_create_context(m_fontMap);

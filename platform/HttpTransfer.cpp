@@ -88,6 +88,7 @@ HttpTransferResult PerformHttpTransfer(const HttpTransferOptions& options,
     // Nothing received for the stall time: at least one byte per period.
     set(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(handle, CURLOPT_LOW_SPEED_TIME, std::max(1L, (options.stallTimeoutMs + 999) / 1000));
+    set(handle, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
     set(handle, CURLOPT_SSL_VERIFYPEER, options.verifyPeer ? 1L : 0L);
     set(handle, CURLOPT_SSL_VERIFYHOST, options.verifyPeer ? 2L : 0L);
     if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file)

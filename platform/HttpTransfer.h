@@ -8,8 +8,8 @@
 // (against the system's trust store, or the file SSL_CERT_FILE names, as
 // OpenSSL's own tools do) unless the options turn that off; redirects are
 // followed up to kMaxHttpRedirects, to http and https only; a connect that
-// takes longer than connectTimeoutMs and a transfer that receives nothing
-// for stallTimeoutMs fail; a body beyond maxBytes ends the transfer with
+// takes longer than connectTimeoutMs, a transfer that receives nothing
+// for stallTimeoutMs and one that takes longer than totalTimeoutMs fail; a body beyond maxBytes ends the transfer with
 // an error rather than filling memory or disk.
 
 #include <cstddef>
@@ -31,6 +31,9 @@ struct HttpTransferOptions {
     std::string proxyPassword;
     long connectTimeoutMs = 30000;
     long stallTimeoutMs = 30000;
+    // The whole transfer, however the bytes come: a server that drips a
+    // byte now and then never stalls, and would hold the transfer for good.
+    long totalTimeoutMs = 300000;
     std::size_t maxBytes = 32u << 20;
     bool verifyPeer = true;
 };

@@ -14,7 +14,12 @@ CString GetThisModuleFileName()
 
 void PinThisModule()
 {
+    PinModuleOf(reinterpret_cast<const void*>(&PinThisModule));
+}
+
+void PinModuleOf(const void* address)
+{
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&PinThisModule), &info) != 0 && info.dli_fname != nullptr)
+    if (address && dladdr(address, &info) != 0 && info.dli_fname != nullptr)
         dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }

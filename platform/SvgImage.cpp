@@ -6,7 +6,9 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -94,6 +96,32 @@ int NestingDepth(const BYTE* bytes, std::size_t size)
     return deepest;
 }
 
+// How many times a render may run a filter primitive over its region: the
+// primitives the document defines (its "<fe..." elements) times the
+// elements and styles that name a filter ("filter=" or "filter:"), 0
+// without primitives. An upper bound, as each reference may run every
+// primitive.
+long long FilterPasses(const BYTE* bytes, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(bytes), size);
+    long long primitives = 0, references = 0;
+    for (std::size_t at = text.find("<fe"); at != std::string_view::npos; at = text.find("<fe", at + 3))
+        ++primitives;
+    constexpr std::string_view kFilter = "filter";
+    for (std::size_t at = text.find(kFilter); at != std::string_view::npos; at = text.find(kFilter, at + 1)) {
+        // Not the element itself, "<filter" or "</filter".
+        if (at > 0 && (text[at - 1] == '<' || text[at - 1] == '/'))
+            continue;
+        std::size_t next = at + kFilter.size();
+        while (next < text.size()
+               && (text[next] == ' ' || text[next] == '\t' || text[next] == '\n' || text[next] == '\r'))
+            ++next;
+        if (next < text.size() && (text[next] == '=' || text[next] == ':'))
+            ++references;
+    }
+    return primitives * std::max(references, 1LL);
+}
+
 } // namespace
 
 bool CSvgImage::IsAvailable()
@@ -125,7 +153,19 @@ std::unique_ptr<CSvgImage> CSvgImage::Parse(const BYTE* bytes, std::size_t size)
         rsvg->objectUnref(handle);
         return nullptr;
     }
-    return std::unique_ptr<CSvgImage>(new CSvgImage(handle, static_cast<float>(width), static_cast<float>(height)));
+    return std::unique_ptr<CSvgImage>(
+        new CSvgImage(handle, static_cast<float>(width), static_cast<float>(height), FilterPasses(bytes, size)));
+}
+
+bool CSvgImage::CanRender(int width, int height, float sx, float sy) const
+{
+    if (m_filterPasses == 0)
+        return true;
+    // Filters run over their regions whether or not the bitmap shows them:
+    // the larger of the bitmap and the drawn document counts.
+    const double drawn = static_cast<double>(m_width) * std::fabs(sx) * m_height * std::fabs(sy);
+    const double pixels = std::max(static_cast<double>(std::max(width, 0)) * std::max(height, 0), drawn);
+    return pixels * static_cast<double>(m_filterPasses) <= static_cast<double>(kMaxFilterWork);
 }
 
 CSvgImage::~CSvgImage()
@@ -138,7 +178,8 @@ bool CSvgImage::Render(Gdiplus::Bitmap& target, float sx, float sy, float tx, fl
 {
     const RsvgLibrary* rsvg = GetRsvg();
     cairo_surface_t* surface = target.Surface();
-    if (!rsvg || !surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    if (!rsvg || !surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS
+        || !CanRender(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface), sx, sy))
         return false;
     cairo_t* cr = cairo_create(surface);
     cairo_translate(cr, tx, ty);

@@ -741,6 +741,12 @@ void CInstStreamCode::LoadData(CArchive& ar, WORD version)
             code->Load(ar, version);
             // Only code of this file version is the code the text makes now.
             if (!m_code && code->GetTarget() == CAsmCode::kTargetX86 && version == CInstCustom::kCurrentFileVersion) {
+                // Stored variables beyond the data bound are never laid
+                // out: the code stands as one that did not assemble.
+                if (code->GetDataByteSize() > CAsmCode::kMaxDataBytes) {
+                    code->Reset();
+                    code->SetCompileFailed(true);
+                }
                 m_code = std::move(code);
                 m_storedCode = true;
             }

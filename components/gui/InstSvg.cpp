@@ -109,6 +109,8 @@ void CInstSvg::Render(int id)
     if (static_cast<long long>(width) * height > kMaxPixels)
         return;
     const Layout l = LayoutOf(w, h, iw, ih, LowerMode(*this, 3, id), LowerMode(*this, 4, id));
+    if (!m_image->CanRender(width, height, l.sx, l.sy))
+        return;
     m_bitmap = std::make_unique<Gdiplus::Bitmap>(width, height, Gdiplus::PixelFormat32bppARGB);
     m_image->Render(*m_bitmap, l.sx, l.sy, l.tx, l.ty);
 }

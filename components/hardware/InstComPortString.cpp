@@ -87,7 +87,7 @@ void CInstComPortString::Initialise()
 {
     const int id = NewTriggerId();
     m_logOn = PullBoolean(*this, inLog, id);
-    m_log.Empty();
+    m_log.Clear();
     Fire(*this, outLog, id);
     m_hexMode = PullBoolean(*this, inHex, id);
     m_noTerminatingZero = IsLinked(inNoZero) && PullBoolean(*this, inNoZero, id);
@@ -123,7 +123,7 @@ CString CInstComPortString::R2L_GetString(int /*id*/, short index)
     if (index == outReceived)
         return m_lastReceived;
     if (index == outLog)
-        return m_log;
+        return m_log.GetText();
     return CString();
 }
 
@@ -172,7 +172,7 @@ void CInstComPortString::L2R_TriggerId(int id, short index)
     case inHex: m_hexMode = PullBoolean(*this, inHex, id); break;
     case inLog: UpdateLogEnabled(); break;
     case inClearLog:
-        m_log.Empty();
+        m_log.Clear();
         Fire(*this, outLog, NewTriggerId());
         break;
     case inNoZero: m_noTerminatingZero = IsLinked(inNoZero) && PullBoolean(*this, inNoZero, id); break;
@@ -264,10 +264,7 @@ void CInstComPortString::HandleSyncEvent(SyncEvent* event)
         m_connecting = false;
         Fire(*this, outConnecting, NewTriggerId());
         break;
-    case evReceived:
-        if (text)
-            OnReceived(*text);
-        break;
+    case evReceived: TakeReceived(); break;
     case evLog:
         if (text)
             AppendLog(*text);
@@ -298,8 +295,33 @@ void CInstComPortString::OnReceived(const CString& text)
         Fire(*this, outReceived, NewTriggerId());
     if (m_logOn) {
         const bool hex = m_hexMode;
-        AppendLog(TransferLine("Received", hex, hex ? text.GetLength() / 2 : text.GetLength(), text));
+        AppendLog(TransferLine("Received", hex, hex ? text.GetLength() / 2 : text.GetLength(), text), false);
     }
+}
+
+// On the I/O thread: the text waits for the GUI thread, which one event
+// wakes for all that gather meanwhile.
+void CInstComPortString::DeliverReceived(const CString& text)
+{
+    if (m_waiting.Push(text))
+        PostSyncEvent(std::make_unique<SyncEventBool>(true, evReceived));
+}
+
+// On the GUI thread: every text waiting, in order, and the log once.
+void CInstComPortString::TakeReceived()
+{
+    std::size_t dropped = 0;
+    const std::deque<CString> texts = m_waiting.TakeAll(dropped);
+    if (dropped > 0) {
+        m_droppedCount += dropped;
+        AppendLog(Formatted("%d received texts dropped: they came faster than they were taken\r\n",
+                            static_cast<int>(dropped)),
+                  false);
+    }
+    for (const CString& text : texts)
+        OnReceived(text);
+    if (m_logOn && (dropped > 0 || !texts.empty()))
+        Fire(*this, outLog, NewTriggerId());
 }
 
 void CInstComPortString::Configure()
@@ -347,6 +369,7 @@ void CInstComPortString::IoThread(HCOMPORT port, int generation)
     m_readAhead.clear();
     m_readAt = 0;
     m_receiveBuffer.Empty();
+    m_waiting.Clear();
     while (!m_stop && m_ioPort) {
         ReadByte();
         CString text;
@@ -390,17 +413,17 @@ void CInstComPortString::ReadByte()
     const unsigned char byte = m_readAhead[m_readAt++];
     const CString piece = m_hexMode ? HexOf(&byte, 1) : CString(reinterpret_cast<const char*>(&byte), 1);
     if (!m_framing) {
-        PostSyncEvent(std::make_unique<SyncEventString>(piece, evReceived));
+        DeliverReceived(piece);
         return;
     }
     if (byte == static_cast<unsigned char>(m_terminator)) {
-        PostSyncEvent(std::make_unique<SyncEventString>(m_receiveBuffer, evReceived));
+        DeliverReceived(m_receiveBuffer);
         m_receiveBuffer.Empty();
         return;
     }
     m_receiveBuffer += piece;
     if (m_receiveBuffer.GetLength() >= kMaxReceivedLength) {
-        PostSyncEvent(std::make_unique<SyncEventString>(m_receiveBuffer, evReceived));
+        DeliverReceived(m_receiveBuffer);
         m_receiveBuffer.Empty();
     }
 }
@@ -496,18 +519,13 @@ void CInstComPortString::UpdateLogEnabled()
     m_logOn = PullBoolean(*this, inLog, NewTriggerId());
 }
 
-void CInstComPortString::AppendLog(const CString& message)
+void CInstComPortString::AppendLog(const CString& message, bool fire)
 {
     if (!m_logOn)
         return;
-    m_log += message;
-    if (m_log.GetLength() > kMaxLogLength) {
-        // Whole lines go from the front.
-        const int excess = m_log.GetLength() - kMaxLogLength;
-        const int end = m_log.Find("\r\n", excess);
-        m_log = end < 0 ? CString() : m_log.Mid(end + 2);
-    }
-    Fire(*this, outLog, NewTriggerId());
+    m_log.Append(message);
+    if (fire)
+        Fire(*this, outLog, NewTriggerId());
 }
 
 void CInstComPortString::PostLog(const CString& message)

@@ -17,12 +17,15 @@
 // Threads: the GUI thread runs the triggers, the sync events and Close. A
 // short connect thread opens the port and posts the result; while the port
 // is open one I/O thread reads a byte and writes at most one queued text
-// per loop, and reaches the outputs only through posted events. The
+// per loop, and reaches the outputs only through posted events; received
+// texts wait in a bounded queue that one posted event empties. The
 // attempt record (with the port lock) is shared with connect threads, so a
 // thread that outlives its component finds the lock alive and its flag
 // clear.
 
 #include "components/hardware/InstIOComponentBases.h"
+#include "engine/BoundedLog.h"
+#include "engine/DroppingTextQueue.h"
 #include "platform/SerialPort.h"
 
 #include <atomic>
@@ -50,6 +53,11 @@ public:
     static constexpr int kMaxReceivedLength = 65536;
     // The log keeps its newest lines up to this length.
     static constexpr int kMaxLogLength = 1 << 20;
+    // Received texts that wait for the GUI thread, at most this many and
+    // this long together: past either, the oldest are dropped and counted
+    // (in the log and GetDroppedCount).
+    static constexpr std::size_t kMaxWaitingTexts = 4096;
+    static constexpr std::size_t kMaxWaitingBytes = 4u << 20;
 
     CInstComPortString(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
     ~CInstComPortString() override;
@@ -83,6 +91,9 @@ public:
     // The receiver is borrowed: its owner clears it before it goes.
     void SetDataReceiver(ISerialDataReceiver* receiver) { m_receiver = receiver; }
     int GetLoopCount() const { return m_loopCount; }
+    // Received texts dropped since the component was made (those still to
+    // be logged too).
+    std::size_t GetDroppedCount() const { return m_droppedCount + m_waiting.GetDropped(); }
 
     // The record that connect threads share with the component.
     struct Attempt {
@@ -93,13 +104,18 @@ public:
         int portNumber = 0; // -1 after a close, 0 before the first open
     };
 
+protected:
+    // Each received text, in order, on the GUI thread.
+    virtual void OnReceived(const CString& text);
+
 private:
     static void ConnectThread(std::shared_ptr<Attempt> attempt, CSyncTarget* target, int number);
     void Configure();
     void IoThread(HCOMPORT port, int generation);
-    void AppendLog(const CString& message);
+    void AppendLog(const CString& message, bool fire = true);
     void PostLog(const CString& message);
-    void OnReceived(const CString& text);
+    void DeliverReceived(const CString& text);
+    void TakeReceived();
     bool IsLinked(int input) const;
     struct ClosedPort {
         bool held = false; // a port was open
@@ -137,6 +153,8 @@ private:
     bool m_connecting = false;
     int m_defaultBaud = 9600;
     CString m_lastReceived;
-    CString m_log;
+    CDroppingTextQueue m_waiting{kMaxWaitingTexts, kMaxWaitingBytes};
+    std::size_t m_droppedCount = 0;
+    CBoundedLog m_log{kMaxLogLength};
     IntArray m_portList;
 };

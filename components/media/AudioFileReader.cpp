@@ -5,6 +5,19 @@
 
 #include <climits>
 
+namespace AudioFile {
+
+bool CAbstractAudioFileReader::OpenFile(CFile& file, const CString& path)
+{
+    CFileException why;
+    if (file.Open(path.GetString(),
+                  CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary | CFile::regularFileOnly, &why))
+        return true;
+    return Fail(why.m_cause == CFileException::notRegularFile ? "not a regular file" : "cannot open the file");
+}
+
+} // namespace AudioFile
+
 std::unique_ptr<AudioFile::CAbstractAudioFileReader> CreateAudioFileReader(const CString& path, CString* error)
 {
     auto wave = std::make_unique<AudioFile::CWaveFileReader>();

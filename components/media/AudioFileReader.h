@@ -12,6 +12,7 @@
 
 #include "model/MemBlock.h"
 #include "platform/CString.h"
+#include "platform/File.h"
 
 #include <memory>
 
@@ -42,6 +43,9 @@ protected:
         return false;
     }
     void ClearError() { m_error.Empty(); }
+    // Opens the file for reading when it is a regular file: a FIFO or a
+    // device (/dev/zero) may never end, so it is refused with a reason.
+    bool OpenFile(CFile& file, const CString& path);
 
 private:
     CString m_error;

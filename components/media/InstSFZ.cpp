@@ -6,6 +6,8 @@
 #include "model/ComponentFactory.h"
 #include "platform/Archive.h"
 
+#include <string>
+
 namespace {
 
 constexpr WORD kMarkerVersion = 111;
@@ -80,6 +82,8 @@ void CInstSFZ::LoadFile()
         ReportMediaError("SFZ", parser.GetError());
     for (const CString& missing : parser.GetMissingSamples())
         ReportMediaError("SFZ", "cannot open the sample \"" + missing + "\"");
+    if (const std::size_t more = parser.GetMissingSampleCount() - parser.GetMissingSamples().size())
+        ReportMediaError("SFZ", CString(std::to_string(more).c_str()) + " more samples cannot be opened");
     int number = 0;
     for (const sfz::SfzRegion& region : parser.GetRegions()) {
         m_samples.push_back(region.sample);

@@ -71,8 +71,8 @@ bool CMP3FileReader::Open(const CString& path)
     m_library = LoadMpg123();
     if (!m_library)
         return Fail("MP3 files need libmpg123, which is not installed");
-    if (!m_file.Open(path.GetString(), CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary))
-        return Fail("cannot open the file");
+    if (!OpenFile(m_file, path))
+        return false;
     int error = 0;
     m_decoder = m_library->create(nullptr, &error);
     if (!m_decoder) {

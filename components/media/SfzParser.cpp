@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace sfz {
 
@@ -86,6 +88,11 @@ std::uint32_t U32(const std::uint8_t* p)
            | static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+CString MebibytesOf(unsigned bytes)
+{
+    return CString(std::to_string(bytes >> 20).c_str()) + " MiB";
+}
+
 } // namespace
 
 void CSfzParser::Reset(const CString& folder)
@@ -97,6 +104,10 @@ void CSfzParser::Reset(const CString& folder)
     m_regions.clear();
     m_error.Empty();
     m_missingSamples.clear();
+    m_missingSampleCount = 0;
+    m_textBytes = 0;
+    m_includes = 0;
+    m_sampleLoops.clear();
 }
 
 bool CSfzParser::Fail(const CString& error)
@@ -106,14 +117,31 @@ bool CSfzParser::Fail(const CString& error)
     return false;
 }
 
+// Reads the text of the instrument or of an include within what is left of
+// the text bound; false with the reason ("what" names the file's role).
+bool CSfzParser::ReadText(const CString& path, CString& text, const char* what)
+{
+    TextFileError error = TextFileError::None;
+    if (ReadTextFile(path, text, kMaxTextBytes - m_textBytes, &error)) {
+        m_textBytes += static_cast<unsigned>(text.GetLength());
+        return true;
+    }
+    const CString quoted = CString(what) + " \"" + path + "\"";
+    switch (error) {
+    case TextFileError::NotRegularFile: return Fail(quoted + " is not a regular file");
+    case TextFileError::TooLong:
+        return Fail(quoted + " is too long: an instrument, its includes and all, holds at most "
+                    + MebibytesOf(kMaxTextBytes) + " of text");
+    default: return Fail("cannot open " + quoted);
+    }
+}
+
 ParseStatus CSfzParser::ParseFile(const CString& path)
 {
     Reset(CParsePath(path.GetString()).GetFolder());
     CString text;
-    if (!ReadTextFile(path, text)) {
-        m_error = "cannot open \"" + path + "\"";
+    if (!ReadText(path, text, "the instrument"))
         return ParseStatus::NotOpened;
-    }
     std::vector<std::string> includes = {CParsePath::Canonicalize(path).GetString()};
     if (!AppendTokens(text, includes, 0))
         return ParseStatus::IncludeFailed;
@@ -123,6 +151,11 @@ ParseStatus CSfzParser::ParseFile(const CString& path)
 ParseStatus CSfzParser::ParseString(const CString& text, const CString& folder)
 {
     Reset(folder);
+    if (static_cast<unsigned>(text.GetLength()) > kMaxTextBytes) {
+        Fail("the instrument's text is longer than " + MebibytesOf(kMaxTextBytes));
+        return ParseStatus::NotOpened;
+    }
+    m_textBytes = static_cast<unsigned>(text.GetLength());
     std::vector<std::string> includes;
     if (!AppendTokens(text, includes, 0))
         return ParseStatus::IncludeFailed;
@@ -139,9 +172,11 @@ bool CSfzParser::AppendFile(const CString& path, std::vector<std::string>& inclu
         return Fail("circular #include of \"" + path + "\"");
     if (depth > kMaxIncludeDepth)
         return Fail("#include nested deeper than 16 files at \"" + path + "\"");
+    if (++m_includes > kMaxIncludes)
+        return Fail("more than 1024 #include lines, at \"" + path + "\"");
     CString text;
-    if (!ReadTextFile(path, text))
-        return Fail("cannot open the #include file \"" + path + "\"");
+    if (!ReadText(path, text, "the #include file"))
+        return false;
     includes.push_back(canonical);
     const bool ok = AppendTokens(text, includes, depth);
     includes.pop_back();
@@ -150,16 +185,16 @@ bool CSfzParser::AppendFile(const CString& path, std::vector<std::string>& inclu
 
 bool CSfzParser::AppendTokens(const CString& text, std::vector<std::string>& includes, int depth)
 {
-    const std::vector<std::string> tokens = Tokenize(text.GetString());
+    std::vector<std::string> tokens = Tokenize(text.GetString());
     bool comment = false;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
-        const std::string& token = tokens[k];
+        std::string& token = tokens[k];
         if (token == kLineEnd)
             comment = false;
         else if (!comment && StartsWith(token, "//"))
             comment = true;
         if (comment || token != "#include") {
-            m_tokens.push_back(token);
+            m_tokens.push_back(std::move(token));
             continue;
         }
         // The quoted file name, spaces and all, up to the line end.
@@ -235,12 +270,16 @@ void CSfzParser::ApplyOpcodeToken(const std::string& token, SfzRegion& record)
         // until one ends the name, but never past the line, the next
         // opcode, header or comment, so a name without ".wav" takes nothing
         // of what follows it.
-        while (Upper(value).find(".WAV") == std::string::npos && m_next < m_tokens.size()) {
+        // ".wav" holds no space, so only the token just added can end it.
+        bool ended = Upper(value).find(".WAV") != std::string::npos;
+        while (!ended && m_next < m_tokens.size()) {
             const std::string& next = m_tokens[m_next];
             if (next == kLineEnd || next.find('=') != std::string::npos || StartsWith(next, "<")
                 || StartsWith(next, "//"))
                 break;
-            value += " " + next;
+            value += ' ';
+            value += next;
+            ended = Upper(next).find(".WAV") != std::string::npos;
             ++m_next;
         }
     }
@@ -250,18 +289,7 @@ void CSfzParser::ApplyOpcodeToken(const std::string& token, SfzRegion& record)
 void CSfzParser::ApplyOpcode(const std::string& key, const std::string& value, SfzRegion& record)
 {
     if (key == "sample") {
-        record.sample = ResolveSamplePath(value);
-        record.empty = false;
-        int start = 0, end = 0;
-        if (!std::filesystem::exists(record.sample.GetString()))
-            m_missingSamples.push_back(record.sample);
-        else if (ReadSampleLoop(record.sample, start, end)) {
-            if (record.ints[kLoopStart] == 0)
-                record.ints[kLoopStart] = start;
-            if (record.ints[kLoopEnd] == 0)
-                record.ints[kLoopEnd] = end;
-            record.ints[kLoopMode] = kContinuous;
-        }
+        ApplySample(value, record);
         return;
     }
     if (key == "key") {
@@ -299,6 +327,32 @@ void CSfzParser::ApplyOpcode(const std::string& key, const std::string& value, S
             record.empty = false;
             return;
         }
+    }
+}
+
+// Each sample is looked at once per parse, however many regions name it.
+void CSfzParser::ApplySample(const std::string& value, SfzRegion& record)
+{
+    record.sample = ResolveSamplePath(value);
+    record.empty = false;
+    auto [at, first] = m_sampleLoops.try_emplace(record.sample);
+    SampleLoop& loop = at->second;
+    if (first) {
+        // A name too long for the file system is a missing sample, not an
+        // error of the instrument.
+        std::error_code error;
+        loop.exists = std::filesystem::exists(record.sample.GetString(), error);
+        loop.found = loop.exists && ReadSampleLoop(record.sample, loop.start, loop.end);
+    }
+    if (!loop.exists) {
+        if (m_missingSampleCount++ < kMaxReportedSamples)
+            m_missingSamples.push_back(record.sample);
+    } else if (loop.found) {
+        if (record.ints[kLoopStart] == 0)
+            record.ints[kLoopStart] = loop.start;
+        if (record.ints[kLoopEnd] == 0)
+            record.ints[kLoopEnd] = loop.end;
+        record.ints[kLoopMode] = kContinuous;
     }
 }
 
@@ -342,7 +396,8 @@ int CSfzParser::NoteValue(const CString& text)
 bool CSfzParser::ReadSampleLoop(const CString& path, int& start, int& end)
 {
     CFile file;
-    if (!file.Open(path.GetString(), CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary))
+    if (!file.Open(path.GetString(),
+                   CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary | CFile::regularFileOnly))
         return false;
     try {
         std::uint8_t header[12];
@@ -350,9 +405,11 @@ bool CSfzParser::ReadSampleLoop(const CString& path, int& start, int& end)
             || std::memcmp(header + 8, "WAVE", 4) != 0)
             return false;
         // 64-bit offsets: a chunk size near 4 GB cannot wrap the walk back.
-        const std::uint64_t walkEnd = std::uint64_t{U32(header + 4)} + 8;
+        // The walk ends at the end of the file and after the first chunks.
+        const std::uint64_t walkEnd = std::min(std::uint64_t{U32(header + 4)} + 8, file.GetLength());
         bool found = false;
-        for (std::uint64_t at = 12; at < walkEnd;) {
+        int chunks = 0;
+        for (std::uint64_t at = 12; at < walkEnd && chunks++ < kMaxSampleChunks;) {
             file.Seek(static_cast<LONGLONG>(at), CFile::begin);
             std::uint8_t chunk[8];
             if (file.Read(chunk, 8) != 8)

@@ -34,8 +34,8 @@ bool CWaveFileReader::Open(const CString& path)
     trimmed.Trim();
     if (trimmed.IsEmpty())
         return Fail("no file name");
-    if (!m_file.Open(trimmed.GetString(), CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary))
-        return Fail("cannot open the file");
+    if (!OpenFile(m_file, trimmed))
+        return false;
     m_open = true;
     bool ok = false;
     try {

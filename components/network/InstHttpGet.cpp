@@ -117,6 +117,10 @@ void CInstHttpGet::OnDownloadFinished(FCHttpDownload& download, const FCHttpDown
         m_bitmap.reset(stream ? Gdiplus::Bitmap::FromStream(stream) : nullptr);
         if (stream)
             stream->Release();
+        // An answer that is no picture still arrives, with the reason.
+        if (!m_bitmap || m_bitmap->GetLastStatus() != Gdiplus::Ok || m_bitmap->GetWidth() == 0)
+            m_errorText.Format("The answer of %u bytes is no picture that can be decoded",
+                               static_cast<unsigned>(data.size()));
         Fire(*this, 0, NewTriggerId());
     } else if (m_errorText.IsEmpty()) {
         m_errorText.Format("The server answered %d", result.statusCode);

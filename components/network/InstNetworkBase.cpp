@@ -32,8 +32,7 @@ void CInstNetworkBase::AppendLog(const CString& text)
 {
     if (!m_logging)
         return;
-    m_log += text;
-    m_log += "\r\n";
+    m_log.Append(text + "\r\n");
     Fire(*this, m_logOutput, NewTriggerId());
 }
 

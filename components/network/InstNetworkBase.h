@@ -5,6 +5,7 @@
 // and the handling of received text and socket event records that their
 // sockets post. Runs on the GUI thread.
 
+#include "engine/BoundedLog.h"
 #include "engine/SyncInst.h"
 #include "engine/SyncInstSocket.h"
 
@@ -18,13 +19,17 @@ public:
     void DetachLinks() override;
     void AttachLinks() override;
 
+    // The log keeps its newest lines up to this length.
+    static constexpr int kMaxLogLength = 1 << 20;
+
 protected:
     CInstNetworkBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y, int receivedOutput,
                      int logOutput);
 
     bool HasLinkedInput(int input);
-    // Only while logging is on: the text and "\r\n" join the log, whose
-    // output fires with a new run-time id.
+    // Only while logging is on: the text and "\r\n" join the log (its
+    // oldest lines go past kMaxLogLength), whose output fires with a new
+    // run-time id.
     void AppendLog(const CString& text);
     // The text of a received-data event as the component takes it (empty
     // for none).
@@ -42,7 +47,7 @@ protected:
     static std::unique_ptr<CSocketEventRecord> TakeRecord(const SyncEvent& event);
 
     CString m_received;
-    CString m_log;
+    CBoundedLog m_log{kMaxLogLength};
     CString m_portText;
     bool m_logging = false;
     bool m_tcp = true;

@@ -76,7 +76,7 @@ CString CInstNetworkClient::R2L_GetString(int /*id*/, short index)
     if (index == outReceived)
         return m_received;
     if (index == outLog)
-        return m_log;
+        return m_log.GetText();
     return CString();
 }
 
@@ -92,7 +92,7 @@ void CInstNetworkClient::L2R_TriggerId(int id, short index)
         break;
     case inSend: Send(id); break;
     case inClear:
-        m_log.Empty();
+        m_log.Clear();
         Fire(*this, outLog, id);
         break;
     default: break;

@@ -70,7 +70,7 @@ CString CInstNetworkServer::R2L_GetString(int /*id*/, short index)
     switch (index) {
     case outAddress: return m_address;
     case outReceived: return m_received;
-    case outLog: return m_logging ? m_log : CString();
+    case outLog: return m_logging ? m_log.GetText() : CString();
     default: return CString();
     }
 }
@@ -90,7 +90,7 @@ void CInstNetworkServer::L2R_TriggerId(int id, short index)
     case inSend: Send(id); break;
     case inLogging: m_logging = PullBoolean(*this, inLogging, id); break;
     case inClear:
-        m_log.Empty();
+        m_log.Clear();
         m_received.Empty();
         Fire(*this, outReceived, id);
         Fire(*this, outLog, id);

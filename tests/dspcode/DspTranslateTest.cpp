@@ -129,15 +129,21 @@ TEST(DspTranslate, NothingCarriesOverToTheNextTranslation)
 TEST(DspTranslate, InternalErrorsEndTheTranslationQuietly)
 {
     qm::ClearDebugOutput();
-    // Lane numbers of the assembly text are 32-bit: the last element of
-    // an array of a billion cannot be addressed.
+    // An array of a billion elements takes 16 GB in every sound process:
+    // it is refused where it is declared.
     EXPECT_EQ(Translate("# COMPATIBILITY_3_0_8\r\nstreamin a; float b[1000000000]; b[999999999] = a;"),
               "# COMPATIBILITY_3_0_8\r\n");
-    EXPECT_EQ(CDspTranslator::GetErrorText(), "Array too large to address its elements");
+    EXPECT_EQ(CDspTranslator::GetErrorText(), "Array \"b\" is larger than the 1 GiB a code's variables may take");
     EXPECT_EQ(CDspTranslator::GetStopOffset(), -1);
     const std::vector<std::string> output = qm::GetDebugOutput();
     ASSERT_FALSE(output.empty());
-    EXPECT_EQ(output.back(), "DSP Code Error: Array too large to address its elements\r\n");
+    EXPECT_EQ(output.back(), "DSP Code Error: Array \"b\" is larger than the 1 GiB a code's variables may take\r\n");
+    // At the bound it translates: 67,108,864 elements of four lanes of 4
+    // bytes are 1 GiB; one more is refused.
+    EXPECT_FALSE(Translate("streamin a; streamout y; float c[67108864]; y = a + c[1];").empty());
+    EXPECT_EQ(Translate("streamin a; streamout y; float c[67108865]; y = a + c[1];"), "");
+    EXPECT_EQ(Translate("streamin a; streamout y; double d[33554433]; y = a;"), "");
+    EXPECT_EQ(CDspTranslator::GetErrorText(), "Array \"d\" is larger than the 1 GiB a code's variables may take");
 
     EXPECT_EQ(Translate("streamin a; streamout y; y = a;").empty(), false);
     EXPECT_EQ(CDspTranslator::GetErrorText(), "");

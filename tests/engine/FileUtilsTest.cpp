@@ -7,6 +7,8 @@
 #include "tests/support/ScopedXdgFolders.h"
 
 #include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -125,6 +127,50 @@ TEST_F(FileUtilsTest, WholeFileReads)
     EXPECT_TRUE(ReadTextFile(Path("t.bin"), text));
     EXPECT_EQ(text.GetLength(), 1 + 100 + 20 + 50);
     EXPECT_FALSE(ReadTextFile(Path("missing"), text));
+}
+
+// A text is read only from a regular file: a device gives bytes for ever
+// and a FIFO without a writer holds the open, so neither may be read. The
+// pieces keep their rule across the reader's larger blocks.
+TEST_F(FileUtilsTest, TextFilesAreReadOnlyFromRegularFilesWithinTheirBound)
+{
+    ASSERT_EQ(mkfifo(folders.Path("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(folders.Path("folder"));
+    struct Case {
+        const char* what;
+        CString path;
+        TextFileError error;
+    };
+    const Case refused[] = {
+        {"a device that never ends", "/dev/zero", TextFileError::NotRegularFile},
+        {"a FIFO without a writer", Path("fifo"), TextFileError::NotRegularFile},
+        {"a folder", Path("folder"), TextFileError::NotRegularFile},
+        {"a missing file", Path("missing"), TextFileError::NotOpened},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        CString text = "kept";
+        TextFileError error = TextFileError::None;
+        EXPECT_FALSE(ReadTextFile(c.path, text, ~0ULL, &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(text, "kept");
+    }
+
+    // 200,050 bytes: a zero in the middle of the piece at 64,000 (the
+    // first of a second block) and in the last, short piece.
+    std::string bytes(200050, 'a');
+    bytes[64010] = '\0';
+    bytes[200040] = '\0';
+    WriteFile("long.txt", bytes);
+    CString text;
+    TextFileError error = TextFileError::NotOpened;
+    EXPECT_TRUE(ReadTextFile(Path("long.txt"), text, bytes.size(), &error));
+    EXPECT_EQ(error, TextFileError::None);
+    EXPECT_EQ(text.GetLength(), 200050 - 90 - 10);
+    text = "kept";
+    EXPECT_FALSE(ReadTextFile(Path("long.txt"), text, bytes.size() - 1, &error));
+    EXPECT_EQ(error, TextFileError::TooLong);
+    EXPECT_EQ(text, "kept");
 }
 
 TEST_F(FileUtilsTest, ZipTest)

@@ -12,6 +12,7 @@
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 #include "engine/Vst2Synth.h"
+#include "sound/midi/InstMidiVstOutput.h"
 #include "model/BitmapTable.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
@@ -428,10 +429,26 @@ TEST_F(Vst2Synth, MidiCanDoAnswersFollowTheSchematicsMidiPins)
         ASSERT_NE(effect, nullptr);
         for (const char* text : {"receiveVstEvents", "receiveVstMidiEvent"})
             EXPECT_EQ(Dispatch(effect, effCanDo, 0, 0, const_cast<char*>(text)), c.receives) << text;
-        for (const char* text : {"sendVstEvents", "sendVstMidiEvent"})
+        for (const char* text : {"sendVstEvents", "sendVstMidiEvent", "sendVstMidiEvents"})
             EXPECT_EQ(Dispatch(effect, effCanDo, 0, 0, const_cast<char*>(text)), c.sends) << text;
         Dispatch(effect, effClose);
     }
+}
+
+// A MIDI-to-host component inside the schematic sends MIDI as a MIDI output
+// pin does: a host that asks gets yes, and gives the plug-in a MIDI output.
+TEST_F(Vst2Synth, AMidiToHostComponentInsideTheSchematicSendsMidi)
+{
+    const ScopedVstMidiClasses classes;
+    MakePluginFile(StreamOf(ExampleHeader(), [](CSynth& engine, CInstCustom& module) {
+        module.GetContents().AddComponent(module.CreateComponent(CInstMidiVstOutput::kTypeId, &engine, 10, 10));
+    }));
+    AEffect* effect = CreatePluginInstance(&FakeHost::Callback);
+    ASSERT_NE(effect, nullptr);
+    for (const char* text : {"sendVstEvents", "sendVstMidiEvent", "sendVstMidiEvents"})
+        EXPECT_EQ(Dispatch(effect, effCanDo, 0, 0, const_cast<char*>(text)), 1) << text;
+    EXPECT_EQ(Dispatch(effect, effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent")), -1);
+    Dispatch(effect, effClose);
 }
 
 TEST_F(Vst2Synth, TheBitmapTableIsReadSoTheSchematicAfterItLoadsAndUntakenImagesAreDropped)

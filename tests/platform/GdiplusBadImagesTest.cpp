@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -109,6 +110,68 @@ TEST(GdiplusBadImages, BrokenFilesGiveEmptyBitmapsWithAFailure)
         EXPECT_EQ(broken.Surface(), nullptr);
         Gdiplus::Color c0;
         EXPECT_NE(broken.GetPixel(0, 0, &c0), Gdiplus::Ok);
+    }
+}
+
+// A GIF of 4 colours (0x102030, 0x405060, 0x708090, 0xA0B0C0) and frames
+// 1 x 1: the first of colour 0, every later one of colour 1.
+Bytes GifOfFrames(int frames)
+{
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x81, 0, 0};
+    gif.insert(gif.end(), {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xA0, 0xB0, 0xC0});
+    for (int k = 0; k < frames; ++k) {
+        // A graphic control extension (0.01 s), then the image: codes of 3
+        // bits, clear (4), the colour and end (5), packed from the low bit.
+        gif.insert(gif.end(), {0x21, 0xF9, 4, 0, 1, 0, 0, 0});
+        gif.insert(gif.end(), {',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2});
+        gif.insert(gif.end(), {static_cast<unsigned char>(k == 0 ? 0x44 : 0x4C), 0x01, 0});
+    }
+    gif.push_back(';');
+    return gif;
+}
+
+// Only a GIF's first frame is shown, and only it is decoded: 200,000 frames
+// once kept the image library busy for minutes. ImageMagick says what the
+// first frame of a short one is.
+TEST(GdiplusBadImages, AGifOfManyFramesShowsItsFirst)
+{
+    if (std::system((std::string(kConvert) + " -version > /dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "ImageMagick is not installed";
+    ScopedXdgFolders folders;
+    const std::string root = folders.Root();
+    WriteFile(root + "/three.gif", GifOfFrames(3));
+    ASSERT_EQ(
+        std::system(
+            (std::string(kConvert) + " '" + root + "/three.gif[0]' -depth 8 rgba:" + root + "/first.rgba").c_str()),
+        0);
+    const Bytes first = ReadFile(root + "/first.rgba");
+    ASSERT_EQ(first.size(), 4u);
+    const Gdiplus::ARGB expected = 0xFF000000u | first[0] << 16 | first[1] << 8 | first[2];
+    EXPECT_EQ(expected, 0xFF102030u);
+    WriteFile(root + "/many.gif", GifOfFrames(200000));
+    for (const char* name : {"/three.gif", "/many.gif"}) {
+        SCOPED_TRACE(name);
+        Gdiplus::Bitmap loaded(Wide(root + name).c_str());
+        ASSERT_EQ(loaded.GetLastStatus(), Gdiplus::Ok);
+        EXPECT_EQ(loaded.GetWidth(), 1u);
+        Gdiplus::Color c;
+        loaded.GetPixel(0, 0, &c);
+        EXPECT_EQ(c.GetValue(), expected);
+    }
+}
+
+// Only regular files are read: a device never ends, a FIFO without a writer
+// holds the open.
+TEST(GdiplusBadImages, WhatIsNoRegularFileIsNotRead)
+{
+    ScopedXdgFolders folders;
+    const std::string fifo = folders.Root() + "/fifo.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), fifo, folders.Root()}) {
+        SCOPED_TRACE(path);
+        Gdiplus::Bitmap none(Wide(path).c_str());
+        EXPECT_EQ(none.GetLastStatus(), Gdiplus::FileNotFound);
+        EXPECT_EQ(none.Surface(), nullptr);
     }
 }
 

@@ -126,6 +126,20 @@ TEST_F(RubyEditRunTest, ErrorsNameTheLineAndTheMethodAndClearOnTheNextGoodRun)
     EXPECT_EQ(ruby->GetResultText(), "3");
 }
 
+// Code run again first undefines the methods the old code defined, a name
+// with a byte outside ASCII too (the code is Windows-1252): this once
+// raised where nothing caught it, and the component waited for good.
+TEST_F(RubyEditRunTest, MethodsWhoseNamesHoldBytesOutsideAsciiGoWhenTheCodeRunsAgain)
+{
+    CInstRubyEdit* ruby = AddRuby("def caf\xe9(x)\n x\nend\n1");
+    EXPECT_EQ(EvalIn(ruby, "singleton_methods.count { |m| m.to_s.bytes.include?(0xE9) }"), "1");
+    SetCode(ruby, "def other\n 2\nend\n3");
+    EXPECT_EQ(ruby->GetErrorText(), "");
+    EXPECT_EQ(ruby->GetResultText(), "3");
+    EXPECT_EQ(EvalIn(ruby, "singleton_methods.count { |m| m.to_s.bytes.include?(0xE9) }"), "0");
+    EXPECT_EQ(EvalIn(ruby, "other"), "2");
+}
+
 // Code that raises in every handler it has: the first error stays shown
 // (the later ones come from other kinds of call and do not replace it), every
 // value and call still reaches the code, nothing is sent on, and the

@@ -75,4 +75,9 @@ std::string EvalRubyFor(ITimedEventTarget* target, const std::string& code, Ruby
     return ran ? evaluation->result : std::string();
 }
 
+void RaiseRubyError(const char* message)
+{
+    rb_raise(rb_eRuntimeError, "%s", message);
+}
+
 } // namespace qmtest

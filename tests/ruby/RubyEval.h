@@ -40,4 +40,8 @@ void ThrowInRuby(const char* tag);
 // EvalRuby in a work item for the target (the host's current target).
 std::string EvalRubyFor(ITimedEventTarget* target, const std::string& code, RubyValue self = kRubyNil);
 
+// Raises a RuntimeError with the message, unprotected: on the Ruby thread
+// only, where it leaves every C++ frame up to the nearest rb_protect.
+[[noreturn]] void RaiseRubyError(const char* message);
+
 } // namespace qmtest

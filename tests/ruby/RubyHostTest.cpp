@@ -166,6 +166,20 @@ TEST_F(RubyHostTest, InterpreterPreferenceOffRefusesPostsAndLeavesTheComponentOn
     EXPECT_FALSE(ruby->IsOff());
 }
 
+// A work item that raises where no call catches it: the poster still sees
+// the host idle again, and the host goes on serving.
+TEST_F(RubyHostTest, AnErrorThatNothingCaughtEndsTheTurnAndThePostReturns)
+{
+    bool before = false;
+    EXPECT_TRUE(CRubyHost::GetInstance()->Post(std::make_unique<CRubyTestItem>([&before] {
+        before = true;
+        RaiseRubyError("raised past every call");
+    })));
+    EXPECT_TRUE(before);
+    EXPECT_TRUE(HostTakesPosts());
+    EXPECT_EQ(EvalRuby("6 * 7"), "42");
+}
+
 // An event with Ruby data that notes where it was destroyed.
 class CNotingEvent : public CTimedEventBase {
 public:

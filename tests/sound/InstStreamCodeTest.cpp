@@ -282,9 +282,19 @@ TEST_F(InstStreamCodeTest, TextsThatGiveNoCodeAreReported)
     } cases[] = {
         {CInstStreamCode::kDspCodeTypeId, kHalf, "streamin in; streamout out;\r\nout = in * ;",
          "DSP code does not parse from line 2: out = in * ;"},
-        {CInstStreamCode::kDspCodeTypeId, kHalf, "float a[1000000000], x; a[999999999] = x;",
-         "DSP code translation failed: Array too large to address its elements"},
+        {CInstStreamCode::kDspCodeTypeId, kHalf, "float x; float a[100000000]; a[99999999] = x;",
+         "DSP code translation failed: Array \"a\" is larger than the 1 GiB a code's variables may take"},
         {CInstStreamCode::kAssemblerTypeId, halfInAssembly, "streamin in; streamout out; movaps xmm0,,in;",
+         "The assembly text does not assemble"},
+        // Sizes whose four lanes in every sound process once overflowed the
+        // data layout: refused, never allocated.
+        {CInstStreamCode::kDspCodeTypeId, kHalf, "streamin in; streamout out; float a[1000000000]; out = in + a[3];",
+         "DSP code translation failed: Array \"a\" is larger than the 1 GiB a code's variables may take"},
+        {CInstStreamCode::kDspCodeTypeId, kHalf,
+         "streamin in; streamout out; float a[40000000], b[40000000]; out = in + a[3] + b[5];",
+         "The assembly text does not assemble"},
+        {CInstStreamCode::kAssemblerTypeId, halfInAssembly,
+         "streamin in; streamout out; float a[100000000]; movaps xmm0,in; movaps out,xmm0;",
          "The assembly text does not assemble"},
     };
     for (const auto& c : cases) {

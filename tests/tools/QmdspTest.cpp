@@ -58,7 +58,8 @@ TEST_F(Qmdsp, ReportsWhereATextStops)
 
     const ShellResult internal = Shell(std::string(QMDSP) + " " + Write("float a[1000000000], x; a[999999999] = x;"));
     EXPECT_EQ(internal.status, 1);
-    EXPECT_NE(internal.err.find("translation failed: Array too large to address its elements"), std::string::npos)
+    EXPECT_NE(internal.err.find("translation failed: Array \"a\" is larger than the 1 GiB a code's variables may take"),
+              std::string::npos)
         << internal.err;
 
     EXPECT_EQ(Shell(std::string(QMDSP) + " --target 3 x.dsp").status, 2);

@@ -163,4 +163,36 @@ TEST(SamplerExample, EveryNotePlaysItsRegionAtItsPitchAndTime)
     }
 }
 
+// An instrument that cannot be read leaves a silent plug-in that loads all
+// the same and says why: an include of a device, a sample whose name is too
+// long for the file system.
+TEST(SamplerExample, AnInstrumentThatCannotBeReadSaysWhy)
+{
+    TempFolder folder;
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a device included", "#include \"/dev/zero\"\n<region> sample=a.wav\n", "\"/dev/zero\" is not a regular file"},
+        {"a name too long", "<region> sample=" + std::string(5000, 'x') + ".wav\n", "cannot open the sample"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(folder / "bad.sfz", std::ios::binary) << c.text;
+        const std::string schematic = folder / "bad.qms", plugin = folder / "bad.so";
+        for (const std::string& command :
+             {std::string(QMEXAMPLE) + " --kind sampler --sfz " + folder / "bad.sfz" + " " + schematic,
+              std::string(QMEXPORT) + " --synth " + schematic + " " + plugin}) {
+            const ShellResult r = RunIn(folder, command);
+            ASSERT_EQ(r.status, 0) << command << "\n" << r.err;
+        }
+        const ShellResult render = RunIn(folder, "QM_DEBUG_OUTPUT=1 " + std::string(QMHOST) + " render " + plugin
+                                                     + " --out " + folder / "out.wav --seconds 0.1");
+        EXPECT_EQ(render.status, 0) << render.err;
+        EXPECT_NE(render.err.find(c.reason), std::string::npos) << render.err.substr(0, 2000);
+    }
+}
+
 } // namespace

@@ -266,5 +266,38 @@ TEST_F(SvgTest, HostileDocumentsRenderNothingWrong)
     EXPECT_NE(BitmapOf(sized), nullptr);
 }
 
+// A document of 4096 x 4096 pixels with twenty blurs over all of it once
+// took librsvg more than a minute and half a gigabyte: at its own size it
+// makes no bitmap, nor in a 256 x 256 bitmap unscaled (the blurs would run
+// over all of it all the same), but fitted into one it draws. Inside a
+// blurred rectangle, far from its edges, the last one's fill shows.
+TEST_F(SvgTest, FiltersAreBoundedByThePixelsTheyCover)
+{
+    std::string blurs = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4096" height="4096"><defs>)"
+                        R"(<filter id="b"><feGaussianBlur stdDeviation="30"/></filter></defs>)";
+    for (int k = 0; k < 20; ++k)
+        blurs += "<rect width=\"4096\" height=\"4096\" fill=\"#" + std::string(k == 19 ? "FF" : "40")
+                 + "0000\" style=\"filter: url(#b)\"/>";
+    blurs += "</svg>";
+    const std::string path = Write("blurs.svg", blurs);
+
+    CInst* own = Svg(path);
+    Load();
+    EXPECT_EQ(BitmapOf(own), nullptr);
+    EXPECT_EQ(outs[1]->triggers, 1) << "the document itself loaded";
+
+    NewPanel();
+    CInst* cut = Svg(path, 256.0f, 256.0f, "", "");
+    Load();
+    EXPECT_EQ(BitmapOf(cut), nullptr);
+
+    NewPanel();
+    CInst* small = Svg(path, 256.0f, 256.0f, "fit", "fit");
+    Load();
+    Gdiplus::Bitmap* bitmap = BitmapOf(small);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(Pixel(*bitmap, 128, 128), kRed);
+}
+
 } // namespace
 } // namespace qmtest

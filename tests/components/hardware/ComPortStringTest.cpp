@@ -5,6 +5,7 @@
 // that never ends.
 
 #include "../../support/GuiLoopScope.h"
+#include "../../support/WaitUntil.h"
 #include "HardwareFixture.h"
 #include "PtyDevice.h"
 #include "components/hardware/InstComPortString.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <sstream>
@@ -47,11 +49,10 @@ constexpr int kCom = 7;
 class CReceivingPort : public CInstComPortString {
 public:
     using CInstComPortString::CInstComPortString;
-    void HandleSyncEvent(SyncEvent* event) override
+    void OnReceived(const CString& text) override
     {
-        CInstComPortString::HandleSyncEvent(event);
-        if (event->GetIndex() == 2)
-            received.push_back(R2L_GetString(0, oReceived));
+        CInstComPortString::OnReceived(text);
+        received.push_back(R2L_GetString(0, oReceived));
     }
     std::vector<CString> received;
 };
@@ -318,7 +319,8 @@ TEST_F(ComPortTest, TenMegabytesWithoutAnEndByteArriveInBoundedPieces)
     std::size_t received = 0;
     int steps = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(8);
-    while (received < kTotal && std::chrono::steady_clock::now() < end) {
+    while (received + port->GetDroppedCount() * CInstComPortString::kMaxReceivedLength < kTotal
+           && std::chrono::steady_clock::now() < end) {
         loop.Step(10);
         ++steps;
         received = 0;
@@ -326,12 +328,76 @@ TEST_F(ComPortTest, TenMegabytesWithoutAnEndByteArriveInBoundedPieces)
             received += static_cast<std::size_t>(piece.GetLength());
     }
     writer.join();
-    EXPECT_EQ(received, kTotal);
+    // Pieces the loop did not take in time are dropped and counted.
+    EXPECT_EQ(received + port->GetDroppedCount() * CInstComPortString::kMaxReceivedLength, kTotal);
     EXPECT_EQ(ticker.ticks, steps);
     for (const CString& piece : port->received) {
         ASSERT_EQ(piece.GetLength(), CInstComPortString::kMaxReceivedLength);
         ASSERT_EQ(piece.Find("y"), -1);
     }
+    EXPECT_LE(port->R2L_GetString(0, oLog).GetLength(), CInstComPortString::kMaxLogLength);
+}
+
+// A device that sends faster than the schematic takes its texts: while
+// nothing takes them, texts arrive until the oldest are dropped; then the
+// rest are taken. Every text came or was counted, in order, the last of
+// them came, and the log says that texts were dropped.
+TEST_F(ComPortTest, TextsThatAreNotTakenInTimeAreDroppedOldestFirstAndCounted)
+{
+    PtyDevice device(kCom);
+    CReceivingPort* port = Port();
+    ASSERT_TRUE(Open(port));
+    constexpr int kTexts = 10000;
+    std::string all;
+    for (int k = 0; k < kTexts; ++k)
+        all += "t" + std::to_string(10000 + k) + std::string(1, '\0');
+    // Nothing takes the texts while this thread writes and waits.
+    device.Write(all);
+    ASSERT_TRUE(WaitUntil([&] { return port->GetDroppedCount() > 0; }));
+    EXPECT_TRUE(port->received.empty());
+    const CString last = ("t" + std::to_string(10000 + kTexts - 1)).c_str();
+    ASSERT_TRUE(DrainUntil([&] { return !port->received.empty() && port->received.back() == last; }));
+    EXPECT_EQ(port->received.size() + port->GetDroppedCount(), static_cast<std::size_t>(kTexts));
+    for (std::size_t k = 1; k < port->received.size(); ++k)
+        ASSERT_LT(std::atoi(port->received[k - 1].GetString() + 1), std::atoi(port->received[k].GetString() + 1));
+    const std::vector<std::string> log = Log(port);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.find("received texts dropped: they came faster than they were taken") != std::string::npos;
+    }));
+}
+
+// A log past its bound keeps its newest lines, and a byte that arrives
+// alone costs no copy of it: 20,000 single bytes after a megabyte of log
+// all arrive (or are counted, when they come faster than the loop takes
+// them).
+TEST_F(ComPortTest, SingleBytesKeepArrivingBehindAFullLog)
+{
+    PtyDevice device(kCom);
+    CReceivingPort* port = Port();
+    ASSERT_TRUE(Open(port));
+    const std::string line(60000, 'L');
+    for (int k = 0; k < 20; ++k)
+        device.Write(line + std::string(1, '\0'));
+    ASSERT_TRUE(DrainUntil([&] { return port->received.size() + port->GetDroppedCount() == 20; }));
+    EXPECT_LE(port->R2L_GetString(0, oLog).GetLength(), CInstComPortString::kMaxLogLength);
+    EXPECT_GT(port->R2L_GetString(0, oLog).GetLength(), CInstComPortString::kMaxLogLength - 60100);
+
+    Number(port, pEnd, -1);
+    port->L2R_TriggerId(Id(), pEnd);
+    port->received.clear();
+    constexpr std::size_t kBytes = 20000;
+    std::thread writer([&] {
+        for (std::size_t k = 0; k < kBytes; k += 100)
+            device.Write(std::string(100, 'b'));
+    });
+    const std::size_t droppedBefore = port->GetDroppedCount();
+    const bool all =
+        DrainUntil([&] { return port->received.size() + port->GetDroppedCount() - droppedBefore == kBytes; }, 60);
+    writer.join();
+    ASSERT_TRUE(all) << port->received.size() << " bytes";
+    const std::vector<std::string> log = Log(port);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "Received 1 byte : \"b\"");
     EXPECT_LE(port->R2L_GetString(0, oLog).GetLength(), CInstComPortString::kMaxLogLength);
 }
 

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -384,6 +385,27 @@ TEST(Mp3Reader, FilesWithoutFramesDoNotOpen)
     EXPECT_NE(error.Find("as MP3: no MPEG audio frame"), -1) << error.GetString();
     EXPECT_EQ(CreateAudioFileReader(folders.Path("none.mp3").c_str(), &error), nullptr);
     EXPECT_NE(error.Find("cannot open"), -1) << error.GetString();
+}
+
+// Both readers take only regular files: /dev/zero gives zeros for ever (a
+// scan for a frame would never end) and a FIFO without a writer would hold
+// the open.
+TEST(AudioFileReader, OnlyRegularFilesAreRead)
+{
+    ScopedXdgFolders folders;
+    const std::string fifo = folders.Path("fifo.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), fifo, folders.Path("")}) {
+        SCOPED_TRACE(path);
+        CString error;
+        EXPECT_EQ(CreateAudioFileReader(path.c_str(), &error), nullptr);
+        EXPECT_NE(error.Find("as WAV: not a regular file"), -1) << error.GetString();
+        AudioFile::CMP3FileReader mp3;
+        EXPECT_FALSE(mp3.Open(path.c_str()));
+        if (mp3.GetError().Find("libmpg123") == -1) {
+            EXPECT_EQ(mp3.GetError(), "not a regular file");
+        }
+    }
 }
 
 } // namespace

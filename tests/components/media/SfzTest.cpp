@@ -9,6 +9,7 @@
 #include "platform/DebugOutput.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -131,6 +132,40 @@ TEST_F(SfzTest, LoopsFromTheSampleUnlessTheRegionGivesThem)
     EXPECT_FALSE(CSfzParser::ReadSampleLoop((Folder() + "wrap.wav").c_str(), start, end));
 }
 
+// A sample that is no regular file is a region all the same, but its loop
+// is not looked for: /dev/zero never ends, a FIFO would hold the open. A
+// "smpl" chunk is looked for among the first 1,024 chunks only.
+TEST_F(SfzTest, SamplesThatAreNoRegularFilesOrHideTheirLoop)
+{
+    ASSERT_EQ(mkfifo(folders.Path("fifo.wav").c_str(), 0600), 0);
+    Bytes early = SampleFile(4, 1, 2), late = SampleFile(4, 1, 2);
+    Bytes padding;
+    for (int k = 0; k < 100000; ++k)
+        AppendBytes(padding, Chunk("junk", {}));
+    early.insert(early.begin() + 12, padding.begin(), padding.begin() + 8 * 1000);
+    late.insert(late.begin() + 12, padding.begin(), padding.end());
+    for (Bytes* riff : {&early, &late}) {
+        const std::uint32_t size = static_cast<std::uint32_t>(riff->size() - 8);
+        for (int b = 0; b < 4; ++b)
+            (*riff)[4 + b] = static_cast<std::uint8_t>(size >> (8 * b));
+    }
+    WriteFile(folders.Path("early.wav"), early);
+    WriteFile(folders.Path("late.wav"), late);
+    std::string text = "<region> sample=/dev/zero\n<region> sample=fifo.wav\n";
+    for (int k = 0; k < 200; ++k)
+        text += "<region> sample=early.wav\n<region> sample=late.wav\n";
+    Load(text);
+    EXPECT_EQ(Status(), 0);
+    ASSERT_EQ(Samples().size(), 402u);
+    EXPECT_EQ(Samples()[0], "/dev/zero");
+    const IntArray ends = Ints("loopend");
+    EXPECT_EQ(ends[0], 0);
+    EXPECT_EQ(ends[1], 0);
+    EXPECT_EQ(ends[2], 3);
+    EXPECT_EQ(ends[3], 0);
+    EXPECT_EQ(ends[400], 3);
+}
+
 TEST_F(SfzTest, SampleNamesWithSpacesAndLineEndsOfEveryKind)
 {
     Load("<region> sample=my  piano.wav lokey=1\n<region>\tsample=dir\\sub\\x.wav\thivel=9\r"
@@ -140,6 +175,17 @@ TEST_F(SfzTest, SampleNamesWithSpacesAndLineEndsOfEveryKind)
     EXPECT_EQ(Ints("lokey"), (IntArray{1, 0, 0, 0}));
     EXPECT_EQ(Ints("hivel"), (IntArray{127, 9, 127, 127}));
     EXPECT_EQ(Ints("lovel"), (IntArray{0, 0, 3, 0}));
+
+    // A name of 100,000 words is joined in one pass.
+    std::string words, name;
+    for (int k = 0; k < 100000; ++k) {
+        words += (k ? " w" : "w") + std::to_string(k);
+        name += (k ? " w" : "w") + std::to_string(k);
+    }
+    Load("<region> sample=" + words + ".wav lokey=4\n");
+    ASSERT_EQ(Samples().size(), 1u);
+    EXPECT_EQ(std::string(Samples()[0].GetString()), Folder() + name + ".wav");
+    EXPECT_EQ(Ints("lokey"), (IntArray{4}));
 }
 
 TEST_F(SfzTest, IncludesAndTheirFailures)
@@ -162,10 +208,29 @@ TEST_F(SfzTest, IncludesAndTheirFailures)
     std::string many;
     for (int k = 0; k < 100000; ++k)
         many += "<region> lokey=1\n";
+    ASSERT_EQ(mkfifo(folders.Path("fifo.sfz").c_str(), 0600), 0);
+    // Ten levels of files that each include the next ten times: 10^10
+    // includes of a few bytes each.
+    for (int level = 0; level < 10; ++level) {
+        std::ofstream fan(folders.Path("fan" + std::to_string(level) + ".sfz"));
+        fan << "<region> lokey=2\n";
+        for (int k = 0; level < 9 && k < 10; ++k)
+            fan << "#include \"fan" << level + 1 << ".sfz\"\n";
+    }
+    // 100 KB included 50 times: 5 MB of text from a few small files.
+    std::ofstream(folders.Path("large.sfz")) << std::string(100000, ' ') << "\n";
+    std::string fifty;
+    for (int k = 0; k < 50; ++k)
+        fifty += "#include \"large.sfz\"\n";
     const Case cases[] = {
         {"circular", "<region> lokey=5\n#include \"loop-a.sfz\"\n", 3, "circular #include"},
         {"itself", "#include \"self.sfz\"\n", 3, "circular #include"},
         {"missing", "#include \"absent.sfz\"\n", 3, "cannot open the #include file"},
+        {"a device", "#include \"/dev/zero\"\n", 3, "\"/dev/zero\" is not a regular file"},
+        {"a FIFO", "#include \"fifo.sfz\"\n", 3, "fifo.sfz\" is not a regular file"},
+        {"a fan-out of includes", "#include \"fan0.sfz\"\n", 3, "more than 1024 #include lines"},
+        {"more text than the bound", fifty, 3, "large.sfz\" is too long"},
+        {"a 5 MB instrument", std::string(5 << 20, ' '), 1, "instrument.sfz\" is too long"},
         {"100,000 regions", many, 2, "more than 65536 regions"},
     };
     for (const Case& c : cases) {
@@ -190,13 +255,27 @@ TEST_F(SfzTest, MissingFilesAndSavedData)
     ASSERT_FALSE(qm::GetDebugOutput().empty());
     EXPECT_NE(qm::GetDebugOutput().back().find("cannot open the sample"), std::string::npos);
 
+    // Forty regions with missing samples: sixteen are named, the rest
+    // counted. A name too long for the file system is one of them.
+    qm::ClearDebugOutput();
+    std::string missing = "<region> sample=" + std::string(5000, 'n') + ".wav\n";
+    for (int k = 1; k < 40; ++k)
+        missing += "<region> sample=gone" + std::to_string(k) + ".wav\n";
+    Load(missing);
+    EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(Samples().size(), 40u);
+    const std::vector<std::string> output = qm::GetDebugOutput();
+    ASSERT_EQ(output.size(), 17u);
+    EXPECT_NE(output[15].find("gone15.wav"), std::string::npos) << output[15];
+    EXPECT_NE(output[16].find("24 more samples cannot be opened"), std::string::npos) << output[16];
+
     file->s = folders.Path("no such.sfz").c_str();
     sfzComponent->L2R_TriggerId(Id(), 1);
     EXPECT_EQ(Status(), 1);
     EXPECT_TRUE(Samples().empty());
-    EXPECT_EQ(status->triggers.size(), 2u);
+    EXPECT_EQ(status->triggers.size(), 3u);
     sfzComponent->L2R_TriggerId(Id(), 0); // not the load input
-    EXPECT_EQ(status->triggers.size(), 2u);
+    EXPECT_EQ(status->triggers.size(), 3u);
 
     // The saved data is one marker, 1897; a restored component has no regions.
     Load("<region> key=60\n");

@@ -8,6 +8,7 @@
 #include "components/network/InstHttpGet.h"
 #include "components/network/InstHttpPost.h"
 #include "platform/HttpDownload.h"
+#include "platform/HttpTransfer.h"
 #include "platform/WinInet.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,49 @@ TEST_F(HttpComponentTest, AServerThatNeverAnswersTimesOut)
     ASSERT_TRUE(Download(get, 120));
     EXPECT_TRUE(arrived->triggers.empty());
     EXPECT_NE(get->GetErrorText().Find("Operation too slow"), -1) << get->GetErrorText().GetString();
+}
+
+// An answer that is no picture arrives with the reason instead of a
+// picture; the next good one clears it.
+TEST_F(HttpComponentTest, AnAnswerThatIsNoPictureArrivesWithItsReason)
+{
+    int port = 0;
+    auto peer = StartPeer(port);
+    CInstHttpGet* get = Get(Url(port, "/junk.png"));
+    CSink* arrived = Sink(get);
+    ASSERT_TRUE(Download(get));
+    EXPECT_EQ(arrived->triggers.size(), 1u);
+    EXPECT_EQ(get->GetErrorText(), "The answer of 100 bytes is no picture that can be decoded");
+    Gdiplus::Bitmap* none = get->R2L_GetBitmap(Id(), 0);
+    EXPECT_TRUE(none == nullptr || none->GetWidth() == 0);
+    urlSource->s = Url(port, "/pic.png").c_str();
+    ASSERT_TRUE(Download(get));
+    EXPECT_EQ(arrived->triggers.size(), 2u);
+    EXPECT_EQ(get->GetErrorText(), "");
+}
+
+// A server that drips a byte now and then never stalls the transfer: the
+// total time ends it, as the curl tool's --max-time does.
+TEST_F(HttpComponentTest, ADrippingServerIsCutOffByTheTotalTime)
+{
+    int port = 0;
+    auto peer = StartPeer(port);
+    HttpTransferOptions options;
+    options.url = "http://127.0.0.1:" + std::to_string(port) + "/drip";
+    options.totalTimeoutMs = 1500;
+    std::size_t received = 0;
+    const HttpTransferResult result = PerformHttpTransfer(
+        options,
+        [&](const char*, std::size_t size) {
+            received += size;
+            return true;
+        },
+        [] { return false; });
+    EXPECT_FALSE(result.ok);
+    EXPECT_LT(received, 1000u);
+    const std::string curl = Output("curl -sS -o /dev/null --max-time 1.5 '" + options.url + "' 2>&1 | head -n 1");
+    EXPECT_NE(curl.find("Operation timed out"), std::string::npos) << curl;
+    EXPECT_NE(result.error.find("Operation timed out"), std::string::npos) << result.error;
 }
 
 class HttpPostTest : public HttpComponentTest {

@@ -311,6 +311,36 @@ TEST_F(NetworkComponentTest, AUdpServerAnswersEveryPeerItHasHeardFrom)
     EXPECT_EQ(WaitForFile(asker, heard.size() - 3), std::string(kRunningAnswer) + kStoppedNotice);
 }
 
+// Datagrams of 60,000 bytes with logging on: the log keeps its newest lines
+// within its bound instead of growing with every datagram.
+TEST_F(NetworkComponentTest, TheLogOfLargeDatagramsStaysWithinItsBound)
+{
+    const int port = FreePort(SOCK_DGRAM);
+    CInstNetworkServer* server = Server(port, "UDP");
+    const SOCKET sender = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<unsigned short>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Each one sent again until it came, as a datagram may be lost.
+    auto deliver = [&](const std::string& datagram) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            sendto(sender, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            if (DrainUntil([&] { return server->R2L_GetString(Id(), 2) == CString(datagram.c_str()); }, 2))
+                return true;
+        }
+        return false;
+    };
+    for (int k = 0; k < 30; ++k)
+        ASSERT_TRUE(deliver(std::to_string(k) + std::string(60000, static_cast<char>('a' + k % 26)))) << k;
+    ASSERT_TRUE(deliver("end"));
+    closesocket(sender);
+    const CString log = server->R2L_GetString(Id(), 4);
+    EXPECT_LE(log.GetLength(), CInstNetworkServer::kMaxLogLength);
+    EXPECT_GT(log.GetLength(), CInstNetworkServer::kMaxLogLength - 61000);
+    EXPECT_EQ(ServerLog(server).back(), "Received 3 bytes : " + Quoted("end"));
+}
+
 TEST_F(NetworkComponentTest, AServerThatCannotOpenItsPortSaysSo)
 {
     // The test's own socket holds the port.

@@ -8,6 +8,8 @@
 #   /silent     reads the request and never answers
 #   /reset      promises 1000 bytes, sends 100, then resets the connection
 #   /chunked    a chunked body whose size line is not hexadecimal
+#   /drip       promises 1000 bytes and sends one each 0.2 s
+#   /junk.png   a body of 100 bytes that is no picture
 #   POST        answers with the request body (/big and /silent as above)
 import http.server
 import socket
@@ -52,6 +54,19 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.wfile.flush()
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             self.connection.close()
+            self.close_connection = True
+        elif path == "/drip":
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n")
+            try:
+                for _ in range(1000):
+                    self.wfile.write(b"d")
+                    self.wfile.flush()
+                    time.sleep(0.2)
+            except OSError:
+                pass
+            self.close_connection = True
+        elif path == "/junk.png":
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + b"j" * 100)
             self.close_connection = True
         elif path == "/chunked":
             self.wfile.write(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nZZ\r\nhello\r\n0\r\n\r\n")

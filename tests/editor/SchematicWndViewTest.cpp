@@ -93,22 +93,27 @@ TEST_F(SchematicWndViewTest, ThreeComponentsPaintOnTheGridWithTheSelectionAndIts
 
     Model().SetSelected(CModuleRef(a), true);
     const auto after = RenderWindow();
-    // Where the module leaves the area bare, the highlight shows over it.
+    // Where the module leaves the area bare, the highlight shows over it
+    // (but for the resize mark in the bottom-right corner, 2.5 units a side).
     const RectF r = CModuleRef(a).GetViewRect(8);
     int highlighted = 0, bare = 0;
+    const auto onResizeMark = [&](int px, int py) {
+        return px >= r.X + r.Width - 2.5f * 8 - 1 && py >= r.Y + r.Height - 2.5f * 8 - 1;
+    };
     for (int py = static_cast<int>(r.Y) + 3; py < static_cast<int>(r.Y + r.Height) - 3; ++py)
         for (int px = static_cast<int>(r.X) + 3; px < static_cast<int>(r.X + r.Width) - 3; ++px)
-            if (PixelAt(*before, px, py) == kArea) {
+            if (PixelAt(*before, px, py) == kArea && !onResizeMark(px, py)) {
                 ++bare;
                 highlighted += Near(PixelAt(*after, px, py), Over(kSelectionFill, kArea)) ? 1 : 0;
             }
     EXPECT_GT(bare, 0) << "the module's box leaves some area visible";
     EXPECT_EQ(highlighted, bare);
 
-    // The bar hangs under the selection, (2n + 1.5) x zoom wide.
+    // The bar hangs under the selection, (2n + 1.5) x zoom wide; its right
+    // end is rounded with a radius of a zoom, so its middle row reaches it.
     const float n = static_cast<float>(Model().GetCommands().size());
     const int barRight = static_cast<int>(r.X + (2 * n + 1.5f) * 8);
-    const int barY = static_cast<int>(r.Y + r.Height) + 3;
+    const int barY = static_cast<int>(r.Y + r.Height) + 9;
     EXPECT_TRUE(Near(PixelAt(*after, barRight - 3, barY), Over(kCommandBarFill, PixelAt(*before, barRight - 3, barY))));
     EXPECT_EQ(PixelAt(*after, barRight + 3, barY), PixelAt(*before, barRight + 3, barY)) << "nothing past the bar";
 }

@@ -120,11 +120,14 @@ void CSchematicModifier::DrawGridAt(Graphics& g, const RectF& rect, const PointF
         lines.Reset();
         fifths.Reset();
     };
+    // A line at h lights the pixel column h: the drawing layer's pixel h
+    // spans h to h + 1, so the one-pixel stroke runs down its middle.
+    constexpr float kPixelCentre = 0.5f;
     for (float h = (std::trunc((offset.X + left) / e) + 1) * e - offset.X; h <= right; h += e)
-        add(darker(offset.X + h), PointF(h, top), PointF(h, bottom));
+        add(darker(offset.X + h), PointF(h + kPixelCentre, top), PointF(h + kPixelCentre, bottom));
     stroke();
     for (float v = (std::trunc((offset.Y + top) / e) + 1) * e - offset.Y; v <= bottom; v += e)
-        add(darker(offset.Y + v), PointF(left, v), PointF(right, v));
+        add(darker(offset.Y + v), PointF(left, v + kPixelCentre), PointF(right, v + kPixelCentre));
     stroke();
 }
 

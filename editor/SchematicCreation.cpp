@@ -271,7 +271,7 @@ std::vector<int> CSchematicModifier::GetCommands() const
         kinds.push_back(Property);
     add(module && module->WantsGuiPorts(), ToggleFrontPanel);
     add(module && it.HasFrontPanelGuis(), ToggleMinimize);
-    add(anyModule([](const CModuleRef& h) { return h.HasFrontPanelGuis(); }), ToggleShowInParent);
+    add(anyModule([](const CModuleRef& h) { return h.HasFrontPanelGuis(); }), ToggleShowInParentCommand);
     add(anyModule([](const CModuleRef& h) { return h.HasGuiComponent(); }), ToggleEditPanel);
     add(module && it.IsStreamOnlyModule(), CreatePlugin);
     add(module != nullptr, CreateStandalone);

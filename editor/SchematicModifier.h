@@ -63,7 +63,7 @@ public:
         Property,
         ToggleFrontPanel,
         ToggleMinimize,
-        ToggleShowInParent,
+        ToggleShowInParentCommand, // named apart from the ToggleShowInParent operation
         ToggleEditPanel,
         CreatePlugin,
         CreateStandalone,
@@ -275,7 +275,7 @@ public:
     // properties panel switches between it and its front panel; pinned, an
     // open properties panel stays when the module is deselected.
     void ToggleEditPanels();
-    void ToggleSelectionShowInParent();
+    void ToggleShowInParent();
     void SetPropertiesPinned(bool pinned);
     void ToggleSelectedProperties();
     // The first selected component is drawn in the flash colours for

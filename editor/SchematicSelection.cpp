@@ -404,7 +404,7 @@ void CSchematicModifier::ToggleEditPanels()
             m_wnd->SetPanelEdit(handle, on);
 }
 
-void CSchematicModifier::ToggleSelectionShowInParent()
+void CSchematicModifier::ToggleShowInParent()
 {
     const bool shown = AnyShownInParent();
     for (const CModuleRef& handle : m_selection)

@@ -132,7 +132,7 @@ bool CSchematicWnd::OnCommandBarClick(int index)
     case CSchematicModifier::Property: return MakeProperty();
     case CSchematicModifier::ToggleFrontPanel: return ToggleAutoPanelGui();
     case CSchematicModifier::ToggleMinimize: return ToggleSelectedMinimize();
-    case CSchematicModifier::ToggleShowInParent: return ToggleSelectedShowInParent();
+    case CSchematicModifier::ToggleShowInParentCommand: return ToggleSelectedShowInParent();
     case CSchematicModifier::FocusMode:
         // The application's main window decides what Focus Mode shows.
         if (HWND main = AfxGetMainWnd()) {

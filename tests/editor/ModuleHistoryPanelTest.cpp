@@ -4,7 +4,10 @@
 #include "EditorFixture.h"
 
 #include "editor/history/ModuleHistoryPanel.h"
+#include "editor/HelpTextNotification.h"
 #include "editor/history/NavigatorWnd.h"
+#include "platform/MainWindow.h"
+#include "platform/WindowMessages.h"
 
 #include <cmath>
 
@@ -24,6 +27,20 @@ protected:
     }
 
     CModuleHistoryPanel panel;
+};
+
+// The application's main window, keeping the help-text notes it receives.
+class HelpTextFrame : public CWnd {
+public:
+    std::vector<CHelpTextRecord> notes;
+
+protected:
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY && wParam == kHelpTextNotification)
+            notes.push_back(*reinterpret_cast<const CHelpTextRecord*>(lParam));
+        return 0;
+    }
 };
 
 } // namespace
@@ -143,11 +160,23 @@ TEST_F(ModuleHistoryPanelTest, TheReadoutShowsAPercentageOrDashesWhenDetached)
         EXPECT_EQ(readout.IsShown(), c.shown);
     }
 
+    // Detached, the navigator clears what it told the frame.
+    HelpTextFrame frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", 0, 0, 0, 100, 100, nullptr, 0));
+    qm::SetMainWindow(frame.GetSafeHwnd());
+    ASSERT_TRUE(navigator.Create(nullptr, 0, 0, 240, 100));
     navigator.SetModifier(&Model());
     EXPECT_EQ(Model().GetNavigator(), &navigator);
     EXPECT_FALSE(navigator.GetButton(0).IsDisabled());
+    EXPECT_TRUE(frame.notes.empty());
     readout.SetValue(0.5f);
     navigator.SetModifier(nullptr);
+    qm::SetMainWindow(nullptr);
+    ASSERT_EQ(frame.notes.size(), 1u);
+    EXPECT_EQ(frame.notes[0].from, navigator.GetSafeHwnd());
+    EXPECT_EQ(frame.notes[0].code, 0u);
+    EXPECT_TRUE(frame.notes[0].detail.IsEmpty());
+    EXPECT_TRUE(frame.notes[0].help.IsEmpty());
     EXPECT_EQ(Model().GetNavigator(), nullptr);
     EXPECT_EQ(readout.GetText(), "---");
     EXPECT_TRUE(navigator.GetButton(0).IsDisabled());

@@ -393,9 +393,9 @@ TEST_F(SchematicModifierTest, ShowInParentSwitchesTheModulesThatShowAsMuchAsAny)
     const auto flags = [&] {
         return std::vector<bool>{panels[0]->IsEnabled(), panels[1]->IsEnabled(), panels[2]->IsEnabled()};
     };
-    Model().ToggleSelectionShowInParent();
+    Model().ToggleShowInParent();
     EXPECT_EQ(flags(), (std::vector<bool>{false, false, false}));
-    Model().ToggleSelectionShowInParent();
+    Model().ToggleShowInParent();
     EXPECT_EQ(flags(), (std::vector<bool>{true, true, true}));
     EXPECT_FALSE(CModuleRef(box).IsFrontPanelActive());
 }

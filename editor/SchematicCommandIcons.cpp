@@ -142,7 +142,7 @@ void CSchematicModifier::PaintCommandIcon(Graphics& g, int kind, const RectF& s,
             g.DrawRectangle(&pen, Part(s, 0.25f, 0.55f, 0.5f, 0.15f));
         }
         break;
-    case ToggleShowInParent: {
+    case ToggleShowInParentCommand: {
         g.DrawEllipse(&pen, Part(s, 0.2f, 0.32f, 0.6f, 0.36f));
         Pen inner(Color(kIconColour), z * 0.1f);
         g.DrawEllipse(&inner, Part(s, 0.4f, 0.4f, 0.2f, 0.2f));
@@ -180,7 +180,7 @@ CSchematicModifier::CommandIconState CSchematicModifier::GetCommandIconState(int
         state.dimmed = module && !module->GetCurrentGui();
         break;
     case ToggleMinimize: state.alternate = module && module->HasFrontPanelGui() && !module->GetCurrentGui(); break;
-    case ToggleShowInParent: state.alternate = !AnyShownInParent(); break;
+    case ToggleShowInParentCommand: state.alternate = !AnyShownInParent(); break;
     case ToggleEditPanel: state.alternate = AnyEditPanelOff(); break;
     default: break;
     }

@@ -98,7 +98,7 @@ bool CSchematicWnd::OnCommandBarClick(int index)
     // The command changes the bar under the pointer (all but the proposals'
     // blinking and the panel switches that leave it as it is): its button
     // is no longer the hot one.
-    if (m_linkProposals.empty() && kind != CSchematicModifier::ToggleShowInParent
+    if (m_linkProposals.empty() && kind != CSchematicModifier::ToggleShowInParentCommand
         && kind != CSchematicModifier::ToggleEditPanel) {
         m_hotCommand = -1;
         m_hotCommandRect = RectF();

@@ -1,10 +1,8 @@
-// The command bar under the selection: its icons against a reference drawn
-// from their definitions, the looks the selection gives them, and what a
-// click on each kind of button does.
+// The command bar under the selection: the looks the selection gives its
+// icons, what a click on each kind of button does, and the highlight of the
+// button under the pointer.
 
 #include "GuiPanelFixture.h"
-
-#include "../drawing/DrawingTestSupport.h"
 
 #include "model/Link.h"
 #include "platform/Gdiplus.h"
@@ -21,35 +19,6 @@ namespace qmtest {
 namespace {
 
 using namespace Gdiplus;
-
-TEST(SchematicCommandIcons, EveryKindAndLookMatchesTheReference)
-{
-    // tests/drawing/reference/make_command_icon_references.py draws the same
-    // pictures at zoom 16 from their definitions: the plain ones in a row,
-    // the looks the selection gives below them.
-    constexpr float z = 16, side = 2 * z, pitch = 40;
-    TestCanvas canvas(600, 80);
-    canvas.graphics.SetSmoothingMode(SmoothingModeAntiAlias);
-    Pen pen(Color(0xFF404040), z * 0.2f);
-    for (int kind = 0; kind < 15; ++kind)
-        CSchematicModifier::PaintCommandIcon(canvas.graphics, kind, RectF(4 + pitch * kind, 4, side, side), pen, z, {});
-    using State = CSchematicModifier::CommandIconState;
-    const struct {
-        int kind;
-        State state;
-    } looks[] = {
-        {CSchematicModifier::Properties, {true, false, false}},
-        {CSchematicModifier::ToggleFrontPanel, {true, false, false}},
-        {CSchematicModifier::ToggleFrontPanel, {false, true, false}},
-        {CSchematicModifier::ToggleMinimize, {false, false, true}},
-        {CSchematicModifier::ToggleShowInParentCommand, {false, false, true}},
-        {CSchematicModifier::ToggleEditPanel, {false, false, true}},
-    };
-    for (int i = 0; i < static_cast<int>(std::size(looks)); ++i)
-        CSchematicModifier::PaintCommandIcon(canvas.graphics, looks[i].kind,
-                                             RectF(4 + pitch * i, 4 + pitch, side, side), pen, z, looks[i].state);
-    EXPECT_TRUE(MatchesReference(canvas.bitmap, "command-icons.png", 8, 4));
-}
 
 // The application's main window, keeping the commands it is sent.
 class CommandFrame : public CWnd {

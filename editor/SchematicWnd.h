@@ -704,6 +704,9 @@ private:
     bool IsOnLabel(const CModuleRef& component, const Gdiplus::PointF& schematic, bool ctrl);
     // EndRename for a connector's name.
     void EndConnectorRename(const CString& text, bool tab);
+    // A selection command's step: done, then the schematic (or only the
+    // selection's area) and the history's pictures drawn again; true.
+    bool RunSelectionStep(std::unique_ptr<CAction> action, bool selectionAreaOnly = false);
     // The left press handler run again at the pointer, without keys: the
     // click that ended an edit acts as well.
     void ReplayPressAtCursor();

@@ -378,15 +378,23 @@ CModuleRef OnlySelected(const CSchematicModifier& model)
 
 } // namespace
 
+bool CSchematicWnd::RunSelectionStep(std::unique_ptr<CAction> action, bool selectionAreaOnly)
+{
+    DoAction(std::move(action));
+    if (selectionAreaOnly)
+        RedrawSelectionArea();
+    else
+        RedrawSchematic();
+    RefreshPanelHost(false);
+    return true;
+}
+
 bool CSchematicWnd::ToggleAutoPropertiesGui()
 {
     const CModuleRef module = OnlySelected(m_model);
     if (!m_editing || !module.CanUseAutoProperties())
         return false;
-    DoAction(std::make_unique<CActionToggleAutoPGUI>(&m_model, module));
-    RedrawSchematic();
-    RefreshPanelHost(false);
-    return true;
+    return RunSelectionStep(std::make_unique<CActionToggleAutoPGUI>(&m_model, module));
 }
 
 bool CSchematicWnd::ToggleAutoPanelGui()
@@ -394,10 +402,7 @@ bool CSchematicWnd::ToggleAutoPanelGui()
     const CModuleRef module = OnlySelected(m_model);
     if (!m_editing || !module.CanUseAutoGui())
         return false;
-    DoAction(std::make_unique<CActionToggleAutoMGUI>(&m_model, module));
-    RedrawSchematic();
-    RefreshPanelHost(false);
-    return true;
+    return RunSelectionStep(std::make_unique<CActionToggleAutoMGUI>(&m_model, module));
 }
 
 bool CSchematicWnd::MakeProperty()
@@ -405,10 +410,7 @@ bool CSchematicWnd::MakeProperty()
     const CModuleRef component = OnlySelected(m_model);
     if (!m_editing || component.IsEmpty())
         return false;
-    DoAction(std::make_unique<CActionMakeProperty>(&m_model, component));
-    RedrawSchematic();
-    RefreshPanelHost(false);
-    return true;
+    return RunSelectionStep(std::make_unique<CActionMakeProperty>(&m_model, component));
 }
 
 bool CSchematicWnd::ToggleSelectedMinimize()
@@ -416,10 +418,7 @@ bool CSchematicWnd::ToggleSelectedMinimize()
     const std::vector<CModuleRef>& selection = m_model.GetSelection();
     if (!m_editing || selection.empty() || !selection.front().HasFrontPanelGuis() || m_model.IsSinglePropertiesShown())
         return false;
-    DoAction(std::make_unique<CActionToggleMinimize>(&m_model, selection.front()));
-    RedrawSchematic();
-    RefreshPanelHost(false);
-    return true;
+    return RunSelectionStep(std::make_unique<CActionToggleMinimize>(&m_model, selection.front()));
 }
 
 bool CSchematicWnd::ToggleSelectedShowInParent()
@@ -429,10 +428,7 @@ bool CSchematicWnd::ToggleSelectedShowInParent()
         std::any_of(selection.begin(), selection.end(), [](const CModuleRef& m) { return m.HasFrontPanelGuis(); });
     if (!m_editing || !any)
         return false;
-    DoAction(std::make_unique<CActionToggleShowInParent>(&m_model, selection));
-    RedrawSelectionArea();
-    RefreshPanelHost(false);
-    return true;
+    return RunSelectionStep(std::make_unique<CActionToggleShowInParent>(&m_model, selection), true);
 }
 
 bool CSchematicWnd::ExportSelectedModule()

@@ -20,6 +20,7 @@
 #include "model/ModuleContents.h"
 #include "model/ModuleRef.h"
 #include "model/RunMode.h"
+#include "model/symbols/PrimitiveSymbol.h"
 #include "tools/common/SchematicFiles.h"
 
 // Last: Xlib's macros would clash with the drawing headers.
@@ -46,7 +47,7 @@ constexpr float kModuleX = 10, kModuleY = 10;
 constexpr float kFirstEditX = 40, kFirstEditY = 10, kSecondEditX = 60, kSecondEditY = 22;
 constexpr float kPortX = 10, kPortY = 40;
 // The history panel under the schematic: cells trunc(100 x 1.33) wide, each
-// preview framed from 9 pixels into its cell, the current one in blue.
+// preview framed within the first 12 pixels of its cell, the current one in blue.
 constexpr int kHistoryTop = kHeight, kCellWidth = 133;
 constexpr std::uint32_t kCurrentFrame = 0x6496DC;
 // The module's menu, in the order of its rows (separators left out).
@@ -76,7 +77,18 @@ struct Saved {
     std::string firstEdit, secondEdit;
     std::string portLabel, portText;
     RectF firstEditRect, secondEditRect, moduleRect; // window pixels
+    PointF firstField, secondField;                  // a third into each edit box's field
 };
+
+// A third of the way into the edit box's field (left of its spinner).
+PointF FieldPoint(CInst& box)
+{
+    const RectF* area = box.GetSymbol() ? box.GetSymbol()->GetArea("editArea") : nullptr;
+    if (!area)
+        return PointF();
+    return PointF((static_cast<float>(box.GetX()) + area->X + area->Width / 3) * kZoom,
+                  (static_cast<float>(box.GetY()) + area->Y + area->Height / 2) * kZoom);
+}
 
 Saved ReadSaved(const std::string& path)
 {
@@ -108,6 +120,8 @@ Saved ReadSaved(const std::string& path)
         saved.secondEdit = edits[1]->GetText().GetString();
         saved.firstEditRect = CModuleRef(edits[0]).GetViewRect(kZoom);
         saved.secondEditRect = CModuleRef(edits[1]).GetViewRect(kZoom);
+        saved.firstField = FieldPoint(*edits[0]);
+        saved.secondField = FieldPoint(*edits[1]);
     }
     engine.SetClosing(true);
     return saved;
@@ -209,10 +223,12 @@ protected:
     std::pair<int, int> ClipboardPictureSize()
     {
         const ShellResult read =
-            RunShell("DISPLAY=" + x.Display() + " xclip -selection clipboard -t image/png -o > clip.png", folder);
-        if (read.status != 0)
+            RunShell("DISPLAY=" + x.Display() + " xclip -selection clipboard -t image/png -o", folder);
+        if (read.status != 0 || read.out.empty())
             return {0, 0};
-        const std::string described = RunShell("file -b clip.png", folder).out;
+        const std::string picture = folder / "clip.png";
+        std::ofstream(picture, std::ios::binary) << read.out;
+        const std::string described = RunShell("file -b '" + picture + "'", folder).out;
         int width = 0, height = 0;
         if (std::sscanf(described.c_str(), "PNG image data, %d x %d", &width, &height) != 2)
             return {0, 0};
@@ -221,12 +237,8 @@ protected:
 
     void KeepScreenOnFailure(const std::string& name)
     {
-        if (!HasFailure())
-            return;
-        const std::string kept = std::string(QM_BINARY_DIR) + "/tests/output/qmedit";
-        std::filesystem::create_directories(kept);
-        RunShell("DISPLAY=" + x.Display() + " import -window root " + kept + "/" + name, folder);
-        std::printf("kept the screen as %s/%s\n", kept.c_str(), name.c_str());
+        if (HasFailure())
+            KeepScreen(x, folder, name);
     }
 
     std::string schematic;
@@ -290,7 +302,7 @@ TEST_F(QmeditModuleCommands, ThePropertiesButtonShowsHidesAndPinsTheProperties)
         // The module has the size of the panel it shows.
         const RectF& r = now.moduleRect;
         const std::string button = At(r.X + r.Width - 2 * kZoom, r.Y + r.Height - kZoom);
-        Do(button + (press.ctrl ? " keydown ctrl click 1 keyup ctrl" : " click 1"));
+        Do(button + (press.ctrl ? " sleep 0.2 keydown ctrl click 1 keyup ctrl" : " sleep 0.2 click 1"));
         now = SaveAndRead();
         EXPECT_EQ(now.showingProperties, press.showing) << (press.ctrl ? "Ctrl+click" : "click");
         EXPECT_EQ(now.pinned, press.pinned) << (press.ctrl ? "Ctrl+click" : "click");
@@ -312,6 +324,145 @@ TEST_F(QmeditModuleCommands, ExportInTheModulesMenuOpensTheExportDialog)
     ChooseFromMenu(on.X, on.Y, kExport);
     EXPECT_TRUE(WaitFor([&] { return dialogs().size() == 1; })) << "the export dialog opened";
     KeepScreenOnFailure("export-dialog.png");
+}
+
+// Tab out of the first edit box opens the second, where the next keys
+// land; Shift+Tab goes back. A click on the other box while one is open
+// ends that edit and opens the other. (The first box feeds the second.)
+TEST_F(QmeditModuleCommands, TabAndAClickOnTheOtherEditBoxOpenItForTheNextKeys)
+{
+    Open();
+    ASSERT_GT(start.firstField.X, 0.0f) << "the edit boxes have fields";
+    const auto field = [&](const PointF& p) { return At(p.X, p.Y); };
+    Do(field(start.firstField) + " click 1 sleep 0.5");
+    Do("type --delay 100 5");
+    Do("key Tab sleep 0.5");
+    Do("type --delay 100 7");
+    Do("key Return sleep 0.3");
+    Saved saved = SaveAndRead();
+    EXPECT_EQ(saved.firstEdit, "5");
+    EXPECT_EQ(saved.secondEdit, "7") << "Tab opened the second box";
+    // The first box feeds the second: what the first takes reaches both.
+    Do(field(start.secondField) + " click 1 sleep 0.5");
+    Do("type --delay 100 8");
+    Do("key shift+Tab sleep 0.5");
+    Do("type --delay 100 9");
+    Do("key Return sleep 0.3");
+    saved = SaveAndRead();
+    EXPECT_EQ(saved.firstEdit, "9") << "Shift+Tab went back to the first box";
+    EXPECT_EQ(saved.secondEdit, "9");
+
+    Do(field(start.firstField) + " click 1 sleep 0.5");
+    Do("type --delay 100 3");
+    Do(field(start.secondField) + " click 1 sleep 0.5");
+    Do("type --delay 100 4");
+    Do("key Return sleep 0.3");
+    saved = SaveAndRead();
+    EXPECT_EQ(saved.firstEdit, "3") << "the click ended the first box's edit";
+    EXPECT_EQ(saved.secondEdit, "4") << "and opened the second";
+    KeepScreenOnFailure("edit-boxes.png");
+}
+
+// The port's label edit shows its label and, after the separator, the
+// name its module shows for it; what is typed there sets both.
+TEST_F(QmeditModuleCommands, APortsLabelEditShowsAndSetsItsSecondText)
+{
+    Open();
+    ASSERT_EQ(start.portLabel, "Gain");
+    ASSERT_EQ(start.portText, "Level");
+    // The port's box, a unit right of its left edge and below its top.
+    const PointF on((kPortX + 1) * kZoom, (kPortY + 1) * kZoom);
+    ChooseFromMenu(on.X, on.Y, kRenameComponent);
+    usleep(500 * 1000);
+    Do("key End");
+    Do("type --delay 100 X");
+    Do("key Return sleep 0.3");
+    Saved saved = SaveAndRead();
+    EXPECT_EQ(saved.portLabel, "Gain");
+    EXPECT_EQ(saved.portText, "LevelX") << "the edit held the second text";
+
+    ChooseFromMenu(on.X, on.Y, kRenameComponent);
+    usleep(500 * 1000);
+    Do("type --delay 100 'In\\nSide'");
+    Do("key Return sleep 0.3");
+    saved = SaveAndRead();
+    EXPECT_EQ(saved.portLabel, "In");
+    EXPECT_EQ(saved.portText, "Side");
+    Do("key ctrl+z");
+    saved = SaveAndRead();
+    EXPECT_EQ(saved.portLabel, "Gain") << "undone, the port has both texts back";
+    EXPECT_EQ(saved.portText, "LevelX");
+    KeepScreenOnFailure("port-label.png");
+}
+
+// Shift+C copies a picture of the selected edit box with the whole of its
+// link to the second box; with Ctrl held the picture is the box's own
+// rectangle on the grid, grown by four units on each side.
+TEST_F(QmeditModuleCommands, ShiftCTakesTheSelectionsLinksInAndCtrlLeavesThemOut)
+{
+    Open();
+    const RectF& box = start.firstEditRect;
+    const RectF& other = start.secondEditRect;
+    // A band from above-left of the first box to below-right of it, clear of the link.
+    const auto selectFirst = [&] {
+        const PointF from(box.X - 2 * kZoom, box.Y - 2 * kZoom),
+            to(box.X + box.Width + kZoom, box.Y + box.Height + kZoom);
+        // Not as quick as a double click, which would leave the module.
+        Do("sleep 0.8 " + At(from.X, from.Y) + " mousedown 1 " + At((from.X + to.X) / 2, (from.Y + to.Y) / 2) + " "
+           + At(to.X, to.Y) + " mouseup 1");
+        ASSERT_TRUE(WaitFor([&] {
+            return StatusLine(display, window).find("Selected Component") != std::string::npos;
+        })) << StatusLine(display, window);
+    };
+    // The picture the keys put on the clipboard, once it differs from before.
+    const auto copied = [&](const std::string& keys, std::pair<int, int> before) {
+        Do("key " + keys);
+        std::pair<int, int> size;
+        WaitFor([&] { return (size = ClipboardPictureSize()).first > 0 && size != before; });
+        return size;
+    };
+    const auto snap = [](float edge) { return static_cast<int>(std::round(std::round(edge) / kZoom) * kZoom); };
+    const int grow = 4 * static_cast<int>(kZoom);
+
+    selectFirst();
+    const auto [ownWidth, ownHeight] = copied("ctrl+shift+c", {0, 0});
+    EXPECT_EQ(ownWidth, snap(box.X + box.Width) - snap(box.X) + 2 * grow);
+    EXPECT_EQ(ownHeight, snap(box.Y + box.Height) - snap(box.Y) + 2 * grow);
+
+    selectFirst();
+    const auto [width, height] = copied("shift+c", {ownWidth, ownHeight});
+    // The link runs from the first box's right side down to the second's left.
+    EXPECT_GE(width, static_cast<int>(other.X - box.X) + 2 * grow);
+    EXPECT_GE(height, static_cast<int>(other.Y + other.Height / 2 - box.Y) + grow);
+    EXPECT_LT(width, ownWidth + static_cast<int>(other.X + other.Width - box.X));
+    KeepScreenOnFailure("copy-picture.png");
+}
+
+// The history under the schematic shows the root, the opened module and,
+// after Page Down entered it, the module with the panel, the current one
+// framed in blue; a double click on an entry shows that module again.
+TEST_F(QmeditModuleCommands, ADoubleClickInTheHistoryShowsThatModule)
+{
+    Open();
+    // The frame's left edge, a pixel left of the cell's preview.
+    const auto framed = [&](int cell) {
+        const std::vector<std::uint32_t> row = Grab(kCellWidth * cell, kHistoryTop + 50, 12, 1);
+        return std::find(row.begin(), row.end(), kCurrentFrame) != row.end();
+    };
+    ASSERT_TRUE(WaitFor([&] { return framed(1); })) << "the opened module is the current entry";
+    const PointF on = OnModule();
+    Do(At(on.X, on.Y) + " click 3 sleep 0.3 key Escape sleep 0.3 key Next");
+    EXPECT_TRUE(WaitFor([&] { return framed(2) && !framed(1); })) << "Page Down entered the selected module";
+    const auto doubleClick = [&](int cell) {
+        Do(At(static_cast<float>(kCellWidth * cell + 60), kHistoryTop + 50) + " click --repeat 2 --delay 80 1");
+    };
+    doubleClick(1);
+    EXPECT_TRUE(WaitFor([&] { return framed(1) && !framed(2); })) << "back in the opened module";
+    doubleClick(2);
+    EXPECT_TRUE(WaitFor([&] { return framed(2) && !framed(1); })) << "the module entered again";
+    doubleClick(0);
+    EXPECT_TRUE(WaitFor([&] { return framed(0); })) << "the root";
+    KeepScreenOnFailure("history.png");
 }
 
 } // namespace

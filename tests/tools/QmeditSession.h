@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,16 @@ inline bool WaitForInputFocus(Display* display, Window window)
         usleep(100 * 1000);
     }
     return false;
+}
+
+// The whole screen of the X server (menus and tooltips included) as a
+// picture under the name in the build's tests/output/qmedit.
+inline void KeepScreen(const TestXServer& x, const TempFolder& folder, const std::string& name)
+{
+    const std::string kept = std::string(QM_BINARY_DIR) + "/tests/output/qmedit";
+    std::filesystem::create_directories(kept);
+    RunShell("DISPLAY=" + x.Display() + " import -window root " + kept + "/" + name, folder);
+    std::printf("kept the screen as %s/%s\n", kept.c_str(), name.c_str());
 }
 
 // qmedit started on a schematic under an X server of the test's own, its

@@ -242,12 +242,8 @@ protected:
     // the test has failed so far.
     void KeepScreenOnFailure(const std::string& name)
     {
-        if (!HasFailure())
-            return;
-        const std::string kept = std::string(QM_BINARY_DIR) + "/tests/output/qmedit";
-        std::filesystem::create_directories(kept);
-        RunShell("DISPLAY=" + x.Display() + " import -window root " + kept + "/" + name, folder);
-        std::printf("kept the screen as %s/%s\n", kept.c_str(), name.c_str());
+        if (HasFailure())
+            KeepScreen(x, folder, name);
     }
 
     // Closes the window and waits for qmedit to end: its exit status, -1

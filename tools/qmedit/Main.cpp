@@ -14,6 +14,8 @@
 // clippings folder of the documents folder. The toolbox right of the
 // schematic lists the component types and the user's library modules:
 // typing into its search box finds them, Enter inserts the selected one.
+// Under the schematic the module history shows the modules gone through (a
+// click shows one again), and under the toolbox the navigator the zoom.
 // Without
 // FILE it shows an empty schematic. While changes are pending a recovery copy
 // is written every N seconds (the "Recovery Save Frequency" preference

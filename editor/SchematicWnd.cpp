@@ -451,6 +451,7 @@ void CSchematicWnd::OnLButtonDown(UINT flags, CPoint point)
     SetFocus();
     SetCapture();
     m_leftDown = true;
+    m_commandRun = false;
     m_prevMousePoint = m_mousePoint;
     m_mousePoint = point;
     if ((m_editing || m_navigation) && GetKeyState(VK_LMENU) < 0) {
@@ -534,8 +535,10 @@ void CSchematicWnd::OnLButtonUp(UINT /*flags*/, CPoint point)
         EndPan();
     } else if (command >= 0) {
         // Only a release over the same button runs it.
-        if (m_model.HitTestCommandBar(ToSchematic(point)) == command)
+        if (m_model.HitTestCommandBar(ToSchematic(point)) == command) {
             OnCommandBarClick(command);
+            m_commandRun = true;
+        }
         RedrawSchematic();
     } else if (m_captured.GetComponent()) {
         const CModuleRef holder = m_captured;
@@ -590,6 +593,12 @@ bool CSchematicWnd::SendDoubleClick(CPoint point, int press, int doubleClick)
 
 void CSchematicWnd::OnLButtonDblClk(UINT flags, CPoint point)
 {
+    // The second click of a double click on a command-bar button, or one
+    // right after a command ran, does nothing more: it would leave or
+    // enter a module under a bar that may have moved.
+    if (std::exchange(m_commandRun, false)
+        || ((m_editing || m_navigation) && m_model.HitTestCommandBar(ToSchematic(point)) >= 0))
+        return;
     if (PanelDoubleClickAt(point))
         return;
     if (SendDoubleClick(point, CViewMouseEvent::leftPressed, CViewMouseEvent::leftDoubleClick) || !m_navigation)

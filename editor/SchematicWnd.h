@@ -869,8 +869,9 @@ private:
     // the pointer's last point there.
     int m_mouseMode = kMouseIdle;
     int m_commandPress = -1; // the command-bar button the left press began on, -1 for none
-    int m_hotCommand = -1;   // the command-bar button under the pointer, -1 for none
-    RectF m_hotCommandRect;  // its rectangle, window pixels; zero for none
+    int m_hotCommand = -1;     // the command-bar button under the pointer, -1 for none
+    RectF m_hotCommandRect;    // its rectangle, window pixels; zero for none
+    bool m_commandRun = false; // the last release ran a command-bar button's command
     CPoint m_dragAnchor;
     std::unique_ptr<Gdiplus::Bitmap> m_panPicture; // the whole module while panning at zoom 4 or less
     std::vector<CModuleRef> m_marqueeBase;         // the selection a marquee began with

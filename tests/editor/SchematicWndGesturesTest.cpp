@@ -201,6 +201,68 @@ TEST_F(SchematicWndGesturesTest, AMarqueeDraggedRightSelectsWhatItHoldsAndDragge
     EXPECT_EQ(window.GetUndoStack().GetUndoCount(), 0u) << "selecting is no step to undo";
 }
 
+// While the left button holds a module, and while a band holds the modules
+// it selects, they look for no synchronised copies; the release gives them
+// back, and a band moved back gives back what it no longer holds.
+TEST_F(SchematicWndGesturesTest, APressAndABandHoldTheirModulesBackFromTheirCopiesUntilTheRelease)
+{
+    CInstCustom* a = AddModule(10, 10);
+    CInstCustom* b = AddModule(30, 10);
+    const CModuleRef ha(a), hb(b);
+    const auto suspended = [&] {
+        std::set<CInst*> modules;
+        for (const CModuleRef& m : window.GetSyncSuspended())
+            modules.insert(m.GetComponent());
+        EXPECT_EQ(modules.size(), window.GetSyncSuspended().size()) << "each once";
+        EXPECT_EQ(ha.IsSyncSuspended(), modules.count(a) == 1);
+        EXPECT_EQ(hb.IsSyncSuspended(), modules.count(b) == 1);
+        return modules;
+    };
+    Press(Centre(a));
+    EXPECT_EQ(suspended(), std::set<CInst*>{a}) << "the pressed module";
+    Release(Centre(a));
+    EXPECT_TRUE(suspended().empty()) << "given back at the release";
+
+    const RectF ra = OnWindow(a), rb = OnWindow(b);
+    const CPoint from(static_cast<LONG>(ra.X) - 8, static_cast<LONG>(ra.Y) - 8);
+    const CPoint overBoth(static_cast<LONG>(rb.GetRight()) + 8, static_cast<LONG>(rb.GetBottom()) + 8);
+    const CPoint overFirst(static_cast<LONG>(ra.GetRight()) + 8, static_cast<LONG>(ra.GetBottom()) + 8);
+    Press(from);
+    ASSERT_TRUE(window.IsMarqueeActive());
+    Move(overBoth);
+    EXPECT_EQ(suspended(), (std::set<CInst*>{a, b})) << "the band's selection";
+    Move(overFirst);
+    EXPECT_EQ(suspended(), std::set<CInst*>{a}) << "the module the band left goes back";
+    Release(overFirst);
+    EXPECT_TRUE(suspended().empty());
+    EXPECT_EQ(Selected(), std::set<CInst*>{a});
+}
+
+// A double click whose first click ran a command-bar button (here Delete,
+// which takes the bar away) does nothing more: it does not leave the module
+// as a double click on empty space does, which the next one then does.
+TEST_F(SchematicWndGesturesTest, ADoubleClickAfterACommandBarClickIsIgnoredOnce)
+{
+    CInstCustom* outer = AddModule(10, 10);
+    ASSERT_TRUE(Model().EnterModule(CModuleRef(outer)));
+    CInstCustom* inner = AddModule(10, 10, outer);
+    Model().SetSelected(CModuleRef(inner), true);
+    ASSERT_EQ(Model().GetCommands().front(), CSchematicModifier::Delete);
+    const RectF button = Model().SchematicToView(Model().GetCommandRect(0));
+    const CPoint p(static_cast<LONG>(button.X + button.Width / 2), static_cast<LONG>(button.Y + button.Height / 2));
+    Press(p);
+    Release(p);
+    ASSERT_EQ(outer->GetContents().GetComponentCount(), 0) << "the click deleted the module";
+    Message(WM_LBUTTONDBLCLK, p, MK_LBUTTON);
+    Release(p);
+    EXPECT_EQ(Model().GetCurrentModule(), CModuleRef(outer)) << "the double click did nothing";
+    Press(p);
+    Release(p);
+    Message(WM_LBUTTONDBLCLK, p, MK_LBUTTON);
+    Release(p);
+    EXPECT_EQ(Model().GetCurrentModule(), CModuleRef(root)) << "a double click on empty space leaves";
+}
+
 // The band's outline while it is dragged, against ImageMagick's drawing of
 // the same dashed rectangle: 1.3 pixels wide, at 0x64 alpha; to the right
 // dashes of half a zoom and gaps of a quarter, to the left dash, gap, dash,

@@ -326,6 +326,40 @@ TEST_F(QmeditModuleCommands, ExportInTheModulesMenuOpensTheExportDialog)
     KeepScreenOnFailure("export-dialog.png");
 }
 
+// The command bar under the selected module offers Focus Mode (its
+// description shows in the status line while the pointer rests on the
+// button); pressed, the frame gives the schematic the place of the toolbox
+// and the history, pressed again it brings them back.
+TEST_F(QmeditModuleCommands, FocusModeHidesTheToolboxAndTheHistoryAndBringsThemBack)
+{
+    Open();
+    // The toolbox's search box is white; the history's background is not.
+    const auto companions = [&] {
+        return Pixel(kWidth + 120, 18) == 0xFFFFFF && Pixel(300, kHistoryTop + 50) == 0xF0F0F0;
+    };
+    ASSERT_TRUE(WaitFor(companions)) << "the toolbox and the history show";
+    const RectF& r = start.moduleRect;
+    const PointF on = OnModule();
+    Do(At(on.X, on.Y) + " click 1");
+    // The bar's buttons are two zooms wide, a zoom under the module.
+    const float barY = r.Y + r.Height + 1.1f * kZoom;
+    float focusX = 0;
+    for (float x = r.X + kZoom; x < r.X + 40 * kZoom && focusX == 0; x += kZoom) {
+        Do(At(x, barY) + " sleep 0.15");
+        if (StatusLine(display, window).find("Focus Mode") != std::string::npos)
+            focusX = x;
+    }
+    ASSERT_GT(focusX, 0.0f) << "the bar has a Focus Mode button";
+    Do("click 1");
+    EXPECT_TRUE(WaitFor([&] {
+        return Pixel(kWidth + 120, 18) != 0xFFFFFF && Pixel(300, kHistoryTop + 50) != 0xF0F0F0;
+    })) << "the schematic took their place";
+    // Not as quick as a double click, which would be ignored.
+    Do("sleep 0.8 " + At(focusX, barY) + " sleep 0.2 click 1");
+    EXPECT_TRUE(WaitFor(companions)) << "pressed again, they came back";
+    KeepScreenOnFailure("focus-mode.png");
+}
+
 // Tab out of the first edit box opens the second, where the next keys
 // land; Shift+Tab goes back. A click on the other box while one is open
 // ends that edit and opens the other. (The first box feeds the second.)

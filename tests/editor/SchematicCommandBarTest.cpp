@@ -3,6 +3,7 @@
 // button under the pointer.
 
 #include "GuiPanelFixture.h"
+#include "PixelChecks.h"
 
 #include "model/Link.h"
 #include "platform/Gdiplus.h"
@@ -208,13 +209,7 @@ TEST_F(SchematicCommandBarTest, TheIconsLooksFollowTheSelectedModule)
 TEST_F(SchematicCommandBarTest, HoveringAButtonHighlightsItUntilThePointerLeaves)
 {
     Select({viewed});
-    const auto render = [&] {
-        auto image = std::make_unique<Bitmap>(kWidth, kHeight, PixelFormat32bppARGB);
-        Graphics g(image.get());
-        window.RebuildBackBuffers();
-        window.Render(&g, nullptr);
-        return image;
-    };
+    const auto render = [&] { return RenderWindow(window, kWidth, kHeight); };
     const auto move = [&](const PointF& at) {
         SendMessage(window.GetSafeHwnd(), WM_MOUSEMOVE, 0,
                     MAKELPARAM(static_cast<int>(std::lround(at.X)), static_cast<int>(std::lround(at.Y))));
@@ -223,11 +218,7 @@ TEST_F(SchematicCommandBarTest, HoveringAButtonHighlightsItUntilThePointerLeaves
     const RectF second = Model().SchematicToView(Model().GetCommandRect(1));
     // A point of the button's square that no icon stroke reaches.
     const auto corner = [](const RectF& r) { return CPoint(static_cast<int>(r.X) + 3, static_cast<int>(r.Y) + 3); };
-    const auto pixel = [](const Bitmap& image, CPoint p) {
-        Color c;
-        image.GetPixel(p.x, p.y, &c);
-        return c.GetValue();
-    };
+    const auto pixel = [](const Bitmap& image, CPoint p) { return PixelAt(image, p.x, p.y); };
     move(PointF(600, 350));
     const auto plain = render();
 

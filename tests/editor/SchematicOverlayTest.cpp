@@ -6,6 +6,7 @@
 // it, worked out here.
 
 #include "EditorFixture.h"
+#include "PixelChecks.h"
 
 #include "../model/WirelessFixture.h"
 #include "engine/Preferences.h"
@@ -29,25 +30,6 @@ constexpr ARGB kTabTop = 0xC8E6E6E6, kTabBottom = 0xC8F0F0F0;
 constexpr ARGB kBadgeFill = 0x324078FF;
 constexpr ARGB kBadgeBox = 0xFFDCDCDC;
 
-ARGB PixelAt(const Bitmap& image, int x, int y)
-{
-    Color c;
-    image.GetPixel(x, y, &c);
-    return c.GetValue();
-}
-
-// src over an opaque dst, each channel rounded.
-ARGB Over(ARGB src, ARGB dst)
-{
-    const double a = ((src >> 24) & 0xFF) / 255.0;
-    ARGB out = 0xFF000000;
-    for (int shift : {0, 8, 16}) {
-        const double s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
-        out |= static_cast<ARGB>(std::lround(s * a + d * (1 - a))) << shift;
-    }
-    return out;
-}
-
 // a to b by t, each channel and alpha.
 ARGB Between(ARGB a, ARGB b, double t)
 {
@@ -57,15 +39,6 @@ ARGB Between(ARGB a, ARGB b, double t)
         out |= static_cast<ARGB>(std::lround(x + (y - x) * t)) << shift;
     }
     return out;
-}
-
-::testing::AssertionResult Near(ARGB actual, ARGB expected, int tolerance = 2)
-{
-    for (int shift : {0, 8, 16, 24})
-        if (std::abs(static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF))
-            > tolerance)
-            return ::testing::AssertionFailure() << std::hex << actual << " is not " << expected;
-    return ::testing::AssertionSuccess();
 }
 
 class SchematicOverlayTest : public EditorTest {

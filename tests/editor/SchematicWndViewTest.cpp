@@ -4,6 +4,7 @@
 // blink before they are linked.
 
 #include "EditorFixture.h"
+#include "PixelChecks.h"
 
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -26,43 +27,9 @@ namespace {
 
 using namespace Gdiplus;
 
-ARGB PixelAt(const Bitmap& image, int x, int y)
-{
-    Color c;
-    image.GetPixel(x, y, &c);
-    return c.GetValue();
-}
-
-// src over an opaque dst, each channel rounded.
-ARGB Over(ARGB src, ARGB dst)
-{
-    const double a = ((src >> 24) & 0xFF) / 255.0;
-    ARGB out = 0xFF000000;
-    for (int shift : {0, 8, 16}) {
-        const double s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
-        out |= static_cast<ARGB>(std::lround(s * a + d * (1 - a))) << shift;
-    }
-    return out;
-}
-
-::testing::AssertionResult Near(ARGB actual, ARGB expected)
-{
-    for (int shift : {0, 8, 16, 24})
-        if (std::abs(static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 2)
-            return ::testing::AssertionFailure() << std::hex << actual << " is not " << expected;
-    return ::testing::AssertionSuccess();
-}
-
 class SchematicWndViewTest : public EditorTest {
 protected:
-    std::unique_ptr<Bitmap> RenderWindow()
-    {
-        auto image = std::make_unique<Bitmap>(kWidth, kHeight, PixelFormat32bppARGB);
-        Graphics g(image.get());
-        window.RebuildBackBuffers();
-        window.Render(&g, nullptr);
-        return image;
-    }
+    std::unique_ptr<Bitmap> RenderWindow() { return qmtest::RenderWindow(window, kWidth, kHeight); }
 };
 
 constexpr ARGB kArea = 0xFFD7D7D7;

@@ -14,6 +14,7 @@
 #include "platform/Cursor.h"
 #include "platform/WindowInput.h"
 #include "platform/Gdiplus.h"
+#include "platform/Menu.h"
 #include "platform/Window.h"
 
 #include <cairo.h>
@@ -457,6 +458,11 @@ TEST_F(SchematicWndViewTest, ThePlugInsPanelMakesNoTooltipWindowWhateverThePoint
         loop.Step(1000);
     }
     EXPECT_EQ(panel.GetToolTip().GetSafeHwnd(), nullptr);
+    // The right presses left the background menu open: closed as a user
+    // closes it, it goes with the test, not at the program's exit.
+    qm::EndMenu();
+    loop.Step(1);
+    EXPECT_EQ(qm::GetMenuWindow(0), nullptr);
     panel.DestroyWindow();
     panelSynth.SetClosing(true);
 }

@@ -422,10 +422,36 @@ public:
     // ones only when asked; the picture shown while panning.
     void DrawModuleImage(Gdiplus::Graphics& g, bool includeSelection) const;
     // The selected components over the static layer with their highlight,
-    // the dashed frame around several and the command bar under them.
-    void DrawOverlay(Gdiplus::Graphics& g, const RectF& rect, bool drawSelection) const;
-    // The window rectangle the overlay may paint for the selection.
-    RectF GetSelectionExtent() const;
+    // multiplicity labels and resize mark, the dashed frame around several
+    // (or around one linked to itself), the name tabs of one and the command
+    // bar under them; the badges of the wireless-partner and synchronised-copy
+    // cycles. Without drawSelection (a rubber band running) neither the frame,
+    // the tabs nor the bar; with dimNonModules the selected components that
+    // are not modules are greyed; with outlineOnly the highlight is only
+    // outlined. rect: window pixels.
+    void DrawOverlay(Gdiplus::Graphics& g, const RectF& rect, bool drawSelection, bool dimNonModules,
+                     bool showConnectorTabs, bool outlineOnly) const;
+    // Only the listed components (of the shown module), without their links.
+    void DrawComponents(Gdiplus::Graphics& g, const std::vector<CModuleRef>& components) const;
+    // The window rectangle the overlay may paint for the selection; with
+    // withLinks also the links attached to it.
+    RectF GetSelectionExtent(bool withLinks = false) const;
+    // The name tabs of the one selected component's named connectors.
+    void DrawConnectorTabs(Gdiplus::Graphics& g) const;
+    // Command bar icon kind in the square (x, y, w, h), window pixels, with
+    // the icon pen; its pressed, dimmed or other look follows the selection.
+    void DrawCommandIcon(Gdiplus::Graphics& g, int kind, float x, float y, float w, float h,
+                         const Gdiplus::Pen& pen) const;
+    // What the selection makes of an icon's look.
+    struct CommandIconState {
+        bool pressed = false;   // a background as of a held button (6, 7, 8)
+        bool dimmed = false;    // a paler pen (8: the module shows no panel)
+        bool alternate = false; // 9 minimised, 10 none shown in parent, 11 an edit panel off
+    };
+    CommandIconState GetCommandIconState(int kind) const;
+    // The icon's picture in a square, in the look given, at zoom z.
+    static void PaintCommandIcon(Gdiplus::Graphics& g, int kind, const RectF& square, const Gdiplus::Pen& pen, float z,
+                                 const CommandIconState& state);
     // The schematic area's part of rect, then only the component, clipped.
     void RedrawComponentArea(Gdiplus::Graphics& g, const RectF& rect, CInst* component) const;
     // The connector icons, labels and wires painted for the shown module,
@@ -455,6 +481,29 @@ private:
     void Select(const CModuleRef& component);
     CModuleRef ShownHandle() const { return GetCurrentModule(); }
     void DrawSyncBadge(Gdiplus::Graphics& g) const;
+    // The component the wireless-partner badge circles in the shown module
+    // and whether it carries the counter; empty for none.
+    CModuleRef WirelessBadgeTarget(bool& withText) const;
+    void DrawWirelessBadge(Gdiplus::Graphics& g) const;
+    // "x3 " and, with "Show Module Statistics", "(components/links)" at the
+    // bottom of a selected component's rectangle r (window pixels).
+    void DrawMultiplicityLabel(Gdiplus::Graphics& g, const CModuleRef& component, const RectF& r) const;
+    // A selected module's panel shown on its body is kept out of the
+    // highlight (false: it shows none), and the area under it painted anew.
+    RectF GuiPanelViewRect(const CModuleRef& component) const;
+    bool ExcludeGuiPanel(Gdiplus::Graphics& g, const CModuleRef& component) const;
+    void RepaintUnderPanel(Gdiplus::Graphics& g, const CModuleRef& component) const;
+    // The panel-editing decorations of a selected module whose edit panel is
+    // on: the window's own editing state for its module (windowState), a
+    // state of their own for the others.
+    void DrawPanelDecorations(Gdiplus::Graphics& g, const CModuleRef& module, bool windowState) const;
+    // Two short strokes and a quarter arc in the bottom-right corner of r.
+    static void DrawResizeMark(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, const RectF& r, float z);
+    // A badge's circle, and its counter in a box at the circle's bottom.
+    void DrawBadge(Gdiplus::Graphics& g, const RectF& circle, Gdiplus::ARGB fill, const CString& counter,
+                   float textSize) const;
+    // Whether a link joins the one selected component to itself.
+    bool SelectionLinksToItself() const;
 
     // These draw as if the view were scrolled to offset.
     void DrawGridAt(Gdiplus::Graphics& g, const RectF& rect, const PointF& offset) const;

@@ -1,6 +1,7 @@
 #include "editor/SchematicWnd.h"
 #include "editor/actions/ActionChangeCode.h"
 #include "editor/actions/ActionChangeEdit.h"
+#include "drawing/DrawingScopes.h"
 #include "editor/toolbox/Toolbox.h"
 #include "sound/devices/AsioHost.h"
 #include "sound/devices/DirectSoundHost.h"
@@ -33,6 +34,8 @@ constexpr int kRenderAttempts = 3;
 constexpr float kPointerGone = -999.0f;
 // Around the pan picture.
 constexpr ARGB kPanBackground = 0xFFD8D8D8;
+// Areas no larger than this are no area.
+constexpr float kEpsilon = 1.1920929e-7f;
 // Posted by a closed connector-type palette: it is deleted once its own
 // handlers have returned.
 constexpr UINT kDropPaletteMessage = 0x8000 + 0x2D1;
@@ -200,8 +203,14 @@ void CSchematicWnd::Render(Graphics* target, const Rect* area)
         RenderPanView(target, clientF);
         return;
     }
-    if (area) {
-        m_staticBuffer.DrawAreaTo(target, area);
+    // While a gesture leaves the static layer as it is, its pixels are
+    // copied, not drawn again; a part of the window is copied likewise.
+    const bool staticKept = (m_mouseMode == kMouseSelectionDrag && !m_dragImageShown)
+                            || (m_mouseMode >= kMouseLinkDrag && m_mouseMode <= kMousePanelMarquee);
+    if (area || staticKept) {
+        for (int i = 0; i < kRenderAttempts && !m_staticBuffer.DrawAreaTo(target, area); ++i)
+            if (Graphics* g = m_staticBuffer.GetGraphics())
+                m_model.DrawStaticLayer(*g, clientF);
     } else {
         for (int i = 0; i < kRenderAttempts && !m_staticBuffer.DrawCachedTo(target); ++i)
             if (Graphics* g = m_staticBuffer.GetGraphics())
@@ -212,7 +221,20 @@ void CSchematicWnd::Render(Graphics* target, const Rect* area)
         const RectF part = area ? RectF(static_cast<REAL>(area->X), static_cast<REAL>(area->Y),
                                         static_cast<REAL>(area->Width), static_cast<REAL>(area->Height))
                                 : clientF;
-        m_model.DrawOverlay(*target, part, true);
+        // The static layer leaves out what was selected when the band began;
+        // what the band no longer selects shows again on top of it.
+        if (m_mouseMode == kMouseMarquee) {
+            CClipRectScope clip(target, part);
+            m_model.DrawComponents(*target, m_marqueeBase);
+        }
+        // The button that adds the selection to the toolbox greys what it leaves out.
+        const std::vector<CModuleRef>& selection = m_model.GetSelection();
+        const bool moduleHighlight =
+            m_model.GetCommandAt(m_hotCommand) == CSchematicModifier::AddToToolbox && m_hotCommandRect.Width > kEpsilon
+            && m_hotCommandRect.Height > kEpsilon
+            && std::any_of(selection.begin(), selection.end(), [](const CModuleRef& h) { return !h.IsModule(); });
+        m_model.DrawOverlay(*target, part, m_mouseMode != kMouseMarquee, moduleHighlight,
+                            m_mouseMode != kMouseSelectionDrag, m_mouseMode == kMouseMarquee);
         // The gestures' marks, only inside the part drawn anew.
         target->SetClip(part);
         DrawOverlay(*target);
@@ -237,8 +259,23 @@ void CSchematicWnd::RenderPanView(Graphics* target, const RectF& client)
         target->DrawImage(part.get(), left - static_cast<int>(o.X), top - static_cast<int>(o.Y));
 }
 
+bool CSchematicWnd::SkipsPaint() const
+{
+    if (m_forcePaint || GetRunMode() != 0)
+        return false;
+    return (m_mouseMode == kMouseSelectionDrag && !m_dragImageShown)
+           || (m_mouseMode >= kMouseLinkDrag && m_mouseMode <= kMouseResize) || !m_captured.IsEmpty()
+           || IsPanelMouseMode() || m_panelArrowMove;
+}
+
 void CSchematicWnd::OnPaint()
 {
+    if (SkipsPaint()) {
+        // The gesture's handlers draw what changes themselves; the paint
+        // only takes the request.
+        CPaintDC dc(this);
+        return;
+    }
     m_forcePaint = false;
     if (m_rebuildOnPaint) {
         RebuildBackBuffers();
@@ -278,7 +315,7 @@ void CSchematicWnd::RedrawSchematic()
 
 void CSchematicWnd::RedrawSelectionArea()
 {
-    const RectF e = m_model.GetSelectionExtent();
+    const RectF e = m_model.GetSelectionExtent(true);
     const int left = static_cast<int>(std::floor(e.X)), top = static_cast<int>(std::floor(e.Y));
     RedrawRect(Rect(left, top, static_cast<int>(std::ceil(e.X + e.Width)) - left + 1,
                     static_cast<int>(std::ceil(e.Y + e.Height)) - top + 1));

@@ -505,6 +505,32 @@ public:
     const CString& GetTitleText() const { return m_title; }
     // How many times the window composed a picture or drew a part of one.
     int GetRenderCount() const { return m_renderCount; }
+    // The side passes of each move in the editor: the idle pointer's move
+    // event for the component under it, the command-bar button under the
+    // pointer (its index, -1 for none, and its rectangle in window pixels,
+    // highlighted and redrawn as it changes), and the label a click would
+    // rename (its highlight).
+    void SendIdleMove(CPoint point);
+    void TrackCommandBarHover(CPoint point);
+    void TrackLabelHover(CPoint point);
+    int GetHotCommand() const { return m_hotCommand; }
+    const RectF& GetHotCommandRect() const { return m_hotCommandRect; }
+    bool IsLabelHovered() const { return m_labelHover; }
+    // The rename target's label or connector name tab: a rounded outline
+    // (or, with Ctrl over an empty one, a translucent fill) while hovered;
+    // white under the open edit.
+    void DrawRenameHighlight(Gdiplus::Graphics& g, bool editing) const;
+    // The part of the window the rename target's label covers, grown by a zoom.
+    void RedrawLabelArea();
+    // The label (or name tab, connector >= 0) under the open edit, else the
+    // hovered one, in window pixels; zero for none.
+    RectF RenameHighlightRect(int& connector) const;
+    // The proposals' areas drawn without them (they stay proposed).
+    void EraseLinkProposals();
+    // Whether a paint now would be skipped: in the editor the gestures that
+    // draw straight onto the window (and a component holding the mouse)
+    // leave the buffers as they are until they end.
+    bool SkipsPaint() const;
 
     // ---- Moving the selection (SchematicWndSelectionDrag.cpp) ---------------------------
     // A window point snapped to the zoom grid (with snap), kept inside the
@@ -775,6 +801,18 @@ private:
     bool UndoKey(UINT key);
     // The texts and tooltip of the component under the pointer (hover pass).
     int ComponentFeedback(CInst* under, const Gdiplus::PointF& p, CString& hint, CString& tip, RECT& tipRect);
+    // The cursor of the front-panel gesture under way (modes 7 to 12).
+    int PanelGestureCursor() const;
+    // Over the panel edited on c's body: the cursor of its client-area edges,
+    // and of its readout, handles, corners and items; -1 elsewhere.
+    int EditedPanelFeedback(const CModuleRef& c, const Gdiplus::PointF& p) const;
+    int EditedPanelItemFeedback(const CModuleRef& c, const Gdiplus::PointF& p) const;
+    // The panel-editing state that answers for c's panel: the window's own
+    // where it views c, else made (with c's items) in made.
+    const CGuiEditState& PanelStateFor(const CModuleRef& c, CGuiEditState& made) const;
+    // The first connector of c whose name tab holds p (named, or any with
+    // Ctrl); -1 for none.
+    int ConnectorTabAt(const CModuleRef& c, const Gdiplus::PointF& p, bool ctrl) const;
     // The status texts of the selection when nothing hovered gave a hint.
     void SelectionTexts(CString& hint, CString& title) const;
     void ShowToolTip(const CString& text, const RECT& area);
@@ -792,6 +830,8 @@ private:
     CModuleRef m_labelEditTarget;
     int m_labelEditConnector = -1; // the target's connector under renaming, -1 for its label
     bool m_labelHover = false;
+    CModuleRef m_labelHoverTarget; // the label (or connector name tab) a click would rename
+    int m_labelHoverConnector = -1;
     bool m_menuOpen = false;
     int m_contextMenuId = 0;
     std::shared_ptr<CMenu> m_contextMenu;                         // held by the menu's callback too while it is open
@@ -835,6 +875,8 @@ private:
     // the pointer's last point there.
     int m_mouseMode = kMouseIdle;
     int m_commandPress = -1; // the command-bar button the left press began on, -1 for none
+    int m_hotCommand = -1;     // the command-bar button under the pointer, -1 for none
+    RectF m_hotCommandRect;    // its rectangle, window pixels; zero for none
     bool m_commandRun = false; // the last release ran a command-bar button's command
     CPoint m_dragAnchor;
     std::unique_ptr<Gdiplus::Bitmap> m_panPicture; // the whole module while panning at zoom 4 or less

@@ -13,6 +13,7 @@
 #include "editor/actions/ActionStateChange.h"
 #include "editor/export/ExportCommands.h"
 #include "editor/actions/ConnectorActions.h"
+#include "editor/toolbox/Toolbox.h"
 #include "engine/Preferences.h"
 #include "engine/Synth.h"
 #include "model/InstCustom.h"
@@ -94,11 +95,30 @@ bool CSchematicWnd::OnCommandBarClick(int index)
     const int kind = m_model.GetCommandAt(index);
     if (kind < 0)
         return false;
-    // Without editing only the moves between modules are left.
-    if (!m_editing && !(m_navigation && kind == CSchematicModifier::MoveIntoModule))
+    // The command changes the bar under the pointer (all but the proposals'
+    // blinking and the panel switches that leave it as it is): its button
+    // is no longer the hot one.
+    if (m_linkProposals.empty() && kind != CSchematicModifier::ToggleShowInParentCommand
+        && kind != CSchematicModifier::ToggleEditPanel) {
+        m_hotCommand = -1;
+        m_hotCommandRect = RectF();
+    }
+    // Without editing only the moves between modules and Focus Mode are left.
+    if (!m_editing
+        && !(m_navigation && (kind == CSchematicModifier::MoveIntoModule || kind == CSchematicModifier::FocusMode)))
         return false;
     switch (kind) {
     case CSchematicModifier::Delete: return DeleteSelection();
+    case CSchematicModifier::SetName:
+        // The edit box opens over the label; the click itself changed nothing.
+        RedrawSchematic();
+        RenameSelected();
+        return false;
+    case CSchematicModifier::AddToToolbox:
+        if (!m_toolbox)
+            return false;
+        m_toolbox->AddModulesToLibrary(m_model.GetSelection());
+        return true;
     case CSchematicModifier::MoveIntoModule: return EnterSelectedModule();
     case CSchematicModifier::MakeModuleCommand: return MakeModuleFromSelection();
     case CSchematicModifier::CreatePlugin: {
@@ -120,7 +140,7 @@ bool CSchematicWnd::OnCommandBarClick(int index)
             return true;
         }
         return false;
-    default: return false;
+    default: return true; // a kind of no command: the click is taken all the same
     }
 }
 

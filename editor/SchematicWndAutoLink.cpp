@@ -13,6 +13,7 @@
 #include "model/Inst.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Gdiplus;
 
@@ -154,6 +155,23 @@ void CSchematicWnd::RedrawLinkProposals()
 {
     ++m_proposalRedraws;
     RedrawSchematic();
+}
+
+void CSchematicWnd::EraseLinkProposals()
+{
+    // Each proposal's line with half a zoom around it, drawn while none is proposed.
+    std::vector<LinkProposal> kept;
+    kept.swap(m_linkProposals);
+    const float z = m_model.GetZoom();
+    for (const LinkProposal& p : kept) {
+        const PointF a = m_model.SchematicToView(p.GetFirstPinPos(z)),
+                     b = m_model.SchematicToView(p.GetSecondPinPos(z));
+        const float left = std::min(a.X, b.X) - z / 2, top = std::min(a.Y, b.Y) - z / 2;
+        const float right = std::max(a.X, b.X) + z / 2, bottom = std::max(a.Y, b.Y) + z / 2;
+        const int l = static_cast<int>(std::lround(left)), t = static_cast<int>(std::lround(top));
+        RedrawRect(Rect(l, t, static_cast<int>(std::lround(right)) - l, static_cast<int>(std::lround(bottom)) - t));
+    }
+    m_linkProposals.swap(kept);
 }
 
 void CSchematicWnd::DrawAutoLinkProposals(Graphics& g) const

@@ -155,3 +155,31 @@ void CSchematicWnd::EndConnectorRename(const CString& text, bool tab)
         SetFocus();
     RedrawSchematic();
 }
+
+RectF CSchematicWnd::RenameHighlightRect(int& connector) const
+{
+    // The label under the edit while it is open, else the one hovered.
+    const bool editing = m_labelEdit.GetSafeHwnd() != nullptr;
+    const CModuleRef& target = editing ? m_labelEditTarget : m_labelHoverTarget;
+    connector = editing ? m_labelEditConnector : m_labelHoverConnector;
+    if (target.IsEmpty())
+        return RectF();
+    if (connector >= 0)
+        return m_model.SchematicToView(m_model.GetConnectorTabRect(target, connector));
+    Bitmap scratch(1, 1, PixelFormat32bppARGB);
+    Graphics measure(&scratch);
+    return m_model.SchematicToView(target.GetLabelViewRect(measure, m_model.GetZoom()));
+}
+
+void CSchematicWnd::RedrawLabelArea()
+{
+    int connector = -1;
+    const RectF r = RenameHighlightRect(connector);
+    if (r.Width <= 0 || r.Height <= 0 || !m_hWnd)
+        return;
+    const float z = m_model.GetZoom();
+    const int left = static_cast<int>(std::lround(r.X - z)), top = static_cast<int>(std::lround(r.Y - z));
+    const int right = static_cast<int>(std::lround(r.X + r.Width + z));
+    const int bottom = static_cast<int>(std::lround(r.Y + r.Height + z));
+    RedrawRect(Rect(left, top, right - left, bottom - top));
+}

@@ -6,6 +6,8 @@
 
 #include "editor/SchematicWnd.h"
 
+#include "drawing/DrawPaths.h"
+#include "drawing/DrawingScopes.h"
 #include "engine/Synth.h"
 #include "model/Inst.h"
 #include "model/RunMode.h"
@@ -21,6 +23,8 @@ namespace {
 constexpr float kEpsilon = 1.1920929e-7f;
 constexpr ARGB kHotCommandFill = 0x32404040;
 constexpr ARGB kHotCommandLine = 0xFFBEBEBE;
+constexpr ARGB kRenameFill = 0x20FFFFFF;
+constexpr ARGB kRenameLine = 0x40404040;
 
 void AddRoundedRect(GraphicsPath& path, const RectF& r, float radius)
 {
@@ -96,13 +100,15 @@ void CSchematicWnd::ProcessMouseMove(UINT /*flags*/, int x, int y, bool skipRepe
         break;
     }
 
-    // The idle pointer over a component that takes the mouse there.
-    if (m_mouseMode == kMouseIdle && under && under != told && !(m_editing && GetKeyState(VK_LMENU) < 0)
-        && m_model.HitTestCommandBar(p) < 0 && TakesMouse(under, p))
-        Send(CModuleRef(under), CViewMouseEvent::mouseMoved, point);
-    if (GetRunMode() == 0 && m_editing) {
-        TrackConnectorHover(POINT{x, y});
-        TrackLinkHover(point);
+    SendIdleMove(point);
+    if (GetRunMode() == 0) {
+        if (m_editing || m_navigation)
+            TrackCommandBarHover(point);
+        if (m_editing) {
+            TrackConnectorHover(POINT{x, y});
+            TrackLinkHover(point);
+            TrackLabelHover(point);
+        }
     }
     UpdateHoverFeedback(point);
     RelayToToolTip(WM_MOUSEMOVE);
@@ -113,18 +119,13 @@ void CSchematicWnd::DrawOverlay(Graphics& g)
     if (GetRunMode() != 0)
         return;
     const float z = m_model.GetZoom();
-    const PointF at = ToSchematic(m_mousePoint);
-    const int command = m_editing || m_navigation ? m_model.HitTestCommandBar(at) : -1;
-    if (command >= 0) {
-        const RectF r = m_model.SchematicToView(m_model.GetCommandRect(command));
-        if (r.Width > kEpsilon && r.Height > kEpsilon) {
-            GraphicsPath path;
-            AddRoundedRect(path, r, z * 0.25f);
-            SolidBrush fill{Color(kHotCommandFill)};
-            Pen line(Color(kHotCommandLine), z * 0.125f);
-            g.FillPath(&fill, &path);
-            g.DrawPath(&line, &path);
-        }
+    if (m_hotCommandRect.Width > kEpsilon && m_hotCommandRect.Height > kEpsilon) {
+        GraphicsPath path;
+        AddRoundedRect(path, m_hotCommandRect, z * 0.25f);
+        SolidBrush fill{Color(kHotCommandFill)};
+        Pen line(Color(kHotCommandLine), z * 0.125f);
+        g.FillPath(&fill, &path);
+        g.DrawPath(&line, &path);
     }
     switch (m_mouseMode) {
     case kMouseLinkDrag: DrawLinkDrag(g); break;
@@ -137,7 +138,53 @@ void CSchematicWnd::DrawOverlay(Graphics& g)
             DrawConnectorHover(g);
         else if (m_linkHover)
             DrawLinkHover(g);
+        else if (m_labelEdit.GetSafeHwnd())
+            DrawRenameHighlight(g, true);
+        else if (m_labelHover)
+            DrawRenameHighlight(g, false);
         break;
     }
     DrawAutoLinkProposals(g);
+}
+
+void CSchematicWnd::DrawRenameHighlight(Graphics& g, bool editing) const
+{
+    int connector = -1;
+    const RectF r = RenameHighlightRect(connector);
+    const CModuleRef& target = editing ? m_labelEditTarget : m_labelHoverTarget;
+    if (target.IsEmpty() || r.Width <= 0 || r.Height <= 0)
+        return;
+    const float z = m_model.GetZoom();
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    CGraphicsQualityScope quality(&g, true);
+    SolidBrush white{Color(0xFFFFFFFF)};
+    SolidBrush translucent{Color(kRenameFill)};
+    Pen pen(Color(kRenameLine), z * 0.15f);
+    const float d = 2 * z * 0.2f; // rounding radius 0.2 zooms
+    if (connector < 0) {
+        if (editing)
+            FillRoundRect(&g, &white, r, d);
+        else if (target.GetLabel().IsEmpty() && ctrl)
+            FillRoundRect(&g, &translucent, r, d);
+        DrawRoundRect(&g, &pen, r, d);
+        return;
+    }
+    if (editing || (target.GetConnectorName(connector).IsEmpty() && ctrl)) {
+        FillRoundRect(&g, editing ? static_cast<Brush*>(&white) : &translucent, r, d);
+        DrawRoundRect(&g, &pen, r, d);
+        return;
+    }
+    // The tab's outline, open on the side facing the component.
+    const float h = r.Height;
+    GraphicsPath tab;
+    if (target.IsInputIndex(connector)) {
+        tab.AddLine(r.X + r.Width, r.Y + h, r.X + h / 2, r.Y + h);
+        tab.AddArc(RectF(r.X, r.Y, h, h), 90, 180);
+        tab.AddLine(r.X + h / 2, r.Y, r.X + r.Width, r.Y);
+    } else {
+        tab.AddLine(r.X, r.Y, r.X + r.Width - h / 2, r.Y);
+        tab.AddArc(RectF(r.X + r.Width - h, r.Y, h, h), -90, 180);
+        tab.AddLine(r.X + r.Width - h / 2, r.Y + h, r.X, r.Y + h);
+    }
+    g.DrawPath(&pen, &tab);
 }

@@ -235,5 +235,54 @@ TEST_F(SchematicWndLinkHoverTest, TheLinkReadoutIsTheOneOfItsSourcesType)
     }
 }
 
+// Over a link the status line says what a click does, the cursor tells a
+// bend point from the rest of the link and Shift's straightening; a link
+// frozen in an endless loop shows why in a tooltip 6 pixels square around
+// the pointer.
+TEST_F(SchematicWndLinkHoverTest, OverALinkTheHintCursorsAndTheFrozenLinksTipFollowTheLink)
+{
+    const CString hint = "Click and drag to bend the link; CTRL + click to delete; SHIFT + click to straighten";
+    Move(116, 48);
+    ASSERT_TRUE(window.IsLinkHovered());
+    EXPECT_EQ(window.GetHintText(), hint);
+    EXPECT_EQ(window.GetCursorId(), 5003) << "on the link, away from any bend point";
+    EXPECT_FALSE(window.GetToolTip().IsActive());
+
+    CLinkRef(upper).AddBendPoint(PointF(140, 48), 8);
+    const struct {
+        const char* state;
+        int x;
+        bool shift, ctrl;
+        int cursor;
+    } cases[] = {
+        {"within half a zoom of the bend point", 142, false, false, 5002},
+        {"elsewhere on the bent link", 116, false, false, 5003},
+        {"Shift over a link with bend points", 116, true, false, 5024},
+        {"Ctrl over the link", 116, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        qm::NoteModifiers(c.shift, c.ctrl, false);
+        Move(c.x, 48 + (c.x == 116 ? 1 : 0));
+        Move(c.x, 48);
+        EXPECT_EQ(window.GetCursorId(), c.cursor);
+        EXPECT_EQ(window.GetHintText(), hint);
+    }
+    qm::NoteModifiers(false, false, false);
+
+    upper->SetOverflowFlag(true, false); // frozen: a trigger wave went round too often
+    Move(100, 49);
+    ASSERT_TRUE(window.GetToolTip().IsActive());
+    ASSERT_FALSE(window.GetToolTip().GetLines().empty());
+    EXPECT_EQ(window.GetToolTip().GetLines().front(), CString("Frozen Link"));
+    const RECT r = window.GetToolTip().GetToolRect();
+    EXPECT_EQ(r.left, 97);
+    EXPECT_EQ(r.top, 46);
+    EXPECT_EQ(r.right - r.left, 6);
+    EXPECT_EQ(r.bottom - r.top, 6);
+    Move(300, 300);
+    EXPECT_EQ(window.GetHintText(), CString());
+}
+
 } // namespace
 } // namespace qmtest

@@ -4,6 +4,7 @@
 // blink before they are linked.
 
 #include "EditorFixture.h"
+#include "PixelChecks.h"
 
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -27,43 +28,9 @@ namespace {
 
 using namespace Gdiplus;
 
-ARGB PixelAt(const Bitmap& image, int x, int y)
-{
-    Color c;
-    image.GetPixel(x, y, &c);
-    return c.GetValue();
-}
-
-// src over an opaque dst, each channel rounded.
-ARGB Over(ARGB src, ARGB dst)
-{
-    const double a = ((src >> 24) & 0xFF) / 255.0;
-    ARGB out = 0xFF000000;
-    for (int shift : {0, 8, 16}) {
-        const double s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
-        out |= static_cast<ARGB>(std::lround(s * a + d * (1 - a))) << shift;
-    }
-    return out;
-}
-
-::testing::AssertionResult Near(ARGB actual, ARGB expected)
-{
-    for (int shift : {0, 8, 16, 24})
-        if (std::abs(static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 2)
-            return ::testing::AssertionFailure() << std::hex << actual << " is not " << expected;
-    return ::testing::AssertionSuccess();
-}
-
 class SchematicWndViewTest : public EditorTest {
 protected:
-    std::unique_ptr<Bitmap> RenderWindow()
-    {
-        auto image = std::make_unique<Bitmap>(kWidth, kHeight, PixelFormat32bppARGB);
-        Graphics g(image.get());
-        window.RebuildBackBuffers();
-        window.Render(&g, nullptr);
-        return image;
-    }
+    std::unique_ptr<Bitmap> RenderWindow() { return qmtest::RenderWindow(window, kWidth, kHeight); }
 };
 
 constexpr ARGB kArea = 0xFFD7D7D7;
@@ -80,38 +47,73 @@ TEST_F(SchematicWndViewTest, ThreeComponentsPaintOnTheGridWithTheSelectionAndIts
     AddModule(50, 20);
     const auto before = RenderWindow();
     // Grid lines every 8 pixels, every fifth darker, in a row no component
-    // covers. A one-pixel line at x lies in the column on either side of x,
-    // as the drawing layer rounds; the columns between lines show the area.
+    // covers: a line at x = 8k lights column 8k, and the columns between
+    // lines show the area; likewise the rows.
     const int y = 8 * 40 + 3;
-    const auto line = [&](int x) {
-        const ARGB left = PixelAt(*before, x - 1, y), right = PixelAt(*before, x, y);
-        return left == kArea ? right : left;
-    };
     for (int k = 30; k < 40; ++k) {
-        EXPECT_EQ(line(8 * k), k % 5 == 0 ? kFifthGrid : kGrid) << "line " << k;
-        EXPECT_EQ(PixelAt(*before, 8 * k + 3, y), kArea);
+        EXPECT_EQ(PixelAt(*before, 8 * k, y), k % 5 == 0 ? kFifthGrid : kGrid) << "column " << 8 * k;
+        for (int between = 1; between < 8; ++between)
+            EXPECT_EQ(PixelAt(*before, 8 * k + between, y), kArea) << "column " << 8 * k + between;
+        EXPECT_EQ(PixelAt(*before, 8 * 30 + 3, 8 * k), k % 5 == 0 ? kFifthGrid : kGrid) << "row " << 8 * k;
+        EXPECT_EQ(PixelAt(*before, 8 * 30 + 3, 8 * k + 1), kArea) << "row " << 8 * k + 1;
     }
 
     Model().SetSelected(CModuleRef(a), true);
     const auto after = RenderWindow();
-    // Where the module leaves the area bare, the highlight shows over it.
+    // Where the module leaves the area bare, the highlight shows over it
+    // (but for the resize mark in the bottom-right corner, 2.5 units a side).
     const RectF r = CModuleRef(a).GetViewRect(8);
     int highlighted = 0, bare = 0;
+    const auto onResizeMark = [&](int px, int py) {
+        return px >= r.X + r.Width - 2.5f * 8 - 1 && py >= r.Y + r.Height - 2.5f * 8 - 1;
+    };
     for (int py = static_cast<int>(r.Y) + 3; py < static_cast<int>(r.Y + r.Height) - 3; ++py)
         for (int px = static_cast<int>(r.X) + 3; px < static_cast<int>(r.X + r.Width) - 3; ++px)
-            if (PixelAt(*before, px, py) == kArea) {
+            if (PixelAt(*before, px, py) == kArea && !onResizeMark(px, py)) {
                 ++bare;
                 highlighted += Near(PixelAt(*after, px, py), Over(kSelectionFill, kArea)) ? 1 : 0;
             }
     EXPECT_GT(bare, 0) << "the module's box leaves some area visible";
     EXPECT_EQ(highlighted, bare);
 
-    // The bar hangs under the selection, (2n + 1.5) x zoom wide.
+    // The bar hangs under the selection, (2n + 1.5) x zoom wide; its right
+    // end is rounded with a radius of a zoom, so its middle row reaches it.
     const float n = static_cast<float>(Model().GetCommands().size());
     const int barRight = static_cast<int>(r.X + (2 * n + 1.5f) * 8);
-    const int barY = static_cast<int>(r.Y + r.Height) + 3;
+    const int barY = static_cast<int>(r.Y + r.Height) + 9;
     EXPECT_TRUE(Near(PixelAt(*after, barRight - 3, barY), Over(kCommandBarFill, PixelAt(*before, barRight - 3, barY))));
     EXPECT_EQ(PixelAt(*after, barRight + 3, barY), PixelAt(*before, barRight + 3, barY)) << "nothing past the bar";
+}
+
+TEST_F(SchematicWndViewTest, GridLinesLieOnTheMultiplesOfTheZoomAndMoveWithTheView)
+{
+    // Column x shows schematic pixel x + offset: a line where that is a
+    // multiple of the zoom, the darker one at every fifth multiple. The
+    // first line lies one zoom past the span the window starts 2 pixels
+    // before, so none is drawn on the area's own edge at 0.
+    const struct {
+        float zoom;
+        PointF offset;
+    } cases[] = {{8, {0, 0}}, {8, {8, 16}}, {8, {13, 5}}, {5, {0, 0}}, {12, {100, 36}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "zoom " << c.zoom << " offset " << c.offset.X << "," << c.offset.Y);
+        root->SetZoom(c.zoom);
+        Model().SetViewOffset(c.offset);
+        const auto image = RenderWindow();
+        const int z = static_cast<int>(c.zoom);
+        const auto expected = [z](int schematic) {
+            return schematic % z != 0 ? kArea : (schematic / z) % 5 == 0 ? kFifthGrid : kGrid;
+        };
+        // Along a row and down a column that lie between lines.
+        const int row = 7 * z + 2 - static_cast<int>(c.offset.Y) % z,
+                  column = 7 * z + 2 - static_cast<int>(c.offset.X) % z;
+        int wrong = 0;
+        for (int x = 1; x < 20 * z; ++x)
+            wrong += PixelAt(*image, x, row) != expected(x + static_cast<int>(c.offset.X)) ? 1 : 0;
+        for (int y = 1; y < 20 * z; ++y)
+            wrong += PixelAt(*image, column, y) != expected(y + static_cast<int>(c.offset.Y)) ? 1 : 0;
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(SchematicWndViewTest, PastTheAreasEdgeTheWindowShowsItsBackground)

@@ -184,13 +184,17 @@ void DrawEditorBackground(Gdiplus::Graphics& g, int width, int height, float z, 
     RectF visible;
     if (RectF::Intersect(visible, area, RectF(0, 0, static_cast<float>(width), static_cast<float>(height)))) {
         const CClipRectScope clip(&g, visible);
-        // All columns first, then the rows over them.
+        // All columns first, then the rows over them. A line at x lights
+        // the pixel column x, which spans x to x + 1.
+        constexpr float kPixelCentre = 0.5f;
         for (int k = 1; k <= kAreaSide; ++k)
             if (const float x = k * z - offset.X; x >= -2 && x <= width + 2)
-                g.DrawLine(k % 5 == 0 ? &fifth : &line, x, visible.Y - 2, x, visible.Y + visible.Height + 2);
+                g.DrawLine(k % 5 == 0 ? &fifth : &line, x + kPixelCentre, visible.Y - 2, x + kPixelCentre,
+                           visible.Y + visible.Height + 2);
         for (int k = 1; k <= kAreaSide; ++k)
             if (const float y = k * z - offset.Y; y >= -2 && y <= height + 2)
-                g.DrawLine(k % 5 == 0 ? &fifth : &line, visible.X - 2, y, visible.X + visible.Width + 2, y);
+                g.DrawLine(k % 5 == 0 ? &fifth : &line, visible.X - 2, y + kPixelCentre, visible.X + visible.Width + 2,
+                           y + kPixelCentre);
     }
     // The band just outside the area: above and below it across the
     // corners, left and right of it along its sides.

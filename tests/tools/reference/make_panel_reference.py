@@ -7,9 +7,9 @@ module's body, so the window shows the schematic area from schematic pixel
 (11 * 4, 11 * 4) = (44, 44) on, 240 x 120 pixels. What an empty panel shows
 is the schematic area: background 0xD7D7D7 with a grid line every zoom
 pixels (0xCDCDCD), every fifth one counted from the schematic origin darker
-(0xC0C0C0). A grid line at window position h is 1 pixel wide and centred on
-h, so it covers [h - 0.5, h + 0.5): the pixel whose centre lies in that span
-is pixel h - 1. The images are written with numpy and zlib only.
+(0xC0C0C0). A grid line at window position h lights the pixel column (row) h,
+as a one-pixel line at h does where pixel centres lie on whole coordinates.
+The images are written with numpy and zlib only.
 
 empty-panel.png: the empty panel, the schematic area alone.
 
@@ -41,7 +41,7 @@ def grid_pixels(length):
     for k in range(first, (OFFSET + length + 2) // ZOOM + 1):
         h = k * ZOOM - OFFSET
         darker = int(k + 0.1) % 5 == 0
-        pixel = h - 1
+        pixel = h
         if 0 <= pixel < length:
             lines[pixel] = FIFTH if darker else LINE
     return lines

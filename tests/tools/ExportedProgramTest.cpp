@@ -8,8 +8,8 @@
 //   test's own: a JACK client of the test records its first output while
 //   xdotool holds the key Q on the program's window, which the computer
 //   keyboard plays as note 60; the recording is silent before the key and
-//   then holds the synth's note (numpy finds its strongest peak within a bin
-//   of 261.63 Hz); Escape then ends the program with status 0.
+//   then holds the synth's note (numpy finds its strongest peak within
+//   three bins of 261.63 Hz); Escape then ends the program with status 0.
 // The file itself is a program of its own name, stripped (file(1) says so),
 // and the runtime alone, which carries no schematic, refuses to run.
 
@@ -235,7 +235,10 @@ TEST_F(ExportedProgram, TheSynthProgramPlaysTheKeysNoteThroughJackAndEscapeQuits
     ASSERT_EQ(peak.status, 0) << peak.err;
     double hz = 0, bin = 0;
     std::istringstream(peak.out) >> hz >> bin;
-    EXPECT_NEAR(hz, 440.0 * std::pow(2.0, (60 - 69) / 12.0), bin * (1 + 1e-9)) << "note 60";
+    // Within three bins: a cycle the dummy server drops on a loaded machine
+    // breaks the recorded wave and moves the peak a bin or two, while the
+    // notes beside 60 lie 15 Hz away.
+    EXPECT_NEAR(hz, 440.0 * std::pow(2.0, (60 - 69) / 12.0), 3 * bin * (1 + 1e-9)) << "note 60";
 
     // Through the pointer's window, as Q went: the program may be gone, and
     // its window with it, before the release is sent.

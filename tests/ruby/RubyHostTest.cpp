@@ -166,12 +166,12 @@ TEST_F(RubyHostTest, InterpreterPreferenceOffRefusesPostsAndLeavesTheComponentOn
     EXPECT_FALSE(ruby->IsOff());
 }
 
-// A work item that raises where no call catches it: the poster still sees
-// the host idle again, and the host goes on serving.
+// A work item that raises where no call catches it: the post returns,
+// failed, the poster sees the host idle again, and the host goes on serving.
 TEST_F(RubyHostTest, AnErrorThatNothingCaughtEndsTheTurnAndThePostReturns)
 {
     bool before = false;
-    EXPECT_TRUE(CRubyHost::GetInstance()->Post(std::make_unique<CRubyTestItem>([&before] {
+    EXPECT_FALSE(CRubyHost::GetInstance()->Post(std::make_unique<CRubyTestItem>([&before] {
         before = true;
         RaiseRubyError("raised past every call");
     })));

@@ -33,7 +33,52 @@ public:
         if (previous)
             m_previous = previous;
         setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+        Start();
+    }
 
+    ~ScopedJackServer()
+    {
+        Stop();
+        if (m_hadPrevious)
+            setenv("JACK_DEFAULT_SERVER", m_previous.c_str(), 1);
+        else
+            unsetenv("JACK_DEFAULT_SERVER");
+    }
+
+    // Waits (at most about 20 s) until the server takes a client; the
+    // client library's complaints while it does not are kept quiet. A
+    // server that ends before it answers is started again, up to five
+    // times in all: jackd may give up at its start while other servers of
+    // the machine start or stop beside it.
+    bool WaitUntilAnswering()
+    {
+        if (m_pid <= 0)
+            return false;
+        jack_set_error_function([](const char*) {});
+        int starts = 1;
+        for (int i = 0; i < 200; ++i) {
+            jack_status_t status{};
+            if (jack_client_t* probe = jack_client_open("probe", JackNoStartServer, &status)) {
+                jack_client_close(probe);
+                return true;
+            }
+            int exit = 0;
+            if (waitpid(m_pid, &exit, WNOHANG) == m_pid) {
+                m_pid = -1;
+                if (starts++ == 5)
+                    return false;
+                Start();
+                if (m_pid <= 0)
+                    return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+private:
+    void Start()
+    {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -48,48 +93,21 @@ public:
         posix_spawn_file_actions_destroy(&actions);
     }
 
-    ~ScopedJackServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            for (int i = 0; i < 500 && waitpid(m_pid, &status, WNOHANG) == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (waitpid(m_pid, &status, WNOHANG) == 0) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-            }
-        }
-        if (m_hadPrevious)
-            setenv("JACK_DEFAULT_SERVER", m_previous.c_str(), 1);
-        else
-            unsetenv("JACK_DEFAULT_SERVER");
-    }
-
-    // Waits (at most about 20 s) until the server takes a client; the
-    // client library's complaints while it does not are kept quiet.
-    bool WaitUntilAnswering()
+    void Stop()
     {
         if (m_pid <= 0)
-            return false;
-        jack_set_error_function([](const char*) {});
-        for (int i = 0; i < 200; ++i) {
-            jack_status_t status{};
-            if (jack_client_t* probe = jack_client_open("probe", JackNoStartServer, &status)) {
-                jack_client_close(probe);
-                return true;
-            }
-            int exit = 0;
-            if (waitpid(m_pid, &exit, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return;
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 500 && waitpid(m_pid, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (waitpid(m_pid, &status, WNOHANG) == 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &status, 0);
         }
-        return false;
+        m_pid = -1;
     }
 
-private:
     static inline int s_serial = 0;
     std::string m_name;
     std::string m_previous;

@@ -59,7 +59,12 @@ void CInstGuiEdit::L2R_TriggerId(int id, short index)
 {
     if (index == inString && id != m_lastStringId) {
         m_lastStringId = id;
-        m_text = GetInput(inString)->GetString(id);
+        // A text set from outside (a program or a chunk read back) shows at once.
+        const CString text = GetInput(inString)->GetString(id);
+        if (text != m_text) {
+            m_text = text;
+            GetInput(inView)->Redraw(id);
+        }
     } else if (index == inOpen) {
         OpenControl(id);
     }

@@ -6,7 +6,9 @@
 // override-redirect window at the drop list's corner (xwininfo), drawn on
 // the screen (import); afterwards the gain is len("bb") + len("xyz") = 5,
 // so the render after the session is 5 times as loud as one of the
-// untouched plug-in, whose gain is len("a") = 1 (RMS by sox).
+// untouched plug-in, whose gain is len("a") = 1 (RMS by sox). The chunk
+// the host saved at the session's end gives a fresh host the same gain and
+// the edit box with the typed text.
 
 #include "tests/tools/PanelDriver.h"
 #include "tests/tools/TestXServer.h"
@@ -82,8 +84,9 @@ TEST_F(ControlsPanel, TheDropListsMenuAndTheEditBoxTakeRealPointerAndKeys)
           << "wait_until focus_left \"$before\"\n"
           << "xdotool type xyz\n"
           << "xdotool key Return\n";
+    const std::string chunk = folder / "controls.chunk";
     const ShellResult run = drive.Run(Qmhost(x, plugin + " --seconds 300 --screenshot " + shot + " --in " + input
-                                                    + " --out " + after + drive.Until()));
+                                                    + " --out " + after + " --save " + chunk + drive.Until()));
     ASSERT_EQ(run.status, 0) << run.err;
 
     // One viewable override-redirect window at the drop list's corner.
@@ -112,6 +115,36 @@ TEST_F(ControlsPanel, TheDropListsMenuAndTheEditBoxTakeRealPointerAndKeys)
     ASSERT_GT(quiet, 0.0);
     EXPECT_NEAR(quiet, 0.1 / std::sqrt(2.0), 0.002);
     EXPECT_NEAR(loud / quiet, 5.0, 0.05) << run.err;
+
+    // The chunk the host saved keeps what the panel held: a host of its own
+    // given it plays at the gain of "bb" and "xyz" and draws the edit box as
+    // the session left it, the typed text in it.
+    const std::string restoredShot = folder / "restored.png", restored = folder / "restored.wav";
+    CPanelDriver reopen(x, folder);
+    reopen << "wait_until panel_shown\n";
+    const ShellResult again =
+        reopen.Run(Qmhost(x, plugin + " --load " + chunk + " --seconds 300 --screenshot " + restoredShot + " --in "
+                                 + input + " --out " + restored + reopen.Until()));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NEAR(SoxRms(restored, folder) / quiet, 5.0, 0.05) << again.err;
+    cairo_surface_t* typed = cairo_image_surface_create_from_png(shot.c_str());
+    cairo_surface_t* kept = cairo_image_surface_create_from_png(restoredShot.c_str());
+    ASSERT_EQ(cairo_surface_status(typed), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_surface_status(kept), CAIRO_STATUS_SUCCESS);
+    // The edit box's field, grid (2, 10) to (18, 13): the same pixels, and
+    // some of them the text's (neither the field's colour nor the panel's).
+    int differing = 0, inked = 0;
+    for (int row = 10 * kZoom; row < 13 * kZoom; ++row)
+        for (int column = 2 * kZoom; column < 18 * kZoom; ++column) {
+            const std::uint32_t pixel = PixelAt(kept, column, row);
+            differing += pixel != PixelAt(typed, column, row);
+            inked += pixel != 0xE6E6FFu && pixel != PixelAt(kept, 1, 1);
+        }
+    cairo_surface_destroy(typed);
+    cairo_surface_destroy(kept);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inked, 0) << "no text in the edit box";
+    KeepPictureOnFailure(restoredShot, "controls-from-chunk.png");
 }
 
 } // namespace

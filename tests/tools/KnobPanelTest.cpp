@@ -39,6 +39,22 @@ std::uint32_t OnTheArc(cairo_surface_t* image, double degrees)
 class KnobPanel : public ExportedPanelTest {
 protected:
     KnobPanel() : ExportedPanelTest("knob", kZoom) {}
+
+    // The arc of the value 0.75: 135 to 270 degrees were covered before
+    // the drag, 270 to 337.5 since.
+    static void ExpectTurnedArc(const std::string& path, const char* keptAs)
+    {
+        cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+        ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+        const std::uint32_t arc = 0xFFC800, body = 0x3C3C3C;
+        EXPECT_EQ(OnTheArc(image, 180), arc);
+        EXPECT_EQ(OnTheArc(image, 300), arc);
+        EXPECT_EQ(OnTheArc(image, 325), arc);
+        EXPECT_EQ(OnTheArc(image, 352), body);
+        EXPECT_EQ(OnTheArc(image, 90), body);
+        cairo_surface_destroy(image);
+        KeepPictureOnFailure(path, keptAs);
+    }
 };
 
 TEST_F(KnobPanel, DraggingTheKnobUpTurnsItsArcAndRaisesTheGain)
@@ -51,19 +67,38 @@ TEST_F(KnobPanel, DraggingTheKnobUpTurnsItsArcAndRaisesTheGain)
     ASSERT_NO_FATAL_FAILURE(RenderBeforeAndAfterDrag(
         PointerDrag(static_cast<int>(kCentreX), static_cast<int>(kCentreY), 0, -10, 5), {arcEnd}));
 
-    cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
-    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
-    const std::uint32_t arc = 0xFFC800, body = 0x3C3C3C;
-    // 135 to 270 degrees were covered before the drag, 270 to 337.5 since.
-    EXPECT_EQ(OnTheArc(image, 180), arc);
-    EXPECT_EQ(OnTheArc(image, 300), arc);
-    EXPECT_EQ(OnTheArc(image, 325), arc);
-    EXPECT_EQ(OnTheArc(image, 352), body);
-    EXPECT_EQ(OnTheArc(image, 90), body);
-    cairo_surface_destroy(image);
-    KeepPictureOnFailure(shot, "knob-after-drag.png");
-
+    ExpectTurnedArc(shot, "knob-after-drag.png");
     ExpectGainRaisedBy(1.5);
+
+    // The host keeps the turned knob in the plug-in's chunk: a host of its
+    // own given the chunk shows the knob turned and plays at its gain.
+    ASSERT_NO_FATAL_FAILURE(ReopenFromChunk({arcEnd}));
+    ExpectTurnedArc(restoredShot, "knob-from-chunk.png");
+    ExpectGainRaisedBy(1.5, restored);
+}
+
+// Without a panel: the host sets the parameter, saves the chunk, and a
+// fresh host given the chunk plays at the value set, 1.5 times the gain of
+// the untouched plug-in.
+TEST(PanelExampleChunks, AParameterTheHostSetComesBackFromTheChunk)
+{
+    for (const char* kind : {"knob", "rubyslider"}) {
+        SCOPED_TRACE(kind);
+        TempFolder folder;
+        const std::string plugin = folder / (std::string(kind) + ".so"), input = folder / "in.wav";
+        const std::string chunk = folder / "set.chunk";
+        ASSERT_NO_FATAL_FAILURE(ExportPanelExample(kind, kZoom, folder, plugin, input));
+        const auto render = [&](const std::string& presets, const std::string& out) {
+            const ShellResult r = RunShell(
+                std::string(QMHOST) + " render " + plugin + " --in " + input + " --out " + out + presets, folder);
+            EXPECT_EQ(r.status, 0) << r.err;
+            return SoxRms(out, folder);
+        };
+        const double untouched = render("", folder / "untouched.wav");
+        ASSERT_GT(untouched, 0.0);
+        EXPECT_NEAR(render(" --set 0=0.75 --save " + chunk, folder / "set.wav") / untouched, 1.5, 0.03);
+        EXPECT_NEAR(render(" --load " + chunk, folder / "loaded.wav") / untouched, 1.5, 0.03);
+    }
 }
 
 } // namespace

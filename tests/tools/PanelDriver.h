@@ -111,7 +111,8 @@ struct SDrawnPixel {
 // test's own: the untouched plug-in renders the input into before, then
 // qmhost edit runs it while the pointer drags on its panel once it shows,
 // until the screen shows the drag's end; the host then saves the window
-// into shot and the render with what the drag changed into after.
+// into shot, the render with what the drag changed into after and the
+// plug-in's chunk into chunk, which ReopenFromChunk gives a fresh host.
 class ExportedPanelTest : public ::testing::Test {
 protected:
     ExportedPanelTest(const std::string& kind, int zoom) : kind(kind), zoom(zoom) {}
@@ -123,7 +124,8 @@ protected:
         ExportPanelExample(kind, zoom, folder, plugin, input);
     }
 
-    // The drag is PointerDrag's lines.
+    // The drag is PointerDrag's lines; the session's host saves the
+    // plug-in's chunk into chunk at its end.
     void RenderBeforeAndAfterDrag(const std::string& drag, const std::vector<SDrawnPixel>& drawn)
     {
         ASSERT_EQ(
@@ -131,19 +133,38 @@ protected:
             0);
         CPanelDriver drive(x, folder);
         drive << "wait_until panel_shown\n" << drag;
+        WaitForPixels(drive, drawn);
+        const ShellResult run = drive.Run(Qmhost(x, plugin + " --seconds 300 --screenshot " + shot + " --in " + input
+                                                        + " --out " + after + " --save " + chunk + drive.Until()));
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+
+    // A host of its own opens the plug-in from the chunk the drag's session
+    // saved, its panel untouched, until the screen shows drawn; the window
+    // goes into restoredShot and the render into restored.
+    void ReopenFromChunk(const std::vector<SDrawnPixel>& drawn)
+    {
+        CPanelDriver drive(x, folder);
+        drive << "wait_until panel_shown\n";
+        WaitForPixels(drive, drawn);
+        const ShellResult run =
+            drive.Run(Qmhost(x, plugin + " --load " + chunk + " --seconds 300 --screenshot " + restoredShot + " --in "
+                                    + input + " --out " + restored + drive.Until()));
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+
+    static void WaitForPixels(CPanelDriver& drive, const std::vector<SDrawnPixel>& drawn)
+    {
         for (const SDrawnPixel& pixel : drawn)
             drive << "wait_until pixel_is " + std::to_string(pixel.x) + " " + std::to_string(pixel.y) + " "
                          + pixel.colour + "\n";
-        const ShellResult run = drive.Run(Qmhost(x, plugin + " --seconds 300 --screenshot " + shot + " --in " + input
-                                                        + " --out " + after + drive.Until()));
-        ASSERT_EQ(run.status, 0) << run.err;
     }
 
     // The untouched plug-in's gain of 0.5 on the sine of amplitude 0.5, and
     // the render after the drag the ratio times as loud.
-    void ExpectGainRaisedBy(double ratio)
+    void ExpectGainRaisedBy(double ratio, const std::string& render = {})
     {
-        const double quiet = SoxRms(before, folder), loud = SoxRms(after, folder);
+        const double quiet = SoxRms(before, folder), loud = SoxRms(render.empty() ? after : render, folder);
         ASSERT_GT(quiet, 0.0);
         EXPECT_NEAR(quiet, 0.5 * 0.5 / std::sqrt(2.0), 0.002);
         EXPECT_NEAR(loud / quiet, ratio, 0.03);
@@ -155,4 +176,6 @@ protected:
     const int zoom;
     const std::string plugin = folder / (kind + ".so"), input = folder / "in.wav";
     const std::string before = folder / "before.wav", after = folder / "after.wav", shot = folder / (kind + ".png");
+    const std::string chunk = folder / (kind + ".chunk"), restored = folder / "restored.wav",
+                      restoredShot = folder / (kind + "-restored.png");
 };

@@ -92,6 +92,14 @@ TEST(QmhostCommandLine, PresetOptionsOfInfoAndRender)
     ASSERT_EQ(render.sets.size(), 1u);
     EXPECT_EQ(render.sets[0].sample, 44100);
     EXPECT_EQ(CCommandLine::Parse({"info", "fx.so", "--save", "bank.chunk"}).savePath, "bank.chunk");
+
+    // The editor's session starts from a preset and ends saving one.
+    const CHostOptions edit = CCommandLine::Parse(
+        {"edit", "fx.so", "--load", "in.chunk", "--seconds", "2", "--set", "0=0.5", "--save", "out.chunk"});
+    EXPECT_EQ(edit.loadPath, "in.chunk");
+    EXPECT_EQ(edit.savePath, "out.chunk");
+    ASSERT_EQ(edit.sets.size(), 1u);
+    EXPECT_EQ(edit.seconds, 2.0);
 }
 
 TEST(QmhostCommandLine, RefusedCommandLinesNameTheirFault)
@@ -109,6 +117,8 @@ TEST(QmhostCommandLine, RefusedCommandLinesNameTheirFault)
         {{"info", "fx.so", "extra"}, "unexpected argument extra"},
         {{"info", "fx.so", "--out", "o.wav"}, "unknown option --out"},
         {{"info", "fx.so", "--set", "1=0.5@10"}, "info sets parameters before it prints: --set takes no @SAMPLE there"},
+        {{"edit", "fx.so", "--set", "1=0.5@10"}, "edit sets parameters before it opens: --set takes no @SAMPLE there"},
+        {{"edit", "fx.so", "--midi", "a.mid"}, "unknown option --midi"},
         {{"info", "fx.so", "--set", "1"}, "--set wants INDEX=VALUE or INDEX=VALUE@SAMPLE, not \"1\""},
         {{"info", "fx.so", "--set", "x=1"}, "--set wants a whole number from 0 to 1048576, not \"x\""},
         {{"info", "fx.so", "--set", "1=loud"}, "--set wants a number as the value, not \"loud\""},

@@ -60,6 +60,16 @@ int LargestDifference(const std::string& actualPath, const std::string& referenc
 class RubySliderPanel : public ExportedPanelTest {
 protected:
     RubySliderPanel() : ExportedPanelTest("rubyslider", kZoom) {}
+
+    static void ExpectSliderAfterDrag(const std::string& path, const char* keptAs)
+    {
+        int differing = 0;
+        const int largest = LargestDifference(
+            path, std::string(QM_SOURCE_DIR) + "/tests/tools/reference/ruby-slider-after-drag.png", differing);
+        EXPECT_GE(largest, 0) << "the screenshot is missing or not the panel's size";
+        EXPECT_LE(largest, 2) << differing << " pixels differ by more than 2";
+        KeepPictureOnFailure(path, keptAs);
+    }
 };
 
 TEST_F(RubySliderPanel, DraggingTheKnobMovesTheGradientAndRaisesTheGain)
@@ -70,14 +80,14 @@ TEST_F(RubySliderPanel, DraggingTheKnobMovesTheGradientAndRaisesTheGain)
     ASSERT_NO_FATAL_FAILURE(RenderBeforeAndAfterDrag(PointerDrag(kKnobX, kKnobY, 8, 0, kDrag / 8),
                                                      {{kKnobX + kDrag, 30, "FFFFFF"}, {kKnobX, 30, "282830"}}));
 
-    int differing = 0;
-    const int largest = LargestDifference(
-        shot, std::string(QM_SOURCE_DIR) + "/tests/tools/reference/ruby-slider-after-drag.png", differing);
-    EXPECT_GE(largest, 0) << "the screenshot is missing or not the panel's size";
-    EXPECT_LE(largest, 2) << differing << " pixels differ by more than 2";
-    KeepPictureOnFailure(shot, "ruby-slider-after-drag.png");
-
+    ExpectSliderAfterDrag(shot, "ruby-slider-after-drag.png");
     ExpectGainRaisedBy(1.5);
+
+    // The slider's place is kept in the plug-in's chunk: a host of its own
+    // given the chunk draws the slider there and plays at its gain.
+    ASSERT_NO_FATAL_FAILURE(ReopenFromChunk({{kKnobX + kDrag, 30, "FFFFFF"}, {kKnobX, 30, "282830"}}));
+    ExpectSliderAfterDrag(restoredShot, "ruby-slider-from-chunk.png");
+    ExpectGainRaisedBy(1.5, restored);
 }
 
 } // namespace

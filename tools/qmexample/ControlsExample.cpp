@@ -2,11 +2,15 @@
 #include "tools/qmexample/ExampleBuilding.h"
 
 #include "components/data/ports/InstAllEdit.h"
+#include "engine/presets/InstPresetFloat.h"
+#include "engine/presets/InstPresetManager.h"
+#include "engine/presets/InstPresetString.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstModuleGui.h"
 #include "model/ModelEngine.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -46,6 +50,13 @@ void WireControlsExample(CInstCustom& module, IModelEngine& engine, CInst* in, C
         return edit;
     };
 
+    const auto integer = [&](int value) {
+        auto* edit = static_cast<CInstAllEdit*>(add(CInstAllEdit::kIntEdit));
+        edit->SetText(std::to_string(value).c_str());
+        edit->ApplyText();
+        return edit;
+    };
+
     auto* port = static_cast<CInstModuleGui*>(add(CInstModuleGui::kFrontPanelTypeId));
     port->SetBodySize(kControlsPanelWidth + 4.0f, kControlsPanelHeight + 2.0f);
     port->SetArea(1, 1, kControlsPanelWidth, kControlsPanelHeight, true);
@@ -76,12 +87,41 @@ void WireControlsExample(CInstCustom& module, IModelEngine& engine, CInst* in, C
     link(port, 0, edit, 0);
     link(text(kEditBox), 0, edit, 1);
 
+    // What the panel holds is the one program's state, which the host
+    // saves in its chunk: the chosen item's index (not a host parameter),
+    // which the drop list takes back, and its text; and the edit box's
+    // text, which the box shows again. The gain comes from the kept texts.
+    auto* programs = static_cast<CInstPresetManager*>(add(CInstPresetManager::kTypeId));
+    link(integer(1), 0, programs, 0);
+    const auto keptText = [&](const char* name, CInst* from, int output, const char* initial) {
+        CInst* kept = add(CInstPresetString::kTypeId);
+        kept->SetLabel(name);
+        link(programs, 0, kept, 0);
+        link(from, output, kept, 1);
+        link(text(name), 0, kept, 2);
+        link(text(initial), 0, kept, 3);
+        return kept;
+    };
+    auto* choice = add(CInstPresetFloat::kTypeId);
+    choice->SetLabel("Item");
+    link(programs, 0, choice, 0);
+    link(drop, 1, choice, 1);
+    link(text("Item"), 0, choice, 2);
+    auto* notHostParameter = static_cast<CInstAllEdit*>(add(CInstAllEdit::kBooleanEdit));
+    notHostParameter->SetText("False");
+    notHostParameter->ApplyText();
+    link(notHostParameter, 0, choice, 5);
+    link(choice, 0, drop, 5);
+    CInst* itemText = keptText("Item Text", drop, 0, "a");
+    CInst* boxText = keptText("Edit Text", edit, 1, "");
+    link(boxText, 0, edit, 5);
+
     CInst* dropLength = add(kLength);
     dropLength->SetInputType(0, ctString);
-    link(drop, 0, dropLength, 0);
+    link(itemText, 0, dropLength, 0);
     CInst* editLength = add(kLength);
     editLength->SetInputType(0, ctString);
-    link(edit, 1, editLength, 0);
+    link(boxText, 0, editLength, 0);
     CInst* gain = add(kAdd);
     gain->SetInputType(0, ctFloat);
     gain->SetInputType(1, ctFloat);
@@ -92,4 +132,7 @@ void WireControlsExample(CInstCustom& module, IModelEngine& engine, CInst* in, C
     link(in, 0, multiply, 0);
     link(gain, 0, multiply, 1);
     link(multiply, 0, out, 0);
+
+    programs->L2R_TriggerId(engine.NewRunTimeId(), 0);
+    programs->SelectProgram(0, true, false);
 }

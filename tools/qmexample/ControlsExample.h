@@ -8,6 +8,11 @@
 // its top-left corner at kDropMenuX, kDropMenuY, and lists kDropItems; the
 // edit box lies at kEditBox. The drop list starts on its first item, "a",
 // and the edit box empty: the untouched plug-in's gain is 1.
+//
+// The chosen item and the edit box's text are the plug-in's one program's
+// state ("Item", "Item Text" and "Edit Text"): the chunk the host saves
+// holds them, and a chunk read back chooses the item again, shows the text
+// in the box and gives the gain they make.
 
 class CInst;
 class CInstCustom;

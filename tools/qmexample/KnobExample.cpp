@@ -2,6 +2,8 @@
 #include "tools/qmexample/ExampleBuilding.h"
 
 #include "components/data/ports/InstAllEdit.h"
+#include "engine/presets/InstPresetFloat.h"
+#include "engine/presets/InstPresetManager.h"
 #include "model/ModelEngine.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -41,6 +44,13 @@ public:
     {
         auto* edit = static_cast<CInstAllEdit*>(Add(CInstAllEdit::kStringEdit));
         edit->SetText(text);
+        edit->ApplyText();
+        return edit;
+    }
+    CInst* Integer(int value)
+    {
+        auto* edit = static_cast<CInstAllEdit*>(Add(CInstAllEdit::kIntEdit));
+        edit->SetText(std::to_string(value).c_str());
         edit->ApplyText();
         return edit;
     }
@@ -95,7 +105,20 @@ void WireKnobExample(CInstCustom& module, IModelEngine& engine, CInst* in, CInst
     CInst* drag = b.Add(kMouseDrag);
     CInst* travelled = b.Op(kDivide, drag, 1, b.Number(kKnobTravel), 0);
     CInst* raw = b.Op(kSubtract, b.Number(0.5f), 0, travelled, 0);
-    CInst* value = b.Op(kMin, b.Op(kMax, raw, 0, b.Number(0), 0), 0, b.Number(1), 0);
+    CInst* turned = b.Op(kMin, b.Op(kMax, raw, 0, b.Number(0), 0), 0, b.Number(1), 0);
+
+    // The turned value is the plug-in's one program's "Knob" parameter,
+    // which the host saves in its chunk and may automate; what the panel
+    // draws and the gain come from the parameter, so that a chunk or the
+    // host's set turns the knob too.
+    auto* programs = static_cast<CInstPresetManager*>(b.Add(CInstPresetManager::kTypeId));
+    b.Link(b.Integer(1), 0, programs, 0);
+    auto* value = static_cast<CInstPresetFloat*>(b.Add(CInstPresetFloat::kTypeId));
+    value->SetLabel("Knob");
+    b.Link(programs, 0, value, 0);
+    b.Link(turned, 0, value, 1);
+    b.Link(b.Text("Knob"), 0, value, 2);
+    b.Link(b.Number(0.5f), 0, value, 7);
 
     CInst* repaint = b.Add(kViewScale);
     b.Link(centre, 0, repaint, 0);
@@ -120,4 +143,7 @@ void WireKnobExample(CInstCustom& module, IModelEngine& engine, CInst* in, CInst
     b.Link(in, 0, gain, 0);
     b.Link(value, 0, gain, 1);
     b.Link(gain, 0, out, 0);
+
+    programs->L2R_TriggerId(engine.NewRunTimeId(), 0);
+    programs->SelectProgram(0, true, false);
 }

@@ -8,6 +8,11 @@
 // the pointer up raises the value by one per kKnobTravel grid units from
 // 0.5 at the knob's centre, held to 0 to 1; the gain is the value.
 //
+// The value is the host parameter "Knob" of the plug-in's one program
+// (a preset float, default 0.5): the chunk the host saves holds it, and
+// the knob drawn and the gain follow the parameter, whether the drag, the
+// host's set or a chunk moved it.
+//
 // The knob's drawing lies in a section of 10 x 10 units over the knob, so
 // that a change of the value asks to repaint that box only: a view scale
 // of factor max(value, 1), which is always 1, hears every change and asks

@@ -1,6 +1,9 @@
 #include "tools/qmexample/RubySliderExample.h"
 
+#include "components/data/ports/InstAllEdit.h"
 #include "engine/Synth.h"
+#include "engine/presets/InstPresetFloat.h"
+#include "engine/presets/InstPresetManager.h"
 #include "model/ConnectorTypeId.h"
 #include "model/InstModuleGui.h"
 #include "ruby/InstRubyEdit.h"
@@ -50,6 +53,11 @@ std::string SliderCode()
              " output 0, @value\n"
              " redraw\n"
              "end\n"
+             "def event(c, v)\n"
+             " return unless c.index == 1\n"
+             " @value = [[v.to_f, 0.0].max, 1.0].min\n"
+             " redraw\n"
+             "end\n"
              "def mouseLDown(c, x, y)\n"
              " captureMouse\n"
              " slide(x)\n"
@@ -76,14 +84,33 @@ void WireRubySliderExample(CInstCustom& module, CSynth& engine, CInst* in, CInst
 
     auto* ruby = static_cast<CInstRubyEdit*>(b.Add(CInstRubyEdit::kTypeId, 20, 40));
     ruby->SetInputType(0, ctView);
+    ruby->SendConnectorCommand(0, "*Add");
+    ruby->SetInputType(1, ctFloat);
     ruby->SetOutputType(0, ctFloat);
     CMultiLineStateData code = ruby->GetEditorState();
     code.text = CString(SliderCode().c_str());
     ruby->SetData(&code);
     b.Link(port, 0, ruby, 0);
 
+    // The slider's value is the host parameter "Slider" of the plug-in's
+    // one program: the chunk the host saves holds it, and the parameter
+    // (moved by the slider, the host or a chunk) sets the gain and, at the
+    // code's input 1, the slider drawn.
+    auto* programs = static_cast<CInstPresetManager*>(b.Add(CInstPresetManager::kTypeId, 20, 60));
+    b.Link(b.Edit(CInstAllEdit::kIntEdit, "1", 10, 60), 0, programs, 0);
+    auto* value = static_cast<CInstPresetFloat*>(b.Add(CInstPresetFloat::kTypeId, 40, 60));
+    value->SetLabel("Slider");
+    b.Link(programs, 0, value, 0);
+    b.Link(ruby, 0, value, 1);
+    b.Link(b.Edit(CInstAllEdit::kStringEdit, "Slider", 30, 66), 0, value, 2);
+    b.Link(b.Edit(CInstAllEdit::kFloatEdit, "0.5", 30, 72), 0, value, 7);
+    b.Link(value, 0, ruby, 1);
+
     CInst* gain = b.Add(kStreamMultiply, 70, 10);
     b.Link(in, 0, gain, 0);
-    b.Link(ruby, 0, gain, 1);
+    b.Link(value, 0, gain, 1);
     b.Link(gain, 0, out, 0);
+
+    programs->L2R_TriggerId(engine.NewRunTimeId(), 0);
+    programs->SelectProgram(0, true, false);
 }

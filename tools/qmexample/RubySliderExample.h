@@ -12,6 +12,11 @@
 // 9). Pressing the left button between x = 1 and 39 (y = 2 to 10) and
 // dragging sets the value to the pointer's x, rounded to a whole grid unit,
 // as (x - 2) / 36, held to 0 to 1; the value starts at 0.5 and is the gain.
+//
+// The value is the host parameter "Slider" of the plug-in's one program
+// (a preset float, default 0.5), which the chunk the host saves holds; the
+// parameter gives the gain and, at the code's input 1, the place the
+// slider is drawn at, whether the slider, the host or a chunk moved it.
 
 class CInst;
 class CInstCustom;

@@ -210,7 +210,8 @@ const Option* FindOption(const Option (&options)[N], const std::string& name)
 const Option* FindOption(CHostOptions::Command command, const std::string& name)
 {
     if (command == CHostOptions::Command::Edit)
-        return FindOption(kEditOptions, name);
+        if (const Option* edit = FindOption(kEditOptions, name))
+            return edit;
     if (const Option* preset = FindOption(kPresetOptions, name))
         return preset;
     return command == CHostOptions::Command::Render ? FindOption(kRenderOptions, name) : nullptr;
@@ -231,7 +232,7 @@ const char* CCommandLine::Usage()
            "                     [PRESETS]\n"
            "       qmhost edit PLUGIN [--seconds S] [--screenshot OUT.png] [--click X,Y]\n"
            "                   [--cycles N] [--in IN.wav --out OUT.wav] [--record LIVE.wav]\n"
-           "                   [--until FILE]\n"
+           "                   [--until FILE] [PRESETS]\n"
            "PRESETS: [--load FILE] [--program N] [--set INDEX=VALUE[@SAMPLE]]...\n"
            "         [--save FILE]\n"
            "\n"
@@ -264,12 +265,12 @@ const char* CCommandLine::Usage()
            "        plug-in also runs while its editor is open, as a live host's audio\n"
            "        thread does (blocks paced to the wall clock, no input), and what it\n"
            "        plays over the S seconds of every run goes into LIVE.wav.\n"
-           "PRESETS before info prints or render runs: --load gives the plug-in a\n"
+           "PRESETS before info prints, render runs or edit opens: --load gives the plug-in a\n"
            "        program (FILE.fxp), a bank (FILE.fxb) or its bank chunk as it is\n"
            "        (FILE.chunk), then --program selects a program and each --set\n"
            "        sets a parameter; render sets one with @SAMPLE before the block\n"
            "        that holds the sample. --save writes the same kinds of file at\n"
-           "        the end.\n";
+           "        the end (for edit, with what the editor changed).\n";
 }
 
 CHostOptions CCommandLine::Parse(const std::vector<std::string>& args)
@@ -307,12 +308,12 @@ CHostOptions CCommandLine::Parse(const std::vector<std::string>& args)
             throw CUsageError(name + " needs a value");
         option->apply(options, name, args[i + 1]);
     }
-    if (options.command == CHostOptions::Command::Edit)
-        return options;
-    if (options.command == CHostOptions::Command::Info) {
+    if (options.command != CHostOptions::Command::Render) {
+        const bool info = options.command == CHostOptions::Command::Info;
         for (const CParameterSet& set : options.sets)
             if (set.sample)
-                throw CUsageError("info sets parameters before it prints: --set takes no @SAMPLE there");
+                throw CUsageError(info ? "info sets parameters before it prints: --set takes no @SAMPLE there"
+                                       : "edit sets parameters before it opens: --set takes no @SAMPLE there");
         return options;
     }
     if (options.outPath.empty())

@@ -144,6 +144,7 @@ void Edit(const CHostOptions& options)
     CPluginLoader plugin(options.plugin, CHostCallback::Callback());
     if (!(plugin.Effect()->flags & effFlagsHasEditor))
         throw CHostError(options.plugin + " has no editor");
+    ApplyPresets(*plugin.Effect(), options);
     CEditorHost editor(plugin);
     const double seconds = options.seconds.value_or(1.0);
     // The live output: an audio thread of its own renders while the editor
@@ -205,6 +206,7 @@ void Edit(const CHostOptions& options)
         CRenderer(*plugin.Effect(), host).Render(input.Frames(), &input, {}, output);
         output.Close();
     }
+    SavePresets(*plugin.Effect(), options);
     plugin.Close();
 }
 

@@ -9,6 +9,8 @@
 #include "platform/WinTypes.h"
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 struct GeneratedCodeCrashRecord {
     DWORD codeStart;    // the routine that was running
@@ -17,7 +19,8 @@ struct GeneratedCodeCrashRecord {
 };
 
 // Records the crash and writes "Assembler Exception at 0x%08X\r\n" with the
-// crash address to the debug output.
+// crash address to the debug output, then posts a report that names the
+// component whose code faulted (CodeOwners.h), when one is known.
 void ReportGeneratedCodeCrash(DWORD codeStart, DWORD codeSize, DWORD crashAddress);
 GeneratedCodeCrashRecord GetGeneratedCodeCrashRecord();
 void ClearGeneratedCodeCrashRecord();
@@ -29,3 +32,15 @@ inline bool IsGeneratedCodeCrashRecorded()
 {
     return GeneratedCodeCrashed.load(std::memory_order_acquire);
 }
+
+// Reports of generated code that went wrong (a fault, NaN samples), a line
+// each: written once to the debug output and to stderr, where a plug-in's
+// host keeps what its plug-ins say, and kept, numbered, for those who pass
+// them on (a plug-in to its host). The last kKeptCodeReports are kept.
+inline constexpr unsigned kKeptCodeReports = 16;
+void PostGeneratedCodeReport(const std::string& text);
+// The reports posted after the seen-th, which becomes the count posted;
+// those no longer kept are skipped.
+std::vector<std::string> GeneratedCodeReportsSince(unsigned& seen);
+// The count posted so far; lock-free, for a check on the audio thread.
+unsigned GeneratedCodeReportCount();

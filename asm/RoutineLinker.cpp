@@ -1,10 +1,12 @@
 #include "asm/RoutineLinker.h"
 
 #include "asm/AsmCode.h"
+#include "asm/CodeOwners.h"
 #include "asm/Var.h"
 #include "platform/ExecutableMemory.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 thread_local CRoutineLinkScope* t_scope = nullptr;
@@ -40,6 +42,21 @@ bool AppendRoutineCode(BYTE* destination, int& position, const BYTE* code, DWORD
     std::memcpy(destination + position, code, size);
     position += static_cast<int>(size);
     return true;
+}
+
+void NoteRoutinePiece(const BYTE* destination, int begin, int end, const std::string& owner)
+{
+    CRoutineLinkScope* scope = t_scope;
+    while (scope && destination != scope->m_buffer)
+        scope = scope->m_outer;
+    if (!scope || begin < 0 || end <= begin)
+        return;
+    // A component appends its stages one after another: a piece that goes
+    // on where the same owner's last one ended extends it.
+    if (!scope->m_pieces.empty() && scope->m_pieces.back().end == begin && scope->m_pieces.back().owner == owner)
+        scope->m_pieces.back().end = end;
+    else
+        scope->m_pieces.push_back({begin, end, owner});
 }
 
 bool AppendStageCode(const CAsmCode& code, int n, BYTE* destination, int& position)
@@ -79,6 +96,7 @@ CLinkedRoutine::~CLinkedRoutine()
 
 void CLinkedRoutine::Free()
 {
+    ForgetRoutinePieces(m_code);
     FreeExecutableBuffer(m_code, m_capacity);
     m_empty = true;
     m_linked = false;
@@ -87,16 +105,20 @@ void CLinkedRoutine::Free()
 CLinkedRoutine::Result CLinkedRoutine::Link(DWORD limit, const std::function<bool(BYTE* buffer, int& position)>& append)
 {
     m_empty = true;
+    ForgetRoutinePieces(m_code);
     if (!AllocateExecutableBuffer(m_code, m_capacity, limit) || !m_code)
         return kNoMemory;
     m_code[0] = 0xC3;
     int position = 0;
     bool added = false;
     bool fits = false;
+    std::vector<CRoutineLinkScope::Piece> pieces;
     try {
         CRoutineLinkScope scope(m_code, static_cast<int>(m_capacity));
         added = append(m_code, position);
         fits = !scope.Overflowed();
+        if (fits)
+            pieces = scope.GetPieces();
     } catch (...) {
         m_code[0] = 0xC3;
         throw;
@@ -109,5 +131,6 @@ CLinkedRoutine::Result CLinkedRoutine::Link(DWORD limit, const std::function<boo
     }
     AllocateExecutableBuffer(m_code, m_capacity, static_cast<DWORD>(position));
     m_empty = !added;
+    KeepRoutinePieces(std::move(pieces), m_code, m_capacity);
     return kLinked;
 }

@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 class CAsmCode;
 class CString;
@@ -25,12 +27,21 @@ public:
 
     bool Overflowed() const { return m_overflow; }
 
+    // Bytes of the routine and the component they are of (CodeOwners.h).
+    struct Piece {
+        int begin, end;
+        std::string owner;
+    };
+    const std::vector<Piece>& GetPieces() const { return m_pieces; }
+
 private:
     friend bool AppendRoutineCode(BYTE* destination, int& position, const BYTE* code, DWORD size);
+    friend void NoteRoutinePiece(const BYTE* destination, int begin, int end, const std::string& owner);
     BYTE* m_buffer;
     int m_capacity;
     bool m_overflow = false;
     CRoutineLinkScope* m_outer;
+    std::vector<Piece> m_pieces;
 };
 
 // Appends size bytes at destination + position and advances position, when

@@ -1,5 +1,7 @@
 #include "engine/Vst2Synth.h"
 
+#include "asm/CrashRecord.h"
+
 #include "engine/PluginHeader.h"
 
 #include "engine/AssemblerServices.h"
@@ -134,6 +136,8 @@ CVst2Synth::CVst2Synth(audioMasterCallback host, VstInt32 programCount, VstInt32
     m_engine->ResumeRedraws();
     char receiveMidi[] = "receiveVstMidiEvent";
     m_hostReceivesMidi = canHostDo(receiveMidi);
+    // Reports of other instances' code before this one began are not its own.
+    m_codeReportsSeen = GeneratedCodeReportCount();
     programsAreChunks(true);
     if (sampleRate != m_lastSampleRate) {
         m_engine->SetSampleRate(sampleRate, false);

@@ -113,6 +113,9 @@ public:
     virtual void RenderRange(float** inputs, float** outputs, int start, int count, bool replacing);
     void UpdateTimeInfo();
     void FlushMidiToHost();
+    // Tells the host the reports of generated code posted since the last
+    // block (CodeReportTag.h), from the audio thread as they come.
+    void PassCodeReportsToHost();
     // Where in the running block MIDI sent now lies: 0 outside a block and
     // on any thread but the one running it.
     VstInt32 OffsetInBlock() const;
@@ -180,6 +183,7 @@ private:
     double m_lastTempo = 0.0;
     bool m_parameterGuard = false;          // stops echoes, not concurrent use
     VstInt32 m_hostReceivesMidi = 0;        // the host's canHostDo answer: 1, 0 or -1
+    unsigned m_codeReportsSeen = 0;         // reports of generated code passed to the host
     std::atomic<bool> m_outputMuted{false}; // written by the GUI thread
     short m_programCount = 0;
     short m_parameterCount = 0;

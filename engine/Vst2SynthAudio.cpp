@@ -3,6 +3,8 @@
 // every block and event delivery, MIDI to the host sent once per block,
 // each message at the offset in the block where the engine sent it.
 
+#include "asm/CrashRecord.h"
+#include "engine/CodeReportTag.h"
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 #include "engine/Vst2Synth.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -114,6 +117,14 @@ void CVst2Synth::Block(float** inputs, float** outputs, VstInt32 frames, bool re
         ReceiveMidi(message);
     }
     FlushMidiToHost();
+    if (GeneratedCodeReportCount() != m_codeReportsSeen)
+        PassCodeReportsToHost();
+}
+
+void CVst2Synth::PassCodeReportsToHost()
+{
+    for (const std::string& report : GeneratedCodeReportsSince(m_codeReportsSeen))
+        callHost(audioMasterVendorSpecific, kCodeReportVendorIndex, 0, const_cast<char*>(report.c_str()));
 }
 
 VstInt32 CVst2Synth::OffsetInBlock() const

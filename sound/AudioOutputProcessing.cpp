@@ -6,6 +6,11 @@
 #include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
 #include "model/ConnectorIn.h"
+#include "model/ConnectorOut.h"
+#include "model/ConnectorTypeId.h"
+#include "model/InstAllIn.h"
+#include "model/InstCustom.h"
+#include "model/Link.h"
 #include "model/ConstantStream.h"
 #include "model/Inst.h"
 #include "model/ModelEngine.h"
@@ -17,11 +22,14 @@
 #include "platform/TextException.h"
 #include "sound/EngineMutex.h"
 #include "sound/GeneratedCode.h"
+#include "sound/InstStreamPolyToMonoBase.h"
 #include "sound/PlaybackValues.h"
 #include "sound/StreamEndPoint.h"
 #include "sound/StreamEngine.h"
 
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 const char* const IAudioOutputProcessing::kRoutineTooLarge =
@@ -196,6 +204,8 @@ void IAudioOutputProcessing::BuildCode(int generation)
         return;
     }
     ++m_linkCount;
+    m_linkGeneration = generation;
+    m_nanReported = false;
     m_compiled = true;
     // The constant values are computed again before the next block.
     m_constantsCurrent = false;
@@ -402,6 +412,8 @@ void IAudioOutputProcessing::Process(int start, int count, int channels)
         run.routine = nullptr;
         RunSamples(0, &run);
     }
+    if (!m_nanReported)
+        CheckForNan(run.copies, start, count, channels);
     const int samples = count > 0 ? count : 0;
     int i = m_sampleIndex + samples;
     if (i > kSampleIndexWrap)
@@ -409,4 +421,85 @@ void IAudioOutputProcessing::Process(int start, int count, int channels)
     m_sampleIndex = i;
     if (playing)
         engine->SetFramePosition(run.firstFrame + samples);
+}
+
+void IAudioOutputProcessing::CheckForNan(const std::vector<OutputCopy>* copies, int start, int count, int channels)
+{
+    if (!copies)
+        return;
+    for (const OutputCopy& copy : *copies) {
+        if (copy.channel >= channels)
+            break;
+        for (int n = 0; n < count; ++n) {
+            if (!std::isnan(copy.buffer[start + n]))
+                continue;
+            m_nanReported = true;
+            CInst* source = FindNanSource();
+            PostGeneratedCodeReport(source ? "The code of " + GetCodeOwnerName(*source) + " makes NaN samples"
+                                           : std::string("Generated code makes NaN samples"));
+            return;
+        }
+    }
+}
+
+CInst* IAudioOutputProcessing::FindNanSource()
+{
+    CInst* const output = GetComponent();
+    const BYTE* block = m_mainProcess ? m_mainProcess->GetData().GetBuffer() : nullptr;
+    const int size = m_mainProcess ? m_mainProcess->GetData().GetSize() : 0;
+    if (!output || !block)
+        return nullptr;
+    // Only streams of this, the mono, process have their values in its block.
+    const auto bringsNan = [&](CConnectorOut& source) {
+        if (source.GetType() != ctMono && source.GetType() != ctStream)
+            return false;
+        const int offset = source.GetOffset(m_linkGeneration);
+        float value;
+        if (offset < 0 || offset > size - static_cast<int>(sizeof value))
+            return false;
+        std::memcpy(&value, block + offset, sizeof value);
+        return std::isnan(value);
+    };
+    const auto inputsOf = [](CInst& component) {
+        std::vector<CConnectorIn*> inputs;
+        for (int i = 0; i < component.GetInputCount(); ++i)
+            inputs.push_back(component.GetInput(i));
+        return inputs;
+    };
+    std::vector<CConnectorIn*> inputs = inputsOf(*output);
+    CInst* found = nullptr;
+    // Bounded: a feedback loop of NaN streams ends the walk where it closes.
+    for (int step = 0; step < 100000; ++step) {
+        CConnectorOut* source = nullptr;
+        for (CConnectorIn* input : inputs) {
+            if (!input)
+                continue;
+            for (CLink* link : input->GetLinks())
+                if (CConnectorOut* from = link->GetSource(); from && bringsNan(*from)) {
+                    source = from;
+                    break;
+                }
+            if (source)
+                break;
+        }
+        CInst* owner = source ? source->GetOwner() : nullptr;
+        if (!owner || owner == output || owner == found)
+            break;
+        // A module's output: on inside, at its output port's input. A
+        // module's input port leads out of the code of the module: the walk
+        // ends there.
+        if (auto* module = dynamic_cast<CInstCustom*>(owner)) {
+            CConnectorIn* inside = module->GetPullTarget(static_cast<short>(source->GetIndex()), "R2L_GetOffset");
+            inputs.assign(1, inside);
+            continue;
+        }
+        if (dynamic_cast<CInstAllIn*>(owner))
+            break;
+        found = owner;
+        // Above a poly-to-mono mix the voices' streams lie in the voices' blocks.
+        if (dynamic_cast<CInstStreamPolyToMonoBase*>(owner))
+            break;
+        inputs = inputsOf(*owner);
+    }
+    return found;
 }

@@ -106,6 +106,12 @@ private:
     // same prologue and epilogue); it is left empty when there is none.
     bool LinkRoutine(int generation, CLinkedRoutine& routine, const int* stages, int stageCount, const char* tooLarge,
                      CLinkedRoutine* constant);
+    // Reports once per link that the block's output samples [start, start +
+    // count) hold a NaN, naming the component it comes from.
+    void CheckForNan(const std::vector<OutputCopy>* copies, int start, int count, int channels);
+    // Walking up from the output along mono streams whose value in the data
+    // block is NaN: the first component none of whose inputs brings one.
+    CInst* FindNanSource();
 
 protected:
     int m_sampleIndex = 0;
@@ -122,6 +128,8 @@ private:
     bool m_compiled = false;
     int m_linkCount = 0;
     int m_lastRelinkGeneration = -1;
+    int m_linkGeneration = -1; // of the routines now linked
+    bool m_nanReported = false;
     CCriticalSection m_linkErrorLock;
     CString m_linkError;
 };

@@ -11,6 +11,10 @@
 #include "platform/CrashGuard.h"
 #include "platform/WinTypes.h"
 
+#include <string>
+
+class CInst;
+
 using GeneratedRoutine = void(__attribute__((fastcall)) *)(int sampleIndex, BYTE* dataBlock);
 
 // Calls a routine from C++ code that runs under the crash guard, with the
@@ -93,3 +97,7 @@ private:
     DWORD m_routineSize;
     CCrashGuardScope m_guard;
 };
+
+// How reports of generated code name a component: its type's name, with
+// its label in quotes when it has one ("DSP Code \"Gain\"").
+std::string GetCodeOwnerName(CInst& component);

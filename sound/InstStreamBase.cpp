@@ -1,5 +1,6 @@
 #include "sound/InstStreamBase.h"
 
+#include "asm/CodeOwners.h"
 #include "asm/RoutineLinker.h"
 #include "asm/StreamCodeTemplates.h"
 #include "model/ConnectorIn.h"
@@ -11,6 +12,7 @@
 #include "model/RunTimeId.h"
 #include "platform/MessageBox.h"
 #include "sound/EngineMutex.h"
+#include "sound/GeneratedCode.h"
 #include "sound/StreamEngine.h"
 
 #include <algorithm>
@@ -176,8 +178,11 @@ void CInstStreamBase::R2L_Compile(int id, int stage, BYTE* code, int& position, 
         return;
     for (int i = 0; i < GetInputCount(); ++i)
         GetInput(i)->Compile(id, stage, code, position);
-    if (const CAsmCode* appended = GetAppendedCode())
+    if (const CAsmCode* appended = GetAppendedCode()) {
+        const int begin = position;
         AppendStageCode(*appended, stage, code, position);
+        NoteRoutinePiece(code, begin, position, GetCodeOwnerName(*this));
+    }
 }
 
 void CInstStreamBase::R2L_InitSound(int id, CPolyInitInfo* info, short /*index*/)

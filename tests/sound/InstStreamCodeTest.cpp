@@ -25,7 +25,11 @@
 #include "tests/support/GuiLoopScope.h"
 #include "tests/support/StubSchematicView.h"
 #include "tests/support/TypedKeys.h"
+#include "tests/support/Valgrind.h"
+#include "asm/CrashRecord.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -561,6 +565,71 @@ TEST_F(InstStreamCodeEditingTest, TheBodyShowsTheCodeInTheTextArea)
     for (int y = 100; y < 224; y += 3)
         for (int x = 88; x < 248; x += 3)
             ASSERT_EQ(PixelAt(surface, x, y), 0xFFFFFFu) << x << "," << y;
+}
+
+} // namespace
+} // namespace qmtest
+
+namespace qmtest {
+namespace {
+
+// A code between two good ones that goes wrong: NaN samples in the output,
+// or a fault. Each is reported once per link, naming the code that went
+// wrong (not the one after it, whose output is NaN too), however many
+// blocks follow; after a fault the output is silent.
+TEST_F(InstStreamCodeTest, NanSamplesAndFaultsOfCodeAreReportedOnceWithTheComponentsName)
+{
+    const struct {
+        const char* what;
+        short type;
+        const char* text;
+        const char* report; // before the crash address, for a fault
+        bool fault;
+    } cases[] = {
+        {"NaN samples", CInstStreamCode::kDspCodeTypeId, "streamin in; streamout out; out = sqrt(in * 0 - 2);",
+         "The code of DSP Code \"Bad\" makes NaN samples", false},
+        {"a read of address 0", CInstStreamCode::kAssemblerTypeId,
+         "streamin in0; streamout out0; xor eax, eax; mov eax, [eax]; movaps xmm0, in0; movaps out0, xmm0;",
+         "The code of Assembler \"Bad\" crashed at 0x", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearGeneratedCodeCrashRecord();
+        unsigned seen = GeneratedCodeReportCount();
+        CInstStreamCode* before = AddCode(CInstStreamCode::kDspCodeTypeId, "streamin in; streamout out; out = in;");
+        CInstStreamCode* bad = AddCode(c.type, c.text);
+        bad->SetLabel("Bad");
+        CInstStreamCode* after = AddCode(CInstStreamCode::kDspCodeTypeId, "streamin in; streamout out; out = in + 1;");
+        ASSERT_FALSE(bad->HasError()) << bad->GetCodeErrorText();
+        Wire(before);
+        output->GetInput(0)->GetLink(0)->Delete();
+        Connect(before, 1, bad, 0);
+        Connect(bad, 1, after, 0);
+        Connect(after, 1, output, 0);
+        std::vector<float> rendered;
+        {
+            ScopedDeliberateFaults faults;
+            rendered = Render16();
+            for (int block = 0; block < 3; ++block) {
+                MakeHost(1, 16);
+                Render(0, 16);
+            }
+        }
+        const std::vector<std::string> reports = GeneratedCodeReportsSince(seen);
+        ASSERT_EQ(reports.size(), 1u);
+        if (c.fault) {
+            char expected[96];
+            std::snprintf(expected, sizeof expected, "%s%08X; its sound stops", c.report,
+                          static_cast<unsigned>(GetGeneratedCodeCrashRecord().crashAddress));
+            EXPECT_EQ(reports[0], expected);
+            EXPECT_EQ(out[0][3], 0.0f) << "the crashed code's output is silent";
+        } else {
+            EXPECT_EQ(reports[0], c.report);
+            EXPECT_TRUE(std::isnan(rendered[5]));
+        }
+        ClearGeneratedCodeCrashRecord();
+        output->GetInput(0)->GetLink(0)->Delete();
+    }
 }
 
 } // namespace

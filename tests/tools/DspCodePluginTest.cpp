@@ -30,8 +30,10 @@ protected:
         const ShellResult r =
             Shell(std::string(QMHOST) + " render " + plugin + " --in " + input + " --out " + output + " --block 100");
         EXPECT_EQ(r.status, 0) << r.err;
+        errors = r.err;
         return output;
     }
+    std::string errors; // what the last render wrote on stderr
     TempFolder folder;
 };
 
@@ -45,6 +47,26 @@ TEST_F(DspCodePlugin, HalfOfTheInput)
     EXPECT_EQ(SamplesNotScaled(input, output, 0.5f), 0);
     EXPECT_NE(Shell("sox " + folder / "out.wav" + " -n stat").err.find("Maximum amplitude:     0.225"),
               std::string::npos);
+}
+
+// Code whose output is NaN: the plug-in says so once on stderr, and hands
+// the line to qmhost, which prints it once, however many blocks follow.
+TEST_F(DspCodePlugin, NanSamplesAreReportedOnceByThePluginAndByQmhost)
+{
+    const std::string in = folder / "in.wav";
+    ASSERT_EQ(Shell("sox -n -r 48000 -c 1 -b 32 -e floating-point " + in + " synth 0.25 sine 440 vol 0.45").status, 0);
+    const std::vector<float> output = MonoSamples(Render("streamin in; streamout out; out = sqrt(in * 0 - 2);", in));
+    ASSERT_FALSE(output.empty());
+    EXPECT_TRUE(std::isnan(output.back()));
+    const std::string report = "The code of DSP Code makes NaN samples\n";
+    const auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = errors.find(text); at != std::string::npos; at = errors.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("qmhost: the plug-in's generated code went wrong: " + report), 1u) << errors;
+    EXPECT_EQ(count(report), 2u) << errors; // the plug-in's own line and qmhost's
 }
 
 // A low-pass at 1 kHz (Q 0.7071) for 48 kHz from the cookbook formulas,

@@ -1,12 +1,15 @@
 #include "tools/qmhost/HostCallback.h"
 
 #include "tools/qmhost/EditorHost.h"
+#include "engine/CodeReportTag.h"
 
 #include "platform/vst/AudioEffect.h"
 #include "platform/vst/DispatchTable.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -75,6 +78,13 @@ constexpr HostRow kHostOpcodes[] = {
     {audioMasterCanDo,
      [](CHostCallback&, const Call& c) -> VstIntPtr { return CHostCallback::CanDo(static_cast<const char*>(c.ptr)); }},
     {audioMasterGetLanguage, [](CHostCallback&, const Call&) -> VstIntPtr { return kVstLangEnglish; }},
+    {audioMasterVendorSpecific,
+     [](CHostCallback&, const Call& c) -> VstIntPtr {
+         if (c.index != kCodeReportVendorIndex || c.ptr == nullptr)
+             return 0;
+         CHostCallback::PrintCodeReport(static_cast<const char*>(c.ptr));
+         return 1;
+     }},
 };
 
 } // namespace
@@ -162,6 +172,15 @@ VstIntPtr CHostCallback::Dispatch(AEffect* /*effect*/, VstInt32 opcode, VstInt32
     if (g_host == nullptr)
         return opcode == audioMasterVersion ? kVstVersion : 0;
     return g_host->Answer(opcode, index, value, ptr, opt);
+}
+
+void CHostCallback::PrintCodeReport(const char* report)
+{
+    // One line at a time, whichever thread of the plug-in reports.
+    static std::mutex printing;
+    std::lock_guard<std::mutex> lock(printing);
+    std::fprintf(stderr, "qmhost: the plug-in's generated code went wrong: %s\n", report);
+    std::fflush(stderr);
 }
 
 void CHostCallback::ReceiveEvents(const VstEvents* events)

@@ -59,6 +59,10 @@ public:
     void SetProcessLevel(VstInt32 level) { m_processLevel = level; }
     VstInt32 ProcessLevel() const { return m_processLevel; }
 
+    // Prints a report of the plug-in's generated code (CodeReportTag.h) on
+    // stderr as "qmhost: the plug-in's generated code went wrong: REPORT".
+    static void PrintCodeReport(const char* report);
+
     // Counts and keeps the MIDI events of a list the plug-in hands to the host.
     void ReceiveEvents(const VstEvents* events);
 

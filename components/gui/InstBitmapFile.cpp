@@ -9,6 +9,7 @@
 #include "model/PropertyLink.h"
 #include "platform/Archive.h"
 #include "platform/ClipboardImage.h"
+#include "platform/DebugOutput.h"
 #include "platform/File.h"
 
 REGISTER_COMPONENT_CLASS(CInstBitmapFile, CreateComponentOf<CInstBitmapFile>);
@@ -60,6 +61,17 @@ bool CInstBitmapFile::SetFromImageBytes(std::vector<BYTE> bytes)
     return TakeEntry(CBitmapEntry::FromImageBytes(std::move(bytes)));
 }
 
+void CInstBitmapFile::NoteLoadError(const CString& path)
+{
+    m_errorText.Empty();
+    if (!m_entry)
+        m_errorText.Format("Bitmap File: \"%s\" cannot be opened", path.GetString());
+    else if (!m_entry->GetDrawingBitmap())
+        m_errorText.Format("Bitmap File: \"%s\" is no picture that can be decoded", path.GetString());
+    if (!m_errorText.IsEmpty())
+        OutputDebugStringA(m_errorText + "\n");
+}
+
 void CInstBitmapFile::TriggerOutputs()
 {
     const int id = NewTriggerId();
@@ -70,12 +82,15 @@ void CInstBitmapFile::TriggerOutputs()
 void CInstBitmapFile::L2R_TriggerId(int id, short index)
 {
     switch (index) {
-    case 1:
+    case 1: {
+        const CString path = GetInput(0)->GetString(id);
         ReleaseEntry();
-        m_entry = Table().AddFile(GetInput(0)->GetString(id));
+        m_entry = Table().AddFile(path);
+        NoteLoadError(path);
         if (m_entry)
             TriggerOutputs();
         break;
+    }
     case 2:
         // The clipboard's image, when it holds one; an empty one changes nothing.
         if (std::unique_ptr<Gdiplus::Bitmap> pasted = qm::GetClipboardImage()) {

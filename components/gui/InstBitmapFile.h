@@ -52,6 +52,10 @@ public:
     // the one shown; false, the old picture kept, when they hold no image.
     bool LoadFile(const CString& path);
     bool SetFromImageBytes(std::vector<BYTE> bytes);
+    // Why the last load from the file input gave no picture ("Bitmap File:
+    // "PATH" cannot be opened" or "... is no picture that can be decoded",
+    // also written to the debug output); empty after a load that gave one.
+    const CString& GetErrorText() const { return m_errorText; }
 
 private:
     // Takes an entry with a picture; one without is dropped.
@@ -61,7 +65,9 @@ private:
     void Forget();
     void TakeRemembered();
     void TriggerOutputs();
+    void NoteLoadError(const CString& path);
 
     CBitmapEntry* m_entry = nullptr; // a reference into Table()
     int m_rememberedIndex = -1;      // the entry's index while out of the module
+    CString m_errorText;
 };

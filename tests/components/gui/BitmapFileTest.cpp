@@ -8,11 +8,13 @@
 #include "components/gui/InstBitmapFile.h"
 #include "model/BitmapTable.h"
 #include "platform/ClipboardImage.h"
+#include "platform/DebugOutput.h"
 #include "tests/support/ScopedXdgFolders.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace qmtest {
 namespace {
@@ -53,7 +55,7 @@ protected:
     ScopedXdgFolders folders;
 };
 
-TEST_F(BitmapFileTest, FilesLoadIntoSharedEntriesAndMissingFilesFireNothing)
+TEST_F(BitmapFileTest, FilesLoadIntoSharedEntriesAndMissingFilesFireNothingButSayWhy)
 {
     // Each of its own width: pictures of equal pixels would share one entry.
     const struct {
@@ -89,17 +91,30 @@ TEST_F(BitmapFileTest, FilesLoadIntoSharedEntriesAndMissingFilesFireNothing)
         EXPECT_EQ(first->R2L_GetInt(Id(), 1), 0);
         EXPECT_EQ(second->GetEntry()->GetReferenceCount(), 1);
     }
+    qm::ClearDebugOutput();
     CInstBitmapFile* missing = NewFile(folders.Path("none.png"));
     CViewProbe* silent = Watch(missing, 0);
     missing->L2R_TriggerId(Id(), 1);
     EXPECT_EQ(silent->triggers, 0);
     EXPECT_EQ(missing->GetEntry(), nullptr);
-    // A file that is no image: an entry without a picture.
+    const std::string cannotOpen = "Bitmap File: \"" + folders.Path("none.png") + "\" cannot be opened";
+    EXPECT_EQ(std::string(missing->GetErrorText().GetString()), cannotOpen);
+    // A file that is no image: an entry without a picture, and the reason.
     std::ofstream(folders.Path("junk.png")) << "not a picture";
-    CInstBitmapFile* junk = NewFile(folders.Path("junk.png"));
+    auto* junk = static_cast<CInstBitmapFile*>(Add(CInstBitmapFile::kTypeId));
+    CValues* junkPath = Text(junk, 0, folders.Path("junk.png"));
     junk->L2R_TriggerId(Id(), 1);
     EXPECT_EQ(junk->R2L_GetBitmap(Id(), 0), nullptr);
     EXPECT_EQ(junk->R2L_GetInt(Id(), 1), 0);
+    const std::string undecodable =
+        "Bitmap File: \"" + folders.Path("junk.png") + "\" is no picture that can be decoded";
+    EXPECT_EQ(std::string(junk->GetErrorText().GetString()), undecodable);
+    EXPECT_EQ(qm::GetDebugOutput(), (std::vector<std::string>{cannotOpen + "\n", undecodable + "\n"}));
+    // A picture that loads clears the reason.
+    junkPath->text = Picture("b.png", 6, 2).c_str();
+    junk->L2R_TriggerId(Id(), 1);
+    EXPECT_NE(junk->R2L_GetBitmap(Id(), 0), nullptr);
+    EXPECT_TRUE(junk->GetErrorText().IsEmpty());
     // Linking never loads.
     EXPECT_FALSE(junk->IsInputActive(1));
 }

@@ -125,6 +125,7 @@ bool CSocketComm::OpenClient(const char* host, const char* service, const char* 
     AbandonConnect();
     ClosePending();
     StartWinsock();
+    m_datagram = type == SOCK_DGRAM;
     const SOCKET socket = ::socket(family, type, 0);
     if (socket == INVALID_SOCKET)
         return false;
@@ -169,6 +170,7 @@ bool CSocketComm::OpenServer(const char* localHost, const char* service, int fam
     if (IsOpen())
         return false;
     StartWinsock();
+    m_datagram = type == SOCK_DGRAM;
     const SOCKET socket = ::socket(family, type, 0);
     if (socket == INVALID_SOCKET)
         return false;
@@ -196,6 +198,7 @@ bool CSocketComm::AdoptListener(SOCKET listener)
     if (IsOpen() || listener == INVALID_SOCKET)
         return false;
     StartWinsock();
+    m_datagram = false;
     m_closing = false;
     m_socket = listener;
     return true;

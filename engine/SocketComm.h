@@ -94,6 +94,8 @@ public:
     bool IsOpen() const { return m_socket.load() != INVALID_SOCKET && !m_closing.load(); }
     bool IsServer() const { return m_server; }
     bool IsSmartAddressing() const { return m_smartAddressing; }
+    // The socket opened last was a datagram (UDP) socket.
+    bool IsDatagram() const { return m_datagram.load(); }
     // Ignored while the reader thread runs.
     void SetServer(bool server);
     void SetSmartAddressing(bool smart);
@@ -153,6 +155,7 @@ private:
     std::atomic<SOCKET> m_socket{INVALID_SOCKET};
     std::atomic<SOCKET> m_listener{INVALID_SOCKET}; // kept after an accept, until released
     std::atomic<bool> m_closing{false};
+    std::atomic<bool> m_datagram{false};
     bool m_started = false;
     bool m_server = false;
     bool m_smartAddressing = false;

@@ -40,9 +40,19 @@ private:
 } // namespace
 
 CSyncInstSocket::ReceivedText::ReceivedText(const CString& text, std::shared_ptr<CQueuedBytes> queued,
-                                            const CSyncInstSocket* socket)
-    : SyncEvent(2), m_text(text), m_queued(std::move(queued)), m_socket(socket)
+                                            const CSyncInstSocket* socket, bool datagrams)
+    : SyncEvent(2), m_datagrams(datagrams), m_text(text), m_queued(std::move(queued)), m_socket(socket)
 {}
+
+std::deque<CString> CSyncInstSocket::ReceivedText::TakeTexts(std::size_t& dropped) const
+{
+    dropped = 0;
+    if (!m_datagrams)
+        return {m_text};
+    std::deque<CString> texts = m_queued->datagrams.TakeAll(dropped);
+    m_queued->droppedDatagrams += dropped;
+    return texts;
+}
 
 CSyncInstSocket::ReceivedText::~ReceivedText()
 {
@@ -87,6 +97,11 @@ std::size_t CSyncInstSocket::GetQueuedBytes() const
     return m_queued->bytes;
 }
 
+std::size_t CSyncInstSocket::GetDroppedDatagrams() const
+{
+    return m_queued->droppedDatagrams + m_queued->datagrams.GetDropped();
+}
+
 void CSyncInstSocket::Post(int index, const CString& text)
 {
     if (m_component)
@@ -126,6 +141,11 @@ void CSyncInstSocket::OnDataReceived(const char* data, int length)
     const CString text = MakeReceivedText(data, length);
     if (text.IsEmpty())
         return;
+    if (IsDatagram()) {
+        if (m_queued->datagrams.Push(text))
+            m_component->PostSyncEvent(std::make_unique<ReceivedText>(CString(), m_queued, this, true));
+        return;
+    }
     {
         std::unique_lock lock(m_queued->mutex);
         while (m_queued->bytes >= kMaxQueuedBytes && IsOpen())

@@ -13,13 +13,19 @@
 // Without a component it reports nothing and connects synchronously.
 //
 // Received text waiting in the queue is bounded: while kMaxQueuedBytes of
-// it are not handled yet, the reader stops reading, and the sender is held
-// back by the connection's own flow control.
+// it are not handled yet, a stream socket's reader stops reading, and the
+// sender is held back by the connection's own flow control. Datagrams have
+// no such control: they wait in a queue of their own, at most
+// kMaxQueuedDatagrams of them and kMaxQueuedBytes, past which the oldest
+// are dropped and counted; one event wakes the component for all waiting.
 
+#include "engine/DroppingTextQueue.h"
 #include "engine/SocketComm.h"
 #include "engine/SyncEvent.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -34,6 +40,7 @@ struct CSocketEventRecord {
 class CSyncInstSocket : public CSocketComm {
 public:
     static constexpr std::size_t kMaxQueuedBytes = 4u << 20;
+    static constexpr std::size_t kMaxQueuedDatagrams = 4096;
     static constexpr const char* kTryingText = "Trying to connect...";
     static constexpr const char* kNoServerText = "Could not connect to server";
 
@@ -53,6 +60,8 @@ public:
     // mode, else the bytes as they are.
     CString MakeReceivedText(const char* data, int length) const;
     std::size_t GetQueuedBytes() const;
+    // Datagrams dropped since the socket was made.
+    std::size_t GetDroppedDatagrams() const;
 
     // The kind-2 event: received text, and the socket it came from, which a
     // server with several sockets tells its clients apart by (borrowed; it
@@ -72,6 +81,8 @@ private:
         std::mutex mutex;
         std::condition_variable released;
         std::size_t bytes = 0;
+        CDroppingTextQueue datagrams{kMaxQueuedDatagrams, kMaxQueuedBytes};
+        std::atomic<std::size_t> droppedDatagrams{0}; // in all
     };
     void Post(int index, const CString& text);
 
@@ -83,12 +94,18 @@ private:
 // Index 2: received text, counted while it waits.
 class CSyncInstSocket::ReceivedText final : public SyncEvent {
 public:
-    ReceivedText(const CString& text, std::shared_ptr<CQueuedBytes> queued, const CSyncInstSocket* socket);
+    // Without text: the wake-up for the datagrams waiting.
+    ReceivedText(const CString& text, std::shared_ptr<CQueuedBytes> queued, const CSyncInstSocket* socket,
+                 bool datagrams = false);
     ~ReceivedText() override;
-    const CString* AsString() const override { return &m_text; }
+    const CString* AsString() const override { return m_datagrams ? nullptr : &m_text; }
     const CSyncInstSocket* GetSocket() const { return m_socket; }
+    // The texts received, oldest first: the event's own, or every datagram
+    // waiting; dropped tells how many datagrams were dropped before them.
+    std::deque<CString> TakeTexts(std::size_t& dropped) const;
 
 private:
+    bool m_datagrams;
     CString m_text;
     std::shared_ptr<CQueuedBytes> m_queued;
     const CSyncInstSocket* m_socket;

@@ -36,10 +36,29 @@ void CInstNetworkBase::AppendLog(const CString& text)
     Fire(*this, m_logOutput, NewTriggerId());
 }
 
-CString CInstNetworkBase::ReceivedTextOf(const SyncEvent& event) const
+std::vector<CString> CInstNetworkBase::TakeReceivedTexts(const SyncEvent& event)
 {
-    const CString* data = event.AsString();
-    return data ? CutAtZero(*data, m_hex) : CString();
+    std::vector<CString> texts;
+    const auto take = [&](const CString& text) {
+        if (CString cut = CutAtZero(text, m_hex); !cut.IsEmpty())
+            texts.push_back(cut);
+    };
+    const auto* received = dynamic_cast<const CSyncInstSocket::ReceivedText*>(&event);
+    if (!received) {
+        if (const CString* data = event.AsString())
+            take(*data);
+        return texts;
+    }
+    std::size_t dropped = 0;
+    for (const CString& text : received->TakeTexts(dropped))
+        take(text);
+    if (dropped > 0) {
+        m_droppedDatagrams += dropped;
+        CString line;
+        line.Format("%u datagrams dropped: they came faster than they were taken", static_cast<unsigned>(dropped));
+        AppendLog(line);
+    }
+    return texts;
 }
 
 void CInstNetworkBase::OnReceived(const CString& text)

@@ -9,6 +9,7 @@
 #include "engine/SyncInst.h"
 #include "engine/SyncInstSocket.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,6 +23,9 @@ public:
     // The log keeps its newest lines up to this length.
     static constexpr int kMaxLogLength = 1 << 20;
 
+    // Datagrams dropped since the component was made.
+    std::size_t GetDroppedDatagrams() const { return m_droppedDatagrams; }
+
 protected:
     CInstNetworkBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y, int receivedOutput,
                      int logOutput);
@@ -31,9 +35,11 @@ protected:
     // oldest lines go past kMaxLogLength), whose output fires with a new
     // run-time id.
     void AppendLog(const CString& text);
-    // The text of a received-data event as the component takes it (empty
-    // for none).
-    CString ReceivedTextOf(const SyncEvent& event) const;
+    // The texts of a received-data event as the component takes them, oldest
+    // first, none empty: the event's text, or every datagram waiting. Datagrams
+    // dropped before them are counted and logged.
+    std::vector<CString> TakeReceivedTexts(const SyncEvent& event);
+
     // The text becomes the last received data, is logged, and its output
     // fires with a new run-time id.
     void OnReceived(const CString& text);
@@ -54,6 +60,7 @@ protected:
     bool m_hex = false;
 
 private:
+    std::size_t m_droppedDatagrams = 0;
     const int m_receivedOutput;
     const int m_logOutput;
 };

@@ -158,7 +158,7 @@ void CInstNetworkClient::HandleSyncEvent(SyncEvent* event)
     switch (event->GetIndex()) {
     case 0: OnConnected(id); break;
     case 2:
-        if (const CString text = ReceivedTextOf(*event); !text.IsEmpty())
+        for (const CString& text : TakeReceivedTexts(*event))
             OnReceived(text);
         break;
     case 3:

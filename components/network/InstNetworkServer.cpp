@@ -253,15 +253,15 @@ void CInstNetworkServer::OnSocketEvent(int code, CSyncInstSocket* socket)
 void CInstNetworkServer::HandleSyncEvent(SyncEvent* event)
 {
     switch (event->GetIndex()) {
-    case 2: {
-        const CString text = ReceivedTextOf(*event);
-        // The handshake request is answered, neither stored nor logged.
-        if (text == kHandshakeRequest)
-            SendControlText(kRunningAnswer);
-        else if (!text.IsEmpty())
-            OnReceived(text);
+    case 2:
+        for (const CString& text : TakeReceivedTexts(*event)) {
+            // The handshake request is answered, neither stored nor logged.
+            if (text == kHandshakeRequest)
+                SendControlText(kRunningAnswer);
+            else
+                OnReceived(text);
+        }
         break;
-    }
     case 3:
         if (const CString* text = event->AsString())
             AppendLog(*text);

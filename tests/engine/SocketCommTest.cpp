@@ -37,6 +37,17 @@ struct Receiver : CSyncInst {
     Receiver() : CSyncInst(960, nullptr, nullptr, 0, 0) {}
     void HandleSyncEvent(SyncEvent* event) override
     {
+        // Datagrams come in batches, each one a piece.
+        if (const auto* batch = dynamic_cast<const CSyncInstSocket::ReceivedText*>(event);
+            batch && !event->AsString()) {
+            std::size_t droppedNow = 0;
+            for (const CString& datagram : batch->TakeTexts(droppedNow)) {
+                received += datagram.GetString();
+                ++pieces;
+                largest = std::max(largest, static_cast<std::size_t>(datagram.GetLength()));
+            }
+            return;
+        }
         std::string text = std::to_string(event->GetIndex()) + ":";
         if (const bool* b = event->AsBool())
             text += *b ? "true" : "false";

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -339,6 +340,87 @@ TEST_F(NetworkComponentTest, TheLogOfLargeDatagramsStaysWithinItsBound)
     EXPECT_LE(log.GetLength(), CInstNetworkServer::kMaxLogLength);
     EXPECT_GT(log.GetLength(), CInstNetworkServer::kMaxLogLength - 61000);
     EXPECT_EQ(ServerLog(server).back(), "Received 3 bytes : " + Quoted("end"));
+}
+
+// What the system says of the UDP socket bound to port: the bytes waiting
+// to be read and the datagrams it dropped itself (/proc/net/udp).
+struct UdpSocketState {
+    long waiting = -1;
+    long systemDrops = 0;
+};
+UdpSocketState UdpSocketOf(int port)
+{
+    std::istringstream table(ReadWholeFile("/proc/net/udp"));
+    std::string line;
+    char portHex[8];
+    std::snprintf(portHex, sizeof portHex, ":%04X", port);
+    std::getline(table, line); // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, field;
+        fields >> slot >> local >> remote >> state >> queues;
+        if (!local.ends_with(portHex))
+            continue;
+        UdpSocketState found;
+        found.waiting = std::stol(queues.substr(queues.find(':') + 1), nullptr, 16);
+        for (int i = 0; i < 7; ++i)
+            fields >> field;
+        fields >> found.systemDrops;
+        return found;
+    }
+    return {};
+}
+
+// A Python peer sends 6,000 numbered datagrams while the schematic takes
+// none: the newest 4,096 wait, the older ones are dropped and counted (a
+// log line), and the reader kept reading, so the system dropped none of
+// what it could have kept (a datagram it dropped is not counted as ours).
+TEST_F(NetworkComponentTest, DatagramsTheSchematicDoesNotTakeInTimeDropTheOldestAndAreCounted)
+{
+    constexpr int kSent = 6000;
+    const int port = FreePort(SOCK_DGRAM);
+    CInstNetworkServer* server = Server(port, "UDP");
+    std::ofstream(Path("send.py")) << "import socket, time\n"
+                                      "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+                                      "for n in range("
+                                   << kSent
+                                   << "):\n"
+                                      "    s.sendto(b'd%05d' % n, ('127.0.0.1', "
+                                   << port
+                                   << "))\n"
+                                      "    if n % 20 == 19: time.sleep(0.001)\n";
+    Peer sender("/usr/bin/python3 " + Path("send.py"));
+    // The schematic takes nothing until the sender is done and the system
+    // holds no datagram for the reader any more.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!(sender.HasEnded() && UdpSocketOf(port).waiting == 0) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(sender.HasEnded());
+    ASSERT_EQ(UdpSocketOf(port).waiting, 0);
+    const long systemDrops = UdpSocketOf(port).systemDrops;
+    DrainSyncEvents();
+
+    std::vector<int> received;
+    std::string droppedLine;
+    for (const std::string& line : ServerLog(server)) {
+        if (line.starts_with("Received 6 bytes : "))
+            received.push_back(std::stoi(line.substr(line.size() - 6, 5)));
+        else if (line.find("datagrams dropped") != std::string::npos)
+            droppedLine = line;
+    }
+    const long read = kSent - systemDrops;
+    ASSERT_GT(read, static_cast<long>(CSyncInstSocket::kMaxQueuedDatagrams)) << "the system dropped most";
+    ASSERT_EQ(received.size(), CSyncInstSocket::kMaxQueuedDatagrams);
+    EXPECT_TRUE(std::is_sorted(received.begin(), received.end()));
+    EXPECT_EQ(std::adjacent_find(received.begin(), received.end()), received.end());
+    const long dropped = read - static_cast<long>(CSyncInstSocket::kMaxQueuedDatagrams);
+    EXPECT_EQ(droppedLine, std::to_string(dropped) + " datagrams dropped: they came faster than they were taken");
+    EXPECT_EQ(server->GetDroppedDatagrams(), static_cast<std::size_t>(dropped));
+    if (systemDrops == 0) {
+        // None lost on the way: exactly the newest arrived.
+        EXPECT_EQ(received.front(), kSent - static_cast<int>(CSyncInstSocket::kMaxQueuedDatagrams));
+        EXPECT_EQ(received.back(), kSent - 1);
+    }
 }
 
 TEST_F(NetworkComponentTest, AServerThatCannotOpenItsPortSaysSo)

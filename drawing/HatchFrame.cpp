@@ -1,4 +1,5 @@
 #include "drawing/HatchFrame.h"
+#include "platform/ThreadLocal.h"
 
 #include "drawing/DrawPaths.h"
 #include "platform/Resources.h"
@@ -9,10 +10,14 @@
 
 using namespace Gdiplus;
 
+namespace {
+CThreadLocal<std::map<int, std::unique_ptr<Bitmap>>> g_decoded;
+} // namespace
+
 Bitmap* GetBitmapResource(int id)
 {
     // Decoded once per drawing thread; resources never change.
-    thread_local std::map<int, std::unique_ptr<Bitmap>> decoded;
+    std::map<int, std::unique_ptr<Bitmap>>& decoded = g_decoded.Get();
     const auto found = decoded.find(id);
     if (found != decoded.end())
         return found->second.get();

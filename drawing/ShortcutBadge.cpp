@@ -1,4 +1,5 @@
 #include "drawing/ShortcutBadge.h"
+#include "platform/ThreadLocal.h"
 
 #include "drawing/DrawPaths.h"
 #include "drawing/DrawText.h"
@@ -10,6 +11,9 @@
 using namespace Gdiplus;
 
 namespace {
+
+// What the drawing below reuses on each thread.
+CThreadLocal<std::string> g_badgeDescription;
 
 constexpr ARGB kPlateTop = 0xC8D2D2D2;
 constexpr ARGB kPlateBottom = 0xC8E6E6E6;
@@ -61,7 +65,7 @@ void DrawShortcutBadge(Graphics* graphics, const CString& text, const PointF& po
     // the same background elsewhere is copied in.
     const CWholePixelOrigin origin(*graphics, PointF(position.X * zoom, position.Y * zoom));
     const PointF at(origin.GetRest().X / zoom, origin.GetRest().Y / zoom);
-    thread_local std::string description;
+    std::string& description = g_badgeDescription.Get();
     description.assign("label badge");
     DescribeValue(description, at);
     DescribeValue(description, width);

@@ -3,6 +3,7 @@
 // shapes in order.
 
 #include "drawing/DrawingGeometry.h"
+#include "platform/ThreadLocal.h"
 #include "drawing/GraphicsShapes.h"
 #include "drawing/PixelMemo.h"
 #include "model/ConnectorType.h"
@@ -13,6 +14,9 @@
 #include <string>
 
 namespace {
+
+// What the drawing below reuses on each thread.
+CThreadLocal<std::string> g_iconDescription;
 
 // The D frame: the line from (-0.8, -0.9) to (0, -0.9), the right half of
 // the circle in the element's box, and the line back to (-0.8, 0.9).
@@ -72,7 +76,7 @@ void CConnectorType::Draw(Gdiplus::Graphics& g, float scale, float x, float y, b
     // background are drawn once.
     const CWholePixelOrigin origin(g, PointF(x * scale, y * scale));
     const PointF offset(origin.GetRest().X / scale, origin.GetRest().Y / scale);
-    thread_local std::string description;
+    std::string& description = g_iconDescription.Get();
     description.assign("connector icon");
     DescribeValue(description, this);
     DescribeValue(description, scale);

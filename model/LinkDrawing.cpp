@@ -4,6 +4,7 @@
 // each end, so that a connector's link order can be read off the wires.
 
 #include "drawing/DrawingReach.h"
+#include "platform/ThreadLocal.h"
 #include "drawing/PixelMemo.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -20,6 +21,9 @@
 using namespace Gdiplus;
 
 namespace {
+
+// What the drawing below reuses on each thread.
+CThreadLocal<std::string> g_wireDescription;
 
 constexpr ARGB kDraggedColour = 0x64000000;
 constexpr ARGB kLimitColour = 0x80FF0000;
@@ -164,7 +168,7 @@ void CLink::DrawWire(Graphics& g, float zoom, bool dragging, float dragX, float 
     // four pieces drawn in turn (the line, the arrowhead, the ticks at
     // either end), each with a box of its own, so that a short wire's boxes
     // stay small however far apart its pieces lie.
-    thread_local std::string description;
+    std::string& description = g_wireDescription.Get();
     description.assign("wire");
     DescribeValue(description, zoom);
     DescribeValue(description, start);

@@ -1,4 +1,5 @@
 #include "platform/Edit.h"
+#include "platform/ThreadLocal.h"
 
 #include "platform/Cursor.h"
 #include "platform/GdiplusFont.h"
@@ -35,11 +36,15 @@ Color FromColorRef(COLORREF c)
 }
 
 // A surface to measure text on.
+struct MeasuringSurface {
+    Bitmap bitmap{1, 1, PixelFormat32bppARGB};
+    Graphics graphics{&bitmap};
+};
+CThreadLocal<MeasuringSurface> g_measuringSurface;
+
 Graphics& MeasuringGraphics()
 {
-    static thread_local Bitmap bitmap(1, 1, PixelFormat32bppARGB);
-    static thread_local Graphics graphics(&bitmap);
-    return graphics;
+    return g_measuringSurface.Get().graphics;
 }
 
 float Advance(const CString& text, const Font* font)

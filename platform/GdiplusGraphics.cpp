@@ -1,4 +1,5 @@
 #include "platform/GdiplusGraphics.h"
+#include "platform/ThreadLocal.h"
 
 #include "platform/CairoGradients.h"
 #include "platform/CairoRegions.h"
@@ -22,6 +23,9 @@
 namespace Gdiplus {
 
 namespace {
+
+// What the drawing below reuses on each thread.
+CThreadLocal<std::vector<cairo_glyph_t>> g_placedGlyphs;
 
 bool Antialiased(SmoothingMode mode)
 {
@@ -868,7 +872,7 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
     if (placement.text->glyphsOnly && ctm.xx == 1 && ctm.yy == 1 && ctm.xy == 0 && ctm.yx == 0) {
         // The cached glyphs, moved to the origin: the same pixels as the
         // layout without its renderer's work per draw.
-        thread_local std::vector<cairo_glyph_t> placed;
+        std::vector<cairo_glyph_t>& placed = g_placedGlyphs.Get();
         for (const GlyphRun& run : placement.text->runs) {
             placed.assign(run.glyphs.begin(), run.glyphs.end());
             for (cairo_glyph_t& g : placed) {

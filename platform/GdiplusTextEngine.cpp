@@ -1,4 +1,5 @@
 #include "platform/GdiplusTextEngine.h"
+#include "platform/ThreadLocal.h"
 
 #include "platform/ModuleFile.h"
 #include "platform/Utf16.h"
@@ -248,10 +249,11 @@ private:
     std::unordered_map<std::string, std::string> m_resolved;
 };
 
+CThreadLocal<ThreadTextEngine> g_engine;
+
 ThreadTextEngine& Engine()
 {
-    thread_local ThreadTextEngine engine;
-    return engine;
+    return g_engine.Get();
 }
 
 // Faces that the system's drawing names, with their metric-compatible

@@ -1,4 +1,5 @@
 #include "model/symbols/SymbolPictures.h"
+#include "platform/ThreadLocal.h"
 
 #include "drawing/DrawingGeometry.h"
 #include "drawing/GraphicsObj.h"
@@ -88,10 +89,11 @@ private:
     std::size_t m_bytes = 0;
 };
 
+CThreadLocal<PictureCache> g_cache;
+
 PictureCache& Cache()
 {
-    thread_local PictureCache cache;
-    return cache;
+    return g_cache.Get();
 }
 
 // The elements' extent in grid units relative to the symbol's point.

@@ -4,7 +4,9 @@
 // a timer thread left running in the unmapped code crashed them. Each host
 // runs as a process of its own (qm_test_unload_host), so that a crash is
 // its exit status. The knob, which draws text, loads again after its last
-// unload: the text library it leaves behind keeps the names GLib holds. The
+// unload: the text library it leaves behind keeps the names GLib holds; left
+// open, it still unloads, its GUI thread's text engine no thread-exit
+// destructor that would keep the library mapped and its threads running. The
 // synth's wavetables (about 9 MB) go with each unload: its resident memory
 // stays flat over the cycles.
 
@@ -39,7 +41,7 @@ TEST(PluginUnload, HostsThatUnloadWithOrWithoutClosingLeaveNoThreadAndDoNotCrash
     } cases[] = {
         {"half", false, 1000, "close", ""},    {"half", false, 20, "skip-close", ""},
         {"synth", true, 50, "close", " 8192"}, {"synth", true, 20, "skip-close", ""},
-        {"knob", false, 50, "close", ""},
+        {"knob", false, 50, "close", ""},      {"knob", false, 20, "skip-close", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.close + " x" + std::to_string(c.cycles));

@@ -30,6 +30,8 @@ void FuzzWaveFile(const std::uint8_t* data, std::size_t size);
 void FuzzSfzText(const std::uint8_t* data, std::size_t size);
 void FuzzImageFile(const std::uint8_t* data, std::size_t size);
 void FuzzSvgText(const std::uint8_t* data, std::size_t size);
+void FuzzSerialInput(const std::uint8_t* data, std::size_t size);
+void FuzzUdpInput(const std::uint8_t* data, std::size_t size);
 
 struct FuzzTarget {
     const char* name; // NAME above: the corpus folder and the fuzzer's name
@@ -48,5 +50,6 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     QM_FUZZ_TARGET(DspCode),           QM_FUZZ_TARGET(RubyRecord),      QM_FUZZ_TARGET(ParserRules),
     QM_FUZZ_TARGET(StateMachine),      QM_FUZZ_TARGET(MathEvaluator),   QM_FUZZ_TARGET(WaveFile),
     QM_FUZZ_TARGET(SfzText),           QM_FUZZ_TARGET(ImageFile),       QM_FUZZ_TARGET(SvgText),
+    QM_FUZZ_TARGET(SerialInput),       QM_FUZZ_TARGET(UdpInput),
 };
 #undef QM_FUZZ_TARGET

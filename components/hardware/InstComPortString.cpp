@@ -368,7 +368,7 @@ void CInstComPortString::IoThread(HCOMPORT port, int generation)
     m_ioPort = port;
     m_readAhead.clear();
     m_readAt = 0;
-    m_receiveBuffer.Empty();
+    m_framingState.Clear();
     m_waiting.Clear();
     while (!m_stop && m_ioPort) {
         ReadByte();
@@ -411,21 +411,8 @@ void CInstComPortString::ReadByte()
             return;
     }
     const unsigned char byte = m_readAhead[m_readAt++];
-    const CString piece = m_hexMode ? HexOf(&byte, 1) : CString(reinterpret_cast<const char*>(&byte), 1);
-    if (!m_framing) {
-        DeliverReceived(piece);
-        return;
-    }
-    if (byte == static_cast<unsigned char>(m_terminator)) {
-        DeliverReceived(m_receiveBuffer);
-        m_receiveBuffer.Empty();
-        return;
-    }
-    m_receiveBuffer += piece;
-    if (m_receiveBuffer.GetLength() >= kMaxReceivedLength) {
-        DeliverReceived(m_receiveBuffer);
-        m_receiveBuffer.Empty();
-    }
+    m_framingState.Take(byte, m_hexMode, m_framing, static_cast<unsigned char>(m_terminator),
+                        [this](const CString& text) { DeliverReceived(text); });
 }
 
 bool CInstComPortString::WriteText(const CString& text)

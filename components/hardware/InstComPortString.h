@@ -24,6 +24,7 @@
 // clear.
 
 #include "components/hardware/InstIOComponentBases.h"
+#include "components/hardware/SerialFraming.h"
 #include "engine/BoundedLog.h"
 #include "engine/DroppingTextQueue.h"
 #include "platform/SerialPort.h"
@@ -50,7 +51,7 @@ public:
     static constexpr short kTypeId = 586;
     // A received text is handed on once it is this long even without its
     // end-of-message byte, so a line that never ends cannot fill memory.
-    static constexpr int kMaxReceivedLength = 65536;
+    static constexpr int kMaxReceivedLength = CSerialFraming::kMaxTextLength;
     // The log keeps its newest lines up to this length.
     static constexpr int kMaxLogLength = 1 << 20;
     // Received texts that wait for the GUI thread, at most this many and
@@ -145,7 +146,7 @@ private:
     // the end-of-message byte.
     std::vector<unsigned char> m_readAhead;
     std::size_t m_readAt = 0;
-    CString m_receiveBuffer;
+    CSerialFraming m_framingState;
     HCOMPORT m_ioPort = nullptr;
 
     ISerialDataReceiver* m_receiver = nullptr; // borrowed

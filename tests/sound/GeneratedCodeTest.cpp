@@ -222,10 +222,14 @@ TEST_F(GeneratedCode, CrashIsRecordedReportedAndStopsFurtherCalls)
         EXPECT_EQ(record.codeSize, routine.Capacity());
         if (c.exactUnderValgrind || !RunningOnValgrind()) {
             EXPECT_EQ(record.crashAddress, routine.Address(c.faultOffset));
-            char expected[64];
+            char expected[64], report[80];
             std::snprintf(expected, sizeof expected, "Assembler Exception at 0x%08X\r\n",
                           routine.Address(c.faultOffset));
-            EXPECT_EQ(qm::GetDebugOutput(), std::vector<std::string>{expected});
+            // Then the report, which names no component: this routine was
+            // linked by none.
+            std::snprintf(report, sizeof report, "Generated code crashed at 0x%08X; its sound stops\n",
+                          routine.Address(c.faultOffset));
+            EXPECT_EQ(qm::GetDebugOutput(), (std::vector<std::string>{expected, report}));
         }
         EXPECT_EQ(ReturnedThroughX87(1.5), 3.0) << "x87 stack empty again";
         EXPECT_EQ(_mm_getcsr(), mxcsr);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,6 +26,8 @@ public:
         : m_folder(folder), m_scriptPath(folder / "drive.sh"), m_errorPath(folder / "driver.err"),
           m_untilPath(folder / "driven")
     {
+        // A session before this one in the folder left its end behind.
+        std::filesystem::remove(m_untilPath);
         m_script << "export DISPLAY=" << x.Display() << "\n"
                  << "trap 'touch " << m_untilPath << "' EXIT\n"
                  << "fail() { echo \"driver: $*\" >&2; exit 1; }\n"

@@ -1,10 +1,11 @@
 // The DSP code translator's code against other ways of writing the same
 // filter, in one run: a biquad low-pass on four lanes written in DSP code
 // (translated, assembled and called once per sample as a sound process
-// calls it), the built-in biquad component's template called the same way
-// (its coefficients as inputs), the same filter in plain C++ (four lanes
-// per sample), and Faust's C++ of it (four channels, Faust's block loop),
-// each reporting processor cycles per sample of four lanes. Then the
+// calls it; and its code for one sample in a loop over the block), the
+// built-in biquad component's template called the same way (its
+// coefficients as inputs), the same filter in plain C++ (four lanes per
+// sample), and Faust's C++ of it (four channels, Faust's block loop), each
+// reporting processor cycles per sample of four lanes. Then the
 // translator itself: lines of DSP code per second for a 2,000-line program.
 
 #include "asm/CAsmCompiler.h"
@@ -20,7 +21,9 @@
 #include <x86intrin.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,13 +88,40 @@ void ReportCycles(benchmark::State& state, unsigned long long cycles)
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 
-// Assembly of a biquad as a sound process runs it: one call per sample,
-// the input's lanes written into the data block first.
+// How the filter's code is run: called once per sample, as the engine's
+// routine is, the input's lanes written into the data block before each
+// call and the output read after it; or the same code inside a loop over
+// the block, as Faust's compute runs its filter.
+enum class Calling { PerSample, BlockLoop };
+
+// The block loop around the code of one sample: esi walks the input's
+// lanes and edi the output's, ecx counts the samples as a routine's caller
+// would (the code keeps ecx), and the code's own instructions are those of
+// the per-sample routine, so the outputs are the same bit for bit.
+CString BlockLoopText(const CString& text, const char* input, const char* output)
+{
+    CString loop;
+    loop.Format("int blockIn=0;int blockOut=0;"
+                "push ebp;mov ebp,edx;push esi;push edi;mov esi,blockIn;mov edi,blockOut;xor ecx,ecx;"
+                "block_loop:movups xmm0,[esi];movaps %s,xmm0;",
+                input);
+    loop += text;
+    CString tail;
+    tail.Format("movaps xmm0,%s;movaps [edi],xmm0;add esi,16;add edi,16;inc ecx;cmp ecx,%d;jl block_loop;"
+                "pop edi;pop esi;pop ebp;ret;",
+                output, kBlock);
+    return loop + tail;
+}
+
+// Assembly of a biquad, run as calling says.
 class RoutineBiquad {
 public:
-    RoutineBiquad(const CString& text, const char* input, const char* output)
+    RoutineBiquad(const CString& text, const char* input, const char* output, Calling calling) : m_calling(calling)
     {
-        m_code = CAsmCompiler::Compile("push ebp; mov ebp, edx;" + text + "pop ebp; ret;", CAsmCode::kTargetX86);
+        m_code =
+            CAsmCompiler::Compile(calling == Calling::BlockLoop ? BlockLoopText(text, input, output)
+                                                                : "push ebp; mov ebp, edx;" + text + "pop ebp; ret;",
+                                  CAsmCode::kTargetX86);
         DWORD offset = DataBlock::ComponentData;
         for (int i = 0; i < m_code->GetVariableCount(); ++i) {
             CVar* variable = m_code->GetVariable(i);
@@ -106,6 +136,10 @@ public:
         m_code->CopyStageCode(m_routine, buffer);
         m_in = m_data.GetBuffer() + m_code->FindVariable(input)->GetDataOffset();
         m_out = m_data.GetBuffer() + m_code->FindVariable(output)->GetDataOffset();
+        if (calling == Calling::BlockLoop) {
+            m_blockIn = m_data.GetBuffer() + m_code->FindVariable("blockIn")->GetDataOffset();
+            m_blockOut = m_data.GetBuffer() + m_code->FindVariable("blockOut")->GetDataOffset();
+        }
     }
     ~RoutineBiquad() { FreeExecutableBuffer(m_routine, m_capacity); }
     bool Ready() const { return m_routine && !m_code->IsCompileFailed(); }
@@ -116,10 +150,23 @@ public:
         std::memcpy(m_data.GetBuffer() + m_code->FindVariable(name)->GetDataOffset(), lanes, sizeof lanes);
     }
 
+    // The sum of lane 0 of the block's output. Called per sample, the sum is
+    // taken as the samples come, as before the block loop existed; the block
+    // loop leaves every sample's four lanes in Lanes().
     float Process(const float* input)
     {
         const auto routine = reinterpret_cast<GeneratedRoutine>(m_routine);
         float sum = 0;
+        if (m_calling == Calling::BlockLoop) {
+            const DWORD pointers[2] = {static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(input)),
+                                       static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(m_lanes.data()))};
+            std::memcpy(m_blockIn, &pointers[0], sizeof pointers[0]);
+            std::memcpy(m_blockOut, &pointers[1], sizeof pointers[1]);
+            routine(0, m_data.GetBuffer());
+            for (int i = 0; i < kBlock; ++i)
+                sum += m_lanes[4 * static_cast<size_t>(i)];
+            return sum;
+        }
         for (int i = 0; i < kBlock; ++i) {
             std::memcpy(m_in, input + 4 * i, 16);
             routine(i, m_data.GetBuffer());
@@ -129,48 +176,102 @@ public:
         }
         return sum;
     }
+    // One block, every sample's four lanes kept in Lanes() however it is run.
+    void ProcessKeepingLanes(const float* input)
+    {
+        if (m_calling == Calling::BlockLoop) {
+            Process(input);
+            return;
+        }
+        const auto routine = reinterpret_cast<GeneratedRoutine>(m_routine);
+        for (int i = 0; i < kBlock; ++i) {
+            std::memcpy(m_in, input + 4 * i, 16);
+            routine(i, m_data.GetBuffer());
+            std::memcpy(&m_lanes[4 * static_cast<size_t>(i)], m_out, 16);
+        }
+    }
+    const std::array<float, 4 * kBlock>& Lanes() const { return m_lanes; }
 
 private:
+    Calling m_calling;
+    alignas(16) std::array<float, 4 * kBlock> m_lanes{};
     std::unique_ptr<CAsmCode> m_code;
     CSoundProcessData m_data;
     BYTE* m_routine = nullptr;
     DWORD m_capacity = 0;
     BYTE* m_in = nullptr;
     BYTE* m_out = nullptr;
+    BYTE* m_blockIn = nullptr;
+    BYTE* m_blockOut = nullptr;
 };
 
-void Measure(benchmark::State& state, RoutineBiquad& biquad)
+using BiquadMaker = std::function<std::unique_ptr<RoutineBiquad>(Calling)>;
+
+// Times the filter run as calling says. A block loop must give the outputs
+// of the per-sample calls bit for bit: both are run over two blocks first
+// and compared.
+void Measure(benchmark::State& state, const BiquadMaker& make, Calling calling)
 {
-    if (!biquad.Ready()) {
+    const std::unique_ptr<RoutineBiquad> biquad = make(calling);
+    if (!biquad->Ready()) {
         state.SkipWithError("the code does not assemble");
         return;
     }
     const auto& noise = Noise();
+    if (calling == Calling::BlockLoop) {
+        const std::unique_ptr<RoutineBiquad> called = make(Calling::PerSample);
+        const std::unique_ptr<RoutineBiquad> looped = make(Calling::BlockLoop);
+        for (int block = 0; block < 2; ++block) {
+            called->ProcessKeepingLanes(noise.data());
+            looped->ProcessKeepingLanes(noise.data());
+            if (std::memcmp(called->Lanes().data(), looped->Lanes().data(), sizeof(float) * 4 * kBlock) != 0) {
+                state.SkipWithError("the block loop's output differs from the per-sample calls'");
+                return;
+            }
+        }
+    }
     const unsigned long long start = __rdtsc();
     for (auto _ : state)
-        benchmark::DoNotOptimize(biquad.Process(noise.data()));
+        benchmark::DoNotOptimize(biquad->Process(noise.data()));
     ReportCycles(state, __rdtsc() - start);
+}
+
+void MeasureDspCode(benchmark::State& state, const char* source, Calling calling)
+{
+    const CString text = CDspTranslator::Translate(source);
+    Measure(
+        state, [&](Calling how) { return std::make_unique<RoutineBiquad>(text, "in", "out", how); }, calling);
 }
 
 void BM_DspCodeBiquad(benchmark::State& state, const char* source)
 {
-    RoutineBiquad biquad(CDspTranslator::Translate(source), "in", "out");
-    Measure(state, biquad);
+    MeasureDspCode(state, source, Calling::PerSample);
+}
+
+void BM_DspCodeBiquadInBlockLoop(benchmark::State& state, const char* source)
+{
+    MeasureDspCode(state, source, Calling::BlockLoop);
 }
 
 // The biquad component's code: direct form II with the coefficients as
 // inputs, the state flushed below 1e-18.
 void BM_BuiltinBiquad(benchmark::State& state)
 {
-    RoutineBiquad biquad(CInstStreamBiquad::BuildTemplateText(), "in0", "out0");
-    if (biquad.Ready()) {
-        biquad.SetLanes("in1", kB0);
-        biquad.SetLanes("in2", kB1);
-        biquad.SetLanes("in3", kB2);
-        biquad.SetLanes("in4", kA1);
-        biquad.SetLanes("in5", kA2);
-    }
-    Measure(state, biquad);
+    const CString text = CInstStreamBiquad::BuildTemplateText();
+    Measure(
+        state,
+        [&](Calling how) {
+            auto biquad = std::make_unique<RoutineBiquad>(text, "in0", "out0", how);
+            if (biquad->Ready()) {
+                biquad->SetLanes("in1", kB0);
+                biquad->SetLanes("in2", kB1);
+                biquad->SetLanes("in3", kB2);
+                biquad->SetLanes("in4", kA1);
+                biquad->SetLanes("in5", kA2);
+            }
+            return biquad;
+        },
+        Calling::PerSample);
 }
 BENCHMARK(BM_BuiltinBiquad)->Apply(bench::FixedIterations);
 
@@ -236,6 +337,11 @@ BENCHMARK_CAPTURE(BM_DspCodeBiquad, ShortPath, kShortPathBiquadCode)->Apply(benc
 // What the harness itself costs per sample: the call, the input's lanes
 // written and the output read, with code that does nothing.
 BENCHMARK_CAPTURE(BM_DspCodeBiquad, NoCode, "streamin in; streamout out;")->Apply(bench::FixedIterations);
+// The same code for one sample in a loop over the block, as Faust's filter
+// runs: the difference to the calls above is the call and the copies
+// around it.
+BENCHMARK_CAPTURE(BM_DspCodeBiquadInBlockLoop, DirectForm1, kBiquadCode)->Apply(bench::FixedIterations);
+BENCHMARK_CAPTURE(BM_DspCodeBiquadInBlockLoop, NoCode, "streamin in; streamout out;")->Apply(bench::FixedIterations);
 BENCHMARK(BM_CppBiquad)->Apply(bench::FixedIterations);
 
 // A program of 2,000 lines: declarations, then statements of every kind.

@@ -6,14 +6,17 @@
 
 #include "../StreamTestFixture.h"
 #include "../../support/ArchiveBytes.h"
+#include "../../support/EngineLockProbe.h"
 #include "../../support/ScopedRunMode.h"
 
 #include "platform/File.h"
+#include "platform/MessageBox.h"
 #include "sound/devices/AsioHost.h"
 #include "sound/devices/InstStreamAsio.h"
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using namespace qmtest;
@@ -97,6 +100,35 @@ TEST_F(AsioComponentsTest, UnlinkedInputsBeyondTheDriverBecomeSparesAndComeBackI
     out->DeselectOption(1);
     EXPECT_EQ(AudioDriverState.load(), adsNone);
     EXPECT_EQ(AsioGetDriverIndex(), -1);
+}
+
+TEST_F(AsioComponentsTest, ADriverThatFailsSaysSoWhileItIsChosenWithTheEngineLockReleased)
+{
+    // The box waits for the user: under the engine lock the engine timer
+    // and every audio block would wait with it for as long as it stays.
+    CInstStreamAsioOut* out = AddOutput();
+    struct Shown {
+        std::string text;
+        bool engineLocked;
+    };
+    const struct {
+        const char* step;
+        const char* text;
+    } failures[] = {{"init", "ASIO Error: Couldn't initialise driver"},
+                    {"start", "ASIO Error : Couldn't start audio stream"}};
+    for (const auto& failure : failures) {
+        std::vector<Shown> shown;
+        qm::ScopedMessageBoxHandler answer([&shown](const qm::MessageBoxRequest& request) {
+            shown.push_back({request.text, EngineLockIsHeld()});
+            return IDOK;
+        });
+        fake.setup.failAt = failure.step;
+        Choose(out, 0);
+        EXPECT_EQ(AudioDriverState.load(), adsNone) << failure.step;
+        ASSERT_EQ(shown.size(), 1u) << failure.step << ": one box, before the choice returns";
+        EXPECT_EQ(shown[0].text, failure.text);
+        EXPECT_FALSE(shown[0].engineLocked) << failure.step;
+    }
 }
 
 TEST_F(AsioComponentsTest, BothComponentsShowTheDriverEitherOneChose)

@@ -29,8 +29,8 @@ protected:
         RECT r{};
         GetWindowRect(window, &r);
         origin = POINT{r.left, r.top};
-        // Mapped and drawn before xdotool types.
-        PumpFor(300);
+        // Shown before xdotool types.
+        ASSERT_TRUE(PumpUntilViewable(window));
     }
     void Keys(const std::string& keys) { DialogOnDisplay::Keys(qm::GetColorDialogWindow(), keys); }
     bool PumpUntilAnswered()

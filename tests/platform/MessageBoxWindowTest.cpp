@@ -158,7 +158,7 @@ TEST_F(MessageBoxOnDisplay, ACallerWaitsForTheAnswerOnTheLoopsThreadOrOnAnother)
         }
         // Shown before the keys come (20 s at most).
         const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!IsViewable(box) && std::chrono::steady_clock::now() < shown)
+        while (!ShowsOnTheDisplay(box) && std::chrono::steady_clock::now() < shown)
             std::this_thread::yield();
         const std::string command = XdotoolCommand("key --delay 30 --window " + std::to_string(box) + " Tab Return");
         // Its status is not checked: Return's release may find the box gone.

@@ -85,7 +85,7 @@ protected:
     }
     // Whether the X server shows the native window (mapped, with every
     // ancestor): then what xdotool types into it reaches it. Any thread.
-    static bool IsViewable(unsigned long nativeId)
+    static bool ShowsOnTheDisplay(unsigned long nativeId)
     {
         static std::mutex mutex;
         static Display* const probe = XOpenDisplay(Server().Display().c_str());
@@ -96,7 +96,7 @@ protected:
     // Runs the loop until the window shows on the display, 20 s at most.
     static bool PumpUntilViewable(HWND window)
     {
-        return window && PumpUntil([window] { return IsViewable(window->nativeId); });
+        return window && PumpUntil([window] { return ShowsOnTheDisplay(window->nativeId); });
     }
     // One pixel of the screen as it shows now. The picture is kept in the
     // build folder under keptAs for a look when a check of it fails.

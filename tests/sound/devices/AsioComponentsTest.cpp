@@ -6,7 +6,7 @@
 
 #include "../StreamTestFixture.h"
 #include "../../support/ArchiveBytes.h"
-#include "../../support/EngineLockProbe.h"
+#include "sound/EngineMutex.h"
 #include "../../support/ScopedRunMode.h"
 
 #include "platform/File.h"
@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace qmtest;
@@ -107,9 +108,22 @@ TEST_F(AsioComponentsTest, ADriverThatFailsSaysSoWhileItIsChosenWithTheEngineLoc
     // The box waits for the user: under the engine lock the engine timer
     // and every audio block would wait with it for as long as it stays.
     CInstStreamAsioOut* out = AddOutput();
+    // Whether another thread can take the engine lock, which the engine
+    // timer takes for a moment every 10 ms: given seconds for it, so that
+    // only a lock held throughout counts.
+    const auto othersCanLock = [] {
+        bool taken = false;
+        std::thread other([&taken] {
+            taken = TryLockEngine(5000);
+            if (taken)
+                UnlockEngine();
+        });
+        other.join();
+        return taken;
+    };
     struct Shown {
         std::string text;
-        bool engineLocked;
+        bool othersCouldLock;
     };
     const struct {
         const char* step;
@@ -118,8 +132,8 @@ TEST_F(AsioComponentsTest, ADriverThatFailsSaysSoWhileItIsChosenWithTheEngineLoc
                     {"start", "ASIO Error : Couldn't start audio stream"}};
     for (const auto& failure : failures) {
         std::vector<Shown> shown;
-        qm::ScopedMessageBoxHandler answer([&shown](const qm::MessageBoxRequest& request) {
-            shown.push_back({request.text, EngineLockIsHeld()});
+        qm::ScopedMessageBoxHandler answer([&](const qm::MessageBoxRequest& request) {
+            shown.push_back({request.text, othersCanLock()});
             return IDOK;
         });
         fake.setup.failAt = failure.step;
@@ -127,7 +141,7 @@ TEST_F(AsioComponentsTest, ADriverThatFailsSaysSoWhileItIsChosenWithTheEngineLoc
         EXPECT_EQ(AudioDriverState.load(), adsNone) << failure.step;
         ASSERT_EQ(shown.size(), 1u) << failure.step << ": one box, before the choice returns";
         EXPECT_EQ(shown[0].text, failure.text);
-        EXPECT_FALSE(shown[0].engineLocked) << failure.step;
+        EXPECT_TRUE(shown[0].othersCouldLock) << failure.step << ": the box showed under the engine lock";
     }
 }
 

@@ -13,13 +13,10 @@
 
 namespace {
 
-// Everything here belongs to the window layer's thread. The records live
-// as long as the process: a window that a static of another file owns (an
-// open menu, chooser or message box) is destroyed at exit, maybe after this
-// file's statics would have been, and still finds its records then.
-HWND__& g_desktop = *new HWND__{};
-std::set<HWND>& g_windows = *new std::set<HWND>;            // owned records, stand-ins included, the desktop not
-std::map<HDC, HWND>& g_contexts = *new std::map<HDC, HWND>; // owned context records and the window each draws on
+// Everything here belongs to the window layer's thread.
+HWND__ g_desktop;
+std::set<HWND> g_windows;       // owned records, stand-ins included, the desktop not
+std::map<HDC, HWND> g_contexts; // owned context records and the window each draws on
 HWND g_focus = nullptr;
 HWND g_capture = nullptr;
 

@@ -33,6 +33,7 @@ protected:
         const auto windows = qm::GetMessageBoxWindows();
         HWND box = windows.empty() ? nullptr : windows.back();
         EXPECT_TRUE(PumpUntilViewable(box)) << "the box shows before xdotool types";
+        PumpFor(300); // and is drawn: some tests read the screen
         return box;
     }
     bool PumpUntilAnswered()

@@ -3,6 +3,7 @@
 #include "engine/PreferenceTable.h"
 #include "engine/RegistryKey.h"
 #include "engine/TextUtils.h"
+#include "model/ModelPreferences.h"
 #include "model/RunMode.h"
 
 #include <cstring>
@@ -88,10 +89,17 @@ LONG PlacementLength(const BYTE (&block)[CPreferences::kWindowPlacementSize])
 
 } // namespace
 
+namespace {
+
+// The object Get returns, once its constructor has begun: its loads reach the model.
+const CPreferences* g_processWide = nullptr;
+
+} // namespace
+
 CPreferences& CPreferences::Get()
 {
     // Constructed once, thread-safely, and destroyed at process exit.
-    static CPreferences preferences;
+    static CPreferences preferences(ProcessWide{});
     return preferences;
 }
 
@@ -99,6 +107,26 @@ CPreferences::CPreferences()
 {
     SetDefaults();
     Load();
+}
+
+CPreferences::CPreferences(ProcessWide)
+{
+    g_processWide = this;
+    SetDefaults();
+    Load();
+}
+
+void CPreferences::HandToModel() const
+{
+    ModelPreferences values;
+    values.displayExactFloats = m_displayExactFloats;
+    values.savePositionsAsBytes = m_savePositionsAsBytes;
+    values.triggerLimitMode = m_triggerLimit;
+    values.defaultZoom = m_defaultZoom;
+    values.linkCurvature = m_linkCurvature;
+    values.linksOnTop = m_linksOnTop;
+    values.autoCloseProperties = m_autoCloseProperties;
+    SetModelPreferences(values);
 }
 
 CString CPreferences::GetRegistryKeyPath()
@@ -122,6 +150,13 @@ void CPreferences::CopySharedExportMembers()
 }
 
 void CPreferences::Load()
+{
+    LoadFromStore();
+    if (this == g_processWide)
+        HandToModel();
+}
+
+void CPreferences::LoadFromStore()
 {
     if (IsPluginOrExportRunMode())
         return;

@@ -22,10 +22,17 @@ public:
     // Every default, then Load. Tests construct their own.
     CPreferences();
 
+    // Reads the store; the process-wide object then hands the values the
+    // model reads to it (HandToModel).
     void Load();
     void Save();
 
     static CString GetRegistryKeyPath();
+
+    // Hands the values the component model reads (ModelPreferences) to it:
+    // the process-wide object does so whenever it loads, and the editor
+    // after it changes one of them.
+    void HandToModel() const;
 
     static constexpr int kWindowPlacementSize = 44;
 
@@ -107,6 +114,9 @@ public:
     bool m_tagBarShown = false;
 
 private:
+    struct ProcessWide {};
+    explicit CPreferences(ProcessWide);
+    void LoadFromStore();
     void SetDefaults();
     void CopySharedExportMembers();
 };

@@ -97,6 +97,8 @@ void CSynth::StartAsio(bool useInputSelection)
     if (AudioDriverState.load() == adsDirectSound)
         StopDirectSoundStream();
     ClearGeneratedCodeCrashRecord();
+    // A driver that fails says so once the locks below are released.
+    const CAsioErrorsAfterLocks errors;
     {
         CSingleLock driverLock(&m_mutex, TRUE);
         CEngineLock lock;

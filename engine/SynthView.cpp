@@ -102,8 +102,14 @@ void CSynth::InvalidateView(CInst* component, bool useRect, RECT rect, bool navi
 
 void CSynth::RecordStateChange(CInst* component, std::unique_ptr<CStateData> state)
 {
-    if (m_schematicView && component && state)
+    if (!component || !state)
+        return;
+    // Without a schematic window (an exported program, a plug-in's engine)
+    // there is nothing to undo the change with: it is taken plainly.
+    if (m_schematicView)
         m_schematicView->RecordStateChange(component, std::move(state));
+    else
+        component->SetData(state.get());
 }
 
 void CSynth::InvalidateConnectors(CInst* component, bool widened, bool navigatorByPreference)

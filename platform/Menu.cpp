@@ -610,7 +610,15 @@ private:
     static inline unsigned s_serials = 0;
 };
 
-std::unique_ptr<CMenuTracker> g_tracker; // the open menu; one at a time
+// The open menu; one at a time. Made on first use, after the GUI loop that
+// its windows are attached to, so that at exit it is destroyed, with the
+// windows of a menu still open, before that loop and the window layer's
+// records are (statics go in the reverse order of their making).
+std::unique_ptr<CMenuTracker>& OpenMenu()
+{
+    static std::unique_ptr<CMenuTracker> tracker = (static_cast<void>(GetGuiLoop()), nullptr);
+    return tracker;
+}
 
 void CMenuTracker::Finish(UINT command)
 {
@@ -625,9 +633,9 @@ void CMenuTracker::Finish(UINT command)
         ::SetFocus(m_previousFocus);
     // The windows go once the message that ended the menu has been handled.
     GetGuiLoop().PostCall([serial = m_serial, command] {
-        if (!g_tracker || g_tracker->Serial() != serial)
+        if (!OpenMenu() || OpenMenu()->Serial() != serial)
             return;
-        std::unique_ptr<CMenuTracker> ending = std::move(g_tracker);
+        std::unique_ptr<CMenuTracker> ending = std::move(OpenMenu());
         std::function<void(UINT)> done = ending->TakeDone();
         ending.reset();
         if (done)
@@ -694,9 +702,9 @@ int MenuItemHeight()
 bool TrackPopupMenuAsync(const CMenu& menu, POINT screen, HWND owner, std::function<void(UINT)> done)
 {
     EndMenu();
-    if (g_tracker) {
+    if (OpenMenu()) {
         // The closing menu's callback runs first, then this one opens.
-        auto closing = std::move(g_tracker);
+        auto closing = std::move(OpenMenu());
         std::function<void(UINT)> previous = closing->TakeDone();
         closing.reset();
         if (previous)
@@ -704,9 +712,9 @@ bool TrackPopupMenuAsync(const CMenu& menu, POINT screen, HWND owner, std::funct
     }
     if (menu.GetItemCount() == 0)
         return false;
-    g_tracker = std::make_unique<CMenuTracker>(std::move(done), owner);
-    if (!g_tracker->Open(menu, screen)) {
-        g_tracker.reset();
+    OpenMenu() = std::make_unique<CMenuTracker>(std::move(done), owner);
+    if (!OpenMenu()->Open(menu, screen)) {
+        OpenMenu().reset();
         return false;
     }
     return true;
@@ -714,13 +722,13 @@ bool TrackPopupMenuAsync(const CMenu& menu, POINT screen, HWND owner, std::funct
 
 void EndMenu()
 {
-    if (g_tracker)
-        g_tracker->Finish(0);
+    if (OpenMenu())
+        OpenMenu()->Finish(0);
 }
 
 HWND GetMenuWindow(int level)
 {
-    return g_tracker ? g_tracker->WindowOf(level) : nullptr;
+    return OpenMenu() ? OpenMenu()->WindowOf(level) : nullptr;
 }
 
 } // namespace qm

@@ -36,6 +36,7 @@ constexpr int kMaxUnansweredWorkerBoxes = 8;
 struct InstalledHandler {
     std::mutex mutex;
     qm::MessageBoxHandler handler;
+    qm::UnansweredBoxReport unanswered;
 };
 
 // Never destroyed, so that boxes asked for while the process exits still
@@ -59,6 +60,12 @@ qm::MessageBoxHandler InstalledHandlerNow()
     return Installed().handler;
 }
 
+qm::UnansweredBoxReport UnansweredReportNow()
+{
+    std::lock_guard<std::mutex> guard(Installed().mutex);
+    return Installed().unanswered;
+}
+
 // Shows the box as a window and waits for its answer (see the header).
 int ShowOnTheDisplay(const qm::MessageBoxRequest& request, const std::vector<std::string>& labels)
 {
@@ -76,6 +83,10 @@ int ShowOnTheDisplay(const qm::MessageBoxRequest& request, const std::vector<std
         }
         qm::MessageBoxAsync(request, [](int) { --unanswered; });
         return answers.front();
+    }
+    if (const qm::UnansweredBoxReport report = UnansweredReportNow()) {
+        report(request);
+        return qm::DefaultMessageBoxAnswer(request.type);
     }
     int answer = 0;
     const bool shown = qm::RunModalDialog([&request, &labels, &answer](std::function<void()> closed) {
@@ -148,6 +159,13 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
     std::lock_guard<std::mutex> guard(Installed().mutex);
     std::swap(handler, Installed().handler);
     return handler;
+}
+
+UnansweredBoxReport SetUnansweredBoxReport(UnansweredBoxReport report)
+{
+    std::lock_guard<std::mutex> guard(Installed().mutex);
+    std::swap(report, Installed().unanswered);
+    return report;
 }
 
 std::vector<int> MessageBoxAnswers(UINT type)

@@ -84,6 +84,15 @@ using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 // Installs handler (empty: the stderr default) and returns the one before.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
+// Called, when installed, in place of waiting for a box that no handler
+// answers and that would wait for a user on the display (the calling
+// thread's own modal box, or one with several buttons); the box then
+// answers its default button at once. Test programs install one that fails
+// the running test, so that a box nobody answers ends it rather than hangs
+// it. Installs report (empty: boxes wait) and returns the one before.
+using UnansweredBoxReport = std::function<void(const MessageBoxRequest&)>;
+UnansweredBoxReport SetUnansweredBoxReport(UnansweredBoxReport report);
+
 // Asks for a box without waiting for it: callable from any thread (the GUI
 // thread, an interpreter's, a worker's). The installed handler answers on
 // a thread of its own (a box shown as a window opens on the GUI thread),

@@ -57,6 +57,7 @@ void CTriggerLimitDlg::OnOK()
     UpdateData(TRUE);
     m_limitValue = m_normalLimits != 0 ? kNormalLimitValue : kHighLimitValue;
     CPreferences::Get().m_triggerLimit = m_limitValue;
+    CPreferences::Get().HandToModel();
     if (m_synth)
         m_synth->GetRunState().SetTriggerLimitMode(m_limitValue);
     EndDialog(IDOK);

@@ -41,9 +41,20 @@ AsioHostState& Host()
     return host;
 }
 
+// What the calling thread's outermost CAsioErrorsAfterLocks keeps, or null.
+thread_local std::vector<std::string>* t_keptErrors = nullptr;
+
+void ShowAsioBox(const std::string& text)
+{
+    MessageBoxA(nullptr, text.c_str(), "ASIO", MB_OK | MB_ICONERROR);
+}
+
 void ShowAsioError(const char* text)
 {
-    MessageBoxA(nullptr, text, "ASIO", MB_OK | MB_ICONERROR);
+    if (t_keptErrors)
+        t_keptErrors->emplace_back(text);
+    else
+        ShowAsioBox(text);
 }
 
 void BufferSwitch(long index, int /*directProcess*/);
@@ -220,6 +231,21 @@ long AsioHandleMessage(long selector, long value)
 }
 
 // ---- The driver -------------------------------------------------------------------------
+
+CAsioErrorsAfterLocks::CAsioErrorsAfterLocks() : m_outermost(t_keptErrors == nullptr)
+{
+    if (m_outermost)
+        t_keptErrors = &m_kept;
+}
+
+CAsioErrorsAfterLocks::~CAsioErrorsAfterLocks()
+{
+    if (!m_outermost)
+        return;
+    t_keptErrors = nullptr;
+    for (const std::string& text : m_kept)
+        ShowAsioBox(text);
+}
 
 void AsioGetDriverNames(std::vector<CString>& names)
 {

@@ -15,6 +15,7 @@
 #include "platform/CString.h"
 #include "platform/Handles.h"
 
+#include <string>
 #include <vector>
 
 class CInstStreamAsioIn;
@@ -29,6 +30,25 @@ inline constexpr UINT kAsioResetCommand = 2011;
 // active engine sets them under EngineMutex).
 extern CInstStreamAsioIn* ActiveAsioInput;
 extern CInstStreamAsioOut* ActiveAsioOutput;
+
+// The driver's error boxes wait for the user. While one of these lives on
+// a thread, the boxes that thread's driver calls would show are kept, and
+// shown in order when the outermost one goes: an engine that opens or
+// starts the driver under its locks makes one before it takes them (its
+// driver mutex comes first in the lock order, so no caller holds the
+// engine lock then), and no box waits while the engine lock is held, which
+// the engine timer and every audio block would wait for with it.
+class CAsioErrorsAfterLocks {
+public:
+    CAsioErrorsAfterLocks();
+    ~CAsioErrorsAfterLocks();
+    CAsioErrorsAfterLocks(const CAsioErrorsAfterLocks&) = delete;
+    CAsioErrorsAfterLocks& operator=(const CAsioErrorsAfterLocks&) = delete;
+
+private:
+    std::vector<std::string> m_kept;
+    bool m_outermost;
+};
 
 void AsioGetDriverNames(std::vector<CString>& names);
 bool AsioOpenDriver(int driverIndex, HWND window);

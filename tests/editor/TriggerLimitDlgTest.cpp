@@ -10,6 +10,7 @@
 #include "engine/Synth.h"
 #include "engine/SynthRunState.h"
 #include "model/FeedbackLimits.h"
+#include "model/ModelPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,11 @@ protected:
         CDialog::SetShowHandler(nullptr);
         CPreferences::Get().m_triggerLimit = limitWas;
         synth.GetRunState().SetTriggerLimitMode(limitWas);
+        SetModelPreferences(modelWas);
     }
 
     int limitWas = CPreferences::Get().m_triggerLimit;
+    ModelPreferences modelWas = GetModelPreferences();
     ScopedRunMode runMode{0};
     CGuiLoopScope loop;
     CSynth synth{nullptr, loop.clock};
@@ -64,6 +67,7 @@ TEST_F(TriggerLimitDlgTest, OkStores1000ForATickedBoxAnd1ForAClearOneAndSetsTheL
         EXPECT_EQ(shown, row.shown) << "preference " << row.preference;
         EXPECT_EQ(CPreferences::Get().m_triggerLimit, row.stored) << "preference " << row.preference;
         EXPECT_EQ(synth.GetRunState().GetTriggerLimitMode(), row.stored);
+        EXPECT_EQ(GetModelPreferences().triggerLimitMode, row.stored) << "components without an engine follow it";
         EXPECT_EQ(GetFeedbackLimits().limit, row.limits.limit) << "preference " << row.preference;
         EXPECT_EQ(GetFeedbackLimits().extra, row.limits.extra);
     }

@@ -2,6 +2,7 @@
 #include "engine/Preferences.h"
 #include "engine/PreferenceTable.h"
 #include "engine/RegistryKey.h"
+#include "model/ModelPreferences.h"
 #include "model/RunMode.h"
 
 #include "tests/support/FileBytes.h"
@@ -248,6 +249,37 @@ TEST_F(PreferencesTest, ExportFileNames)
 TEST_F(PreferencesTest, GetReturnsOneObject)
 {
     EXPECT_EQ(&CPreferences::Get(), &CPreferences::Get());
+}
+
+TEST_F(PreferencesTest, TheProcessWideObjectHandsWhatItLoadsToTheModelAndOthersDoNot)
+{
+    const CPreferences savedPreferences = CPreferences::Get();
+    const ModelPreferences savedModel = GetModelPreferences();
+    CPreferences own;
+    own.m_displayExactFloats = true;
+    own.m_savePositionsAsBytes = true;
+    own.m_triggerLimit = 1;
+    own.m_defaultZoom = 3.0f;
+    own.m_linkCurvature = 0.125f;
+    own.m_linksOnTop = !savedModel.linksOnTop;
+    own.m_autoCloseProperties = false;
+    own.Save();
+    CPreferences another;
+    ASSERT_EQ(another.m_linksOnTop, !savedModel.linksOnTop) << "the store was read";
+    EXPECT_EQ(GetModelPreferences().linksOnTop, savedModel.linksOnTop) << "a test's own object leaves the model alone";
+
+    CPreferences::Get().Load();
+    const ModelPreferences model = GetModelPreferences();
+    EXPECT_TRUE(model.displayExactFloats);
+    EXPECT_TRUE(model.savePositionsAsBytes);
+    EXPECT_EQ(model.triggerLimitMode, 1);
+    EXPECT_EQ(model.defaultZoom, 3.0f);
+    EXPECT_EQ(model.linkCurvature, 0.125f);
+    EXPECT_EQ(model.linksOnTop, !savedModel.linksOnTop);
+    EXPECT_FALSE(model.autoCloseProperties);
+
+    CPreferences::Get() = savedPreferences;
+    SetModelPreferences(savedModel);
 }
 
 } // namespace

@@ -29,7 +29,9 @@ protected:
         RECT r{};
         GetWindowRect(window, &r);
         origin = POINT{r.left, r.top};
-        // Mapped and drawn before xdotool types.
+        // Shown before xdotool types, and drawn (the screen's pixels are
+        // read): the paint that follows the mapping.
+        ASSERT_TRUE(PumpUntilViewable(window));
         PumpFor(300);
     }
     void Keys(const std::string& keys) { DialogOnDisplay::Keys(qm::GetColorDialogWindow(), keys); }

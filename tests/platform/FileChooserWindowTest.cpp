@@ -55,8 +55,7 @@ protected:
             ++answered;
             answer = ok ? std::optional<std::string>(path.GetString()) : std::optional<std::string>(std::string());
         }));
-        ASSERT_NE(qm::GetFileChooserWindow(), nullptr);
-        PumpFor(300); // mapped before xdotool types
+        ASSERT_TRUE(PumpUntilViewable(qm::GetFileChooserWindow())) << "the chooser shows before xdotool types";
     }
     void Keys(const std::string& keys) { DialogOnDisplay::Keys(qm::GetFileChooserWindow(), keys); }
     void Type(const std::string& text)
@@ -256,7 +255,7 @@ TEST_F(FileChooserOnDisplay, TheFolderModeChoosesAFolderByKeysAndPointer)
         done = true;
     });
     ASSERT_TRUE(PumpUntil([] { return qm::GetFileChooserWindow() != nullptr; }));
-    PumpFor(300);
+    ASSERT_TRUE(PumpUntilViewable(qm::GetFileChooserWindow()));
     // From the name field one step back is the folder list (the file list
     // takes no focus): "..", "sub", "sub2". Down selects sub, which goes
     // into the name field; Tab reaches the name field again and Return takes it.
@@ -310,7 +309,7 @@ TEST_F(FileChooserOnDisplay, AWorkerWaitsForTheChooserOnTheLoopsThread)
         done = true;
     });
     ASSERT_TRUE(PumpUntil([] { return qm::GetFileChooserWindow() != nullptr; }));
-    PumpFor(300);
+    ASSERT_TRUE(PumpUntilViewable(qm::GetFileChooserWindow()));
     Keys("shift+Tab Home Return");
     ASSERT_TRUE(PumpUntil([&done] { return done.load(); }));
     worker.join();

@@ -7,6 +7,9 @@
 #include "platform/MessageBox.h"
 #include "platform/MessageBoxWindow.h"
 #include "tests/support/DialogOnDisplay.h"
+#include "tests/support/UnansweredBoxes.h"
+
+#include <gtest/gtest-spi.h>
 
 #include <atomic>
 #include <optional>
@@ -27,9 +30,11 @@ protected:
         const std::size_t before = qm::GetMessageBoxWindows().size();
         qm::MessageBoxAsync({nullptr, text, "Saving", type}, [this](int given) { answer = given; });
         EXPECT_TRUE(PumpUntil([before] { return qm::GetMessageBoxWindows().size() > before; }));
-        PumpFor(300);
         const auto windows = qm::GetMessageBoxWindows();
-        return windows.empty() ? nullptr : windows.back();
+        HWND box = windows.empty() ? nullptr : windows.back();
+        EXPECT_TRUE(PumpUntilViewable(box)) << "the box shows before xdotool types";
+        PumpFor(300); // and is drawn: some tests read the screen
+        return box;
     }
     bool PumpUntilAnswered()
     {
@@ -123,6 +128,8 @@ TEST_F(MessageBoxOnDisplay, TheIconShowsTheStyleAndTheCaptionBarItsColour)
 
 TEST_F(MessageBoxOnDisplay, ACallerWaitsForTheAnswerOnTheLoopsThreadOrOnAnother)
 {
+    // The test answers the boxes on the display itself.
+    qmtest::BoxesWaitForTheDisplay waits;
     // On the test's thread, which pumps the loop: the call pumps it until
     // the box is answered, while another thread types into the box.
     // The typist asks the loop's thread, which owns the box's records, for
@@ -150,7 +157,10 @@ TEST_F(MessageBoxOnDisplay, ACallerWaitsForTheAnswerOnTheLoopsThreadOrOnAnother)
             asked->answered.wait(lock, [&asked] { return asked->done; });
             box = asked->id;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // mapped before the keys come
+        // Shown before the keys come (20 s at most).
+        const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!ShowsOnTheDisplay(box) && std::chrono::steady_clock::now() < shown)
+            std::this_thread::yield();
         const std::string command = XdotoolCommand("key --delay 30 --window " + std::to_string(box) + " Tab Return");
         // Its status is not checked: Return's release may find the box gone.
         [[maybe_unused]] const int status = std::system(command.c_str());
@@ -166,7 +176,7 @@ TEST_F(MessageBoxOnDisplay, ACallerWaitsForTheAnswerOnTheLoopsThreadOrOnAnother)
     std::atomic<int> workerAnswer{0};
     std::thread worker([&workerAnswer] { workerAnswer = AfxMessageBox("Stop the recording?", MB_OKCANCEL); });
     ASSERT_TRUE(PumpUntil([] { return !qm::GetMessageBoxWindows().empty(); }));
-    PumpFor(300);
+    ASSERT_TRUE(PumpUntilViewable(qm::GetMessageBoxWindows().back()));
     Keys(qm::GetMessageBoxWindows().back(), "Escape");
     EXPECT_TRUE(PumpUntil([&workerAnswer] { return workerAnswer != 0; }));
     worker.join();
@@ -201,6 +211,29 @@ TEST_F(MessageBoxOnDisplay, AWorkerDoesNotWaitForABoxWithOneButton)
     EXPECT_TRUE(PumpUntil([] { return qm::GetMessageBoxWindows().empty(); }));
     Xdotool("keyup Return");
     worker.join();
+}
+
+// The answers of the boxes below, which the failure checks cannot reach
+// as locals.
+std::atomic<int> g_unansweredAnswer{0};
+
+TEST_F(MessageBoxOnDisplay, ABoxThatNoTestAnswersFailsTheTestAtOnceWithItsText)
+{
+    // On the loop's thread the box would wait for the user; with several
+    // buttons so would a worker's. Each answers its default at once and
+    // fails the test, saying which box it was, with no window left open.
+    EXPECT_NONFATAL_FAILURE(g_unansweredAnswer =
+                                MessageBoxA(nullptr, "Keep the take?", "Recording", MB_YESNO | MB_DEFBUTTON2),
+                            "a message box that no test answers would wait for a user: \"Recording: Keep the take?\"");
+    EXPECT_EQ(g_unansweredAnswer, IDNO);
+    EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(
+        {
+            std::thread worker([] { g_unansweredAnswer = AfxMessageBox("Stop the recording?", MB_OKCANCEL); });
+            worker.join();
+        },
+        "\"Stop the recording?\"");
+    EXPECT_EQ(g_unansweredAnswer, IDOK);
+    EXPECT_TRUE(qm::GetMessageBoxWindows().empty());
 }
 
 TEST_F(MessageBoxOnDisplay, AnInstalledHandlerStillAnswersWithoutAWindow)

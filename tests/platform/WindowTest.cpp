@@ -1,4 +1,5 @@
 #include "platform/Cursor.h"
+#include "platform/Menu.h"
 #include "platform/Window.h"
 #include "platform/WindowInput.h"
 #include "platform/Wnd.h"
@@ -7,6 +8,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,33 @@ DWORD PixelAt(cairo_surface_t* surface, int x, int y)
     cairo_surface_flush(surface);
     const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
     return reinterpret_cast<const DWORD*>(row)[x] & 0xFFFFFF;
+}
+
+TEST_F(WindowTest, AMenuOpenAtExitDestroysItsWindowsWhileTheirRecordsLive)
+{
+    // The open menu is a static of its own file, destroyed at exit with its
+    // windows, maybe after the statics of the window layer's records. In a
+    // process whose freed memory is filled with a pattern, records read
+    // after they were freed crash it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // gtest puts its flags back after each test
+    const char* perturb = std::getenv("MALLOC_PERTURB_");
+    const std::optional<std::string> before = perturb ? std::optional<std::string>(perturb) : std::nullopt;
+    setenv("MALLOC_PERTURB_", "165", 1);
+    EXPECT_EXIT(
+        {
+            CMenu menu;
+            menu.AppendMenu(MF_STRING, 1, "Open");
+            CMenu* recent = menu.AppendPopup(MF_STRING, "Recent");
+            recent->AppendMenu(MF_STRING, 2, "a.qms");
+            if (!qm::TrackPopupMenuAsync(menu, POINT{10, 10}, nullptr, [](UINT) {}))
+                std::_Exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    if (before)
+        setenv("MALLOC_PERTURB_", before->c_str(), 1);
+    else
+        unsetenv("MALLOC_PERTURB_");
 }
 
 TEST_F(WindowTest, CreationSendsCreateAndSizeAndAFailedCreateLeavesNoWindow)

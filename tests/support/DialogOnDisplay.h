@@ -15,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 
 class DialogOnDisplay : public ::testing::Test {
@@ -79,6 +82,21 @@ protected:
         while (!done() && std::chrono::steady_clock::now() < end)
             GetGuiLoop().Pump();
         return done();
+    }
+    // Whether the X server shows the native window (mapped, with every
+    // ancestor): then what xdotool types into it reaches it. Any thread.
+    static bool ShowsOnTheDisplay(unsigned long nativeId)
+    {
+        static std::mutex mutex;
+        static Display* const probe = XOpenDisplay(Server().Display().c_str());
+        std::lock_guard lock(mutex);
+        XWindowAttributes a;
+        return probe && nativeId && XGetWindowAttributes(probe, nativeId, &a) && a.map_state == IsViewable;
+    }
+    // Runs the loop until the window shows on the display, 20 s at most.
+    static bool PumpUntilViewable(HWND window)
+    {
+        return window && PumpUntil([window] { return ShowsOnTheDisplay(window->nativeId); });
     }
     // One pixel of the screen as it shows now. The picture is kept in the
     // build folder under keptAs for a look when a check of it fails.

@@ -137,23 +137,6 @@ protected:
     }
 
     // The mapped windows below the editor's (an edit box opened over a label is one).
-    int MappedDescendants(Window of)
-    {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        int mapped = 0;
-        if (!XQueryTree(display, of, &root, &parent, &children, &count))
-            return 0;
-        for (unsigned int i = 0; i < count; ++i) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
-                mapped += 1 + MappedDescendants(children[i]);
-        }
-        if (children)
-            XFree(children);
-        return mapped;
-    }
-
     std::uint32_t Pixel(int px, int py)
     {
         const std::vector<std::uint32_t> pixel = Grab(px, py, 1, 1);
@@ -174,12 +157,12 @@ TEST_F(QmeditCommandBar, SetNameOpensTheLabelsEditAndTheTypedNameIsTheModulesLab
 {
     Open();
     SelectModule();
-    const int before = MappedDescendants(window);
+    const int before = MappedDescendants(display, window);
     ClickButton(kSetName);
-    ASSERT_TRUE(WaitFor([&] { return MappedDescendants(window) > before; })) << "an edit box opened";
+    ASSERT_TRUE(WaitFor([&] { return MappedDescendants(display, window) > before; })) << "an edit box opened";
     Do("key ctrl+a type --delay 50 Drawbar");
     Do("key Return");
-    ASSERT_TRUE(WaitFor([&] { return MappedDescendants(window) == before; })) << "Return closed it";
+    ASSERT_TRUE(WaitFor([&] { return MappedDescendants(display, window) == before; })) << "Return closed it";
     EXPECT_EQ(SaveAndRead().label, "Drawbar");
     Do("key ctrl+z");
     EXPECT_EQ(SaveAndRead().label, kLabel) << "one step to undo";

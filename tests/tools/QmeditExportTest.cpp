@@ -114,18 +114,9 @@ protected:
     // A mapped top-level window other than qmedit's of that size, or 0.
     Window FindShown(const std::function<bool(int width, int height)>& fits)
     {
-        Window found = 0, root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-            return 0;
-        for (unsigned int i = 0; i < count && !found; ++i) {
-            XWindowAttributes a;
-            if (children[i] != window && XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable
-                && fits(a.width, a.height))
-                found = children[i];
-        }
-        XFree(children);
-        return found;
+        const std::vector<Window> shown = MappedTopLevels(
+            display, [&](Window w, const XWindowAttributes& a) { return w != window && fits(a.width, a.height); });
+        return shown.empty() ? 0 : shown.front();
     }
     bool IsDialog(int width, int height) const { return width == kDialogWidth && height == kDialogHeight; }
 

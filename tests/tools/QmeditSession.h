@@ -71,6 +71,25 @@ inline std::vector<Window> MappedTopLevels(Display* display, Keep keep)
     return found;
 }
 
+// How many windows below of (children, their children, ...) are mapped and
+// viewable: an edit box or a list that opens inside a window adds to it.
+inline int MappedDescendants(Display* display, Window of)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    int mapped = 0;
+    if (!XQueryTree(display, of, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
+            mapped += 1 + MappedDescendants(display, children[i]);
+    }
+    if (children)
+        XFree(children);
+    return mapped;
+}
+
 // Waits, for at most 30 s, until window has the display's input focus: a
 // box qmedit shows takes it once it is mapped. Keys typed before then reach
 // the window that had it, and xdotool sends a key to a window without the

@@ -324,14 +324,18 @@ TEST_F(Qmedit, AfterACrashTheRecoveryCopyOfAnEditIsOfferedBackAndOpens)
     ASSERT_NE(window, 0u) << "qmedit showed no window";
     // Drag the module three grid units right: one change.
     DragRight(target, 3);
-    // The copy appears within the recovery period (1 s here).
+    // The copy appears within the recovery period (1 s here), written
+    // beside as a temporary file and renamed: the crash comes once the copy
+    // alone is there and holds the drag, and nothing is left to write.
     std::vector<std::filesystem::path> files;
-    for (int attempt = 0; attempt < 100 && files.empty(); ++attempt) {
-        usleep(100 * 1000);
+    const auto holdsTheDrag = [&] {
         files = FilesBelow(folder.path / "data");
-    }
-    ASSERT_EQ(files.size(), 1u) << "one recovery copy and no temporary file";
-    usleep(300 * 1000);
+        if (files.size() != 1 || files[0].string().find(".tmp-") != std::string::npos)
+            return false;
+        const Target written = FindTarget(files[0].string());
+        return written.rect.X == target.rect.X + 3;
+    };
+    ASSERT_TRUE(WaitFor(holdsTheDrag)) << files.size() << " files: one recovery copy holding the drag";
     kill(editor, SIGKILL);
     waitpid(editor, nullptr, 0);
     editor = -1;
@@ -758,17 +762,9 @@ TEST_F(QmeditRuby, AMessageBoxOfRubyCodeIsAWindowWhoseAnswerReachesMessageBoxFin
     // than the window layer's 1 x 1 helper windows.
     Window box = 0;
     EXPECT_TRUE(WaitFor([&] {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-            return false;
-        for (unsigned int i = 0; i < count && !box; ++i) {
-            XWindowAttributes a;
-            if (children[i] != window && XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable
-                && a.width > 16)
-                box = children[i];
-        }
-        XFree(children);
+        const std::vector<Window> shown =
+            MappedTopLevels(display, [&](Window w, const XWindowAttributes& a) { return w != window && a.width > 16; });
+        box = shown.empty() ? 0 : shown.front();
         return box != 0;
     })) << "the box shows";
     ASSERT_NE(box, 0u);

@@ -161,10 +161,13 @@ protected:
     }
 
     // Presses the left button at (ax, ay) of the window, moves to (bx, by)
-    // in steps, as a hand does, and releases it there.
+    // in steps, as a hand does, and releases it there. qmedit handles the
+    // pointer's events in the order they come, so the press, the moves and
+    // the release need no pause between them; what the drop made is for the
+    // caller to wait for.
     void Drag(int ax, int ay, int bx, int by)
     {
-        Do(At(ax, ay) + " sleep 0.3 mousedown 1 sleep 0.3" + Moves(ax, ay, bx, by) + " sleep 0.3 mouseup 1 sleep 0.5");
+        Do(At(ax, ay) + " mousedown 1" + Moves(ax, ay, bx, by) + " mouseup 1");
     }
 
     // The window's pixel at (px, py), as RGB.
@@ -269,8 +272,10 @@ protected:
     // list's current entry, the best match, or -1 when none shows.
     int Search(const std::string& text)
     {
-        Do(At(kWidth + kToolboxWidth / 2, kSearchBoxHeight / 2)
-           + " click 1 sleep 0.5 key Escape sleep 0.3 type --delay 100 '" + text + "'");
+        // The click gives the search box the keys that follow it, which
+        // qmedit takes in the order they come.
+        Do(At(kWidth + kToolboxWidth / 2, kSearchBoxHeight / 2) + " click 1 key Escape type --delay 100 '" + text
+           + "'");
         for (int attempt = 0; attempt < 50; ++attempt) {
             usleep(200 * 1000);
             if (const int row = CurrentEntryRow(); row >= 0)

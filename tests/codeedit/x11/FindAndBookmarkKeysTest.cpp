@@ -40,7 +40,7 @@ protected:
         XSync(m_display, False);
         ASSERT_TRUE(window.Create(qm::WrapNativeWindow(m_top), RECT{0, 0, 400, 200}));
         window.SetFocus();
-        PumpFor(300); // mapped before xdotool types
+        ASSERT_TRUE(PumpUntilViewable(window.GetSafeHwnd())) << "the editor shows before xdotool types";
     }
     void TearDown() override
     {
@@ -59,7 +59,7 @@ protected:
     {
         EditorKeys(keys);
         ASSERT_TRUE(PumpUntil([] { return qm::GetFindReplaceWindow() != nullptr; }));
-        PumpFor(300); // mapped before xdotool types
+        ASSERT_TRUE(PumpUntilViewable(qm::GetFindReplaceWindow())) << "the box shows before xdotool types";
     }
     void BoxType(const std::string& text)
     {

@@ -115,13 +115,14 @@ TEST_F(ColourTest, DraggingTheSliderIsOneUndoStepOfFortyAlphaStepsAGridUnit)
         view.Undo();
         EXPECT_EQ(c->GetColour(), 0x64FF8000u);
     }
-    // Without a schematic window a drag ends with the colour it started from.
+    // Without a schematic window (an exported program's engine) nothing can
+    // undo the drag: it ends with the colour dragged to.
     synth.SetSchematicView(nullptr);
     CInstColor* c = NewColour(0x64FF8000);
     Mouse(c, CViewMouseEvent::leftPressed, 2.0f, 5.0f);
     Mouse(c, CViewMouseEvent::moved, 3.0f, 5.0f);
     Mouse(c, CViewMouseEvent::pressEnded, 3.0f, 5.0f);
-    EXPECT_EQ(c->GetColour(), 0x64FF8000u);
+    EXPECT_EQ(c->GetColour(), 0x8CFF8000u);
     synth.SetSchematicView(&view);
     // Other kinds and presses elsewhere start nothing.
     Mouse(c, CViewMouseEvent::moved, 2.0f, 5.0f);
@@ -282,6 +283,24 @@ TEST_F(ColourDialogTest, OkKeepsTheChoiceAsAnUndoStepAndCancelFiresWithTheIncomi
     (void)trigger;
     EXPECT_EQ(qm::GetColorDialogWindow(), nullptr);
     EXPECT_FALSE(dialog->IsInputActive(0));
+}
+
+TEST_F(ColourDialogTest, WithoutASchematicWindowTheChoiceIsTakenPlainly)
+{
+    // An exported program's engine has no window to own the chooser, and
+    // nothing to undo the choice with.
+    synth.SetSchematicView(nullptr);
+    CValues* start = Feed(dialog, 2, voColour);
+    start->colour = Gdiplus::Color(0xFF336699);
+    dialog->L2R_TriggerId(Id(), 0);
+    ASSERT_NE(qm::GetColorDialogWindow(), nullptr);
+    PressKey(VK_RETURN);
+    gui.Pump();
+    EXPECT_EQ(dialog->GetChosen(), RGB(0x33, 0x66, 0x99));
+    EXPECT_EQ(ok->triggers, 1);
+    EXPECT_EQ(output->triggers, 1);
+    EXPECT_TRUE(view.steps.empty());
+    synth.SetSchematicView(&view);
 }
 
 TEST_F(ColourDialogTest, ItsRecordIsRedGreenBlue)

@@ -6,14 +6,18 @@
 
 #include "../StreamTestFixture.h"
 #include "../../support/ArchiveBytes.h"
+#include "sound/EngineMutex.h"
 #include "../../support/ScopedRunMode.h"
 
 #include "platform/File.h"
+#include "platform/MessageBox.h"
 #include "sound/devices/AsioHost.h"
 #include "sound/devices/InstStreamAsio.h"
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <thread>
 #include <vector>
 
 using namespace qmtest;
@@ -97,6 +101,48 @@ TEST_F(AsioComponentsTest, UnlinkedInputsBeyondTheDriverBecomeSparesAndComeBackI
     out->DeselectOption(1);
     EXPECT_EQ(AudioDriverState.load(), adsNone);
     EXPECT_EQ(AsioGetDriverIndex(), -1);
+}
+
+TEST_F(AsioComponentsTest, ADriverThatFailsSaysSoWhileItIsChosenWithTheEngineLockReleased)
+{
+    // The box waits for the user: under the engine lock the engine timer
+    // and every audio block would wait with it for as long as it stays.
+    CInstStreamAsioOut* out = AddOutput();
+    // Whether another thread can take the engine lock, which the engine
+    // timer takes for a moment every 10 ms: given seconds for it, so that
+    // only a lock held throughout counts.
+    const auto othersCanLock = [] {
+        bool taken = false;
+        std::thread other([&taken] {
+            taken = TryLockEngine(5000);
+            if (taken)
+                UnlockEngine();
+        });
+        other.join();
+        return taken;
+    };
+    struct Shown {
+        std::string text;
+        bool othersCouldLock;
+    };
+    const struct {
+        const char* step;
+        const char* text;
+    } failures[] = {{"init", "ASIO Error: Couldn't initialise driver"},
+                    {"start", "ASIO Error : Couldn't start audio stream"}};
+    for (const auto& failure : failures) {
+        std::vector<Shown> shown;
+        qm::ScopedMessageBoxHandler answer([&](const qm::MessageBoxRequest& request) {
+            shown.push_back({request.text, othersCanLock()});
+            return IDOK;
+        });
+        fake.setup.failAt = failure.step;
+        Choose(out, 0);
+        EXPECT_EQ(AudioDriverState.load(), adsNone) << failure.step;
+        ASSERT_EQ(shown.size(), 1u) << failure.step << ": one box, before the choice returns";
+        EXPECT_EQ(shown[0].text, failure.text);
+        EXPECT_TRUE(shown[0].othersCouldLock) << failure.step << ": the box showed under the engine lock";
+    }
 }
 
 TEST_F(AsioComponentsTest, BothComponentsShowTheDriverEitherOneChose)

@@ -15,6 +15,7 @@
 
 #include "drawing/PixelMemo.h"
 #include "editor/LinkProposal.h"
+#include "editor/SchematicHitIndex.h"
 #include "model/InstTypes.h"
 #include "model/ModuleRef.h"
 #include "platform/Gdiplus.h"
@@ -238,6 +239,20 @@ public:
     // Ctrl is held), and in the editor a selected scripted component on the
     // name tab of a connector with a name (any tab with Ctrl).
     CModuleRef HitTestComponent(const PointF& point) const;
+    // The hit tests look only at what the hit index finds near the point;
+    // the same test over every component (and link) gives what they must
+    // answer, for the tests of the index.
+    CModuleRef HitTestComponentByScan(const PointF& point) const;
+    // The first link in list order whose wire, with the hit pen's width,
+    // holds the point (schematic pixels); null for none.
+    CLink* HitTestLink(const PointF& point) const;
+    CLink* HitTestLinkByScan(const PointF& point) const;
+    // Drops the hit index: the next hit test builds it from the shown
+    // module. Whatever moves, resizes or reshapes a component or a link of
+    // it without adding or removing one calls this (the window does on
+    // every redraw it is asked for).
+    void InvalidateHitIndex() const { m_hitIndex.Invalidate(); }
+    const CSchematicHitIndex& GetHitIndex() const { return m_hitIndex; }
     // The name tab beside connector i (combined index; schematic pixels):
     // the name after its first backslash-n, "New Name" for an empty one,
     // measured in the label face, left of an input, right of an output.
@@ -287,6 +302,7 @@ public:
     // component whose rectangle holds it, selected components first, as
     // HitTestComponent goes; false (index -1) for none.
     bool HitTestConnector(const PointF& point, CModuleRef& component, int& index) const;
+    bool HitTestConnectorByScan(const PointF& point, CModuleRef& component, int& index) const;
 
     // ---- Link rules and link proposals (SchematicLinking.cpp) ---------------------------
     // Connector indexes are combined (inputs first, then outputs).
@@ -502,6 +518,11 @@ private:
     // A badge's circle, and its counter in a box at the circle's bottom.
     void DrawBadge(Gdiplus::Graphics& g, const RectF& circle, Gdiplus::ARGB fill, const CString& counter,
                    float textSize) const;
+    // The hit tests over the components the index finds near the point, or
+    // over all of them.
+    CModuleRef FindComponentAt(const PointF& point, bool indexed) const;
+    bool FindConnectorAt(const PointF& point, CModuleRef& component, int& index, bool indexed) const;
+    CLink* FindLinkAt(const PointF& point, bool indexed) const;
     // Whether a link joins the one selected component to itself.
     bool SelectionLinksToItself() const;
 
@@ -529,6 +550,7 @@ private:
     PointF m_insertPoint{6.0f, 6.0f};
     bool m_clearingSelection = false;
     mutable CPixelMemo m_paintMemo;            // drawing fills it; it changes nothing that is drawn
+    mutable CSchematicHitIndex m_hitIndex;     // hit tests fill it; it changes no answer
     std::vector<ModuleHistoryEntry> m_history; // root first
     int m_historyIndex = 0;                    // the shown module's entry
     std::map<int, CModuleRef> m_functionKeys;  // virtual-key code to module

@@ -172,6 +172,61 @@ std::vector<CLink*> CSchematicModifier::GetSelectionLinks() const
 
 CModuleRef CSchematicModifier::HitTestComponent(const PointF& point) const
 {
+    return FindComponentAt(point, true);
+}
+
+CModuleRef CSchematicModifier::HitTestComponentByScan(const PointF& point) const
+{
+    return FindComponentAt(point, false);
+}
+
+bool CSchematicModifier::HitTestConnector(const PointF& point, CModuleRef& component, int& index) const
+{
+    return FindConnectorAt(point, component, index, true);
+}
+
+bool CSchematicModifier::HitTestConnectorByScan(const PointF& point, CModuleRef& component, int& index) const
+{
+    return FindConnectorAt(point, component, index, false);
+}
+
+CLink* CSchematicModifier::HitTestLink(const PointF& point) const
+{
+    return FindLinkAt(point, true);
+}
+
+CLink* CSchematicModifier::HitTestLinkByScan(const PointF& point) const
+{
+    return FindLinkAt(point, false);
+}
+
+namespace {
+
+// Calls test on the module's components from the topmost (highest index)
+// down until it answers true: those the index finds near the point (in
+// schematic pixels at zoom z), or every one; the component it took, null
+// for none.
+template <typename Test>
+CInst* FirstFromTop(CSchematicHitIndex& index, CInstCustom* module, const PointF& point, float z, bool indexed,
+                    const Test& test)
+{
+    if (indexed && z > 0) {
+        for (CInst* c : index.ComponentsNear(module, PointF(point.X / z, point.Y / z)))
+            if (test(c))
+                return c;
+        return nullptr;
+    }
+    CModuleContents& contents = module->GetContents();
+    for (int i = contents.GetComponentCount() - 1; i >= 0; --i)
+        if (CInst* c = contents.GetComponent(i); c && test(c))
+            return c;
+    return nullptr;
+}
+
+} // namespace
+
+CModuleRef CSchematicModifier::FindComponentAt(const PointF& point, bool indexed) const
+{
     CInstCustom* module = GetShownModule();
     if (!module)
         return CModuleRef();
@@ -197,14 +252,13 @@ CModuleRef CSchematicModifier::HitTestComponent(const PointF& point) const
     for (auto it = m_selection.rbegin(); it != m_selection.rend(); ++it)
         if (!it->IsEmpty() && hit(*it))
             return CModuleRef(it->GetComponent());
-    CModuleContents& contents = module->GetContents();
-    for (int i = contents.GetComponentCount() - 1; i >= 0; --i)
-        if (CInst* c = contents.GetComponent(i); c && hit(CModuleRef(c)))
-            return CModuleRef(c);
-    return CModuleRef();
+    // The others: a selected one's tabs were asked for above, and the index
+    // holds every component's rectangle and label.
+    return CModuleRef(
+        FirstFromTop(m_hitIndex, module, point, z, indexed, [&](CInst* c) { return hit(CModuleRef(c)); }));
 }
 
-bool CSchematicModifier::HitTestConnector(const PointF& point, CModuleRef& component, int& index) const
+bool CSchematicModifier::FindConnectorAt(const PointF& point, CModuleRef& component, int& index, bool indexed) const
 {
     component = CModuleRef();
     index = -1;
@@ -225,12 +279,37 @@ bool CSchematicModifier::HitTestConnector(const PointF& point, CModuleRef& compo
     for (auto it = m_selection.rbegin(); it != m_selection.rend(); ++it)
         if (hit(it->GetComponent()))
             return true;
-    CModuleContents& contents = module->GetContents();
-    for (int i = contents.GetComponentCount() - 1; i >= 0; --i)
-        if (hit(contents.GetComponent(i)))
-            return true;
+    if (FirstFromTop(m_hitIndex, module, point, z, indexed, hit))
+        return true;
     index = -1;
     return false;
+}
+
+CLink* CSchematicModifier::FindLinkAt(const PointF& point, bool indexed) const
+{
+    CInstCustom* module = GetShownModule();
+    if (!module)
+        return nullptr;
+    const float z = GetZoom();
+    // The outline test is dear: only links whose bounds, grown by half the
+    // hit pen's width, hold the point take it.
+    const float grow = (z * 0.3f + 4) / 2 + 1;
+    const auto hit = [&](CLink* link) {
+        const CLinkRef l(link);
+        RectF bounds = l.GetViewRect(z);
+        bounds.Inflate(grow, grow);
+        return bounds.Contains(point) && l.HitTest(point, z);
+    };
+    if (indexed && z > 0) {
+        for (CLink* link : m_hitIndex.LinksNear(module, PointF(point.X / z, point.Y / z), grow / z))
+            if (hit(link))
+                return link;
+        return nullptr;
+    }
+    for (CLink* link : module->GetContents().GetLinks())
+        if (hit(link))
+            return link;
+    return nullptr;
 }
 
 RectF CSchematicModifier::GetConnectorTabRect(const CModuleRef& component, int i) const
@@ -346,6 +425,7 @@ RectF CSchematicModifier::GetSelectionBounds(bool linksWithin, bool withLabels, 
 
 void CSchematicModifier::OffsetComponents(const std::vector<CModuleRef>& components, float dx, float dy)
 {
+    m_hitIndex.Invalidate();
     const float z = GetZoom();
     // Less than a whole grid unit moves nothing on that axis.
     OffsetComponentsByUnits(components, static_cast<int>(std::trunc(dx / z)), static_cast<int>(std::trunc(dy / z)));
@@ -353,6 +433,7 @@ void CSchematicModifier::OffsetComponents(const std::vector<CModuleRef>& compone
 
 void CSchematicModifier::OffsetComponentsByUnits(const std::vector<CModuleRef>& components, int gx, int gy)
 {
+    m_hitIndex.Invalidate();
     if (components.empty())
         return;
     const float z = GetZoom();
@@ -381,6 +462,7 @@ void CSchematicModifier::OffsetSelection(float dx, float dy)
 
 void CSchematicModifier::DuplicateSelection(float dx, float dy)
 {
+    m_hitIndex.Invalidate();
     std::vector<CModuleRef> copies;
     for (const CModuleRef& handle : m_selection)
         if (const CModuleRef copy = handle.DuplicateInPlace(); !copy.IsEmpty())
@@ -396,6 +478,7 @@ void CSchematicModifier::DuplicateSelection(float dx, float dy)
 
 void CSchematicModifier::ToggleEditPanels()
 {
+    m_hitIndex.Invalidate(); // a panel shown or hidden resizes its module
     if (!m_wnd)
         return;
     const bool on = AnyEditPanelOff();
@@ -406,6 +489,7 @@ void CSchematicModifier::ToggleEditPanels()
 
 void CSchematicModifier::ToggleShowInParent()
 {
+    m_hitIndex.Invalidate(); // a panel shown or hidden resizes its module
     const bool shown = AnyShownInParent();
     for (const CModuleRef& handle : m_selection)
         if (handle.HasFrontPanelGuis() && handle.IsFrontPanelActive() == shown)
@@ -421,6 +505,7 @@ void CSchematicModifier::SetPropertiesPinned(bool pinned)
 
 void CSchematicModifier::ToggleSelectedProperties()
 {
+    m_hitIndex.Invalidate(); // a panel shown or hidden resizes its module
     for (const CModuleRef& handle : m_selection)
         handle.ShowProperties(); // nothing for a module without a properties panel
 }
@@ -444,6 +529,7 @@ void CSchematicModifier::FlashSelection()
 
 void CSchematicModifier::ResizeComponents(const std::vector<CModuleRef>& components, float dw, float dh)
 {
+    m_hitIndex.Invalidate();
     if (components.empty())
         return;
     const float z = GetZoom();

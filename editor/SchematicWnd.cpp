@@ -193,6 +193,8 @@ void CSchematicWnd::OnTimer(UINT_PTR id)
 void CSchematicWnd::Render(Graphics* target, const Rect* area)
 {
     ++m_renderCount;
+    // Whatever is painted anew may have moved: the hit tests look again.
+    m_model.InvalidateHitIndex();
     if (!m_renderTimer)
         StartRenderTimer();
     CViewLock lock(m_model.GetSynth());
@@ -292,6 +294,7 @@ void CSchematicWnd::OnPaint()
 
 void CSchematicWnd::RedrawSchematic()
 {
+    m_model.InvalidateHitIndex();
     if (!m_model.GetSynth() || !m_hWnd)
         return;
     CViewLock lock(m_model.GetSynth());
@@ -347,6 +350,7 @@ void CSchematicWnd::RebuildBackBuffers()
 
 void CSchematicWnd::DrawComponentPart(CInst* component, const Rect& area)
 {
+    m_model.InvalidateHitIndex();
     if (area.Width <= 0 || area.Height <= 0 || !m_hWnd)
         return;
     ++m_renderCount;
@@ -367,6 +371,7 @@ void CSchematicWnd::DrawComponentPart(CInst* component, const Rect& area)
 
 void CSchematicWnd::RedrawComponent(const CModuleRef& component)
 {
+    m_model.InvalidateHitIndex();
     CInst* c = component.GetComponent();
     if (m_redrawHeld || !c)
         return;
@@ -381,6 +386,7 @@ void CSchematicWnd::RedrawComponent(const CModuleRef& component)
 
 void CSchematicWnd::RedrawComponentRect(const CModuleRef& component, const RECT& area)
 {
+    m_model.InvalidateHitIndex();
     CInst* c = component.GetComponent();
     if (m_redrawHeld || !c)
         return;
@@ -397,6 +403,7 @@ void CSchematicWnd::RedrawComponentRect(const CModuleRef& component, const RECT&
 
 void CSchematicWnd::RedrawComponentConnectors(const CModuleRef& component, bool widened)
 {
+    m_model.InvalidateHitIndex();
     CInst* c = component.GetComponent();
     if (!c)
         return;

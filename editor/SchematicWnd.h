@@ -87,7 +87,11 @@ public:
     void StartRenderTimer() override;
     void StopRenderTimer() override;
     void RebuildBackBuffers() override;
-    void SetRebuildOnPaint() override { m_rebuildOnPaint = true; }
+    void SetRebuildOnPaint() override
+    {
+        m_rebuildOnPaint = true;
+        m_model.InvalidateHitIndex();
+    }
     void RedrawSchematic() override;
     void RedrawComponent(const CModuleRef& component) override;
     void RedrawComponentRect(const CModuleRef& component, const RECT& area) override;

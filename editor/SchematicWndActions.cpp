@@ -240,6 +240,8 @@ bool CSchematicWnd::RedoStep()
 void CSchematicWnd::AfterStep(const std::vector<CAction*>& step, bool afterDo, bool afterUndo)
 {
     const bool afterRedo = !afterDo && !afterUndo;
+    // A step may move what it does not add or remove.
+    m_model.InvalidateHitIndex();
     m_model.SetModified(m_undoStack.IsModified());
     for (CAction* action : step)
         action->UpdateTargets(afterDo, afterRedo, afterUndo);

@@ -76,18 +76,7 @@ CLink* CSchematicWnd::LinkUnderPoint(const PointF& p) const
     const float z = m_model.GetZoom();
     if (HoveredLink() && m_hoverLink.HitTest(p, z))
         return m_hoverLink.GetLink();
-    const std::vector<CLink*>& links = module->GetContents().GetLinks();
-    // The outline test is dear: only links whose bounds, grown by half the
-    // hit pen's width, hold the point take it.
-    const float grow = (z * 0.3f + 4) / 2 + 1;
-    for (CLink* link : links) {
-        const CLinkRef l(link);
-        RectF bounds = l.GetViewRect(z);
-        bounds.Inflate(grow, grow);
-        if (bounds.Contains(p) && l.HitTest(p, z))
-            return link;
-    }
-    return nullptr;
+    return m_model.HitTestLink(p);
 }
 
 void CSchematicWnd::TrackLinkHover(CPoint point)

@@ -587,6 +587,46 @@ void Graphics::SetPen(const Pen& pen)
     cairo_set_dash(m_cr, dashes.empty() ? nullptr : dashes.data(), static_cast<int>(dashes.size()), 0);
 }
 
+void Graphics::ClipToStrokeReach(const Pen& pen, const GraphicsPath& path)
+{
+    // A custom cap draws paths of its own, at any size: no bound is known.
+    if (pen.GetStartCap() == LineCapCustom || pen.GetEndCap() == LineCapCustom)
+        return;
+    RectF bounds;
+    if (path.GetBounds(&bounds) != Ok)
+        return;
+    // The widest reach of the pen beyond the path: a mitre at the limit of
+    // 10 (5 widths), the anchors (under 1.5 widths), with a pixel's room.
+    const double w = pen.GetWidth() > 0 ? pen.GetWidth() : 1.0;
+    const double reach = 6 * w + 1;
+    double x1 = bounds.X - reach, y1 = bounds.Y - reach, x2 = bounds.GetRight() + reach,
+           y2 = bounds.GetBottom() + reach;
+    const double xs[4] = {x1, x2, x1, x2}, ys[4] = {y1, y1, y2, y2};
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (int i = 0; i < 4; ++i) {
+        double x = xs[i], y = ys[i];
+        cairo_user_to_device(m_cr, &x, &y);
+        left = i == 0 ? x : std::min(left, x);
+        right = i == 0 ? x : std::max(right, x);
+        top = i == 0 ? y : std::min(top, y);
+        bottom = i == 0 ? y : std::max(bottom, y);
+    }
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom))
+        return;
+    // Device pixels, one more on every side for the antialiased edge.
+    left = std::floor(left) - 1;
+    top = std::floor(top) - 1;
+    right = std::ceil(right) + 1;
+    bottom = std::ceil(bottom) + 1;
+    cairo_matrix_t kept;
+    cairo_get_matrix(m_cr, &kept);
+    cairo_identity_matrix(m_cr);
+    cairo_new_path(m_cr);
+    cairo_rectangle(m_cr, left, top, right - left, bottom - top);
+    cairo_clip(m_cr);
+    cairo_set_matrix(m_cr, &kept);
+}
+
 Status Graphics::Stroke(const Pen* pen, const GraphicsPath& path)
 {
     if (!pen)
@@ -600,12 +640,19 @@ Status Graphics::Stroke(const Pen* pen, const GraphicsPath& path)
         return Ok;
     }
     // The outline's pieces and caps overlap: drawn as one coverage, through
-    // which the pen's colour or brush is laid once.
+    // which the pen's colour or brush is laid once. The coverage's surface
+    // is as large as the clip: it is kept to whole device pixels around
+    // what the outline can reach, which changes no pixel it covers (a clip
+    // on whole pixels cuts nothing within it) and spares making, clearing
+    // and laying a surface of the whole target for every short stroke.
+    cairo_save(m_cr);
+    ClipToStrokeReach(*pen, path);
     cairo_push_group_with_content(m_cr, CAIRO_CONTENT_ALPHA);
     DrawStrokeCoverage(m_cr, *pen, path);
     cairo_pattern_t* coverage = cairo_pop_group(m_cr);
     cairo_mask(m_cr, coverage);
     cairo_pattern_destroy(coverage);
+    cairo_restore(m_cr);
     return Ok;
 }
 

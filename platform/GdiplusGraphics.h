@@ -139,6 +139,10 @@ private:
     void SetSource(const Brush& brush);
     void SetPen(const Pen& pen);
     void AddPath(const GraphicsPath& path);
+    // Narrows the cairo clip to the whole device pixels that the pen's
+    // outline of path can reach (nothing for a custom cap); the caller
+    // saves and restores the cairo state around it.
+    void ClipToStrokeReach(const Pen& pen, const GraphicsPath& path);
     void ApplyTransform();
     Status Stroke(const Pen* pen, const GraphicsPath& path);
     Status Fill(const Brush* brush, const GraphicsPath& path);

@@ -120,7 +120,13 @@ protected:
     // apart, so each name and readout is compared by its ink (the pixels
     // more than 40 off the ground in a channel): its box to within a pixel
     // on each side, its amount to within 15%.
-    void ExpectLikeTheReference(const std::string& picture)
+    // On failure the picture is kept under the name.
+    void ExpectLikeTheReference(const std::string& picture, const std::string& kept)
+    {
+        CompareWithTheReference(picture);
+        KeepPictureOnFailure(picture, kept);
+    }
+    void CompareWithTheReference(const std::string& picture)
     {
         const CPicture actual(picture), reference(kReference);
         ASSERT_TRUE(actual.width == kPanelWidth && actual.height == kPanelHeight)
@@ -148,7 +154,6 @@ protected:
                 EXPECT_NEAR(a.count, r.count, 0.15 * r.count);
             }
         }
-        KeepPictureOnFailure(picture, "synth-panel-after-drag.png");
     }
 
     TestXServer x;
@@ -162,7 +167,7 @@ TEST_F(SynthPanel, DraggingTheCutoffKnobInQmhostTurnsItsArcAndReadout)
     drive << "wait_until panel_shown\n" << DragCutoff();
     const ShellResult run = drive.Run(Qmhost(x, plugin + " --seconds 300 --screenshot " + shot + drive.Until()));
     ASSERT_EQ(run.status, 0) << run.err;
-    ExpectLikeTheReference(shot);
+    ExpectLikeTheReference(shot, "synth-panel-in-qmhost.png");
 }
 
 TEST_F(SynthPanel, InAnIndependentHostTheKnobSetsItsParameterAndTellsTheHostOfTheEdit)
@@ -209,7 +214,7 @@ TEST_F(SynthPanel, InAnIndependentHostTheKnobSetsItsParameterAndTellsTheHostOfTh
     EXPECT_EQ(calls.back(), "end 0") << run.out;
     for (std::size_t i = 1; i + 1 < calls.size(); ++i)
         EXPECT_EQ(calls[i], "automate 0") << run.out;
-    ExpectLikeTheReference(shot);
+    ExpectLikeTheReference(shot, "synth-panel-in-validator-host.png");
 }
 
 } // namespace

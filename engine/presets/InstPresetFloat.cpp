@@ -147,6 +147,10 @@ float CInstPresetFloat::DefaultProgram()
 
 void CInstPresetFloat::OnLiveLoaded(int id)
 {
+    // A control that shows the value and sets it (a knob linked both ways)
+    // echoes it back with this id: a loaded program is no edit to tell the
+    // host of.
+    m_lastTriggerId = id;
     TriggerOutput(outValue, id);
 }
 

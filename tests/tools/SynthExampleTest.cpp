@@ -2,7 +2,11 @@
 // --kind synth) exported with qmexport --synth and played by qmhost from
 // MIDI files. What a host sees of it, the pitch of every note of the
 // example song, parameters automated audibly, and MIDI that a careless
-// sequencer sends: no hang, no voice left sounding, no click.
+// sequencer sends: no hang, no voice left sounding, no click. Then played
+// by a validator host of its own (hosts/ValidatorHost.cpp) while it
+// automates the parameters: the output stays within 2.0 of full scale
+// through sudden and random cutoff changes, a volume step is heard as the
+// de-zipper's ramp, and a volume automated in steps adds no zipper noise.
 
 #include "ToolTestFiles.h"
 
@@ -52,6 +56,19 @@ protected:
         const std::string script = folder / "check.py";
         std::ofstream(script) << "import sys\nimport numpy as np\nfrom scipy.io import wavfile\n" << text;
         return Shell("/usr/bin/python3 " + script + " " + args);
+    }
+
+    // The validator host's run of the plug-in for the seconds with the
+    // automation arguments: its peak, the left channel in out (raw floats).
+    double Validate(const std::string& plugin, double seconds, const std::string& automation, const std::string& out)
+    {
+        const ShellResult r = Shell(std::string(QM_VALIDATOR_HOST) + " " + plugin + " " + std::to_string(seconds) + " "
+                                    + out + " " + automation);
+        EXPECT_EQ(r.status, 0) << r.err;
+        double peak = -1;
+        std::istringstream(r.out.substr(r.out.find(' ') + 1)) >> peak;
+        EXPECT_EQ(r.out.rfind("peak ", 0), 0u) << r.out;
+        return peak;
     }
 
     TempFolder folder;
@@ -257,6 +274,104 @@ TEST_F(SynthExample, CarelessMidiRendersWithoutStuckVoicesOrClicks)
         EXPECT_LE(click, 1.5) << r.out;
         EXPECT_GT(peak, 0.05) << r.out;
     }
+}
+
+// The validator's trials, every parameter at 0.5 (a resonance of Q 3, an
+// attack and a release of half a second) and chords changing every half
+// second: the cutoff from 0 to 1 in one step and back, mid-chord, and 3 s
+// of random cutoffs every 256 samples (5.3 ms) and every 32. Every sample
+// must stay within 2.0: full scale is 1, and a filter whose coefficients
+// jump answers with bursts far beyond it (hundreds, unsmoothed).
+TEST_F(SynthExample, TheValidatorsCutoffStepsAndRandomAutomationStayWithinFullScale)
+{
+    const std::string plugin = Export();
+    const struct {
+        const char* what;
+        std::string automation;
+    } cases[] = {
+        // clang-format off
+        {"cutoff from 0 to 1", "--set 0=0@0 --set 0=1@60000"},
+        {"cutoff from 1 to 0", "--set 0=1@0 --set 0=0@60000"},
+        {"random cutoff, seed 1", "--random 0 1 256"},
+        {"random cutoff, seed 2", "--random 0 2 256"},
+        {"random cutoff, seed 3", "--random 0 3 256"},
+        {"random cutoff every 32 samples", "--random 0 4 32"},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double peak = Validate(plugin, 3.0, c.automation, folder / "validated.raw");
+        EXPECT_LE(peak, 2.0);
+        EXPECT_GT(peak, 0.05) << "the chords sound";
+    }
+}
+
+// A host's step of the volume from 0.5 to 0.25 at sample 48128 (a block
+// boundary, and a multiple of the de-zipper's 128-sample planning period)
+// is a straight ramp over 40 ms, 1920 samples at 48 kHz: the gain at
+// sample n >= 48128 is 0.5 - 0.25 x min(n - 48127, 1920) / 1920. The
+// voices are the same in a run whose volume stays 0.5, so the gain is that
+// run's output over this one's, times 0.5, wherever the output is not near
+// silence.
+TEST_F(SynthExample, AHostsVolumeStepIsHeardAsARampOverTheSmoothingTime)
+{
+    const std::string plugin = Export();
+    const std::string steady = folder / "steady.raw", stepped = folder / "stepped.raw";
+    Validate(plugin, 1.5, "", steady);
+    Validate(plugin, 1.5, "--set 4=0.25@48128", stepped);
+    const ShellResult r = Python("a = np.fromfile(sys.argv[1], dtype=np.float32).astype(np.float64)\n"
+                                 "b = np.fromfile(sys.argv[2], dtype=np.float32).astype(np.float64)\n"
+                                 "n = np.arange(len(a))\n"
+                                 "k = np.clip(n - 48127, 0, 1920)\n"
+                                 "expected = 0.5 - 0.25 * k / 1920\n"
+                                 "heard = np.abs(a) > 1e-3\n"
+                                 "gain = b[heard] / a[heard] * 0.5\n"
+                                 "error = np.abs(gain - expected[heard])\n"
+                                 "ramp = heard & (n >= 48128) & (n < 48128 + 1920)\n"
+                                 "print(error.max(), int(ramp.sum()), n[heard][error.argmax()])\n",
+                                 steady + " " + stepped);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream fields(r.out);
+    double error = 1;
+    int rampSamples = 0;
+    fields >> error >> rampSamples;
+    ASSERT_FALSE(fields.fail()) << r.out;
+    EXPECT_LT(error, 1e-4) << "the largest error, and where: " << r.out;
+    EXPECT_GT(rampSamples, 1000) << "the ramp is heard: " << r.out;
+}
+
+// The volume automated as a host sends a knob's drag: 40 steps of 0.01
+// from 0.5 down, one every 512 samples from 1.0 s, over a low cutoff
+// (20 Hz x 1000^0.2 = 80 Hz, so the chords have next to nothing above
+// 4 kHz). Each unsmoothed step would multiply the signal by a step, whose
+// spectrum falls only as 1/f: broadband zipper noise. numpy compares the
+// energy above 4 kHz in 1.0 to 1.45 s with that of a run whose volume
+// stays 0.5: smoothed, the automated run is the quieter one.
+TEST_F(SynthExample, AVolumeAutomatedInStepsAddsNoZipperNoise)
+{
+    const std::string plugin = Export();
+    std::string staircase = "--set 0=0.2@0";
+    for (int step = 1; step <= 40; ++step)
+        staircase += " --set 4=" + std::to_string(0.5 - 0.01 * step) + "@" + std::to_string(48000 + 512 * (step - 1));
+    const std::string steady = folder / "steady.raw", stepped = folder / "stepped.raw";
+    Validate(plugin, 1.5, "--set 0=0.2@0", steady);
+    Validate(plugin, 1.5, staircase, stepped);
+    const ShellResult r = Python("def high(path):\n"
+                                 "    x = np.fromfile(path, dtype=np.float32).astype(np.float64)[48000:69600]\n"
+                                 "    m = np.abs(np.fft.rfft(x * np.hanning(len(x)))) ** 2\n"
+                                 "    f = np.fft.rfftfreq(len(x), 1.0 / 48000)\n"
+                                 "    return np.sum(m[f > 4000]), np.sum(m)\n"
+                                 "(h1, t1), (h2, t2) = high(sys.argv[1]), high(sys.argv[2])\n"
+                                 "print(h2 / h1, h1 / t1, t2 / t1)\n",
+                                 steady + " " + stepped);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream fields(r.out);
+    double ratio = 1e9, steadyShare = 1, level = 0;
+    fields >> ratio >> steadyShare >> level;
+    ASSERT_FALSE(fields.fail()) << r.out;
+    EXPECT_LT(steadyShare, 1e-6) << "the chords are dark: " << r.out;
+    EXPECT_LT(level, 1.0) << "the automated run is quieter: " << r.out;
+    EXPECT_LT(ratio, 1.0) << r.out;
 }
 
 } // namespace

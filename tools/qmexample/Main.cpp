@@ -33,7 +33,8 @@
 //   matrix   a modulation matrix with the routing "0,0,1,0": the input and
 //            the input halved, both routed to output 0: 1.5 x the input
 //   synth    a poly synth played from the input, made a MIDI port, into
-//            two output ports (SynthExample.h); export it with --synth
+//            two output ports, with a knob for each host parameter on its
+//            front panel (SynthExample.h); export it with --synth
 //   knob     the input times the value of a knob on the front panel
 //            (KnobExample.h), 0.5 until it is turned
 //   sampler  an instrument that plays the regions of the SFZ file given

@@ -1,6 +1,7 @@
 // The preset manager: its chunk byte for byte and read back, the chunk's
 // version header against the accepted range, the program count, names and
-// lock, the host parameter table and the host's sets.
+// lock, the host parameter table and the host's sets, and a control linked
+// both ways.
 
 #include "PresetFixture.h"
 
@@ -413,6 +414,52 @@ TEST_F(PresetManager, TheManagersSchematicRecord)
         EXPECT_EQ(loaded->GetProgramCount(), c.programs);
         EXPECT_EQ(loaded->GetProgramName(0), c.bytes == saved || c.version < 160 ? "A" : "Program 1");
     }
+}
+
+// A control linked both ways, as a panel's knob is: it shows the float's
+// value and sends what it shows back into the float's input 1, in the run
+// that brought it; Set turns it.
+class CEchoControl : public CInst {
+public:
+    CEchoControl(CSynth* synth, CInstCustom* parent) : CInst(0, synth, parent, 0, 0)
+    {
+        AddInput(std::make_unique<CConnectorIn>(this, 0, 0, 0))->SetType(ctFloat);
+        AddOutput(std::make_unique<CConnectorOut>(this, 0, 0, 0))->SetType(ctFloat);
+    }
+    void L2R_TriggerId(int id, short) override
+    {
+        shown = GetInput(0)->GetFloat(id);
+        GetOutput(0)->Trigger(id);
+    }
+    float R2L_GetFloat(int, short) override { return shown; }
+    void Set(float value)
+    {
+        shown = value;
+        GetOutput(0)->Trigger(NewTriggerId());
+    }
+
+    float shown = -1.0f;
+};
+
+TEST_F(PresetManager, ProgramsLoadedIntoAControlLinkedBothWaysAreNoEditsForTheHost)
+{
+    MakeOneFloat(2);
+    manager->BuildParameterTable();
+    auto* knob =
+        static_cast<CEchoControl*>(Root().GetContents().AddComponent(std::make_unique<CEchoControl>(&engine, &Root())));
+    Link(gain, 0, knob, 0);
+    Link(knob, 0, gain, 1);
+    Select(1);
+    knob->Set(0.25f);
+    EXPECT_EQ(plugin.log, PresetLog{"automate 0 0.250000"});
+
+    plugin.log.clear();
+    Select(0);
+    EXPECT_EQ(knob->shown, 0.0f);
+    Select(1);
+    EXPECT_EQ(knob->shown, 0.25f);
+    EXPECT_EQ(plugin.log, PresetLog{});
+    EXPECT_EQ(gain->GetLive(), 0.25f);
 }
 
 } // namespace

@@ -21,9 +21,8 @@
 //
 // usage: qm_allocation_counting_host PLUGIN SECONDS [OUT]
 
-#include "platform/vst/AEffect.h"
+#include "tests/tools/hosts/LoadedPlugin.h"
 
-#include <dlfcn.h>
 #include <execinfo.h>
 #include <unistd.h>
 
@@ -213,18 +212,9 @@ int main(int argc, char** argv)
         void* frames[4];
         backtrace(frames, 4); // loads the unwinder before anything is counted
     }
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        std::fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
+    AEffect* effect = LoadPlugin(argv[1], &Host);
+    if (effect == nullptr)
         return 1;
-    }
-    using Entry = AEffect* (*)(audioMasterCallback);
-    auto entry = reinterpret_cast<Entry>(dlsym(library, "VSTPluginMain"));
-    AEffect* effect = entry ? entry(&Host) : nullptr;
-    if (effect == nullptr) {
-        std::fprintf(stderr, "%s makes no effect\n", argv[1]);
-        return 1;
-    }
     const auto dispatch = [&](VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                               float opt = 0.0f) { return effect->dispatcher(effect, opcode, index, value, ptr, opt); };
     dispatch(effOpen);
@@ -236,15 +226,7 @@ int main(int argc, char** argv)
     const long total = std::lround(std::atof(argv[2]) * kRate);
     const long blocks = (total + kBlock - 1) / kBlock;
     std::vector<float> left(static_cast<std::size_t>(blocks * kBlock));
-    std::vector<std::vector<float>> buffers(static_cast<std::size_t>(std::max(effect->numOutputs, 2)),
-                                            std::vector<float>(kBlock));
-    std::vector<std::vector<float>> inputBuffers(static_cast<std::size_t>(std::max(effect->numInputs, 1)),
-                                                 std::vector<float>(kBlock));
-    std::vector<float*> outputs, inputs;
-    for (auto& b : buffers)
-        outputs.push_back(b.data());
-    for (auto& b : inputBuffers)
-        inputs.push_back(b.data());
+    SBlockBuffers buffers(*effect, kBlock);
     std::vector<Change> changes(static_cast<std::size_t>(total / kSamplesPerChord + 2));
     float peak = 0.0f;
 
@@ -284,12 +266,12 @@ int main(int argc, char** argv)
                 Counting counting;
                 if (events)
                     effect->dispatcher(effect, effProcessEvents, 0, 0, events, 0.0f);
-                effect->processReplacing(effect, inputs.data(), outputs.data(), kBlock);
+                effect->processReplacing(effect, buffers.inputList.data(), buffers.outputList.data(), kBlock);
             }
             if (block == 0)
                 g_firstBlockCalls = g_calls.exchange(0);
-            std::copy(buffers[0].begin(), buffers[0].end(), left.begin() + first);
-            for (float s : buffers[0])
+            std::copy(buffers.outputs[0].begin(), buffers.outputs[0].end(), left.begin() + first);
+            for (float s : buffers.outputs[0])
                 peak = std::max(peak, std::fabs(s));
         }
     });

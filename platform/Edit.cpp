@@ -92,6 +92,13 @@ BOOL CEdit::Create(DWORD style, const RECT& rect, HWND parent, UINT id)
     return made;
 }
 
+bool CEdit::InClient(CPoint point) const
+{
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    return point.x >= client.left && point.y >= client.top && point.x < client.right && point.y < client.bottom;
+}
+
 bool CEdit::IsMultiLine() const
 {
     return m_hWnd && (m_hWnd->style & ES_MULTILINE);
@@ -474,9 +481,7 @@ void CEdit::OnLButtonUp(UINT /*flags*/, CPoint /*point*/)
 
 void CEdit::OnLButtonDblClk(UINT flags, CPoint point)
 {
-    RECT client{};
-    GetClientRect(&client);
-    if (point.x < client.left || point.y < client.top || point.x >= client.right || point.y >= client.bottom) {
+    if (!InClient(point)) {
         // The second press of the pair landed outside (a captured edit):
         // a press there as any other.
         OnLButtonDown(flags, point);

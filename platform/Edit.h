@@ -100,6 +100,8 @@ protected:
 
     bool HasFocus() const { return ::GetFocus() == m_hWnd; }
     bool IsMultiLine() const;
+    // Whether a point (client coordinates) lies in the client area.
+    bool InClient(CPoint point) const;
 
 private:
     // The character as it shows: '*' with ES_PASSWORD.

@@ -10,6 +10,7 @@
 #include "platform/WindowInput.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -61,6 +62,27 @@ float Advance(const CString& text, const Font* font)
     return a.Width - b.Width;
 }
 
+// Letters, digits and '_': the letters of Windows-1252 above 0x7F too
+// (Š Œ Ž š œ ž Ÿ ª µ º and 0xC0 to 0xFF but × and ÷).
+bool IsWordByte(unsigned char c)
+{
+    if (c < 0x80)
+        return std::isalnum(c) || c == '_';
+    switch (c) {
+    case 0x8A:
+    case 0x8C:
+    case 0x8E:
+    case 0x9A:
+    case 0x9C:
+    case 0x9E:
+    case 0x9F:
+    case 0xAA:
+    case 0xB5:
+    case 0xBA: return true;
+    default: return c >= 0xC0 && c != 0xD7 && c != 0xF7;
+    }
+}
+
 } // namespace
 
 CEdit::CEdit() = default;
@@ -73,6 +95,13 @@ BOOL CEdit::Create(DWORD style, const RECT& rect, HWND parent, UINT id)
         CreateEx(0, "EDIT", "", style, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent, id);
     TextChanged(0); // a text set before has its lines now
     return made;
+}
+
+bool CEdit::InClient(CPoint point) const
+{
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    return point.x >= client.left && point.y >= client.top && point.x < client.right && point.y < client.bottom;
 }
 
 bool CEdit::IsMultiLine() const
@@ -269,13 +298,17 @@ int CEdit::PixelOf(int position) const
     return static_cast<int>(std::lround(offsets[static_cast<size_t>(column)]));
 }
 
+int CEdit::LineAt(CPoint point) const
+{
+    if (!IsMultiLine())
+        return 0;
+    const int row = point.y < 0 ? -1 - (-point.y - 1) / LineHeight() : point.y / LineHeight();
+    return std::clamp(m_topLine + row, 0, GetLineCount() - 1);
+}
+
 int CEdit::BoundaryAt(CPoint point) const
 {
-    int line = 0;
-    if (IsMultiLine()) {
-        const int row = point.y < 0 ? -1 - (-point.y - 1) / LineHeight() : point.y / LineHeight();
-        line = std::clamp(m_topLine + row, 0, GetLineCount() - 1);
-    }
+    const int line = LineAt(point);
     const float target = static_cast<float>(point.x - kMargin + m_scroll);
     const std::vector<float>& offsets = Offsets(line);
     // The first boundary past whose midpoint with the next the target lies.
@@ -288,6 +321,34 @@ int CEdit::BoundaryAt(CPoint point) const
             low = middle + 1;
     }
     return LineStart(line) + low;
+}
+
+std::pair<int, int> CEdit::WordAt(CPoint point) const
+{
+    const int line = LineAt(point), lineStart = LineStart(line), lineEnd = LineEnd(line);
+    if (lineStart == lineEnd)
+        return {lineStart, lineStart};
+    // The character whose cell holds the point; past the ends, the first
+    // or the last.
+    const std::vector<float>& offsets = Offsets(line);
+    const float target = static_cast<float>(point.x - kMargin + m_scroll);
+    const int cell = static_cast<int>(std::upper_bound(offsets.begin(), offsets.end(), target) - offsets.begin()) - 1;
+    const int hit = lineStart + std::clamp(cell, 0, lineEnd - lineStart - 1);
+    // Word characters make words, spaces and tabs gaps; any other
+    // character stands alone.
+    const auto kind = [this](int position) {
+        const auto c = static_cast<unsigned char>(m_text[position]);
+        return IsWordByte(c) ? 0 : c == ' ' || c == '\t' ? 1 : 2;
+    };
+    const int shape = kind(hit);
+    if (shape == 2)
+        return {hit, hit + 1};
+    int start = hit, end = hit + 1;
+    while (start > lineStart && kind(start - 1) == shape)
+        --start;
+    while (end < lineEnd && kind(end) == shape)
+        ++end;
+    return {start, end};
 }
 
 void CEdit::ScrollToCaret()
@@ -354,6 +415,10 @@ void CEdit::OnChar(UINT character, UINT /*repeat*/, UINT /*flags*/)
     }
     if (character < 0x20 || character == 0x7F)
         return;
+    int start = 0, end = 0;
+    GetSel(start, end);
+    if (m_limit > 0 && m_text.GetLength() - (end - start) >= m_limit)
+        return;
     ReplaceSel(CString(static_cast<char>(character)));
 }
 
@@ -395,6 +460,12 @@ void CEdit::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
         if (m_anchor != m_caret)
             ReplaceSel(CString());
         break;
+    case 'A':
+        if (control) {
+            m_anchor = 0;
+            MoveCaret(m_text.GetLength(), true);
+        }
+        break;
     default: break;
     }
 }
@@ -410,6 +481,22 @@ void CEdit::OnLButtonDown(UINT /*flags*/, CPoint point)
 
 void CEdit::OnLButtonUp(UINT /*flags*/, CPoint /*point*/)
 {
+    m_dragging = false;
+}
+
+void CEdit::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    if (!InClient(point)) {
+        // The second press of the pair landed outside (a captured edit):
+        // a press there as any other.
+        OnLButtonDown(flags, point);
+        return;
+    }
+    if (!HasFocus())
+        SetFocus();
+    const auto [start, end] = WordAt(point);
+    m_anchor = start;
+    MoveCaret(end, true);
     m_dragging = false;
 }
 

@@ -2,10 +2,12 @@
 
 // CEdit: the window layer's edit control. It keeps a text, a selection and
 // a caret; typed characters replace the selection, Backspace and Delete
-// remove, the arrow keys, Home and End move the caret (with Shift they
-// stretch the selection), and a press or a drag with the left button
-// places the caret or selects. The text scrolls sideways to keep the caret
-// in view. Each change of the text, typed or set, calls OnChange (the
+// remove it or the character beside the caret, the arrow keys, Home and
+// End move the caret (with Shift they stretch the selection), Ctrl+A
+// selects the whole text, a press or a drag with the left button places
+// the caret or selects, and a double click selects the word under the
+// pointer (a run of letters, digits and '_', a run of blanks, or one other
+// character). The text scrolls sideways to keep the caret in view. Each change of the text, typed or set, calls OnChange (the
 // control's change notification). It paints its text in its font and
 // colours with the selection highlighted and, while it has the focus, the
 // caret.
@@ -31,6 +33,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 inline constexpr DWORD ES_MULTILINE = 0x0004;
@@ -59,6 +62,9 @@ public:
     void SetSel(int start, int end);
     void GetSel(int& start, int& end) const;
     void ReplaceSel(const CString& text);
+    // The most characters typing leaves in the text (0: any number); a
+    // text set by the program may be longer.
+    void SetLimitText(int characters) { m_limit = characters; }
     // The face and its height in pixels (0: the client height).
     void SetTextFont(const CString& face, bool bold, bool italic, float pixelHeight);
     void SetColors(COLORREF text, COLORREF back);
@@ -87,12 +93,15 @@ protected:
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
     BOOL OnSetCursor(HWND window, UINT hitTest, UINT message) override;
 
     bool HasFocus() const { return ::GetFocus() == m_hWnd; }
     bool IsMultiLine() const;
+    // Whether a point (client coordinates) lies in the client area.
+    bool InClient(CPoint point) const;
 
 private:
     // The character as it shows: '*' with ES_PASSWORD.
@@ -108,6 +117,11 @@ private:
     int PixelOf(int position) const;
     // The character boundary nearest to a client point.
     int BoundaryAt(CPoint point) const;
+    // The line a client point lies on.
+    int LineAt(CPoint point) const;
+    // The run of characters a double click at a position selects: start
+    // and end of the word, blanks or other character there.
+    std::pair<int, int> WordAt(CPoint point) const;
     int VisibleLines() const;
     // Caret to position; with extend the anchor stays, else the selection
     // collapses there. A vertical move keeps the x the caret aims at.
@@ -128,6 +142,7 @@ private:
     int m_scroll = 0;
     int m_topLine = 0;
     int m_goalX = -1; // the x Up and Down aim at; -1: the caret's
+    int m_limit = 0;  // the most characters typing leaves; 0: any
     bool m_dragging = false;
     COLORREF m_textColor = RGB(0, 0, 0);
     COLORREF m_backColor = RGB(255, 255, 255);

@@ -1,6 +1,7 @@
 #include "platform/FileChooserWindow.h"
 
 #include "platform/Cp1252.h"
+#include "platform/DialogField.h"
 #include "platform/DialogWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
@@ -149,7 +150,21 @@ public:
         Enter(folder);
     }
 
-    bool Open(HWND owner) { return OpenCentred(owner, "QmFileChooser", "", kWidth, kHeight); }
+    bool Open(HWND owner)
+    {
+        if (!OpenCentred(owner, "QmFileChooser", "", kWidth, kHeight))
+            return false;
+        const auto focused = [this] {
+            m_focus = stopName;
+            Invalidate(FALSE);
+        };
+        const auto changed = [this] { m_name = Cp1252ToUtf8(m_nameField.GetWindowText()); };
+        if (!m_nameField.Create(m_hWnd, kNameField, stopName, {focused, changed}))
+            return false;
+        ShowName(m_name, true);
+        FocusStop(stopName);
+        return true;
+    }
 
     // Ends the chooser: the window goes at once from the screen, the
     // window and the callback once the message being handled is done.
@@ -176,7 +191,6 @@ protected:
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* /*dc*/) override { return TRUE; }
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
-    void OnChar(UINT character, UINT repeat, UINT flags) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
@@ -222,20 +236,20 @@ private:
         const std::string& name = m_folders.names[m_folders.selected];
         Enter(name == ".." ? m_folder.parent_path() : m_folder / name);
         if (m_request.folders)
-            m_name.clear();
+            ShowName(std::string(), false);
     }
     void GoUp()
     {
         Enter(m_folder.parent_path());
         if (m_request.folders)
-            m_name.clear();
+            ShowName(std::string(), false);
     }
     // In the folder mode the selected folder is the one OK takes.
     void SelectFolder(int row)
     {
         m_folders.Select(row);
         if (m_request.folders && m_folders.selected >= 0)
-            m_name = m_folders.selected == 0 ? std::string() : m_folders.names[m_folders.selected];
+            ShowName(m_folders.selected == 0 ? std::string() : m_folders.names[m_folders.selected], false);
         Invalidate(FALSE);
     }
     // The next focus stop in direction (+1, -1); the folder mode has no file list or filter.
@@ -252,8 +266,27 @@ private:
     {
         m_files.Select(row);
         if (m_files.selected >= 0)
-            m_name = m_files.names[m_files.selected];
-        m_nameSelected = true;
+            ShowName(m_files.names[m_files.selected], true);
+        Invalidate(FALSE);
+    }
+    // A name put into the field, kept as it is on the disk; the field
+    // shows it in a CString's characters (one that cannot be is refused
+    // when chosen). Typing in the field makes the name its text.
+    void ShowName(const std::string& utf8, bool selected)
+    {
+        m_name = utf8;
+        if (m_nameField.GetSafeHwnd())
+            m_nameField.ShowText(Utf8ToCp1252(utf8), selected);
+    }
+    // Moves the focus to a stop: the name field takes the keyboard itself,
+    // the chooser's window for the others.
+    void FocusStop(int stop)
+    {
+        m_focus = stop;
+        if (stop == stopName)
+            m_nameField.SetFocus();
+        else if (::GetFocus() != m_hWnd)
+            SetFocus();
         Invalidate(FALSE);
     }
     // OK: the typed name, checked as the flags ask.
@@ -278,11 +311,9 @@ private:
     ListState m_folders, m_files; // m_files: the names of m_allFiles the filter takes
     std::vector<std::string> m_allFiles;
     bool m_unreadable = false; // the folder could not be read (in full)
-    std::string m_name;        // the name field, UTF-8
+    std::string m_name;        // the name field's name, UTF-8
+    CDialogField m_nameField;  // where the name is typed
     int m_focus = stopName;
-    // The whole name is selected (at the start, after Ctrl+A): a typed
-    // character replaces it, Backspace or Delete empties it.
-    bool m_nameSelected = true;
     int m_pressed = -1; // the button the left button went down on
     bool m_finished = false;
     int m_asking = 0;       // questions open (see IsAsking)
@@ -374,7 +405,7 @@ void CFileChooserWnd::Choose()
     std::error_code error;
     if (fs::is_directory(path, error)) {
         Enter(path);
-        m_name.clear();
+        ShowName(std::string(), false);
         return;
     }
     const std::string leaf = path.filename().string();
@@ -457,20 +488,7 @@ void CFileChooserWnd::OnPaint()
         g.FillRectangle(&field, BoxOf(box));
         g.DrawRectangle(&frame, BoxOf(box));
     }
-    Gdiplus::StringFormat oneLine;
-    oneLine.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
-    const bool selected = m_nameSelected && m_focus == stopName && !m_name.empty();
-    const std::u16string name = Shown(m_name) + (m_focus == stopName && !selected ? u"|" : u"");
-    Gdiplus::SolidBrush ink{Gdiplus::Color(selected ? 0xFFFFFFFF : kText)};
-    if (selected) {
-        const float width = std::min(MeasureText(name, 0).Width, kNameField.right - kNameField.left - 6.0f);
-        Gdiplus::SolidBrush highlight{Gdiplus::Color(0xFF0078D7)};
-        g.FillRectangle(&highlight, Gdiplus::RectF(kNameField.left + 3.0f, kNameField.top + 3.0f, width + 2.0f, 17.0f));
-    }
-    g.DrawString(
-        reinterpret_cast<const WCHAR*>(name.c_str()), static_cast<Gdiplus::INT>(name.size()), &DialogFont(),
-        Gdiplus::RectF(kNameField.left + 4.0f, kNameField.top + 4.0f, kNameField.right - kNameField.left - 8.0f, 16.0f),
-        &oneLine, &ink);
+    // The name field draws the name inside its frame.
     PaintText(g, m_request.folders ? u"Folders" : Cp1252ToUtf16(CString(m_filters[m_filter].description.c_str())),
               Gdiplus::RectF(kFilterField.left + 4.0f, kFilterField.top + 4.0f,
                              kFilterField.right - kFilterField.left - 8.0f, 16.0f),
@@ -490,10 +508,7 @@ void CFileChooserWnd::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
     ListState* list = m_focus == stopFolders ? &m_folders : m_focus == stopFiles ? &m_files : nullptr;
     switch (key) {
     case VK_ESCAPE: Finish(false, CString()); return;
-    case VK_TAB:
-        m_focus = NextStop(TabDirection());
-        Invalidate(FALSE);
-        return;
+    case VK_TAB: FocusStop(NextStop(TabDirection())); return;
     case VK_RETURN:
     case VK_SPACE:
         if (key == VK_SPACE && m_focus != stopOk && m_focus != stopCancel)
@@ -506,31 +521,10 @@ void CFileChooserWnd::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
             Choose();
         return;
     case VK_BACK:
-    case VK_DELETE:
-        // In the name field the keys edit the name, an empty one too: they
-        // never change the folder.
-        if (m_focus == stopName) {
-            if (m_nameSelected || key == VK_DELETE) {
-                if (m_nameSelected)
-                    m_name.clear();
-            } else if (!m_name.empty()) {
-                // The last character, however many UTF-8 bytes it takes.
-                std::size_t end = m_name.size() - 1;
-                while (end > 0 && (static_cast<unsigned char>(m_name[end]) >> 6) == 2)
-                    --end;
-                m_name.erase(end);
-            }
-            m_nameSelected = false;
-            Invalidate(FALSE);
-        } else if (key == VK_BACK && m_focus != stopFilter) {
+        // In the lists it goes up a folder; in the name field (which takes
+        // its own keys) it edits the name and never changes the folder.
+        if (m_focus == stopFolders || m_focus == stopFiles)
             GoUp();
-        }
-        return;
-    case 'A':
-        if (m_focus == stopName && (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
-            m_nameSelected = true;
-            Invalidate(FALSE);
-        }
         return;
     default: break;
     }
@@ -562,43 +556,32 @@ void CFileChooserWnd::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
         SelectFolder(row);
 }
 
-void CFileChooserWnd::OnChar(UINT character, UINT /*repeat*/, UINT /*flags*/)
-{
-    if (!TakesInput() || m_focus != stopName || character < 0x20 || character == 0x7F || character > 0xFF)
-        return;
-    if (m_nameSelected)
-        m_name.clear();
-    m_nameSelected = false;
-    m_name += Cp1252ToUtf8(CString(static_cast<char>(character)));
-    Invalidate(FALSE);
-}
-
 void CFileChooserWnd::OnLButtonDown(UINT /*flags*/, CPoint point)
 {
     if (!TakesInput())
         return;
     m_pressed = -1;
+    int stop = m_focus;
     if (Inside(kFolderList, point)) {
-        m_focus = stopFolders;
+        stop = stopFolders;
         if (const int row = RowAt(kFolderList, m_folders, point); row >= 0)
             SelectFolder(row);
     } else if (m_request.folders && (Inside(kFileList, point) || Inside(kFilterField, point))) {
         // Nothing to choose there.
     } else if (Inside(kFileList, point)) {
-        m_focus = stopFiles;
+        stop = stopFiles;
         if (const int row = RowAt(kFileList, m_files, point); row >= 0)
             SelectFile(row);
     } else if (Inside(kNameField, point)) {
-        // A click in the field puts the caret after the name.
-        m_focus = stopName;
-        m_nameSelected = false;
+        // The field's frame; a press inside it places the caret there.
+        stop = stopName;
     } else if (Inside(kFilterField, point)) {
-        m_focus = stopFilter;
+        stop = stopFilter;
     } else if (Inside(kOkButton, point) || Inside(kCancelButton, point)) {
-        m_focus = m_pressed = Inside(kOkButton, point) ? stopOk : stopCancel;
+        stop = m_pressed = Inside(kOkButton, point) ? stopOk : stopCancel;
         SetCapture();
     }
-    Invalidate(FALSE);
+    FocusStop(stop);
 }
 
 void CFileChooserWnd::OnLButtonUp(UINT /*flags*/, CPoint point)

@@ -15,13 +15,17 @@
 // Keys: Tab and Shift+Tab move the focus round the folder list, the file
 // list, the name field, the filter, OK and Cancel. In the lists Up, Down,
 // Home, End, Page Up and Page Down move the selection (in the file list the
-// selected name goes into the name field); Return in the folder list opens
-// the selected folder, elsewhere it chooses. Backspace goes up a folder in
-// the lists and deletes the name's last character in the name field (up a
-// folder when the name is empty). Up and Down on the filter choose another
-// pattern. Escape cancels. The mouse selects in the lists, a double click
-// opens a folder or chooses a file, the wheel scrolls, and the buttons act
-// when pressed and released on them.
+// selected name goes into the name field, all of it selected); Return in
+// the folder list opens the selected folder, elsewhere it chooses.
+// Backspace goes up a folder in the lists. The name field is a dialog
+// field (platform/DialogField.h) and edits as the window layer's edit
+// control does: the proposed name starts selected, typing replaces the
+// selection, Backspace and Delete, the arrows, Home and End, Ctrl+A, a
+// click and a double click edit the name and never change the folder. Up
+// and Down on the filter choose another pattern. Escape cancels. The mouse
+// selects in the lists, a double click opens a folder or chooses a file,
+// the wheel scrolls, and the buttons act when pressed and released on
+// them.
 //
 // Choosing takes the typed name (relative to the folder shown, or a full
 // path): a folder is opened; a save adds the default extension to a name

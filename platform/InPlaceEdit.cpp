@@ -65,9 +65,7 @@ void CInPlaceEdit::OnChar(UINT character, UINT repeat, UINT flags)
 
 void CInPlaceEdit::OnLButtonDown(UINT flags, CPoint point)
 {
-    RECT client{};
-    GetClientRect(&client);
-    if (point.x < client.left || point.y < client.top || point.x >= client.right || point.y >= client.bottom) {
+    if (!InClient(point)) {
         Close(false, true);
         return;
     }

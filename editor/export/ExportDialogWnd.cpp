@@ -41,8 +41,11 @@ bool CExportDialogWnd::Open(HWND owner)
         }
     }
     const std::string caption = m_dialog.GetCaption().GetString();
-    return OpenCentred(owner && ::IsWindow(owner) ? owner : nullptr, "QmExportDialog", caption.c_str(),
-                       m_dialog.GetWidth(), m_dialog.GetHeight() + kCaptionHeight);
+    if (!OpenCentred(owner && ::IsWindow(owner) ? owner : nullptr, "QmExportDialog", caption.c_str(),
+                     m_dialog.GetWidth(), m_dialog.GetHeight() + kCaptionHeight))
+        return false;
+    SyncFields();
+    return true;
 }
 
 void CExportDialogWnd::Close()
@@ -97,6 +100,64 @@ void CExportDialogWnd::SetFocusTo(CExportDialog* owner, int id)
     LeaveFocusedEdit();
     m_focusOwner = owner;
     m_focusId = id;
+    Refresh();
+}
+
+void CExportDialogWnd::SyncFields()
+{
+    if (m_closed || !m_hWnd)
+        return;
+    std::vector<bool> placedField(m_fields.size(), false);
+    CDialogField* focusedField = nullptr;
+    for (const Placed& placed : PlaceControls()) {
+        const CExportDialog::Control& c = *placed.control;
+        if (c.kind != Kind::Edit)
+            continue;
+        auto at = std::find_if(m_fields.begin(), m_fields.end(),
+                               [&](const Field& f) { return f.owner == placed.owner && f.id == placed.id; });
+        if (at == m_fields.end()) {
+            auto edit = std::make_unique<CDialogField>();
+            CDialogField* field = edit.get();
+            CExportDialog* owner = placed.owner;
+            const int id = placed.id;
+            const auto focused = [this, owner, id] { SetFocusTo(owner, id); };
+            const auto changed = [this, owner, id, field] {
+                owner->SetEditText(id, field->GetWindowText());
+                Refresh();
+            };
+            if (!edit->Create(m_hWnd, placed.rect, static_cast<UINT>(id), {focused, changed}))
+                continue;
+            m_fields.push_back({owner, id, std::move(edit)});
+            placedField.push_back(false);
+            at = m_fields.end() - 1;
+        }
+        placedField[static_cast<std::size_t>(at - m_fields.begin())] = c.enabled;
+        CDialogField& field = *at->edit;
+        field.SetLimitText(c.limit);
+        if (field.GetWindowText() != c.text)
+            field.ShowText(c.text, false);
+        if (c.enabled && placed.owner == m_focusOwner && placed.id == m_focusId)
+            focusedField = &field;
+    }
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        m_fields[i].edit->ShowWindow(placedField[i] ? SW_SHOW : SW_HIDE);
+    // The keyboard follows the focus while it is in this window (a box
+    // the dialog asked may hold it meanwhile).
+    const HWND holder = ::GetFocus();
+    const bool ours = holder == m_hWnd || std::any_of(m_fields.begin(), m_fields.end(), [holder](const Field& f) {
+                          return f.edit->GetSafeHwnd() == holder;
+                      });
+    if (focusedField && holder != focusedField->GetSafeHwnd() && (ours || !holder))
+        focusedField->SetFocus();
+    else if (!focusedField && ours && holder != m_hWnd)
+        SetFocus();
+}
+
+void CExportDialogWnd::Refresh()
+{
+    if (m_closed)
+        return;
+    SyncFields();
     Invalidate(FALSE);
 }
 
@@ -128,8 +189,7 @@ void CExportDialogWnd::Press(CExportDialog* owner, CExportDialog::Control& contr
     case Kind::Tabs: owner->Choose(control.id, (x - control.rect.left) / kTabWidth); break;
     default: break;
     }
-    if (!m_closed)
-        Invalidate(FALSE);
+    Refresh();
 }
 
 void CExportDialogWnd::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
@@ -156,32 +216,11 @@ void CExportDialogWnd::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
             const int count = static_cast<int>(focused->items.size());
             const int step = key == VK_UP ? count - 1 : 1;
             m_focusOwner->Choose(m_focusId, (std::max(focused->index, 0) + step) % count);
-            Invalidate(FALSE);
+            Refresh();
         }
         return;
     default: return;
     }
-}
-
-void CExportDialogWnd::OnChar(UINT character, UINT /*repeat*/, UINT /*flags*/)
-{
-    CExportDialog::Control* focused = Focused();
-    if (m_closed || !focused || focused->kind != Kind::Edit || !focused->enabled)
-        return;
-    CString text = focused->text;
-    if (character == VK_BACK) {
-        if (text.IsEmpty())
-            return;
-        text.Delete(text.GetLength() - 1, 1);
-    } else if (character >= 0x20 && character != 0x7F && character <= 0xFF
-               && (focused->limit == 0 || text.GetLength() < focused->limit)) {
-        text += static_cast<char>(character);
-    } else {
-        return;
-    }
-    m_focusOwner->SetEditText(m_focusId, text);
-    if (!m_closed)
-        Invalidate(FALSE);
 }
 
 void CExportDialogWnd::OnLButtonDown(UINT /*flags*/, CPoint point)
@@ -267,7 +306,9 @@ void CExportDialogWnd::PaintControl(Gdiplus::Graphics& g, const Placed& placed, 
         Gdiplus::SolidBrush field{Gdiplus::Color(c.enabled ? kField : kBack)};
         g.FillRectangle(&field, box);
         g.DrawRectangle(&frame, box);
-        PaintText(g, Cp1252ToUtf16(c.text) + (focused ? u"|" : u""), line, Gdiplus::StringAlignmentNear, ink);
+        // An enabled field draws its own text, caret and selection.
+        if (!c.enabled)
+            PaintText(g, Cp1252ToUtf16(c.text), line, Gdiplus::StringAlignmentNear, ink);
         break;
     }
     case Kind::Check: {

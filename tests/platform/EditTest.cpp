@@ -171,6 +171,64 @@ TEST_F(EditTest, APressPlacesTheCaretAtTheNearestBoundaryAndADragSelects)
     EXPECT_EQ(end, 3);
 }
 
+// Ctrl+A selects the whole text; a double click selects the run under
+// the pointer (a word of letters, digits, '_' and the code page's letters,
+// a run of blanks, or one other character), which typing replaces; typing
+// stops at the limit, and a selection may still be typed over there.
+TEST_F(EditTest, CtrlASelectsAllADoubleClickSelectsAWordAndTypingKeepsTheLimit)
+{
+    CountingEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, RECT{0, 0, 200, 20}, parent.m_hWnd, 1));
+    edit.SetTextFont("Arial", false, false, 12.0f);
+    const CString text("Qm_ed1  song.qms caf\xE9\xD7x");
+    edit.SetFocus();
+    int start = -1, end = -1;
+    const struct {
+        int character; // the one whose cell the pointer is in; -1: past the end
+        int start, end;
+        const char* typed; // the text after an 'X' is typed over the selection
+    } clicks[] = {
+        {3, 0, 6, "X  song.qms caf\xE9\xD7x"},       {0, 0, 6, "X  song.qms caf\xE9\xD7x"},
+        {6, 6, 8, "Qm_ed1Xsong.qms caf\xE9\xD7x"},   {12, 12, 13, "Qm_ed1  songXqms caf\xE9\xD7x"},
+        {14, 13, 16, "Qm_ed1  song.X caf\xE9\xD7x"}, {19, 17, 21, "Qm_ed1  song.qms X\xD7x"},
+        {21, 21, 22, "Qm_ed1  song.qms caf\xE9Xx"},  {-1, 22, 23, "Qm_ed1  song.qms caf\xE9\xD7X"},
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.character);
+        edit.SetWindowText(text);
+        int x = 190;
+        if (click.character >= 0) {
+            edit.SetSel(click.character, click.character);
+            x = 1 + edit.CaretPixel() + 1 - edit.GetScrollOffset();
+        }
+        for (bool down : {true, false, true, false})
+            qm::DeliverMouseButton(edit.m_hWnd, POINT{x, 10}, MouseButton::Left, down);
+        edit.GetSel(start, end);
+        EXPECT_EQ(start, click.start);
+        EXPECT_EQ(end, click.end);
+        TypeText("X");
+        EXPECT_EQ(edit.GetWindowText(), CString(click.typed));
+        gui.clock.Advance(1000); // the next press starts no double click
+    }
+
+    edit.SetWindowText(text);
+    PressKey(VK_HOME);
+    PressControlKey('A');
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, text.GetLength());
+    EXPECT_EQ(edit.GetWindowText(), text) << "Ctrl+A types nothing";
+
+    edit.SetLimitText(4);
+    TypeText("Hlvrzz");
+    EXPECT_EQ(edit.GetWindowText(), CString("Hlvr"));
+    PressKey(VK_LEFT, true);
+    TypeText("xy");
+    EXPECT_EQ(edit.GetWindowText(), CString("Hlvx"));
+    edit.SetWindowText("longer than four");
+    EXPECT_EQ(edit.GetWindowText(), CString("longer than four")) << "the program's own text is kept whole";
+}
+
 TEST_F(EditTest, PaintingShowsTheBackgroundTheTextAndTheSelection)
 {
     CountingEdit edit;

@@ -378,6 +378,55 @@ TEST_F(FileChooserOnDisplay, TheNameFieldsSelectionTakesTypingAndBackspaceNeverL
     EXPECT_EQ(*answer, Path("tree/sub/note.txt"));
 }
 
+// The name field edits as a one-line text field does, with real keys and
+// the pointer: End, the arrows and Home move the caret, Shift stretches a
+// selection that typing replaces, Delete and Backspace take the character
+// beside the caret or the selection, a double click selects a word, a
+// click places the caret, and a name wider than the field scrolls to keep
+// the caret in view. The name chosen is the one typed.
+TEST_F(FileChooserOnDisplay, TheNameFieldEditsAtTheCaretAndScrollsToKeepItInView)
+{
+    // The field's frame is (84, 320) to (548, 342); its text starts 3
+    // pixels inside the frame.
+    constexpr int kFieldLeft = 84 + 3, kFieldRight = 548 - 3, kFieldMiddle = 331;
+    Open(false, 0, "tree/sub", "untitled.txt");
+    const auto nameIs = [](const std::string& name) {
+        return PumpUntil([&] { return qm::GetFileChooserName() == name; });
+    };
+    Keys("End Left Left Left Left shift+Home");
+    Type("song");
+    EXPECT_TRUE(nameIs("song.txt")) << qm::GetFileChooserName();
+    Keys("Home Delete Right shift+Right BackSpace");
+    Type("ran");
+    EXPECT_TRUE(nameIs("orang.txt")) << qm::GetFileChooserName();
+    Click(qm::GetFileChooserWindow(), kFieldLeft + 3, kFieldMiddle, 2); // on "orang"
+    Type("tune");
+    EXPECT_TRUE(nameIs("tune.txt")) << qm::GetFileChooserName();
+
+    // Ninety digits are wider than the field: after typing them the field
+    // shows their end, so a click at its right edge lands there; Home
+    // shows their start again, where a click at the left edge lands.
+    std::string digits;
+    for (int i = 0; i < 9; ++i)
+        digits += "0123456789";
+    Keys("ctrl+a");
+    Type(digits);
+    ASSERT_TRUE(nameIs(digits)) << qm::GetFileChooserName();
+    Click(qm::GetFileChooserWindow(), kFieldRight - 1, kFieldMiddle);
+    Type("Z");
+    ASSERT_TRUE(PumpUntil([] { return qm::GetFileChooserName().size() == 91; }));
+    const std::size_t z = qm::GetFileChooserName().find('Z');
+    EXPECT_GE(z, 85u) << "the click landed near the end: " << qm::GetFileChooserName();
+    Keys("Home");
+    Click(qm::GetFileChooserWindow(), kFieldLeft + 1, kFieldMiddle);
+    Type("A");
+    const std::string typed = "A" + digits.substr(0, z) + "Z" + digits.substr(z);
+    EXPECT_TRUE(nameIs(typed)) << qm::GetFileChooserName();
+    Keys("Return");
+    ASSERT_TRUE(PumpUntilAnswered());
+    EXPECT_EQ(*answer, Path("tree/sub/" + typed + ".txt"));
+}
+
 TEST_F(FileChooserOnDisplay, AFolderThatCannotBeReadIsShownEmpty)
 {
     mkdir(Path("locked").c_str(), 0755);

@@ -1,8 +1,10 @@
 // qmedit's export and picture commands under an X server of the test's
 // own, driven with xdotool as a user does: Ctrl+E opens the export dialog,
-// typed settings and the Create button write a VST 2 plug-in into ~/.vst
-// that qmhost loads (its name, vendor and id as typed) and renders (the
-// half example halves a sine, which sox measures); a VST 3 create shows a
+// typed settings (edited at the caret, over a selection, after a double
+// click on a word, up to the id's four characters) and the Create button
+// write a VST 2 plug-in into ~/.vst that qmhost loads (its name, vendor and
+// id as typed) and renders (the half example halves a sine, which sox
+// measures); a VST 3 create shows a
 // refusal box and writes nothing. Shift+F saves a picture of the selection
 // in the clippings folder and puts it on the display's CLIPBOARD, which
 // xclip reads back as image/png.
@@ -137,11 +139,12 @@ protected:
            + " click 1");
         usleep(200 * 1000);
     }
-    // Replaces the text of the page's field at (x, y) of the page.
+    // Replaces the text of the page's field at (x, y) of the page: a
+    // click in it, Ctrl+A and the text.
     void TypeInto(Window dialog, int x, int y, const std::string& text)
     {
         ClickIn(dialog, kPageX + x, kPageY + y);
-        Do("key --repeat 40 --delay 5 BackSpace");
+        Do("key ctrl+a");
         Do("type --delay 30 '" + text + "'");
     }
     int CloseAndWait()
@@ -208,10 +211,24 @@ TEST_F(QmeditExport, CtrlEExportsThePluginIntoDotVstThatQmhostLoadsAndRendersAnd
     Window dialog = OpenExportDialog();
     ASSERT_NE(dialog, 0u) << "Ctrl+E showed no export dialog";
     // The VST2 page: name, vendor and unique id (the 32-bit target and
-    // ~/.vst are the defaults).
-    TypeInto(dialog, 96, 36, "Halver");
-    TypeInto(dialog, 96, 60, "Ostrelworks");
-    TypeInto(dialog, 96, 108, "Hlvr");
+    // ~/.vst are the defaults), each field edited as a user edits text.
+    // The name: Home, End, Left and a Shift+Left selection typed over.
+    TypeInto(dialog, 96, 36, "alfer");
+    Do("key Home");
+    Do("type H");
+    Do("key End Left Left shift+Left");
+    Do("type v");
+    // The vendor: a double click on the first word (its first letter, 6
+    // pixels into the field at (86, 50) of the page) and Delete.
+    TypeInto(dialog, 180, 60, "Bad works");
+    Do("mousemove --window " + std::to_string(dialog) + " " + std::to_string(kPageX + 92) + " "
+       + std::to_string(kPageY + 60) + " click --repeat 2 --delay 80 1");
+    Do("type Ostrel");
+    Do("key Delete");
+    // The id takes four characters; Backspace takes the last.
+    TypeInto(dialog, 96, 108, "Hlvrzz");
+    Do("key BackSpace");
+    Do("type r");
     DocScreenshot(dialog, "qmedit-export.png");
     ClickIn(dialog, kPageX + 278, kPageY + 341); // Create
     const std::string plugin = folder / "home/.vst/Halver.so";

@@ -90,6 +90,37 @@ inline int MappedDescendants(Display* display, Window of)
     return mapped;
 }
 
+// The top-level window that holds the display's input focus, itself or in
+// one of its children (a dialog's text field takes the focus of its own),
+// or None.
+inline Window FocusedTopLevel(Display* display)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None || focus == PointerRoot)
+        return None;
+    XSync(display, False);
+    const XErrorHandler kept = XSetErrorHandler(IgnoreXError);
+    const Window rootWindow = DefaultRootWindow(display);
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, focus, &root, &parent, &children, &count)) {
+            focus = None; // gone meanwhile
+            break;
+        }
+        if (children)
+            XFree(children);
+        if (parent == rootWindow || parent == None)
+            break;
+        focus = parent;
+    }
+    XSync(display, False);
+    XSetErrorHandler(kept);
+    return focus;
+}
+
 // Waits, for at most 30 s, until window has the display's input focus: a
 // box qmedit shows takes it once it is mapped. Keys typed before then reach
 // the window that had it, and xdotool sends a key to a window without the
@@ -98,10 +129,7 @@ inline int MappedDescendants(Display* display, Window of)
 inline bool WaitForInputFocus(Display* display, Window window)
 {
     for (int attempt = 0; attempt < 300; ++attempt) {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focus, &revert);
-        if (focus == window)
+        if (FocusedTopLevel(display) == window)
             return true;
         usleep(100 * 1000);
     }
@@ -124,10 +152,8 @@ inline void KeepScreen(const TestXServer& x, const TempFolder& folder, const std
 // only a box or dialog takes the keyboard).
 inline Window FocusedDialog(Display* display, Window frame)
 {
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    if (focus == frame || focus == None || focus == PointerRoot)
+    const Window focus = FocusedTopLevel(display);
+    if (focus == frame || focus == None)
         return 0;
     const std::vector<Window> shown =
         MappedTopLevels(display, [focus](Window w, const XWindowAttributes&) { return w == focus; });

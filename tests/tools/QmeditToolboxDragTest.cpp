@@ -601,7 +601,7 @@ TEST_F(QmeditToolboxDrag, ANewUsersHalvingEffectFromAnEmptySchematicSavesAndExpo
     ASSERT_EQ(a.width, kExportWidth) << "the export dialog, not a warning";
     ASSERT_EQ(a.height, kExportHeight);
     Do("mousemove --window " + std::to_string(dialog) + " " + std::to_string(kNameFieldX) + " "
-       + std::to_string(kNameFieldY) + " click 1 sleep 0.2 key --repeat 40 --delay 5 BackSpace type --delay 30 Half");
+       + std::to_string(kNameFieldY) + " click 1 key ctrl+a type --delay 30 Half");
     Do("mousemove --window " + std::to_string(dialog) + " " + std::to_string(kCreateX) + " " + std::to_string(kCreateY)
        + " click 1");
     const std::string plugin = folder / "home/.vst/Half.so";

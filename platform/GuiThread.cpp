@@ -97,12 +97,10 @@ void CGuiThread::Stop()
     // Outside the lock: the calls still to run may use RunSync or Start,
     // which run at once on the thread itself.
     stopping.join();
-    {
-        std::lock_guard lock(m_stateMutex);
-        m_id.store(std::thread::id());
-        m_state = State::Stopped;
-    }
-    m_stopped.notify_all();
+    std::lock_guard lock(m_stateMutex);
+    m_id.store(std::thread::id());
+    m_state = State::Stopped;
+    m_stopped.notify_all(); // under the lock, where the waiters read the state
 }
 
 void CGuiThread::Main(CMessageLoop& loop)

@@ -206,6 +206,7 @@ require_native_i386() {
 # valgrind reports anything that tests/valgrind.supp does not name, or a
 # program runs longer than QM_VALGRIND_TIMEOUT seconds (default 7200; valgrind
 # runs a program some 20 to 50 times slower than it runs natively).
+# QM_VALGRIND_JOBS programs run at once (default: one per processor).
 run_valgrind() {
   local tool="$1"
   shift
@@ -215,7 +216,7 @@ run_valgrind() {
   export QM_VALGRIND_TOOL="$tool" QM_VALGRIND_LOGS="$logs" QM_VALGRIND_SUPP="$ROOT/tests/valgrind.supp"
   export QM_VALGRIND_TIMEOUT="${QM_VALGRIND_TIMEOUT:-7200}"
   # shellcheck disable=SC2016
-  if ! printf '%s\n' "$@" | xargs -P "$(nproc)" -I{} bash -c '
+  if ! printf '%s\n' "$@" | xargs -P "${QM_VALGRIND_JOBS:-$(nproc)}" -I{} bash -c '
     name="$(basename "$1")"
     log="$QM_VALGRIND_LOGS/$name.log"
     # --alignment=16: the i386 ABI gives operator new 16-byte alignment,

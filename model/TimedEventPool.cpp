@@ -2,6 +2,17 @@
 
 #include <new>
 
+// The blocks pass between threads through the atomic top alone, which
+// helgrind does not follow: it is told that a push happens before the takes
+// that read the top after it, so that it sees the block's contents handed
+// over with it.
+#if __has_include(<valgrind/helgrind.h>)
+#include <valgrind/helgrind.h>
+#else
+#define ANNOTATE_HAPPENS_BEFORE(object)
+#define ANNOTATE_HAPPENS_AFTER(object)
+#endif
+
 namespace {
 
 constexpr std::uint64_t kIndexMask = 0xFFFFFFFFu;
@@ -50,6 +61,7 @@ void* CTimedEventPool::Take(std::size_t bytes)
         return nullptr;
     std::uint64_t top = m_head.load(std::memory_order_acquire);
     for (;;) {
+        ANNOTATE_HAPPENS_AFTER(&m_head);
         const auto index = static_cast<std::uint32_t>(top & kIndexMask);
         if (index == kNone) {
             m_dryTakes.fetch_add(1, std::memory_order_relaxed);
@@ -73,10 +85,11 @@ void* CTimedEventPool::Take(std::size_t bytes)
 void CTimedEventPool::Push(Header* block)
 {
     std::uint64_t top = m_head.load(std::memory_order_relaxed);
-    do
+    do {
         block->next.store(static_cast<std::uint32_t>(top & kIndexMask), std::memory_order_relaxed);
-    while (!m_head.compare_exchange_weak(top, Top(block->index, (top >> 32) + 1), std::memory_order_release,
-                                         std::memory_order_relaxed));
+        ANNOTATE_HAPPENS_BEFORE(&m_head);
+    } while (!m_head.compare_exchange_weak(top, Top(block->index, (top >> 32) + 1), std::memory_order_release,
+                                           std::memory_order_relaxed));
     m_free.fetch_add(1, std::memory_order_relaxed);
 }
 

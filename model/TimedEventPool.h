@@ -86,9 +86,10 @@ private:
     std::atomic<std::size_t> m_references{1};
     std::mutex m_growing; // one TopUp at a time
 
-#if !defined(__clang__)
-    // clang (the fuzzing build) answers no here on 32-bit x86, though its
-    // run time serves the head with cmpxchg8b (is_lock_free is true).
-    static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
-#endif
+    // The top's changes take no lock. Asked of the compiler for an object
+    // of the size at its natural alignment, which std::atomic gives it:
+    // clang's is_always_lock_free says no for 8 bytes on i386, where a
+    // plain long long aligns to 4, though it uses cmpxchg8b all the same.
+    static_assert(__atomic_always_lock_free(sizeof(std::uint64_t), 0));
+    static_assert(alignof(std::atomic<std::uint64_t>) == sizeof(std::uint64_t));
 };

@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
-#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -19,13 +19,14 @@ struct SyncHandOff {
 };
 
 // The process's GUI thread. Built on first use, after the loop it runs, so it
-// is destroyed before the loop.
+// is destroyed before the loop; kept until the process ends, so that no
+// reference to it is left dangling by a stop.
 struct ProcessGuiThread {
     explicit ProcessGuiThread(CMessageLoop& l) : loop(l) {}
 
     CMessageLoop& loop;
-    std::mutex mutex; // guards thread; taken before CGuiThread's and the loop's locks
-    std::unique_ptr<CGuiThread> thread;
+    std::mutex mutex; // guards making thread; never held while waiting for the thread
+    std::optional<CGuiThread> thread;
 };
 
 ProcessGuiThread& GetProcessGuiThread()
@@ -36,21 +37,70 @@ ProcessGuiThread& GetProcessGuiThread()
 
 } // namespace
 
-// The thread reaches only the loop, so it may outlive a CGuiThread that is
-// destroyed on the thread itself.
-CGuiThread::CGuiThread(CMessageLoop& loop) : m_loop(loop), m_thread([target = &loop] { Main(*target); }) {}
+CGuiThread::CGuiThread(CMessageLoop& loop) : m_loop(loop)
+{
+    Start();
+}
 
 CGuiThread::~CGuiThread()
 {
-    {
-        std::lock_guard lock(m_stateMutex);
-        m_running = false;
-        m_loop.PostQuitMessage();
+    if (!IsCurrent()) {
+        Stop();
+        return;
     }
+    // Destroyed by a call on the thread itself: the thread reaches only the
+    // loop from here on, so it may outlive the object; it ends its loop
+    // after the calls posted so far.
+    std::lock_guard lock(m_stateMutex);
+    m_state = State::Stopping;
+    m_loop.PostQuitMessage();
+    m_thread.detach();
+}
+
+bool CGuiThread::IsRunning()
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_state == State::Running;
+}
+
+void CGuiThread::Start()
+{
     if (IsCurrent())
-        m_thread.detach();
-    else
-        m_thread.join();
+        return;
+    std::unique_lock lock(m_stateMutex);
+    m_stopped.wait(lock, [this] { return m_state != State::Stopping; });
+    if (m_state == State::Running)
+        return;
+    m_thread = std::thread([this, target = &m_loop] {
+        m_id.store(std::this_thread::get_id());
+        Main(*target);
+    });
+    m_state = State::Running;
+}
+
+void CGuiThread::Stop()
+{
+    if (IsCurrent())
+        throw std::logic_error("the GUI thread cannot stop itself");
+    std::thread stopping;
+    {
+        std::unique_lock lock(m_stateMutex);
+        // A stop that another thread makes ends first: the caller may pump
+        // the loop itself once this returns.
+        m_stopped.wait(lock, [this] { return m_state != State::Stopping; });
+        if (m_state == State::Stopped)
+            return;
+        m_state = State::Stopping;
+        m_loop.PostQuitMessage();
+        stopping = std::move(m_thread);
+    }
+    // Outside the lock: the calls still to run may use RunSync or Start,
+    // which run at once on the thread itself.
+    stopping.join();
+    std::lock_guard lock(m_stateMutex);
+    m_id.store(std::thread::id());
+    m_state = State::Stopped;
+    m_stopped.notify_all(); // under the lock, where the waiters read the state
 }
 
 void CGuiThread::Main(CMessageLoop& loop)
@@ -78,7 +128,7 @@ void CGuiThread::RunSync(const std::function<void()>& call)
     SyncHandOff handOff;
     {
         std::lock_guard lock(m_stateMutex);
-        if (!m_running)
+        if (m_state != State::Running)
             throw std::logic_error("the GUI thread has stopped");
         m_loop.PostCall([&call, &handOff] {
             std::exception_ptr error;
@@ -102,19 +152,26 @@ void CGuiThread::RunSync(const std::function<void()>& call)
 CGuiThread& GetGuiThread()
 {
     ProcessGuiThread& process = GetProcessGuiThread();
-    std::lock_guard lock(process.mutex);
-    if (!process.thread)
-        process.thread = std::make_unique<CGuiThread>(process.loop);
-    return *process.thread;
+    CGuiThread* thread = nullptr;
+    {
+        std::lock_guard lock(process.mutex);
+        if (!process.thread)
+            process.thread.emplace(process.loop);
+        thread = &*process.thread;
+    }
+    thread->Start(); // outside the lock: it waits for a stop in progress, whose last calls may ask for the thread
+    return *thread;
 }
 
 void StopGuiThread()
 {
     ProcessGuiThread& process = GetProcessGuiThread();
-    std::unique_ptr<CGuiThread> stopped;
+    CGuiThread* thread = nullptr;
     {
         std::lock_guard lock(process.mutex);
-        stopped = std::move(process.thread);
+        if (process.thread)
+            thread = &*process.thread;
     }
-    stopped.reset(); // joins; outside the lock, as the calls it still runs may ask for GetGuiThread
+    if (thread)
+        thread->Stop(); // outside the lock, as the calls it still runs may ask for GetGuiThread
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -325,16 +326,22 @@ void CMessageLoop::Run()
     struct RunnerReset {
         CMessageLoop& loop;
         std::thread::id previous;
+        bool quitting = false;
         ~RunnerReset()
         {
             std::lock_guard lock(loop.m_mutex);
             loop.m_runner = previous;
+            // A call that throws after the quit was taken leaves Run early:
+            // the quit stays for the next Run, which drains what is left and
+            // ends, as this one would have.
+            if (quitting && std::uncaught_exceptions() > 0)
+                loop.m_quit = true;
             // A thread that leaves Run (the GUI thread stopping) no longer stands for the GUI thread.
             if (loop.m_lastPumper == std::this_thread::get_id())
                 loop.m_lastPumper = std::thread::id();
         }
     } reset{*this, previous};
-    bool quitting = false;
+    bool& quitting = reset.quitting;
     for (;;) {
         Pump();
         {

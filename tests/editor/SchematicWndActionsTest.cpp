@@ -454,6 +454,15 @@ TEST_F(SchematicWndActionsTest, ARecoveryPeriodLongerThanADayWaitsADay)
     // Seconds whose milliseconds pass 2^32 would wrap to a short period
     // (4,294,968 s to 704 ms): the period is at most 86,400 s.
     constexpr ULONGLONG kDay = 86'400'000;
+    // The window's timers run on a clock of their own, which the engine's
+    // 10 ms timer is not on: a day of the fixture's clock would tick the
+    // engine 8.6 million times.
+    CManualClock windowClock;
+    struct ClockBack {
+        IClock& clock;
+        ~ClockBack() { GetGuiLoop().SetClock(clock); }
+    } back{loop.clock};
+    GetGuiLoop().SetClock(windowClock);
     for (const int seconds : {86'401, 4'294'968, 5'000'000, 2'147'483'647}) {
         SCOPED_TRACE(seconds);
         CPreferences::Get().m_enableAutoRecovery = true;
@@ -467,9 +476,11 @@ TEST_F(SchematicWndActionsTest, ARecoveryPeriodLongerThanADayWaitsADay)
         CInstCustom* module = AddModule(10, 10);
         other.DoAction(
             std::make_unique<CActionOffsetSelected>(&other.GetModel(), std::vector{CModuleRef(module)}, 8.0f, 0.0f));
-        loop.Step(kDay - 1);
+        windowClock.Advance(kDay - 1);
+        loop.Pump();
         EXPECT_EQ(host.saves, 0);
-        loop.Step(1);
+        windowClock.Advance(1);
+        loop.Pump();
         EXPECT_EQ(host.saves, 1);
         other.SetRecoveryHost(nullptr);
         other.DestroyWindow();

@@ -111,6 +111,74 @@ TEST(ProcessGuiThreadTest, StopsAfterItsCallsAndStartsAgainOnDemand)
     StopGuiThread();
 }
 
+// A reference taken before a stop stays the process's thread: a call on it
+// after the stop is refused, not run on a thread that is gone, and served
+// again once the thread was started again.
+TEST(ProcessGuiThreadTest, AReferenceKeptOverAStopIsRefusedThenServedAgain)
+{
+    CGuiThread& kept = GetGuiThread();
+    int ran = 0;
+    kept.RunSync([&] { ++ran; });
+    StopGuiThread();
+    EXPECT_FALSE(kept.IsRunning());
+    EXPECT_THROW(kept.RunSync([&] { ++ran; }), std::logic_error);
+    EXPECT_EQ(ran, 1);
+
+    GetGuiThread();
+    EXPECT_TRUE(kept.IsRunning());
+    kept.RunSync([&] { ran += kept.IsCurrent() ? 1 : 100; });
+    EXPECT_EQ(ran, 2);
+    StopGuiThread();
+}
+
+// The stop's last calls run while it joins. One that waits until the stop
+// has begun asks for the process's thread and runs a call on it (at once:
+// it is that thread), and has another thread's call refused; the stop ends.
+TEST(ProcessGuiThreadTest, CallsDuringTheStopAreServedOnTheThreadAndRefusedElsewhere)
+{
+    CGuiThread& gui = GetGuiThread();
+    gui.RunSync([] {}); // the loop runs
+    bool nestedRan = false;
+    bool othersRefused = false;
+    GetGuiLoop().PostCall([&] {
+        while (gui.IsRunning())
+            std::this_thread::yield();
+        GetGuiThread().RunSync([&] { nestedRan = GetGuiThread().IsCurrent(); });
+        std::thread other([&] {
+            try {
+                gui.RunSync([] {});
+            } catch (const std::logic_error&) {
+                othersRefused = true;
+            }
+        });
+        other.join();
+    });
+    StopGuiThread();
+    EXPECT_TRUE(nestedRan);
+    EXPECT_TRUE(othersRefused);
+    EXPECT_NO_THROW(GetGuiLoop().Pump()) << "the loop is free";
+}
+
+// A call that throws after the loop took its quit does not cost the quit:
+// the thread ends after the rest of the calls and the stop returns.
+TEST_F(GuiThreadTest, AStopEndsWhenALastCallThrows)
+{
+    int ran = 0;
+    {
+        CGuiThread gui(loop);
+        gui.RunSync([&] { EXPECT_THROW(gui.Stop(), std::logic_error) << "it would wait for itself"; });
+        loop.PostCall([&] {
+            while (gui.IsRunning())
+                std::this_thread::yield();
+            // Posted while the stop drains: runs after the loop took the quit.
+            loop.PostCall([] { throw std::runtime_error("a last call fails"); });
+            loop.PostCall([&] { ++ran; });
+        });
+        gui.Stop();
+    }
+    EXPECT_EQ(ran, 1);
+}
+
 TEST_F(GuiThreadTest, StoppingRunsTheCallsPostedBefore)
 {
     int ran = 0;

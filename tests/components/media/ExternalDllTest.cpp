@@ -8,6 +8,7 @@
 #include "../data/adaptive/AdaptiveFixture.h"
 #include "../../support/ExternalProbe.h"
 #include "../../support/ScopedXdgFolders.h"
+#include "../../support/Valgrind.h"
 #include "MediaTestFiles.h"
 #include "components/media/InstExternalDll.h"
 #include "engine/SyncEventQueue.h"
@@ -315,7 +316,11 @@ TEST_F(ExternalDllTest, ACrashingFunctionSwitchesTheComponentOff)
     CInstExternalDll* dll = Dll(Fixture("external_probe"), "crash");
     Pair(dll, ctInt)->i = 1;
     Deliver(dll);
-    Call(dll);
+    {
+        // The library's function faults on purpose; the crash guard catches it.
+        ScopedDeliberateFaults faults;
+        Call(dll);
+    }
     EXPECT_TRUE(dll->HasError());
     const std::vector<std::string> lines = qm::GetDebugOutput();
     ASSERT_FALSE(lines.empty());

@@ -27,19 +27,8 @@ local folder = arg[1]
 local rate = 48000
 local margin = 48 * 1024 -- samples of silence before the region (ardour.sh)
 
-local function say(text)
-  print(text)
-  io.stdout:flush()
-end
-
-ARDOUR.config():set_hide_dummy_backend(false)
-ARDOUR.config():set_processor_usage(1) -- one processing thread
-local backend = AudioEngine:set_backend("None (Dummy)", "", "")
-assert(backend, "no dummy backend")
-backend:set_device_name("Sine Wave")
-backend:set_sample_rate(rate)
-backend:set_buffer_size(1024)
-assert(AudioEngine:start(false) == 0, "the dummy backend did not start")
+dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "headless.lua")
+start_dummy_backend(rate)
 
 -- The synth: the first plug-in of the MIDI track "Synth".
 local function synth_plugin()

@@ -12,19 +12,8 @@
 
 local folder, track_name, name, value = arg[1], arg[2], arg[3], arg[4]
 
-local function say(text)
-  print(text)
-  io.stdout:flush()
-end
-
-ARDOUR.config():set_hide_dummy_backend(false)
-ARDOUR.config():set_processor_usage(1) -- one processing thread
-local backend = AudioEngine:set_backend("None (Dummy)", "", "")
-assert(backend, "no dummy backend")
-backend:set_device_name("Sine Wave")
-backend:set_sample_rate(48000)
-backend:set_buffer_size(1024)
-assert(AudioEngine:start(false) == 0, "the dummy backend did not start")
+dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "headless.lua")
+start_dummy_backend(48000)
 assert(load_session(folder, "qm"), "cannot load the session in " .. folder)
 say("loaded")
 

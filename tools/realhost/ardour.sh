@@ -17,7 +17,8 @@
 # the counts of both kinds.
 #
 # Then plays the exported synth (tools/realhost/play_synth.lua) in a
-# session with the example effect: see below.
+# session with the example effect, the Ruby transposer before the synth,
+# and reopens a session with the knob example's knob set: see below.
 #
 # Fails when a tool fails outright, or when more runs with the plug-in
 # than without it give a wrong render, abort, abort before the session is
@@ -56,12 +57,18 @@ EOF
 
 "$BUILD/tools/qmexport" --name "$PLUGIN_NAME" --vendor Ostrelworks --id abcd \
   "$ROOT/examples/example.qms" "$LXVST_PATH/example.so"
-# The scanner's index is valid only when it is newer than the plug-in by a
-# whole second: the plug-in's time goes back a minute.
-touch -d "@$(($(date +%s) - 60))" "$LXVST_PATH/example.so"
-LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -q -f "$LXVST_PATH/example.so"
+# scan PLUGIN.so NAME: Ardour's plug-in scanner indexes the plug-in, which
+# must be in the index under NAME. The scanner's index is valid only when
+# it is newer than the plug-in by a whole second: the plug-in's time goes
+# back a minute.
+scan() {
+  touch -d "@$(($(date +%s) - 60))" "$1"
+  LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -q -f "$1"
+  grep -q "name=\"$2\"" "$XDG_CACHE_HOME"/ardour7/vst/*.v2i \
+    || { echo "ardour.sh: the scanner did not index $1 as $2" >&2; exit 1; }
+}
+scan "$LXVST_PATH/example.so" "$PLUGIN_NAME"
 index="$(cat "$XDG_CACHE_HOME"/ardour7/vst/*.v2i)"
-grep -q "name=\"$PLUGIN_NAME\"" <<<"$index" || { echo "ardour.sh: the scanner did not index the plug-in" >&2; exit 1; }
 echo "Ardour's index: $(grep -o 'n_inputs=.*is_instrument="[01]"' <<<"$index")"
 
 # A plug-in made the way a user makes one: qmedit's export dialog, driven
@@ -70,10 +77,7 @@ QM_KEEP_EXPORT="$LXVST_PATH/halver.so" "$BUILD/tests/qm_tests_tools" \
   --gtest_filter='QmeditExport.CtrlEExportsThePluginIntoDotVst*' >"$WORK/qmedit-export.log" 2>&1 \
   || { echo "ardour.sh: qmedit's export test failed (log: $WORK/qmedit-export.log)" >&2; exit 1; }
 [ -f "$LXVST_PATH/halver.so" ] || { echo "ardour.sh: qmedit's export test wrote no plug-in" >&2; exit 1; }
-touch -d "@$(($(date +%s) - 60))" "$LXVST_PATH/halver.so"
-LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -q -f "$LXVST_PATH/halver.so"
-grep -q 'name="Halver"' "$XDG_CACHE_HOME"/ardour7/vst/*.v2i \
-  || { echo "ardour.sh: the scanner did not index qmedit's export" >&2; exit 1; }
+scan "$LXVST_PATH/halver.so" Halver
 echo "Ardour's index of qmedit's export: $(grep -h -o 'name="Halver".*is_instrument="[01]"' "$XDG_CACHE_HOME"/ardour7/vst/*.v2i)"
 
 # One run: record, render, check. Prints one line; its status is a sum of
@@ -173,13 +177,11 @@ compare "runs hung" "${hung[with]}" "${hung[without]}"
 # aborts (see above) are met with up to kAttempts tries of each step.
 SYNTH_NAME="Quillmere Synth" # the label of examples/synth.qms, qmexport's default name
 NOTES=(60 64 67 72 57)
-CUTOFF=0 LOW_CUTOFF=0.2
+LOW_CUTOFF=0.2
 kAttempts=5
 "$BUILD/tools/qmexport" --synth --vendor Ostrelworks "$ROOT/examples/synth.qms" "$LXVST_PATH/synth.so"
-touch -d "@$(($(date +%s) - 60))" "$LXVST_PATH/synth.so"
-LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -q -f "$LXVST_PATH/synth.so"
+scan "$LXVST_PATH/synth.so" "$SYNTH_NAME"
 index="$(cat "$XDG_CACHE_HOME"/ardour7/vst/*.v2i)"
-grep -q "name=\"$SYNTH_NAME\"" <<<"$index" || { echo "ardour.sh: the scanner did not index the synth" >&2; exit 1; }
 echo "Ardour's index of the synth: $(grep -A3 "name=\"$SYNTH_NAME\"" <<<"$index" | grep -o 'is_instrument="[01]"')"
 
 # attempt LOG COMMAND...: runs the command until it ends well, at most
@@ -209,6 +211,15 @@ render() {
   echo "ardour.sh: Ardour made no render of $1" >&2
   return 1
 }
+# parameter_is LOG NAME VALUE: the last value plugin_parameter.lua printed
+# for the parameter NAME is VALUE (to 1e-3: Ardour prints a float).
+parameter_is() {
+  local line
+  line="$(grep "^parameter [0-9]* $2 = " "$1" | tail -1)" || return 1
+  echo "$line"
+  /usr/bin/python3 -c 'import sys; sys.exit(abs(float(sys.argv[1].split("= ")[1]) - float(sys.argv[2])) > 1e-3)' \
+    "$line" "$3"
+}
 session="$WORK/synth"
 synth_failed=0
 if FRESH="$session" attempt "$WORK/synth.log" ardour7-lua -- "$HERE/play_synth.lua" "$session" "$SYNTH_NAME" "$PLUGIN_NAME" "${NOTES[@]}" \
@@ -218,12 +229,12 @@ if FRESH="$session" attempt "$WORK/synth.log" ardour7-lua -- "$HERE/play_synth.l
 else
   synth_failed=1
 fi
+# The session as the synth made it, for the transposer below.
+[ "$synth_failed" -ne 0 ] || cp -a "$session" "$WORK/transpose"
 if [ "$synth_failed" -eq 0 ] \
-  && attempt "$WORK/set.log" ardour7-lua -- "$HERE/play_synth.lua" "$session" --set "$CUTOFF" "$LOW_CUTOFF" \
-  && attempt "$WORK/get.log" ardour7-lua -- "$HERE/play_synth.lua" "$session" --get "$CUTOFF" \
-  && grep "^parameter $CUTOFF = " "$WORK/get.log" \
-  && /usr/bin/python3 -c 'import sys; v = float(sys.argv[1].split("= ")[1]); sys.exit(abs(v - float(sys.argv[2])) > 1e-3)' \
-    "$(grep "^parameter $CUTOFF = " "$WORK/get.log" | tail -1)" "$LOW_CUTOFF" \
+  && attempt "$WORK/set.log" ardour7-lua -- "$HERE/plugin_parameter.lua" "$session" Synth Cutoff "$LOW_CUTOFF" \
+  && attempt "$WORK/get.log" ardour7-lua -- "$HERE/plugin_parameter.lua" "$session" Synth Cutoff \
+  && parameter_is "$WORK/get.log" Cutoff "$LOW_CUTOFF" \
   && render "$session" "$WORK/synth-dark.wav" \
   && /usr/bin/python3 "$HERE/check_synth_render.py" "$WORK/synth-dark.wav" "$MARGIN" "${NOTES[@]}" \
     --brighter-than "$WORK/synth.wav"; then
@@ -250,4 +261,73 @@ else
   synth_failed=1
 fi
 [ "$synth_failed" -eq 0 ] || { echo "ardour.sh: the synth failed in Ardour (logs in $WORK)" >&2; failed=1; }
+
+# The Ruby transposer (qmexample --kind rubytranspose) as a MIDI effect:
+# put before the synth on the synth's track, it hears the region's notes
+# and sends each one kRubyTransposeSemitones (7) higher on to the synth,
+# which must sound at the transposed pitches and at none of the notes it
+# was given. Ardour gives a plug-in a MIDI
+# output only when it says it sends MIDI: the index shows what it took.
+TRANSPOSE_NAME="Quillmere Transpose" TRANSPOSE_SEMITONES=7
+transposed=()
+for note in "${NOTES[@]}"; do transposed+=($((note + TRANSPOSE_SEMITONES))); done
+"$BUILD/tools/qmexample" --kind rubytranspose "$WORK/transpose.qms"
+"$BUILD/tools/qmexport" --name "$TRANSPOSE_NAME" --vendor Ostrelworks --id qmtr "$WORK/transpose.qms" \
+  "$LXVST_PATH/transpose.so"
+scan "$LXVST_PATH/transpose.so" "$TRANSPOSE_NAME"
+if [ "$synth_failed" -ne 0 ]; then
+  echo "ardour.sh: the transposer is not tried: the synth's session failed" >&2
+  failed=1
+elif grep -A3 "name=\"$TRANSPOSE_NAME\"" "$XDG_CACHE_HOME"/ardour7/vst/*.v2i | grep -q 'n_midi_outputs="1"' \
+  && attempt "$WORK/before.log" ardour7-lua -- "$HERE/play_synth.lua" "$WORK/transpose" --before "$TRANSPOSE_NAME" \
+  && render "$WORK/transpose" "$WORK/transposed.wav" \
+  && /usr/bin/python3 "$HERE/check_synth_render.py" "$WORK/transposed.wav" "$MARGIN" "${transposed[@]}" \
+    --none-at "-$TRANSPOSE_SEMITONES"; then
+  echo "transposer: the synth after it sounds every note $TRANSPOSE_SEMITONES semitones higher"
+else
+  echo "ardour.sh: the synth after the transposer does not sound the transposed notes (logs in $WORK)" >&2
+  failed=1
+fi
+
+# The knob example's state across a session reopen: the parameter "Knob"
+# (the knob's value and the gain, 0.5 at first) is set in Ardour's mixer
+# control on a track that recorded the dummy backend's sine, the session
+# saved and closed; reopened, Ardour reads it back, the saved session holds
+# the plug-in's chunk (Ardour keeps a plug-in's state as the chunk when the
+# plug-in says it has one), and the render of the reopened session
+# (ardour7-export) is the recording times that gain.
+KNOB_NAME="Quillmere Knob" KNOB_GAIN=0.25
+"$BUILD/tools/qmexample" --kind knob "$WORK/knob.qms"
+"$BUILD/tools/qmexport" --name "$KNOB_NAME" --vendor Ostrelworks --id qmkn "$WORK/knob.qms" "$LXVST_PATH/knob.so"
+scan "$LXVST_PATH/knob.so" "$KNOB_NAME"
+# export_render SESSION OUT.wav: ardour7-export renders the session as
+# 32-bit floats; an abort while it exits, after the render is written, is
+# Ardour's own (see above) and met with up to kAttempts tries.
+export_render() {
+  local i status
+  for i in $(seq 1 "$kAttempts"); do
+    rm -f "$2"
+    status=0
+    timeout -k 10 "$kTimeLimit" ardour7-export -b float -o "$2" "$1" qm >"$2.log" 2>&1 || status=$?
+    if [ -s "$2" ] && [ "$status" -eq 0 ]; then
+      return 0
+    fi
+    echo "try $i of ardour7-export $1 failed (status $status): $(tail -1 "$2.log")"
+  done
+  return 1
+}
+knob="$WORK/knob"
+if FRESH="$knob" attempt "$WORK/knob-record.log" ardour7-lua -- "$HERE/record_through_plugin.lua" "$knob" "$KNOB_NAME" 2 \
+  && attempt "$WORK/knob-set.log" ardour7-lua -- "$HERE/plugin_parameter.lua" "$knob" Sine Knob "$KNOB_GAIN" \
+  && attempt "$WORK/knob-get.log" ardour7-lua -- "$HERE/plugin_parameter.lua" "$knob" Sine Knob \
+  && parameter_is "$WORK/knob-get.log" Knob "$KNOB_GAIN" \
+  && /usr/bin/python3 "$HERE/check_session_parameters.py" --with-chunk "$knob/qm.ardour" "$KNOB_NAME" Knob \
+  && export_render "$knob" "$WORK/knob.wav" \
+  && /usr/bin/python3 "$HERE/check_render.py" "$(find "$knob/interchange" -name '*.wav' | head -1)" "$WORK/knob.wav" \
+    "$KNOB_GAIN" "$MARGIN"; then
+  echo "knob: the value set in Ardour came back from the reopened session, and its render has that gain"
+else
+  echo "ardour.sh: the knob's value did not survive the session's reopen (logs in $WORK)" >&2
+  failed=1
+fi
 exit "$failed"

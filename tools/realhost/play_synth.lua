@@ -8,11 +8,10 @@
 -- a third track that feeds the first) into a MIDI region on the first
 -- track while the second records the backend's sine, then saves and
 -- closes the session.
---   ardour7-lua play_synth.lua FOLDER --set INDEX VALUE
--- loads the session, prints the synth's parameter INDEX, sets it to VALUE,
--- prints it again, then saves and closes the session.
---   ardour7-lua play_synth.lua FOLDER --get INDEX
--- loads the session and prints the parameter.
+--   ardour7-lua play_synth.lua FOLDER --before PLUGIN
+-- loads the session, puts the plug-in PLUGIN on the track Synth before
+-- the synth, so that the synth hears the MIDI PLUGIN sends instead of the
+-- region's, then saves and closes the session.
 --   ardour7-lua play_synth.lua FOLDER --render OUT NAME
 -- loads the session and renders it to OUT/NAME.wav (16-bit WAV at the
 -- session's rate). ardour7-export cannot stand in: right after it loads a
@@ -28,19 +27,8 @@ local folder = arg[1]
 local rate = 48000
 local margin = 48 * 1024 -- samples of silence before the region (ardour.sh)
 
-local function say(text)
-  print(text)
-  io.stdout:flush()
-end
-
-ARDOUR.config():set_hide_dummy_backend(false)
-ARDOUR.config():set_processor_usage(1) -- one processing thread
-local backend = AudioEngine:set_backend("None (Dummy)", "", "")
-assert(backend, "no dummy backend")
-backend:set_device_name("Sine Wave")
-backend:set_sample_rate(rate)
-backend:set_buffer_size(1024)
-assert(AudioEngine:start(false) == 0, "the dummy backend did not start")
+dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "headless.lua")
+start_dummy_backend(rate)
 
 -- The synth: the first plug-in of the MIDI track "Synth".
 local function synth_plugin()
@@ -89,19 +77,16 @@ if arg[2] == "--describe" then
   return
 end
 
-if arg[2] == "--set" or arg[2] == "--get" then
+if arg[2] == "--before" then
   assert(load_session(folder, "qm"), "cannot load the session in " .. folder)
   say("loaded")
-  local proc, index = synth_plugin(), tonumber(arg[3])
-  local function value()
-    return tostring(ARDOUR.LuaAPI.get_processor_param(proc, index, true))
-  end
-  say("parameter " .. index .. " = " .. value())
-  if arg[2] == "--set" then
-    assert(ARDOUR.LuaAPI.set_processor_param(proc, index, tonumber(arg[4])), "the parameter was not set")
-    say("parameter " .. index .. " = " .. value())
-    Session:save_state("", false, false, false, false, false)
-  end
+  local route = Session:route_by_name("Synth")
+  assert(not route:isnil(), "the session has no track Synth")
+  local proc = ARDOUR.LuaAPI.new_plugin(Session, arg[3], ARDOUR.PluginType.LXVST, "")
+  assert(not proc:isnil(), "Ardour does not know the plug-in " .. arg[3])
+  assert(route:add_processor_by_index(proc, 0, nil, true) == 0, "the plug-in was not added before the synth")
+  say("plug-ins " .. route:nth_plugin(0):display_name() .. ", " .. route:nth_plugin(1):display_name())
+  Session:save_state("", false, false, false, false, false)
   close_session()
   say("closed")
   return

@@ -10,19 +10,8 @@ local folder, plugin, seconds = arg[1], arg[2] or "", tonumber(arg[3] or "0")
 local rate = 48000
 local margin = 48 * 1024 -- samples of silence around the recording in the session (ardour.sh)
 
-local function say(text)
-  print(text)
-  io.stdout:flush()
-end
-
-ARDOUR.config():set_hide_dummy_backend(false)
-ARDOUR.config():set_processor_usage(1) -- one processing thread
-local backend = AudioEngine:set_backend("None (Dummy)", "", "")
-assert(backend, "no dummy backend")
-backend:set_device_name("Sine Wave")
-backend:set_sample_rate(rate)
-backend:set_buffer_size(1024)
-assert(AudioEngine:start(false) == 0, "the dummy backend did not start")
+dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "headless.lua")
+start_dummy_backend(rate)
 assert(create_session(folder, "qm", rate), "no session in " .. folder)
 say("session")
 

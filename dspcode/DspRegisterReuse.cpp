@@ -534,8 +534,8 @@ void RegisterReuse::ReadDeclaration(std::string_view statement)
     const std::string_view word = statement.substr(0, blank);
     const bool own = IsOneOf(word, std::begin(kOwnScalarWords), std::end(kOwnScalarWords));
     const long elementBytes = word.find("double") != std::string_view::npos ? 8 : 4;
-    // The names, each up to the next comma outside braces (masks are
-    // initialised with a list).
+    // The names, each up to the next comma outside braces and parentheses
+    // (masks are initialised with a list).
     int depth = 0;
     bool inName = true;
     std::string name;
@@ -549,9 +549,9 @@ void RegisterReuse::ReadDeclaration(std::string_view statement)
     };
     bool array = false;
     for (char c : statement.substr(blank + 1)) {
-        if (c == '{')
+        if (c == '{' || c == '(')
             ++depth;
-        else if (c == '}')
+        else if (c == '}' || c == ')')
             --depth;
         if (depth == 0 && (c == ',' || c == ';')) {
             finish(array);

@@ -1,17 +1,20 @@
 // The DSP code translator's code against other ways of writing the same
 // filter, in one run: a biquad low-pass on four lanes written in DSP code
 // (translated, assembled and called once per sample as a sound process
-// calls it; and its code for one sample in a loop over the block), the
-// built-in biquad component's template called the same way (its
-// coefficients as inputs), the same filter in plain C++ (four lanes per
-// sample), and Faust's C++ of it (four channels, Faust's block loop), each
-// reporting processor cycles per sample of four lanes. Then the
-// translator itself: lines of DSP code per second for a 2,000-line program.
+// calls it, with its registers reused between statements as the DSP code
+// component compiles it, and as written; and its code for one sample in a
+// loop over the block), the built-in biquad component's template called
+// the same way (its coefficients as inputs), the same filter in plain C++
+// (four lanes per sample), and Faust's C++ of it (four channels, Faust's
+// block loop), each reporting processor cycles per sample of four lanes.
+// Then the translator itself: lines of DSP code per second for a
+// 2,000-line program.
 
 #include "asm/CAsmCompiler.h"
 #include "asm/DataBlockLayout.h"
 #include "asm/SoundProcessData.h"
 #include "dspcode/CDspTranslator.h"
+#include "dspcode/DspRegisterReuse.h"
 #include "platform/ExecutableMemory.h"
 #include "sound/GeneratedCode.h"
 #include "sound/streams/InstStreamBiquad.h"
@@ -236,9 +239,14 @@ void Measure(benchmark::State& state, const BiquadMaker& make, Calling calling)
     ReportCycles(state, __rdtsc() - start);
 }
 
-void MeasureDspCode(benchmark::State& state, const char* source, Calling calling)
+// The translation as the DSP code component compiles it (its registers
+// reused between statements), or as written.
+enum class Reuse { Registers, None };
+
+void MeasureDspCode(benchmark::State& state, const char* source, Calling calling, Reuse reuse = Reuse::Registers)
 {
-    const CString text = CDspTranslator::Translate(source);
+    const CString translation = CDspTranslator::Translate(source);
+    const CString text = reuse == Reuse::Registers ? ReuseHeldRegisters(translation) : translation;
     Measure(
         state, [&](Calling how) { return std::make_unique<RoutineBiquad>(text, "in", "out", how); }, calling);
 }
@@ -246,6 +254,13 @@ void MeasureDspCode(benchmark::State& state, const char* source, Calling calling
 void BM_DspCodeBiquad(benchmark::State& state, const char* source)
 {
     MeasureDspCode(state, source, Calling::PerSample);
+}
+
+// The translation compiled as written: every statement's registers free
+// at its end, so each value a later statement reads comes from memory.
+void BM_DspCodeBiquadAsWritten(benchmark::State& state, const char* source)
+{
+    MeasureDspCode(state, source, Calling::PerSample, Reuse::None);
 }
 
 void BM_DspCodeBiquadInBlockLoop(benchmark::State& state, const char* source)
@@ -337,6 +352,8 @@ BENCHMARK_CAPTURE(BM_DspCodeBiquad, ShortPath, kShortPathBiquadCode)->Apply(benc
 // What the harness itself costs per sample: the call, the input's lanes
 // written and the output read, with code that does nothing.
 BENCHMARK_CAPTURE(BM_DspCodeBiquad, NoCode, "streamin in; streamout out;")->Apply(bench::FixedIterations);
+BENCHMARK_CAPTURE(BM_DspCodeBiquadAsWritten, DirectForm1, kBiquadCode)->Apply(bench::FixedIterations);
+BENCHMARK_CAPTURE(BM_DspCodeBiquadAsWritten, ShortPath, kShortPathBiquadCode)->Apply(bench::FixedIterations);
 // The same code for one sample in a loop over the block, as Faust's filter
 // runs: the difference to the calls above is the call and the copies
 // around it.

@@ -4,6 +4,7 @@
 #include "drawing/DrawingSwitches.h"
 #include "drawing/HatchFrame.h"
 #include "dspcode/CDspTranslator.h"
+#include "dspcode/DspRegisterReuse.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorIn.h"
 #include "model/ConnectorOut.h"
@@ -186,11 +187,17 @@ void CInstStreamCode::CompileCode()
     DetachVariableSources();
     if (m_code)
         m_code->DetachAll();
-    m_code = CAsmCompiler::Compile(m_assemblyText, CAsmCode::kTargetX86);
+    m_code = CAsmCompiler::Compile(CompiledText(), CAsmCode::kTargetX86);
     m_storedCode = false;
     UpdateConnectors(false);
     BindConnectorVariables();
     UpdateCodeError();
+}
+
+CString CInstStreamCode::CompiledText() const
+{
+    // Assembly text written by hand is compiled as it stands.
+    return m_mode == kDspCodeMode ? ReuseHeldRegisters(m_assemblyText) : m_assemblyText;
 }
 
 void CInstStreamCode::UpdateCodeError()
@@ -703,7 +710,7 @@ void CInstStreamCode::SaveData(CArchive& ar)
     const CAsmCode* code = m_code.get();
     if (SavedCodeTarget().load() == CAsmCode::kTargetX64) {
         CEngineLock lock;
-        wide = CAsmCompiler::Compile(m_assemblyText, CAsmCode::kTargetX64);
+        wide = CAsmCompiler::Compile(CompiledText(), CAsmCode::kTargetX64);
         code = wide.get();
     }
     ar << m_textWidth << m_textHeight << static_cast<BYTE>(GetInputCount()) << static_cast<BYTE>(GetOutputCount() - 1);

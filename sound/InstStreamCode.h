@@ -88,7 +88,8 @@ public:
 
     // Compiles the assembly text into a new code object (an empty one when
     // it does not assemble) and fits the connectors to its declarations.
-    // Needs an engine.
+    // A translation is compiled with its registers reused between
+    // statements: the same results, fewer loads. Needs an engine.
     void CompileCode();
     // Adds the connectors the code declares and gives every declared one
     // its type, index and name; unless keep, removes unlinked connectors
@@ -130,6 +131,9 @@ private:
     // Assembly text from the state's text: the text itself, or its
     // translation; empty when the engine keeps no sources.
     void TakeAssemblyText();
+    // What CompileCode assembles: the assembly text, with the registers of
+    // a translation reused between its statements (dspcode/DspRegisterReuse.h).
+    CString CompiledText() const;
     // Texts of files before version 113 count the per-sample stage as 1;
     // texts before version 139 get the compatibility directive.
     void UpgradeOldSource(CString& text, WORD version);

@@ -16,6 +16,7 @@
 #include "asm/CAsmCompiler.h"
 #include "asm/SoundProcessData.h"
 #include "dspcode/CDspTranslator.h"
+#include "dspcode/DspRegisterReuse.h"
 #include "tests/support/RunAsmCode.h"
 
 namespace dsptest {
@@ -53,34 +54,52 @@ inline DWORD Bits(float value)
     return std::bit_cast<DWORD>(value);
 }
 
+// The text between a prologue that points ebp at the data block and a
+// return; the directive lines stay at its head.
+inline std::string AsRoutine(const std::string& text)
+{
+    std::size_t code = 0;
+    while (text.compare(code, 1, "#") == 0)
+        code = text.find("\r\n", code) + 2;
+    return text.substr(0, code) + "push ebp; mov ebp, edx;" + text.substr(code) + "pop ebp; ret;";
+}
+
 // One run of a translated text: its code is assembled between a prologue
 // that points ebp at the data block and a return, every variable gets a
 // data offset and its initial values, and the routine runs once (with the
-// sample counter 0). Run runs it again, for a later sample.
+// sample counter 0). Run runs it again, for a later sample. The text as
+// the DSP code component compiles it (its registers reused between
+// statements) runs beside it on a data block of its own, given the same
+// inputs: after every run both blocks must hold the same bytes.
 class DspRun {
 public:
     explicit DspRun(const std::string& source, bool runOnce = true) : m_text(Translate(source))
     {
-        // The directive lines stay at the head of the text.
-        std::size_t code = 0;
-        while (m_text.compare(code, 1, "#") == 0)
-            code = m_text.find("\r\n", code) + 2;
-        const std::string assembly =
-            m_text.substr(0, code) + "push ebp; mov ebp, edx;" + m_text.substr(code) + "pop ebp; ret;";
-        m_code = CAsmCompiler::Compile(CString(assembly), CAsmCode::kTargetX86);
-        if (m_code->IsCompileFailed()) {
+        m_code = CAsmCompiler::Compile(CString(AsRoutine(m_text)), CAsmCode::kTargetX86);
+        m_reusedCode =
+            CAsmCompiler::Compile(CString(AsRoutine(ReuseHeldRegisters(CString(m_text)).Str())), CAsmCode::kTargetX86);
+        if (m_code->IsCompileFailed() || m_reusedCode->IsCompileFailed()) {
             ADD_FAILURE() << "does not assemble:\n" << m_text;
             return;
         }
         m_runner = std::make_unique<qmtest::CodeRunner>(*m_code, m_data);
+        m_reusedRunner = std::make_unique<qmtest::CodeRunner>(*m_reusedCode, m_reusedData);
         if (runOnce)
-            m_ran = m_runner->Run(0);
+            Run(0);
     }
 
     const std::string& Text() const { return m_text; }
     bool Run(int sampleCounter)
     {
         m_ran = m_runner && m_runner->Run(sampleCounter);
+        const bool reusedRan = m_reusedRunner && m_reusedRunner->Run(sampleCounter);
+        EXPECT_EQ(reusedRan, m_ran) << m_text;
+        if (m_ran && reusedRan && m_data.GetSize() == m_reusedData.GetSize()
+            && std::memcmp(m_data.GetBuffer(), m_reusedData.GetBuffer(), static_cast<std::size_t>(m_data.GetSize()))
+                   != 0)
+            ADD_FAILURE() << "the code with registers reused leaves other memory; as written:\n"
+                          << m_text << "\nas compiled:\n"
+                          << ReuseHeldRegisters(CString(m_text)).Str();
         return m_ran;
     }
     // Sets the first lanes of a variable (its first four 32-bit words, or
@@ -94,6 +113,8 @@ public:
             return;
         }
         std::memcpy(m_data.GetBuffer() + variable->GetDataOffset(), lanes.data(), sizeof lanes);
+        if (const CVar* twin = m_reusedCode->FindVariable(name))
+            std::memcpy(m_reusedData.GetBuffer() + twin->GetDataOffset(), lanes.data(), sizeof lanes);
     }
 
     // The first four 32-bit words of the variable (its four lanes, or the
@@ -121,6 +142,9 @@ private:
     std::unique_ptr<CAsmCode> m_code;
     CSoundProcessData m_data;
     std::unique_ptr<qmtest::CodeRunner> m_runner;
+    std::unique_ptr<CAsmCode> m_reusedCode;
+    CSoundProcessData m_reusedData;
+    std::unique_ptr<qmtest::CodeRunner> m_reusedRunner;
     bool m_ran = false;
 };
 

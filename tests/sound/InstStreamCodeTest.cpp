@@ -10,6 +10,7 @@
 #include "codeedit/CodeComponentEditors.h"
 
 #include "asm/AsmCode.h"
+#include "asm/CAsmCompiler.h"
 #include "engine/Preferences.h"
 #include "engine/SynthRunState.h"
 #include "model/InstCustom.h"
@@ -139,6 +140,30 @@ TEST_F(InstStreamCodeTest, ConnectorsFollowTheDeclarations)
     // The string output gives the translation.
     EXPECT_EQ(code->R2L_GetString(1, 0), code->GetAssemblyText());
     EXPECT_NE(code->GetAssemblyText().Find("movaps out,xmm0;"), -1) << code->GetAssemblyText().GetString();
+}
+
+// A translation is compiled with its registers reused between statements
+// (y stays in its register for out = y: one load fewer), its string output
+// still the translation as written; assembly text written by hand is
+// compiled as it stands.
+TEST_F(InstStreamCodeTest, DspCodeIsCompiledWithItsRegistersReusedAndAssemblerCodeAsWritten)
+{
+    const std::size_t load = 7; // movaps xmm0,[ebp+disp32]
+    const auto asWritten = [](const CString& text) {
+        return CAsmCompiler::Compile(text, CAsmCode::kTargetX86)->GetStageSize(CAsmCode::kBufferOfStage[2]);
+    };
+    CInstStreamCode* dsp =
+        AddCode(CInstStreamCode::kDspCodeTypeId, "streamin in; streamout out; float y; y = in * 3; out = y;");
+    EXPECT_EQ(dsp->R2L_GetString(1, 0), dsp->GetAssemblyText());
+    EXPECT_NE(dsp->GetAssemblyText().Find("movaps xmm0,y;"), -1) << dsp->GetAssemblyText().GetString();
+    EXPECT_EQ(dsp->GetCode()->GetStageSize(CAsmCode::kBufferOfStage[2]) + load, asWritten(dsp->GetAssemblyText()));
+    Wire(dsp);
+    ExpectRendered([](float x) { return x * 3; });
+
+    const CString text = "streamin in; streamout out; float y; movaps xmm0,in; movaps y,xmm0; movaps xmm0,y; "
+                         "movaps out,xmm0;";
+    CInstStreamCode* assembler = AddCode(CInstStreamCode::kAssemblerTypeId, text.GetString());
+    EXPECT_EQ(assembler->GetCode()->GetStageSize(CAsmCode::kBufferOfStage[2]), asWritten(text));
 }
 
 TEST_F(InstStreamCodeTest, DspCodeAndAssemblerCodeRenderTheirArithmetic)

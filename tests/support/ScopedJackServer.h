@@ -21,8 +21,12 @@ extern char** environ;
 
 namespace qmtest {
 
-// jackd -r -n NAME -d dummy -r 44100 -p 256 (no real-time scheduling), found
-// on PATH; JACK clients of this process talk to it while it lives.
+// jackd -r -t 10000 -n NAME -d dummy -r 44100 -p 256 (no real-time
+// scheduling), found on PATH; JACK clients of this process talk to it while
+// it lives. The server waits up to 10 s for a client's answer to one of its
+// notifications (500 ms by default): on a loaded machine a client that
+// answered late was refused ("JackClientSocket::Read time out", "Cannot
+// create new client"), and a driver's open failed.
 class ScopedJackServer {
 public:
     ScopedJackServer()
@@ -45,18 +49,19 @@ public:
             unsetenv("JACK_DEFAULT_SERVER");
     }
 
-    // Waits (at most about 20 s) until the server takes a client; the
+    // Waits (at most about 60 s) until the server takes a client; the
     // client library's complaints while it does not are kept quiet. A
-    // server that ends before it answers is started again, up to five
-    // times in all: jackd may give up at its start while other servers of
-    // the machine start or stop beside it.
+    // server that ends before it answers is started again: jackd refuses
+    // to start while the user's other servers fill JACK's table of them
+    // ("Too many servers already active", eight at most), as they do when
+    // tests of several programs run side by side, and a slot comes free
+    // when one of those tests ends.
     bool WaitUntilAnswering()
     {
         if (m_pid <= 0)
             return false;
         jack_set_error_function([](const char*) {});
-        int starts = 1;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 600; ++i) {
             jack_status_t status{};
             if (jack_client_t* probe = jack_client_open("probe", JackNoStartServer, &status)) {
                 jack_client_close(probe);
@@ -65,8 +70,6 @@ public:
             int exit = 0;
             if (waitpid(m_pid, &exit, WNOHANG) == m_pid) {
                 m_pid = -1;
-                if (starts++ == 5)
-                    return false;
                 Start();
                 if (m_pid <= 0)
                     return false;
@@ -83,7 +86,8 @@ private:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args = {"jackd", "-r", "-n", m_name, "-d", "dummy", "-r", "44100", "-p", "256"};
+        std::vector<std::string> args = {"jackd", "-r",    "-t", "10000", "-n", m_name,
+                                         "-d",    "dummy", "-r", "44100", "-p", "256"};
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());

@@ -132,9 +132,9 @@ TEST_F(QmhostRubyControls, TypingAndChoosingReachTheRubyCodesHandlers)
     const auto line = [&](const std::string& text) { return "wait_until has_line " + out + " '" + text + "'\n"; };
     CPanelDriver drive(x, folder);
     drive << "wait_until test -e " + ready + "\n"
-          << "before=$(xdotool getwindowfocus)\n"
-          << "xdotool mousemove " + centre(2, 2, 10, 3) + " click 1\n" << line("opened edit")
-          << "wait_until focus_left \"$before\"\n";
+          << "before=$(focus_id)\n"
+          << "xdotool mousemove " + centre(2, 2, 10, 3) + " click 1\n"
+          << line("opened edit") << "wait_until focus_moved_into_panel \"$before\"\n";
     // Each key once the code has seen the one before.
     for (const std::string typed : {"x", "xy", "xyz"})
         drive << "xdotool type " + typed.substr(typed.size() - 1) + "\n" << line("changed 7 " + typed);

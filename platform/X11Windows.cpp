@@ -197,12 +197,12 @@ public:
         auto it = m_windows.find(nativeId);
         if (it == m_windows.end())
             return;
-        if (visible == it->second.mapped)
-            return;
-        it->second.mapped = visible;
-        // The window and what it holds show their pictures again once the
-        // server exposes them.
-        Unexpose(it->second.window);
+        if (visible != it->second.mapped) {
+            it->second.mapped = visible;
+            // The window and what it holds show their pictures again once
+            // the server exposes them.
+            Unexpose(it->second.window);
+        }
         if (visible)
             XMapWindow(m_display, nativeId);
         else
@@ -612,12 +612,20 @@ private:
             m_resizing = 0;
             break;
         }
+        case UnmapNotify:
+            // Unmapped by another client (a window manager's minimize): shown
+            // again, it waits for its exposure.
+            if (auto it = m_windows.find(event.xunmap.window); it != m_windows.end()) {
+                it->second.mapped = false;
+                Unexpose(it->second.window);
+            }
+            break;
         case Expose: {
             const XExposeEvent& e = event.xexpose;
             Present(window, CRect(e.x, e.y, e.x + e.width, e.y + e.height));
             // The last of the exposure's rectangles: the display holds the picture.
             if (e.count == 0)
-                if (auto it = m_windows.find(e.window); it != m_windows.end() && it->second.mapped)
+                if (auto it = m_windows.find(e.window); it != m_windows.end())
                     it->second.exposed = true;
             break;
         }

@@ -147,7 +147,11 @@ private:
     static inline unsigned s_serials = 0;
 };
 
-std::unique_ptr<CColorDialogWnd> g_dialog; // the open chooser; one at a time
+// The open chooser; one at a time.
+std::unique_ptr<CColorDialogWnd>& OpenChooser()
+{
+    return MadeAfterGuiLoop<std::unique_ptr<CColorDialogWnd>>();
+}
 
 void CColorDialogWnd::Finish(bool ok)
 {
@@ -158,9 +162,9 @@ void CColorDialogWnd::Finish(bool ok)
     HideAndGiveBackFocus();
     const COLORREF result = Answer();
     GetGuiLoop().PostCall([serial = m_serial, ok, result] {
-        if (!g_dialog || g_dialog->Serial() != serial)
+        if (!OpenChooser() || OpenChooser()->Serial() != serial)
             return;
-        std::unique_ptr<CColorDialogWnd> ending = std::move(g_dialog);
+        std::unique_ptr<CColorDialogWnd> ending = std::move(OpenChooser());
         std::function<void(bool, COLORREF)> done = ending->TakeDone();
         ending->DestroyWindow();
         ending.reset();
@@ -318,10 +322,10 @@ namespace qm {
 
 bool ShowColorDialogAsync(COLORREF initial, HWND owner, std::function<void(bool ok, COLORREF colour)> done)
 {
-    if (g_dialog) {
+    if (OpenChooser()) {
         // The open (or closing) chooser's callback runs first, with its
         // answer, then this one opens.
-        auto closing = std::move(g_dialog);
+        auto closing = std::move(OpenChooser());
         std::function<void(bool, COLORREF)> previous = closing->TakeDone();
         const bool ok = closing->Answered();
         const COLORREF answer = closing->Answer();
@@ -330,9 +334,9 @@ bool ShowColorDialogAsync(COLORREF initial, HWND owner, std::function<void(bool 
         if (previous)
             previous(ok, answer);
     }
-    g_dialog = std::make_unique<CColorDialogWnd>(initial & 0xFFFFFF, std::move(done));
-    if (!g_dialog->Open(owner)) {
-        g_dialog.reset();
+    OpenChooser() = std::make_unique<CColorDialogWnd>(initial & 0xFFFFFF, std::move(done));
+    if (!OpenChooser()->Open(owner)) {
+        OpenChooser().reset();
         return false;
     }
     return true;
@@ -340,18 +344,18 @@ bool ShowColorDialogAsync(COLORREF initial, HWND owner, std::function<void(bool 
 
 void EndColorDialog()
 {
-    if (g_dialog)
-        g_dialog->Finish(false);
+    if (OpenChooser())
+        OpenChooser()->Finish(false);
 }
 
 HWND GetColorDialogWindow()
 {
-    return g_dialog && !g_dialog->IsFinished() ? g_dialog->GetSafeHwnd() : nullptr;
+    return OpenChooser() && !OpenChooser()->IsFinished() ? OpenChooser()->GetSafeHwnd() : nullptr;
 }
 
 COLORREF GetColorDialogColor()
 {
-    return g_dialog ? g_dialog->Colour() : 0;
+    return OpenChooser() ? OpenChooser()->Colour() : 0;
 }
 
 } // namespace qm

@@ -317,23 +317,30 @@ private:
     int m_pressed = -1; // the button the left button went down on
     bool m_finished = false;
     int m_asking = 0;       // questions open (see IsAsking)
-    bool m_retired = false; // held by g_retiring until its question returns
+    bool m_retired = false; // held by Retiring() until its question returns
     unsigned m_serial = ++s_serials;
     static inline unsigned s_serials = 0;
 };
 
-std::unique_ptr<CFileChooserWnd> g_chooser; // the open chooser; one at a time
+// The open chooser; one at a time.
+std::unique_ptr<CFileChooserWnd>& OpenChooser()
+{
+    return MadeAfterGuiLoop<std::unique_ptr<CFileChooserWnd>>();
+}
 // Choosers ended while a question of theirs was open (see Dispose).
-std::vector<std::unique_ptr<CFileChooserWnd>> g_retiring;
+std::vector<std::unique_ptr<CFileChooserWnd>>& Retiring()
+{
+    return MadeAfterGuiLoop<std::vector<std::unique_ptr<CFileChooserWnd>>>();
+}
 
-// Frees a chooser taken out of g_chooser. One whose question is still open
+// Frees a chooser taken out of OpenChooser(). One whose question is still open
 // is running that question's loop further down the stack, so it is only
 // retired: it frees itself once the question returns.
 void Dispose(std::unique_ptr<CFileChooserWnd> chooser)
 {
     if (chooser->IsAsking()) {
         chooser->Retire();
-        g_retiring.push_back(std::move(chooser));
+        Retiring().push_back(std::move(chooser));
         return;
     }
     chooser->DestroyWindow();
@@ -346,12 +353,12 @@ int CFileChooserWnd::Ask(const std::string& utf8Text, UINT type)
     if (--m_asking == 0 && m_retired) {
         // Freed once the handler this question was asked from has returned.
         GetGuiLoop().PostCall([this] {
-            const auto it = std::find_if(g_retiring.begin(), g_retiring.end(),
+            const auto it = std::find_if(Retiring().begin(), Retiring().end(),
                                          [this](const auto& retired) { return retired.get() == this; });
-            if (it == g_retiring.end())
+            if (it == Retiring().end())
                 return;
             std::unique_ptr<CFileChooserWnd> ending = std::move(*it);
-            g_retiring.erase(it);
+            Retiring().erase(it);
             ending->DestroyWindow();
         });
     }
@@ -365,10 +372,10 @@ void CFileChooserWnd::Finish(bool chosen, const CString& path)
     m_finished = true;
     HideAndGiveBackFocus();
     GetGuiLoop().PostCall([serial = m_serial, chosen, path] {
-        if (!g_chooser || g_chooser->Serial() != serial)
+        if (!OpenChooser() || OpenChooser()->Serial() != serial)
             return;
-        std::function<void(bool, const CString&)> done = g_chooser->TakeDone();
-        Dispose(std::move(g_chooser));
+        std::function<void(bool, const CString&)> done = OpenChooser()->TakeDone();
+        Dispose(std::move(OpenChooser()));
         if (done)
             done(chosen, path);
     });
@@ -628,16 +635,16 @@ namespace qm {
 
 bool ShowFileChooserWindow(const FileDialogRequest& request, std::function<void(bool chosen, const CString& path)> done)
 {
-    if (g_chooser) {
+    if (OpenChooser()) {
         // The open (or closing) chooser's callback runs first, as a cancel.
-        auto previous = g_chooser->TakeDone();
-        Dispose(std::move(g_chooser));
+        auto previous = OpenChooser()->TakeDone();
+        Dispose(std::move(OpenChooser()));
         if (previous)
             previous(false, CString());
     }
-    g_chooser = std::make_unique<CFileChooserWnd>(request, std::move(done));
-    if (!g_chooser->Open(request.owner && ::IsWindow(request.owner) ? request.owner : nullptr)) {
-        g_chooser.reset();
+    OpenChooser() = std::make_unique<CFileChooserWnd>(request, std::move(done));
+    if (!OpenChooser()->Open(request.owner && ::IsWindow(request.owner) ? request.owner : nullptr)) {
+        OpenChooser().reset();
         return false;
     }
     return true;
@@ -645,23 +652,23 @@ bool ShowFileChooserWindow(const FileDialogRequest& request, std::function<void(
 
 void EndFileChooser()
 {
-    if (g_chooser)
-        g_chooser->Finish(false, CString());
+    if (OpenChooser())
+        OpenChooser()->Finish(false, CString());
 }
 
 HWND GetFileChooserWindow()
 {
-    return g_chooser && !g_chooser->IsFinished() ? g_chooser->GetSafeHwnd() : nullptr;
+    return OpenChooser() && !OpenChooser()->IsFinished() ? OpenChooser()->GetSafeHwnd() : nullptr;
 }
 
 std::string GetFileChooserFolder()
 {
-    return g_chooser ? g_chooser->Folder() : std::string();
+    return OpenChooser() ? OpenChooser()->Folder() : std::string();
 }
 
 std::string GetFileChooserName()
 {
-    return g_chooser ? g_chooser->Name() : std::string();
+    return OpenChooser() ? OpenChooser()->Name() : std::string();
 }
 
 } // namespace qm

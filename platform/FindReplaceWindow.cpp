@@ -112,7 +112,11 @@ private:
     static inline unsigned s_serials = 0;
 };
 
-std::unique_ptr<CFindReplaceWnd> g_box; // the open box; the window layer's thread only
+// The open box; the window layer's thread only.
+std::unique_ptr<CFindReplaceWnd>& OpenBox()
+{
+    return MadeAfterGuiLoop<std::unique_ptr<CFindReplaceWnd>>();
+}
 
 void CFindReplaceWnd::Finish()
 {
@@ -121,9 +125,9 @@ void CFindReplaceWnd::Finish()
     m_finished = true;
     HideAndGiveBackFocus();
     GetGuiLoop().PostCall([serial = m_serial] {
-        if (!g_box || g_box->Serial() != serial)
+        if (!OpenBox() || OpenBox()->Serial() != serial)
             return;
-        std::unique_ptr<CFindReplaceWnd> ending = std::move(g_box);
+        std::unique_ptr<CFindReplaceWnd> ending = std::move(OpenBox());
         qm::FindReplaceActions actions = ending->TakeActions();
         ending->DestroyWindow();
         ending.reset();
@@ -295,8 +299,8 @@ namespace qm {
 
 bool ShowFindReplaceWindow(const FindReplaceRequest& request, FindReplaceActions actions)
 {
-    if (g_box) {
-        std::unique_ptr<CFindReplaceWnd> previous = std::move(g_box);
+    if (OpenBox()) {
+        std::unique_ptr<CFindReplaceWnd> previous = std::move(OpenBox());
         FindReplaceActions before = previous->TakeActions();
         previous->DestroyWindow();
         previous.reset();
@@ -306,34 +310,34 @@ bool ShowFindReplaceWindow(const FindReplaceRequest& request, FindReplaceActions
     auto box = std::make_unique<CFindReplaceWnd>(request, std::move(actions));
     if (!box->Open(request.owner && ::IsWindow(request.owner) ? request.owner : nullptr))
         return false;
-    g_box = std::move(box);
+    OpenBox() = std::move(box);
     return true;
 }
 
 void EndFindReplace()
 {
-    if (g_box)
-        g_box->Finish();
+    if (OpenBox())
+        OpenBox()->Finish();
 }
 
 HWND GetFindReplaceWindow()
 {
-    return g_box && !g_box->IsFinished() ? g_box->GetSafeHwnd() : nullptr;
+    return OpenBox() && !OpenBox()->IsFinished() ? OpenBox()->GetSafeHwnd() : nullptr;
 }
 
 HWND GetFindReplaceOwner()
 {
-    return g_box && !g_box->IsFinished() ? g_box->Request().owner : nullptr;
+    return OpenBox() && !OpenBox()->IsFinished() ? OpenBox()->Request().owner : nullptr;
 }
 
 FindReplaceRequest GetFindReplaceRequest()
 {
-    return g_box ? g_box->Request() : FindReplaceRequest{};
+    return OpenBox() ? OpenBox()->Request() : FindReplaceRequest{};
 }
 
 std::string GetFindReplaceNote()
 {
-    return g_box ? g_box->Note() : std::string();
+    return OpenBox() ? OpenBox()->Note() : std::string();
 }
 
 } // namespace qm

@@ -610,14 +610,10 @@ private:
     static inline unsigned s_serials = 0;
 };
 
-// The open menu; one at a time. Made on first use, after the GUI loop that
-// its windows are attached to, so that at exit it is destroyed, with the
-// windows of a menu still open, before that loop and the window layer's
-// records are (statics go in the reverse order of their making).
+// The open menu; one at a time.
 std::unique_ptr<CMenuTracker>& OpenMenu()
 {
-    static std::unique_ptr<CMenuTracker> tracker = (static_cast<void>(GetGuiLoop()), nullptr);
-    return tracker;
+    return MadeAfterGuiLoop<std::unique_ptr<CMenuTracker>>();
 }
 
 void CMenuTracker::Finish(UINT command)

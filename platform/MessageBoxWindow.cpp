@@ -54,9 +54,13 @@ const IconLook* IconOf(UINT type)
 
 class CMessageBoxWnd;
 
-std::vector<std::unique_ptr<CMessageBoxWnd>> g_boxes; // the open boxes; the window layer's thread only
-std::mutex g_windowsMutex;                            // guards g_windows
-std::vector<HWND> g_windows;                          // their windows, for GetMessageBoxWindows on any thread
+// The open boxes; the window layer's thread only.
+std::vector<std::unique_ptr<CMessageBoxWnd>>& OpenBoxes()
+{
+    return MadeAfterGuiLoop<std::vector<std::unique_ptr<CMessageBoxWnd>>>();
+}
+std::mutex g_windowsMutex;   // guards g_windows
+std::vector<HWND> g_windows; // the boxes' windows, for GetMessageBoxWindows on any thread
 
 class CMessageBoxWnd : public CDialogWindow {
 public:
@@ -149,12 +153,12 @@ void CMessageBoxWnd::Answer(int answer)
         g_windows.erase(std::remove(g_windows.begin(), g_windows.end(), m_hWnd), g_windows.end());
     }
     GetGuiLoop().PostCall([serial = m_serial, answer] {
-        const auto it =
-            std::find_if(g_boxes.begin(), g_boxes.end(), [serial](const auto& box) { return box->Serial() == serial; });
-        if (it == g_boxes.end())
+        const auto it = std::find_if(OpenBoxes().begin(), OpenBoxes().end(),
+                                     [serial](const auto& box) { return box->Serial() == serial; });
+        if (it == OpenBoxes().end())
             return;
         std::unique_ptr<CMessageBoxWnd> ending = std::move(*it);
-        g_boxes.erase(it);
+        OpenBoxes().erase(it);
         std::function<void(int)> done = ending->TakeDone();
         ending->DestroyWindow();
         ending.reset();
@@ -246,7 +250,7 @@ bool ShowMessageBoxWindow(const MessageBoxRequest& request, std::function<void(i
     auto box = std::make_unique<CMessageBoxWnd>(request, std::move(done), labels);
     if (!box->Open(request.owner && ::IsWindow(request.owner) ? request.owner : nullptr))
         return false;
-    g_boxes.push_back(std::move(box));
+    OpenBoxes().push_back(std::move(box));
     return true;
 }
 

@@ -165,6 +165,18 @@ private:
 // The process's loop, on the system clock until a test sets another.
 CMessageLoop& GetGuiLoop();
 
+// A static that owns windows of the loop (an open menu, dialog or box),
+// made on first use after the loop: statics go in the reverse order of
+// their making, so at exit it is destroyed, with the windows of one still
+// open, before the loop and the window layer's records are, not after.
+// T is a type of the caller's own (each T has one).
+template <class T>
+T& MadeAfterGuiLoop()
+{
+    static T value = (static_cast<void>(GetGuiLoop()), T());
+    return value;
+}
+
 // The Windows-shaped calls, all on GetGuiLoop().
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR idEvent, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND hWnd, UINT_PTR idEvent);

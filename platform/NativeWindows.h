@@ -29,6 +29,10 @@ public:
     virtual void SetTitle(unsigned long nativeId, const std::string& utf8) = 0;
     virtual void Destroy(unsigned long nativeId) = 0;
     virtual void SetVisible(unsigned long nativeId, bool visible) = 0;
+    // Whether the server has exposed the native window since it, or an
+    // ancestor, was last mapped, and its picture went to the display then:
+    // before that the screen may show it blank.
+    virtual bool IsExposed(unsigned long nativeId) = 0;
     // rect in the parent's client coordinates.
     virtual void Place(unsigned long nativeId, const RECT& rect) = 0;
     // Copies that part of the window's picture to its native window.

@@ -527,6 +527,16 @@ int ReleaseDC(HWND hWnd, HDC hdc)
 
 namespace qm {
 
+bool ShowsItsPicture(HWND hWnd)
+{
+    INativeWindows* native = GetNativeWindows();
+    if (!IsLive(hWnd) || !native || !hWnd->nativeId || hWnd->nativeStandIn || !IsWindowVisible(hWnd)
+        || !hWnd->invalid.IsRectEmpty() || !native->IsExposed(hWnd->nativeId))
+        return false;
+    return std::all_of(hWnd->children.begin(), hWnd->children.end(),
+                       [](HWND child) { return !(child->style & WS_VISIBLE) || ShowsItsPicture(child); });
+}
+
 _cairo_surface* GetWindowPicture(HWND hWnd)
 {
     return IsLive(hWnd) ? hWnd->picture : nullptr;

@@ -112,6 +112,11 @@ _cairo_surface* GetWindowPicture(HWND hWnd);
 // Copies the window's picture with its children's pictures drawn at their
 // places, as the screen would show it; a new image the caller destroys.
 _cairo_surface* ComposeWindowPicture(HWND hWnd);
+// Whether the display shows the window as it is painted now: it and every
+// visible descendant have a native window that the server exposed since it
+// was last mapped, and no part of them waits for WM_PAINT. False for a
+// hidden or headless window. What reads the screen waits for it.
+bool ShowsItsPicture(HWND hWnd);
 
 } // namespace qm
 

@@ -194,13 +194,26 @@ public:
 
     void SetVisible(unsigned long nativeId, bool visible) override
     {
-        if (!m_windows.contains(nativeId))
+        auto it = m_windows.find(nativeId);
+        if (it == m_windows.end())
             return;
+        if (visible != it->second.mapped) {
+            it->second.mapped = visible;
+            // The window and what it holds show their pictures again once
+            // the server exposes them.
+            Unexpose(it->second.window);
+        }
         if (visible)
             XMapWindow(m_display, nativeId);
         else
             XUnmapWindow(m_display, nativeId);
         XFlush(m_display);
+    }
+
+    bool IsExposed(unsigned long nativeId) override
+    {
+        auto it = m_windows.find(nativeId);
+        return it != m_windows.end() && it->second.exposed;
     }
 
     void Place(unsigned long nativeId, const RECT& rect) override
@@ -452,7 +465,18 @@ private:
         Visual* visual;           // the parent's, which the window shares
         cairo_surface_t* surface; // owned; made on the first copy
         bool framed = false;      // a top-level window of the window manager's
+        bool mapped = false;      // asked to show
+        bool exposed = false;     // its picture given to the display since it (or an ancestor) was last mapped
     };
+
+    // The window and its descendants wait for their next exposure.
+    void Unexpose(HWND window)
+    {
+        if (auto it = m_windows.find(window->nativeId); it != m_windows.end() && it->second.window == window)
+            it->second.exposed = false;
+        for (HWND child : window->children)
+            Unexpose(child);
+    }
 
     // Every native window shows a picture that covers all its pixels and
     // reports the pointer, the keys, the focus and its own end.
@@ -588,9 +612,21 @@ private:
             m_resizing = 0;
             break;
         }
+        case UnmapNotify:
+            // Unmapped by another client (a window manager's minimize): shown
+            // again, it waits for its exposure.
+            if (auto it = m_windows.find(event.xunmap.window); it != m_windows.end()) {
+                it->second.mapped = false;
+                Unexpose(it->second.window);
+            }
+            break;
         case Expose: {
             const XExposeEvent& e = event.xexpose;
             Present(window, CRect(e.x, e.y, e.x + e.width, e.y + e.height));
+            // The last of the exposure's rectangles: the display holds the picture.
+            if (e.count == 0)
+                if (auto it = m_windows.find(e.window); it != m_windows.end())
+                    it->second.exposed = true;
             break;
         }
         case MotionNotify:

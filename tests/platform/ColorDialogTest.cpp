@@ -32,7 +32,7 @@ protected:
         // Shown before xdotool types, and drawn (the screen's pixels are
         // read): the paint that follows the mapping.
         ASSERT_TRUE(PumpUntilViewable(window));
-        PumpFor(300);
+        ASSERT_TRUE(PumpUntilShown(window));
     }
     void Keys(const std::string& keys) { DialogOnDisplay::Keys(qm::GetColorDialogWindow(), keys); }
     bool PumpUntilAnswered()

@@ -33,7 +33,7 @@ protected:
         const auto windows = qm::GetMessageBoxWindows();
         HWND box = windows.empty() ? nullptr : windows.back();
         EXPECT_TRUE(PumpUntilViewable(box)) << "the box shows before xdotool types";
-        PumpFor(300); // and is drawn: some tests read the screen
+        EXPECT_TRUE(PumpUntilShown(box)) << "the box is drawn on the screen: some tests read it";
         return box;
     }
     bool PumpUntilAnswered()

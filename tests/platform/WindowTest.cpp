@@ -1,5 +1,9 @@
+#include "platform/ColorDialog.h"
 #include "platform/Cursor.h"
+#include "platform/FileChooserWindow.h"
+#include "platform/FindReplaceWindow.h"
 #include "platform/Menu.h"
+#include "platform/MessageBoxWindow.h"
 #include "platform/Window.h"
 #include "platform/WindowInput.h"
 #include "platform/Wnd.h"
@@ -9,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,23 +94,21 @@ DWORD PixelAt(cairo_surface_t* surface, int x, int y)
     return reinterpret_cast<const DWORD*>(row)[x] & 0xFFFFFF;
 }
 
-TEST_F(WindowTest, AMenuOpenAtExitDestroysItsWindowsWhileTheirRecordsLive)
+// Runs open in a child process whose freed memory is filled with a pattern
+// and ends it with std::exit while what open showed is still open: a static
+// of another file that owns those windows is destroyed at exit, maybe after
+// the statics of the window layer's records and its GUI loop, and records
+// read after they were freed crash the child. open returns false when it
+// showed nothing (the child then ends with 3).
+void ExpectExitWithItOpenIsClean(const std::function<bool()>& open)
 {
-    // The open menu is a static of its own file, destroyed at exit with its
-    // windows, maybe after the statics of the window layer's records. In a
-    // process whose freed memory is filled with a pattern, records read
-    // after they were freed crash it.
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // gtest puts its flags back after each test
     const char* perturb = std::getenv("MALLOC_PERTURB_");
     const std::optional<std::string> before = perturb ? std::optional<std::string>(perturb) : std::nullopt;
     setenv("MALLOC_PERTURB_", "165", 1);
     EXPECT_EXIT(
         {
-            CMenu menu;
-            menu.AppendMenu(MF_STRING, 1, "Open");
-            CMenu* recent = menu.AppendPopup(MF_STRING, "Recent");
-            recent->AppendMenu(MF_STRING, 2, "a.qms");
-            if (!qm::TrackPopupMenuAsync(menu, POINT{10, 10}, nullptr, [](UINT) {}))
+            if (!open())
                 std::_Exit(3);
             std::exit(0);
         },
@@ -114,6 +117,45 @@ TEST_F(WindowTest, AMenuOpenAtExitDestroysItsWindowsWhileTheirRecordsLive)
         setenv("MALLOC_PERTURB_", before->c_str(), 1);
     else
         unsetenv("MALLOC_PERTURB_");
+}
+
+TEST_F(WindowTest, AMenuOpenAtExitDestroysItsWindowsWhileTheirRecordsLive)
+{
+    ExpectExitWithItOpenIsClean([] {
+        CMenu menu;
+        menu.AppendMenu(MF_STRING, 1, "Open");
+        CMenu* recent = menu.AppendPopup(MF_STRING, "Recent");
+        recent->AppendMenu(MF_STRING, 2, "a.qms");
+        return qm::TrackPopupMenuAsync(menu, POINT{10, 10}, nullptr, [](UINT) {});
+    });
+}
+
+TEST_F(WindowTest, ADialogOpenAtExitDestroysItsWindowsWhileTheirRecordsLive)
+{
+    const struct {
+        const char* dialog;
+        std::function<bool()> open;
+    } cases[] = {
+        {"colour chooser", [] { return qm::ShowColorDialogAsync(RGB(1, 2, 3), nullptr, [](bool, COLORREF) {}); }},
+        {"file chooser",
+         [] {
+             qm::FileDialogRequest request;
+             request.title = "Open";
+             request.filter = "All files (*.*)|*.*||";
+             request.initialFolder = "/";
+             return qm::ShowFileChooserWindow(request, [](bool, const CString&) {});
+         }},
+        {"find box", [] { return qm::ShowFindReplaceWindow(qm::FindReplaceRequest{}, qm::FindReplaceActions{}); }},
+        {"two message boxes",
+         [] {
+             const qm::MessageBoxRequest request{nullptr, "Save?", "Quillmere", MB_YESNOCANCEL};
+             return qm::ShowMessageBoxWindow(request, [](int) {}) && qm::ShowMessageBoxWindow(request, [](int) {});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        ExpectExitWithItOpenIsClean(c.open);
+    }
 }
 
 TEST_F(WindowTest, CreationSendsCreateAndSizeAndAFailedCreateLeavesNoWindow)

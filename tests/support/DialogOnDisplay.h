@@ -98,6 +98,12 @@ protected:
     {
         return window && PumpUntil([window] { return ShowsOnTheDisplay(window->nativeId); });
     }
+    // Runs the loop until the screen shows the window as it is painted
+    // (platform/Window.h), 20 s at most.
+    static bool PumpUntilShown(HWND window)
+    {
+        return window && PumpUntil([window] { return qm::ShowsItsPicture(window); });
+    }
     // One pixel of the screen as it shows now. The picture is kept in the
     // build folder under keptAs for a look when a check of it fails.
     static Gdiplus::ARGB ScreenPixel(POINT screen, const std::string& keptAs)

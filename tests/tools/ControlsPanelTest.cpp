@@ -79,9 +79,9 @@ TEST_F(ControlsPanel, TheDropListsMenuAndTheEditBoxTakeRealPointerAndKeys)
           << "popups > " + popups + "\n"
           << "xdotool mousemove " + std::to_string(itemX) + " " + std::to_string(itemY) + " click 1\n"
           << "wait_until popups_are 0\n"
-          << "before=$(xdotool getwindowfocus)\n"
+          << "before=$(focus_id)\n"
           << "xdotool mousemove 80 92 click 1\n"
-          << "wait_until focus_left \"$before\"\n"
+          << "wait_until focus_moved_into_panel \"$before\"\n"
           << "xdotool type xyz\n"
           << "xdotool key Return\n";
     const std::string chunk = folder / "controls.chunk";

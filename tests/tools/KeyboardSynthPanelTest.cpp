@@ -3,8 +3,8 @@
 // as the note number) through MIDI to voices and a sine per voice, written
 // as a module file and exported by qmexport. qmhost edit opens its panel
 // under an X server of the test's own and records what the plug-in plays
-// while xdotool types on it; numpy finds the notes in the recording's
-// spectrum at 440 * 2^((note - 69) / 12) Hz. The plug-in left alone plays
+// while xdotool types on it; numpy finds each note, a sound of its own in
+// the recording, at 440 * 2^((note - 69) / 12) Hz. The plug-in left alone plays
 // nothing, so the notes came from the keys.
 
 #include "tests/tools/PanelDriver.h"
@@ -27,7 +27,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -90,23 +89,33 @@ void WriteKeyboardSynth(const std::string& path)
     engine.SetClosing(true);
 }
 
-// The frequencies of the strongest spectral peaks from 200 to 1000 Hz of
-// the whole file (Hann window), strongest first, after the file's largest
-// magnitude and its length.
-constexpr const char* kSpectrumScript = "import sys\n"
-                                        "import numpy as np\n"
-                                        "from scipy.io import wavfile\n"
-                                        "rate, y = wavfile.read(sys.argv[1])\n"
-                                        "x = y.astype(np.float64)\n"
-                                        "if x.ndim > 1:\n"
-                                        "    x = x[:, 0]\n"
-                                        "m = np.abs(np.fft.rfft(x * np.hanning(len(x))))\n"
-                                        "f = np.fft.rfftfreq(len(x), 1.0 / rate)\n"
-                                        "band = [i for i in range(1, len(m) - 1)\n"
-                                        "        if 200 <= f[i] <= 1000 and m[i] > m[i - 1] and m[i] >= m[i + 1]]\n"
-                                        "band.sort(key=lambda i: -m[i])\n"
-                                        "print('%.6g' % float(np.max(np.abs(x))), len(x))\n"
-                                        "print(' '.join('%.3f %.6g' % (f[i], m[i]) for i in band[:4]))\n";
+// The file's largest magnitude and its length; then, for each sound in it
+// (a run of samples that are not zero; a tenth of a second of silence ends
+// it), its start in seconds and the frequency of its strongest spectral
+// peak from 200 to 1000 Hz (a Hann window over the sound alone, the
+// transform as long as the file). Each sound is weighed by its own window:
+// one over the whole file would all but silence a note in its first
+// moments.
+constexpr const char* kSoundsScript = "import sys\n"
+                                      "import numpy as np\n"
+                                      "from scipy.io import wavfile\n"
+                                      "rate, y = wavfile.read(sys.argv[1])\n"
+                                      "x = y.astype(np.float64)\n"
+                                      "if x.ndim > 1:\n"
+                                      "    x = x[:, 0]\n"
+                                      "print('%.6g' % float(np.max(np.abs(x))), len(x))\n"
+                                      "loud = np.nonzero(x)[0]\n"
+                                      "if len(loud):\n"
+                                      "    ends = np.nonzero(np.diff(loud) > rate // 10)[0]\n"
+                                      "    starts = np.concatenate(([loud[0]], loud[ends + 1]))\n"
+                                      "    stops = np.concatenate((loud[ends], [loud[-1]]))\n"
+                                      "    f = np.fft.rfftfreq(len(x), 1.0 / rate)\n"
+                                      "    band = (f >= 200) & (f <= 1000)\n"
+                                      "    for a, b in zip(starts, stops):\n"
+                                      "        s = x[a:b + 1]\n"
+                                      "        m = np.abs(np.fft.rfft(s * np.hanning(len(s)), len(x)))\n"
+                                      "        m[~band] = 0\n"
+                                      "        print('%.6f %.3f' % (a / rate, f[np.argmax(m)]))\n";
 
 class KeyboardSynthPanel : public ::testing::Test {
 protected:
@@ -120,37 +129,35 @@ protected:
         const ShellResult exported =
             RunShell(std::string(QMEXPORT) + " --synth --zoom 8 " + schematic + " " + plugin, folder);
         ASSERT_EQ(exported.status, 0) << exported.err;
-        std::ofstream(script) << kSpectrumScript;
+        std::ofstream(script) << kSoundsScript;
     }
 
-    // The largest magnitude of the file, its length, and its peaks (Hz and
-    // magnitude, strongest first).
-    struct Spectrum {
+    // The largest magnitude of the file, its length, and its sounds (start
+    // in seconds, frequency in Hz), in the order they play.
+    struct Sounds {
         double largest = -1;
         long frames = 0;
-        std::vector<std::pair<double, double>> peaks;
+        std::vector<std::pair<double, double>> sounds;
     };
-    Spectrum Analyse(const std::string& wav)
+    Sounds Analyse(const std::string& wav)
     {
-        Spectrum s;
+        Sounds s;
         const ShellResult a = RunShell("/usr/bin/python3 " + script + " " + wav, folder);
         EXPECT_EQ(a.status, 0) << a.err;
         std::istringstream lines(a.out);
         std::string line;
         std::getline(lines, line);
         std::istringstream(line) >> s.largest >> s.frames;
-        std::getline(lines, line);
-        std::istringstream fields(line);
-        double hz = 0, magnitude = 0;
-        while (fields >> hz >> magnitude)
-            s.peaks.emplace_back(hz, magnitude);
+        double start = 0, hz = 0;
+        while (lines >> start >> hz)
+            s.sounds.emplace_back(start, hz);
         return s;
     }
 
     TestXServer x;
     TempFolder folder;
     const std::string schematic = folder / "keys.qms", plugin = folder / "keys.so";
-    const std::string script = folder / "spectrum.py", shot = folder / "keys.png";
+    const std::string script = folder / "sounds.py", shot = folder / "keys.png";
 };
 
 TEST_F(KeyboardSynthPanel, KeysTypedOnThePanelPlayTheirNotesInTheRecording)
@@ -163,35 +170,30 @@ TEST_F(KeyboardSynthPanel, KeysTypedOnThePanelPlayTheirNotesInTheRecording)
     EXPECT_EQ(Analyse(quiet).largest, 0.0);
 
     // A click on the panel, then A (virtual key 65: note 65) and, a moment
-    // later, E (69).
+    // later, E (69): two sounds apart, each the Note Event's length. The
+    // keys once the click has given the panel the keyboard; the session
+    // lasts its 10 seconds, the recording's length.
     const std::string live = folder / "live.wav";
-    // The keys once the click has given the panel the keyboard; the
-    // session lasts its 10 seconds, the recording's length. The click
-    // comes a second after the panel shows: a key typed in the panel's
-    // first moments goes unheard (not yet understood).
     CPanelDriver drive(x, folder);
     drive << "wait_until panel_shown\n"
-          << "sleep 1; before=$(xdotool getwindowfocus)\n"
+          << "before=$(focus_id)\n"
           << "xdotool mousemove 100 100 click 1\n"
-          << "wait_until focus_left \"$before\"\n"
+          << "wait_until focus_moved_into_panel \"$before\"\n"
           << "xdotool key a sleep 1.5 key e\n";
     const ShellResult run = drive.Run(Qmhost(x, plugin + " --seconds 10 --screenshot " + shot + " --record " + live));
     ASSERT_EQ(run.status, 0) << run.err;
     KeepPictureOnFailure(shot, "keyboard-synth-panel.png");
 
-    const Spectrum s = Analyse(live);
+    const Sounds s = Analyse(live);
     EXPECT_EQ(s.frames, 10 * 44100) << "the recording lasts the session";
-    ASSERT_GE(s.peaks.size(), 2u) << "no notes in the recording";
-    // The two strongest peaks are the two notes, each within one bin
-    // (44100 / frames Hz) of its frequency.
-    const double bin = 44100.0 / static_cast<double>(s.frames);
-    // A bin's frequency comes out a few units in the last place off: one
+    ASSERT_EQ(s.sounds.size(), 2u) << "not one sound per key";
+    EXPECT_GT(s.sounds[1].first - s.sounds[0].first, 1.0) << "the keys were typed 1.5 s apart";
+    // Each note within one bin (44100 / frames Hz) of its frequency; a
+    // bin's frequency comes out a few units in the last place off, so one
     // bin away is still within it.
-    const double within = bin * (1 + 1e-9);
-    std::vector<double> found = {s.peaks[0].first, s.peaks[1].first};
-    std::sort(found.begin(), found.end());
-    EXPECT_NEAR(found[0], NoteHz(65), within) << "note 65 of key A";
-    EXPECT_NEAR(found[1], NoteHz(69), within) << "note 69 of key E";
+    const double within = 44100.0 / static_cast<double>(s.frames) * (1 + 1e-9);
+    EXPECT_NEAR(s.sounds[0].second, NoteHz(65), within) << "note 65 of key A";
+    EXPECT_NEAR(s.sounds[1].second, NoteHz(69), within) << "note 69 of key E";
 }
 
 } // namespace

@@ -55,10 +55,21 @@ public:
                  << "}\n"
                  << "popup_at() { popups | awk -v x=\"$1\" -v y=\"$2\" '$1 == x && $2 == y {f = 1} END {exit !f}'; }\n"
                  << "popups_are() { [ \"$(popups | wc -l)\" -eq \"$1\" ]; }\n"
-                 // A window holds the keyboard, not the one given (nor none: with
-                 // the focus on the pointer's root xdotool finds no window).
-                 << "focus_left() { f=$(xdotool getwindowfocus 2>/dev/null) && [ -n \"$f\" ] && "
-                    "[ \"$f\" != \"$1\" ]; }\n"
+                 // The window that holds the keyboard as the server says, in
+                 // decimal: also 1 (the focus follows the pointer) or 0 (none),
+                 // and a window of another client.
+                 << "focus_id() { xdotool getwindowfocus -f 2>/dev/null; }\n"
+                 // The keyboard has moved from the window given to one of the
+                 // plug-in's, below the host's window: only then do keys reach
+                 // the panel. Any other focus (none, the pointer's, the host's
+                 // own window, another client's) is waited out.
+                 << "focus_moved_into_panel() {\n"
+                 << "  f=$(focus_id) && [ -n \"$f\" ] && [ \"$f\" != \"$1\" ] || return 1\n"
+                 << "  host=$(xdotool search --onlyvisible --name qmhost 2>/dev/null | head -n 1)\n"
+                 << "  [ -n \"$host\" ] && [ \"$f\" != \"$host\" ] || return 1\n"
+                 << "  xwininfo -id \"$host\" -tree 2>/dev/null | awk '{print $1}' | "
+                    "grep -qx \"$(printf '0x%x' \"$f\")\"\n"
+                 << "}\n"
                  // The screen's pixel at (x, y) is the colour RRGGBB.
                  << "pixel_is() { import -window root png:- 2>/dev/null | convert - -crop \"1x1+$1+$2\" txt:- "
                     "2>/dev/null | grep -qi \"#$3\"; }\n";

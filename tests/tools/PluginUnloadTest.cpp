@@ -7,8 +7,9 @@
 // unload: the text library it leaves behind keeps the names GLib holds; left
 // open, it still unloads, its GUI thread's text engine no thread-exit
 // destructor that would keep the library mapped and its threads running. The
-// synth's wavetables (about 9 MB) go with each unload: its resident memory
-// stays flat over the cycles.
+// synth's wavetables (about 9 MB) go with each unload: the memory the host
+// has allocated and the address space it has mapped stay flat over the
+// cycles.
 
 #include "ToolTestFiles.h"
 
@@ -37,7 +38,7 @@ TEST(PluginUnload, HostsThatUnloadWithOrWithoutClosingLeaveNoThreadAndDoNotCrash
         bool synth;
         int cycles;
         const char* close;
-        const char* growth; // " N": the resident memory it may gain after ten cycles, in kB
+        const char* growth; // " N": the allocated or mapped memory it may gain after ten cycles, in kB
     } cases[] = {
         {"half", false, 1000, "close", ""},    {"half", false, 20, "skip-close", ""},
         {"synth", true, 50, "close", " 8192"}, {"synth", true, 20, "skip-close", ""},

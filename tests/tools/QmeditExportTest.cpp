@@ -132,18 +132,19 @@ protected:
         }
         return dialog;
     }
-    // Clicks a point of the dialog's window.
+    // Clicks a point of the dialog's window. qmedit handles the click before
+    // the input sent after it, in the order the server sends them.
     void ClickIn(Window dialog, int x, int y)
     {
         Do("mousemove --window " + std::to_string(dialog) + " " + std::to_string(x) + " " + std::to_string(y)
            + " click 1");
-        usleep(200 * 1000);
     }
     // Replaces the text of the page's field at (x, y) of the page: a
-    // click in it, Ctrl+A and the text.
+    // click in it, Ctrl+A and the text, once the dialog holds the keyboard.
     void TypeInto(Window dialog, int x, int y, const std::string& text)
     {
         ClickIn(dialog, kPageX + x, kPageY + y);
+        ASSERT_TRUE(WaitForInputFocus(display, dialog)) << "the dialog takes the keyboard";
         Do("key ctrl+a");
         Do("type --delay 30 '" + text + "'");
     }
@@ -206,7 +207,7 @@ TEST_F(QmeditExport, CtrlEExportsThePluginIntoDotVstThatQmhostLoadsAndRendersAnd
 {
     Start(MakeExample("half"));
     ASSERT_NE(window, 0u) << "qmedit showed no window";
-    usleep(500 * 1000);
+    ASSERT_TRUE(WaitForInputFocus(display, window)) << "qmedit's window takes the keyboard";
     DocScreenshot(window, "qmedit-half.png");
     Window dialog = OpenExportDialog();
     ASSERT_NE(dialog, 0u) << "Ctrl+E showed no export dialog";
@@ -236,7 +237,7 @@ TEST_F(QmeditExport, CtrlEExportsThePluginIntoDotVstThatQmhostLoadsAndRendersAnd
         return std::filesystem::exists(plugin) && !FindShown([&](int w, int h) { return IsDialog(w, h); });
     })) << "no plug-in at "
         << plugin;
-    usleep(500 * 1000); // the writer has renamed its file into place
+    // The file is there once the writer has renamed it into place whole.
     // The real-host check scans the file qmedit wrote: it asks for a copy.
     if (const char* keep = std::getenv("QM_KEEP_EXPORT"); keep && *keep)
         std::filesystem::copy_file(plugin, keep, std::filesystem::copy_options::overwrite_existing);
@@ -294,6 +295,7 @@ TEST_F(QmeditExport, ShiftFSavesTheSelectionsPictureAndPutsItOnTheClipboardAsPng
     }
     Start(schematic);
     ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitForInputFocus(display, window)) << "qmedit's window takes the keyboard";
     const std::string clippings = folder / "documents/Quillmere/Clippings";
     const std::string first = clippings + "/half clip.png", second = clippings + "/half clip-1.png";
     for (const std::string& picture : {first, second}) {
@@ -301,7 +303,6 @@ TEST_F(QmeditExport, ShiftFSavesTheSelectionsPictureAndPutsItOnTheClipboardAsPng
         for (int attempt = 0; attempt < 5 && !std::filesystem::exists(picture); ++attempt) {
             Do("mousemove --window " + std::to_string(window) + " " + std::to_string(cx) + " " + std::to_string(cy)
                + " click 1");
-            usleep(300 * 1000);
             Do("key shift+f");
             WaitFor([&] { return std::filesystem::exists(picture); });
         }

@@ -131,10 +131,13 @@ TEST_F(QmhostRubyControls, TypingAndChoosingReachTheRubyCodesHandlers)
     const std::string menu = std::to_string(kMenuX) + " " + std::to_string(kMenuY);
     const auto line = [&](const std::string& text) { return "wait_until has_line " + out + " '" + text + "'\n"; };
     CPanelDriver drive(x, folder);
+    // The click once the code has drawn and the panel shows on the screen:
+    // the first drawing may come before the window is mapped.
     drive << "wait_until test -e " + ready + "\n"
-          << "before=$(xdotool getwindowfocus)\n"
-          << "xdotool mousemove " + centre(2, 2, 10, 3) + " click 1\n" << line("opened edit")
-          << "wait_until focus_left \"$before\"\n";
+          << "wait_until panel_shown\n"
+          << "before=$(focus_id)\n"
+          << "xdotool mousemove " + centre(2, 2, 10, 3) + " click 1\n"
+          << line("opened edit") << "wait_until focus_moved_into_panel \"$before\"\n";
     // Each key once the code has seen the one before.
     for (const std::string typed : {"x", "xy", "xyz"})
         drive << "xdotool type " + typed.substr(typed.size() - 1) + "\n" << line("changed 7 " + typed);

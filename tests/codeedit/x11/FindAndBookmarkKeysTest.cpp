@@ -5,53 +5,20 @@
 // Ctrl+F2 and F2 set and reach the plain bookmark, Ctrl+Shift+digit and
 // Ctrl+digit the numbered ones.
 
-#include "codeedit/CodeEditorWnd.h"
-#include "codeedit/MultiLineEditor.h"
 #include "platform/FindReplaceWindow.h"
-#include "platform/Window.h"
-#include "tests/support/DialogOnDisplay.h"
-
-#include <X11/Xlib.h>
+#include "tests/codeedit/x11/CodeEditorOnDisplay.h"
 
 #include <string>
 
 namespace {
 
-class Owner : public IEmbeddedEditor {
-public:
-    CMultiLineEditorParser* GetParser() override { return nullptr; }
-    float GetZoom() override { return 16.0f; }
-    void OnEditorChange() override { ++changes; }
-    void OnEditorStateChange(const CMultiLineStateData&, const CMultiLineStateData&) override { ++stateChanges; }
-    int changes = 0, stateChanges = 0;
-};
-
-class CodeEditorKeysTest : public DialogOnDisplay {
+class CodeEditorKeysTest : public CodeEditorOnDisplay {
 protected:
-    void SetUp() override
-    {
-        DialogOnDisplay::SetUp();
-        if (IsSkipped())
-            return;
-        m_display = XOpenDisplay(Server().Display().c_str());
-        ASSERT_NE(m_display, nullptr);
-        m_top = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 400, 200, 0, 0, 0);
-        XMapWindow(m_display, m_top);
-        XSync(m_display, False);
-        ASSERT_TRUE(window.Create(qm::WrapNativeWindow(m_top), RECT{0, 0, 400, 200}));
-        window.SetFocus();
-        ASSERT_TRUE(PumpUntilViewable(window.GetSafeHwnd())) << "the editor shows before xdotool types";
-    }
     void TearDown() override
     {
         qm::EndFindReplace();
         GetGuiLoop().Pump();
-        if (window.GetSafeHwnd())
-            window.DestroyWindow();
-        if (m_display) {
-            XDestroyWindow(m_display, m_top);
-            XCloseDisplay(m_display);
-        }
+        CodeEditorOnDisplay::TearDown();
     }
     void EditorKeys(const std::string& keys) { Keys(window.GetSafeHwnd(), keys); }
     void BoxKeys(const std::string& keys) { Keys(qm::GetFindReplaceWindow(), keys); }
@@ -66,12 +33,6 @@ protected:
         Xdotool("type --delay 30 --window " + std::to_string(qm::GetFindReplaceWindow()->nativeId) + " '" + text + "'");
     }
     TextPos Start() const { return editor.GetSelectionStart(); }
-
-    Owner owner;
-    CMultiLineEditor editor{&owner};
-    CCodeEditorWnd window{editor};
-    Display* m_display = nullptr;
-    Window m_top = 0;
 };
 
 TEST_F(CodeEditorKeysTest, FindBoxF3AndTheReplaceBoxWorkFromTheKeyboard)

@@ -7,15 +7,11 @@
 // The window layer keeps its display connection for the process, so this
 // program holds only tests that want the display, all on one.
 
-#include "codeedit/CodeEditorWnd.h"
-#include "codeedit/MultiLineEditor.h"
 #include "platform/Clipboard.h"
 #include "platform/MessageLoop.h"
-#include "platform/Window.h"
 #include "platform/WindowInput.h"
-#include "tests/support/DialogOnDisplay.h"
+#include "tests/codeedit/x11/CodeEditorOnDisplay.h"
 #include "tests/support/PeerProcess.h"
-#include "tests/support/TestXServer.h"
 
 // gtest first: Xlib defines None.
 #include <gtest/gtest.h>
@@ -37,60 +33,8 @@ namespace {
 
 using namespace qmtest;
 
-// The display the program's dialog tests use too: the window layer
-// connects once, to the first display it is given.
-struct SharedDisplay : DialogOnDisplay {
-    using DialogOnDisplay::Server;
-};
-
-const TestXServer& Server()
-{
-    return SharedDisplay::Server();
-}
-
-class Owner : public IEmbeddedEditor {
-public:
-    CMultiLineEditorParser* GetParser() override { return nullptr; }
-    float GetZoom() override { return 16.0f; }
-    void OnEditorChange() override {}
-    void OnEditorStateChange(const CMultiLineStateData&, const CMultiLineStateData&) override {}
-};
-
-class SelectionsTest : public ::testing::Test {
+class SelectionsTest : public CodeEditorOnDisplay {
 protected:
-    void SetUp() override
-    {
-        if (Server().Display().empty())
-            GTEST_SKIP() << "Xvfb did not start";
-        setenv("DISPLAY", Server().Display().c_str(), 1);
-        m_display = XOpenDisplay(Server().Display().c_str());
-        ASSERT_NE(m_display, nullptr);
-        m_top = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 400, 200, 0, 0, 0);
-        XMapWindow(m_display, m_top);
-        XSync(m_display, False);
-        ASSERT_TRUE(window.Create(qm::WrapNativeWindow(m_top), RECT{0, 0, 400, 200}));
-        ASSERT_NE(window.GetSafeHwnd()->nativeId, 0u) << "the editor has a window on the display";
-        window.SetFocus();
-    }
-    void TearDown() override
-    {
-        if (window.GetSafeHwnd())
-            window.DestroyWindow();
-        if (m_display) {
-            XDestroyWindow(m_display, m_top);
-            XCloseDisplay(m_display);
-        }
-    }
-
-    // Runs the GUI loop until the condition holds; a bound on the wait,
-    // not a measurement.
-    static bool PumpUntil(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < end)
-            GetGuiLoop().Pump();
-        return done();
-    }
     // What `xclip -o` prints of a selection, while our loop answers it.
     std::string XclipOut(const char* selection)
     {
@@ -129,12 +73,6 @@ protected:
         editor.GetText(text);
         return text.GetString();
     }
-
-    Owner owner;
-    CMultiLineEditor editor{&owner};
-    CCodeEditorWnd window{editor};
-    Display* m_display = nullptr;
-    Window m_top = 0;
 };
 
 TEST_F(SelectionsTest, ACopyIsTheDisplaysClipboardAndAPasteTakesTheClipboardOfAnotherClient)

@@ -44,14 +44,18 @@ struct ChangedRuns {
 void TakeChangedRuns(const Graphics::PixelRows& rows, const std::vector<std::uint32_t>& before, int width, int height,
                      ChangedRuns& changed)
 {
-    changed.pixels.clear();
-    changed.pixels.reserve(static_cast<std::size_t>(width) * height);
+    // The runs first, then their pixels: the pixels kept are sized once,
+    // not reserved for the whole box (a long wire's box holds a megabyte,
+    // of which it changes a few rows' worth).
     changed.runs.assign(static_cast<std::size_t>(height), {});
+    std::size_t total = 0;
     for (int y = 0; y < height; ++y) {
         const BYTE* row = rows.first + static_cast<std::ptrdiff_t>(y) * rows.stride;
         const std::uint32_t* found = before.data() + static_cast<std::size_t>(y) * width;
         const auto differs = [&](int x) {
-            return std::memcmp(row + static_cast<std::ptrdiff_t>(x) * 4, found + x, 4) != 0;
+            std::uint32_t pixel;
+            std::memcpy(&pixel, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
+            return pixel != found[x];
         };
         // Most rows of a long wire's box are left as they were: one compare
         // of the row finds them.
@@ -63,12 +67,21 @@ void TakeChangedRuns(const Graphics::PixelRows& rows, const std::vector<std::uin
             ++first;
         while (!differs(last))
             --last;
-        const std::size_t at = changed.pixels.size(), count = static_cast<std::size_t>(last - first + 1);
-        changed.pixels.resize(at + count);
-        std::memcpy(changed.pixels.data() + at, row + static_cast<std::ptrdiff_t>(first) * 4, count * 4);
         changed.runs[static_cast<std::size_t>(y)] = {first, last - first + 1};
+        total += static_cast<std::size_t>(last - first + 1);
     }
-    changed.pixels.shrink_to_fit();
+    changed.pixels.resize(total);
+    std::uint32_t* to = changed.pixels.data();
+    for (int y = 0; y < height; ++y) {
+        const ChangedRuns::Run& run = changed.runs[static_cast<std::size_t>(y)];
+        if (run.count == 0)
+            continue;
+        std::memcpy(to,
+                    rows.first + static_cast<std::ptrdiff_t>(y) * rows.stride
+                        + static_cast<std::ptrdiff_t>(run.first) * 4,
+                    static_cast<std::size_t>(run.count) * 4);
+        to += run.count;
+    }
 }
 
 void CopyChangedRuns(const ChangedRuns& changed, const Graphics::PixelRows& rows, int height)

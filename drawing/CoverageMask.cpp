@@ -199,9 +199,12 @@ bool DrawByCoverage(Graphics& g, std::string_view description, const RectF& boun
     DescribeValue(key, fractionY);
     auto found = masks.masks.find(key);
     if (found == masks.masks.end()) {
+        // A shape refused once (too large, beyond its bounds, at a place
+        // the picture cannot take) is refused again without rasterizing it
+        // twice: its entry holds no coverage.
         Mask mask;
         if (!MakeMask(masks, g, dx, dy, bounds, paint, mask))
-            return false;
+            mask = Mask();
         masks.uses.push_front(key);
         mask.use = masks.uses.begin();
         masks.bytes += mask.Bytes() + key.size();
@@ -215,9 +218,9 @@ bool DrawByCoverage(Graphics& g, std::string_view description, const RectF& boun
     } else {
         masks.uses.splice(masks.uses.begin(), masks.uses, found->second.use);
     }
-    if (g.TargetLayout() != masks.layout)
-        return false;
     const Mask& mask = found->second;
+    if (mask.width == 0 || g.TargetLayout() != masks.layout)
+        return false;
     const Rect box(mask.left + static_cast<int>(std::floor(dx)), mask.top + static_cast<int>(std::floor(dy)),
                    mask.width, mask.height);
     Graphics::PixelRows rows;

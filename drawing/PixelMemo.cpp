@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 using namespace Gdiplus;
 
 namespace {
@@ -26,6 +28,14 @@ void CopyFromRows(const Graphics::PixelRows& rows, std::vector<std::uint32_t>& p
     for (int y = 0; y < height; ++y)
         std::memcpy(pixels.data() + static_cast<std::size_t>(y) * width,
                     rows.first + static_cast<std::ptrdiff_t>(y) * rows.stride, static_cast<std::size_t>(width) * 4);
+}
+
+// Whether four pixels are the four found.
+inline bool SameFour(const BYTE* pixels, const std::uint32_t* found)
+{
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(found));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF;
 }
 
 // What a drawing changed, row by row: the run from the first to the last
@@ -61,10 +71,16 @@ void TakeChangedRuns(const Graphics::PixelRows& rows, const std::vector<std::uin
         // of the row finds them.
         if (std::memcmp(row, found, static_cast<std::size_t>(width) * 4) == 0)
             continue;
+        // The row differs somewhere: four pixels compared at a time from
+        // either end (a long wire's row changes a few pixels in hundreds),
+        // then one at a time within the four that differ.
         int first = 0, last = width - 1;
-        // The row differs somewhere.
+        while (first + 4 <= width && SameFour(row + static_cast<std::ptrdiff_t>(first) * 4, found + first))
+            first += 4;
         while (!differs(first))
             ++first;
+        while (last - 3 > first && SameFour(row + static_cast<std::ptrdiff_t>(last - 3) * 4, found + last - 3))
+            last -= 4;
         while (!differs(last))
             --last;
         changed.runs[static_cast<std::size_t>(y)] = {first, last - first + 1};

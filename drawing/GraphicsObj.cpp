@@ -55,10 +55,15 @@ void CGraphicsObj::DrawShadow(Graphics* graphics, float zoom, const PointF* offs
     if (!m_visible)
         return;
     const Color kept = m_colour;
-    m_colour = Color((static_cast<ARGB>(kept.GetA()) >> 1) << 24 | 0x808080);
+    m_colour = GetShadowColour();
     const PointF moved = OffsetOf(offset) + PointF(m_shadowOffset, m_shadowOffset);
     Draw(graphics, zoom, &moved);
     m_colour = kept;
+}
+
+Color CGraphicsObj::GetShadowColour() const
+{
+    return Color((static_cast<ARGB>(m_colour.GetA()) >> 1) << 24 | 0x808080);
 }
 
 CGraphicsObj* CGraphicsObj::HitTest(const PointF* point)

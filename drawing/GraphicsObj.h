@@ -40,6 +40,8 @@ public:
     virtual void Paint(Gdiplus::Graphics* graphics, float zoom, const PointF* offset);
     // The shape in mid-grey at half its alpha, moved right and down by the shadow offset.
     virtual void DrawShadow(Gdiplus::Graphics* graphics, float zoom, const PointF* offset);
+    // The colour DrawShadow draws in.
+    Gdiplus::Color GetShadowColour() const;
     // This shape when visible and x <= p.x < x + width, y <= p.y < y + height
     // (the point in grid units of the rectangle); else null.
     virtual CGraphicsObj* HitTest(const PointF* point);

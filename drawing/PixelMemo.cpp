@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 using namespace Gdiplus;
 
 namespace {
@@ -28,6 +30,14 @@ void CopyFromRows(const Graphics::PixelRows& rows, std::vector<std::uint32_t>& p
                     rows.first + static_cast<std::ptrdiff_t>(y) * rows.stride, static_cast<std::size_t>(width) * 4);
 }
 
+// Whether four pixels are the four found.
+inline bool SameFour(const BYTE* pixels, const std::uint32_t* found)
+{
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(found));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF;
+}
+
 // What a drawing changed, row by row: the run from the first to the last
 // pixel that differs from what it found. Only these are copied in over the
 // same pixels; the rest of the box holds what it held (and left) already.
@@ -44,31 +54,50 @@ struct ChangedRuns {
 void TakeChangedRuns(const Graphics::PixelRows& rows, const std::vector<std::uint32_t>& before, int width, int height,
                      ChangedRuns& changed)
 {
-    changed.pixels.clear();
-    changed.pixels.reserve(static_cast<std::size_t>(width) * height);
+    // The runs first, then their pixels: the pixels kept are sized once,
+    // not reserved for the whole box (a long wire's box holds a megabyte,
+    // of which it changes a few rows' worth).
     changed.runs.assign(static_cast<std::size_t>(height), {});
+    std::size_t total = 0;
     for (int y = 0; y < height; ++y) {
         const BYTE* row = rows.first + static_cast<std::ptrdiff_t>(y) * rows.stride;
         const std::uint32_t* found = before.data() + static_cast<std::size_t>(y) * width;
         const auto differs = [&](int x) {
-            return std::memcmp(row + static_cast<std::ptrdiff_t>(x) * 4, found + x, 4) != 0;
+            std::uint32_t pixel;
+            std::memcpy(&pixel, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
+            return pixel != found[x];
         };
         // Most rows of a long wire's box are left as they were: one compare
         // of the row finds them.
         if (std::memcmp(row, found, static_cast<std::size_t>(width) * 4) == 0)
             continue;
+        // The row differs somewhere: four pixels compared at a time from
+        // either end (a long wire's row changes a few pixels in hundreds),
+        // then one at a time within the four that differ.
         int first = 0, last = width - 1;
-        // The row differs somewhere.
+        while (first + 4 <= width && SameFour(row + static_cast<std::ptrdiff_t>(first) * 4, found + first))
+            first += 4;
         while (!differs(first))
             ++first;
+        while (last - 3 > first && SameFour(row + static_cast<std::ptrdiff_t>(last - 3) * 4, found + last - 3))
+            last -= 4;
         while (!differs(last))
             --last;
-        const std::size_t at = changed.pixels.size(), count = static_cast<std::size_t>(last - first + 1);
-        changed.pixels.resize(at + count);
-        std::memcpy(changed.pixels.data() + at, row + static_cast<std::ptrdiff_t>(first) * 4, count * 4);
         changed.runs[static_cast<std::size_t>(y)] = {first, last - first + 1};
+        total += static_cast<std::size_t>(last - first + 1);
     }
-    changed.pixels.shrink_to_fit();
+    changed.pixels.resize(total);
+    std::uint32_t* to = changed.pixels.data();
+    for (int y = 0; y < height; ++y) {
+        const ChangedRuns::Run& run = changed.runs[static_cast<std::size_t>(y)];
+        if (run.count == 0)
+            continue;
+        std::memcpy(to,
+                    rows.first + static_cast<std::ptrdiff_t>(y) * rows.stride
+                        + static_cast<std::ptrdiff_t>(run.first) * 4,
+                    static_cast<std::size_t>(run.count) * 4);
+        to += run.count;
+    }
 }
 
 void CopyChangedRuns(const ChangedRuns& changed, const Graphics::PixelRows& rows, int height)

@@ -61,6 +61,9 @@ public:
     void DrawInRect(Gdiplus::Graphics& g, const RectF& rect, bool shadow) const;
 
 private:
+    // Element i at the scale and offset, as its shadow when cast.
+    void DrawElement(Gdiplus::Graphics& g, std::size_t i, float scale, const PointF& offset, bool cast) const;
+
     int m_id;
     CString m_name;
     DWORD m_colour;

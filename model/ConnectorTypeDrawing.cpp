@@ -2,6 +2,7 @@
 // the shape of its kind when the table is built, and a type draws its
 // shapes in order.
 
+#include "drawing/CoverageMask.h"
 #include "drawing/DrawingGeometry.h"
 #include "platform/ThreadLocal.h"
 #include "drawing/GraphicsShapes.h"
@@ -17,6 +18,7 @@ namespace {
 
 // What the drawing below reuses on each thread.
 CThreadLocal<std::string> g_iconDescription;
+CThreadLocal<std::string> g_elementDescription;
 
 // The D frame: the line from (-0.8, -0.9) to (0, -0.9), the right half of
 // the circle in the element's box, and the line back to (-0.8, 0.9).
@@ -103,13 +105,44 @@ void CConnectorType::Draw(Gdiplus::Graphics& g, float scale, float x, float y, b
                          units.Height * scale);
         },
         [&] {
-            for (std::size_t i = 0; i < m_shapes.size(); ++i) {
-                if (shadow && m_icon[i].shadow)
-                    m_shapes[i]->DrawShadow(&g, scale, &offset);
-                else
-                    m_shapes[i]->Paint(&g, scale, &offset);
-            }
+            for (std::size_t i = 0; i < m_shapes.size(); ++i)
+                DrawElement(g, i, scale, offset, shadow && m_icon[i].shadow);
         });
+}
+
+void CConnectorType::DrawElement(Gdiplus::Graphics& g, std::size_t i, float scale, const PointF& offset,
+                                 bool cast) const
+{
+    CGraphicsObj& shape = *m_shapes[i];
+    if (!shape.IsVisible())
+        return;
+    // Each element is one shape in one colour, drawn from its coverage at
+    // this scale and place within a pixel (the first paint of a schematic
+    // draws thousands of icons, of a few kinds).
+    const ConnectorIconElement& e = m_icon[i];
+    const PointF at = cast ? PointF(offset.X + shape.GetShadowOffset(), offset.Y + shape.GetShadowOffset()) : offset;
+    const Gdiplus::ARGB colour = (cast ? shape.GetShadowColour() : shape.GetColor()).GetValue();
+    std::string& description = g_elementDescription.Get();
+    description.assign("connector icon element");
+    DescribeValue(description, this);
+    DescribeValue(description, i);
+    DescribeValue(description, scale);
+    DescribeValue(description, at);
+    RectF units = NormalizeRectF(RectF(e.x, e.y, e.w, e.h));
+    units.Inflate(e.penWidth / 2, e.penWidth / 2);
+    const RectF bounds((units.X + at.X) * scale, (units.Y + at.Y) * scale, units.Width * scale, units.Height * scale);
+    const auto paint = [&](Gdiplus::Graphics& on, Gdiplus::ARGB in) {
+        const Gdiplus::Color kept = shape.GetColor();
+        shape.SetColor(Gdiplus::Color(in));
+        shape.Draw(&on, scale, &at);
+        shape.SetColor(kept);
+    };
+    if (DrawByCoverage(g, description, bounds, colour, paint))
+        return;
+    if (cast)
+        shape.DrawShadow(&g, scale, &offset);
+    else
+        shape.Paint(&g, scale, &offset);
 }
 
 void CConnectorType::DrawInRect(Gdiplus::Graphics& g, const RectF& rect, bool shadow) const

@@ -178,11 +178,26 @@ void CInstStreamBase::R2L_Compile(int id, int stage, BYTE* code, int& position, 
         return;
     for (int i = 0; i < GetInputCount(); ++i)
         GetInput(i)->Compile(id, stage, code, position);
+    if (!AppendsStage(id, stage))
+        return;
     if (const CAsmCode* appended = GetAppendedCode()) {
         const int begin = position;
         AppendStageCode(*appended, stage, code, position);
         NoteRoutinePiece(code, begin, position, GetCodeOwnerName(*this));
     }
+}
+
+bool CInstStreamBase::AppendsStage(int id, int n)
+{
+    if (id != m_appendedStagesId) {
+        m_appendedStagesId = id;
+        m_appendedStages = 0;
+        if (const CAsmCode* appended = GetAppendedCode())
+            for (int s = 0; s < CAsmCode::kStageCount; ++s)
+                if (appended->GetStageSize(s) > 0)
+                    m_appendedStages = static_cast<unsigned char>(m_appendedStages | (1u << s));
+    }
+    return (m_appendedStages >> n & 1u) != 0;
 }
 
 void CInstStreamBase::R2L_InitSound(int id, CPolyInitInfo* info, short /*index*/)

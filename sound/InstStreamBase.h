@@ -104,4 +104,14 @@ protected:
 private:
     // A connector variable: prefix followed by decimal digits below count.
     static bool NamesConnector(const CString& name, const char* prefix, int count);
+    // Whether the code a compile appends has bytes in stage buffer n. Most
+    // templates have code in one buffer: the first walk of a compile reads
+    // which from the code object, and the walks of the other buffers skip
+    // the empty ones without reading it again. Keyed by the compile's id,
+    // since links (which code an oscillator appends) and the code itself
+    // may change between compiles.
+    bool AppendsStage(int id, int n);
+
+    int m_appendedStagesId = -1;
+    unsigned char m_appendedStages = 0;
 };

@@ -176,15 +176,40 @@ void CInstStreamBase::R2L_Compile(int id, int stage, BYTE* code, int& position, 
 {
     if (stage < 0 || stage >= CAsmCode::kStageCount || !UpdateIfChanged(id, m_compileIds[stage]))
         return;
-    for (int i = 0; i < GetInputCount(); ++i)
+    // With the first input's code walked last, the code that computes it
+    // (when the walk meets it here first) ends right where this code begins.
+    const int inputs = GetInputCount();
+    const bool firstLast = CFirstInputLastScope::IsOpen() && inputs > 1;
+    for (int i = firstLast ? 1 : 0; i < inputs; ++i)
         GetInput(i)->Compile(id, stage, code, position);
+    if (firstLast)
+        GetInput(0)->Compile(id, stage, code, position);
     if (!AppendsStage(id, stage))
         return;
     if (const CAsmCode* appended = GetAppendedCode()) {
         const int begin = position;
-        AppendStageCode(*appended, stage, code, position);
+        AppendJoinedStageCode(*appended, stage, code, position);
         NoteRoutinePiece(code, begin, position, GetCodeOwnerName(*this));
     }
+}
+
+namespace {
+thread_local int t_firstInputLastScopes = 0;
+} // namespace
+
+CFirstInputLastScope::CFirstInputLastScope()
+{
+    ++t_firstInputLastScopes;
+}
+
+CFirstInputLastScope::~CFirstInputLastScope()
+{
+    --t_firstInputLastScopes;
+}
+
+bool CFirstInputLastScope::IsOpen()
+{
+    return t_firstInputLastScopes > 0;
 }
 
 bool CInstStreamBase::AppendsStage(int id, int n)

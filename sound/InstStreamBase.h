@@ -18,6 +18,23 @@
 #include <memory>
 #include <vector>
 
+// While a scope is open on a thread, the compile walks of stream components
+// there walk a component's first input after its others, so that the code
+// computing the first input (which every template reads first, into xmm0)
+// comes right before the component's own code and the linker can join the
+// two (AppendJoinedStageCode). Only for walks over components without a
+// loop of links: in a loop the order decides which component reads the
+// value of the sample before, elsewhere any order that puts each
+// component's code after the code of its inputs computes the same.
+class CFirstInputLastScope {
+public:
+    CFirstInputLastScope();
+    ~CFirstInputLastScope();
+    CFirstInputLastScope(const CFirstInputLastScope&) = delete;
+    CFirstInputLastScope& operator=(const CFirstInputLastScope&) = delete;
+    static bool IsOpen();
+};
+
 class CInstStreamBase : public CInst {
 public:
     CInstStreamBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);

@@ -176,15 +176,16 @@ void CInstStreamBase::R2L_Compile(int id, int stage, BYTE* code, int& position, 
 {
     if (stage < 0 || stage >= CAsmCode::kStageCount || !UpdateIfChanged(id, m_compileIds[stage]))
         return;
+    LearnCompile(id);
     // With the first input's code walked last, the code that computes it
     // (when the walk meets it here first) ends right where this code begins.
     const int inputs = GetInputCount();
-    const bool firstLast = CFirstInputLastScope::IsOpen() && inputs > 1;
+    const bool firstLast = m_firstInputLast && inputs > 1;
     for (int i = firstLast ? 1 : 0; i < inputs; ++i)
         GetInput(i)->Compile(id, stage, code, position);
     if (firstLast)
         GetInput(0)->Compile(id, stage, code, position);
-    if (!AppendsStage(id, stage))
+    if ((m_appendedStages >> stage & 1u) == 0)
         return;
     if (const CAsmCode* appended = GetAppendedCode()) {
         const int begin = position;
@@ -212,17 +213,17 @@ bool CFirstInputLastScope::IsOpen()
     return t_firstInputLastScopes > 0;
 }
 
-bool CInstStreamBase::AppendsStage(int id, int n)
+void CInstStreamBase::LearnCompile(int id)
 {
-    if (id != m_appendedStagesId) {
-        m_appendedStagesId = id;
-        m_appendedStages = 0;
-        if (const CAsmCode* appended = GetAppendedCode())
-            for (int s = 0; s < CAsmCode::kStageCount; ++s)
-                if (appended->GetStageSize(s) > 0)
-                    m_appendedStages = static_cast<unsigned char>(m_appendedStages | (1u << s));
-    }
-    return (m_appendedStages >> n & 1u) != 0;
+    if (id == m_appendedStagesId)
+        return;
+    m_appendedStagesId = id;
+    m_appendedStages = 0;
+    if (const CAsmCode* appended = GetAppendedCode())
+        for (int s = 0; s < CAsmCode::kStageCount; ++s)
+            if (appended->GetStageSize(s) > 0)
+                m_appendedStages = static_cast<unsigned char>(m_appendedStages | (1u << s));
+    m_firstInputLast = CFirstInputLastScope::IsOpen();
 }
 
 void CInstStreamBase::R2L_InitSound(int id, CPolyInitInfo* info, short /*index*/)

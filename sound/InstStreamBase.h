@@ -121,14 +121,16 @@ protected:
 private:
     // A connector variable: prefix followed by decimal digits below count.
     static bool NamesConnector(const CString& name, const char* prefix, int count);
-    // Whether the code a compile appends has bytes in stage buffer n. Most
-    // templates have code in one buffer: the first walk of a compile reads
-    // which from the code object, and the walks of the other buffers skip
-    // the empty ones without reading it again. Keyed by the compile's id,
-    // since links (which code an oscillator appends) and the code itself
-    // may change between compiles.
-    bool AppendsStage(int id, int n);
+    // What holds for every walk of one compile: which stage buffers the code
+    // it appends has bytes in (most templates have code in one buffer: the
+    // first walk reads which from the code object, and the walks of the
+    // other buffers skip the empty ones without reading it again), and
+    // whether the first input is walked last (CFirstInputLastScope). Keyed
+    // by the compile's id, since links (which code an oscillator appends)
+    // and the code itself may change between compiles.
+    void LearnCompile(int id);
 
     int m_appendedStagesId = -1;
-    unsigned char m_appendedStages = 0;
+    unsigned char m_appendedStages = 0; // bit n: stage buffer n has code
+    bool m_firstInputLast = false;
 };

@@ -268,44 +268,12 @@ int CConnectorOut::GetOffset(int id)
     return offset;
 }
 
-namespace {
-thread_local int t_compileWalkLoops = 0;
-
-// Marks a component as walked through for the scope's life.
-class CCompileWalkMark {
-public:
-    explicit CCompileWalkMark(CInst& component) : m_component(component), m_was(component.IsInCompileWalk())
-    {
-        component.SetInCompileWalk(true);
-    }
-    ~CCompileWalkMark() { m_component.SetInCompileWalk(m_was); }
-    CCompileWalkMark(const CCompileWalkMark&) = delete;
-    CCompileWalkMark& operator=(const CCompileWalkMark&) = delete;
-
-private:
-    CInst& m_component;
-    bool m_was;
-};
-} // namespace
-
-int CompileWalkLoopsSeen()
-{
-    return t_compileWalkLoops;
-}
-
 void CConnectorOut::Compile(int id, int stage, BYTE* code, int& position)
 {
-    if (stage < 0 || stage >= 4)
+    if (stage < 0 || stage >= 4 || !UpdateIfChanged(id, m_lastCompileIds[stage]) || FeedsStreamValue())
         return;
-    CInst* owner = GetOwner();
-    const bool feedsValue = FeedsStreamValue();
-    // Back at a component whose code the walk is still on its way to.
-    if (owner && !feedsValue && owner->IsInCompileWalk())
-        ++t_compileWalkLoops;
-    if (!UpdateIfChanged(id, m_lastCompileIds[stage]) || feedsValue || !owner)
-        return;
-    CCompileWalkMark mark(*owner);
-    owner->R2L_Compile(id, stage, code, position, static_cast<short>(GetIndex()));
+    if (CInst* owner = GetOwner())
+        owner->R2L_Compile(id, stage, code, position, static_cast<short>(GetIndex()));
 }
 
 void CConnectorOut::InitData(int id, CMonoSoundProcess* process)

@@ -53,11 +53,6 @@ struct CombinedSource {
 void AppendCombineCode(const std::vector<CombinedSource>& sources, int target, int scratch, int destination, int stage,
                        BYTE* code, int& position);
 
-// How many times a compile walk on this thread reached a component whose
-// code it was still walking to (a loop of links, which a one-sample delay
-// closes); a caller compares the count before and after a walk.
-int CompileWalkLoopsSeen();
-
 // Precision of a connector type in stream code, the stream value kind that
 // numbers the link snippets (BuiltinSnippets.h): 1 double stream types,
 // 2 boolean stream types, 0 otherwise.

@@ -54,11 +54,6 @@ public:
     }
     CMonoSoundProcess* GetSoundProcess() const { return m_soundProcess; }
     void SetSoundProcess(CMonoSoundProcess* process) { m_soundProcess = process; }
-    // Set while a compile walk runs through the component's code (through
-    // its inputs first): a walk that reaches the component again meanwhile
-    // has gone round a loop of links.
-    bool IsInCompileWalk() const { return m_inCompileWalk; }
-    void SetInCompileWalk(bool walking) { m_inCompileWalk = walking; }
 
     int GetInputCount() const { return static_cast<int>(m_inputs.size()); }
     int GetOutputCount() const { return static_cast<int>(m_outputs.size()); }
@@ -244,7 +239,6 @@ protected:
     std::vector<std::unique_ptr<CConnectorIn>> m_inputs;   // index equals position
     std::vector<std::unique_ptr<CConnectorOut>> m_outputs; // index equals position
     CMonoSoundProcess* m_soundProcess = nullptr;           // not owned
-    bool m_inCompileWalk = false;
 };
 
 // The optional device libraries a component class needs (GetRequiredDlls).

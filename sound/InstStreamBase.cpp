@@ -177,14 +177,8 @@ void CInstStreamBase::R2L_Compile(int id, int stage, BYTE* code, int& position, 
     if (stage < 0 || stage >= CAsmCode::kStageCount || !UpdateIfChanged(id, m_compileIds[stage]))
         return;
     LearnCompile(id);
-    // With the first input's code walked last, the code that computes it
-    // (when the walk meets it here first) ends right where this code begins.
-    const int inputs = GetInputCount();
-    const bool firstLast = m_firstInputLast && inputs > 1;
-    for (int i = firstLast ? 1 : 0; i < inputs; ++i)
+    for (int i = 0; i < GetInputCount(); ++i)
         GetInput(i)->Compile(id, stage, code, position);
-    if (firstLast)
-        GetInput(0)->Compile(id, stage, code, position);
     if ((m_appendedStages >> stage & 1u) == 0)
         return;
     if (const CAsmCode* appended = GetAppendedCode()) {
@@ -192,25 +186,6 @@ void CInstStreamBase::R2L_Compile(int id, int stage, BYTE* code, int& position, 
         AppendJoinedStageCode(*appended, stage, code, position);
         NoteRoutinePiece(code, begin, position, GetCodeOwnerName(*this));
     }
-}
-
-namespace {
-thread_local int t_firstInputLastScopes = 0;
-} // namespace
-
-CFirstInputLastScope::CFirstInputLastScope()
-{
-    ++t_firstInputLastScopes;
-}
-
-CFirstInputLastScope::~CFirstInputLastScope()
-{
-    --t_firstInputLastScopes;
-}
-
-bool CFirstInputLastScope::IsOpen()
-{
-    return t_firstInputLastScopes > 0;
 }
 
 void CInstStreamBase::LearnCompile(int id)
@@ -223,7 +198,6 @@ void CInstStreamBase::LearnCompile(int id)
         for (int s = 0; s < CAsmCode::kStageCount; ++s)
             if (appended->GetStageSize(s) > 0)
                 m_appendedStages = static_cast<unsigned char>(m_appendedStages | (1u << s));
-    m_firstInputLast = CFirstInputLastScope::IsOpen();
 }
 
 void CInstStreamBase::R2L_InitSound(int id, CPolyInitInfo* info, short /*index*/)

@@ -18,23 +18,6 @@
 #include <memory>
 #include <vector>
 
-// While a scope is open on a thread, the compile walks of stream components
-// there walk a component's first input after its others, so that the code
-// computing the first input (which every template reads first, into xmm0)
-// comes right before the component's own code and the linker can join the
-// two (AppendJoinedStageCode). Only for walks over components without a
-// loop of links: in a loop the order decides which component reads the
-// value of the sample before, elsewhere any order that puts each
-// component's code after the code of its inputs computes the same.
-class CFirstInputLastScope {
-public:
-    CFirstInputLastScope();
-    ~CFirstInputLastScope();
-    CFirstInputLastScope(const CFirstInputLastScope&) = delete;
-    CFirstInputLastScope& operator=(const CFirstInputLastScope&) = delete;
-    static bool IsOpen();
-};
-
 class CInstStreamBase : public CInst {
 public:
     CInstStreamBase(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y);
@@ -124,13 +107,11 @@ private:
     // What holds for every walk of one compile: which stage buffers the code
     // it appends has bytes in (most templates have code in one buffer: the
     // first walk reads which from the code object, and the walks of the
-    // other buffers skip the empty ones without reading it again), and
-    // whether the first input is walked last (CFirstInputLastScope). Keyed
-    // by the compile's id, since links (which code an oscillator appends)
-    // and the code itself may change between compiles.
+    // other buffers skip the empty ones without reading it again). Keyed by
+    // the compile's id, since links (which code an oscillator appends) and
+    // the code itself may change between compiles.
     void LearnCompile(int id);
 
     int m_appendedStagesId = -1;
     unsigned char m_appendedStages = 0; // bit n: stage buffer n has code
-    bool m_firstInputLast = false;
 };

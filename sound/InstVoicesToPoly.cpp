@@ -6,19 +6,16 @@
 #include "asm/StreamCodeTemplates.h"
 #include "model/ComponentFactory.h"
 #include "model/ConnectorOut.h"
-#include "model/ConnectorStreamData.h"
 #include "platform/DebugOutput.h"
 #include "platform/TextException.h"
 #include "sound/EngineMutex.h"
 #include "sound/GeneratedCode.h"
-#include "sound/InstStreamBase.h"
 #include "sound/PolyStreamEndPoint.h"
 #include "sound/StreamEngine.h"
 #include "sound/Voices.h"
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 const char* const CInstVoicesToPoly::kVoiceRoutineTooLarge =
@@ -309,46 +306,29 @@ void CInstVoicesToPoly::LinkCode(int generation)
         // The code of values that cannot change between samples goes to the
         // routine of constant values as the walk meets it; both routines
         // are linked at once.
-        const auto linkPerSample = [&](int id, CLinkedRoutine& voiceRoutine, CLinkedRoutine& constantRoutine) {
-            CLinkedRoutine::Result voice = CLinkedRoutine::kLinked;
-            const CLinkedRoutine::Result constant = constantRoutine.Link(limit, [&](BYTE* constants, int& at) {
-                AppendSnippet(0, constants, at);
-                bool hasConstants = false;
-                voice = voiceRoutine.Link(limit, [&](BYTE* code, int& position) {
-                    CConstantCodeScope scope(code, constants, at);
-                    AppendSnippet(0, code, position);
-                    AppendSnippet(2, code, position);
-                    const int start = position;
-                    for (IPolyStreamEndPoint* endPoint : m_endPoints)
-                        for (int stage : CAsmCode::kPerSampleBuffers)
-                            endPoint->Compile(id, stage, code, position);
-                    const bool added = position != start;
-                    AppendText(kVoiceEpilogue, code, position);
-                    AppendSnippet(1, code, position);
-                    hasConstants = scope.HasCode();
-                    return added;
-                });
-                AppendSnippet(1, constants, at);
-                return hasConstants;
+        CLinkedRoutine::Result voice = CLinkedRoutine::kLinked;
+        const CLinkedRoutine::Result constant = m_constantRoutine.Link(limit, [&](BYTE* constants, int& at) {
+            AppendSnippet(0, constants, at);
+            bool hasConstants = false;
+            voice = m_voiceRoutine.Link(limit, [&](BYTE* code, int& position) {
+                CConstantCodeScope scope(code, constants, at);
+                AppendSnippet(0, code, position);
+                AppendSnippet(2, code, position);
+                const int start = position;
+                for (IPolyStreamEndPoint* endPoint : m_endPoints)
+                    for (int stage : CAsmCode::kPerSampleBuffers)
+                        endPoint->Compile(generation, stage, code, position);
+                const bool added = position != start;
+                AppendText(kVoiceEpilogue, code, position);
+                AppendSnippet(1, code, position);
+                hasConstants = scope.HasCode();
+                return added;
             });
-            return voice == CLinkedRoutine::kLinked && constant == CLinkedRoutine::kLinked;
-        };
-        // A first walk in input order tells whether the voice code holds a
-        // loop of links; without one, each component's first input is
-        // walked last, so that the code computing it comes right before
-        // the code reading it, and the two are joined.
-        bool withoutLoops = false;
-        {
-            CLinkedRoutine voice, constant;
-            const int loops = CompileWalkLoopsSeen();
-            withoutLoops = linkPerSample(NewTriggerId(), voice, constant) && CompileWalkLoopsSeen() == loops;
-        }
-        std::optional<CFirstInputLastScope> firstInputLast;
-        if (withoutLoops)
-            firstInputLast.emplace();
-        if (!linkPerSample(generation, m_voiceRoutine, m_constantRoutine))
+            AppendSnippet(1, constants, at);
+            return hasConstants;
+        });
+        if (voice != CLinkedRoutine::kLinked || constant != CLinkedRoutine::kLinked)
             report(kVoiceRoutineTooLarge);
-        firstInputLast.reset();
         const CLinkedRoutine::Result init = m_initRoutine.Link(limit, [&](BYTE* code, int& position) {
             AppendSnippet(0, code, position);
             const int start = position;

@@ -2,8 +2,8 @@
 // writes into its lanes, channels and voice groups as voices come and go,
 // the pool, envelopes deciding when a released voice is over, attack and
 // update, the global voice id, the initialisation of one new voice, the
-// dump text, what the voice source is told, and the order in which a
-// voice routine walks a component's inputs.
+// dump text, what the voice source is told, the order in which a voice
+// routine walks a component's inputs, and the joins of its code.
 
 #include "PolyTestFixture.h"
 
@@ -555,46 +555,38 @@ TEST_F(PolyVoicesTest, ANewVoiceResetsOnlyItsOwnLanes)
     EXPECT_EQ(output->samples[0].back(), (Lanes4{104.25f, 101.25f, 0, 0}));
 }
 
-// Without a loop of links the voice routine walks a component's first
-// input last: the code computing it ends where the component's begins, and
-// the component's load of it gives way to a no-op. The bytes are the
-// instruction set's: "movaps [ebp+disp32],xmm0" 0F 29 85, "mulps
-// xmm0,[ebp+disp32]" 0F 59 85, the 7-byte no-op 0F 1F 80 00 00 00 00.
-TEST_F(PolyVoicesTest, AComponentsFirstInputIsComputedRightBeforeItWhereNoLoopDecidesTheOrder)
+// A component whose code first loads what the code right before it has
+// just stored from xmm0 is joined to it: the load gives way to a no-op. The
+// bytes are the instruction set's: "movaps [ebp+disp32],xmm0" 0F 29 85,
+// "addps xmm0,[ebp+disp32]" 0F 58 85, the 7-byte no-op 0F 1F 80 00 00 00 00.
+TEST_F(PolyVoicesTest, AComponentThatReadsWhatTheCodeBeforeItStoredIsJoinedToIt)
 {
-    // Both constants take the voices' channel (unread), which puts them in
-    // the voices' code.
+    // The constant takes the voices' channel (unread), which puts it in the
+    // voices' code.
     voices = AddVoices();
     CTextStream* three = AddPolyText("poly three", "float k=3.0;movaps xmm0,k;movaps out0,xmm0;", 1);
-    CTextStream* five = AddPolyText("poly five", "float k=5.0;movaps xmm0,k;movaps out0,xmm0;", 1);
     Connect(voices, 6, three, 0);
-    Connect(voices, 6, five, 0);
-    CTextStream* product = AddPolyText("poly product", "movaps xmm0,in0;mulps xmm0,in1;movaps out0,xmm0;", 2);
-    Connect(three, 0, product, 0);
-    Connect(five, 0, product, 1);
-    PlayOneVoice(product, 2);
-    EXPECT_EQ(output->samples[0], (std::vector<Lanes4>{{15, 0, 0, 0}, {15, 0, 0, 0}}));
+    CTextStream* twice = AddPolyText("poly twice", "movaps xmm0,in0;addps xmm0,in0;movaps out0,xmm0;", 1);
+    Connect(three, 0, twice, 0);
+    PlayOneVoice(twice, 2);
+    EXPECT_EQ(output->samples[0], (std::vector<Lanes4>{{6, 0, 0, 0}, {6, 0, 0, 0}}));
 
-    const auto field = [](DWORD value) {
-        std::vector<BYTE> bytes(4);
-        std::memcpy(bytes.data(), &value, 4);
-        return bytes;
-    };
     std::vector<BYTE> joined = {0x0F, 0x29, 0x85};
-    const std::vector<BYTE> threeOut = field(static_cast<DWORD>(three->GetOutOffsets()[0]));
-    joined.insert(joined.end(), threeOut.begin(), threeOut.end());
-    joined.insert(joined.end(), {0x0F, 0x1F, 0x80, 0x00, 0x00, 0x00, 0x00, 0x0F, 0x59, 0x85});
-    const std::vector<BYTE> fiveOut = field(static_cast<DWORD>(five->GetOutOffsets()[0]));
-    joined.insert(joined.end(), fiveOut.begin(), fiveOut.end());
+    BYTE threeOut[4];
+    const DWORD offset = static_cast<DWORD>(three->GetOutOffsets()[0]);
+    std::memcpy(threeOut, &offset, 4);
+    joined.insert(joined.end(), threeOut, threeOut + 4);
+    joined.insert(joined.end(), {0x0F, 0x1F, 0x80, 0x00, 0x00, 0x00, 0x00, 0x0F, 0x58, 0x85});
+    joined.insert(joined.end(), threeOut, threeOut + 4);
     const CLinkedRoutine& routine = voices->GetVoiceRoutine();
     ASSERT_TRUE(routine.IsRunnable());
     EXPECT_NE(std::search(routine.GetCode(), routine.GetCode() + routine.GetCapacity(), joined.begin(), joined.end()),
               routine.GetCode() + routine.GetCapacity())
-        << "three's store, the no-op in place of the product's load, the product by five";
+        << "three's store, the no-op in place of twice's load, twice's add of three";
 }
 
 // In a loop of links the walk's order decides which component reads the
-// value of the sample before, so the inputs are walked in their order: x =
+// value of the sample before; the inputs are walked in their order: x =
 // y + 1 and y = 2x read each other, and the sum y + x (y its first input)
 // reaches y first, whose walk reaches x, which reads y of the sample
 // before: x = 1, 3, 7, the sum 3x. Walked the other way, y would read x of

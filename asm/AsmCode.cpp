@@ -73,6 +73,7 @@ void CAsmCode::Reset()
     m_inputs.clear();
     m_outputs.clear();
     m_fixups.clear();
+    m_seams = {};
 }
 
 CAsmCode::CAsmCode(CloneTag, size_t variableBytes)
@@ -97,6 +98,7 @@ std::unique_ptr<CAsmCode> CAsmCode::Clone() const
     for (const CVarOwner& variable : m_variables)
         copy->AddOwnedVariable(variable->CloneIn(copy.get(), memory));
     copy->m_fixups = m_fixups;
+    copy->m_seams = m_seams;
     return copy;
 }
 
@@ -164,6 +166,18 @@ DWORD CAsmCode::GetStageSize(int n) const
     if (static_cast<unsigned>(n) >= kStageCount)
         return 0;
     return static_cast<DWORD>(m_buffers[static_cast<size_t>(n)].size());
+}
+
+const StageSeam& CAsmCode::GetStageSeam(int n) const
+{
+    static const StageSeam kNone;
+    return static_cast<unsigned>(n) < kStageCount ? m_seams[static_cast<size_t>(n)] : kNone;
+}
+
+void CAsmCode::FindStageSeams()
+{
+    for (int n = 0; n < kStageCount; ++n)
+        m_seams[static_cast<size_t>(n)] = FindStageSeam(GetStageCode(n), GetStageSize(n));
 }
 
 DWORD CAsmCode::CopyStageCode(BYTE* destination, int n) const

@@ -10,6 +10,7 @@
 // The code object itself only knows buffers; the assembly language's
 // stages map onto them as kBufferOfStage says.
 
+#include "asm/StageSeam.h"
 #include "asm/Var.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
@@ -105,6 +106,11 @@ public:
     DWORD GetStageSize(int n) const;
     // The caller guarantees room for GetStageSize(n) bytes.
     DWORD CopyStageCode(BYTE* destination, int n) const;
+    // How stage buffer n meets its neighbours in a routine (StageSeam.h):
+    // found by FindStageSeams once the code is assembled or read, copied by
+    // Clone, none for code made otherwise or after Reset.
+    const StageSeam& GetStageSeam(int n) const;
+    void FindStageSeams();
     // Overwrites the 32-bit field at offset in buffer n (a jump's rel32,
     // patched once its label is known); false when it lies outside.
     bool PatchDword(int n, DWORD offset, DWORD value);
@@ -200,6 +206,7 @@ private:
     std::vector<SymbolFixup> m_fixups; // in order of emission
     int m_stage = 1;
     std::array<std::vector<BYTE>, kStageCount> m_buffers;
+    std::array<StageSeam, kStageCount> m_seams;
     // Borrowed pointers, each once. A code object is nearly always attached
     // to one process at a time, so the first is kept in place: attaching
     // the code objects of a large schematic allocates nothing for them.

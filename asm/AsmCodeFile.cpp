@@ -240,6 +240,7 @@ void CAsmCode::Load(CArchive& ar, int version)
         LoadOldFixups(ar, version, m_fixups);
 
     CheckLoadedLayout();
+    FindStageSeams();
     for (const SymbolFixup& fixup : m_fixups)
         if (IsWavetableName(fixup.symbol))
             BindSymbol(fixup.symbol, static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(GetWavetable(fixup.symbol))),

@@ -34,6 +34,8 @@ std::unique_ptr<CAsmCode> CAsmCompiler::Compile(const CString& source, int targe
     if (!compiler.Parse(source.GetString()) || !compiler.ResolveLabels() || !FitsItsData(*code)) {
         code->Reset();
         code->SetCompileFailed(true);
+    } else {
+        code->FindStageSeams();
     }
     compiler.ClearLabels();
     compiler.m_code = nullptr;

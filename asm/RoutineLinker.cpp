@@ -2,6 +2,7 @@
 
 #include "asm/AsmCode.h"
 #include "asm/CodeOwners.h"
+#include "asm/StageSeam.h"
 #include "asm/Var.h"
 #include "platform/ExecutableMemory.h"
 
@@ -23,11 +24,17 @@ CRoutineLinkScope::~CRoutineLinkScope()
     t_scope = m_outer;
 }
 
-bool AppendRoutineCode(BYTE* destination, int& position, const BYTE* code, DWORD size)
+CRoutineLinkScope* CRoutineLinkScope::Of(const BYTE* destination)
 {
     CRoutineLinkScope* scope = t_scope;
     while (scope && destination != scope->m_buffer)
         scope = scope->m_outer;
+    return scope;
+}
+
+bool AppendRoutineCode(BYTE* destination, int& position, const BYTE* code, DWORD size)
+{
+    CRoutineLinkScope* scope = CRoutineLinkScope::Of(destination);
     if (!scope || position < 0) {
         if (CRoutineLinkScope* marked = scope ? scope : t_scope)
             marked->m_overflow = true;
@@ -46,9 +53,7 @@ bool AppendRoutineCode(BYTE* destination, int& position, const BYTE* code, DWORD
 
 void NoteRoutinePiece(const BYTE* destination, int begin, int end, const std::string& owner)
 {
-    CRoutineLinkScope* scope = t_scope;
-    while (scope && destination != scope->m_buffer)
-        scope = scope->m_outer;
+    CRoutineLinkScope* scope = CRoutineLinkScope::Of(destination);
     if (!scope || begin < 0 || end <= begin)
         return;
     // A component appends its stages one after another: a piece that goes
@@ -62,6 +67,37 @@ void NoteRoutinePiece(const BYTE* destination, int begin, int end, const std::st
 bool AppendStageCode(const CAsmCode& code, int n, BYTE* destination, int& position)
 {
     return AppendRoutineCode(destination, position, code.GetStageCode(n), code.GetStageSize(n));
+}
+
+bool AppendJoinedStageCode(const CAsmCode& code, int n, BYTE* destination, int& position)
+{
+    const int begin = position;
+    if (!AppendStageCode(code, n, destination, position))
+        return false;
+    CRoutineLinkScope* scope = CRoutineLinkScope::Of(destination);
+    if (!scope || position == begin)
+        return true;
+    const DWORD size = static_cast<DWORD>(position - begin);
+    const StageSeam& seam = code.GetStageSeam(n);
+    const auto slotAt = [&](int offset) {
+        DWORD slot;
+        std::memcpy(&slot, destination + begin + offset + 3, sizeof slot);
+        return slot;
+    };
+    if (scope->m_xmm0End == begin && seam.leadingLoad && size >= seam.leadingLoad && slotAt(0) == scope->m_xmm0Slot) {
+        static constexpr BYTE kNop7[7] = {0x0F, 0x1F, 0x80, 0x00, 0x00, 0x00, 0x00};
+        std::memcpy(destination + begin, kNop7, sizeof kNop7);
+    }
+    scope->m_xmm0End = -1;
+    if (seam.xmm0Store < 0 || static_cast<DWORD>(seam.xmm0Store) + 7 > size)
+        return true;
+    const DWORD slot = slotAt(seam.xmm0Store);
+    for (int t = 0; t < seam.tailStoreCount; ++t)
+        if (slotAt(seam.tailStores[t]) == slot)
+            return true;
+    scope->m_xmm0End = position;
+    scope->m_xmm0Slot = slot;
+    return true;
 }
 
 bool AppendBoundStageCode(const CAsmCode& code, int n, std::initializer_list<StageBinding> bindings, BYTE* destination,

@@ -37,9 +37,16 @@ public:
 private:
     friend bool AppendRoutineCode(BYTE* destination, int& position, const BYTE* code, DWORD size);
     friend void NoteRoutinePiece(const BYTE* destination, int begin, int end, const std::string& owner);
+    friend bool AppendJoinedStageCode(const CAsmCode& code, int n, BYTE* destination, int& position);
+    // The innermost scope open on this thread whose buffer destination is.
+    static CRoutineLinkScope* Of(const BYTE* destination);
     BYTE* m_buffer;
     int m_capacity;
     bool m_overflow = false;
+    // Where the last joined piece ended, when xmm0 then held the value it
+    // stored at [ebp+m_xmm0Slot]; -1 otherwise.
+    int m_xmm0End = -1;
+    DWORD m_xmm0Slot = 0;
     CRoutineLinkScope* m_outer;
     std::vector<Piece> m_pieces;
 };
@@ -52,6 +59,12 @@ private:
 bool AppendRoutineCode(BYTE* destination, int& position, const BYTE* code, DWORD size);
 // The same for stage buffer n of a code object.
 bool AppendStageCode(const CAsmCode& code, int n, BYTE* destination, int& position);
+// AppendStageCode for a component's own code. Where the piece follows the
+// joined piece before it directly and its first instruction loads xmm0
+// from the slot that piece stored xmm0 in last (StageSeam.h), the load
+// would read back what xmm0 holds: a no-op of the same length stands in its
+// place, so the routine's length and the bytes of everything else stay.
+bool AppendJoinedStageCode(const CAsmCode& code, int n, BYTE* destination, int& position);
 
 // A variable of a shared code object and the data offset it takes in one copy.
 struct StageBinding {

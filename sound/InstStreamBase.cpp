@@ -176,13 +176,28 @@ void CInstStreamBase::R2L_Compile(int id, int stage, BYTE* code, int& position, 
 {
     if (stage < 0 || stage >= CAsmCode::kStageCount || !UpdateIfChanged(id, m_compileIds[stage]))
         return;
+    LearnCompile(id);
     for (int i = 0; i < GetInputCount(); ++i)
         GetInput(i)->Compile(id, stage, code, position);
+    if ((m_appendedStages >> stage & 1u) == 0)
+        return;
     if (const CAsmCode* appended = GetAppendedCode()) {
         const int begin = position;
-        AppendStageCode(*appended, stage, code, position);
+        AppendJoinedStageCode(*appended, stage, code, position);
         NoteRoutinePiece(code, begin, position, GetCodeOwnerName(*this));
     }
+}
+
+void CInstStreamBase::LearnCompile(int id)
+{
+    if (id == m_appendedStagesId)
+        return;
+    m_appendedStagesId = id;
+    m_appendedStages = 0;
+    if (const CAsmCode* appended = GetAppendedCode())
+        for (int s = 0; s < CAsmCode::kStageCount; ++s)
+            if (appended->GetStageSize(s) > 0)
+                m_appendedStages = static_cast<unsigned char>(m_appendedStages | (1u << s));
 }
 
 void CInstStreamBase::R2L_InitSound(int id, CPolyInitInfo* info, short /*index*/)

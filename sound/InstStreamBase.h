@@ -104,4 +104,14 @@ protected:
 private:
     // A connector variable: prefix followed by decimal digits below count.
     static bool NamesConnector(const CString& name, const char* prefix, int count);
+    // What holds for every walk of one compile: which stage buffers the code
+    // it appends has bytes in (most templates have code in one buffer: the
+    // first walk reads which from the code object, and the walks of the
+    // other buffers skip the empty ones without reading it again). Keyed by
+    // the compile's id, since links (which code an oscillator appends) and
+    // the code itself may change between compiles.
+    void LearnCompile(int id);
+
+    int m_appendedStagesId = -1;
+    unsigned char m_appendedStages = 0; // bit n: stage buffer n has code
 };

@@ -6,6 +6,8 @@
 #include "model/ConnectorIn.h"
 #include "model/RunTimeId.h"
 
+#include <array>
+
 namespace {
 
 struct Mode {
@@ -80,6 +82,10 @@ constexpr const char* kRoundDoubleNearest =
 constexpr const char* kRoundDoubleFloor =
     "streamdoublein in0;streamdoubleout out0;cvttpd2dq xmm0,in0[0];cvttpd2dq xmm1,in0[2];cvtdq2pd xmm0,xmm0;"
     "cvtdq2pd xmm1,xmm1;movapd out0[0],xmm0;movapd out0[2],xmm1;";
+// Rounding to the nearest unless the type id is the floor's.
+constexpr Mode kRoundModes[] = {{0, ":nearest", true, kRoundNearest}, {1122, ":floor", true, kRoundFloor}};
+constexpr Mode kRoundDoubleModes[] = {{0, ":nearest", true, kRoundDoubleNearest},
+                                      {1120, ":floor", true, kRoundDoubleFloor}};
 
 constexpr const char* kSelect = "float mask=0xffffffff;xorps xmm2,xmm2;cmpps xmm2,in2,4;movaps xmm0,mask;"
                                 "xorps xmm0,xmm2;andps xmm0,in0; movaps xmm1,xmm2;andps xmm1,in1;orps xmm1,xmm0;"
@@ -103,11 +109,29 @@ const Mode& FindMode(const Mode (&modes)[N], short typeId)
     return modes[0];
 }
 
-// The template of a multi-mode class: key = class name + suffix.
-void TakeMode(CInstStreamBase& component, const char* className, const Mode& mode)
-{
-    TakeCodeTemplate(component, CString(className) + mode.suffix, [&] { return CString(mode.text); });
-}
+// The template keys of a multi-mode class, class name + suffix per mode,
+// joined once per process: most are longer than a string holds in place,
+// and every component of the class needs its key as it is made.
+template <std::size_t N>
+class CModeKeys {
+public:
+    CModeKeys(const char* className, const Mode (&modes)[N]) : m_modes(modes)
+    {
+        for (std::size_t m = 0; m < N; ++m)
+            m_keys[m] = CString(className) + modes[m].suffix;
+    }
+    // The template of the type id's mode (the first mode when none has it).
+    void TakeInto(CInstStreamBase& component, short typeId) const
+    {
+        const Mode& mode = FindMode(m_modes, typeId);
+        TakeCodeTemplate(component, m_keys[static_cast<std::size_t>(&mode - m_modes)],
+                         [&] { return CString(mode.text); });
+    }
+
+private:
+    const Mode (&m_modes)[N];
+    std::array<CString, N> m_keys;
+};
 
 } // namespace
 
@@ -156,42 +180,44 @@ short MapOldStreamCompareType(short typeId)
 CInstStreamMath::CInstStreamMath(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamOperator(MapOldStreamMathType(typeId), engine, parent, x, y)
 {
-    TakeMode(*this, "CInstStreamMath", FindMode(kMathModes, GetTypeId()));
+    static const CModeKeys keys("CInstStreamMath", kMathModes);
+    keys.TakeInto(*this, GetTypeId());
 }
 
 CInstStreamMathDouble::CInstStreamMathDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamOperator(typeId, engine, parent, x, y)
 {
-    TakeMode(*this, "CInstStreamMathDouble", FindMode(kMathDoubleModes, typeId));
+    static const CModeKeys keys("CInstStreamMathDouble", kMathDoubleModes);
+    keys.TakeInto(*this, typeId);
 }
 
 CInstStreamCompare::CInstStreamCompare(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamOperator(MapOldStreamCompareType(typeId), engine, parent, x, y)
 {
-    TakeMode(*this, "CInstStreamCompare", FindMode(kCompareModes, GetTypeId()));
+    static const CModeKeys keys("CInstStreamCompare", kCompareModes);
+    keys.TakeInto(*this, GetTypeId());
 }
 
 CInstStreamCompareDouble::CInstStreamCompareDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x,
                                                    int y)
     : CInstStreamOperator(typeId, engine, parent, x, y)
 {
-    TakeMode(*this, "CInstStreamCompareDouble", FindMode(kCompareDoubleModes, typeId));
+    static const CModeKeys keys("CInstStreamCompareDouble", kCompareDoubleModes);
+    keys.TakeInto(*this, typeId);
 }
 
 CInstStreamRound::CInstStreamRound(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamOperator(typeId, engine, parent, x, y)
 {
-    const bool floor = typeId == 1122;
-    const Mode mode{typeId, floor ? ":floor" : ":nearest", true, floor ? kRoundFloor : kRoundNearest};
-    TakeMode(*this, "CInstStreamRound", mode);
+    static const CModeKeys keys("CInstStreamRound", kRoundModes);
+    keys.TakeInto(*this, typeId);
 }
 
 CInstStreamRoundDouble::CInstStreamRoundDouble(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)
     : CInstStreamOperator(typeId, engine, parent, x, y)
 {
-    const bool floor = typeId == 1120;
-    const Mode mode{typeId, floor ? ":floor" : ":nearest", true, floor ? kRoundDoubleFloor : kRoundDoubleNearest};
-    TakeMode(*this, "CInstStreamRoundDouble", mode);
+    static const CModeKeys keys("CInstStreamRoundDouble", kRoundDoubleModes);
+    keys.TakeInto(*this, typeId);
 }
 
 CInstStreamSelect::CInstStreamSelect(short typeId, IModelEngine* engine, CInstCustom* parent, int x, int y)

@@ -1,7 +1,10 @@
 // Appending a shared link snippet with its variables bound in the appended
 // bytes: the bytes are GNU as's for the same instructions at those offsets,
-// and the shared snippet stays as it was. Two routines linked at once.
+// and the shared snippet stays as it was. Two routines linked at once. A
+// component's code that reads first what the code before it left in xmm0
+// is joined to it: the load gives way to a no-op, and only then.
 
+#include "AsmCompileUtil.h"
 #include "CodeBytes.h"
 #include "GnuBinutils.h"
 #include "asm/BuiltinSnippets.h"
@@ -11,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -114,6 +119,121 @@ TEST(RoutineLinker, TwoRoutinesLinkedAtOnceEachTakeTheirOwnBytes)
     EXPECT_FALSE(AppendRoutineCode(voice.data(), position, code, sizeof code)) << "no scope of its own";
     EXPECT_TRUE(inner.Overflowed());
     EXPECT_FALSE(outer.Overflowed());
+}
+
+// Two components' code, appended one after the other; the second is joined
+// to the first when its first instruction loads what the first stored from
+// xmm0 last and xmm0 still holds it.
+struct JoinCase {
+    const char* name;
+    const char* source; // the first component's text
+    const char* reader; // the second one's
+    bool between;       // a byte of other code appended between them
+    bool joined;
+    const char* gnuSource; // the same code for GNU as, with the offsets below
+    const char* gnuReader;
+};
+
+// The data offsets: a 0x3140, b 0x3150, out 0x3160, k 0x3170, other 0x3180.
+#define QM_VARS "float a=0;float b=0;float out=0;float k=0;float other=0;"
+const char* const kReader = QM_VARS "movaps xmm0,out;addps xmm0,k;movaps other,xmm0;";
+const char* const kGnuReader = "movaps xmm0,[ebp+0x3160]; addps xmm0,[ebp+0x3170]; movaps [ebp+0x3180],xmm0";
+const char* const kProduct = QM_VARS "movaps xmm0,a;mulps xmm0,b;movaps out,xmm0;";
+const char* const kGnuProduct = "movaps xmm0,[ebp+0x3140]; mulps xmm0,[ebp+0x3150]; movaps [ebp+0x3160],xmm0";
+
+const JoinCase kJoinCases[] = {
+    {"product then its reader", kProduct, kReader, false, true, kGnuProduct, kGnuReader},
+    {"other registers and slots after the store",
+     QM_VARS "movaps xmm0,a;movaps out,xmm0;movaps xmm1,b;addps xmm1,k;movaps other,xmm1;", kReader, false, true,
+     "movaps xmm0,[ebp+0x3140]; movaps [ebp+0x3160],xmm0; movaps xmm1,[ebp+0x3150]; addps xmm1,[ebp+0x3170];"
+     "movaps [ebp+0x3180],xmm1",
+     kGnuReader},
+    {"xmm0 changed after the store", QM_VARS "movaps xmm0,a;movaps out,xmm0;addps xmm0,k;", kReader, false, false,
+     "movaps xmm0,[ebp+0x3140]; movaps [ebp+0x3160],xmm0; addps xmm0,[ebp+0x3170]", kGnuReader},
+    {"the slot written again after the store", QM_VARS "movaps xmm0,a;movaps out,xmm0;movaps xmm1,b;movaps out,xmm1;",
+     kReader, false, false,
+     "movaps xmm0,[ebp+0x3140]; movaps [ebp+0x3160],xmm0; movaps xmm1,[ebp+0x3150]; movaps [ebp+0x3160],xmm1",
+     kGnuReader},
+    {"a jump past the store", QM_VARS "test ecx,3;jnz skip;movaps xmm0,a;movaps out,xmm0;skip:", kReader, false, false,
+     "test ecx,3; {disp32} jnz 1f; movaps xmm0,[ebp+0x3140]; movaps [ebp+0x3160],xmm0; 1:", kGnuReader},
+    {"the reader's first instruction a jump target", kProduct,
+     QM_VARS "again:movaps xmm0,out;addps xmm0,k;movaps other,xmm0;test ecx,3;jnz again;", false, false, kGnuProduct,
+     "2: movaps xmm0,[ebp+0x3160]; addps xmm0,[ebp+0x3170]; movaps [ebp+0x3180],xmm0; test ecx,3; {disp32} jnz 2b"},
+    {"the reader loads another slot", kProduct, QM_VARS "movaps xmm0,a;addps xmm0,k;movaps other,xmm0;", false, false,
+     kGnuProduct, "movaps xmm0,[ebp+0x3140]; addps xmm0,[ebp+0x3170]; movaps [ebp+0x3180],xmm0"},
+    {"other code between the two", kProduct, kReader, true, false, kGnuProduct, kGnuReader},
+};
+#undef QM_VARS
+
+std::unique_ptr<CAsmCode> AssembleBound(const char* text)
+{
+    std::unique_ptr<CAsmCode> code = Assemble(text);
+    const char* const names[] = {"a", "b", "out", "k", "other"};
+    for (int v = 0; v < 5; ++v)
+        code->BindVariable(names[v], 0x3140u + 16u * static_cast<DWORD>(v));
+    return code;
+}
+
+TEST(RoutineLinker, ComponentCodeThatReadsBackWhatXmm0HoldsIsJoinedToTheCodeBefore)
+{
+    if (!GnuBinutilsAvailable())
+        GTEST_SKIP() << "GNU binutils are not installed";
+    static constexpr BYTE kNop7[] = {0x0F, 0x1F, 0x80, 0x00, 0x00, 0x00, 0x00}; // the 7-byte no-op
+    for (const JoinCase& c : kJoinCases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<CAsmCode> source = AssembleBound(c.source);
+        const std::unique_ptr<CAsmCode> reader = AssembleBound(c.reader);
+        ASSERT_GT(source->GetStageSize(1), 0u);
+        ASSERT_GT(reader->GetStageSize(1), 0u);
+        const GnuAssembly gnuSource = GnuAssemble(c.gnuSource, false);
+        const GnuAssembly gnuReader = GnuAssemble(c.gnuReader, false);
+        ASSERT_EQ(gnuSource.errors + gnuReader.errors, "");
+        Bytes expected = gnuSource.text;
+        if (c.between)
+            expected.push_back(0x90);
+        const std::size_t readerStart = expected.size();
+        expected.insert(expected.end(), gnuReader.text.begin(), gnuReader.text.end());
+        if (c.joined)
+            std::copy(std::begin(kNop7), std::end(kNop7), expected.begin() + static_cast<std::ptrdiff_t>(readerStart));
+
+        std::array<BYTE, 256> buffer{};
+        CRoutineLinkScope scope(buffer.data(), static_cast<int>(buffer.size()));
+        int position = 0;
+        ASSERT_TRUE(AppendJoinedStageCode(*source, 1, buffer.data(), position));
+        if (c.between) {
+            const BYTE nop = 0x90;
+            ASSERT_TRUE(AppendRoutineCode(buffer.data(), position, &nop, 1));
+        }
+        ASSERT_TRUE(AppendJoinedStageCode(*reader, 1, buffer.data(), position));
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + position), expected);
+        EXPECT_EQ(StageBytes(*reader, 1), Bytes(gnuReader.text)) << "the reader's own code is untouched";
+    }
+}
+
+// A clone joins as the code it copies; code read back from a record as the
+// code that was saved.
+TEST(RoutineLinker, ClonesJoinLikeTheirOriginal)
+{
+    const std::unique_ptr<CAsmCode> source = AssembleBound(kProduct);
+    const std::unique_ptr<CAsmCode> reader = AssembleBound(kReader);
+    const std::unique_ptr<CAsmCode> sourceCopy = source->Clone();
+    const std::unique_ptr<CAsmCode> readerCopy = reader->Clone();
+    std::array<BYTE, 128> original{}, copy{};
+    int originalEnd = 0, copyEnd = 0;
+    {
+        CRoutineLinkScope scope(original.data(), static_cast<int>(original.size()));
+        ASSERT_TRUE(AppendJoinedStageCode(*source, 1, original.data(), originalEnd));
+        ASSERT_TRUE(AppendJoinedStageCode(*reader, 1, original.data(), originalEnd));
+    }
+    {
+        CRoutineLinkScope scope(copy.data(), static_cast<int>(copy.size()));
+        ASSERT_TRUE(AppendJoinedStageCode(*sourceCopy, 1, copy.data(), copyEnd));
+        ASSERT_TRUE(AppendJoinedStageCode(*readerCopy, 1, copy.data(), copyEnd));
+    }
+    ASSERT_EQ(originalEnd, copyEnd);
+    EXPECT_EQ(Bytes(original.begin(), original.begin() + originalEnd), Bytes(copy.begin(), copy.begin() + copyEnd));
+    EXPECT_EQ(original[static_cast<std::size_t>(source->GetStageSize(1))], 0x0F);
+    EXPECT_EQ(original[static_cast<std::size_t>(source->GetStageSize(1)) + 1], 0x1F) << "joined";
 }
 
 } // namespace

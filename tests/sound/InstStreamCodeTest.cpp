@@ -279,6 +279,66 @@ TEST_F(InstStreamCodeTest, AChangedTextCompilesAtOnce)
     ExpectRendered([](float x) { return x * 0.5f; });
 }
 
+// The walks of a compile skip the stage buffers a component has no code
+// in: a text that gains stages between compiles has them all linked at the
+// next compile, and so does one inside a module, whose ports the walks
+// enter and leave on the way.
+TEST_F(InstStreamCodeTest, CodeThatGainsStagesBetweenCompilesHasThemAllLinked)
+{
+    const char* const kDefaultStageOnly = "streamin in; streamout out; movaps xmm0,in; movaps out,xmm0;";
+    // v = 2 once at the start; per sample out = v before the main stage
+    // (which computes the input), out + in + 1 in it, then squared.
+    const char* const kAllStages = "streamin in; streamout out; float v=0; float one=1.0;"
+                                   "stage0; movaps xmm0,one; addps xmm0,one; movaps v,xmm0;"
+                                   "stage1; movaps xmm0,v; movaps out,xmm0;"
+                                   "stage2; movaps xmm0,out; addps xmm0,in; addps xmm0,one; movaps out,xmm0;"
+                                   "stage3; movaps xmm0,out; mulps xmm0,xmm0; movaps out,xmm0;";
+    const auto same = [](float x) { return x; };
+    const auto staged = [](float x) { return (x + 3.0f) * (x + 3.0f); };
+    for (const bool inModule : {false, true}) {
+        SCOPED_TRACE(inModule ? "inside a module" : "in the root");
+        CInstCustom* module = root.get();
+        CInst* moduleIn = nullptr;
+        CInst* moduleOut = nullptr;
+        if (inModule) {
+            module = static_cast<CInstCustom*>(
+                root->GetContents().AddComponent(root->CreateComponent(CInstCustom::kTypeId, &synth, 20, 20)));
+            moduleIn = module->GetContents().AddComponent(module->CreateComponent(138, &synth, 2, 10));
+            moduleOut = module->GetContents().AddComponent(module->CreateComponent(139, &synth, 40, 10));
+        }
+        auto* code = static_cast<CInstStreamCode*>(module->GetContents().AddComponent(
+            std::make_unique<CInstStreamCode>(CInstStreamCode::kAssemblerTypeId, &synth, module, 50, 10)));
+        SetText(code, kDefaultStageOnly);
+        if (input->GetOutputCount() == 0)
+            input->AddOutputChannel();
+        if (output->GetInputCount() == 0)
+            output->AddInputChannel();
+        for (int l = output->GetInput(0)->GetLinkCount(); l > 0; --l)
+            output->GetInput(0)->GetLink(l - 1)->Delete();
+        const auto wire = [](CInstCustom* in, CInst* from, int out, CInst* to, int toInput) {
+            CLink* link = in->CreateLink(from, to, out, toInput);
+            ASSERT_NE(link, nullptr);
+            link->GetSource()->OnLinksChanged();
+            link->GetTarget()->OnLinksChanged();
+        };
+        if (inModule) {
+            wire(module, moduleIn, 0, code, 0);
+            wire(module, code, 1, moduleOut, 0);
+            wire(root.get(), input, 0, module, 0);
+            wire(root.get(), module, 0, output, 0);
+        } else {
+            wire(root.get(), input, 0, code, 0);
+            wire(root.get(), code, 1, output, 0);
+        }
+        for (const char* text : {kDefaultStageOnly, kAllStages, kDefaultStageOnly, kAllStages}) {
+            SCOPED_TRACE(text);
+            SetText(code, text);
+            EXPECT_FALSE(code->HasError());
+            ExpectRendered(text == kAllStages ? +staged : +same);
+        }
+    }
+}
+
 TEST_F(InstStreamCodeTest, UndeclaredConnectorsGoUnlessLinkedAndComeBackTheSame)
 {
     CInstStreamCode* code = AddCode(CInstStreamCode::kDspCodeTypeId, "streamin a, b; streamout x, y; x = a; y = b;");

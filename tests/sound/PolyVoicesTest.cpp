@@ -2,7 +2,8 @@
 // writes into its lanes, channels and voice groups as voices come and go,
 // the pool, envelopes deciding when a released voice is over, attack and
 // update, the global voice id, the initialisation of one new voice, the
-// dump text, and what the voice source is told.
+// dump text, what the voice source is told, the order in which a voice
+// routine walks a component's inputs, and the joins of its code.
 
 #include "PolyTestFixture.h"
 
@@ -70,6 +71,19 @@ protected:
                     sizeof stage);
     }
     const CPolyChannel& Channel(int k, int channel) { return List().GetActive(k)->GetChannel(channel); }
+
+    // last's output 0 summed lane by lane into the output, compiled, and
+    // one voice played for samples blocks of one sample.
+    void PlayOneVoice(CInst* last, int samples)
+    {
+        mixer = AddMixer<CInstStreamPolyToMono>(CInstStreamPolyToMono::kPackedTypeId);
+        output = AddOutput();
+        Connect(last, 0, mixer, 0);
+        Connect(mixer, 0, output, 0);
+        Compile(voices, output);
+        NoteOn(voices, 1, 60);
+        Render(voices, output, samples, 1);
+    }
 
     CInstVoicesToPoly* voices = nullptr;
     CInstStreamPolyToMono* mixer = nullptr;
@@ -539,6 +553,59 @@ TEST_F(PolyVoicesTest, ANewVoiceResetsOnlyItsOwnLanes)
     }
     Render(voices, output, 1);
     EXPECT_EQ(output->samples[0].back(), (Lanes4{104.25f, 101.25f, 0, 0}));
+}
+
+// A component whose code first loads what the code right before it has
+// just stored from xmm0 is joined to it: the load gives way to a no-op. The
+// bytes are the instruction set's: "movaps [ebp+disp32],xmm0" 0F 29 85,
+// "addps xmm0,[ebp+disp32]" 0F 58 85, the 7-byte no-op 0F 1F 80 00 00 00 00.
+TEST_F(PolyVoicesTest, AComponentThatReadsWhatTheCodeBeforeItStoredIsJoinedToIt)
+{
+    // The constant takes the voices' channel (unread), which puts it in the
+    // voices' code.
+    voices = AddVoices();
+    CTextStream* three = AddPolyText("poly three", "float k=3.0;movaps xmm0,k;movaps out0,xmm0;", 1);
+    Connect(voices, 6, three, 0);
+    CTextStream* twice = AddPolyText("poly twice", "movaps xmm0,in0;addps xmm0,in0;movaps out0,xmm0;", 1);
+    Connect(three, 0, twice, 0);
+    PlayOneVoice(twice, 2);
+    EXPECT_EQ(output->samples[0], (std::vector<Lanes4>{{6, 0, 0, 0}, {6, 0, 0, 0}}));
+
+    std::vector<BYTE> joined = {0x0F, 0x29, 0x85};
+    BYTE threeOut[4];
+    const DWORD offset = static_cast<DWORD>(three->GetOutOffsets()[0]);
+    std::memcpy(threeOut, &offset, 4);
+    joined.insert(joined.end(), threeOut, threeOut + 4);
+    joined.insert(joined.end(), {0x0F, 0x1F, 0x80, 0x00, 0x00, 0x00, 0x00, 0x0F, 0x58, 0x85});
+    joined.insert(joined.end(), threeOut, threeOut + 4);
+    const CLinkedRoutine& routine = voices->GetVoiceRoutine();
+    ASSERT_TRUE(routine.IsRunnable());
+    EXPECT_NE(std::search(routine.GetCode(), routine.GetCode() + routine.GetCapacity(), joined.begin(), joined.end()),
+              routine.GetCode() + routine.GetCapacity())
+        << "three's store, the no-op in place of twice's load, twice's add of three";
+}
+
+// In a loop of links the walk's order decides which component reads the
+// value of the sample before; the inputs are walked in their order: x =
+// y + 1 and y = 2x read each other, and the sum y + x (y its first input)
+// reaches y first, whose walk reaches x, which reads y of the sample
+// before: x = 1, 3, 7, the sum 3x. Walked the other way, y would read x of
+// the sample before (the sum 1, 5, 13).
+TEST_F(PolyVoicesTest, InALoopOfLinksTheInputsAreWalkedInTheirOrder)
+{
+    // x also takes the voices' channel (unread), which puts the loop in the
+    // voices' code.
+    voices = AddVoices();
+    CTextStream* x = AddPolyText("poly plus one", "float one=1.0;movaps xmm0,in0;addps xmm0,one;movaps out0,xmm0;", 2);
+    Connect(voices, 6, x, 1);
+    CTextStream* y = AddPolyText("poly twice", "movaps xmm0,in0;addps xmm0,in0;movaps out0,xmm0;", 1);
+    CTextStream* sum = AddPolyText("poly sum", "movaps xmm0,in0;addps xmm0,in1;movaps out0,xmm0;", 2);
+    Connect(y, 0, x, 0);
+    Connect(x, 0, y, 0);
+    Connect(y, 0, sum, 0);
+    Connect(x, 0, sum, 1);
+    PlayOneVoice(sum, 3);
+    EXPECT_EQ(output->samples[0], (std::vector<Lanes4>{{3, 0, 0, 0}, {9, 0, 0, 0}, {21, 0, 0, 0}}));
 }
 
 } // namespace

@@ -8,14 +8,13 @@
 #include "../support/ArchiveBytes.h"
 #include "../support/ExternalProbe.h"
 #include "../support/Valgrind.h"
-#include "RubyEval.h"
 #include "platform/Archive.h"
 #include "platform/DebugOutput.h"
 #include "platform/File.h"
 #include "ruby/InstFrameDll.h"
 
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <vector>
 
 namespace qmtest {
@@ -101,16 +100,14 @@ TEST_F(FrameDllTest, FramesPassUnchangedWhenTheFunctionIsMissingOrCrashes)
         SCOPED_TRACE(c.function);
         qm::ClearDebugOutput();
         CInstFrameDll* dll = Chain(Record(c.path, c.function, {}));
-        // The crashing function faults on purpose on the Ruby thread, where
-        // the crash guard catches it.
-        std::unique_ptr<ScopedDeliberateFaults> faults;
-        if (c.switchedOff) {
-            ASSERT_TRUE(qmtest::OnRubyThread([&] { faults = std::make_unique<ScopedDeliberateFaults>(); }));
-        }
-        Send("Frame.new([1.5, 2.0])");
-        Send("Frame.new([1.5, 2.0])");
-        if (faults) {
-            ASSERT_TRUE(qmtest::OnRubyThread([&] { faults.reset(); }));
+        {
+            // The crashing function faults on purpose on this thread, which
+            // fires the frame's event; the crash guard catches it.
+            std::optional<ScopedDeliberateFaults> faults;
+            if (c.switchedOff)
+                faults.emplace();
+            Send("Frame.new([1.5, 2.0])");
+            Send("Frame.new([1.5, 2.0])");
         }
         EXPECT_EQ(EvalIn(receiver, "@got"), "[[1.5, 2.0], [1.5, 2.0]]");
         EXPECT_EQ(dll->HasError(), c.switchedOff);

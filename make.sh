@@ -17,8 +17,11 @@
 #                      and run each for SECONDS (default 60) on a copy of its
 #                      corpus in fuzz/corpus; inputs that crash are kept
 #                      under the fuzz build's artifacts/ folder
-#   ./make.sh memcheck build and run every test program under valgrind memcheck
-#   ./make.sh helgrind build and run the threaded test programs under helgrind
+#   ./make.sh memcheck [PROGRAM...]
+#                      build and run every test program (or the named ones,
+#                      qm_tests_X) under valgrind memcheck
+#   ./make.sh helgrind [PROGRAM...]
+#                      the same for the threaded test programs under helgrind
 #   ./make.sh realhost install Ardour 7 (large) and run the exported example
 #                      effect and synth in it headless (tools/realhost/ardour.sh);
 #                      not part of test
@@ -199,14 +202,18 @@ require_native_i386() {
   fi
 }
 
-# Runs test programs under a valgrind tool, all tests of a program in one
-# process, several programs at a time. Valgrind's reports go into the
-# program's output, next to the test that caused them: one log per program in
-# $BUILD/TOOL/, one line per program here. Fails when a program's tests fail,
-# valgrind reports anything that tests/valgrind.supp does not name, or a
-# program runs longer than QM_VALGRIND_TIMEOUT seconds (default 7200; valgrind
-# runs a program some 20 to 50 times slower than it runs natively).
-# QM_VALGRIND_JOBS programs run at once (default: one per processor).
+# Runs test programs under a valgrind tool, all tests of a program (or of one
+# of its parts) in one process, several at a time. Valgrind's reports go into
+# the program's output, next to the test that caused them: one log per
+# program or part in $BUILD/TOOL/, one line per program or part here. Fails
+# when a program's tests fail, valgrind reports anything that
+# tests/valgrind.supp does not name, or a program runs longer than
+# QM_VALGRIND_TIMEOUT seconds (default 2700; valgrind runs a program some 20
+# to 100 times slower than it runs natively). QM_VALGRIND_JOBS programs run
+# at once (default: one per processor).
+# Arguments: the programs, each optionally as PROGRAM@K/N, the K-th of N parts
+# of its tests (of the tests in the order the program lists them, those whose
+# place i has i mod N = K).
 run_valgrind() {
   local tool="$1"
   shift
@@ -214,10 +221,23 @@ run_valgrind() {
   rm -rf "$logs"
   mkdir -p "$logs"
   export QM_VALGRIND_TOOL="$tool" QM_VALGRIND_LOGS="$logs" QM_VALGRIND_SUPP="$ROOT/tests/valgrind.supp"
-  export QM_VALGRIND_TIMEOUT="${QM_VALGRIND_TIMEOUT:-7200}"
+  export QM_VALGRIND_TIMEOUT="${QM_VALGRIND_TIMEOUT:-2700}"
   # shellcheck disable=SC2016
   if ! printf '%s\n' "$@" | xargs -P "${QM_VALGRIND_JOBS:-$(nproc)}" -I{} bash -c '
-    name="$(basename "$1")"
+    program="${1%@*}"
+    name="$(basename "$program")"
+    filter=()
+    if [ "$program" != "$1" ]; then
+      # The part as a filter naming its tests (rather than GoogleTest'"'"'s
+      # sharding variables, which the tests that run a test of their own
+      # program in a child would pass on to it).
+      part="${1##*@}"
+      k="${part%/*}" n="${part#*/}"
+      filter=(--gtest_filter="$("$program" --gtest_list_tests | awk -v k="$k" -v n="$n" '"'"'
+        /^[^ ]/ { suite = $1; next }
+        /^  / { if (i++ % n == k) printf "%s%s%s", (c++ ? ":" : ""), suite, $1 }'"'"')")
+      name="$name.part$((k + 1))of$n"
+    fi
     log="$QM_VALGRIND_LOGS/$name.log"
     # --alignment=16: the i386 ABI gives operator new 16-byte alignment,
     # which objects with SSE-aligned members rely on; valgrind gives 8.
@@ -229,23 +249,25 @@ run_valgrind() {
     if [ "$QM_VALGRIND_TOOL" = memcheck ]; then
       extra+=(--leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite)
     fi
+    start=$SECONDS
     # A program past its time limit gets TERM, and KILL a minute later.
     timeout --kill-after=60 "$QM_VALGRIND_TIMEOUT" \
       valgrind --tool="$QM_VALGRIND_TOOL" --error-exitcode=99 --keep-debuginfo=yes --num-callers=30 \
-      --suppressions="$QM_VALGRIND_SUPP" --log-fd=2 "${extra[@]}" "$1" >"$log" 2>&1
+      --suppressions="$QM_VALGRIND_SUPP" --log-fd=2 "${extra[@]}" "$program" "${filter[@]}" >"$log" 2>&1
     rc=$?
+    took="$((SECONDS - start)) s"
     # The program'"'"'s own summary comes last (after those of forked children).
     errors="$(grep -o "ERROR SUMMARY: [0-9,]*" "$log" | tail -n 1 | grep -o "[0-9,]*$")"
     if [ "$rc" -eq 0 ]; then
-      echo "$QM_VALGRIND_TOOL $name: clean"
+      echo "$QM_VALGRIND_TOOL $name: clean ($took)"
     elif [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
       echo "$QM_VALGRIND_TOOL $name: still running after $QM_VALGRIND_TIMEOUT s, stopped; see $log"
       exit 1
     elif [ "$rc" -eq 99 ]; then
-      echo "$QM_VALGRIND_TOOL $name: ${errors:-some} errors, see $log"
+      echo "$QM_VALGRIND_TOOL $name: ${errors:-some} errors ($took), see $log"
       exit 1
     else
-      echo "$QM_VALGRIND_TOOL $name: tests failed (exit $rc), see $log"
+      echo "$QM_VALGRIND_TOOL $name: tests failed (exit $rc, $took), see $log"
       exit 1
     fi
   ' _ {}; then
@@ -253,6 +275,48 @@ run_valgrind() {
     exit 1
   fi
   echo "make.sh: $tool: every program clean"
+}
+
+# The programs that run in parts under each tool (PROGRAM:PARTS): whole, they
+# take longer than QM_VALGRIND_TIMEOUT.
+MEMCHECK_PARTS="qm_tests_tools:4 qm_tests_editor:2 qm_tests_engine:2 qm_tests_platform:2 qm_tests_components_media:2 qm_tests_components_network:2 qm_tests_components_hardware:2"
+HELGRIND_PARTS="qm_tests_engine:4 qm_tests_tools:6 qm_tests_components_media:2 qm_tests_components_hardware:2"
+
+# The programs a valgrind tool runs, as run_valgrind takes them: those too
+# slow under the tool for one run within QM_VALGRIND_TIMEOUT go in parts,
+# and start first, so that the longest runs do not come last. The named
+# programs only when names are given (qm_tests_X, without the folder).
+#   valgrind_programs TOOL "SLOW PROGRAM:PARTS ..." [NAME...]
+valgrind_programs() {
+  local slow="$2"
+  shift 2
+  local program entry name parts k
+  local -A split=()
+  for entry in $slow; do
+    split["${entry%:*}"]="${entry#*:}"
+  done
+  local all=()
+  mapfile -t all < <(test_programs)
+  if [ $# -gt 0 ]; then
+    local chosen=()
+    for name in "$@"; do
+      program="$BUILD/tests/$name"
+      [ -x "$program" ] || { echo "make.sh: no test program $program" >&2; exit 2; }
+      chosen+=("$program")
+    done
+    all=("${chosen[@]}")
+  fi
+  for program in "${all[@]}"; do
+    parts="${split[$(basename "$program")]:-}"
+    if [ -n "$parts" ]; then
+      for ((k = 0; k < parts; ++k)); do
+        echo "$program@$k/$parts"
+      done
+    fi
+  done
+  for program in "${all[@]}"; do
+    [ -n "${split[$(basename "$program")]:-}" ] || echo "$program"
+  done
 }
 
 test_programs() {
@@ -356,7 +420,7 @@ case "${1:-run}" in
   memcheck)
     build
     require_native_i386 memcheck
-    mapfile -t programs < <(test_programs)
+    mapfile -t programs < <(valgrind_programs memcheck "$MEMCHECK_PARTS" "${@:2}")
     run_valgrind memcheck "${programs[@]}"
     ;;
   helgrind)
@@ -364,7 +428,7 @@ case "${1:-run}" in
     require_native_i386 helgrind
     # The programs whose tests start threads: the GUI thread, audio and
     # worker threads, timer threads.
-    mapfile -t programs < <(test_programs | grep -v -e _components_data\$)
+    mapfile -t programs < <(valgrind_programs helgrind "$HELGRIND_PARTS" "${@:2}" | grep -v -e _components_data\$)
     run_valgrind helgrind "${programs[@]}"
     ;;
   bench)

@@ -369,6 +369,7 @@ bool CVst2Synth::HasPrograms() const
 
 void CVst2Synth::setParameter(VstInt32 index, float value)
 {
+    CEngineLock lock;
     if (m_schematicModule == nullptr || m_parameterGuard)
         return;
     m_parameterGuard = true;
@@ -379,6 +380,7 @@ void CVst2Synth::setParameter(VstInt32 index, float value)
 
 float CVst2Synth::getParameter(VstInt32 index)
 {
+    CEngineLock lock;
     CInstPresetManager* manager = GetPresetManager();
     return manager ? manager->GetParameterValue(index) : 0.0f;
 }

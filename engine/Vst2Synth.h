@@ -14,10 +14,10 @@
 // Programs, parameters and chunks go to the schematic module's preset
 // manager (named by the header); without one they answer with defaults.
 // setParameter and getParameter come straight from the host, on any of its
-// threads, and take no lock; the parameter guard only stops echoes. What a
-// set changes for the audio side, the value slots the stream code reads, is
-// written under EngineMutex (CConnectorOut::UpdateStreamValue), so that a
-// block renders with one value from start to end.
+// threads, and hold EngineMutex: a set runs the schematic's triggers and
+// changes the values a block reads (the parameter's own value among them),
+// so it comes between two blocks, and a block renders with one value from
+// start to end. The parameter guard only stops echoes.
 
 #include "engine/ExportedModule.h"
 #include "engine/HostMidiInQueue.h"
@@ -181,7 +181,7 @@ private:
     // The time update's own, on the audio thread.
     bool m_lastPlaying = false;
     double m_lastTempo = 0.0;
-    bool m_parameterGuard = false;          // stops echoes, not concurrent use
+    bool m_parameterGuard = false;          // stops echoes; under EngineMutex
     VstInt32 m_hostReceivesMidi = 0;        // the host's canHostDo answer: 1, 0 or -1
     unsigned m_codeReportsSeen = 0;         // reports of generated code passed to the host
     std::atomic<bool> m_outputMuted{false}; // written by the GUI thread

@@ -2,6 +2,7 @@
 
 #include "platform/Sync.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -29,13 +30,26 @@ qm::RecursiveMutex& Gate()
 // takes it again without the gate (a waiter at the gate waits for it).
 thread_local int t_depth = 0;
 
+// The threads between taking the gate and taking EngineMutex.
+std::atomic<int> g_waiters{0};
+
+// Takes EngineMutex for a thread that holds the gate, counted as a waiter
+// meanwhile.
+bool LockHoldingTheGate(DWORD timeoutMs)
+{
+    ++g_waiters;
+    const bool taken = EngineMutex().Lock(timeoutMs);
+    --g_waiters;
+    return taken;
+}
+
 } // namespace
 
 void LockEngine()
 {
     if (t_depth == 0) {
         std::lock_guard gate(Gate());
-        EngineMutex().Lock();
+        LockHoldingTheGate(INFINITE);
     } else {
         EngineMutex().Lock();
     }
@@ -66,8 +80,13 @@ bool TryLockEngine(DWORD timeoutMs)
         const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         left = remaining > 0 ? static_cast<DWORD>(remaining) : 0;
     }
-    if (!EngineMutex().Lock(left))
+    if (!LockHoldingTheGate(left))
         return false;
     ++t_depth;
     return true;
+}
+
+int EngineLockWaiters()
+{
+    return g_waiters.load();
 }

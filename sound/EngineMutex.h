@@ -34,6 +34,9 @@ void UnlockEngine();
 // driver under EngineMutex waits for the driver's thread, which therefore
 // gives up (and plays the block as silence) rather than wait without limit.
 bool TryLockEngine(DWORD timeoutMs);
+// How many threads wait for EngineMutex at this moment, each holding the way
+// in (the next release is theirs); for diagnostics and tests.
+int EngineLockWaiters();
 
 class CEngineLock {
 public:

@@ -14,6 +14,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/ScopedXdgFolders.h"
+#include "tests/support/Valgrind.h"
 
 #include <gtest/gtest.h>
 
@@ -93,9 +94,11 @@ protected:
         GuiLoopFixture::TearDown();
     }
     // Drains until done says so or 10 seconds have passed.
+    // Gives up after 10 s (5 minutes under valgrind, where the 20 MB flood
+    // takes minutes to pass).
     bool DrainUntil(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + 10s;
+        const auto end = std::chrono::steady_clock::now() + (RunningOnValgrind() ? 300s : 10s);
         while (std::chrono::steady_clock::now() < end) {
             DrainSyncEvents();
             if (done())

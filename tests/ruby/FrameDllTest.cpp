@@ -7,12 +7,14 @@
 
 #include "../support/ArchiveBytes.h"
 #include "../support/ExternalProbe.h"
+#include "../support/Valgrind.h"
 #include "platform/Archive.h"
 #include "platform/DebugOutput.h"
 #include "platform/File.h"
 #include "ruby/InstFrameDll.h"
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace qmtest {
@@ -98,8 +100,15 @@ TEST_F(FrameDllTest, FramesPassUnchangedWhenTheFunctionIsMissingOrCrashes)
         SCOPED_TRACE(c.function);
         qm::ClearDebugOutput();
         CInstFrameDll* dll = Chain(Record(c.path, c.function, {}));
-        Send("Frame.new([1.5, 2.0])");
-        Send("Frame.new([1.5, 2.0])");
+        {
+            // The crashing function faults on purpose on this thread, which
+            // fires the frame's event; the crash guard catches it.
+            std::optional<ScopedDeliberateFaults> faults;
+            if (c.switchedOff)
+                faults.emplace();
+            Send("Frame.new([1.5, 2.0])");
+            Send("Frame.new([1.5, 2.0])");
+        }
         EXPECT_EQ(EvalIn(receiver, "@got"), "[[1.5, 2.0], [1.5, 2.0]]");
         EXPECT_EQ(dll->HasError(), c.switchedOff);
         const std::vector<std::string> lines = qm::GetDebugOutput();

@@ -131,8 +131,12 @@ inline void WaitForThreadsToLeave(int threads)
         usleep(10 * 1000);
 }
 
+// Under valgrind, which judges the heap itself, at most 20 cycles are
+// measured: a thread or a descriptor left by each shows in any number.
 inline CLeakReport CheckForLeaks(const std::function<void()>& cycle, int warmUp, int cycles)
 {
+    if (RunningOnValgrind())
+        cycles = std::min(cycles, 20);
     for (int i = 0; i < warmUp; ++i)
         cycle();
     // The steady thread count is the lowest seen over a moment.

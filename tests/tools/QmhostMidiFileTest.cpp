@@ -1,11 +1,14 @@
 // Reading Standard MIDI Files: channel messages of all tracks in time order,
 // timed by the file's tempo map; everything else left out.
 #include "ToolTestFiles.h"
+#include "tests/support/Valgrind.h"
 
 #include "tools/qmhost/HostError.h"
 #include "tools/qmhost/MidiFile.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -290,7 +293,20 @@ TEST(QmhostMidiFile, TimesCountFromTheLastTempoChangeOrTimeSignatureInExtendedPr
         {0x1.56f89910dd9ddp+1, 0x90, 3}, // tick 3001
         {0x1.58c565ddaa6aap+1, 0x90, 4}, // tick 3010
     };
-    EXPECT_EQ(Notes(ParseBytes(SmfFile(1, 480, {conductor, notes}))), expected);
+    const std::vector<TimedNote> got = Notes(ParseBytes(SmfFile(1, 480, {conductor, notes})));
+    if (!RunningOnValgrind()) {
+        EXPECT_EQ(got, expected);
+        return;
+    }
+    // Valgrind runs x87 code in double precision: the plain double results,
+    // each at most one unit in the last place away.
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const double seconds = expected[i].seconds;
+        EXPECT_LE(std::abs(got[i].seconds - seconds), std::nextafter(seconds, 4.0) - seconds) << "note " << i;
+        EXPECT_EQ(got[i].status, expected[i].status);
+        EXPECT_EQ(got[i].note, expected[i].note);
+    }
 }
 
 } // namespace

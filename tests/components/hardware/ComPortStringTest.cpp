@@ -5,6 +5,7 @@
 // that never ends.
 
 #include "../../support/GuiLoopScope.h"
+#include "../../support/Valgrind.h"
 #include "../../support/WaitUntil.h"
 #include "HardwareFixture.h"
 #include "PtyDevice.h"
@@ -310,7 +311,9 @@ TEST_F(ComPortTest, TenMegabytesWithoutAnEndByteArriveInBoundedPieces)
     PtyDevice device(kCom);
     CReceivingPort* port = Port();
     ASSERT_TRUE(Open(port));
-    constexpr std::size_t kTotal = 10u << 20;
+    // Under valgrind 1 MB, as much as the log keeps: ten take over an hour
+    // under helgrind.
+    const std::size_t kTotal = RunningOnValgrind() ? 1u << 20 : 10u << 20;
     std::thread writer([&] {
         const std::string block(1 << 16, 'x');
         for (std::size_t sent = 0; sent < kTotal; sent += block.size())

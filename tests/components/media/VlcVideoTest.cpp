@@ -5,6 +5,7 @@
 
 #include "../data/adaptive/AdaptiveFixture.h"
 #include "../../support/ScopedXdgFolders.h"
+#include "../../support/Valgrind.h"
 #include "MediaTestFiles.h"
 #include "components/media/InstVlcVideoStreamIn.h"
 #include "engine/SyncEventQueue.h"
@@ -47,9 +48,11 @@ protected:
         return vlc;
     }
     // Handles sync events until done answers true or half a minute passed.
+    // Gives up after 30 s (5 minutes under valgrind, where libvlc decodes
+    // the clip some fifty times slower).
     void PumpUntil(const std::function<bool()>& done)
     {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(RunningOnValgrind() ? 300 : 30);
         while (!done() && std::chrono::steady_clock::now() < give_up) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             DrainSyncEvents();

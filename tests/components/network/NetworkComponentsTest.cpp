@@ -380,15 +380,24 @@ TEST_F(NetworkComponentTest, DatagramsTheSchematicDoesNotTakeInTimeDropTheOldest
     constexpr int kSent = 6000;
     const int port = FreePort(SOCK_DGRAM);
     CInstNetworkServer* server = Server(port, "UDP");
+    // The sender keeps the reader's system queue short (a reader that
+    // runs slowly, as under valgrind, would otherwise lose most to the
+    // system): every 10 datagrams it waits until at most 32 KB wait there.
     std::ofstream(Path("send.py")) << "import socket, time\n"
+                                      "def waiting():\n"
+                                      "    for line in open('/proc/net/udp').readlines()[1:]:\n"
+                                      "        f = line.split()\n"
+                                      "        if f[1].endswith(':%04X' % "
+                                   << port
+                                   << "): return int(f[4].split(':')[1], 16)\n"
+                                      "    return 0\n"
                                       "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
                                       "for n in range("
                                    << kSent
                                    << "):\n"
+                                      "    while n % 10 == 0 and waiting() > 32768: time.sleep(0.0005)\n"
                                       "    s.sendto(b'd%05d' % n, ('127.0.0.1', "
-                                   << port
-                                   << "))\n"
-                                      "    if n % 20 == 19: time.sleep(0.001)\n";
+                                   << port << "))\n";
     Peer sender("/usr/bin/python3 " + Path("send.py"));
     // The schematic takes nothing until the sender is done and the system
     // holds no datagram for the reader any more.

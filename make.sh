@@ -217,6 +217,10 @@ require_native_i386() {
 run_valgrind() {
   local tool="$1"
   shift
+  if [ $# -eq 0 ]; then
+    echo "make.sh: $tool: no test program to run" >&2
+    exit 2
+  fi
   local logs="$BUILD/$tool"
   rm -rf "$logs"
   mkdir -p "$logs"
@@ -316,6 +320,15 @@ valgrind_programs() {
   done
   for program in "${all[@]}"; do
     [ -n "${split[$(basename "$program")]:-}" ] || echo "$program"
+  done
+}
+
+# Fails unless every name given is a built test program (valgrind_programs
+# runs in a subshell, where its own refusal would not end the script).
+require_test_programs() {
+  local name
+  for name in "$@"; do
+    [ -x "$BUILD/tests/$name" ] || { echo "make.sh: no test program $BUILD/tests/$name" >&2; exit 2; }
   done
 }
 
@@ -420,12 +433,14 @@ case "${1:-run}" in
   memcheck)
     build
     require_native_i386 memcheck
+    require_test_programs "${@:2}"
     mapfile -t programs < <(valgrind_programs memcheck "$MEMCHECK_PARTS" "${@:2}")
     run_valgrind memcheck "${programs[@]}"
     ;;
   helgrind)
     build
     require_native_i386 helgrind
+    require_test_programs "${@:2}"
     # The programs whose tests start threads: the GUI thread, audio and
     # worker threads, timer threads.
     mapfile -t programs < <(valgrind_programs helgrind "$HELGRIND_PARTS" "${@:2}" | grep -v -e _components_data\$)

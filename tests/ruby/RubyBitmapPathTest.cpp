@@ -8,6 +8,7 @@
 
 #include "model/BitmapTable.h"
 #include "platform/Gdiplus.h"
+#include "tests/support/Valgrind.h"
 
 #include <string>
 
@@ -148,6 +149,15 @@ TEST_F(RubyBitmapPathTest, PathsBuildFiguresAndAnswerHitTests)
 
 TEST_F(RubyBitmapPathTest, HugeAndBrokenInputIsRefusedWithinBounds)
 {
+    // Under valgrind a side of 200 (40,000 points): a million points there
+    // outlast the post's wait, and the interpreter stays busy for the tests
+    // after it.
+    const int side = RunningOnValgrind() ? 200 : 1000;
+    const std::string n = std::to_string(side), last = std::to_string(side - 1), mid = std::to_string(side / 2);
+    const std::string bigPath = "p = GraphicsPath.new; p.addLines((0..." + n + ").to_a.product((0..." + n
+                                + ").to_a)); [p.getBounds, p.isOutlineVisible([" + mid + ", " + mid
+                                + ".01], Pen.new)]";
+    const std::string bigPathResult = "[[0.0, 0.0, " + last + ".0, " + last + ".0], true]";
     const EvalCase cases[] = {
         // NaN and huge coordinates are held to the point range.
         {"p = GraphicsPath.new; p.addLine([0.0 / 0.0, 1e300], [-1e300, 2]); d = p.getPathData; "
@@ -157,9 +167,7 @@ TEST_F(RubyBitmapPathTest, HugeAndBrokenInputIsRefusedWithinBounds)
         // A path of a million points is built and hit-tested in one pass
         // (the points made by the interpreter's own product, since a block
         // run a million times under emulation can outlast the post's wait).
-        {"p = GraphicsPath.new; p.addLines((0...1000).to_a.product((0...1000).to_a)); "
-         "[p.getBounds, p.isOutlineVisible([500, 500.01], Pen.new)]",
-         "[[0.0, 0.0, 999.0, 999.0], true]"},
+        {bigPath, bigPathResult.c_str()},
     };
     ExpectAll(cases);
 }

@@ -9,6 +9,7 @@
 #include "RubyTestImages.h"
 
 #include "platform/GdiplusGraphics.h"
+#include "tests/support/Valgrind.h"
 
 #include <string>
 
@@ -377,14 +378,18 @@ TEST_F(RubyViewTest, BadNumbersAndImpossibleBitmapsDrawNothing)
 }
 
 // A path of a million points is drawn within bounded time and memory: the
-// path holds its points once, and the drawing library strokes them.
+// path holds its points once, and the drawing library strokes them. Under
+// valgrind 20,000 points: a million outlast the Ruby code's time there.
 TEST_F(RubyViewTest, APathOfAMillionPointsIsDrawn)
 {
-    SetCode(ruby,
-            "def draw(v)\n"
-            " @path ||= GraphicsPath.new.tap { |p| p.addLines([[2, 2], [4, 2]] * 500_000) }\n"
-            " v.drawPath(@path, Pen.new(Color.new(0, 0, 255), 0.25))\n"
-            "end\n");
+    const std::string pairs = RunningOnValgrind() ? "10_000" : "500_000";
+    SetCode(ruby, ("def draw(v)\n"
+                   " @path ||= GraphicsPath.new.tap { |p| p.addLines([[2, 2], [4, 2]] * "
+                   + pairs
+                   + ") }\n"
+                     " v.drawPath(@path, Pen.new(Color.new(0, 0, 255), 0.25))\n"
+                     "end\n")
+                      .c_str());
     std::unique_ptr<Gdiplus::Bitmap> picture = Render(8);
     EXPECT_EQ(Pixel(*picture, 24, 16), kBlue);
     EXPECT_EQ(Pixel(*picture, 24, 24), kPanelWhite);

@@ -271,7 +271,15 @@ public:
     {
         m_thread = std::thread([=, this] { Drag(target, rootX, rootY, drop); });
     }
-    bool Done() const { return m_done; }
+    // True once the drag has ended; the drag's thread is joined then, so
+    // that what it wrote is seen as written before (helgrind does not
+    // follow the atomic flag).
+    bool Done()
+    {
+        if (m_done && m_thread.joinable())
+            m_thread.join();
+        return m_done;
+    }
     bool accepted = false; // the status of the position
     bool finished = false; // a finished message came
     bool taken = false;    // the finished message said the drop was taken
